@@ -1,0 +1,332 @@
+#include "common/texte.h"
+
+#include "common/contexte.h"
+#include "common/cp1252.h"
+#include "common/dates.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+bool estBlanc(char c) { return c == ' ' || c == '\0'; }
+
+std::u32string versU32(std::string_view s) { return versCodePoints(s); }
+
+} // namespace
+
+std::string droiteSansBlancs(std::string_view s)
+{
+    std::size_t n = s.size();
+    while (n > 0 && estBlanc(s[n - 1])) --n;
+    return std::string(s.substr(0, n));
+}
+
+std::string gaucheSansBlancs(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && estBlanc(s[i])) ++i;
+    return std::string(s.substr(i));
+}
+
+std::string sansBlancs(std::string_view s) { return gaucheSansBlancs(droiteSansBlancs(s)); }
+
+char32_t MajusculeCaractere(char32_t c)
+{
+    if (c >= U'a' && c <= U'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    switch (c) {
+    case 0xFF: return 0x178;
+    case 0x153: return 0x152;
+    case 0x161: return 0x160;
+    case 0x17E: return 0x17D;
+    default: return c;
+    }
+}
+
+std::string Majuscules(std::string_view s)
+{
+    std::u32string points = versCodePoints(s);
+    for (char32_t& c : points) c = MajusculeCaractere(c);
+    return versUtf8(points);
+}
+
+std::string TexteSansAccents(std::string_view texte)
+{
+    std::string s = sansBlancs(texte);
+    const std::pair<const char*, const char*> remplacements[] = {
+        {"É", "E"}, {"È", "E"}, {"Ê", "E"}, {"À", "A"}, {"Ô", "O"}};
+    for (const auto& [de, vers] : remplacements) {
+        const std::string d = de;
+        for (std::size_t p = s.find(d); p != std::string::npos; p = s.find(d, p + 1)) s.replace(p, d.size(), vers);
+    }
+    return s;
+}
+
+namespace {
+
+// VB "Like" restricted to "*" wildcards, on code points.
+bool correspond(const std::u32string& t, const std::u32string& motif)
+{
+    std::size_t ti = 0, mi = 0, etoile = std::u32string::npos, reprise = 0;
+    while (ti < t.size()) {
+        if (mi < motif.size() && motif[mi] == U'*') {
+            etoile = mi++;
+            reprise = ti;
+        } else if (mi < motif.size() && motif[mi] == t[ti]) {
+            ++mi;
+            ++ti;
+        } else if (etoile != std::u32string::npos) {
+            mi = etoile + 1;
+            ti = ++reprise;
+        } else {
+            return false;
+        }
+    }
+    while (mi < motif.size() && motif[mi] == U'*') ++mi;
+    return mi == motif.size();
+}
+
+} // namespace
+
+bool TexteContientMots(std::string_view texte, std::string_view extrait)
+{
+    const std::string t = TexteSansAccents(Majuscules(texte));
+    std::string e = TexteSansAccents(Majuscules(extrait));
+    for (char& c : e)
+        if (c == ' ') c = '*';
+    return correspond(versU32(t), versU32("*" + e + "*"));
+}
+
+bool TextesEgaux(std::string_view texte1, std::string_view texte2)
+{
+    return TexteSansAccents(Majuscules(texte1)) == TexteSansAccents(Majuscules(texte2));
+}
+
+std::string ChampTexte(std::string_view texte, int n, std::string_view separateur)
+{
+    std::string sep = separateur.empty() ? std::string("\t") : std::string(separateur);
+    if (longueurUtf8(sep) != 1) return n == 1 ? std::string(texte) : std::string();
+    if (n <= 0) return {};
+    std::vector<std::size_t> positions;
+    for (std::size_t p = texte.find(sep); p != std::string_view::npos; p = texte.find(sep, p + sep.size()))
+        positions.push_back(p);
+    const int nombre = static_cast<int>(positions.size());
+    if (n == 1) return std::string(nombre == 0 ? texte : texte.substr(0, positions[0]));
+    if (n > nombre + 1) return {};
+    const std::size_t debut = positions[std::size_t(n - 2)] + sep.size();
+    if (n == nombre + 1) return std::string(texte.substr(debut));
+    return std::string(texte.substr(debut, positions[std::size_t(n - 1)] - debut));
+}
+
+void NettoyerNomFichier(std::string& nom)
+{
+    for (char& c : nom)
+        switch (c) {
+        case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': c = '-'; break;
+        default: break;
+        }
+}
+
+bool NomDeFichierSur(std::string_view nom)
+{
+    if (nom.empty() || nom == "." || nom == "..") return false;
+    if (nom.find("..") != std::string_view::npos) return false;
+    for (unsigned char c : nom)
+        if (c < 32 || c == 127 || c == '/' || c == '\\') return false;
+    return true;
+}
+
+double ValeurNombre(std::string_view texte)
+{
+    std::string s;
+    std::size_t i = 0;
+    while (i < texte.size() && (texte[i] == ' ' || texte[i] == '\t')) ++i;
+    if (i < texte.size() && (texte[i] == '-' || texte[i] == '+')) s += texte[i++];
+    bool point = false;
+    for (; i < texte.size(); ++i) {
+        const char c = texte[i];
+        if (c >= '0' && c <= '9') s += c;
+        else if (c == '.' && !point) { s += '.'; point = true; }
+        else if (c == ' ') continue;
+        else break;
+    }
+    if (s.empty() || s == "-" || s == "+") return 0.0;
+    return std::strtod(s.c_str(), nullptr);
+}
+
+int64_t ValeurEntiere(std::string_view texte)
+{
+    return static_cast<int64_t>(std::trunc(ValeurNombre(texte)));
+}
+
+bool EstNumerique(std::string_view texte)
+{
+    const std::string s = sansBlancs(texte);
+    if (s.empty()) return false;
+    std::size_t i = 0;
+    if (s[0] == '-' || s[0] == '+') i = 1;
+    bool chiffre = false, separateur = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') chiffre = true;
+        else if ((c == ',' || c == '.') && !separateur) separateur = true;
+        else if (c == ' ') continue;
+        else return false;
+    }
+    return chiffre;
+}
+
+void FiltrerChiffres(char32_t& code)
+{
+    if ((code >= 32 && code <= 47) || code >= 58) code = 0;
+}
+
+void FiltrerMontant(char32_t& code)
+{
+    if (code == U'.') code = U',';
+    if (code < 32) return;
+    if (code == U'+' || code == U',' || code == U'-' || code == U'.' || (code >= U'0' && code <= U'9')) return;
+    code = 0;
+}
+
+void MettreEnMajuscule(char32_t& code) { code = MajusculeCaractere(code); }
+
+double ValeurArrondie(double valeur, double pas)
+{
+    if (pas == 0.0) return valeur;
+    const double signe = valeur < 0 ? -1.0 : 1.0;
+    // The quotient is cleaned of its binary error before the whole part is taken.
+    const double q = std::round((std::fabs(valeur) + pas / 2) / pas * 1e6) / 1e6;
+    const double r = signe * std::floor(q) * pas;
+    return std::round(r * 1e9) / 1e9 == 0.0 ? 0.0 : std::round(r * 1e9) / 1e9;
+}
+
+double ArrondirCentimes(double montant)
+{
+    // montant * 100 keeps the binary error of montant (1.005 is 1.00499999...).
+    // Rounding to a millionth of a cent first absorbs it; then the half-up rule.
+    const double centimes = std::round(montant * 100.0 * 1e6) / 1e6;
+    const double arrondi = std::floor(centimes + 0.5) / 100.0;
+    return arrondi == 0.0 ? 0.0 : arrondi;
+}
+
+bool EstEquilibre(double debits, double credits) { return std::fabs(debits - credits) < 0.001; }
+
+std::string FormaterNombre(double valeur, std::string_view format)
+{
+    // Split the format: literal prefix, numeric part, literal suffix ("%" scales).
+    std::size_t debut = format.find_first_of("#0");
+    if (debut == std::string_view::npos) return std::string(format);
+    std::size_t fin = format.find_last_of("#0") + 1;
+    const std::string prefixe(format.substr(0, debut));
+    const std::string suffixe(format.substr(fin));
+    const std::string_view num = format.substr(debut, fin - debut);
+    if (suffixe.find('%') != std::string::npos) valeur *= 100.0;
+
+    const std::size_t point = num.find('.');
+    const std::string_view entier = num.substr(0, point);
+    const std::string_view decimales = point == std::string_view::npos ? std::string_view() : num.substr(point + 1);
+    const bool groupes = entier.find(',') != std::string_view::npos;
+    int zerosEntiers = 0;
+    for (char c : entier) if (c == '0') ++zerosEntiers;
+    int decObligatoires = 0, decFacultatives = 0;
+    for (char c : decimales) {
+        if (c == '0') ++decObligatoires;
+        else if (c == '#') ++decFacultatives;
+    }
+    const int nbDec = decObligatoires + decFacultatives;
+
+    const double facteur = std::pow(10.0, nbDec);
+    // Clean the binary error, then round halves away from zero, as the old formatter did.
+    double a = std::round(std::fabs(valeur) * facteur * 1e6) / 1e6;
+    a = std::floor(a + 0.5);
+    const bool negatif = valeur < 0 && a != 0.0;
+    char tampon[64];
+    std::snprintf(tampon, sizeof tampon, "%.0f", a);
+    std::string chiffres = tampon;
+    if (static_cast<int>(chiffres.size()) <= nbDec) chiffres.insert(0, std::size_t(nbDec) + 1 - chiffres.size(), '0');
+    std::string partieEntiere = chiffres.substr(0, chiffres.size() - std::size_t(nbDec));
+    std::string partieDec = chiffres.substr(chiffres.size() - std::size_t(nbDec));
+    while (static_cast<int>(partieDec.size()) > decObligatoires && partieDec.back() == '0') partieDec.pop_back();
+    // Leading zeros: as many digits as the format's zeros require, none otherwise.
+    std::size_t z = 0;
+    while (z + 1 < partieEntiere.size() && partieEntiere[z] == '0') ++z;
+    partieEntiere.erase(0, z);
+    if (partieEntiere == "0" && zerosEntiers == 0) partieEntiere.clear();
+    if (static_cast<int>(partieEntiere.size()) < zerosEntiers)
+        partieEntiere.insert(0, std::size_t(zerosEntiers) - partieEntiere.size(), '0');
+    if (groupes && partieEntiere.size() > 3) {
+        std::string g;
+        const std::size_t n = partieEntiere.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0) g += ' ';
+            g += partieEntiere[i];
+        }
+        partieEntiere = g;
+    }
+    std::string r = prefixe;
+    if (negatif) r += '-';
+    r += partieEntiere;
+    if (point != std::string_view::npos && (!partieDec.empty() || decFacultatives > 0)) r += ',' + partieDec;
+    r += suffixe;
+    return r;
+}
+
+double LireMontant(std::string_view texte)
+{
+    std::string s;
+    for (char c : texte) {
+        if (c == ',') s += '.';
+        else if (c != ' ') s += c;
+    }
+    // A non-breaking space (UTF-8 C2 A0) as thousands separator
+    std::string t;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) { ++i; continue; }
+        t += s[i];
+    }
+    return ValeurNombre(t);
+}
+
+std::string TexteMontant(const Contexte& ctx, double montant, std::string_view format, std::string_view avecDevise)
+{
+    const std::string texte = FormaterNombre(montant, format);
+    if (texte == FormaterNombre(0.0, format)) return {};
+    if (avecDevise == "O") return texte + " " + ctx.SymboleDevise();
+    return texte;
+}
+
+std::string TexteMontantDevise(const Contexte& ctx, double montant, std::string_view format)
+{
+    return FormaterNombre(montant, format) + " " + ctx.SymboleDevise();
+}
+
+std::string TexteSolde(double solde, bool soldesDebiteurs)
+{
+    if (solde == 0.0) return {};
+    return FormaterNombre(soldesDebiteurs ? solde : -solde, "###,###,##0.00");
+}
+
+std::string TexteDateNaissance(double dateNaissance, double aujourdhui)
+{
+    if (dateNaissance == 0.0) return {};
+    int jn, mn, an, ja, ma, aa;
+    SerieVersJourMoisAn(dateNaissance, jn, mn, an);
+    SerieVersJourMoisAn(aujourdhui, ja, ma, aa);
+    int age = (aa - an) - 1;
+    if (ma * 100 + ja >= mn * 100 + jn) ++age;
+    char d[16];
+    std::snprintf(d, sizeof d, "%02d/%02d/%04d", jn, mn, an);
+    return std::string("Né(e) le ") + d + " (" + FormaterNombre(age, "##0") + " ans)";
+}
+
+void EcrireTexte(std::string_view texte, int32_t& position, std::ostream& fichier)
+{
+    const std::string octets = utf8VersCp1252(droiteSansBlancs(texte));
+    fichier.seekp(position);
+    fichier.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+    position += static_cast<int32_t>(octets.size());
+}

@@ -1,0 +1,66 @@
+// Small shared helpers on texts and numbers: trimming, capitals, accent-free
+// comparison, field splitting, file-name cleaning, rounding and the number
+// formats of the program with French separators.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+struct Contexte;
+
+// ---- texts (UTF-8) ----
+[[nodiscard]] std::string droiteSansBlancs(std::string_view s);   // RTrim (blanks and NULs)
+[[nodiscard]] std::string gaucheSansBlancs(std::string_view s);   // LTrim
+[[nodiscard]] std::string sansBlancs(std::string_view s);         // Trim
+// Capitals by the system's rules, accented letters included (é -> É, œ -> Œ).
+[[nodiscard]] std::string Majuscules(std::string_view s);
+[[nodiscard]] char32_t MajusculeCaractere(char32_t c);
+// Trimmed; É È Ê -> E, À -> A, Ô -> O (capitals only).
+[[nodiscard]] std::string TexteSansAccents(std::string_view texte);
+// The words of `extrait` occur in `texte` in the same order (accents and case ignored).
+[[nodiscard]] bool TexteContientMots(std::string_view texte, std::string_view extrait);
+[[nodiscard]] bool TextesEgaux(std::string_view texte1, std::string_view texte2);
+// Field n (from 1) of `texte` cut at the one-character separator (TAB when empty).
+[[nodiscard]] std::string ChampTexte(std::string_view texte, int n, std::string_view separateur);
+// "/", ":", "*", "?", '"', "<", ">" and "|" become "-".
+void NettoyerNomFichier(std::string& nom);
+// A name that may become a file or folder name inside a given folder: not
+// empty, no "/", "\\", "..", nor control characters.
+[[nodiscard]] bool NomDeFichierSur(std::string_view nom);
+// VB-like Val(): the leading number of a text (blanks skipped), 0 when none.
+[[nodiscard]] double ValeurNombre(std::string_view texte);
+[[nodiscard]] int64_t ValeurEntiere(std::string_view texte);
+// True when the trimmed text is a number (digits, one decimal separator "," or ".", a sign).
+[[nodiscard]] bool EstNumerique(std::string_view texte);
+
+// ---- key filters: the typed character code, 0 drops the key ----
+void FiltrerChiffres(char32_t& code);
+void FiltrerMontant(char32_t& code);
+void MettreEnMajuscule(char32_t& code);
+
+// ---- numbers ----
+// Rounded to the nearest multiple of pas, halves away from zero.
+[[nodiscard]] double ValeurArrondie(double valeur, double pas);
+// Rounded to cents, half up as Int((x + 0.005) * 100) / 100 means it, without
+// the binary error of x (1.005 gives 1.01); never -0.
+[[nodiscard]] double ArrondirCentimes(double montant);
+// An entry balances when |debits - credits| < 0.001.
+[[nodiscard]] bool EstEquilibre(double debits, double credits);
+// The number formats of the program ("###,###,##0.00", "#,##0.0%", "0.00000",
+// "##", "00", "##0"), with a blank between thousands and "," as decimal point.
+[[nodiscard]] std::string FormaterNombre(double valeur, std::string_view format);
+// A typed amount ("1 234,56", "1234.56", "-12") as a number; 0 when not a number.
+[[nodiscard]] double LireMontant(std::string_view texte);
+
+// ---- amounts with the dossier's currency ----
+[[nodiscard]] std::string TexteMontant(const Contexte& ctx, double montant, std::string_view format,
+                                       std::string_view avecDevise);
+[[nodiscard]] std::string TexteMontantDevise(const Contexte& ctx, double montant, std::string_view format);
+[[nodiscard]] std::string TexteSolde(double solde, bool soldesDebiteurs);
+
+// ---- dates of birth and binary text output ----
+// "Né(e) le dd/mm/yyyy (NN ans)" for an 8-byte date (days since 30/12/1899); "" for 0.
+[[nodiscard]] std::string TexteDateNaissance(double dateNaissance, double aujourdhui);
+// Writes the right-trimmed text (code page 1252) at byte `position` and moves it on.
+void EcrireTexte(std::string_view texte, int32_t& position, std::ostream& fichier);

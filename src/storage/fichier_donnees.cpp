@@ -1,0 +1,159 @@
+#include "storage/fichier_donnees.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
+    : m_fd(autre.m_fd), m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin))
+{
+    autre.m_fd = -1;
+}
+
+FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
+{
+    if (this != &autre) {
+        fermer();
+        m_fd = autre.m_fd;
+        m_longueur = autre.m_longueur;
+        m_chemin = std::move(autre.m_chemin);
+        autre.m_fd = -1;
+    }
+    return *this;
+}
+
+FichierDonnees::~FichierDonnees() { fermer(); }
+
+Erreur FichierDonnees::erreurSysteme(const char* operation) const
+{
+    return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), std::strerror(errno)},
+                  std::string(operation) + " " + m_chemin.string() + ": " + std::strerror(errno)};
+}
+
+Resultat FichierDonnees::ouvrir(const std::filesystem::path& chemin, int longueurEnregistrement)
+{
+    fermer();
+    m_chemin = chemin;
+    m_longueur = longueurEnregistrement;
+    m_fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0) return erreurSysteme("ouverture");
+    return std::nullopt;
+}
+
+void FichierDonnees::fermer()
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+int64_t FichierDonnees::nombre() const
+{
+    if (m_fd < 0 || m_longueur <= 0) return 0;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return 0;
+    return st.st_size / m_longueur;
+}
+
+Resultat FichierDonnees::lireOctets(int64_t n, std::string& octets) const
+{
+    return lireBloc(n, 1, octets);
+}
+
+Resultat FichierDonnees::ecrireOctets(int64_t n, std::string_view octets)
+{
+    if (static_cast<int>(octets.size()) != m_longueur)
+        return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "longueur"},
+                      "enregistrement de longueur incorrecte pour " + m_chemin.string()};
+    return ecrireBloc(n, octets);
+}
+
+Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& octets) const
+{
+    octets.assign(static_cast<std::size_t>(nombre * m_longueur), '\0');
+    if (m_fd < 0 || premier < 1)
+        return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"},
+                      "lecture hors fichier " + m_chemin.string()};
+    std::size_t lus = 0;
+    const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
+    while (lus < octets.size()) {
+        const ssize_t r = ::pread(m_fd, octets.data() + lus, octets.size() - lus, debut + off_t(lus));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return erreurSysteme("lecture");
+        }
+        if (r == 0) break;   // past the end: the rest stays zero
+        lus += static_cast<std::size_t>(r);
+    }
+    return std::nullopt;
+}
+
+Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
+{
+    if (m_fd < 0 || premier < 1)
+        return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "écriture"},
+                      "écriture hors fichier " + m_chemin.string()};
+    std::size_t ecrits = 0;
+    const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
+    while (ecrits < octets.size()) {
+        const ssize_t r = ::pwrite(m_fd, octets.data() + ecrits, octets.size() - ecrits, debut + off_t(ecrits));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return erreurSysteme("écriture");
+        }
+        ecrits += static_cast<std::size_t>(r);
+    }
+    return std::nullopt;
+}
+
+Resultat FichierDonnees::tronquer(int64_t nombre)
+{
+    if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(nombre) * m_longueur) != 0)
+        return erreurSysteme("troncature");
+    return std::nullopt;
+}
+
+Resultat FichierDonnees::synchroniser()
+{
+    if (m_fd >= 0 && ::fsync(m_fd) != 0) return erreurSysteme("synchronisation");
+    return std::nullopt;
+}
+
+Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
+    octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (f.bad()) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
+    return std::nullopt;
+}
+
+Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets)
+{
+    const std::filesystem::path temporaire = chemin.string() + ".tmp~";
+    const auto echec = [&](const char* quoi) {
+        const std::string texte = std::strerror(errno);
+        std::error_code ec;
+        std::filesystem::remove(temporaire, ec);
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
+                      std::string(quoi) + " " + chemin.string() + ": " + texte};
+    };
+    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return echec("création");
+    std::size_t ecrits = 0;
+    while (ecrits < octets.size()) {
+        const ssize_t r = ::write(fd, octets.data() + ecrits, octets.size() - ecrits);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return echec("écriture");
+        }
+        ecrits += static_cast<std::size_t>(r);
+    }
+    if (::fsync(fd) != 0) { ::close(fd); return echec("synchronisation"); }
+    ::close(fd);
+    if (::rename(temporaire.c_str(), chemin.c_str()) != 0) return echec("renommage");
+    return std::nullopt;
+}

@@ -1,0 +1,67 @@
+// A data file of fixed-length records, read and written whole by record
+// number (from 1). Reading past the end gives a zero record, as the old
+// random-access files did; the record count is the file length divided by
+// the record length, in whole division.
+#pragma once
+#include "common/erreur.h"
+#include "storage/champ.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class FichierDonnees {
+public:
+    FichierDonnees() = default;
+    FichierDonnees(const FichierDonnees&) = delete;
+    FichierDonnees& operator=(const FichierDonnees&) = delete;
+    FichierDonnees(FichierDonnees&& autre) noexcept;
+    FichierDonnees& operator=(FichierDonnees&& autre) noexcept;
+    ~FichierDonnees();
+
+    // Opens (creating it empty when missing) for reading and writing.
+    [[nodiscard]] Resultat ouvrir(const std::filesystem::path& chemin, int longueurEnregistrement);
+    void fermer();
+    [[nodiscard]] bool estOuvert() const { return m_fd >= 0; }
+    [[nodiscard]] const std::filesystem::path& chemin() const { return m_chemin; }
+    [[nodiscard]] int longueur() const { return m_longueur; }
+    // Records in the file now (whole division of its length).
+    [[nodiscard]] int64_t nombre() const;
+
+    // Record n (from 1) into `octets` (resized to the record length).
+    [[nodiscard]] Resultat lireOctets(int64_t n, std::string& octets) const;
+    [[nodiscard]] Resultat ecrireOctets(int64_t n, std::string_view octets);
+    // `nombre` records from record `premier`, in one system call.
+    [[nodiscard]] Resultat lireBloc(int64_t premier, int64_t nombre, std::string& octets) const;
+    [[nodiscard]] Resultat ecrireBloc(int64_t premier, std::string_view octets);
+    // Cuts the file to `nombre` records.
+    [[nodiscard]] Resultat tronquer(int64_t nombre);
+    [[nodiscard]] Resultat synchroniser();
+
+    template <Enregistrement T>
+    [[nodiscard]] Resultat lire(int64_t n, T& enr) const
+    {
+        std::string octets;
+        if (Resultat r = lireOctets(n, octets)) return r;
+        enr = ::lire<T>(std::string_view(octets));
+        return std::nullopt;
+    }
+    template <Enregistrement T>
+    [[nodiscard]] Resultat ecrire(int64_t n, const T& enr)
+    {
+        return ecrireOctets(n, ::ecrire(enr));
+    }
+
+private:
+    [[nodiscard]] Erreur erreurSysteme(const char* operation) const;
+
+    int m_fd = -1;
+    int m_longueur = 0;
+    std::filesystem::path m_chemin;
+};
+
+// Reads a whole small file as bytes; an error when it cannot be read.
+[[nodiscard]] Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets);
+// Writes a whole file through a temporary neighbour and an atomic rename.
+[[nodiscard]] Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets);

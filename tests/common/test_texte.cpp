@@ -1,0 +1,152 @@
+#include "common/contexte.h"
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sstream>
+
+TEST(Cp1252, LesDeuxCentCinquanteSixOctetsFontLAllerRetour)
+{
+    std::string tous;
+    for (int o = 0; o < 256; ++o) tous += char(o);
+    EXPECT_EQ(utf8VersCp1252(cp1252VersUtf8(tous)), tous);
+    EXPECT_EQ(cp1252VersUtf8("\x80"), "€");
+    EXPECT_EQ(utf8VersCp1252("œ€"), "\x9C\x80");
+    EXPECT_EQ(texteImporteVersUtf8("\xEF\xBB\xBF" "été"), "été");
+    EXPECT_EQ(texteImporteVersUtf8("\xE9t\xE9"), "été");
+}
+
+TEST(ArrondirCentimes, ArronditLeDemiCentimeVersLeHaut)
+{
+    struct Cas { double montant; double attendu; };
+    const Cas cas[] = {
+        {1.005, 1.01}, {2.675, 2.68}, {0.1 + 0.2, 0.30}, {-0.004, 0.0},
+        {1234567.895, 1234567.90}, {-1.006, -1.01}, {-1.005, -1.0}, {655.957 / 6.55957, 100.0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << "montant " << c.montant);
+        EXPECT_EQ(ArrondirCentimes(c.montant), c.attendu);
+    }
+    EXPECT_FALSE(std::signbit(ArrondirCentimes(-0.001)));
+}
+
+TEST(ValeurArrondie, AuPasLePlusProche)
+{
+    EXPECT_EQ(ValeurArrondie(2.5, 1), 3);
+    EXPECT_EQ(ValeurArrondie(-2.5, 1), -3);
+    EXPECT_DOUBLE_EQ(ValeurArrondie(12.34, 0.05), 12.35);
+}
+
+TEST(FormaterNombre, FormatsDuProgrammeALaFrancaise)
+{
+    struct Cas { double v; const char* format; const char* attendu; };
+    const Cas cas[] = {
+        {1234567.891, "###,###,##0.00", "1 234 567,89"}, {0, "###,###,##0.00", "0,00"},
+        {-150, "###,###,##0.00", "-150,00"}, {0.125, "#,##0.0%", "12,5%"},
+        {6.55957, "0.00000", "6,55957"}, {3, "##", "3"}, {3, "00", "03"}, {0, "##0", "0"},
+        {1.005, "0.00", "1,01"}, {-0.001, "0.00", "0,00"}, {999.999, "#,##0.00", "1 000,00"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FormaterNombre(c.v, c.format), c.attendu);
+    }
+}
+
+TEST(TexteMontant, VideSurZeroEtSymboleDeLaDevise)
+{
+    Contexte ctx;
+    ctx.DossierCourant.Devise = 1;
+    EXPECT_EQ(TexteMontant(ctx, 0, "###,##0.00", "O"), "");
+    EXPECT_EQ(TexteMontant(ctx, 12.5, "###,##0.00", "O"), "12,50 €");
+    EXPECT_EQ(TexteMontant(ctx, 12.5, "###,##0.00", "N"), "12,50");
+    ctx.DossierCourant.Devise = 0;
+    EXPECT_EQ(TexteMontantDevise(ctx, 0, "0.00"), "0,00 F");
+    EXPECT_EQ(TexteSolde(-150, true), "-150,00");
+    EXPECT_EQ(TexteSolde(-150, false), "150,00");
+    EXPECT_EQ(TexteSolde(0, false), "");
+}
+
+TEST(FiltresDeTouches, ChiffresMontantsMajuscules)
+{
+    char32_t c = U'a';
+    FiltrerChiffres(c);
+    EXPECT_EQ(c, 0u);
+    c = U'7';
+    FiltrerChiffres(c);
+    EXPECT_EQ(c, U'7');
+    c = U'\b';
+    FiltrerChiffres(c);
+    EXPECT_EQ(c, U'\b');
+    c = U'.';
+    FiltrerMontant(c);
+    EXPECT_EQ(c, U',');
+    c = U'x';
+    FiltrerMontant(c);
+    EXPECT_EQ(c, 0u);
+    c = U'é';
+    MettreEnMajuscule(c);
+    EXPECT_EQ(c, U'É');
+    EXPECT_EQ(Majuscules("société œuvre"), "SOCIÉTÉ ŒUVRE");
+}
+
+TEST(Textes, RechercheDeMotsSansAccents)
+{
+    EXPECT_TRUE(TexteContientMots("Société Générale de Banque", "societe banque"));
+    EXPECT_FALSE(TexteContientMots("Société Générale de Banque", "banque societe"));
+    EXPECT_TRUE(TextesEgaux(" élan ", "ELAN"));
+    EXPECT_EQ(TexteSansAccents("  ÉTÊ À ÔX "), "ETE A OX");
+}
+
+TEST(Textes, ChampTexte)
+{
+    const std::string t = "a\tb\tc";
+    EXPECT_EQ(ChampTexte(t, 1, ""), "a");
+    EXPECT_EQ(ChampTexte(t, 2, ""), "b");
+    EXPECT_EQ(ChampTexte(t, 3, ""), "c");
+    EXPECT_EQ(ChampTexte(t, 4, ""), "");
+    EXPECT_EQ(ChampTexte(t, 0, ""), "");
+    EXPECT_EQ(ChampTexte("abc", 1, ";"), "abc");
+    EXPECT_EQ(ChampTexte("a;;b", 2, ";"), "");
+    EXPECT_EQ(ChampTexte(t, 2, "\t\t"), "");   // a two-character separator cuts nothing
+}
+
+TEST(Textes, NomsDeFichiers)
+{
+    std::string nom = "2024/25: bilan?";
+    NettoyerNomFichier(nom);
+    EXPECT_EQ(nom, "2024-25- bilan-");
+    EXPECT_TRUE(NomDeFichierSur("S-TVB.ABC"));
+    for (const char* mauvais : {"", "..", "../x", "a/b", "a\\b", "a\nb"}) {
+        SCOPED_TRACE(mauvais);
+        EXPECT_FALSE(NomDeFichierSur(mauvais));
+    }
+}
+
+TEST(Textes, AgeALaDateAnniversaire)
+{
+    const double naissance = JourMoisAnVersSerie(15, 6, 1994);
+    EXPECT_EQ(TexteDateNaissance(naissance, JourMoisAnVersSerie(15, 6, 2024)), "Né(e) le 15/06/1994 (30 ans)");
+    EXPECT_EQ(TexteDateNaissance(naissance, JourMoisAnVersSerie(14, 6, 2024)), "Né(e) le 15/06/1994 (29 ans)");
+    EXPECT_EQ(TexteDateNaissance(0, 45000), "");
+}
+
+TEST(Textes, EcrireTexteAvanceLaPosition)
+{
+    std::stringstream f;
+    int32_t position = 0;
+    EcrireTexte("abc   ", position, f);
+    EcrireTexte("€", position, f);
+    EXPECT_EQ(position, 4);
+    EXPECT_EQ(f.str(), "abc\x80");
+}
+
+TEST(Textes, ValeursNumeriques)
+{
+    EXPECT_EQ(ValeurEntiere(" 0401x"), 401);
+    EXPECT_DOUBLE_EQ(LireMontant("1 234,56"), 1234.56);
+    EXPECT_DOUBLE_EQ(LireMontant("-12.5"), -12.5);
+    EXPECT_TRUE(EstNumerique("12,5"));
+    EXPECT_FALSE(EstNumerique("12a"));
+}
