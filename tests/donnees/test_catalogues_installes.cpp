@@ -6,6 +6,7 @@
 #include "shell/catalogues.h"
 #include "support/dossier_temporaire.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,42 @@ TEST_F(CataloguesInstalles, LesCodesTVAParDefautSontLesTauxFrancais)
     }
 }
 
+// An export writes its heading as the catalogue returns it and adds no line
+// end: the heading carries its own, and names every column of the export.
+TEST_F(CataloguesInstalles, LesTitresDesExportationsNommentChaqueColonne)
+{
+    const std::pair<int, int> colonnes[] = {{41, 28}, {42, 23}, {43, 12}, {44, 13}, {45, 7},
+                                            {46, 32}, {47, 33}, {48, 23}, {49, 12}};
+    for (const auto& [n, nombre] : colonnes) {
+        SCOPED_TRACE(n);
+        const std::string titre = TexteMessage(ctx(), n, "", "");
+        ASSERT_TRUE(titre.ends_with("\r\n"));
+        EXPECT_EQ(std::count(titre.begin(), titre.end(), '\t'), nombre - 1);
+        EXPECT_EQ(titre.find("\t\t"), std::string::npos);
+    }
+}
+
+// Read as the tip window reads them: an apostrophe line ends a tip.
+TEST_F(CataloguesInstalles, LesAstucesSontUneDouzaine)
+{
+    const std::string texte = cp1252VersUtf8(lire(m_programme / "Astuces.TVB"));
+    int astuces = 0;
+    std::string courante;
+    for (std::size_t debut = 0; debut < texte.size();) {
+        const std::size_t fin = texte.find("\r\n", debut);
+        const std::string ligne = texte.substr(debut, fin - debut);
+        debut = fin == std::string::npos ? texte.size() : fin + 2;
+        if (ligne.starts_with("'")) {
+            if (!courante.empty()) ++astuces;
+            courante.clear();
+        } else {
+            courante += ligne;
+        }
+    }
+    EXPECT_GE(astuces, 12);
+    EXPECT_TRUE(courante.empty()) << "astuce sans apostrophe finale : " << courante;
+}
+
 TEST_F(CataloguesInstalles, LesCataloguesSontEnPageDeCode1252AvecCRLF)
 {
     for (const char* nom : {"Messages.HP1", "Messages.HP2", "Astuces.TVB", "LIST-STR.TVB"}) {
@@ -165,7 +202,9 @@ TEST_F(CataloguesInstalles, LesCataloguesSontEnPageDeCode1252AvecCRLF)
         const std::string octets = lire(m_programme / nom);
         ASSERT_FALSE(octets.empty());
         for (std::size_t i = 0; i < octets.size(); ++i) {
-            if (octets[i] == '\n') ASSERT_TRUE(i > 0 && octets[i - 1] == '\r') << "LF seul à l'octet " << i;
+            if (octets[i] == '\n') {
+                ASSERT_TRUE(i > 0 && octets[i - 1] == '\r') << "LF seul à l'octet " << i;
+            }
         }
         EXPECT_EQ(octets.find("\xC3\xA9"), std::string::npos);   // no UTF-8 "é"
     }
