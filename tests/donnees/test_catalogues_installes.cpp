@@ -7,9 +7,11 @@
 #include "support/dossier_temporaire.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -47,25 +49,36 @@ struct NumerosDuSource {
 
 NumerosDuSource numerosDuSource(const fs::path& racine)
 {
-    // AfficherMessage(parent, ctx, N) ; Erreur{N, ...} ; the kMsg constants of the failures.
-    const std::regex afficher(R"(AfficherMessage\s*\(\s*[^,()]+,\s*[^,()]+,\s*(\d+)\s*\))");
-    const std::regex erreur(R"(\bErreur\s*\{\s*(\d+)\s*[,}])");
-    const std::regex constante(R"(inline\s+constexpr\s+int\s+kMsg\w*\s*=\s*(\d+)\s*;)");
-    // TexteMessage(ctx, N, ...) and TexteMessageQ(ctx, N...) ; ErreurHP2(N ...).
-    const std::regex texte(R"(TexteMessageQ?\s*\(\s*[^,()]+,\s*(\d+)\s*[,)])");
-    const std::regex erreurHP2(R"(ErreurHP2\s*\(\s*(\d+)\s*[,)])");
-    NumerosDuSource n;
+    std::map<fs::path, std::string> sources;
     for (const auto& e : fs::recursive_directory_iterator(racine)) {
         const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-        const std::string source = lire(e.path());
+        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) sources[e.path()] = lire(e.path());
+    }
+    // Named numbers: "kMsgSaisieEnCours = 118;" lets a call name its message.
+    std::map<std::string, int> constantes;
+    const std::regex constante(R"re(\b(k\w+)\s*=\s*(\d+)\s*;)re");
+    for (const auto& [chemin, source] : sources)
+        for (std::sregex_iterator m(source.begin(), source.end(), constante), fin; m != fin; ++m)
+            constantes.emplace((*m)[1], std::stoi((*m)[2]));
+
+    // The number is the last argument of AfficherMessage(parent, ctx, N), the
+    // second of TexteMessage(ctx, N, ...), the first of Erreur{N, ...} and ErreurHP2(N).
+    const std::string nombre = R"re((\d+|k\w+))re";
+    const std::regex afficher(R"re(\bAfficherMessage\s*\([^;]*?,\s*)re" + nombre + R"re(\s*\))re");
+    const std::regex erreur(R"re(\bErreur\s*\{\s*)re" + nombre + R"re(\s*[,}])re");
+    const std::regex texte(R"re(\bTexteMessageQ?\s*\(\s*[^,;()]*(?:\(\s*\))?\s*,\s*)re" + nombre + R"re(\s*[,)])re");
+    const std::regex erreurHP2(R"re(\bErreurHP2\s*\(\s*)re" + nombre + R"re(\s*[,)])re");
+    NumerosDuSource n;
+    for (const auto& [chemin, source] : sources) {
         const auto recueillir = [&](const std::regex& motif, std::set<int>& dans) {
-            for (std::sregex_iterator m(source.begin(), source.end(), motif), fin; m != fin; ++m)
-                dans.insert(std::stoi((*m)[1]));
+            for (std::sregex_iterator m(source.begin(), source.end(), motif), fin; m != fin; ++m) {
+                const std::string argument = (*m)[1];
+                if (std::isdigit(static_cast<unsigned char>(argument[0]))) dans.insert(std::stoi(argument));
+                else if (const auto c = constantes.find(argument); c != constantes.end()) dans.insert(c->second);
+            }
         };
         recueillir(afficher, n.afficher);
         recueillir(erreur, n.afficher);
-        if (e.path().filename() == "erreur.h") recueillir(constante, n.afficher);
         recueillir(texte, n.textes);
         recueillir(erreurHP2, n.textes);
     }
