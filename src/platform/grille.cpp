@@ -409,9 +409,13 @@ void Grille::SupprimerLigne(int ligne)
     if (m_modele->differe) {
         m_modele->lignes.erase(m_modele->lignes.begin() + (ligne - 1));
     } else {
+        // Removing a row never selects another one by itself.
+        const bool selection = LigneSelectionnee() > 0;
         m_modele->commencerSuppression(ligne - 1);
         m_modele->lignes.erase(m_modele->lignes.begin() + (ligne - 1));
         m_modele->finirSuppression();
+        if (!selection)
+            clearSelection();
     }
     if (m_derniereAjoutee > NombreLignes())
         m_derniereAjoutee = NombreLignes();
