@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,4 +294,43 @@ TEST_F(DocumentPdf, CapturesDUnePageEtDeLApercu)
     EXPECT_EQ(fenetre.windowTitle(), "Balance");
     ASSERT_TRUE(fenetre.grab().save(dossierCaptures() + "/apercu_impression.png"));
     fenetre.close();
+}
+
+TEST_F(DocumentPdf, FenetreDeLaPoliceDImpression)
+{
+    ctx().PoliceImpression = "Arial";
+    FontDialog fenetre(ctx());
+    EXPECT_EQ(fenetre.windowTitle(), "Sélectionner la police d'impression");
+    auto* polices = fenetre.findChild<QListWidget*>("Polices");
+    ASSERT_TRUE(polices);
+    ASSERT_TRUE(polices->currentItem());
+    EXPECT_EQ(polices->currentItem()->text(), "Arial");
+    ASSERT_TRUE(fenetre.grab().save(dossierCaptures() + "/font_dialog.png"));
+    const auto trouves = polices->findItems("Courier New", Qt::MatchExactly);
+    ASSERT_EQ(trouves.size(), 1);
+    polices->setCurrentItem(trouves.front());
+    fenetre.reject();
+    EXPECT_EQ(ctx().PoliceImpression, "Arial");   // Annuler changes nothing
+    polices->setCurrentItem(trouves.front());
+    fenetre.accept();
+    EXPECT_EQ(ctx().PoliceImpression, "Courier New");
+}
+
+// The hidden surface of the sales documents: laid out, saved, converted.
+TEST_F(DocumentPdf, SurfaceCacheeDesPiecesDeVente)
+{
+    PrintPreview fenetre(ctx());
+    DocumentImpression& doc = fenetre.VSPrinter1();
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.TexteDansCadre("FACTURE", 1, 1, 19, 1);
+    doc.NouvellePage();
+    doc.TerminerDocument();
+    EXPECT_TRUE(fenetre.Enregistrer(chemin(m_home / "piece_vente.vsp")));
+    ASSERT_TRUE(fenetre.ConvertirPdf(pdf("facture.pdf"), "Facture"));
+    const auto pages = lirePdf(pdf("facture.pdf"));
+    ASSERT_EQ(pages.size(), 2u);
+    // The window's page event numbers every page at the bottom right.
+    ASSERT_TRUE(pages[1].trouver("2"));
+    EXPECT_NEAR(pages[1].trouver("2")->droite, 20.0, 0.05);
+    EXPECT_NEAR(pages[1].trouver("2")->bas, 28.5, 0.15);
 }
