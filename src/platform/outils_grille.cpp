@@ -5,14 +5,13 @@
 #include "common/export_liste.h"
 #include "common/texte.h"
 #include "platform/fenetres_apercu.h"
+#include "platform/message_box.h"
 #include "platform/services_impression.h"
-#include "shell/catalogues.h"
 #include "storage/enr_plan.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 
@@ -280,9 +279,7 @@ int CopierFichier(const Contexte& ctx, QWidget* parent, const QString& source, c
     QApplication::restoreOverrideCursor();
     if (r.reussi())
         return 0;
-    QString texte = q(TexteMessage(ctx, 157, source.toUpper().toStdString(), dest.toUpper().toStdString()));
-    texte += q(r.detail);
-    // To the lead: the shared message-box service may show this text.
-    QMessageBox::critical(parent, q(ctx.TitreApplication), texte);
+    const QString texte = TexteMessageQ(ctx, 157, source.toUpper(), dest.toUpper()) + q(r.detail);
+    AfficherBoiteMessage(parent, texte, 16, q(ctx.TitreApplication));   // critical icon
     return r.numeroErreur;
 }
