@@ -264,7 +264,7 @@ void ExporterListe(Contexte& ctx, Grille& liste, int& touche, int colonnes, cons
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PrintPreviewMDI& fenetre = PrintPreviewMDI::Instance(ctx);
-    ImprimerListe(ctx, liste, fenetre.VSPrinter1(), colonnes, titre, option);
+    ImprimerListe(ctx, liste, fenetre.NouveauDocument(), colonnes, titre, option);
     QApplication::restoreOverrideCursor();
     fenetre.Afficher(q(TitreApercuListe(titre.toStdString())));
 }

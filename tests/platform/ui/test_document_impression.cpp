@@ -259,7 +259,7 @@ TEST_F(DocumentPdf, EnTeteCommercialEtAdresses)
 TEST_F(DocumentPdf, CapturesDUnePageEtDeLApercu)
 {
     PrintPreviewMDI& fenetre = PrintPreviewMDI::Instance(ctx());
-    DocumentImpression& doc = fenetre.VSPrinter1();
+    DocumentImpression& doc = fenetre.NouveauDocument();
     QObject::connect(&doc, &DocumentImpression::evenementPage, &fenetre, [&](int) {
         ImprimerEnTeteEtat(ctx(), doc, true);
         doc.DefinirTaille(14);
@@ -333,4 +333,33 @@ TEST_F(DocumentPdf, SurfaceCacheeDesPiecesDeVente)
     ASSERT_TRUE(pages[1].trouver("2"));
     EXPECT_NEAR(pages[1].trouver("2")->droite, 20.0, 0.05);
     EXPECT_NEAR(pages[1].trouver("2")->bas, 28.5, 0.15);
+}
+
+// A paragraph flows inside the margins and goes on to the next page.
+TEST_F(DocumentPdf, UnParagrapheLongContinueSurLaPageSuivante)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "2cm", 1, true);
+    QString texte;
+    for (int i = 1; i <= 120; ++i)
+        texte += QStringLiteral("Phrase%1 du long paragraphe qui remplit la page.\n").arg(i);
+    doc.Paragraphe(texte);
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("paragraphe.pdf"), "Paragraphe"));
+    const auto pages = lirePdf(pdf("paragraphe.pdf"));
+    ASSERT_EQ(static_cast<int>(pages.size()), doc.NombrePages());
+    ASSERT_GE(pages.size(), 2u);
+    const MotPdf* premier = pages[0].trouver("Phrase1");
+    ASSERT_TRUE(premier);
+    EXPECT_NEAR(premier->gauche, 1.0, 0.05);
+    EXPECT_NEAR(premier->haut, 2.0, 0.15);
+    for (const PagePdf& p : pages)
+        for (const MotPdf& m : p.mots)
+            EXPECT_LT(m.bas, 29.7 - 1.5 + 0.01);
+    EXPECT_TRUE(pages.back().trouver("Phrase120"));
+    int phrases = 0;
+    for (const PagePdf& p : pages)
+        for (const MotPdf& m : p.mots)
+            phrases += m.texte.startsWith("Phrase");
+    EXPECT_EQ(phrases, 120);
 }
