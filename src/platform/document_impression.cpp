@@ -132,7 +132,7 @@ double hauteurTexte(const QString& texte, const PoliceDocument& police, double l
     const double largeur = std::max(1.0, largeurCm * k);
     if (!texte.contains(QLatin1Char('\n')) && fm.horizontalAdvance(texte) <= largeur)
         return fm.height() * interligne / 100.0 / k;
-    QTextLayout layout(texte, f, &deviceMesure());
+    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), f, &deviceMesure());
     return disposer(layout, largeur, interligne, true) / k;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -325,7 +326,10 @@ TEST_F(ExportListeUi, LApercuMontreLeTableauImprimable)
         titre |= e.texte == "Ecritures du 01/01/05, VT";
         page |= e.texte == "Page 1";
         facture |= e.texte == "-VTE-Facture 12";   // printed as shown, only the clipboard changes it
-        gras |= e.texte == "Avoir\nclient" && e.police.gras;
+        if (e.texte == "Avoir\nclient") {
+            gras = e.police.gras;
+            EXPECT_GT(e.hauteur, 0.7) << "two lines";
+        }
         fond |= e.texte == "1\u00A0234,56 €" && e.remplissage == QColor(255, 255, 219);
     }
     EXPECT_TRUE(titre);
@@ -333,5 +337,7 @@ TEST_F(ExportListeUi, LApercuMontreLeTableauImprimable)
     EXPECT_TRUE(facture);
     EXPECT_TRUE(gras);
     EXPECT_TRUE(fond);
+    QDir().mkpath(TARVO_BINAIRE_DIR "/captures");
+    EXPECT_TRUE(doc.ImagePage(0, 100).save(TARVO_BINAIRE_DIR "/captures/export_liste.png"));
     delete fenetre;
 }
