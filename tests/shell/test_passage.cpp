@@ -235,6 +235,17 @@ TEST(BaliseCommande, RetraitEtTailleSontIndexes)
     EXPECT_EQ(BaliseCommande::IndexTaille("<T12>"), std::nullopt);
 }
 
+TEST(Passage, LaCibleConsommeLesValeursLaissees)
+{
+    Contexte ctx;
+    ctx.CommandeFeuille = "<M>";
+    ctx.NumeroAOuvrir = 32767;
+    EXPECT_EQ(PrendreCommandeFeuille(ctx), "<M>");
+    EXPECT_EQ(PrendreNumeroAOuvrir(ctx), 32767);
+    EXPECT_EQ(ctx.CommandeFeuille, "");
+    EXPECT_EQ(ctx.NumeroAOuvrir, 0);
+}
+
 TEST(SaisieEnCours, UneSuspensionRendLaValeurGardee)
 {
     Contexte ctx;

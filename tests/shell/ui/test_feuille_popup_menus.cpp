@@ -140,6 +140,11 @@ TEST(FeuillePopUpMenus, UneFenetreAbsenteNeLaisseRienEnAttente)
     ASSERT_EQ(ouvertures.size(), 1u);
     EXPECT_EQ(ouvertures[0].numeroAOuvrir, 12);
     EXPECT_EQ(ouvertures[0].commandeFeuille, "<M>");
+
+    // The link cell of an invoice entry of another commercial dossier does nothing.
+    EXPECT_FALSE(ExecuterLienEcriture(ctx, ecriture("F12", "-XYZ Facture"), ligne(3), nullptr));
+    EXPECT_TRUE(ExecuterLienEcriture(ctx, ecriture("F13", "-ABC Facture"), ligne(3), nullptr));
+    EXPECT_EQ(ouvertures.size(), 2u);
 }
 
 TEST(FeuillePopUpMenus, LesPreparateursDesactiventEtLaReinitialisationRetablit)
@@ -351,4 +356,11 @@ TEST(ConvertirMontantDevise, LaZoneEstConvertieEtSelectionnee)
     zone.setText("1O0");
     ConvertirMontantDevise(ctx, &zone, "#0.00");
     EXPECT_EQ(zone.text(), "1O0");
+
+    // Typed "*": the amount is converted and the "*" is dropped.
+    ctx.DossierCourant.Devise = 0;
+    ActiverConversionDevise(ctx, &zone);
+    zone.clear();
+    QTest::keyClicks(&zone, "100*");
+    EXPECT_EQ(zone.text(), "655,96");
 }
