@@ -100,4 +100,7 @@ struct Contexte {
     [[nodiscard]] char LettreStructure() const;
     // The screen symbol of the dossier's currency (right-trimmed first three characters).
     [[nodiscard]] std::string SymboleDevise() const;
+
+    // Lines 8 and 9 of the settings file, written back exactly as they were read.
+    std::array<std::string, 2> LignesReservees;
 };
