@@ -48,7 +48,7 @@ bool SuffixeValide(std::string_view suffixe)
 
 std::string FiltrerSuffixe(std::string_view texte)
 {
-    const std::string capitales = Majuscules(TexteSansAccents(texte));
+    const std::string capitales = TexteSansAccents(Majuscules(texte));
     std::string suffixe;
     for (const char c : capitales) {
         if (suffixe.size() == 3) break;
