@@ -280,3 +280,14 @@ bool AdresseWebSure(std::string_view adresse)
     if (!commence("HTTP://") && !commence("HTTPS://")) return false;
     return std::none_of(a.begin(), a.end(), [](unsigned char c) { return c < 32 || c == 127 || c == ' '; });
 }
+
+int LigneSuivanteParInitiale(const std::vector<std::string>& codes, int courante, char32_t touche)
+{
+    const int n = static_cast<int>(codes.size());
+    const std::string initiale = Majuscules(versUtf8(std::u32string(1, touche)));
+    for (int pas = 1; pas <= n; ++pas) {
+        const int ligne = ((courante < 0 ? -1 : courante) + pas) % n;
+        if (codes[std::size_t(ligne)].compare(0, initiale.size(), initiale) == 0) return ligne;
+    }
+    return -1;
+}

@@ -103,3 +103,8 @@ void FiltrerSymboleDevise(char32_t& code);
 
 // An address that may be opened with the desktop: http or https only.
 [[nodiscard]] bool AdresseWebSure(std::string_view adresse);
+
+// The row a key pressed in a list of codes selects: the next one after
+// `courante` (wrapping to the first) whose code begins with the key in
+// capitals; -1 when none does.
+[[nodiscard]] int LigneSuivanteParInitiale(const std::vector<std::string>& codes, int courante, char32_t touche);

@@ -210,3 +210,14 @@ TEST(AdresseWeb, SeulesLesAdressesHttpSontOuvertes)
                                  "mailto:a@b.fr", "http://", "https://a b", "smb://serveur/partage"})
         EXPECT_FALSE(AdresseWebSure(mauvaise)) << mauvaise;
 }
+
+TEST(ListeDossiers, UneToucheChoisitLeCodeSuivantParSonInitiale)
+{
+    const std::vector<std::string> codes = {"ABC", "BAT", "BOX"};
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 1, U'B'), 2);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 2, U'b'), 1);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, -1, U'a'), 0);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 0, U'A'), 0);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 0, U'Z'), -1);
+    EXPECT_EQ(LigneSuivanteParInitiale({}, -1, U'A'), -1);
+}
