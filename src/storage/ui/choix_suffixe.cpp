@@ -82,7 +82,6 @@ ChoixSuffixe::ChoixSuffixe(Contexte& ctx, QWidget* parent) : QDialog(parent), m_
     auto* etiquette = new QLabel("&Code-dossier de la comptabilité", this);
     Suffixe = new QLineEdit(this);
     Suffixe->setObjectName("Suffixe");
-    Suffixe->setMaxLength(3);
     Suffixe->setFixedWidth(70);
     Suffixe->setAlignment(Qt::AlignCenter);
     Suffixe->setValidator(new FiltreSaisie(MettreEnMajuscule, Suffixe, [](const std::string& t) {
