@@ -19,6 +19,9 @@ MotDePasse::MotDePasse(Contexte& ctx, QWidget* parent) : QDialog(parent), m_ctx(
 {
     setWindowTitle("Mot de passe");
     setObjectName("MotDePasse");
+    // A clear password of an older settings file is checked through its hash
+    // from now on; the settings file then stores the hash.
+    ctx.MotDePasseLogiciel = NormaliserMotDePasseStocke(ctx.MotDePasseLogiciel);
     setWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint & ~Qt::WindowContextHelpButtonHint);
 
     NomLogiciel = new QLabel(QString::fromStdString(ctx.TitreApplication), this);

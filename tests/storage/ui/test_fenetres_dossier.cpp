@@ -399,3 +399,18 @@ TEST_F(FenetresDossier, ChoixDossierFctCreeUnDossierCommercial)
     EXPECT_EQ(ctx().NumeroDossierCommercial, 2);
     EXPECT_TRUE(fs::exists(ctx().CheminDossier / "C201_CDM.DEF"));
 }
+
+// Line 7 of an older settings file holds the password in clear.
+TEST_F(FenetresDossier, UnMotDePasseEnClairOuvreLeProgrammeEtDevientUnHache)
+{
+    ctx().MotDePasseLogiciel = "TRESOR";
+    MotDePasse fenetre(ctx());
+    afficher(fenetre);
+    EXPECT_TRUE(EstHacheMotDePasse(ctx().MotDePasseLogiciel));
+    QTest::keyClicks(fenetre.MotPasseIni, "tresor");
+    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_TRUE(m_boites.empty());
+    EXPECT_TRUE(VerifierMotDePasse(ctx(), "TRESOR"));
+    EXPECT_EQ(ctx().MotDePasseLogiciel.find("TRESOR"), std::string::npos);
+}
