@@ -8,7 +8,9 @@
 #include "storage/mot_de_passe.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_dossier_fct.h"
+#include "shell/ui/fenetres.h"
 #include "storage/ui/choix_suffixe.h"
+#include "storage/ui/enregistrement_dossier.h"
 #include "storage/ui/euros.h"
 #include "storage/ui/modif_comptabilite.h"
 #include "storage/ui/mot_de_passe_fenetre.h"
@@ -53,7 +55,6 @@ protected:
             return m_reponse;
         });
         AccrochesDossier::terminerImmediatement = [this] { ++m_terminaisons; };
-        AccrochesDossier::quitterApplication = [this] { ++m_quitter; };
         ChoixSuffixe::motDePasseDemande = false;
         ChoixSuffixe::bulvexDemarre = true;
         ChoixSuffixe::dossierExecutables = QString::fromStdString((m_racine->chemin() / "bin").string());
@@ -63,7 +64,6 @@ protected:
     {
         boites::definirInterception({});
         AccrochesDossier::terminerImmediatement = {};
-        AccrochesDossier::quitterApplication = {};
         AccrochesDossier::configurationFacturation = {};
         ChoixSuffixe::dossierExecutables.clear();
         DossierTemporaire::TearDown();
@@ -135,7 +135,6 @@ protected:
     std::vector<Boite> m_boites;
     bool m_reponse = true;
     int m_terminaisons = 0;
-    int m_quitter = 0;
 };
 
 } // namespace
@@ -413,4 +412,14 @@ TEST_F(FenetresDossier, UnMotDePasseEnClairOuvreLeProgrammeEtDevientUnHache)
     EXPECT_TRUE(m_boites.empty());
     EXPECT_TRUE(VerifierMotDePasse(ctx(), "TRESOR"));
     EXPECT_EQ(ctx().MotDePasseLogiciel.find("TRESOR"), std::string::npos);
+}
+
+TEST(EnregistrementDossier, LesFenetresDuDossierSontConnuesDuMenu)
+{
+    enregistrerFenetresDossier();
+    for (const char* nom : {"ChoixSuffixe", "ModifComptabilite", "Euros", "ChoixDossierFct"})
+        EXPECT_TRUE(ProcedureEnregistree(QString::fromLatin1(nom))) << nom;
+    for (const char* nom : {"ChoixSuffixe", "ModifComptabilite", "Euros", "ChoixDossierFct"})
+        RetirerProcedure(QString::fromLatin1(nom));
+    AccrochesDossier::regrouperNotes = {};
 }
