@@ -423,3 +423,26 @@ TEST(EnregistrementDossier, LesFenetresDuDossierSontConnuesDuMenu)
         RetirerProcedure(QString::fromLatin1(nom));
     AccrochesDossier::regrouperNotes = {};
 }
+
+// The password is asked once a run, before the first dossier is chosen.
+TEST_F(FenetresDossier, LeMotDePasseEstDemandeUneFoisAuDemarrage)
+{
+    DefinirMotDePasse(ctx(), "SECRET");
+    int demandes = 0;
+    quandModal<MotDePasse>([&](MotDePasse* d) {
+        ++demandes;
+        d->MotPasseIni->setText("SECRET");
+        QTest::mouseClick(d->OK, Qt::LeftButton);
+    });
+    {
+        ChoixSuffixe fenetre(ctx());
+        afficher(fenetre);
+        QTest::qWait(200);
+        EXPECT_EQ(demandes, 1);
+        EXPECT_FALSE(fenetre.Proteger->isEnabled());
+    }
+    ChoixSuffixe encore(ctx());
+    afficher(encore);
+    QTest::qWait(100);
+    EXPECT_EQ(demandes, 1);
+}
