@@ -446,3 +446,43 @@ TEST_F(FenetresDossier, LeMotDePasseEstDemandeUneFoisAuDemarrage)
     QTest::qWait(100);
     EXPECT_EQ(demandes, 1);
 }
+
+// A conversion past the wait limit keeps running; no second one starts
+// until it has ended, and the dossier opens once it has.
+TEST_F(FenetresDossier, JamaisDeuxConversionsALaFois)
+{
+    creerParLaFenetre("ABC", "01/01/24");
+    const fs::path identite = m_programme / "S-TVB.ABC" / "S-TVB_NM.ABC";
+    fs::resize_file(identite, 139);
+    const fs::path utilitaire = m_racine->chemin() / "bin" / "majtarvo";
+    const fs::path fin = m_racine->chemin() / "fin";
+    ecrireTexteBrut(utilitaire, "#!/bin/sh\n"
+                                "printf x >> \"$TARVO_HOME/lancements\"\n"
+                                "while [ ! -e '" + fin.string() + "' ]; do sleep 0.05; done\n"
+                                "printf 'F\\000' | dd of=\"$TARVO_HOME/S-TVB.$1/S-TVB_NM.$1\" bs=1 seek=139 "
+                                "conv=notrunc 2>/dev/null\n");
+    fs::permissions(utilitaire, fs::perms::owner_all);
+    const int attente = ChoixSuffixe::attenteConversionMs;
+    ChoixSuffixe::attenteConversionMs = 300;
+    m_boites.clear();
+    ChoixSuffixe fenetre(ctx());
+    afficher(fenetre);
+    fenetre.Suffixe->setText("ABC");
+    for (int essai = 0; essai < 2; ++essai) {
+        QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+        ASSERT_EQ(m_boites.size(), std::size_t(essai + 1));
+        EXPECT_EQ(m_boites.back().numero, 164);
+        EXPECT_NE(fenetre.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(lireTexteBrut(m_programme / "lancements"), "x");
+
+    ecrireTexteBrut(fin, "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::file_size(identite) == 141; }, 20000));
+    QTest::qWait(200);   // lets the end of the process be seen
+    m_boites.clear();
+    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+    EXPECT_TRUE(m_boites.empty());
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_EQ(lireTexteBrut(m_programme / "lancements"), "x");
+    ChoixSuffixe::attenteConversionMs = attente;
+}
