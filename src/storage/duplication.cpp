@@ -57,8 +57,9 @@ const std::vector<Montants>& montantsCommerciaux()
 
 Erreur erreurCopie(const fs::path& source, const fs::path& cible, const std::string& texte)
 {
-    return Erreur{kMsgCopieImpossible, {Majuscules(source.filename().string()), Majuscules(cible.filename().string())},
-                  texte};
+    Erreur e = ErreurHP2(kMsgCopieImpossible, {Majuscules(source.filename().string()), Majuscules(cible.filename().string())});
+    e.detail = texte;
+    return e;
 }
 
 // A missing source gives no target; an empty one gives an empty target.
@@ -193,12 +194,12 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     std::error_code ec;
     if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
         fs::exists(cible, ec))
-        return Erreur{kMsgDossierExisteDeja, {nouveau}, "dossier " + nouveau};
+        return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
 
     const fs::path temporaire = ctx.DossierProgramme / ("S-TVB." + nouveau + ".duplication~");
     fs::remove_all(temporaire, ec);
     if (!fs::create_directory(temporaire, ec))
-        return Erreur{kMsgDossierExisteDeja, {nouveau}, ec.message()};
+        return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
     const auto echec = [&](Erreur e) {
         std::error_code ignore;
         fs::remove_all(temporaire, ignore);
@@ -243,7 +244,7 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
         FermerFichiers(copie);
     }
     fs::rename(temporaire, cible, ec);
-    if (ec) return echec(Erreur{kMsgDossierExisteDeja, {nouveau}, ec.message()});
+    if (ec) return echec(ErreurHP2(kMsgDossierExisteDeja, {nouveau}));
     avancer(100);
 
     ctx.SuffixeDossier = nouveau;

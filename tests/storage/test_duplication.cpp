@@ -116,7 +116,7 @@ TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)
         SCOPED_TRACE(s);
         const Resultat r = DupliquerDossier(ctx(), s, 1.0, {});
         ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->message, kMsgDossierExisteDeja);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kMsgDossierExisteDeja);
     }
     EXPECT_EQ(ctx().SuffixeDossier, "ABC");
 }
