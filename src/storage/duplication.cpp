@@ -15,6 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Three characters A-Z or 0-9: the only suffixes and codes that become names.
+bool codeValide(std::string_view code)
+{
+    if (code.size() != 3) return false;
+    for (char c : code)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
 const char* const kFichiersDossier[] = {
     "S-TVB_NM", "S-TVB_G2", "S-TVB_CA", "S-TVB_J2", "S-TVB_EX", "S-TVB_SC", "S-TVB_DS", "C983_DOS",
     "C201_IMM", "LIB_STD6", "BANQUE_6", "C204_BQC", "F_ETIQUT", "CFG_HA65", "FOURNI65",
@@ -107,7 +116,7 @@ std::vector<std::string> codesCommerciaux(const fs::path& dossier, const std::st
     if (n == 0 || f.lireBloc(1, n, octets)) return codes;
     for (int64_t k = 0; k < n; ++k) {
         const std::string code = octets.substr(std::size_t(k) * 542 + 539, 3);
-        if (SuffixeValide(code)) codes.push_back(code);
+        if (codeValide(code)) codes.push_back(code);
     }
     return codes;
 }
@@ -179,20 +188,12 @@ Resultat convertir(const fs::path& cible, const std::string& nouveau, double div
 
 } // namespace
 
-bool SuffixeValide(std::string_view suffixe)
-{
-    if (suffixe.size() != 3) return false;
-    for (char c : suffixe)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
-
 Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double diviseur,
                           const ReconstruireSoldes& reconstruire, const Progression& progression)
 {
     const fs::path cible = ctx.DossierProgramme / ("S-TVB." + nouveau);
     std::error_code ec;
-    if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
+    if (!codeValide(nouveau) || !codeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
         fs::exists(cible, ec))
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
 

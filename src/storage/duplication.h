@@ -20,10 +20,6 @@ inline constexpr int kMsgCopieImpossible = 157;     // HP2: a file of the copy f
 using ReconstruireSoldes = std::function<Resultat(Contexte& ctx, int exercice)>;
 using Progression = std::function<void(int pourcent)>;
 
-// The suffix of a dossier or the code of a commercial dossier: exactly three
-// characters A-Z or 0-9.
-[[nodiscard]] bool SuffixeValide(std::string_view suffixe);
-
 // Copies the dossier open in `ctx` (its SuffixeDossier and CheminDossier) to
 // the suffix `nouveau`, dividing the amounts by `diviseur` (1 or the euro
 // rate). On success the context points at the new dossier (files closed).
