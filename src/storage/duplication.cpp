@@ -189,7 +189,7 @@ Resultat convertir(const fs::path& cible, const std::string& nouveau, double div
 } // namespace
 
 Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double diviseur,
-                          const ReconstruireSoldes& reconstruire, const Progression& progression)
+                          const RecalculSoldes& reconstruire, const Progression& progression)
 {
     const fs::path cible = ctx.DossierProgramme / ("S-TVB." + nouveau);
     std::error_code ec;

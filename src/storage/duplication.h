@@ -17,7 +17,7 @@ inline constexpr int kMsgCopieImpossible = 157;     // HP2: a file of the copy f
 
 // Rebuilds the balance files of fiscal year `exercice` of the dossier open in
 // `ctx` from its lines (zeros, then every line added).
-using ReconstruireSoldes = std::function<Resultat(Contexte& ctx, int exercice)>;
+using RecalculSoldes = std::function<Resultat(Contexte& ctx, int exercice)>;
 using Progression = std::function<void(int pourcent)>;
 
 // Copies the dossier open in `ctx` (its SuffixeDossier and CheminDossier) to
@@ -25,5 +25,5 @@ using Progression = std::function<void(int pourcent)>;
 // rate). On success the context points at the new dossier (files closed).
 // On failure nothing of the copy is left and the context is unchanged.
 [[nodiscard]] Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double diviseur,
-                                        const ReconstruireSoldes& reconstruire,
+                                        const RecalculSoldes& reconstruire,
                                         const Progression& progression = {});

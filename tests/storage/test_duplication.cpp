@@ -63,7 +63,7 @@ protected:
 TEST_F(Duplication, EnEurosLesMontantsSontDivisesEtLaSourceIntacte)
 {
     std::vector<int> reconstruits;
-    const ReconstruireSoldes reconstruire = [&](Contexte& c, int n) -> Resultat {
+    const RecalculSoldes reconstruire = [&](Contexte& c, int n) -> Resultat {
         EXPECT_EQ(c.SuffixeDossier, "NEW");
         reconstruits.push_back(n);
         return std::nullopt;
@@ -102,7 +102,7 @@ TEST_F(Duplication, UneCopieSimpleNeChangeAucunMontant)
 // current dossier is unchanged.
 TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
 {
-    const ReconstruireSoldes echoue = [](Contexte&, int) -> Resultat { return Erreur{kMsgErreurFichier, {}, "panne"}; };
+    const RecalculSoldes echoue = [](Contexte&, int) -> Resultat { return Erreur{kMsgErreurFichier, {}, "panne"}; };
     ASSERT_TRUE(DupliquerDossier(ctx(), "NEW", 6.55957, echoue).has_value());
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW"));
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
