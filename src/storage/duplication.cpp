@@ -1,0 +1,255 @@
+#include "storage/duplication.h"
+
+#include "common/contexte.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "storage/enr_dossier.h"
+#include "storage/enr_ecriture.h"
+#include "storage/notes.h"
+#include "storage/registre.h"
+
+#include <cstring>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Three characters A-Z or 0-9: the only suffixes and codes that become names.
+bool codeValide(std::string_view code)
+{
+    if (code.size() != 3) return false;
+    for (char c : code)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+const char* const kFichiersDossier[] = {
+    "S-TVB_NM", "S-TVB_G2", "S-TVB_CA", "S-TVB_J2", "S-TVB_EX", "S-TVB_SC", "S-TVB_DS", "C983_DOS",
+    "C201_IMM", "LIB_STD6", "BANQUE_6", "C204_BQC", "F_ETIQUT", "CFG_HA65", "FOURNI65",
+};
+// "Relances" is spelled as the reminder window writes it, so that a
+// case-sensitive file system does not lose it.
+const char* const kFichiersCommerciaux[] = {
+    "ARTIC_55", "CLIEN_55", "C202_TQU", "C203_FCT", "LGFCT_55", "C983_CAR", "C983_CCL", "RECOU_70", "C203_CMD",
+    "LGCMD_55", "ACOMP_70", "C992_MST", "C205_DOS", "C992_TCL", "C992_TFA", "C992_TCM", "Relances", "RELCOTIS",
+    "C201_CDM", "COTIS_64", "RFISC_56", "TLIBE_55", "VERST_70", "MASQU_62", "RF_TEXTE", "AT_TEXTE",
+};
+
+// The stored doubles of one record kind that the euro conversion divides.
+struct Montants {
+    int numero;             // file number (its name in the registry)
+    std::size_t longueur;   // record length
+    std::vector<std::pair<std::size_t, int>> champs;   // offset, count of doubles
+    bool premierSeulement = false;
+};
+
+const std::vector<Montants>& montantsCommerciaux()
+{
+    static const std::vector<Montants> m = {
+        {Fic_Articles, 90, {{48, 1}}},
+        {Fic_Clients, 620, {{193, 1}}},
+        {Fic_Factures, 446, {{233, 2}}},
+        {Fic_LignesFactures, 95, {{50, 1}}},
+        {Fic_Recouvrements, 62, {{36, 3}}},
+        {Fic_Commandes, 446, {{233, 2}}},
+        {Fic_LignesCommandes, 95, {{50, 1}}},
+        {Fic_Acomptes, 62, {{36, 3}}},
+        {Fic_MouvementsStock, 66, {{58, 1}}},
+        {Fic_ConfigAssociation, 1049, {{880, 6}}, true},
+        {Fic_DonsCotisations, 278, {{201, 1}, {269, 1}}},
+        {Fic_RecusFiscaux, 250, {{167, 1}}},
+        {Fic_Versements, 56, {{28, 3}}},
+    };
+    return m;
+}
+
+Erreur erreurCopie(const fs::path& source, const fs::path& cible, const std::string& texte)
+{
+    Erreur e = ErreurHP2(kMsgCopieImpossible, {Majuscules(source.filename().string()), Majuscules(cible.filename().string())});
+    e.detail = texte;
+    return e;
+}
+
+// A missing source gives no target; an empty one gives an empty target.
+Resultat copier(const fs::path& source, const fs::path& cible)
+{
+    std::error_code ec;
+    if (!fs::exists(source, ec)) return std::nullopt;
+    fs::copy_file(source, cible, fs::copy_options::overwrite_existing, ec);
+    if (ec) return erreurCopie(source, cible, ec.message());
+    return std::nullopt;
+}
+
+// Divides, in place, the doubles at the given offsets of every record of a file.
+Resultat diviser(const fs::path& chemin, std::size_t longueur, const std::vector<std::pair<std::size_t, int>>& champs,
+                 double diviseur, bool premierSeulement)
+{
+    std::error_code ec;
+    if (!fs::exists(chemin, ec)) return std::nullopt;
+    FichierDonnees f;
+    if (Resultat r = f.ouvrir(chemin, static_cast<int>(longueur))) return r;
+    const int64_t n = premierSeulement ? std::min<int64_t>(f.nombre(), 1) : f.nombre();
+    if (n == 0) return std::nullopt;
+    std::string octets;
+    if (Resultat r = f.lireBloc(1, n, octets)) return r;
+    for (int64_t k = 0; k < n; ++k)
+        for (const auto& [offset, nombre] : champs)
+            for (int i = 0; i < nombre; ++i) {
+                char* p = octets.data() + std::size_t(k) * longueur + offset + std::size_t(i) * 8;
+                double v;
+                std::memcpy(&v, p, 8);
+                v /= diviseur;
+                std::memcpy(p, &v, 8);
+            }
+    return f.ecrireBloc(1, octets);
+}
+
+// The codes of the commercial dossiers of a dossier folder (record order).
+std::vector<std::string> codesCommerciaux(const fs::path& dossier, const std::string& suffixe)
+{
+    std::vector<std::string> codes;
+    FichierDonnees f;
+    if (f.ouvrir(dossier / ("C983_DOS." + suffixe), 542)) return codes;
+    std::string octets;
+    const int64_t n = f.nombre();
+    if (n == 0 || f.lireBloc(1, n, octets)) return codes;
+    for (int64_t k = 0; k < n; ++k) {
+        const std::string code = octets.substr(std::size_t(k) * 542 + 539, 3);
+        if (codeValide(code)) codes.push_back(code);
+    }
+    return codes;
+}
+
+// The fiscal years that have an end date (from 1, at most 99).
+int nombreExercicesTermines(const fs::path& dossier, const std::string& suffixe)
+{
+    FichierDonnees f;
+    if (f.ouvrir(dossier / ("S-TVB_EX." + suffixe), 26)) return 0;
+    int n = 0;
+    while (n < kNombreExercices) {
+        Enr_Exercice e;
+        if (f.lire(n + 1, e) || e.DateFin == kDateVide || e.DateFin.find('\0') != std::string::npos) break;
+        ++n;
+    }
+    return n;
+}
+
+Resultat copierTout(const Contexte& ctx, const fs::path& cible, const std::string& nouveau)
+{
+    const fs::path source = ctx.CheminDossier;
+    const std::string& ancien = ctx.SuffixeDossier;
+    for (const char* racine : kFichiersDossier)
+        if (Resultat r = copier(source / (std::string(racine) + "." + ancien), cible / (std::string(racine) + "." + nouveau)))
+            return r;
+    for (const std::string& code : codesCommerciaux(source, ancien))
+        for (const char* racine : kFichiersCommerciaux) {
+            fs::path depuis = source / (std::string(racine) + "." + code);
+            std::error_code ec;
+            if (std::string(racine) == "Relances" && !fs::exists(depuis, ec)) depuis = source / ("RELANCES." + code);
+            if (Resultat r = copier(depuis, cible / (std::string(racine) + "." + code))) return r;
+        }
+    if (Resultat r = RegrouperNotes(source, ancien)) return r;
+    if (Resultat r = copier(CheminArchiveNotes(source, ancien), CheminArchiveNotes(cible, nouveau))) return r;
+    const int exercices = nombreExercicesTermines(source, ancien);
+    for (int n = 1; n <= exercices; ++n)
+        for (const char* racine : {"ECR6-", "LGN70-", "S-BDG1"}) {
+            const std::string nom = std::string(racine) + std::to_string(n) + ".";
+            if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau))) return r;
+        }
+    FichierDonnees ds;
+    int64_t documents = 0;
+    if (!ds.ouvrir(source / ("S-TVB_DS." + ancien), 32)) documents = ds.nombre();
+    for (int64_t i = 1; i <= documents; ++i) {
+        char nom[16];
+        std::snprintf(nom, sizeof nom, "S-TVBS%02d.", int(i));
+        if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau))) return r;
+    }
+    return std::nullopt;
+}
+
+// Divides the listed amounts of the copy; its currency flag is set only after.
+Resultat convertir(const fs::path& cible, const std::string& nouveau, double diviseur, int exercices)
+{
+    for (int n = 1; n <= exercices; ++n) {
+        const std::string an = std::to_string(n) + "." + nouveau;
+        if (Resultat r = diviser(cible / ("LGN70-" + an), 82, {{14, 1}, {22, 1}}, diviseur, false)) return r;
+        if (Resultat r = diviser(cible / ("S-BDG1" + an), 155, {{59, 12}}, diviseur, false)) return r;
+    }
+    if (Resultat r = diviser(cible / ("C201_IMM." + nouveau), 887, {{56, 1}, {87, 100}}, diviseur, false)) return r;
+    for (const std::string& code : codesCommerciaux(cible, nouveau))
+        for (const Montants& m : montantsCommerciaux()) {
+            const std::string racine = EntreeDuRegistre(m.numero).racine;
+            if (Resultat r = diviser(cible / (racine + code), m.longueur, m.champs, diviseur, m.premierSeulement))
+                return r;
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double diviseur,
+                          const RecalculSoldes& reconstruire, const Progression& progression)
+{
+    const fs::path cible = ctx.DossierProgramme / ("S-TVB." + nouveau);
+    std::error_code ec;
+    if (!codeValide(nouveau) || !codeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
+        fs::exists(cible, ec))
+        return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
+
+    const fs::path temporaire = ctx.DossierProgramme / ("S-TVB." + nouveau + ".duplication~");
+    fs::remove_all(temporaire, ec);
+    if (!fs::create_directory(temporaire, ec))
+        return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
+    const auto echec = [&](Erreur e) {
+        std::error_code ignore;
+        fs::remove_all(temporaire, ignore);
+        return e;
+    };
+    const auto avancer = [&](int p) { if (progression) progression(p); };
+
+    FermerFichiers(ctx);
+    if (Resultat r = copierTout(ctx, temporaire, nouveau)) return echec(*r);
+    avancer(30);
+
+    // The copy is worked on through its own context, so the current dossier
+    // stays untouched until the copy is complete.
+    Contexte copie;
+    copie.DossierProgramme = ctx.DossierProgramme;
+    copie.DossierDocuments = ctx.DossierDocuments;
+    copie.TitreApplication = ctx.TitreApplication;
+    copie.SuffixeDossier = nouveau;
+    copie.CheminDossier = temporaire;
+    if (Resultat r = OuvrirFichier(copie, Fic_IdentiteDossier)) return echec(*r);
+    Enr_IdentiteDossier identite;
+    if (Resultat r = copie.fichier(Fic_IdentiteDossier).lire(1, identite)) return echec(*r);
+    if (identite.Devise == 1) diviseur = 1.0;
+    const int exercices = nombreExercicesTermines(temporaire, nouveau);
+    if (diviseur != 1.0)
+        if (Resultat r = convertir(temporaire, nouveau, diviseur, exercices)) return echec(*r);
+    avancer(50);
+
+    copie.DossierCourant = identite;
+    for (int n = 1; n <= exercices; ++n) {
+        copie.NumeroExercice = static_cast<int16_t>(n);
+        if (reconstruire)
+            if (Resultat r = reconstruire(copie, n)) return echec(*r);
+        avancer(50 + 40 * n / std::max(exercices, 1));
+    }
+    FermerFichiers(copie);
+
+    if (diviseur != 1.0) {
+        identite.Devise = 1;
+        if (Resultat r = OuvrirFichier(copie, Fic_IdentiteDossier)) return echec(*r);
+        if (Resultat r = copie.fichier(Fic_IdentiteDossier).ecrire(1, identite)) return echec(*r);
+        FermerFichiers(copie);
+    }
+    fs::rename(temporaire, cible, ec);
+    if (ec) return echec(ErreurHP2(kMsgDossierExisteDeja, {nouveau}));
+    avancer(100);
+
+    ctx.SuffixeDossier = nouveau;
+    ctx.CheminDossier = cible;
+    ctx.DossierCourant = identite;
+    return std::nullopt;
+}

@@ -1,0 +1,29 @@
+// Duplication of an accounting dossier under a new suffix, plainly or
+// converted from francs to euros (every stored amount divided by the euro
+// rate). The copy is built in a temporary folder beside the source and only
+// takes its name once complete; the balances of every fiscal year of the
+// copy are rebuilt from its lines.
+#pragma once
+#include "common/erreur.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+struct Contexte;
+
+inline constexpr int kMsgDossierExisteDeja = 155;   // HP2: the target suffix is taken
+inline constexpr int kMsgCopieImpossible = 157;     // HP2: a file of the copy failed
+
+// Rebuilds the balance files of fiscal year `exercice` of the dossier open in
+// `ctx` from its lines (zeros, then every line added).
+using RecalculSoldes = std::function<Resultat(Contexte& ctx, int exercice)>;
+using Progression = std::function<void(int pourcent)>;
+
+// Copies the dossier open in `ctx` (its SuffixeDossier and CheminDossier) to
+// the suffix `nouveau`, dividing the amounts by `diviseur` (1 or the euro
+// rate). On success the context points at the new dossier (files closed).
+// On failure nothing of the copy is left and the context is unchanged.
+[[nodiscard]] Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double diviseur,
+                                        const RecalculSoldes& reconstruire,
+                                        const Progression& progression = {});

@@ -1,0 +1,42 @@
+// Zip backup of a dossier folder (without its balance files, which are
+// rebuilt from the lines) and its restore. Entries are stored as
+// "S-TVB.<suffix>/<file>"; a restore also takes the old program's backups
+// ("\" separators, names in another case, entries without the folder).
+#pragma once
+#include "common/erreur.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Catalogue numbers of the backup and restore.
+inline constexpr int kMsgRestaurationImpossible = 50;   // no identity file of this dossier in the zip
+inline constexpr int kMsgRestaurationTerminee = 73;
+inline constexpr int kMsgSauvegardeTerminee = 74;
+
+using Progression = std::function<void(int pourcent)>;
+
+// "S-TVB.ABC [2024-03-05 14h30].zip" for a backup made at that time.
+[[nodiscard]] std::string NomSauvegardeParDefaut(const std::string& suffixe, int annee, int mois, int jour,
+                                                 int heure, int minute);
+
+// Builds "S-TVB.<suffix>.zip" in the dossier folder (replacing the previous
+// one) and gives its path. The caller packs the notes first.
+[[nodiscard]] Resultat ConstruireSauvegarde(const std::filesystem::path& dossierProgramme,
+                                            const std::string& suffixe, std::filesystem::path& zipConstruit,
+                                            const Progression& progression = {});
+
+// Restores the zip into dossier `suffixe`: every entry is checked (no
+// absolute path, no "..", regular files only, inside the dossier folder),
+// extracted into a new folder beside the dossier, the identity record is
+// checked there, and only then the new folder takes the old one's place. On
+// any failure the old dossier stays whole. Gives message 50 when the zip
+// holds no identity file of this dossier.
+[[nodiscard]] Resultat RestaurerSauvegarde(const std::filesystem::path& dossierProgramme,
+                                           const std::string& suffixe, const std::filesystem::path& zip,
+                                           const Progression& progression = {});
+
+// A dossier whose balances could not be rebuilt carries this mark; the
+// preparation of a fiscal year rebuilds them and removes it.
+void MarquerSoldesARecalculer(const std::filesystem::path& cheminDossier, bool marque);
+[[nodiscard]] bool SoldesARecalculer(const std::filesystem::path& cheminDossier);

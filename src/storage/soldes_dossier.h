@@ -1,0 +1,18 @@
+// Rebuilding the balance files of a whole dossier from its entry lines, after
+// a restore or a duplication (backups and copies carry no balance files).
+#pragma once
+#include "common/erreur.h"
+
+#include <string>
+
+struct Contexte;
+
+// Rebuilds both balance files of fiscal year `exercice` of the dossier open
+// in `ctx` (its identity in DossierCourant). Files are closed afterwards.
+[[nodiscard]] Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice);
+// The same for every fiscal year that has an end date (from 1, at most 99).
+[[nodiscard]] Resultat RecalculerSoldesDossier(Contexte& ctx);
+// After a restore of dossier `suffixe`: the notes unpacked, the identity
+// read and every year's balances rebuilt. When the balances cannot be
+// rebuilt the dossier is marked so that they are rebuilt at its next opening.
+[[nodiscard]] Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe);

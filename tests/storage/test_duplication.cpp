@@ -1,0 +1,122 @@
+#include "storage/duplication.h"
+
+#include "storage/enr_dossier.h"
+#include "storage/enr_ecriture.h"
+#include "storage/fichier_donnees.h"
+#include "support/dossier_temporaire.h"
+
+#include <cstring>
+#include <map>
+
+namespace fs = std::filesystem;
+
+class Duplication : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        preparerDossier(ctx(), "ABC");
+        const fs::path d = ctx().CheminDossier;
+        Enr_IdentiteDossier id;
+        id.Nom = "ASSO";
+        id.MaxSecteurs = 1;
+        id.Devise = 0;
+        id.VersionDonnees = 70;
+        ecrireTexteBrut(d / "S-TVB_NM.ABC", ecrire(id));
+        Enr_Exercice e1{"01/01/05", "31/12/05", "  /  /  ", "1", "0"};
+        Enr_Exercice vide;
+        std::string ex = ecrire(e1) + ecrire(vide);
+        ecrireTexteBrut(d / "S-TVB_EX.ABC", ex);
+        Enr_LigneEcriture l;
+        l.Ecriture = 1;
+        l.CompteG = 1;
+        l.Debit = 655.957;
+        Enr_LigneEcriture l2 = l;
+        l2.Debit = 0;
+        l2.Credit = 655.957;
+        ecrireTexteBrut(d / "LGN70-1.ABC", ecrire(l) + ecrire(l2));
+        ecrireTexteBrut(d / "ECR6-1.ABC", std::string(68, ' '));
+        ecrireTexteBrut(d / "S-TVB_G2.ABC", "");   // an empty data file
+        // One commercial dossier "XYZ" with one customer whose balance is 65.5957.
+        std::string dos(542, ' ');
+        std::memcpy(dos.data() + 539, "XYZ", 3);
+        ecrireTexteBrut(d / "C983_DOS.ABC", dos);
+        std::string client(620, ' ');
+        const double solde = 65.5957;
+        std::memcpy(client.data() + 193, &solde, 8);
+        ecrireTexteBrut(d / "CLIEN_55.XYZ", client);
+        ecrireTexteBrut(d / "Relances.XYZ", "Cher client,\r\n");
+        for (const auto& e : fs::directory_iterator(d)) m_source[e.path().filename().string()] = lireTexteBrut(e.path());
+    }
+
+    double doubleA(const fs::path& p, std::size_t offset)
+    {
+        const std::string o = lireTexteBrut(p);
+        double v = 0;
+        std::memcpy(&v, o.data() + offset, 8);
+        return v;
+    }
+
+    std::map<std::string, std::string> m_source;
+};
+
+TEST_F(Duplication, EnEurosLesMontantsSontDivisesEtLaSourceIntacte)
+{
+    std::vector<int> reconstruits;
+    const RecalculSoldes reconstruire = [&](Contexte& c, int n) -> Resultat {
+        EXPECT_EQ(c.SuffixeDossier, "NEW");
+        reconstruits.push_back(n);
+        return std::nullopt;
+    };
+    ASSERT_FALSE(DupliquerDossier(ctx(), "NEW", 6.55957, reconstruire).has_value());
+
+    const fs::path n = m_programme / "S-TVB.NEW";
+    EXPECT_EQ(ctx().SuffixeDossier, "NEW");
+    EXPECT_EQ(ctx().CheminDossier, n);
+    EXPECT_EQ(reconstruits, std::vector<int>{1});
+    EXPECT_DOUBLE_EQ(doubleA(n / "LGN70-1.NEW", 14), 100.0);
+    EXPECT_DOUBLE_EQ(doubleA(n / "LGN70-1.NEW", 82 + 22), 100.0);
+    EXPECT_DOUBLE_EQ(doubleA(n / "CLIEN_55.XYZ", 193), 10.0);
+    EXPECT_EQ(lire<Enr_IdentiteDossier>(lireTexteBrut(n / "S-TVB_NM.NEW")).Devise, 1);
+    EXPECT_EQ(lireTexteBrut(n / "Relances.XYZ"), "Cher client,\r\n");
+    EXPECT_TRUE(fs::exists(n / "S-TVB_G2.NEW"));
+    EXPECT_EQ(fs::file_size(n / "S-TVB_G2.NEW"), 0u);
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
+
+    // The source is byte-identical.
+    for (const auto& [nom, octets] : m_source) {
+        SCOPED_TRACE(nom);
+        EXPECT_EQ(lireTexteBrut(m_programme / "S-TVB.ABC" / nom), octets);
+    }
+}
+
+TEST_F(Duplication, UneCopieSimpleNeChangeAucunMontant)
+{
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());
+    const fs::path n = m_programme / "S-TVB.CPY";
+    EXPECT_EQ(lireTexteBrut(n / "LGN70-1.CPY"), m_source["LGN70-1.ABC"]);
+    EXPECT_EQ(lire<Enr_IdentiteDossier>(lireTexteBrut(n / "S-TVB_NM.CPY")).Devise, 0);
+}
+
+// A failure while the copy is converted leaves nothing of it, and the
+// current dossier is unchanged.
+TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
+{
+    const RecalculSoldes echoue = [](Contexte&, int) -> Resultat { return Erreur{kMsgErreurFichier, {}, "panne"}; };
+    ASSERT_TRUE(DupliquerDossier(ctx(), "NEW", 6.55957, echoue).has_value());
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW"));
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
+    EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+}
+
+TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)
+{
+    fs::create_directories(m_programme / "S-TVB.XYZ");
+    for (const char* s : {"XYZ", "ABC", "ab1", "A/B", "..A", "ABCD"}) {
+        SCOPED_TRACE(s);
+        const Resultat r = DupliquerDossier(ctx(), s, 1.0, {});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kMsgDossierExisteDeja);
+    }
+    EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+}

@@ -1,0 +1,50 @@
+#include "storage/registre.h"
+#include "storage/ui/duplication_dossier.h"
+#include "support/dossier_exemple.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace fs = std::filesystem;
+
+class FenetreDuplication : public DossierExemple {};
+
+// Typing "ab1" shows "AB1" and enables both buttons in a franc dossier;
+// "Dupliquer en euro" makes the euro copy.
+TEST_F(FenetreDuplication, SaisieDuCodeEtDuplicationEnEuros)
+{
+    ctx().DossierCourant.Devise = 0;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IdentiteDossier).has_value());
+    ASSERT_FALSE(ctx().fichier(Fic_IdentiteDossier).ecrire(1, ctx().DossierCourant).has_value());
+    FermerFichiers(ctx());
+
+    DuplicationDossier fenetre(ctx());
+    fenetre.show();
+    EXPECT_FALSE(fenetre.Dupliquer()->isEnabled());
+    EXPECT_FALSE(fenetre.DupliquerEuro()->isEnabled());
+    QTest::keyClicks(fenetre.SuffixeEuro(), "a/b1");
+    EXPECT_EQ(fenetre.SuffixeEuro()->text(), "AB1");
+    EXPECT_TRUE(fenetre.Dupliquer()->isEnabled());
+    EXPECT_TRUE(fenetre.DupliquerEuro()->isEnabled());
+    EXPECT_TRUE(fenetre.DupliquerEuro()->isDefault());
+    fenetre.grab().save("duplication_dossier.png");
+
+    QTest::mouseClick(fenetre.DupliquerEuro(), Qt::LeftButton);
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx().SuffixeDossier, "AB1");
+    EXPECT_EQ(ctx().DossierCourant.Devise, 1);
+    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.AB1" / "S-TVBG1.AB1"));
+}
+
+TEST_F(FenetreDuplication, UnDossierEnEurosNeSeDupliqueQueTelQuel)
+{
+    ctx().DossierCourant.Devise = 1;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IdentiteDossier).has_value());
+    ASSERT_FALSE(ctx().fichier(Fic_IdentiteDossier).ecrire(1, ctx().DossierCourant).has_value());
+    DuplicationDossier fenetre(ctx());
+    QTest::keyClicks(fenetre.SuffixeEuro(), "XY9");
+    EXPECT_TRUE(fenetre.Dupliquer()->isEnabled());
+    EXPECT_FALSE(fenetre.DupliquerEuro()->isEnabled());
+    EXPECT_TRUE(fenetre.Dupliquer()->isDefault());
+}
