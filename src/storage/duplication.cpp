@@ -5,6 +5,7 @@
 #include "common/texte.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
+#include "storage/dossier.h"
 #include "storage/notes.h"
 #include "storage/registre.h"
 
@@ -14,15 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Three characters A-Z or 0-9: the only suffixes and codes that become names.
-bool codeValide(std::string_view code)
-{
-    if (code.size() != 3) return false;
-    for (char c : code)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
 
 const char* const kFichiersDossier[] = {
     "S-TVB_NM", "S-TVB_G2", "S-TVB_CA", "S-TVB_J2", "S-TVB_EX", "S-TVB_SC", "S-TVB_DS", "C983_DOS",
@@ -116,7 +108,7 @@ std::vector<std::string> codesCommerciaux(const fs::path& dossier, const std::st
     if (n == 0 || f.lireBloc(1, n, octets)) return codes;
     for (int64_t k = 0; k < n; ++k) {
         const std::string code = octets.substr(std::size_t(k) * 542 + 539, 3);
-        if (codeValide(code)) codes.push_back(code);
+        if (SuffixeValide(code)) codes.push_back(code);
     }
     return codes;
 }
@@ -193,7 +185,7 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
 {
     const fs::path cible = ctx.DossierProgramme / ("S-TVB." + nouveau);
     std::error_code ec;
-    if (!codeValide(nouveau) || !codeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
+    if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
         fs::exists(cible, ec))
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
 

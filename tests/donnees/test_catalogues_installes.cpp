@@ -164,7 +164,9 @@ TEST_F(CataloguesInstalles, LesCodesTVAParDefautSontLesTauxFrancais)
 {
     // Rates in hundredths of a percent, codes of at most 5 characters.
     const std::pair<int, const char*> taux[] = {{101, "2000"}, {102, "1000"}, {103, "550"}, {104, "210"}};
-    for (const auto& [n, valeur] : taux) EXPECT_EQ(TexteMessage(ctx(), n, "", ""), valeur) << n;
+    for (const auto& [n, valeur] : taux) {
+        EXPECT_EQ(TexteMessage(ctx(), n, "", ""), valeur) << n;
+    }
     for (int n = 105; n <= 108; ++n) {
         const std::string code = TexteMessage(ctx(), n, "", "");
         EXPECT_FALSE(code.empty()) << n;

@@ -1,4 +1,5 @@
 #include "shell/ui/application.h"
+#include "storage/ui/enregistrement_dossier.h"
 
 #include "common/contexte.h"
 #include "shell/programme.h"
@@ -34,6 +35,7 @@ int executerTarvo(int argc, char* argv[])
 
     // Windows of every subsystem register here before the main window exists.
     enregistrerFenetresShell();
+    enregistrerFenetresDossier();
 
     LesMenus fenetre(*ctx);
     if (!fenetre.demarrer()) return fenetre.codeSortie();

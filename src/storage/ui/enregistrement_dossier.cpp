@@ -1,19 +1,56 @@
 #include "storage/ui/enregistrement_dossier.h"
 
+#include "common/contexte.h"
 #include "shell/ui/fenetres.h"
+#include "storage/dossier.h"
+#include "storage/notes.h"
 #include "shell/ui/les_menus.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_dossier_fct.h"
 #include "storage/ui/choix_suffixe.h"
+#include "storage/ui/duplication_dossier.h"
+#include "storage/ui/sauvegarde_dossier.h"
+
+#include <QLineEdit>
 #include "storage/ui/euros.h"
 #include "storage/ui/modif_comptabilite.h"
 
 void enregistrerFenetresDossier()
 {
-    // Leaving a dossier packs its notes through the procedure that the notes
-    // subsystem registers, when it has.
+    // Leaving a dossier packs its notes; opening it unpacks them.
     AccrochesDossier::regrouperNotes = [](Contexte& ctx) {
         if (const ProcedureFenetre* p = ProcedureDe(procedures::RegrouperNotes)) (*p)(ctx, nullptr, {});
+    };
+    EnregistrerProcedure(procedures::RegrouperNotes, [](Contexte& ctx, QWidget*, const ProprietesFenetre&) {
+        if (SuffixeValide(ctx.SuffixeDossier)) (void)RegrouperNotes(CheminDossierDe(ctx, ctx.SuffixeDossier), ctx.SuffixeDossier);
+        return 0;
+    });
+    AccrochesDossier::extraireNotes = [](Contexte& ctx) { (void)ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier); };
+    // Backup, restore and duplication act on the dossier typed in the dialog.
+    AccrochesDossier::sauvegarder = [](QWidget* parent, Contexte& ctx) {
+        auto* d = qobject_cast<ChoixSuffixe*>(parent);
+        const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
+        if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;
+        SauvegarderDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr);
+    };
+    AccrochesDossier::restaurer = [](QWidget* parent, Contexte& ctx) {
+        auto* d = qobject_cast<ChoixSuffixe*>(parent);
+        const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
+        if (!SuffixeValide(suffixe)) return;
+        RestaurerDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr, [d, &ctx, suffixe] {
+            ctx.SuffixeDossier = suffixe;
+            ctx.CheminDossier = CheminDossierDe(ctx, suffixe);
+            return d ? d->MiseAJourOK() : true;
+        });
+    };
+    AccrochesDossier::dupliquer = [](QWidget* parent, Contexte& ctx) {
+        auto* d = qobject_cast<ChoixSuffixe*>(parent);
+        const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
+        if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;
+        ctx.SuffixeDossier = suffixe;
+        ctx.CheminDossier = CheminDossierDe(ctx, suffixe);
+        DuplicationDossier dialogue(ctx, parent);
+        if (dialogue.exec() == QDialog::Accepted && d) d->Suffixe->setText(QString::fromStdString(ctx.SuffixeDossier));
     };
     EnregistrerProcedure(procedures::ChoixSuffixe, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
         ChoixSuffixe dialogue(ctx, parent);
