@@ -24,7 +24,8 @@ Copyrights::Copyrights(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(
 {
     const QString titre = QString::fromStdString(m_ctx.TitreApplication);
     setWindowTitle(QStringLiteral("A propos de ") + titre);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // No control box, no minimise or maximise button: only the title.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(PixelsTwips(7920), PixelsTwips(3780));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -99,6 +100,7 @@ QLabel* Copyrights::PrintC(const QString& texte, QVBoxLayout* zone, double taill
 void Copyrights::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    CentrerDansZoneClient(this);
     // The window closes as soon as another child window is activated.
     auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!cadre || !cadre->mdiArea()) return;

@@ -354,7 +354,9 @@ TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametr
 
 TEST_F(FenetrePrincipaleTest, CaptureDeLaFenetrePrincipale)
 {
+    installerDonnees();
     LesMenus& w = fenetre();
+    EXPECT_FALSE(w.texteStatut().isEmpty());   // HP2 message 55 in panel 1
     w.resize(1100, 700);
     w.amenerAuPremierPlan("Liste_Ecritures");
     QTest::mouseClick(w.barreLaterale()->CmdGrandMenu(2), Qt::LeftButton);
