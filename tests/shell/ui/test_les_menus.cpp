@@ -1,4 +1,5 @@
 #include "common/contexte.h"
+#include "platform/grille.h"
 #include "shell/demarrage.h"
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/les_menus.h"
@@ -13,7 +14,6 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -255,7 +255,7 @@ TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaList
     LesMenus& w = fenetre();
     BarreLaterale* barre = w.barreLaterale();
     QTest::mouseClick(barre->CmdGrandMenu(2), Qt::LeftButton);
-    EXPECT_EQ(barre->ListeDesMenus()->rowCount(), 8);
+    EXPECT_EQ(barre->ListeDesMenus()->NombreLignes(), 8);
     const int hautBouton = barre->CmdGrandMenu(0)->height();
     EXPECT_EQ(barre->CmdGrandMenu(0)->y(), barre->CmdBarreIcone()->height());
     EXPECT_EQ(barre->CmdGrandMenu(2)->y(), barre->CmdBarreIcone()->height() + 2 * hautBouton);
@@ -264,7 +264,7 @@ TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaList
     EXPECT_EQ(barre->ListeDesMenus()->geometry().bottom() + 1, barre->CmdGrandMenu(3)->y());
 
     QTest::mouseClick(barre->CmdGrandMenu(3), Qt::LeftButton);
-    EXPECT_EQ(barre->ListeDesMenus()->rowCount(), 5);
+    EXPECT_EQ(barre->ListeDesMenus()->NombreLignes(), 5);
     EXPECT_EQ(barre->CmdGrandMenu(3)->y(), barre->CmdBarreIcone()->height() + 3 * hautBouton);
     EXPECT_EQ(barre->ListeDesMenus()->geometry().bottom() + 1, barre->height());
 
@@ -273,7 +273,7 @@ TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaList
     EXPECT_EQ(ouvertures("BalanceA"), 1);
     barre->cliquerLigne(3);
     EXPECT_EQ(ouvertures("BalanceG"), 1);
-    EXPECT_EQ(barre->ListeDesMenus()->selectedItems().size(), 0);
+    EXPECT_EQ(barre->ListeDesMenus()->LigneSelectionnee(), -1);
 }
 
 TEST_F(FenetrePrincipaleTest, LesLignesDeLaBarreLateraleRespectentLaSaisieEnCours)
