@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -316,6 +317,23 @@ TEST_F(FenetrePrincipaleTest, LaBarreDIconesSeCacheEtSeMontre)
     QToolButton* sortie = w.boutonOutil("LaSortie");
     EXPECT_EQ(sortie->x(), w.barreOutils()->contentsRect().right() + 1 - 40);
     EXPECT_EQ(sortie->toolTip(), "Quitter TARVO GESTION");
+}
+
+TEST_F(FenetrePrincipaleTest, SauvegarderOuvreLeDialogueDesDossiersSurSaSauvegarde)
+{
+    LesMenus& w = fenetre();
+    QTest::mouseClick(w.boutonOutil("Sauvegarder"), Qt::LeftButton);
+    EXPECT_TRUE(journalFactices().proprietes["ChoixSuffixe"].value("Sauvegarder").toBool());
+    EXPECT_EQ(journalFactices().ordre, QStringList({"ChoixSuffixe", "ChoixExercice", "LExercice"}));
+}
+
+TEST_F(FenetrePrincipaleTest, UnClicDroitSurLeFondOuvreLeMenuEcritures)
+{
+    LesMenus& w = fenetre();
+    QTest::mouseClick(w.zoneDocuments()->viewport(), Qt::RightButton, {}, QPoint(300, 200));
+    QMenu* ecritures = w.menu("LesEcritures");
+    EXPECT_TRUE(ecritures->isVisible());
+    ecritures->hide();
 }
 
 TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)
