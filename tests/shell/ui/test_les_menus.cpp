@@ -358,6 +358,16 @@ TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)
     EXPECT_TRUE(lireTexteBrut(m_programme / "TARVO.INI").starts_with("Arial\r\nXYZ\r\n"));
 }
 
+TEST_F(FenetrePrincipaleTest, AvecLesOptionsNNNiAstuceNiTableauDeBord)
+{
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nNN\r\n");
+    ecrireTexteBrut(m_programme / "Astuces.TVB", "Une astuce\r\n'\r\n");
+    LesMenus& w = fenetre();
+    ASSERT_TRUE(w.demarrer());
+    (void)QTest::qWaitForWindowActive(&w);
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
+}
+
 TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametres)
 {
     ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n");
