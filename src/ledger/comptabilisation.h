@@ -70,9 +70,6 @@ struct EcriturePassee {
 // The period of a date in the current fiscal year (1-12, from the months only).
 [[nodiscard]] int16_t PeriodeExercice(const Contexte& ctx, std::string_view date);
 
-// Text cut or padded with blanks to `largeur` characters.
-[[nodiscard]] std::string TexteCadre(std::string_view texte, int largeur);
-
 // A piece that generated entries use: its first character is a letter of
 // kPrefixePiece and the number its last five characters begin with is above 0.
 // A piece that begins with the entry's own journal code (given 2 wide) is the
