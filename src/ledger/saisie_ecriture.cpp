@@ -5,7 +5,7 @@
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "ledger/dependances.h"
+
 
 #include <cmath>
 
