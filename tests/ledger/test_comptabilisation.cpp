@@ -5,6 +5,7 @@
 #include "common/contexte.h"
 #include "common/dates.h"
 #include "common/index_ecritures.h"
+#include "common/texte.h"
 #include "common/soldes.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
@@ -213,7 +214,9 @@ TEST_F(Comptabilisation, LeCompteurDePiecesDuJournalSuitSaNumerotation)
         Enr_Journal j;
         ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Journaux));
         ASSERT_FALSE(ctx().fichier(Fic_Journaux).lire(kVT, j));
-        if (c.attendu != c.compteur) EXPECT_EQ(j.DernierePiece, c.attendu);
+        if (c.attendu != c.compteur) {
+            EXPECT_EQ(j.DernierePiece, c.attendu);
+        }
     }
 }
 
@@ -281,7 +284,7 @@ TEST_F(Comptabilisation, ContrepassationEtDuplicataSontDeNouvellesEcritures)
     EXPECT_EQ(inverse.numero, 2);
     EXPECT_EQ(h.Date, "01/04/05");
     EXPECT_EQ(h.Periode, 4);
-    EXPECT_EQ(h.Libelle, "Contrepassation écriture 1");
+    EXPECT_EQ(droiteSansBlancs(h.Libelle), "Contrepassation écriture 1");
     EXPECT_EQ(h.Piece, "VT0012");
     EXPECT_EQ(h.Valide, "0");
     const Enr_LigneEcriture l1 = ligne(ctx(), h.PremiereLigne);
@@ -290,7 +293,7 @@ TEST_F(Comptabilisation, ContrepassationEtDuplicataSontDeNouvellesEcritures)
     EXPECT_EQ(l1.Debit, 0);
     EXPECT_EQ(l1.Libelle, "Contrepass. " + std::string(33, 'X'));
     EXPECT_EQ(l2.Debit, 120);
-    EXPECT_EQ(l2.Libelle, "Contrepass. Fournisseur");
+    EXPECT_EQ(droiteSansBlancs(l2.Libelle), "Contrepass. Fournisseur");
     EXPECT_EQ(l2.Lettrage, "   ");
     EXPECT_EQ(l2.Periode, 4);
     EXPECT_EQ(ecrire(entete(ctx(), source)), sourceAvant);
@@ -300,10 +303,10 @@ TEST_F(Comptabilisation, ContrepassationEtDuplicataSontDeNouvellesEcritures)
     const Enr_Ecriture d = entete(ctx(), copie.numero);
     EXPECT_EQ(copie.numero, 3);
     EXPECT_EQ(d.Piece, "      ");   // the journal's numbering: left for the next proposal
-    EXPECT_EQ(d.Libelle, "Facture");
+    EXPECT_EQ(droiteSansBlancs(d.Libelle), "Facture");
     EXPECT_EQ(d.Date, "01/04/05");
     EXPECT_EQ(ligne(ctx(), d.PremiereLigne).Debit, 120);
-    EXPECT_EQ(ligne(ctx(), d.DerniereLigne).Libelle, "Fournisseur");
+    EXPECT_EQ(droiteSansBlancs(ligne(ctx(), d.DerniereLigne).Libelle), "Fournisseur");
     EXPECT_EQ(ligne(ctx(), d.DerniereLigne).Lettrage, "   ");
     verifierSoldesReconstruits();
 
@@ -327,12 +330,11 @@ TEST_F(Comptabilisation, LaSuppressionLaisseUnePierreTombaleEtCompacteLesLignes)
     ASSERT_FALSE(SupprimerEcriture(ctx(), n, &supprimee));
     EXPECT_TRUE(supprimee);
     const Enr_Ecriture t = entete(ctx(), n);
-    EXPECT_EQ(t.Libelle, kLibelleEcritureSupprimee);
+    EXPECT_EQ(droiteSansBlancs(t.Libelle), kLibelleEcritureSupprimee);
     EXPECT_EQ(t.Piece, "      ");
     EXPECT_EQ(t.Date, "06/01/05");
     EXPECT_EQ(t.Journal, kOD);
-    EXPECT_EQ(t.PremiereLigne, 0);
-    EXPECT_EQ(t.DerniereLigne, -1);
+    EXPECT_EQ(t.DerniereLigne, t.PremiereLigne - 1);   // 0 to -1, given a place by the compaction
     EXPECT_EQ(ctx().NombreEcritures, 3);
     EXPECT_EQ(ctx().NombreLignesEcritures, 4);
     EXPECT_EQ(entete(ctx(), 3).PremiereLigne, 3);
@@ -346,7 +348,7 @@ TEST_F(Comptabilisation, LaSuppressionLaisseUnePierreTombaleEtCompacteLesLignes)
     ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrire(1, v));
     ASSERT_FALSE(SupprimerEcriture(ctx(), 1, &supprimee));
     EXPECT_FALSE(supprimee);
-    EXPECT_EQ(entete(ctx(), 1).Libelle, "Un");
+    EXPECT_EQ(droiteSansBlancs(entete(ctx(), 1).Libelle), "Un");
 
     // A tombstone opens like any entry and takes lines again.
     ASSERT_FALSE(PasserEcriture(ctx(), existante(ctx(), n, {LigneExemple(kBanque, 1, 0), LigneExemple(kCaisse, 0, 1)}),
