@@ -5,8 +5,6 @@
 #include <QScrollArea>
 
 class DocumentImpression;
-class QLabel;
-class QVBoxLayout;
 
 class ApercuImpression : public QScrollArea {
     Q_OBJECT
@@ -29,9 +27,8 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private:
+    friend class SurfacePages;
     DocumentImpression* m_document = nullptr;
-    QWidget* m_pages = nullptr;
-    QVBoxLayout* m_disposition = nullptr;
+    class SurfacePages* m_surface = nullptr;
     double m_zoom = 0;   // 0: fit the width
-    int m_largeurRendue = 0;
 };

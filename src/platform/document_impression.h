@@ -55,6 +55,7 @@ struct ElementPage {
     double epaisseurTrait = 0.02;      // cm
     std::optional<QColor> remplissage; // rectangles and text boxes: filled when set
     bool bordure = false;              // text boxes (table cells): frame around
+    double marge = 0;                  // inner left and right margin of a text box, cm
     QImage image;
 };
 

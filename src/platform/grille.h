@@ -137,4 +137,5 @@ private:
     int m_quadrillage = 1;
     bool m_rechercheClavier = true;
     int m_derniereSelection = -1;
+    int m_derniereAjoutee = 0;
 };

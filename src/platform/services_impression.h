@@ -13,9 +13,10 @@ class QWidget;
 
 // Starts a new document on `imprimante`: orientation, A4, margins (top as given,
 // left 1cm; right 1cm and bottom 1.5cm in portrait, 1.5cm and 1cm in landscape),
-// page columns, then the default font.
+// page columns, then the default font. `entetePage` ("left|centre|right",
+// "%d" the page number) is drawn on every page in the print font, bold.
 void PreparerImpression(const Contexte& ctx, DocumentImpression& imprimante, const QString& margeHaut,
-                        int colonnes, bool portrait);
+                        int colonnes, bool portrait, const QString& entetePage = {});
 // The print font of the settings, 10 pt, plain, left at the top.
 void AppliquerPoliceParDefaut(const Contexte& ctx, DocumentImpression& imprimante);
 // The report frame of the current page (dossier, address, print data, footer).
