@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace BaliseCommande {
 
@@ -50,6 +51,16 @@ std::optional<int> IndexTaille(std::string_view balise)
 }
 
 }   // namespace BaliseCommande
+
+std::string PrendreCommandeFeuille(Contexte& ctx)
+{
+    return std::exchange(ctx.CommandeFeuille, std::string());
+}
+
+int32_t PrendreNumeroAOuvrir(Contexte& ctx)
+{
+    return std::exchange(ctx.NumeroAOuvrir, 0);
+}
 
 bool ToucheDeSelecteur(int16_t touche)
 {

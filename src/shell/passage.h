@@ -62,6 +62,11 @@ inline constexpr std::string_view Imprimer = I;
 // The value of CodeChoisi by which a picker asks for the creation of a new item.
 inline constexpr std::string_view kCodeChoisiCreation = "<N>";
 
+// The target's side of the hand-over: on activation it takes the value left
+// for it (and the value is gone, so the next window does not act on it again).
+[[nodiscard]] std::string PrendreCommandeFeuille(Contexte& ctx);
+[[nodiscard]] int32_t PrendreNumeroAOuvrir(Contexte& ctx);
+
 // Kinds of lookup (ModeRecherche).
 inline constexpr int16_t kRechercheAucune = 0;
 inline constexpr int16_t kRechercheComptesTous = 2;     // any account, full number returned

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -49,7 +50,7 @@ Feuille_PopUpMenus& Feuille_PopUpMenus::charger(Contexte& ctx)
     if (g_instance.isNull()) {
         auto* feuille = new Feuille_PopUpMenus(ctx);
         g_instance = feuille;
-        if (qApp) QObject::connect(qApp, &QCoreApplication::aboutToQuit, feuille, &QObject::deleteLater);
+        if (qApp) QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete g_instance.data(); });
     }
     return *g_instance;
 }
@@ -322,6 +323,47 @@ bool ExecuterMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr
     ctx.CommandeFeuille.clear();
     ctx.NumeroAOuvrir = 0;
     return false;
+}
+
+bool ExecuterLienEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+                          QWidget* appelant)
+{
+    ctx.CommandeFeuille = BaliseCommande::Modifier;
+    return ExecuterMenuEcriture(ctx, ecriture, ligne, appelant);
+}
+
+namespace {
+
+// Catches "*" before the amount field sees it.
+class FiltreConversionDevise : public QObject {
+public:
+    FiltreConversionDevise(const Contexte& ctx, QLineEdit* zone, std::string_view format)
+        : QObject(zone), m_ctx(ctx), m_zone(zone), m_format(format)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (objet == m_zone && evenement->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(evenement)->text() == "*") {
+            ConvertirMontantDevise(m_ctx, m_zone, m_format);
+            return true;
+        }
+        return QObject::eventFilter(objet, evenement);
+    }
+
+private:
+    const Contexte& m_ctx;
+    QLineEdit* m_zone;
+    std::string m_format;
+};
+
+}   // namespace
+
+void ActiverConversionDevise(const Contexte& ctx, QLineEdit* zone, std::string_view format)
+{
+    if (zone) zone->installEventFilter(new FiltreConversionDevise(ctx, zone, format));
 }
 
 void ConvertirMontantDevise(const Contexte& ctx, QLineEdit* zone, std::string_view format)

@@ -87,7 +87,14 @@ private:
 bool ExecuterMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
                           QWidget* appelant);
 
+// The link cell of an entry row: "<M>" for the entry, whatever the menu's
+// items would allow; an entry of another commercial dossier opens nothing.
+bool ExecuterLienEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+                          QWidget* appelant);
+
 // "*" typed in an amount field: converts the field's amount from the other
 // currency with `format` ("#0.00") and selects the whole text; a text that is
 // not a number stays as it was.
 void ConvertirMontantDevise(const Contexte& ctx, QLineEdit* zone, std::string_view format);
+// Makes "*" typed in `zone` convert its amount (the "*" itself is dropped).
+void ActiverConversionDevise(const Contexte& ctx, QLineEdit* zone, std::string_view format = "#0.00");

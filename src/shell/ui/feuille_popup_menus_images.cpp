@@ -102,8 +102,9 @@ QPixmap dessiner(const Modele& m)
     const int t = petite ? kPetiteTaille : kTaille;
     if (m.dessin == Dessin::Standard) {
         const QIcon icone = QApplication::style()->standardIcon(m.standard);
-        QPixmap p = icone.pixmap(t, t);
-        if (!p.isNull()) return p;
+        const QPixmap p = icone.pixmap(t, t);
+        if (!p.isNull())
+            return p.size() == QSize(t, t) ? p : p.scaled(t, t, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     QPixmap p = toile(t);
     QPainter d(&p);

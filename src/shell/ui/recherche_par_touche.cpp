@@ -25,6 +25,8 @@ void RechercherParTouche(Contexte& ctx, int16_t& touche, QWidget* appelant)
 {
     if (!ToucheDeSelecteur(touche)) return;
     const int16_t modeGarde = ctx.ModeRecherche;
+    // No earlier choice may pass for this picker's (a picker not registered shows nothing).
+    ctx.CodeChoisi.clear();
     if (const auto selecteur = SelecteurDeTouche(touche, ctx.ModeRecherche)) {
         const DemandeFenetre demande{ctx, appelant, selecteur->avecArticlesNonVendus};
         ouvrirSansErreur(selecteur->selecteur, demande);
@@ -57,7 +59,6 @@ bool RechercherPourChamp(Contexte& ctx, QLineEdit* champ, int16_t touche, int16_
     champ->setFocus(Qt::OtherFocusReason);
     ctx.ModeRecherche = mode;
     if (touche == kToucheComptesG || touche == kToucheComptesA) ctx.CommandeFeuille = champ->text().toStdString();
-    ctx.CodeChoisi.clear();
     int16_t code = touche;
     RechercherParTouche(ctx, code, champ->window());
     ctx.ModeRecherche = kRechercheAucune;
