@@ -193,6 +193,8 @@ void SaisieEcritures::construire()
     m_lignes->setAccessibleName(QStringLiteral("Lignes de l'écriture"));
     m_lignes->setToolTip(TexteMessageQ(m_ctx, kMsgSaisieEcriture));
     m_lignes->DefinirRechercheAuClavier(false);
+    // Tab moves between the editor boxes laid over the grid, not between cells.
+    m_lignes->setTabKeyNavigation(false);
     m_lignes->DefinirEntete(QStringLiteral("Compte G\tLibellé\tRef. Ext.\tDébit\tCrédit\tL\tCpt Anal.\tSc"));
     m_lignes->DefinirCouleurFondColonne(1, kFondCompte);
     m_lignes->DefinirCouleurFondColonne(4, kFondDebit);
@@ -733,6 +735,11 @@ void SaisieEcritures::closeEvent(QCloseEvent* evenement)
 
 bool SaisieEcritures::eventFilter(QObject* objet, QEvent* evenement)
 {
+    if (evenement->type() == QEvent::Resize && objet == m_lignes->viewport()) {
+        FermerEditionLigneEcriture();
+        AjusterColonnesEcriture();
+        return false;
+    }
     if (evenement->type() == QEvent::FocusIn) {
         if (objet == m_date || objet == m_journal || objet == m_piece || objet == m_libelle ||
             objet == m_libelle->lineEdit()) {
@@ -743,6 +750,11 @@ bool SaisieEcritures::eventFilter(QObject* objet, QEvent* evenement)
             if (auto* z = qobject_cast<QLineEdit*>(objet)) QMetaObject::invokeMethod(z, &QLineEdit::selectAll, Qt::QueuedConnection);
         } else if (objet == m_numero && !m_enSaisie) {
             boutonDefautRepos();
+        } else if (auto* z = qobject_cast<QLineEdit*>(objet); z && z->parentWidget() == m_lignes) {
+            // Every line box selects its text on entry; the account and sector rules run again.
+            if (z == m_compteG) compteGChange();
+            if (z == m_secteur) secteurChange();
+            QMetaObject::invokeMethod(z, &QLineEdit::selectAll, Qt::QueuedConnection);
         }
         return false;
     }
