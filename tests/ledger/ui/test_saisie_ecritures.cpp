@@ -1,5 +1,7 @@
 #include "ledger/ui/saisie_ecritures.h"
 
+#include "ledger/libelles_standards.h"
+
 #include "common/contexte.h"
 #include "common/soldes.h"
 #include "common/texte.h"
@@ -194,4 +196,84 @@ TEST_F(FenetreSaisieEcritures, CaptureDUneEcritureEnCoursDeSaisie)
     touche(Qt::Key_Escape);
     EXPECT_FALSE(m_fenetre->enSaisie());
     EXPECT_EQ(ctx().NombreEcritures, 0);
+}
+
+TEST_F(FenetreSaisieEcritures, UnLibelleStandardDonneSesComptesAuxTroisPremieresLignes)
+{
+    GardienBoites gardien;
+    ASSERT_FALSE(EnregistrerLibellesStandards(
+        ctx(), {Enr_LibelleStandard{"Achat comptant", {"606", "53", "47180000"}, {"FOURN", "", "ATT"}}}));
+    m_fenetre->RemplirLibellesStandards();
+    QComboBox* libelle = controle<QComboBox>(*m_fenetre, "Libelle");
+    ASSERT_EQ(libelle->count(), 1);
+
+    controle<QLineEdit>(*m_fenetre, "Numero")->setFocus();
+    touche(Qt::Key_Return);
+    libelle->setFocus();
+    libelle->setCurrentIndex(0);
+    EXPECT_EQ(libelle->currentText(), QStringLiteral("Achat comptant"));
+    Grille* grille = controle<Grille>(*m_fenetre, "ListeLignes");
+    for (int i = 0; i < 4; ++i) {
+        taper(QStringLiteral("+"));
+        // The first line's reference is filled: the focus goes on to an amount.
+        if (i == 0) {
+            EXPECT_EQ(QApplication::focusWidget(), controle<QLineEdit>(*m_fenetre, "Debit"));
+        }
+    }
+    ASSERT_EQ(grille->NombreLignes(), 4);
+    const QString attendus[4][3] = {{"606", "FOURN", "Achat comptant"},
+                                    {"53", "FOURN", "Achat comptant"},
+                                    {"47180000", "ATT", "Achat comptant"},
+                                    {"", "ATT", "Achat comptant"}};
+    for (int r = 1; r <= 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(grille->Texte(1, r), attendus[r - 1][0]);
+        EXPECT_EQ(grille->Texte(3, r), attendus[r - 1][1]);
+        EXPECT_EQ(grille->Texte(2, r), attendus[r - 1][2]);
+    }
+    EXPECT_EQ(gardien.boites(), 0);
+}
+
+TEST_F(FenetreSaisieEcritures, UneEcritureOuverteParSonNumeroEstModifieeEnPlace)
+{
+    GardienBoites gardien;
+    AjouterEcritureExemple(ctx(), "10/02/05", kOD, "", "Virement",
+                           {LigneExemple(kBanque, 80, 0), LigneExemple(kCaisse, 0, 30), LigneExemple(kAttente, 0, 50)});
+    QLineEdit* numero = controle<QLineEdit>(*m_fenetre, "Numero");
+    numero->setFocus();
+    taper(QStringLiteral("00001"));
+    EXPECT_TRUE(controle<QPushButton>(*m_fenetre, "OK")->isDefault());
+    touche(Qt::Key_Return);   // "&Modifier"
+    ASSERT_TRUE(m_fenetre->enSaisie());
+    EXPECT_EQ(numero->text(), QStringLiteral("1"));
+    Grille* grille = controle<Grille>(*m_fenetre, "ListeLignes");
+    ASSERT_EQ(grille->NombreLignes(), 3);
+    EXPECT_EQ(grille->Texte(1, 1), QStringLiteral("512"));
+
+    // The third line goes; the second takes its amount.
+    grille->setFocus();
+    grille->SelectionnerLigne(3);
+    touche(Qt::Key_Delete);
+    ASSERT_EQ(grille->NombreLignes(), 2);
+    grille->SelectionnerLigne(2);
+    touche(Qt::Key_Space);
+    for (int i = 0; i < 4; ++i) touche(Qt::Key_Tab);
+    QApplication::processEvents();
+    taper(QStringLiteral("80"));
+    touche(Qt::Key_Return);
+    touche(Qt::Key_Return);
+    EXPECT_EQ(gardien.boites(), 0);
+    EXPECT_FALSE(m_fenetre->enSaisie());
+    EXPECT_EQ(numero->text(), QStringLiteral("1"));   // a modified entry keeps its number in the box
+
+    Enr_Ecriture e;
+    ASSERT_FALSE(ctx().fichier(Fic_Ecritures).lire(1, e));
+    EXPECT_EQ(e.PremiereLigne, 1);
+    EXPECT_EQ(e.DerniereLigne, 2);
+    Enr_LigneEcriture l;
+    ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(2, l));
+    EXPECT_EQ(l.Credit, 80.0);
+    ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(3, l));
+    EXPECT_EQ(l.Ecriture, 0);   // blanked
+    EXPECT_EQ(ctx().NombreLignesEcritures, 3);
 }
