@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,14 +35,17 @@ void touche(Qt::Key k)
 }
 
 // Closes any message box that a refusal would open, and remembers that one did.
+// A question is answered Yes when `oui` is set.
 class GardienBoites {
 public:
-    GardienBoites()
+    explicit GardienBoites(bool oui = false)
     {
-        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this, oui] {
             if (QWidget* boite = QApplication::activeModalWidget()) {
                 ++m_boites;
-                boite->close();
+                auto* question = qobject_cast<QMessageBox*>(boite);
+                if (oui && question && question->button(QMessageBox::Yes)) question->button(QMessageBox::Yes)->click();
+                else boite->close();
             }
         });
         m_minuterie.start(50);
@@ -276,4 +280,28 @@ TEST_F(FenetreSaisieEcritures, UneEcritureOuverteParSonNumeroEstModifieeEnPlace)
     ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(3, l));
     EXPECT_EQ(l.Ecriture, 0);   // blanked
     EXPECT_EQ(ctx().NombreLignesEcritures, 3);
+}
+
+TEST_F(FenetreSaisieEcritures, UneAutreFenetreFaitContrePasserUneEcriture)
+{
+    GardienBoites gardien(true);
+    AjouterEcritureExemple(ctx(), "10/02/05", kOD, "", "Virement", {LigneExemple(kBanque, 80, 0), LigneExemple(kCaisse, 0, 80)});
+    ctx().NumeroAOuvrir = 1;
+    ctx().CommandeFeuille = "<C>";
+    m_fenetre->activer();
+    EXPECT_EQ(gardien.boites(), 1);   // the question, answered Yes
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
+    EXPECT_EQ(ctx().NumeroAOuvrir, 0);
+    ASSERT_EQ(ctx().NombreEcritures, 2);
+    // The reversal is posted and opened in the edit state.
+    ASSERT_TRUE(m_fenetre->enSaisie());
+    EXPECT_EQ(controle<QLineEdit>(*m_fenetre, "Numero")->text(), QStringLiteral("2"));
+    EXPECT_EQ(controle<QComboBox>(*m_fenetre, "Libelle")->currentText(), QStringLiteral("Contrepassation écriture 1"));
+    Grille* grille = controle<Grille>(*m_fenetre, "ListeLignes");
+    ASSERT_EQ(grille->NombreLignes(), 2);
+    EXPECT_EQ(grille->Texte(5, 1), QStringLiteral("80,00"));
+    EXPECT_EQ(grille->Texte(2, 2), QStringLiteral("Contrepass. Ligne"));
+    touche(Qt::Key_Escape);   // left as posted
+    EXPECT_FALSE(m_fenetre->enSaisie());
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
 }
