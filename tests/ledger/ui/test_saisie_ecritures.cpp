@@ -301,7 +301,9 @@ TEST_F(FenetreSaisieEcritures, UneAutreFenetreFaitContrePasserUneEcriture)
     ASSERT_EQ(grille->NombreLignes(), 2);
     EXPECT_EQ(grille->Texte(5, 1), QStringLiteral("80,00"));
     EXPECT_EQ(grille->Texte(2, 2), QStringLiteral("Contrepass. Ligne"));
-    touche(Qt::Key_Escape);   // left as posted
+    m_fenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_fenetre.get()));
+    QTest::keyClick(m_fenetre.get(), Qt::Key_Escape);   // left as posted
     EXPECT_FALSE(m_fenetre->enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
 }
