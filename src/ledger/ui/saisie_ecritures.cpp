@@ -559,6 +559,12 @@ void SaisieEcritures::RemplirLibellesStandards()
     QApplication::restoreOverrideCursor();
 }
 
+void SaisieEcritures::RechargerLibellesOuverts()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* fenetre = qobject_cast<SaisieEcritures*>(w)) fenetre->RemplirLibellesStandards();
+}
+
 // ---- existing entries ----
 
 bool SaisieEcritures::debutCommande(int32_t& numero)

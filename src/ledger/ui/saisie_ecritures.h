@@ -35,6 +35,8 @@ public:
     void desactiver();
     // Reloads the label list from file 54, keeping the combo's text.
     void RemplirLibellesStandards();
+    // The same for every open entry window, after the labels were saved.
+    static void RechargerLibellesOuverts();
     // A close ordered by the program (change of dossier or year, exit) goes
     // through even during an edit.
     void fermerParLeProgramme();
