@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -715,10 +716,27 @@ void SaisieEcritures::desactiver()
 void SaisieEcritures::changeEvent(QEvent* evenement)
 {
     QWidget::changeEvent(evenement);
-    if (evenement->type() == QEvent::ActivationChange) {
+    if (evenement->type() == QEvent::ActivationChange && !m_suitSousFenetre) {
         if (isActiveWindow()) activer();
         else desactiver();
     }
+}
+
+void SaisieEcritures::showEvent(QShowEvent* evenement)
+{
+    QWidget::showEvent(evenement);
+    // In the main window's document area the frame, not this widget, is
+    // activated: follow its state to open handed-over entries and sort the index.
+    auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!cadre || m_suitSousFenetre) return;
+    m_suitSousFenetre = true;
+    connect(cadre, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates avant, Qt::WindowStates apres) {
+        const bool etait = avant.testFlag(Qt::WindowActive);
+        const bool est = apres.testFlag(Qt::WindowActive);
+        if (est && !etait) activer();
+        else if (etait && !est) desactiver();
+    });
+    if (cadre->isActiveWindow() && cadre->windowState().testFlag(Qt::WindowActive)) activer();
 }
 
 void SaisieEcritures::fermerParLeProgramme()

@@ -51,6 +51,7 @@ protected:
     void closeEvent(QCloseEvent* evenement) override;
     void resizeEvent(QResizeEvent* evenement) override;
     void changeEvent(QEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
 
 private:
     // Building.
@@ -173,4 +174,5 @@ private:
     bool m_editeurOuvert = false;
     bool m_placementEnCours = false;
     bool m_chargementLigne = false;
+    bool m_suitSousFenetre = false;
 };

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -306,4 +308,36 @@ TEST_F(FenetreSaisieEcritures, UneAutreFenetreFaitContrePasserUneEcriture)
     QTest::keyClick(m_fenetre.get(), Qt::Key_Escape);   // left as posted
     EXPECT_FALSE(m_fenetre->enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
+}
+
+// The window lives in the main window's document area: the frame's activation drives it.
+class FenetreSaisieEcrituresMdi : public DossierExemple {};
+
+TEST_F(FenetreSaisieEcrituresMdi, LActivationDuCadreOuvreLEcritureTransmise)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "10/02/05", kOD, "", "Virement", {LigneExemple(kBanque, 80, 0), LigneExemple(kCaisse, 0, 80)});
+    QMdiArea zone;
+    zone.resize(1100, 700);
+    auto* fenetre = new SaisieEcritures(c);
+    QMdiSubWindow* cadre = zone.addSubWindow(fenetre);
+    QMdiSubWindow* autre = zone.addSubWindow(new QWidget);
+    zone.show();
+    zone.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&zone));
+    cadre->show();
+    autre->show();
+    zone.setActiveSubWindow(autre);
+    c.NumeroAOuvrir = 1;
+    c.CommandeFeuille = "<M>";
+    zone.setActiveSubWindow(cadre);
+    QApplication::processEvents();
+    EXPECT_TRUE(fenetre->enSaisie());
+    EXPECT_EQ(c.NumeroAOuvrir, 0);
+    EXPECT_EQ(fenetre->findChild<Grille*>(QStringLiteral("ListeLignes"))->NombreLignes(), 2);
+    // Closing its frame during an edit is refused; the program may.
+    cadre->close();
+    EXPECT_TRUE(cadre->isVisible());
+    fenetre->fermerParLeProgramme();
+    EXPECT_EQ(c.SaisieEnCours, 0);
 }
