@@ -95,7 +95,7 @@ Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex
         l.Ecriture = static_cast<int16_t>(numero);
         l.Periode = ecriture.entete.Periode;
     }
-    const int32_t debut = ajout ? ctx.NombreLignesEcritures + 1 : (anciennes > 0 ? premiere : premiere);
+    const int32_t debut = ajout ? ctx.NombreLignesEcritures + 1 : premiere;
     if (Resultat r = ecrireLignes(ctx, debut, lignes)) return r;
 
     Enr_Ecriture entete = ecriture.entete;

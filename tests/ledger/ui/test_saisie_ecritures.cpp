@@ -341,3 +341,18 @@ TEST_F(FenetreSaisieEcrituresMdi, LActivationDuCadreOuvreLEcritureTransmise)
     fenetre->fermerParLeProgramme();
     EXPECT_EQ(c.SaisieEnCours, 0);
 }
+
+TEST_F(FenetreSaisieEcritures, UnExerciceValideJusquaSaFinNePrendPlusDEcriture)
+{
+    ctx().ExerciceCourant.DateValidation = ctx().ExerciceCourant.DateFin;
+    SaisieEcritures fenetre(ctx());
+    for (const char* nom : {"Ajouter", "Dupliquer", "Contrepasser", "SupprimerEcriture"})
+        EXPECT_FALSE(controle<QPushButton>(fenetre, nom)->isEnabled()) << nom;
+    EXPECT_TRUE(controle<QPushButton>(fenetre, "OK")->isEnabled());
+    QLineEdit* numero = controle<QLineEdit>(fenetre, "Numero");
+    QTest::keyClicks(numero, QStringLiteral("+"));
+    EXPECT_FALSE(fenetre.enSaisie());
+    // The number box takes five digits: entries go up to 32767.
+    QTest::keyClicks(numero, QStringLiteral("32767x9"));
+    EXPECT_EQ(numero->text(), QStringLiteral("32767"));
+}
