@@ -273,3 +273,30 @@ TEST_F(DossierExemple, MontantLiasseDeLAnneePrecedenteLitLeFichier18)
     EXPECT_EQ(anterieur, -500.0);
     precedent.fermer();
 }
+
+TEST_F(DossierExemple, UnCompteAjouteEnCoursDeSaisieLitDesZerosAuDelaDuFichier)
+{
+    // An account appended to the chart after the year was loaded has no blocks in file 8 yet.
+    Enr_CompteGeneral nouveau;
+    nouveau.Numero = 62600000;
+    nouveau.CodeLiasseDebit = "C62";
+    nouveau.CodeLiasseCredit = "C62";
+    bool ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(ctx(), nouveau, ajoute));
+    const int16_t compte = kNombreComptes + 1;
+    std::array<double, kSlotsParBloc> bloc{};
+    bloc.fill(-1);
+    ASSERT_FALSE(LireBlocSoldes(ctx(), Fic_SoldesGeneraux, compte, 2, bloc));
+    for (double v : bloc) EXPECT_EQ(v, 0.0);
+    double montant = -1, precedent = -1;
+    ASSERT_FALSE(MontantLiasse(ctx(), "C62", 12, montant, precedent, 0));
+    EXPECT_EQ(montant, 0.0);
+
+    AjouterEcritureExemple(ctx(), "05/06/05", kCA, "CA0001", "Frais",
+                           {LigneExemple(compte, 42.5, 0, 2), LigneExemple(kCaisse, 0, 42.5, 2)});
+    ASSERT_FALSE(MontantLiasse(ctx(), "C62", 12, montant, precedent, 0));
+    EXPECT_EQ(montant, 42.5);
+    ASSERT_FALSE(LireBlocSoldes(ctx(), Fic_SoldesGeneraux, compte, 1, bloc));
+    for (double v : bloc) EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(ctx().fichier(Fic_SoldesGeneraux).nombre(), TailleFichierSoldes(2, compte));
+}
