@@ -13,8 +13,14 @@ Resultat LireTexteDossier(const fs::path& chemin, std::string& texte, bool& exis
     std::error_code ec;
     existe = fs::exists(chemin, ec);
     if (!existe) return std::nullopt;
+    if (!fs::is_regular_file(chemin, ec))
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "pas un fichier : " + chemin.string()};
     std::string octets;
-    if (Resultat r = lireFichierEntier(chemin, octets)) return r;
+    try {
+        if (Resultat r = lireFichierEntier(chemin, octets)) return r;
+    } catch (const std::exception& ex) {
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, ex.what()};
+    }
     const std::string utf8 = cp1252VersUtf8(octets);
     texte.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {

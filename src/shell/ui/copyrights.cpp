@@ -102,9 +102,12 @@ void Copyrights::showEvent(QShowEvent* event)
     // The window closes as soon as another child window is activated.
     auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!cadre || !cadre->mdiArea()) return;
-    connect(cadre->mdiArea(), &QMdiArea::subWindowActivated, this, [this, cadre](QMdiSubWindow* active) {
-        if (active && active != cadre) fermer();
-    }, Qt::UniqueConnection);
+    connect(cadre->mdiArea(), &QMdiArea::subWindowActivated, this, &Copyrights::fenetreActivee, Qt::UniqueConnection);
+}
+
+void Copyrights::fenetreActivee(QMdiSubWindow* active)
+{
+    if (active && active != parentWidget()) fermer();
 }
 
 void Copyrights::fermer()

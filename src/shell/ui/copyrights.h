@@ -27,6 +27,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* objet, QEvent* event) override;
 
+private slots:
+    void fenetreActivee(QMdiSubWindow* active);
+
 private:
     void fermer();
     void ouvrirCourriel();

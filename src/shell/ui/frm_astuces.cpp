@@ -82,6 +82,7 @@ FrmAstuces::FrmAstuces(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     cmdOK->setDefault(true);
 
     auto* droite = new QVBoxLayout;
+    droite->setContentsMargins(0, 8, 0, 0);
     droite->addWidget(cadre, 1);
     droite->addWidget(NumAstuce);
     auto* bas = new QHBoxLayout;
