@@ -109,7 +109,4 @@ struct Contexte {
     // (a missing "Messages.HP2"): the windows set it to AfficherMessage;
     // empty, nothing is shown (tests, the conversion utility).
     std::function<void(int)> SignalerMessage;
-
-    // Lines 8 and 9 of the settings file, written back exactly as they were read.
-    std::array<std::string, 2> LignesReservees;
 };
