@@ -7,6 +7,7 @@
 #include "common/erreur.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct Contexte;
 
 inline constexpr int kMsgDateInvalide = 35;
 inline constexpr int kMsgExtraitVide = 48;
+inline constexpr int kMsgCompteInconnuRecherche = 10;
+inline constexpr int kMsgJournalInconnuRecherche = 36;
 inline constexpr int kMsgMontantInvalide = 200;   // HP2 message through AfficherMessage
 inline constexpr int kMsgDateHorsExercice = 201;
 

@@ -1,0 +1,16 @@
+// The chart windows' entry points: their registration with the main window's
+// table and the hand-over registry (pickers 113, 123, 114, 115 and their
+// creation dialogs), and the opening of the chart printing window.
+#pragma once
+#include <QString>
+
+class QWidget;
+struct Contexte;
+
+// Registers ListeDesComptesG, Liste_Ecritures, ImprimerPlanComptableG (child
+// windows), SaisieComptesG (procedure), and the picker ListeDesComptesG_Saisie
+// with its creation dialog for RechercherParTouche.
+void enregistrerFenetresPlanComptable();
+// Brings ImprimerPlanComptableG forward with the range [ini, fin]; without a
+// main window (tests, standalone) it is shown as a top-level window.
+QWidget* OuvrirImpressionPlanComptable(Contexte& ctx, QWidget* appelant, const QString& ini, const QString& fin);
