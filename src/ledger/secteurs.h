@@ -10,6 +10,7 @@
 struct Contexte;
 
 inline constexpr int kMsgCodeSecteurRefuse = 30;
+inline constexpr int kMsgSecteurInconnuCode = 12;
 
 // The dossier's limit of sector records (MaxSecteurs, 1 to 9).
 [[nodiscard]] int16_t MaxSecteursDossier(const Contexte& ctx);

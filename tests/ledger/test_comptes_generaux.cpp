@@ -13,7 +13,7 @@ TEST_F(ComptesGeneraux, NumerosDetailTotalisateurEtRefuses)
 {
     struct Cas { const char* texte; bool totalisateur; int32_t attendu; };   // 0: message 34
     const Cas cas[] = {
-        {"401", false, 40100000}, {"401", true, 401},   {"4", true, 4},         {"40100", true, 40100},
+        {"402", false, 40200000}, {"401", true, 401},   {"4", true, 4},         {"40100", true, 40100},
         {"401000", true, 0},      {"4010000", true, 0}, {"0401", true, 401},    {"45", false, 45000000},
         {"0", true, 0},           {"4A1", false, 0},    {"", false, 0},         {"40100000", false, 0},
         {"401234567", false, 40123456},

@@ -1,5 +1,6 @@
 #include "ledger/recherche_ecritures.h"
 
+#include "common/index_ecritures.h"
 #include "support/dossier_exemple.h"
 
 class RechercheEcritures : public DossierExemple {
@@ -17,6 +18,8 @@ protected:
         AjouterEcritureExemple(ctx(), "05/01/05", kBQ, "B1", "ENCAISSEMENT", {l, l2});
         AjouterEcritureExemple(ctx(), "20/03/05", kBQ, "B2", "DIVERS",
                                {LigneExemple(kBanque, 101.00, 0), LigneExemple(kAttente, 0, 101.00)});
+        int16_t faire = 1;   // entry 2 is dated before entry 1: the index puts it first
+        ASSERT_FALSE(IndexerEcritures(ctx(), faire, kModeReconstruire));
     }
     static std::vector<int16_t> ecritures(const std::vector<LigneRecherche>& lignes)
     {
@@ -91,7 +94,7 @@ TEST_F(RechercheEcritures, ConditionsDeMontant)
     c = {Condition::Superieur, "100", true, Condition::Aucune, ""};
     ASSERT_FALSE(RechercherMontant(ctx(), c, lignes));
     EXPECT_EQ(ecritures(lignes), (std::vector<int16_t>{1, 1, 3, 3}));
-    c = {Condition::Egal, "99.01", false, Condition::Egal, "101"};
+    c = {Condition::Egal, "99.01", false, Condition::Superieur, "101"};
     ASSERT_FALSE(RechercherMontant(ctx(), c, lignes));
     EXPECT_EQ(ecritures(lignes), (std::vector<int16_t>{2, 2, 3, 3}));
     c = {Condition::Egal, "abc", true, Condition::Aucune, ""};

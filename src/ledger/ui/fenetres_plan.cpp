@@ -2,8 +2,10 @@
 
 #include "common/contexte.h"
 #include "ledger/ui/imprimer_plan_comptable.h"
+#include "ledger/ui/liste_codes.h"
 #include "ledger/ui/liste_comptes_g.h"
 #include "ledger/ui/liste_ecritures.h"
+#include "ledger/ui/saisie_codes.h"
 #include "ledger/ui/saisie_comptes_g.h"
 #include "shell/passage.h"
 #include "shell/ui/fenetres.h"
@@ -11,6 +13,7 @@
 #include "shell/ui/passage_fenetres.h"
 
 #include <QApplication>
+#include <QDialog>
 
 namespace {
 
@@ -21,10 +24,66 @@ LesMenus* fenetrePrincipale()
     return nullptr;
 }
 
+// An editor closes its list window when it opens (the list is refilled afterwards).
+void fermerListe(const QString& nom)
+{
+    if (LesMenus* p = fenetrePrincipale())
+        if (QWidget* f = p->fenetreOuverte(nom)) f->close();
+}
+
+// An editor shown modal; for "<N>" it is the creation dialog of a picker,
+// which does nothing when the same editor is open already (its own search
+// button asked for the creation, and it starts it itself).
+template <class Editeur>
+void executerEditeur(Contexte& ctx, QWidget* parent, const QString& liste, bool creation)
+{
+    if (creation)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<Editeur*>(w) && w->isVisible()) return;
+    fermerListe(liste);
+    Editeur f(ctx, parent);
+    f.exec();
+}
+
+template <class Editeur>
+void enregistrerEditeur(const QString& nom, std::string_view nomCreation, const QString& liste)
+{
+    EnregistrerProcedure(nom, [liste](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+        executerEditeur<Editeur>(ctx, parent, liste, false);
+        return int(QDialog::Accepted);
+    });
+    enregistrerFenetre(nomCreation, [liste](const DemandeFenetre& d) {
+        executerEditeur<Editeur>(d.ctx, d.appelant, liste, true);
+    });
+}
+
+void enregistrerSelecteur(std::string_view nom, GenreCodes genre)
+{
+    enregistrerFenetre(nom, [genre](const DemandeFenetre& d) {
+        SelecteurCodes f(d.ctx, genre, d.appelant);
+        f.exec();
+    });
+}
+
 } // namespace
 
 void enregistrerFenetresPlanComptable()
 {
+    enregistrerEditeur<SaisieJournaux>("SaisieJournaux", NomFenetre::SaisieJournaux, "ListeDesJournaux");
+    enregistrerEditeur<SaisieSecteurs>("SaisieSecteurs", NomFenetre::SaisieSecteurs, "ListeDesSecteurs");
+    enregistrerEditeur<SaisieComptesA>("SaisieComptesA", NomFenetre::SaisieComptesA, "ListeDesComptesA");
+    enregistrerSelecteur(NomFenetre::ListeDesJournaux_Saisie, GenreCodes::Journaux);
+    enregistrerSelecteur(NomFenetre::ListeDesSecteurs_Saisie, GenreCodes::Secteurs);
+    enregistrerSelecteur(NomFenetre::ListeDesComptesA_Saisie, GenreCodes::ComptesA);
+    EnregistrerFenetre("ListeDesJournaux", [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
+        return new ListeDesJournaux(ctx);
+    });
+    EnregistrerFenetre("ListeDesSecteurs", [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
+        return new ListeDesSecteurs(ctx);
+    });
+    EnregistrerFenetre("ListeDesComptesA", [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
+        return new ListeDesComptesA(ctx);
+    });
     EnregistrerFenetre("ListeDesComptesG", [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
         return new ListeDesComptesG(ctx);
     });
@@ -36,21 +95,11 @@ void enregistrerFenetresPlanComptable()
         if (p.contains("CompteIni")) f->definirPlage(p.value("CompteIni").toString(), p.value("CompteFin").toString());
         return f;
     });
-    EnregistrerProcedure("SaisieComptesG", [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
-        SaisieComptesG f(ctx, parent);
-        return f.exec();
-    });
     enregistrerFenetre(NomFenetre::ListeDesComptesG_Saisie, [](const DemandeFenetre& d) {
         ListeDesComptesG_Saisie f(d.ctx, d.appelant);
         f.exec();
     });
-    enregistrerFenetre(NomFenetre::SaisieComptesG, [](const DemandeFenetre& d) {
-        // Already open (its own search button asked for "<N>"): it starts the creation itself.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<SaisieComptesG*>(w) && w->isVisible()) return;
-        SaisieComptesG f(d.ctx, d.appelant);
-        f.exec();
-    });
+    enregistrerEditeur<SaisieComptesG>("SaisieComptesG", NomFenetre::SaisieComptesG, "ListeDesComptesG");
 }
 
 QWidget* OuvrirImpressionPlanComptable(Contexte& ctx, QWidget* appelant, const QString& ini, const QString& fin)

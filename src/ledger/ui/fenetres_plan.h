@@ -7,9 +7,11 @@
 class QWidget;
 struct Contexte;
 
-// Registers ListeDesComptesG, Liste_Ecritures, ImprimerPlanComptableG (child
-// windows), SaisieComptesG (procedure), and the picker ListeDesComptesG_Saisie
-// with its creation dialog for RechercherParTouche.
+// Registers the child windows ListeDesComptesG, Liste_Ecritures,
+// ImprimerPlanComptableG, ListeDesJournaux, ListeDesSecteurs, ListeDesComptesA;
+// the editors SaisieComptesG, SaisieJournaux, SaisieSecteurs, SaisieComptesA
+// as procedures and as creation dialogs; and the pickers of the codes 113,
+// 114, 115 and 123 for RechercherParTouche.
 void enregistrerFenetresPlanComptable();
 // Brings ImprimerPlanComptableG forward with the range [ini, fin]; without a
 // main window (tests, standalone) it is shown as a top-level window.
