@@ -76,7 +76,9 @@ void ConstruirePlanComptable(const Contexte& ctx, DocumentImpression& document, 
             p.taille = 14;
             p.gras = true;
             p.fond = QColor(169, 209, 255);
-            document.DefinirCellules(r, 1, r, 7, ProprietesCellule{.fond = QColor(169, 209, 255)});
+            ProprietesCellule fond;
+            fond.fond = QColor(169, 209, 255);
+            document.DefinirCellules(r, 1, r, 7, fond);
         } else if (n == 2) {
             p.taille = 12;
             p.gras = true;
@@ -88,7 +90,11 @@ void ConstruirePlanComptable(const Contexte& ctx, DocumentImpression& document, 
         document.DefinirCellule(r, 2, p);
         if (n <= 5) {
             document.DefinirHauteurLigneTableau(r, n <= 2 ? 1.0 : 0.7);
-            if (!icone.isNull()) document.DefinirCellule(r, 1, ProprietesCellule{.image = icone});
+            if (!icone.isNull()) {
+                ProprietesCellule image;
+                image.image = icone;
+                document.DefinirCellule(r, 1, image);
+            }
         }
     }
     document.TerminerTableau();

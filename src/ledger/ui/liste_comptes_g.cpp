@@ -25,9 +25,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor kRougeFonce(139, 0, 0);
 
@@ -118,6 +119,7 @@ ListeDesComptesG::ListeDesComptesG(Contexte& ctx, QWidget* parent) : QWidget(par
     principal->addLayout(cadre);
 
     connect(Classes, &ChoixClasse::classeChoisie, this, &ListeDesComptesG::afficherClasse);
+    connect(ListeComptes, &Grille::dispositionChangee, this, [this] { AjusterColonneLibelle(*ListeComptes); });
     connect(ListeComptes, &Grille::doubleClicLigne, this, &ListeDesComptesG::consulter);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuContextuel(ligne, p);
@@ -212,7 +214,12 @@ void ListeDesComptesG::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     ImposerTailleMinimale(this, 8000, 5500);
-    ListeComptes->DefinirLargeurColonne(2, std::max(600, static_cast<int>(TwipsDePixels(ListeComptes->viewport()->width())) - 4050));
+}
+
+void AjusterColonneLibelle(Grille& grille)
+{
+    const int voulu = std::max(600, int(TwipsDePixels(grille.viewport()->width())) - 4050);
+    if (std::abs(grille.LargeurColonne(2) - voulu) > kTwipsParPixel) grille.DefinirLargeurColonne(2, voulu);
 }
 
 // ---------------------------------------------------------------- picker
@@ -269,6 +276,7 @@ ListeDesComptesG_Saisie::ListeDesComptesG_Saisie(Contexte& ctx, QWidget* parent)
     principal->addLayout(cadre);
 
     connect(Classes, &ChoixClasse::classeChoisie, this, &ListeDesComptesG_Saisie::changerClasse);
+    connect(ListeComptes, &Grille::dispositionChangee, this, [this] { AjusterColonneLibelle(*ListeComptes); });
     for (QRadioButton* o : OptionPlanComptable)
         connect(o, &QRadioButton::clicked, this, [this] {
             m_vueReference = OptionPlanComptable[1]->isChecked();

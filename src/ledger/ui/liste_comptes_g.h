@@ -18,6 +18,8 @@ class QRadioButton;
 
 // The columns of the account grids; `avecNumero` adds the hidden whole number (column 8, the sort key).
 void PreparerGrilleComptes(Grille& grille, bool avecNumero);
+// Column 2 ("Libellé") takes the grid's width less the other columns (4050 twips).
+void AjusterColonneLibelle(Grille& grille);
 // The class option buttons "1" to "9" in a column; `choisir` gets the class.
 class ChoixClasse : public QWidget {
     Q_OBJECT

@@ -39,6 +39,7 @@ ListeDesComptesPCG::ListeDesComptesPCG(Contexte& ctx, SaisieComptesG* editeur)
     principal->addWidget(ListeComptes, 1);
     principal->addLayout(cadre);
     connect(Classes, &ChoixClasse::classeChoisie, this, &ListeDesComptesPCG::afficherClasse);
+    connect(ListeComptes, &Grille::dispositionChangee, this, [this] { AjusterColonneLibelle(*ListeComptes); });
     connect(ListeComptes, &Grille::ligneSelectionneeChangee, this, &ListeDesComptesPCG::etatBoutons);
     connect(ListeComptes, &Grille::doubleClicLigne, this, [this](int) {
         if (OK->isEnabled()) transferer();

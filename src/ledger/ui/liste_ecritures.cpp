@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -364,15 +367,23 @@ void Liste_Ecritures::largeurs()
 {
     const double largeur = TwipsDePixels(ListeEcritures->viewport()->width());
     const double e = std::max(1.0, largeur / 10665.0);
+    // The fixed columns keep at least the room of their widest text in the
+    // screen's font, which can be larger than the one they were sized for.
     const int fixes[] = {750, 600, 325, 750, 900};
-    for (int c = 1; c <= 5; ++c) ListeEcritures->DefinirLargeurColonne(c, fixes[c - 1]);
+    const char* modeles[] = {"00000", "00/00", "WW", "WWWWWW", "00000000"};
+    const QFontMetrics mesure(ListeEcritures->font());
+    for (int c = 1; c <= 5; ++c)
+        ListeEcritures->DefinirLargeurColonne(
+            c, std::max(fixes[c - 1], int(TwipsDePixels(mesure.horizontalAdvance(modeles[c - 1]) + 10))));
     ListeEcritures->DefinirLargeurColonne(6, int(400 * e));
     ListeEcritures->DefinirLargeurColonne(8, int(1000 * e));
     ListeEcritures->DefinirLargeurColonne(9, int(450 * e));
     for (int c : {10, 11, 12}) ListeEcritures->DefinirLargeurColonne(c, int(1300 * e));
-    const bool solde = !ListeEcritures->ColonneMasquee(12);
-    const double reste = largeur - (solde ? 5750 : 4450) * e - 3675;
-    ListeEcritures->DefinirLargeurColonne(7, std::max(600, int(reste)));
+    // The label takes what the other shown columns leave.
+    double reste = largeur;
+    for (int c = 1; c <= 12; ++c)
+        if (c != 7 && !ListeEcritures->ColonneMasquee(c)) reste -= ListeEcritures->LargeurColonne(c);
+    ListeEcritures->DefinirLargeurColonne(7, std::max(600, int(reste) - 2 * kTwipsParPixel));
 }
 
 void Liste_Ecritures::resizeEvent(QResizeEvent* e)

@@ -18,6 +18,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,7 +47,8 @@ public:
                 m->done(0);
             } else if (auto* b = qobject_cast<QMessageBox*>(modale)) {
                 textes << b->text();
-                b->button(m_oui ? QMessageBox::Yes : QMessageBox::No)->click();
+                if (QAbstractButton* bouton = b->button(m_oui ? QMessageBox::Yes : QMessageBox::No)) bouton->click();
+                else b->done(0);
             }
         });
         m_minuterie.start(10);
