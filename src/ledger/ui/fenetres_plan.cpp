@@ -7,6 +7,7 @@
 #include "ledger/ui/liste_ecritures.h"
 #include "ledger/ui/saisie_codes.h"
 #include "ledger/ui/saisie_comptes_g.h"
+#include "platform/message_box.h"
 #include "shell/passage.h"
 #include "shell/ui/fenetres.h"
 #include "shell/ui/les_menus.h"
@@ -118,4 +119,10 @@ QWidget* OuvrirImpressionPlanComptable(Contexte& ctx, QWidget* appelant, const Q
     Q_UNUSED(appelant);
     f->show();
     return f;
+}
+
+void IndiquerStatut(Contexte& ctx, int message, bool actif)
+{
+    if (LesMenus* principale = fenetrePrincipale())
+        principale->ecrireIndication(actif ? TexteMessageQ(ctx, message) : QString());
 }

@@ -16,3 +16,6 @@ void enregistrerFenetresPlanComptable();
 // Brings ImprimerPlanComptableG forward with the range [ini, fin]; without a
 // main window (tests, standalone) it is shown as a top-level window.
 QWidget* OuvrirImpressionPlanComptable(Contexte& ctx, QWidget* appelant, const QString& ini, const QString& fin);
+// Panel 2 of the main window's status bar: HP2 message `message` while a list
+// window is active, empty otherwise (nothing without a main window).
+void IndiquerStatut(Contexte& ctx, int message, bool actif);

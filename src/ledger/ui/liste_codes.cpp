@@ -5,6 +5,7 @@
 #include "common/texte.h"
 #include "ledger/comptes_analytiques.h"
 #include "ledger/secteurs.h"
+#include "ledger/ui/fenetres_plan.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
@@ -150,7 +151,9 @@ void ListeDesJournaux::remplir() { RemplirGrilleCodes(m_ctx, *ListeJournaux, Gen
 void ListeDesJournaux::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) remplir();
+    if (e->type() != QEvent::ActivationChange) return;
+    IndiquerStatut(m_ctx, 56, isActiveWindow());
+    if (isActiveWindow()) remplir();
 }
 
 bool ListeDesJournaux::eventFilter(QObject* objet, QEvent* e)

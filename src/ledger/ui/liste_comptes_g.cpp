@@ -15,6 +15,7 @@
 #include "shell/ui/taille_minimale.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -214,6 +215,18 @@ void ListeDesComptesG::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     ImposerTailleMinimale(this, 8000, 5500);
+}
+
+void ListeDesComptesG::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) IndiquerStatut(m_ctx, 56, isActiveWindow());
+}
+
+void ListeDesComptesG::closeEvent(QCloseEvent* e)
+{
+    IndiquerStatut(m_ctx, 56, false);
+    QWidget::closeEvent(e);
 }
 
 void AjusterColonneLibelle(Grille& grille)

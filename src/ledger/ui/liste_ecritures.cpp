@@ -4,6 +4,7 @@
 #include "common/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
+#include "ledger/ui/fenetres_plan.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/outils_grille.h"
@@ -113,6 +114,7 @@ Liste_Ecritures::Liste_Ecritures(Contexte& ctx, QWidget* parent) : QWidget(paren
 
 Liste_Ecritures::~Liste_Ecritures()
 {
+    IndiquerStatut(m_ctx, 57, false);
     retirerGrillesListe(this);
 }
 
@@ -432,7 +434,9 @@ void Liste_Ecritures::activer()
 void Liste_Ecritures::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) activer();
+    if (e->type() != QEvent::ActivationChange) return;
+    IndiquerStatut(m_ctx, 57, isActiveWindow());
+    if (isActiveWindow()) activer();
 }
 
 void Liste_Ecritures::ouvrirLigne(int ligne)

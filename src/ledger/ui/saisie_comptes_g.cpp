@@ -404,6 +404,9 @@ void SaisieComptesG::valider()
 {
     Valider->setFocus();
     const bool total = Totalisateur->isChecked();
+    // The number is completed and rewritten below without the rules of a typed
+    // number, which would propose the default side again over the one chosen.
+    const QSignalBlocker bloque(NouveauNumero);
     if (!total) {
         NouveauNumero->setText((NouveauNumero->text() + "00000000").left(8));
         if (CodeLiasseDB->text().trimmed().isEmpty() && CodeLiasseCR->text().trimmed().isEmpty())

@@ -5,7 +5,9 @@
 #include "ledger/impression_plan.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/imprimer_plan_comptable.h"
+#include "ledger/plan_reference.h"
 #include "ledger/ui/liste_comptes_g.h"
+#include "ledger/ui/liste_comptes_pcg.h"
 #include "ledger/ui/liste_ecritures.h"
 #include "ledger/ui/saisie_comptes_g.h"
 #include "platform/document_impression.h"
@@ -121,7 +123,7 @@ TEST_F(FenetresPlan, EditeurCreeUnTotalisateurEtUnCompteDeDetail)
     f.Valider->click();
     const int16_t i = IndexCompteG(ctx(), 60610000);
     ASSERT_NE(i, 0);
-    EXPECT_EQ(LireCompteG(ctx(), i).Prepositionnement, 0);
+    EXPECT_EQ(LireCompteG(ctx(), i).Prepositionnement, 2);
     EXPECT_EQ(CodeAppelCompteG(ctx(), i), "FOURN");
 
     // Opened again by its search code, then deleted (not in use).
@@ -263,4 +265,58 @@ TEST_F(FenetresPlan, PlanImprimeEnPdf)
     EXPECT_NE(texte.find("40100000 - Fournisseurs"), std::string::npos);
     EXPECT_EQ(texte.find("40 - TIERS"), std::string::npos);
     EXPECT_EQ(texte.find("41100000"), std::string::npos);
+}
+
+TEST_F(FenetresPlan, ImportDepuisLePlanDeReference)
+{
+    std::string octets;
+    auto ajouter = [&](int32_t numero, const char* libelle, uint8_t sens) {
+        Enr_CompteGeneral c;
+        c.Numero = numero;
+        c.Libelle = libelle;
+        c.CodeLiasseDebit = "DA";
+        c.Prepositionnement = sens;
+        octets += ecrire(c);
+    };
+    ajouter(40110000, "FOURNISSEURS ACHATS", 2);
+    ajouter(401, "FOURNISSEURS", 2);
+    ajouter(40100000, "FOURNISSEURS", 2);
+    ajouter(60200000, "REMISES OBTENUES", 1);
+    ecrireTexteBrut(CheminPlanReference(ctx()), octets);
+
+    SaisieComptesG f(ctx());
+    afficher(f);
+    f.Ajouter->click();
+    auto ligneDe = [](ListeDesComptesPCG& pcg, const QString& numero) {
+        for (int l = 1; l <= pcg.ListeComptes->NombreLignes(); ++l)
+            if (pcg.ListeComptes->Texte(8, l) == numero) return l;
+        return -1;
+    };
+    {
+        ListeDesComptesPCG pcg(ctx(), &f);
+        afficher(pcg);
+        QTest::keyClick(&pcg, Qt::Key_4);
+        pcg.ListeComptes->SelectionnerLigne(ligneDe(pcg, "40100000"));
+        EXPECT_FALSE(pcg.OK->isEnabled());   // the dossier has it: dark red, not transferable
+        pcg.ListeComptes->SelectionnerLigne(ligneDe(pcg, "401"));
+        ASSERT_TRUE(pcg.OK->isEnabled());
+        pcg.transferer();
+        EXPECT_EQ(f.NouveauNumero->text(), "401");
+        EXPECT_TRUE(f.Totalisateur->isChecked());
+    }
+    {
+        ListeDesComptesPCG pcg(ctx(), &f);
+        afficher(pcg);
+        QTest::keyClick(&pcg, Qt::Key_6);
+        pcg.ListeComptes->SelectionnerLigne(ligneDe(pcg, "60200000"));
+        pcg.transferer();
+        EXPECT_EQ(f.NouveauNumero->text(), "60200000");
+        EXPECT_FALSE(f.Totalisateur->isChecked());
+        EXPECT_TRUE(f.Option1[1]->isChecked());   // "C" arrives "au crédit" although the number begins with 6
+        EXPECT_EQ(f.Libelle->text(), "REMISES OBTENUES");
+    }
+    f.Valider->click();
+    const int16_t i = IndexCompteG(ctx(), 60200000);
+    ASSERT_NE(i, 0);
+    EXPECT_EQ(LireCompteG(ctx(), i).Prepositionnement, 1);
 }
