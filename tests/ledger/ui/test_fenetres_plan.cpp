@@ -117,6 +117,7 @@ TEST_F(FenetresPlan, EditeurCreeUnTotalisateurEtUnCompteDeDetail)
     EXPECT_FALSE(f.Totalisateur->isChecked());
     f.NouveauNumero->setText("6061");
     EXPECT_TRUE(f.Option1[0]->isChecked());   // a 6 proposes "au débit"
+    f.Option1[2]->setChecked(true);            // the user's choice survives the completion to 8 digits
     QTest::keyClicks(f.Libelle, "Fournitures");
     QTest::keyClicks(f.Code_Appel, "fourn");
     EXPECT_EQ(f.Code_Appel->text(), "FOURN");
