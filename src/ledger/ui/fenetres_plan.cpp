@@ -15,6 +15,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
 
 namespace {
 
@@ -125,4 +129,25 @@ void IndiquerStatut(Contexte& ctx, int message, bool actif)
 {
     if (LesMenus* principale = fenetrePrincipale())
         principale->ecrireIndication(actif ? TexteMessageQ(ctx, message) : QString());
+}
+
+bool HorsZoneMdi(const QWidget* fenetre)
+{
+    const auto* sous = qobject_cast<const QMdiSubWindow*>(fenetre->parentWidget());
+    return !sous || !sous->mdiArea();
+}
+
+void SuivreActivation(QWidget* fenetre, std::function<void(bool actif)> action)
+{
+    if (HorsZoneMdi(fenetre) || fenetre->property("activationSuivie").toBool()) return;
+    fenetre->setProperty("activationSuivie", true);
+    auto* sous = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget());
+    auto actif = std::make_shared<bool>(false);
+    QObject::connect(sous->mdiArea(), &QMdiArea::subWindowActivated, fenetre,
+                     [sous, action = std::move(action), actif](QMdiSubWindow* s) {
+                         const bool maintenant = s == sous;
+                         if (maintenant == *actif) return;
+                         *actif = maintenant;
+                         action(maintenant);
+                     });
 }

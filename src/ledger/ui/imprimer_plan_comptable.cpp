@@ -3,6 +3,7 @@
 #include "common/comptes.h"
 #include "common/contexte.h"
 #include "ledger/impression_plan.h"
+#include "ledger/ui/fenetres_plan.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
@@ -190,13 +191,16 @@ bool ImprimerPlanComptableG::apercu()
 void ImprimerPlanComptableG::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    apercu();
+    SuivreActivation(this, [this](bool actif) {
+        if (actif) apercu();
+    });
+    if (HorsZoneMdi(this)) apercu();
 }
 
 void ImprimerPlanComptableG::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) apercu();
+    if (e->type() == QEvent::ActivationChange && HorsZoneMdi(this) && isActiveWindow()) apercu();
 }
 
 void ImprimerPlanComptableG::menuApercu(const QPoint& position)

@@ -148,12 +148,22 @@ ListeDesJournaux::ListeDesJournaux(Contexte& ctx, QWidget* parent) : QWidget(par
 
 void ListeDesJournaux::remplir() { RemplirGrilleCodes(m_ctx, *ListeJournaux, GenreCodes::Journaux, true); }
 
+void ListeDesJournaux::activation(bool actif)
+{
+    IndiquerStatut(m_ctx, 56, actif);
+    if (actif) remplir();
+}
+
 void ListeDesJournaux::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange) return;
-    IndiquerStatut(m_ctx, 56, isActiveWindow());
-    if (isActiveWindow()) remplir();
+    if (e->type() == QEvent::ActivationChange && HorsZoneMdi(this)) activation(isActiveWindow());
+}
+
+void ListeDesJournaux::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    SuivreActivation(this, [this](bool actif) { activation(actif); });
 }
 
 bool ListeDesJournaux::eventFilter(QObject* objet, QEvent* e)
@@ -237,7 +247,15 @@ void ListeDesSecteurs::choisir()
 void ListeDesSecteurs::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) etatOK();
+    if (e->type() == QEvent::ActivationChange && HorsZoneMdi(this) && isActiveWindow()) etatOK();
+}
+
+void ListeDesSecteurs::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    SuivreActivation(this, [this](bool actif) {
+        if (actif) etatOK();
+    });
 }
 
 bool ListeDesSecteurs::eventFilter(QObject* objet, QEvent* e)

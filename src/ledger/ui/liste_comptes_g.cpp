@@ -220,7 +220,13 @@ void ListeDesComptesG::resizeEvent(QResizeEvent* e)
 void ListeDesComptesG::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange) IndiquerStatut(m_ctx, 56, isActiveWindow());
+    if (e->type() == QEvent::ActivationChange && HorsZoneMdi(this)) IndiquerStatut(m_ctx, 56, isActiveWindow());
+}
+
+void ListeDesComptesG::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    SuivreActivation(this, [this](bool actif) { IndiquerStatut(m_ctx, 56, actif); });
 }
 
 void ListeDesComptesG::closeEvent(QCloseEvent* e)

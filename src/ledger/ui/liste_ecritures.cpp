@@ -434,9 +434,18 @@ void Liste_Ecritures::activer()
 void Liste_Ecritures::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange) return;
+    if (e->type() != QEvent::ActivationChange || !HorsZoneMdi(this)) return;
     IndiquerStatut(m_ctx, 57, isActiveWindow());
     if (isActiveWindow()) activer();
+}
+
+void Liste_Ecritures::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    SuivreActivation(this, [this](bool actif) {
+        IndiquerStatut(m_ctx, 57, actif);
+        if (actif) activer();
+    });
 }
 
 void Liste_Ecritures::ouvrirLigne(int ligne)

@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -320,4 +322,29 @@ TEST_F(FenetresPlan, ImportDepuisLePlanDeReference)
     const int16_t i = IndexCompteG(ctx(), 60200000);
     ASSERT_NE(i, 0);
     EXPECT_EQ(LireCompteG(ctx(), i).Prepositionnement, 1);
+}
+
+TEST_F(FenetresPlan, DansLaZoneMdiLActivationLitLeJournalTransmis)
+{
+    using namespace exemple;
+    AjouterEcritureExemple(ctx(), "15/02/05", kBQ, "B1", "REGLEMENT",
+                           {LigneExemple(kBanque, 50.00, 0), LigneExemple(kClients, 0, 50.00)});
+    QMdiArea zone;
+    zone.resize(1200, 700);
+    auto* liste = new Liste_Ecritures(ctx());
+    liste->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* s1 = zone.addSubWindow(liste);
+    auto* autre = new QWidget;
+    QMdiSubWindow* s2 = zone.addSubWindow(autre);
+    zone.show();
+    s1->show();
+    s2->show();
+    zone.setActiveSubWindow(s2);
+    QApplication::processEvents();
+    ctx().CommandeFeuille = "BQ";   // what the journal list hands over
+    zone.setActiveSubWindow(s1);
+    QApplication::processEvents();
+    EXPECT_EQ(liste->LeJournal->text(), "BQ");
+    EXPECT_EQ(liste->ListeEcritures->NombreLignes(), 2);
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
 }
