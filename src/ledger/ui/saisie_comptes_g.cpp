@@ -277,7 +277,9 @@ void SaisieComptesG::debuterModification()
         w->setEnabled(false);
     Totalisateur->setChecked(l > 0 && l < 8);
     bool numeroLibre = l == 0 || (l > 2 && l < 8);
-    if (l == 8) {
+    // Detail accounts get the whole in-use check; total accounts the scan of
+    // the "G" budgets, which name them too.
+    if (l == 8 || (numeroLibre && l > 0)) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         numeroLibre = !CompteGUtilise(m_ctx, m_enregistrement, m_compte.Numero);
         QApplication::restoreOverrideCursor();

@@ -348,3 +348,28 @@ TEST_F(FenetresPlan, DansLaZoneMdiLActivationLitLeJournalTransmis)
     EXPECT_EQ(liste->ListeEcritures->NombreLignes(), 2);
     EXPECT_TRUE(ctx().CommandeFeuille.empty());
 }
+
+TEST_F(FenetresPlan, UnTotalisateurNommeParUnBudgetGardeSonNumero)
+{
+    Enr_CompteGeneral total;
+    total.Numero = 401;
+    total.Libelle = "FOURNISSEURS";
+    bool ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(ctx(), total, ajoute));
+    const int16_t i = IndexCompteG(ctx(), 401);
+    std::string budget(155, ' ');
+    budget[0] = 'G';
+    budget[2] = static_cast<char>(i & 0xff);
+    budget[3] = static_cast<char>(i >> 8);
+    ecrireTexteBrut(ctx().CheminDossier / "S-BDG11.EXE", budget);
+
+    SaisieComptesG f(ctx());
+    afficher(f);
+    f.Numero->setText("401");
+    f.OK->click();
+    EXPECT_EQ(f.enregistrementEnCours(), i);   // "401" opens the total account itself
+    EXPECT_FALSE(f.NouveauNumero->isEnabled());
+    EXPECT_FALSE(f.CmdSupprimer->isEnabled());
+    EXPECT_TRUE(f.Libelle->isEnabled());
+    f.Abandonner->click();
+}
