@@ -75,6 +75,7 @@ SaisieComptesG::SaisieComptesG(Contexte& ctx, QWidget* parent) : QDialog(parent)
     Numero->setStyleSheet(jaune);
     InterroCompteG = bouton(this, "InterroCompteG", "...");
     InterroCompteG->setAccessibleName("Rechercher un compte");
+    InterroCompteG->setFixedWidth(32);
     OK = bouton(this, "OK", "Modifier");
     Ajouter = bouton(this, "Ajouter", "&Ajouter (+)");
     Quitter = bouton(this, "Quitter", "&Fermer");
@@ -93,6 +94,7 @@ SaisieComptesG::SaisieComptesG(Contexte& ctx, QWidget* parent) : QDialog(parent)
     LeSecteur = champ(this, "LeSecteur", 2, true);
     InterroSecteur = bouton(this, "InterroSecteur", "...");
     InterroSecteur->setAccessibleName("Rechercher un secteur");
+    InterroSecteur->setFixedWidth(32);
     NomSecteur = new QLabel(this);
     NomSecteur->setObjectName("NomSecteur");
     NomSecteur->setStyleSheet(jaune);
