@@ -1,0 +1,186 @@
+#include "ledger/comptes_generaux.h"
+
+#include "common/comptes.h"
+#include "common/contexte.h"
+#include "common/cp1252.h"
+#include "common/soldes.h"
+#include "common/texte.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+bool queChiffres(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The items of a file read with sequential input: separated by commas or line
+// ends, blanks around an item dropped, surrounding quotes removed (a quoted
+// item may hold commas).
+std::vector<std::string> itemsSequentiels(const std::string& contenu)
+{
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    const std::size_t n = contenu.size();
+    while (i < n) {
+        while (i < n && (contenu[i] == ' ' || contenu[i] == '\t')) ++i;
+        std::string item;
+        if (i < n && contenu[i] == '"') {
+            const std::size_t fin = contenu.find('"', i + 1);
+            item = contenu.substr(i + 1, (fin == std::string::npos ? n : fin) - i - 1);
+            i = fin == std::string::npos ? n : fin + 1;
+            while (i < n && contenu[i] != ',' && contenu[i] != '\n') ++i;
+        } else {
+            const std::size_t debut = i;
+            while (i < n && contenu[i] != ',' && contenu[i] != '\n' && contenu[i] != '\r') ++i;
+            item = droiteSansBlancs(std::string_view(contenu).substr(debut, i - debut));
+            while (i < n && contenu[i] == '\r') ++i;
+        }
+        if (i < n) ++i;   // the separator
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+
+} // namespace
+
+int ChiffresNumero(int32_t numero)
+{
+    return numero <= 0 ? 0 : static_cast<int>(std::to_string(numero).size());
+}
+
+GenreCompte GenreNumeroCompte(int32_t numero)
+{
+    const int chiffres = ChiffresNumero(numero);
+    if (chiffres == 0) return GenreCompte::Aucun;
+    if (chiffres <= 2) return GenreCompte::Classe;
+    if (chiffres <= 5) return GenreCompte::Totalisateur;
+    if (chiffres <= 7) return GenreCompte::Refuse;
+    return GenreCompte::Detail;
+}
+
+Resultat VerifierNumeroCompte(const Contexte& ctx, std::string_view texte, bool totalisateur,
+                              int16_t enregistrement, int32_t& numero)
+{
+    std::string s = sansBlancs(texte);
+    if (!totalisateur) s = (s + "00000000").substr(0, 8);
+    if (!queChiffres(s) || s.size() > 9) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
+    const int64_t valeur = std::stoll(s);
+    if (valeur <= 0 || valeur > 99999999) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
+    const auto n = static_cast<int32_t>(valeur);
+    if (GenreNumeroCompte(n) == GenreCompte::Refuse) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
+    const int16_t autre = IndexCompteG(ctx, n);
+    if (autre != 0 && autre != enregistrement) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
+    numero = n;
+    return std::nullopt;
+}
+
+Resultat VerifierCodeAppel(const Contexte& ctx, std::string_view code, int16_t enregistrement)
+{
+    const std::string c = droiteSansBlancs(code);
+    if (c.empty()) return std::nullopt;
+    if (EstNumerique(c)) return Erreur{kMsgCodeAppelRefuse, {}, {}};
+    const int16_t autre = IndexCodeAppel(ctx, c);
+    if (autre != 0 && autre != enregistrement) return Erreur{kMsgCodeAppelRefuse, {}, {}};
+    return std::nullopt;
+}
+
+std::filesystem::path CheminCodesLiasseDefaut(const Contexte& ctx)
+{
+    return ctx.DossierProgramme / (std::string("CodDefSt.TV") + ctx.LettreStructure());
+}
+
+bool CodesLiasseDefaut(const Contexte& ctx, std::string_view numero, std::string& codeDebit,
+                       std::string& codeCredit)
+{
+    std::ifstream f(CheminCodesLiasseDefaut(ctx), std::ios::binary);
+    if (!f) return false;
+    std::ostringstream contenu;
+    contenu << f.rdbuf();
+    const std::vector<std::string> items = itemsSequentiels(contenu.str());
+    for (std::size_t i = 0; i < items.size(); i += 3) {
+        const std::string& prefixe = items[i];
+        if (numero.substr(0, std::min(numero.size(), prefixe.size())) != prefixe) continue;
+        if (prefixe.size() > numero.size()) continue;
+        codeDebit = i + 1 < items.size() ? items[i + 1] : std::string();
+        codeCredit = i + 2 < items.size() ? items[i + 2] : std::string();
+        return true;
+    }
+    return false;
+}
+
+uint8_t PrepositionnementPropose(std::string_view numero)
+{
+    if (!numero.empty() && numero[0] == '6') return 0;
+    if (!numero.empty() && numero[0] == '7') return 1;
+    return 2;
+}
+
+int16_t PremierEmplacementLibreG(const Contexte& ctx)
+{
+    for (int16_t i = 1; i <= ctx.NombreComptesG; ++i)
+        if (NumeroCompteG(ctx, i) == 0) return i;
+    return 0;
+}
+
+bool PeutAjouterCompteG(const Contexte& ctx)
+{
+    return ctx.NombreComptesG < kMaxComptesG || PremierEmplacementLibreG(ctx) != 0;
+}
+
+Resultat ZeroterBlocSoldes(Contexte& ctx, int fichier, int32_t compte)
+{
+    const int s = std::clamp<int>(ctx.DossierCourant.MaxSecteurs, 1, kMaxSecteurs);
+    const int64_t premier = AdresseSolde(s, compte, 0, 1);
+    const std::size_t nombre = std::size_t(kSlotsParBloc) * std::size_t(s + 1);
+    FichierDonnees& f = ctx.fichier(fichier);
+    if (!f.estOuvert()) return std::nullopt;   // no year loaded: the year's loading extends it
+    // Slots past the end of a short file would read as zeros but leave a hole
+    // in the file; write the whole block, after zero-filling any gap.
+    if (Resultat r = EtendreFichierSoldes(ctx, fichier, compte - 1)) return r;
+    return f.ecrireBloc(premier, std::string(nombre * std::size_t(f.longueur()), '\0'));
+}
+
+Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int16_t& enregistrement,
+                            bool& ordreChange)
+{
+    Enr_CompteGeneral e = compte;
+    e.Libelle = ajusterTexte(e.Libelle, 30);
+    e.CodeLiasseDebit = ajusterTexte(e.CodeLiasseDebit, 3);
+    e.CodeLiasseCredit = ajusterTexte(e.CodeLiasseCredit, 3);
+    e.CodeAppel = ajusterTexte(e.CodeAppel, 8);
+    const bool nouveau = enregistrement > ctx.NombreComptesG || enregistrement <= 0;
+    if (nouveau || NumeroCompteG(ctx, enregistrement) != e.Numero) ordreChange = true;
+    if (nouveau) {
+        int16_t place = PremierEmplacementLibreG(ctx);
+        if (place == 0) {
+            if (ctx.NombreComptesG >= kMaxComptesG)
+                return Erreur{kMsgTableSaturee, {CheminFichier(ctx, Fic_ComptesGeneraux).filename().string(),
+                                                 std::to_string(kMaxComptesG)}, {}};
+            place = static_cast<int16_t>(ctx.NombreComptesG + 1);
+            ctx.OrdreComptesG[std::size_t(place)] = place;
+            if (Resultat r = ZeroterBlocSoldes(ctx, Fic_SoldesGeneraux, place)) return r;
+        }
+        enregistrement = place;
+    }
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(enregistrement, e)) return r;
+    return OuvrirFichier(ctx, Fic_ComptesGeneraux);
+}
+
+Resultat SupprimerCompteG(Contexte& ctx, int16_t enregistrement)
+{
+    if (enregistrement <= 0 || enregistrement > ctx.NombreComptesG) return std::nullopt;
+    Enr_CompteGeneral e = LireCompteG(ctx, enregistrement);
+    e.Numero = 0;
+    e.CodeAppel = std::string(8, ' ');
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(enregistrement, e)) return r;
+    return OuvrirFichier(ctx, Fic_ComptesGeneraux);
+}

@@ -1,0 +1,75 @@
+// The rules of the general account editor: kinds of account by the number of
+// digits, the number and search-code checks, the default synthesis codes of
+// the structure's "CodDefSt.TV" file, the default side, and what saving or
+// deleting an account writes (free slots first, an appended account extends
+// the account order and the current year's balance file).
+#pragma once
+#include "common/erreur.h"
+#include "storage/enr_plan.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct Contexte;
+
+// Catalogue messages of the account editor.
+inline constexpr int kMsgCompteGInconnu = 10;
+inline constexpr int kMsgSecteurInconnu = 12;
+inline constexpr int kMsgNumeroCompteRefuse = 34;
+inline constexpr int kMsgCodeAppelRefuse = 107;
+
+enum class GenreCompte {
+    Aucun,        // 0 or negative: a free slot
+    Classe,       // 1 or 2 digits: number fixed, never deleted
+    Totalisateur, // 3 to 5 digits
+    Refuse,       // 6 or 7 digits: cannot be saved
+    Detail,       // 8 digits
+};
+[[nodiscard]] GenreCompte GenreNumeroCompte(int32_t numero);
+// Digits of the number written without leading zeros (0 for 0 or less).
+[[nodiscard]] int ChiffresNumero(int32_t numero);
+
+// The number as saved: without `totalisateur` the text is completed with
+// zeros on the right to 8 digits ("401" -> "40100000"); a total account keeps
+// its text. Leading zeros are dropped. Catalogue message 34 when the text is
+// not numeric, not positive, of 6 or 7 digits, or held by another record than
+// `enregistrement` (the record under edit; NombreComptesG + 1 for a new one).
+[[nodiscard]] Resultat VerifierNumeroCompte(const Contexte& ctx, std::string_view texte, bool totalisateur,
+                                            int16_t enregistrement, int32_t& numero);
+// Catalogue message 107 when the search code is numeric or is held by another
+// record; a blank code is always accepted.
+[[nodiscard]] Resultat VerifierCodeAppel(const Contexte& ctx, std::string_view code, int16_t enregistrement);
+
+// "CodDefSt.TV" followed by the dossier's structure letter, in the program folder.
+[[nodiscard]] std::filesystem::path CheminCodesLiasseDefaut(const Contexte& ctx);
+// The default synthesis codes of a number: the first triple (prefix, debit
+// code, credit code) of the file whose prefix begins the number wins (an
+// empty prefix matches any number). False, codes untouched, when the file is
+// missing (it is not created) or holds no match.
+[[nodiscard]] bool CodesLiasseDefaut(const Contexte& ctx, std::string_view numero, std::string& codeDebit,
+                                     std::string& codeCredit);
+// Default side proposed for a number typed: '6' debit (0), '7' credit (1), else none (2).
+[[nodiscard]] uint8_t PrepositionnementPropose(std::string_view numero);
+
+// A new account can be keyed: a free slot exists or the chart holds fewer than 1000 records.
+[[nodiscard]] bool PeutAjouterCompteG(const Contexte& ctx);
+// First record (1..NombreComptesG) whose number is 0; 0 when none.
+[[nodiscard]] int16_t PremierEmplacementLibreG(const Contexte& ctx);
+
+// Saves `compte` at `enregistrement`; for a new account (NombreComptesG + 1)
+// the record becomes the first free slot, or is appended: OrdreComptesG
+// extended, the account's balance block of the current year zeroed, the count
+// raised. A full chart (1000 records, no free slot) is refused with message
+// 192. `enregistrement` receives the record written; `ordreChange` is set
+// when the number was created or changed (the account order must be rebuilt).
+[[nodiscard]] Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int16_t& enregistrement,
+                                          bool& ordreChange);
+// Frees record `enregistrement`: number 0 and blank search code; the label,
+// codes, sector and side stay in the file.
+[[nodiscard]] Resultat SupprimerCompteG(Contexte& ctx, int16_t enregistrement);
+
+// Writes zero records over the block of account `compte` (from 1) of balance
+// file `fichier` (8 or 9, open): S + 1 blocks of 30 slots.
+[[nodiscard]] Resultat ZeroterBlocSoldes(Contexte& ctx, int fichier, int32_t compte);

@@ -1,0 +1,149 @@
+#include "ledger/plan_reference.h"
+
+#include "common/comptes.h"
+#include "common/contexte.h"
+#include "common/cp1252.h"
+#include "common/index_ecritures.h"
+#include "common/texte.h"
+#include "ledger/comptes_generaux.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+std::filesystem::path CheminPlanReference(const Contexte& ctx)
+{
+    return ctx.DossierProgramme / (std::string("PCG_A.TV") + ctx.LettreStructure());
+}
+
+std::filesystem::path CheminTextePlanReference(const Contexte& ctx)
+{
+    return ctx.DossierProgramme / (std::string("PCG.TV") + ctx.LettreStructure());
+}
+
+std::vector<Enr_CompteGeneral> LirePlanReference(const Contexte& ctx)
+{
+    std::vector<Enr_CompteGeneral> comptes;
+    const std::filesystem::path chemin = CheminPlanReference(ctx);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(chemin, ec)) return comptes;   // missing: empty, not created
+    std::string octets;
+    if (lireFichierEntier(chemin, octets)) return comptes;
+    const std::size_t longueur = std::size_t(LongueurEnregistrement(Fic_ComptesGeneraux));
+    for (std::size_t i = 0; longueur > 0 && (i + 1) * longueur <= octets.size(); ++i) {
+        Enr_CompteGeneral c = lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * longueur, longueur));
+        if (c.Numero > 0) comptes.push_back(std::move(c));
+    }
+    return comptes;
+}
+
+std::string CleTriCompte(int32_t numero)
+{
+    return std::to_string(std::max(numero, 0));
+}
+
+namespace {
+
+void trierSurCle(std::vector<Enr_CompteGeneral>& comptes)
+{
+    std::stable_sort(comptes.begin(), comptes.end(), [](const Enr_CompteGeneral& a, const Enr_CompteGeneral& b) {
+        return CleTriCompte(a.Numero) < CleTriCompte(b.Numero);
+    });
+}
+
+bool commencePar(std::string_view texte, std::string_view debut)
+{
+    return texte.substr(0, std::min(texte.size(), debut.size())) == debut && texte.size() >= debut.size();
+}
+
+} // namespace
+
+std::vector<Enr_CompteGeneral> ComptesReferenceClasse(const Contexte& ctx, int classe)
+{
+    std::vector<Enr_CompteGeneral> comptes;
+    const char chiffre = static_cast<char>('0' + classe);
+    for (Enr_CompteGeneral& c : LirePlanReference(ctx))
+        if (CleTriCompte(c.Numero)[0] == chiffre) comptes.push_back(std::move(c));
+    trierSurCle(comptes);
+    return comptes;
+}
+
+std::vector<std::string> NumerosMotCle(const Contexte& ctx, std::string_view motCle)
+{
+    std::vector<std::string> numeros;
+    if (droiteSansBlancs(motCle).empty()) return numeros;
+    std::ifstream f(CheminTextePlanReference(ctx), std::ios::binary);
+    if (!f) return numeros;
+    std::string ligne;
+    while (std::getline(f, ligne)) {
+        if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+        const std::string texte = texteImporteVersUtf8(ligne);
+        if (!TexteContientMots(texte, motCle)) continue;
+        const std::size_t blanc = texte.find(' ');
+        if (blanc == std::string::npos || blanc == 0) continue;
+        numeros.push_back(droiteSansBlancs(std::string_view(texte).substr(0, blanc)));
+    }
+    return numeros;
+}
+
+std::vector<Enr_CompteGeneral> ComptesReferenceMotCle(const Contexte& ctx, std::string_view motCle)
+{
+    std::vector<Enr_CompteGeneral> comptes;
+    const std::vector<std::string> numeros = NumerosMotCle(ctx, motCle);
+    if (numeros.empty()) return comptes;
+    for (Enr_CompteGeneral& c : LirePlanReference(ctx)) {
+        const std::string cle = CleTriCompte(c.Numero);
+        const bool trouve = std::any_of(numeros.begin(), numeros.end(), [&](const std::string& n) {
+            return commencePar(n, cle) || commencePar(cle, n);
+        });
+        if (trouve) comptes.push_back(std::move(c));
+    }
+    trierSurCle(comptes);
+    return comptes;
+}
+
+int16_t CompteGPreselectionne(const Contexte& ctx, std::string_view texte)
+{
+    const std::string t = sansBlancs(texte);
+    if (t.empty()) return 0;
+    const bool numerique = std::all_of(t.begin(), t.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+    if (numerique && t.size() <= 9)
+        if (const int16_t i = IndexCompteG(ctx, static_cast<int32_t>(std::stoll(t)))) return i;
+    if (const int16_t i = IndexCompteGSaisi(ctx, t)) return i;
+    if (!numerique) return 0;
+    for (std::string debut = t; !debut.empty(); debut.pop_back())
+        for (int k = 1; k <= ctx.NombreComptesG; ++k) {
+            const int16_t i = ctx.OrdreComptesG[std::size_t(k)];
+            const int32_t n = NumeroCompteG(ctx, i);
+            if (n > 0 && commencePar(NumeroCompteCourt(n), debut)) return i;
+        }
+    return 0;
+}
+
+int16_t CompteGChoisi(const Contexte& ctx, int32_t numeroComplet)
+{
+    return IndexCompteG(ctx, numeroComplet);
+}
+
+Resultat CreerCompteDepuisReference(Contexte& ctx, const Enr_CompteGeneral& reference, int16_t& enregistrement)
+{
+    Enr_CompteGeneral c = reference;
+    c.CodeAppel.clear();
+    c.Secteur = 0;
+    if (c.Prepositionnement > 2) c.Prepositionnement = 2;
+    int16_t place = static_cast<int16_t>(ctx.NombreComptesG + 1);
+    bool ordreChange = false;
+    if (Resultat r = EnregistrerCompteG(ctx, c, place, ordreChange)) return r;
+    enregistrement = place;
+    int16_t faire = 1;
+    return TrierComptes(ctx, faire, kModeRetrier);
+}
+
+NumeroImporte NumeroDepuisReference(int32_t numero)
+{
+    if (GenreNumeroCompte(numero) == GenreCompte::Detail)
+        return {(NumeroCompteCourt(numero) + "00000000").substr(0, 8), false};
+    return {CleTriCompte(numero), true};
+}

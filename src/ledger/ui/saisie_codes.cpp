@@ -1,0 +1,372 @@
+#include "ledger/ui/saisie_codes.h"
+
+#include "common/comptes.h"
+#include "common/contexte.h"
+#include "common/texte.h"
+#include "ledger/comptes_analytiques.h"
+#include "ledger/journaux.h"
+#include "ledger/secteurs.h"
+#include "ledger/utilisation.h"
+#include "platform/appel_noyau.h"
+#include "platform/message_box.h"
+#include "shell/passage.h"
+#include "shell/ui/les_menus.h"
+#include "shell/ui/recherche_par_touche.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QString& t) { return t.toStdString(); }
+
+QLineEdit* champ(QWidget* parent, const char* nom, int longueur, bool majuscules)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setMaxLength(longueur);
+    if (majuscules)
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            if (t != t.toUpper()) {
+                const int pos = e->cursorPosition();
+                e->setText(t.toUpper());
+                e->setCursorPosition(pos);
+            }
+        });
+    return e;
+}
+
+QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte)
+{
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+SaisieCodes::SaisieCodes(Contexte& ctx, const Genre& genre, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_genre(genre)
+{
+    setObjectName(genre.nomObjet);
+    setWindowTitle(genre.titre);
+    const QString fond = "background: rgb(255, 233, 186);";
+    Reference = champ(this, "Reference", genre.longueurCode, true);
+    Reference->setStyleSheet(fond);
+    Interro = bouton(this, genre.nomInterro, "...");
+    Interro->setAccessibleName("Rechercher");
+    OK = bouton(this, "OK", genre.legendeOK);
+    Ajouter = bouton(this, "Ajouter", "&Ajouter (+)");
+    Quitter = bouton(this, "Quitter", "&Fermer");
+    NouvelleReference = champ(this, "NouvelleReference", genre.longueurCode, true);
+    NouvelleReference->setStyleSheet(fond);
+    Libelle = champ(this, "Libelle", 30, genre.libelleMajuscules);
+    if (genre.avecPiece) {
+        Piece = champ(this, "Piece", 4, false);
+        Piece->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), Piece));
+    }
+    Valider = bouton(this, "Valider", "&Valider");
+    Abandonner = bouton(this, "Abandonner", "A&bandonner");
+    CmdSupprimer = bouton(this, "CmdSupprimer", "&Supprimer");
+
+    auto* grille = new QGridLayout;
+    auto ligne = [&](int r, const QString& texte, QWidget* w) {
+        auto* l = new QLabel(texte, this);
+        l->setBuddy(w);
+        grille->addWidget(l, r, 0);
+        grille->addWidget(w, r, 1);
+    };
+    ligne(0, "&Référence", Reference);
+    grille->addWidget(Interro, 0, 2);
+    ligne(1, "&Nouvelle référence", NouvelleReference);
+    ligne(2, "&Libellé", Libelle);
+    if (Piece) ligne(3, "&Dernière pièce comptable", Piece);
+    auto* droite = new QVBoxLayout;
+    for (QPushButton* b : {OK, Ajouter, Quitter}) droite->addWidget(b);
+    droite->addStretch();
+    auto* haut = new QHBoxLayout;
+    haut->addLayout(grille, 1);
+    haut->addLayout(droite);
+    auto* bas = new QHBoxLayout;
+    bas->addWidget(CmdSupprimer);
+    bas->addStretch();
+    bas->addWidget(Valider);
+    bas->addWidget(Abandonner);
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(haut);
+    principal->addLayout(bas);
+
+    connect(OK, &QPushButton::clicked, this, &SaisieCodes::ouvrir);
+    connect(Ajouter, &QPushButton::clicked, this, &SaisieCodes::ajouter);
+    connect(Quitter, &QPushButton::clicked, this, &SaisieCodes::close);
+    connect(Valider, &QPushButton::clicked, this, &SaisieCodes::valider);
+    connect(Abandonner, &QPushButton::clicked, this, &SaisieCodes::abandonner);
+    connect(CmdSupprimer, &QPushButton::clicked, this, &SaisieCodes::supprimer);
+    connect(Interro, &QPushButton::clicked, this, &SaisieCodes::interroger);
+    connect(Reference, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (m_enEdition) return;
+        OK->setDefault(!t.isEmpty());
+        Ajouter->setDefault(t.isEmpty());
+    });
+    DebuterSaisie(m_ctx, kSaisieReference);
+}
+
+SaisieCodes::~SaisieCodes()
+{
+    if (m_enEdition) TerminerSaisie(m_ctx, kSaisieReference);
+}
+
+void SaisieCodes::terminerModification()
+{
+    m_enEdition = false;
+    TerminerSaisie(m_ctx, kSaisieReference);
+    m_enregistrement = 0;
+    for (QLineEdit* e : {NouvelleReference, Libelle, Piece}) {
+        if (!e) continue;
+        e->clear();
+        e->setEnabled(false);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Reference, Interro, OK, Quitter}) w->setEnabled(true);
+    Ajouter->setEnabled(peutAjouter());
+    for (QWidget* w : std::initializer_list<QWidget*>{CmdSupprimer, Valider, Abandonner}) w->setEnabled(false);
+    Valider->setDefault(false);
+    OK->setDefault(!Reference->text().isEmpty());
+    Ajouter->setDefault(Reference->text().isEmpty());
+    Reference->setFocus();
+}
+
+void SaisieCodes::debuterModification(bool nouveau)
+{
+    m_enEdition = true;
+    DebuterSaisie(m_ctx, kSaisieReference);
+    for (QWidget* w : std::initializer_list<QWidget*>{Reference, Interro, OK, Ajouter, Quitter}) w->setEnabled(false);
+    bool codeLibre = nouveau;
+    if (!nouveau && !codeFixe(m_enregistrement)) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        codeLibre = !utilise(m_enregistrement);
+        QApplication::restoreOverrideCursor();
+    }
+    NouvelleReference->setEnabled(codeLibre);
+    Libelle->setEnabled(true);
+    if (Piece) Piece->setEnabled(true);
+    CmdSupprimer->setEnabled(codeLibre && !nouveau);
+    Valider->setEnabled(true);
+    Abandonner->setEnabled(true);
+    OK->setDefault(false);
+    Ajouter->setDefault(false);
+    Valider->setDefault(true);
+}
+
+void SaisieCodes::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_activee) return;
+    m_activee = true;
+    terminerModification();
+    if (m_ctx.CodeChoisi == kCodeChoisiCreation && peutCreerDepuisSelecteur()) ajouter();
+}
+
+void SaisieCodes::closeEvent(QCloseEvent* e)
+{
+    if (m_enEdition) e->ignore();
+    else QDialog::closeEvent(e);
+}
+
+void SaisieCodes::reject()
+{
+    if (m_enEdition) abandonner();
+    else QDialog::reject();
+}
+
+void SaisieCodes::keyPressEvent(QKeyEvent* e)
+{
+    if (e->text() == "+" && Ajouter->isEnabled()) {
+        ajouter();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void SaisieCodes::ouvrir()
+{
+    const int16_t i = index(s(Reference->text()));
+    if (i == 0) {
+        AfficherMessage(this, m_ctx, m_genre.messageInconnu);
+        Reference->setFocus();
+        return;
+    }
+    std::string code, libelle;
+    int16_t piece = 0;
+    lire(i, code, libelle, piece);
+    m_enregistrement = i;
+    NouvelleReference->setText(q(droiteSansBlancs(code)));
+    Libelle->setText(q(droiteSansBlancs(libelle)));
+    if (Piece) Piece->setText(QString::number(piece));
+    debuterModification(false);
+    Libelle->setFocus();
+}
+
+void SaisieCodes::ajouter()
+{
+    if (!peutAjouter() && m_ctx.CodeChoisi != kCodeChoisiCreation) return;
+    const QString tape = Reference->text();
+    Reference->clear();
+    m_enregistrement = nouvelEnregistrement();
+    debuterModification(true);
+    if (Piece) Piece->setText("0");
+    if (reprendCodeTape() && !tape.isEmpty()) {
+        NouvelleReference->setText(tape);
+        Libelle->setFocus();
+    } else {
+        NouvelleReference->setFocus();
+    }
+}
+
+void SaisieCodes::valider()
+{
+    Valider->setFocus();
+    int16_t enregistrement = m_enregistrement;
+    Resultat r;
+    try {
+        r = enregistrer(enregistrement);
+    } catch (const std::exception& ex) {
+        journaliser(ex.what());
+        r = Erreur{kMsgErreurInterne, {}, {}};
+    }
+    if (r) {
+        AfficherErreur(this, m_ctx, *r);
+        if (r->message == kMsgPieceNonNumerique && Piece) Piece->setFocus();
+        else NouvelleReference->setFocus();
+        return;
+    }
+    const std::string code = droiteSansBlancs(s(NouvelleReference->text()).substr(0, std::size_t(m_genre.longueurCode)));
+    terminerModification();
+    apresChangement();
+    if (m_ctx.CodeChoisi == kCodeChoisiCreation) {
+        m_ctx.CodeChoisi = Majuscules(code);
+        accept();
+    }
+}
+
+void SaisieCodes::abandonner()
+{
+    terminerModification();
+    if (m_ctx.CodeChoisi == kCodeChoisiCreation) {
+        m_ctx.CodeChoisi.clear();
+        QDialog::reject();
+    }
+}
+
+void SaisieCodes::supprimer()
+{
+    const QString question = TexteMessageQ(m_ctx, m_genre.questionSuppression, Libelle->text().trimmed());
+    if (!DemanderOuiNon(this, m_ctx, question)) return;
+    const int16_t e = m_enregistrement;
+    if (!appelerNoyau(this, m_ctx, [&] { return effacer(e); })) return;
+    terminerModification();
+    Reference->clear();
+    apresChangement();
+}
+
+void SaisieCodes::interroger()
+{
+    Reference->setFocus();
+    m_ctx.CommandeFeuille = s(Reference->text());
+    int16_t touche = m_genre.touche;
+    RechercherParTouche(m_ctx, touche, this);
+    if (m_ctx.CodeChoisi.empty()) return;
+    if (m_ctx.CodeChoisi == kCodeChoisiCreation) {
+        m_ctx.CodeChoisi.clear();
+        ajouter();
+        return;
+    }
+    Reference->setText(q(m_ctx.CodeChoisi));
+    ouvrir();
+}
+
+// ---------------------------------------------------------------- journals
+
+SaisieJournaux::SaisieJournaux(Contexte& ctx, QWidget* parent)
+    : SaisieCodes(ctx, {"SaisieJournaux", "Saisie des journaux", "InterroJournal", "M&odifier", 2, true, false,
+                        kToucheJournaux, kMsgJournalInconnu, 119},
+                  parent)
+{
+}
+int16_t SaisieJournaux::index(const std::string& code) const { return IndexJournal(m_ctx, code); }
+void SaisieJournaux::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
+{
+    code = m_ctx.TableJournaux[std::size_t(e)].Code;
+    libelle = m_ctx.TableJournaux[std::size_t(e)].Libelle;
+    piece = m_ctx.TableJournaux[std::size_t(e)].DernierePiece;
+}
+int16_t SaisieJournaux::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreJournaux + 1); }
+bool SaisieJournaux::peutAjouter() const { return PeutAjouterJournal(m_ctx); }
+bool SaisieJournaux::utilise(int16_t e) const { return JournalUtilise(m_ctx, e); }
+Resultat SaisieJournaux::enregistrer(int16_t& e)
+{
+    return EnregistrerJournal(m_ctx, e, s(NouvelleReference->text()), s(Libelle->text()), s(Piece->text()));
+}
+Resultat SaisieJournaux::effacer(int16_t e) { return SupprimerJournal(m_ctx, e); }
+
+// ---------------------------------------------------------------- sectors
+
+SaisieSecteurs::SaisieSecteurs(Contexte& ctx, QWidget* parent)
+    : SaisieCodes(ctx, {"SaisieSecteurs", "Saisie des secteurs", "InterroSecteur", "&Modifier", 2, false, true,
+                        kToucheSecteurs, kMsgSecteurInconnuCode, 127},
+                  parent)
+{
+}
+int16_t SaisieSecteurs::index(const std::string& code) const { return IndexSecteur(m_ctx, code); }
+void SaisieSecteurs::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
+{
+    code = m_ctx.TableSecteurs[std::size_t(e)].Code;
+    libelle = m_ctx.TableSecteurs[std::size_t(e)].Libelle;
+    piece = 0;
+}
+int16_t SaisieSecteurs::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreSecteurs + 1); }
+bool SaisieSecteurs::peutAjouter() const { return PeutAjouterSecteur(m_ctx); }
+bool SaisieSecteurs::peutCreerDepuisSelecteur() const { return PeutCreerSecteur(m_ctx); }
+bool SaisieSecteurs::utilise(int16_t e) const { return SecteurUtilise(m_ctx, e); }
+Resultat SaisieSecteurs::enregistrer(int16_t& e)
+{
+    return EnregistrerSecteur(m_ctx, e, s(NouvelleReference->text()), s(Libelle->text()));
+}
+Resultat SaisieSecteurs::effacer(int16_t e) { return SupprimerSecteur(m_ctx, e); }
+void SaisieSecteurs::apresChangement()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* principale = qobject_cast<LesMenus*>(w)) principale->AfficherTitreFenetrePrincipale();
+}
+
+// ---------------------------------------------------------------- analytic accounts
+
+SaisieComptesA::SaisieComptesA(Contexte& ctx, QWidget* parent)
+    : SaisieCodes(ctx, {"SaisieComptesA", "Saisie des comptes d'analyse", "InterroCompteA", "&Modifier", 3, false,
+                        false, kToucheComptesA, kMsgCompteAInconnu, 120},
+                  parent)
+{
+}
+int16_t SaisieComptesA::index(const std::string& code) const { return IndexCompteA(m_ctx, code); }
+void SaisieComptesA::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
+{
+    code = ReferenceCompteA(m_ctx, e);
+    libelle = LibelleCompteA(m_ctx, e);
+    piece = 0;
+}
+int16_t SaisieComptesA::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreComptesA + 1); }
+bool SaisieComptesA::utilise(int16_t e) const { return CompteAUtilise(m_ctx, e); }
+Resultat SaisieComptesA::enregistrer(int16_t& e)
+{
+    return EnregistrerCompteA(m_ctx, e, s(NouvelleReference->text()), s(Libelle->text()));
+}
+Resultat SaisieComptesA::effacer(int16_t e) { return SupprimerCompteA(m_ctx, e); }

@@ -1,0 +1,170 @@
+#include "ledger/comptes_generaux.h"
+
+#include "common/comptes.h"
+#include "common/index_ecritures.h"
+#include "common/soldes.h"
+#include "ledger/plan_reference.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+using ComptesGeneraux = DossierExemple;
+
+TEST_F(ComptesGeneraux, NumerosDetailTotalisateurEtRefuses)
+{
+    struct Cas { const char* texte; bool totalisateur; int32_t attendu; };   // 0: message 34
+    const Cas cas[] = {
+        {"402", false, 40200000}, {"401", true, 401},   {"4", true, 4},         {"40100", true, 40100},
+        {"401000", true, 0},      {"4010000", true, 0}, {"0401", true, 401},    {"45", false, 45000000},
+        {"0", true, 0},           {"4A1", false, 0},    {"", false, 0},         {"40100000", false, 0},
+        {"401234567", false, 40123456},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        int32_t numero = -1;
+        const Resultat r = VerifierNumeroCompte(ctx(), c.texte, c.totalisateur, ctx().NombreComptesG + 1, numero);
+        if (c.attendu == 0) {
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->message, kMsgNumeroCompteRefuse);
+        } else {
+            ASSERT_FALSE(r.has_value());
+            EXPECT_EQ(numero, c.attendu);
+        }
+    }
+    // The account's own number is accepted when it keeps it.
+    int32_t numero = 0;
+    EXPECT_FALSE(VerifierNumeroCompte(ctx(), "401", false, exemple::kFournisseurs, numero));
+    EXPECT_EQ(GenreNumeroCompte(7), GenreCompte::Classe);
+    EXPECT_EQ(GenreNumeroCompte(40100), GenreCompte::Totalisateur);
+    EXPECT_EQ(GenreNumeroCompte(401000), GenreCompte::Refuse);
+    EXPECT_EQ(GenreNumeroCompte(40100000), GenreCompte::Detail);
+}
+
+TEST_F(ComptesGeneraux, CodeAppelNumeriqueOuDejaPrisRefuse)
+{
+    Enr_CompteGeneral banque = LireCompteG(ctx(), exemple::kBanque);
+    banque.CodeAppel = "BANQUE";
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(exemple::kBanque, banque));
+    EXPECT_EQ(VerifierCodeAppel(ctx(), "1234", 0)->message, kMsgCodeAppelRefuse);
+    EXPECT_EQ(VerifierCodeAppel(ctx(), "BANQUE", exemple::kCaisse)->message, kMsgCodeAppelRefuse);
+    EXPECT_FALSE(VerifierCodeAppel(ctx(), "BANQUE", exemple::kBanque));
+    EXPECT_FALSE(VerifierCodeAppel(ctx(), "   ", exemple::kCaisse));
+}
+
+TEST_F(ComptesGeneraux, CodesParDefautPremierPrefixeQuiConvient)
+{
+    std::string db = "X", cr = "Y";
+    // A missing file leaves the codes and is not created.
+    EXPECT_FALSE(CodesLiasseDefaut(ctx(), "60100000", db, cr));
+    EXPECT_EQ(db, "X");
+    EXPECT_FALSE(std::filesystem::exists(CheminCodesLiasseDefaut(ctx())));
+
+    ecrireTexteBrut(CheminCodesLiasseDefaut(ctx()),
+                    "\"7\",\"ZA\",\"ZB\"\r\n\"6\",\"FA\",\"FB\"\r\n\"60\",\"GA\",\"GB\"\r\n\"\",\"XX\",\"YY\"\r\n");
+    ASSERT_TRUE(CodesLiasseDefaut(ctx(), "60600000", db, cr));
+    EXPECT_EQ(db, "FA");   // prefix 6 comes first: it wins over the longer 60
+    EXPECT_EQ(cr, "FB");
+    ASSERT_TRUE(CodesLiasseDefaut(ctx(), "41100000", db, cr));
+    EXPECT_EQ(db, "XX");   // the empty prefix matches any number
+
+    EXPECT_EQ(PrepositionnementPropose("606"), 0);
+    EXPECT_EQ(PrepositionnementPropose("706"), 1);
+    EXPECT_EQ(PrepositionnementPropose("401"), 2);
+}
+
+TEST_F(ComptesGeneraux, EmplacementLibreReutiliseSinonAjoutAvecBlocDeSoldesAZero)
+{
+    const int16_t n = ctx().NombreComptesG;
+    ASSERT_FALSE(SupprimerCompteG(ctx(), exemple::kAttente));
+    EXPECT_EQ(NumeroCompteG(ctx(), exemple::kAttente), 0);
+    EXPECT_EQ(PremierEmplacementLibreG(ctx()), exemple::kAttente);
+
+    Enr_CompteGeneral c;
+    c.Numero = 44500000;
+    c.Libelle = "TVA";
+    int16_t enr = static_cast<int16_t>(n + 1);
+    bool ordre = false;
+    ASSERT_FALSE(EnregistrerCompteG(ctx(), c, enr, ordre));
+    EXPECT_EQ(enr, exemple::kAttente);   // the free slot, not a new record
+    EXPECT_TRUE(ordre);
+    EXPECT_EQ(ctx().NombreComptesG, n);
+
+    // No free slot: appended; its balance block is written with zeros even
+    // over stale bytes left past the end of the chart.
+    FichierDonnees& soldes = ctx().fichier(Fic_SoldesGeneraux);
+    const int s = ctx().DossierCourant.MaxSecteurs;
+    const int64_t premier = AdresseSolde(s, n + 1, 0, 1);
+    ASSERT_FALSE(soldes.ecrireBloc(premier, std::string(8 * 5, '\x7f')));
+    c.Numero = 44560000;
+    enr = static_cast<int16_t>(n + 1);
+    ASSERT_FALSE(EnregistrerCompteG(ctx(), c, enr, ordre));
+    EXPECT_EQ(enr, n + 1);
+    EXPECT_EQ(ctx().NombreComptesG, n + 1);
+    EXPECT_EQ(ctx().OrdreComptesG[std::size_t(n + 1)], n + 1);
+    std::string bloc;
+    ASSERT_FALSE(soldes.lireBloc(premier, int64_t(kSlotsParBloc) * (s + 1), bloc));
+    EXPECT_EQ(bloc, std::string(bloc.size(), '\0'));
+    EXPECT_GE(soldes.nombre(), TailleFichierSoldes(s, n + 1));
+}
+
+TEST_F(ComptesGeneraux, PlanCompletRefuseLaCreationDepuisLaReference)
+{
+    // Fill the chart to 1000 records with no free slot.
+    Enr_CompteGeneral c;
+    c.Libelle = "REMPLISSAGE";
+    for (int i = ctx().NombreComptesG + 1; i <= kMaxComptesG; ++i) {
+        c.Numero = 62000000 + i;
+        ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(i, c));
+    }
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
+    int16_t faire = 1;
+    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
+    ASSERT_EQ(ctx().NombreComptesG, kMaxComptesG);
+    EXPECT_FALSE(PeutAjouterCompteG(ctx()));
+
+    Enr_CompteGeneral reference;
+    reference.Numero = 44570000;
+    reference.Libelle = "TVA COLLECTEE";
+    int16_t enr = 0;
+    const Resultat r = CreerCompteDepuisReference(ctx(), reference, enr);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kMsgTableSaturee);
+    EXPECT_EQ(ctx().NombreComptesG, kMaxComptesG);
+    EXPECT_EQ(IndexCompteG(ctx(), 44570000), 0);
+
+    // A freed slot takes it.
+    ASSERT_FALSE(SupprimerCompteG(ctx(), 1000));
+    ASSERT_FALSE(CreerCompteDepuisReference(ctx(), reference, enr));
+    EXPECT_EQ(enr, 1000);
+    EXPECT_EQ(IndexCompteG(ctx(), 44570000), 1000);
+}
+
+TEST_F(ComptesGeneraux, ChoixDuSelecteurParLeNumeroComplet)
+{
+    // A total account 401 beside the detail account 40100000: the detail row
+    // chosen in mode 5 is looked up by its whole number.
+    Enr_CompteGeneral total;
+    total.Numero = 401;
+    total.Libelle = "FOURNISSEURS";
+    int16_t enr = static_cast<int16_t>(ctx().NombreComptesG + 1);
+    bool ordre = false;
+    ASSERT_FALSE(EnregistrerCompteG(ctx(), total, enr, ordre));
+    EXPECT_EQ(CompteGChoisi(ctx(), 40100000), exemple::kFournisseurs);
+    EXPECT_EQ(CompteGChoisi(ctx(), 401), enr);
+    EXPECT_EQ(CompteGChoisi(ctx(), 40110000), 0);
+
+    // Pre-selection from the caller's field.
+    int16_t faire = 1;
+    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
+    EXPECT_EQ(CompteGPreselectionne(ctx(), "512"), exemple::kBanque);
+    EXPECT_EQ(CompteGPreselectionne(ctx(), "5129"), exemple::kBanque);
+    EXPECT_EQ(CompteGPreselectionne(ctx(), "401"), enr);   // exact number first
+    EXPECT_EQ(CompteGPreselectionne(ctx(), ""), 0);
+}
+
+TEST_F(ComptesGeneraux, ImportDepuisLaReference)
+{
+    EXPECT_EQ(NumeroDepuisReference(40100000).numero, "40100000");
+    EXPECT_FALSE(NumeroDepuisReference(40100000).totalisateur);
+    EXPECT_EQ(NumeroDepuisReference(401).numero, "401");
+    EXPECT_TRUE(NumeroDepuisReference(401).totalisateur);
+}

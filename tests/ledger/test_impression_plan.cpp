@@ -1,0 +1,44 @@
+#include "ledger/impression_plan.h"
+
+#include "common/comptes.h"
+#include "support/dossier_exemple.h"
+
+using ImpressionPlan = DossierExemple;
+
+TEST_F(ImpressionPlan, BornesCompleteesEchangeesEtControlees)
+{
+    std::string ini = "5", fin = "4";
+    BornesPlan b;
+    bool premier = false;
+    ASSERT_FALSE(BornesPlanComptable(ini, fin, b, premier));
+    EXPECT_EQ(b.debut, "40000000");
+    EXPECT_EQ(b.fin, "59999999");
+    ini = "abc";
+    EXPECT_EQ(BornesPlanComptable(ini, fin, b, premier)->message, 200);
+    EXPECT_TRUE(premier);
+    EXPECT_EQ(ini, "1");
+    ini = "1", fin = "0";
+    EXPECT_EQ(BornesPlanComptable(ini, fin, b, premier)->message, kMsgBorneInferieure);
+    EXPECT_FALSE(premier);
+    EXPECT_EQ(fin, "9");
+}
+
+TEST_F(ImpressionPlan, LaPlageTientLesComptesQuElleCoiffe)
+{
+    bool ajoute = false;
+    for (int32_t n : {4, 40, 401, 4011}) {
+        Enr_CompteGeneral c;
+        c.Numero = n;
+        c.Libelle = "TOTAL";
+        ASSERT_FALSE(AjouterCompteG(ctx(), c, ajoute));
+    }
+    std::string ini = "401", fin = "401";
+    BornesPlan b;
+    bool premier = false;
+    ASSERT_FALSE(BornesPlanComptable(ini, fin, b, premier));
+    std::vector<std::string> textes;
+    for (const LignePlan& l : LignesPlanComptable(ctx(), b)) textes.push_back(l.numeroLibelle);
+    ASSERT_EQ(textes.size(), 3u);   // 401, 40100000, 4011 in record order of the order file
+    EXPECT_NE(std::find(textes.begin(), textes.end(), "  401 - TOTAL"), textes.end());
+    EXPECT_NE(std::find(textes.begin(), textes.end(), "       40100000 - Fournisseurs"), textes.end());
+}

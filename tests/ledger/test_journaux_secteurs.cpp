@@ -1,0 +1,83 @@
+#include "ledger/comptes_analytiques.h"
+#include "ledger/journaux.h"
+#include "ledger/secteurs.h"
+
+#include "common/comptes.h"
+#include "common/soldes.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+using JournauxSecteurs = DossierExemple;
+
+TEST_F(JournauxSecteurs, JournalSupprimeLaisseUnEmplacementRepris)
+{
+    using namespace exemple;
+    ASSERT_EQ(ctx().NombreJournaux, 5);
+    ASSERT_FALSE(SupprimerJournal(ctx(), kCA));
+    EXPECT_EQ(IndexJournal(ctx(), "CA"), 0);
+    int16_t j = static_cast<int16_t>(ctx().NombreJournaux + 1);
+    ASSERT_FALSE(EnregistrerJournal(ctx(), j, "an", "A NOUVEAUX", "9999"));
+    EXPECT_EQ(j, kCA);   // record 3 again
+    EXPECT_EQ(ctx().NombreJournaux, 5);
+    EXPECT_EQ(IndexJournal(ctx(), "AN"), kCA);
+    EXPECT_EQ(ctx().TableJournaux[std::size_t(kCA)].DernierePiece, 0);   // 9999 stored as 0
+
+    j = 0;
+    EXPECT_EQ(EnregistrerJournal(ctx(), j, "BQ", "DOUBLON", "0")->message, kMsgCodeJournalRefuse);
+    EXPECT_EQ(EnregistrerJournal(ctx(), j, "  ", "VIDE", "0")->message, kMsgCodeJournalRefuse);
+    EXPECT_EQ(EnregistrerJournal(ctx(), j, "XX", "PIECE", "12a")->message, kMsgPieceNonNumerique);
+    j = kHA;   // the first journal keeps its code, may change its label
+    EXPECT_EQ(EnregistrerJournal(ctx(), j, "ZZ", "ACHATS", "0")->message, kMsgCodeJournalRefuse);
+    EXPECT_FALSE(EnregistrerJournal(ctx(), j, "HA", "ACHATS DIVERS", "12"));
+    EXPECT_TRUE(SupprimerJournal(ctx(), kHA).has_value());
+
+    for (int k = ctx().NombreJournaux; k < 20; ++k) {
+        j = 0;
+        ASSERT_FALSE(EnregistrerJournal(ctx(), j, "J" + std::string(1, char('A' + k)), "J", "0"));
+    }
+    EXPECT_FALSE(PeutAjouterJournal(ctx()));
+}
+
+TEST_F(JournauxSecteurs, SecteursLimitesParLeDossier)
+{
+    ASSERT_EQ(ctx().DossierCourant.MaxSecteurs, 2);
+    EXPECT_FALSE(PeutAjouterSecteur(ctx()));
+    int16_t s = 0;
+    EXPECT_EQ(EnregistrerSecteur(ctx(), s, "PR", "DOUBLON")->message, kMsgCodeSecteurRefuse);
+    s = 0;
+    EXPECT_EQ(EnregistrerSecteur(ctx(), s, "NO", "NORD")->message, kMsgTableSaturee);
+    ASSERT_FALSE(SupprimerSecteur(ctx(), 2));
+    EXPECT_TRUE(PeutAjouterSecteur(ctx()));
+    EXPECT_FALSE(PeutCreerSecteur(ctx()));   // the picker counts records, free or not
+    s = 0;
+    ASSERT_FALSE(EnregistrerSecteur(ctx(), s, "no", "nord"));
+    EXPECT_EQ(s, 2);
+    EXPECT_EQ(IndexSecteur(ctx(), "NO"), 2);
+    ChoisirSecteurCourant(ctx(), "NO");
+    EXPECT_EQ(ctx().SecteurCourant, 2);
+    ChoisirSecteurCourant(ctx(), "");
+    EXPECT_EQ(ctx().SecteurCourant, 0);
+}
+
+TEST_F(JournauxSecteurs, CompteAnalytiqueReprendUnEmplacementSinonEtendLesSoldes)
+{
+    const int16_t n = ctx().NombreComptesA;
+    int16_t a = 0;
+    EXPECT_EQ(EnregistrerCompteA(ctx(), a, "FOR", "DOUBLON")->message, kMsgReferenceCompteARefusee);
+    EXPECT_EQ(EnregistrerCompteA(ctx(), a, "  ", "VIDE")->message, kMsgReferenceCompteARefusee);
+    const std::string libelle = LibelleCompteA(ctx(), 2);
+    ASSERT_FALSE(SupprimerCompteA(ctx(), 2));
+    EXPECT_EQ(IndexCompteA(ctx(), "FOR"), 0);
+    EXPECT_EQ(LibelleCompteA(ctx(), 2), libelle);   // the label stays in the file
+    const int64_t taille = ctx().fichier(Fic_SoldesAnalytiques).nombre();
+    a = 0;
+    ASSERT_FALSE(EnregistrerCompteA(ctx(), a, "neu", "NEUF"));
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(ctx().fichier(Fic_SoldesAnalytiques).nombre(), taille);   // balances untouched
+    a = 0;
+    ASSERT_FALSE(EnregistrerCompteA(ctx(), a, "XYZ", "AJOUT"));
+    EXPECT_EQ(a, n + 1);
+    EXPECT_EQ(ctx().NombreComptesA, n + 1);
+    EXPECT_GE(ctx().fichier(Fic_SoldesAnalytiques).nombre(),
+              TailleFichierSoldes(ctx().DossierCourant.MaxSecteurs, n + 1));
+}

@@ -1,0 +1,47 @@
+#include "ledger/plan_reference.h"
+
+#include "common/comptes.h"
+#include "support/dossier_exemple.h"
+
+using PlanReference = DossierExemple;
+
+namespace {
+Enr_CompteGeneral compte(int32_t numero, const char* libelle)
+{
+    Enr_CompteGeneral c;
+    c.Numero = numero;
+    c.Libelle = libelle;
+    return c;
+}
+} // namespace
+
+TEST_F(PlanReference, FichiersAbsentsVidesEtNonCrees)
+{
+    EXPECT_TRUE(LirePlanReference(ctx()).empty());
+    EXPECT_TRUE(ComptesReferenceMotCle(ctx(), "FOURNISSEURS").empty());
+    EXPECT_FALSE(std::filesystem::exists(CheminPlanReference(ctx())));
+    EXPECT_FALSE(std::filesystem::exists(CheminTextePlanReference(ctx())));
+}
+
+TEST_F(PlanReference, ClasseTrieeEtRechercheParMotCle)
+{
+    std::string octets;
+    for (const Enr_CompteGeneral& c : {compte(40110000, "FOURNISSEURS ACHATS"), compte(4, "TIERS"),
+                                       compte(401, "FOURNISSEURS"), compte(40100000, "FOURNISSEURS"),
+                                       compte(41100000, "CLIENTS"), compte(51200000, "BANQUE")})
+        octets += ecrire(c);
+    ecrireTexteBrut(CheminPlanReference(ctx()), octets);
+    ecrireTexteBrut(CheminTextePlanReference(ctx()),
+                    "401 Fournisseurs\r\n 999 ligne sans numero\r\n411 Clients\r\n512 Banques\r\nsansblanc\r\n");
+
+    std::vector<int32_t> numeros;
+    for (const Enr_CompteGeneral& c : ComptesReferenceClasse(ctx(), 4)) numeros.push_back(c.Numero);
+    EXPECT_EQ(numeros, (std::vector<int32_t>{4, 401, 40100000, 40110000, 41100000}));
+
+    EXPECT_EQ(NumerosMotCle(ctx(), "fournis"), std::vector<std::string>{"401"});
+    numeros.clear();
+    for (const Enr_CompteGeneral& c : ComptesReferenceMotCle(ctx(), "fournis")) numeros.push_back(c.Numero);
+    // Its class and total accounts and its sub-accounts, not the clients.
+    EXPECT_EQ(numeros, (std::vector<int32_t>{4, 401, 40100000, 40110000}));
+    EXPECT_TRUE(ComptesReferenceMotCle(ctx(), "   ").empty());
+}
