@@ -1,0 +1,165 @@
+#include "ledger/comptabilisation.h"
+
+#include "common/contexte.h"
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/dependances.h"
+#include "storage/registre.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::string entier16(int32_t valeur)
+{
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(valeur));
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+
+// Record 2n - 1 (new entries only: last in the date order until the next sort)
+// and record 2n (the date offset) of the date index.
+Resultat ecrireIndexDate(Contexte& ctx, int32_t numero, bool nouvelle, std::string_view date)
+{
+    FichierDonnees& index = ctx.fichier(Fic_IndexEcritures);
+    if (nouvelle)
+        if (Resultat r = index.ecrireOctets(2 * int64_t{numero} - 1, entier16(numero))) return r;
+    return index.ecrireOctets(2 * int64_t{numero}, entier16(CleDate(date) - ctx.CleDebutExercice));
+}
+
+Resultat ecrireLignes(Contexte& ctx, int32_t premiere, const std::vector<Enr_LigneEcriture>& lignes)
+{
+    if (lignes.empty()) return std::nullopt;
+    std::string octets;
+    octets.reserve(lignes.size() * Disposition<Enr_LigneEcriture>::taille);
+    for (const Enr_LigneEcriture& l : lignes) octets += ecrire(l);
+    return ctx.fichier(Fic_LignesEcritures).ecrireBloc(premiere, octets);
+}
+
+Resultat effacerLignes(Contexte& ctx, int32_t premiere, int32_t derniere)
+{
+    if (premiere < 1 || derniere < premiere) return std::nullopt;
+    return ecrireLignes(ctx, premiere,
+                        std::vector<Enr_LigneEcriture>(std::size_t(derniere - premiere + 1), Enr_LigneEcriture{}));
+}
+
+}  // namespace
+
+Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, int nouvellesLignes)
+{
+    const std::string limite = std::to_string(kMaxEnregistrementsExercice);
+    if (int64_t{ctx.NombreEcritures} + nouvellesEcritures > kMaxEnregistrementsExercice)
+        return Erreur{kMsgCapaciteExercice, {"écritures", limite}, "capacité des écritures"};
+    if (int64_t{ctx.NombreLignesEcritures} + nouvellesLignes > kMaxEnregistrementsExercice)
+        return Erreur{kMsgCapaciteExercice, {"lignes d'écritures", limite}, "capacité des lignes"};
+    return std::nullopt;
+}
+
+Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat)
+{
+    const bool nouvelle = ecriture.numero == 0 || ecriture.numero == ctx.NombreEcritures + 1;
+    const int32_t numero = nouvelle ? ctx.NombreEcritures + 1 : ecriture.numero;
+    if (!nouvelle && (numero < 1 || numero > ctx.NombreEcritures))
+        return Erreur{kMsgErreurFichier, {"ECR", std::to_string(numero)}, "écriture hors du fichier"};
+
+    // The old range is the one on disk, so that a stale buffer can never
+    // blank another entry's lines.
+    Enr_Ecriture ancienne;
+    int32_t premiere = ctx.NombreLignesEcritures + 1;
+    int32_t derniere = ctx.NombreLignesEcritures;
+    if (!nouvelle) {
+        if (Resultat r = ctx.fichier(Fic_Ecritures).lire(numero, ancienne)) return r;
+        premiere = ancienne.PremiereLigne;
+        derniere = ancienne.DerniereLigne;
+    }
+    const int32_t anciennes = (premiere >= 1 && derniere >= premiere) ? derniere - premiere + 1 : 0;
+    const auto nombre = static_cast<int32_t>(ecriture.lignes.size());
+    const bool ajout = nombre > anciennes;
+
+    // Every check before the first write: a refused posting leaves the old
+    // entry, its lines and the balances as they were.
+    if (Resultat r = VerifierCapaciteExercice(ctx, nouvelle ? 1 : 0, ajout ? nombre : 0)) return r;
+
+    if (anciennes > 0) {
+        if (Resultat r = DecumulerLignes(ctx, premiere, derniere)) return r;
+        if (Resultat r = effacerLignes(ctx, premiere, derniere)) return r;
+    }
+
+    std::vector<Enr_LigneEcriture> lignes = ecriture.lignes;
+    for (Enr_LigneEcriture& l : lignes) {
+        l.Ecriture = static_cast<int16_t>(numero);
+        l.Periode = ecriture.entete.Periode;
+    }
+    const int32_t debut = ajout ? ctx.NombreLignesEcritures + 1 : (anciennes > 0 ? premiere : premiere);
+    if (Resultat r = ecrireLignes(ctx, debut, lignes)) return r;
+
+    Enr_Ecriture entete = ecriture.entete;
+    entete.PremiereLigne = static_cast<int16_t>(debut);
+    entete.DerniereLigne = static_cast<int16_t>(debut + nombre - 1);
+    if (Resultat r = ctx.fichier(Fic_Ecritures).ecrire(numero, entete)) return r;
+
+    if (nombre > 0)
+        if (Resultat r = CumulerLignes(ctx, debut, debut + nombre - 1)) return r;
+
+    if (Resultat r = ecrireIndexDate(ctx, numero, nouvelle, entete.Date)) return r;
+    for (const int fichier : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures})
+        if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
+
+    if (ecriture.suivreCompteurPiece)
+        if (Resultat r = MettreAJourCompteurPiece(ctx, entete.Journal, entete.Piece)) return r;
+
+    int16_t aTrier = (nouvelle || CleDate(ancienne.Date) != CleDate(entete.Date)) ? 1 : 0;
+    const bool indexATrier = aTrier != 0;
+    if (tri == TriIndex::Immediat)
+        if (Resultat r = IndexerEcritures(ctx, aTrier, 1)) return r;
+
+    if (resultat)
+        *resultat = EcriturePassee{numero, entete.PremiereLigne, entete.DerniereLigne, nouvelle, indexATrier};
+    return std::nullopt;
+}
+
+int16_t PeriodeExercice(const Contexte& ctx, std::string_view date)
+{
+    return static_cast<int16_t>(PeriodeDeDate(date, ctx.ExerciceCourant.DateDebut));
+}
+
+bool EstPieceGeneree(std::string_view piece, std::string_view codeJournal)
+{
+    const std::string cadre = ajusterTexte(piece, 6);
+    if (cadre.empty() || kPrefixePiece.find(cadre[0]) == std::string_view::npos) return false;
+    // A journal coded with one of these letters numbers its own pieces "D 13":
+    // those follow the journal, they were not generated.
+    if (!droiteSansBlancs(codeJournal).empty() && cadre.compare(0, 2, ajusterTexte(codeJournal, 2)) == 0)
+        return false;
+    return ValeurNombre(cadre.substr(cadre.size() - 5)) > 0;
+}
+
+int NumeroPieceJournal(std::string_view piece, std::string_view codeJournal)
+{
+    const std::string cadre = ajusterTexte(piece, 6);
+    const std::string code = ajusterTexte(codeJournal, 2);
+    if (droiteSansBlancs(code).empty() || cadre.size() < 6 || cadre.compare(0, 2, code) != 0) return 0;
+    const double valeur = ValeurNombre(cadre.substr(cadre.size() - 4));
+    return valeur > 0 ? static_cast<int>(std::lround(valeur)) : 0;
+}
+
+Resultat MettreAJourCompteurPiece(Contexte& ctx, int16_t journal, std::string_view piece)
+{
+    if (journal < 1 || journal > ctx.NombreJournaux || journal > kMaxJournaux) return std::nullopt;
+    Enr_Journal& enr = ctx.TableJournaux[std::size_t(journal)];
+    const int numeroPiece = NumeroPieceJournal(piece, enr.Code);
+    if (numeroPiece <= enr.DernierePiece) return std::nullopt;
+    // After 9999 the journal's numbering starts again at 1.
+    enr.DernierePiece = static_cast<int16_t>(numeroPiece >= 9999 ? 0 : numeroPiece);
+    if (Resultat r = OuvrirFichier(ctx, Fic_Journaux)) return r;
+    if (Resultat r = ctx.fichier(Fic_Journaux).ecrire(journal, enr)) return r;
+    return OuvrirFichier(ctx, Fic_Journaux);
+}
+
+std::string PieceProposee(const Contexte& ctx, int16_t journal)
+{
+    if (journal < 1 || journal > ctx.NombreJournaux || journal > kMaxJournaux) return "";
+    const Enr_Journal& enr = ctx.TableJournaux[std::size_t(journal)];
+    return ajusterTexte(enr.Code, 2) + std::to_string(enr.DernierePiece + 1);
+}
