@@ -17,6 +17,13 @@ struct Contexte;
 using OuvertureDossierCommercial = std::function<Resultat(Contexte&)>;
 void DefinirOuvertureDossierCommercial(OuvertureDossierCommercial ouverture);
 
+// Asks for the end month of the current year (ExerciceCourant loaded, end
+// date blank) and stores it (EnregistrerFinExercice). Installed by the windows
+// (the FinExercice dialog) or a test; the year is loaded only once it has an
+// end date.
+using DemandeFinExercice = std::function<Resultat(Contexte&)>;
+void DefinirDemandeFinExercice(DemandeFinExercice demande);
+
 // Runs with NumeroExercice chosen and DossierCourant loaded.
 [[nodiscard]] Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes);
 

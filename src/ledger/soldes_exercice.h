@@ -1,0 +1,23 @@
+// Reading and writing single slots of the loaded year's general balances, and
+// the whole chart as the year-end work walks it.
+#pragma once
+#include "common/erreur.h"
+#include "storage/enr_plan.h"
+
+#include <cstdint>
+#include <vector>
+
+struct Contexte;
+
+// Record of slot `slot` (1..30) of block `bloc` of account record `compte`.
+[[nodiscard]] int64_t EnregistrementSolde(const Contexte& ctx, int compte, int bloc, int slot);
+// Slots 1..30 of one block of one account of file 8 (zeros past the end).
+[[nodiscard]] Resultat LireBlocSoldes(const Contexte& ctx, int compte, int bloc, std::vector<double>& slots);
+// Slots 1 and 2 (period 0) of one block of one account of file 8.
+[[nodiscard]] Resultat EcrirePeriodeZero(Contexte& ctx, int compte, int bloc, double debit, double credit);
+// Debits and credits of periods `de` to `a` of a block.
+void SommerPeriodes(const std::vector<double>& slots, int de, int a, double& debits, double& credits);
+// The chart records 1..NombreComptesG of file 2.
+[[nodiscard]] Resultat LirePlanComptable(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes);
+// A detail account: a number of exactly 8 digits.
+[[nodiscard]] bool EstCompteDetail(int32_t numero);
