@@ -1,16 +1,77 @@
-// Lookups of the chart: from what the user typed to a record number and back.
+// The chart in use: lookups from what the user typed to a record number and
+// back, the in-memory tables of journals and sectors with their loaders, and
+// the standard accounts (fixed roles configured in "Messages.HP2", lines 71-89).
+// Accounts, journals and sectors are referred to everywhere by record number.
 #pragma once
+#include "common/erreur.h"
+#include "storage/enr_plan.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 struct Contexte;
 
+// ---- general accounts (file 2, open while a year is loaded) ----
+// Record i of file 2 (a zero record when i is out of the file).
+[[nodiscard]] Enr_CompteGeneral LireCompteG(const Contexte& ctx, int16_t i);
+// Number of record i; 0 when i is 0.
+[[nodiscard]] int32_t NumeroCompteG(const Contexte& ctx, int16_t i);
 // Record number in file 2 of an account number; 0 when absent, zero or negative.
 [[nodiscard]] int16_t IndexCompteG(const Contexte& ctx, int32_t numero);
+// What the user typed in an account field: "401" finds 40100000, else the
+// account whose search code is "401"; a text finds its search code.
+[[nodiscard]] int16_t IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie);
+// The number without its trailing zeros (40100000 -> "401"); "" for 0.
+[[nodiscard]] std::string NumeroCompteCourt(int32_t numero);
+// "401-Fournisseurs" (short number for 8-digit accounts); "" for 0.
+[[nodiscard]] std::string NumeroLibelleCompteG(const Contexte& ctx, int16_t i);
+// Right-trimmed search code of record i; "" for 0.
+[[nodiscard]] std::string CodeAppelCompteG(const Contexte& ctx, int16_t i);
+// First record whose right-trimmed search code equals the right-trimmed code (exact); 0 when none.
+[[nodiscard]] int16_t IndexCodeAppel(const Contexte& ctx, std::string_view code);
+// Position (1 to NombreComptesG) of record i in OrdreComptesG; 0 when absent.
+[[nodiscard]] int16_t RangCompteTrie(const Contexte& ctx, int16_t i);
+
+// ---- analytic accounts (file 3) ----
+// Reference of record i, untrimmed (3 characters); three blanks for 0.
+[[nodiscard]] std::string ReferenceCompteA(const Contexte& ctx, int16_t i);
+[[nodiscard]] std::string LibelleCompteA(const Contexte& ctx, int16_t i);
+// The reference cut or padded to 3, compared exactly; 0 when none or empty.
+[[nodiscard]] int16_t IndexCompteA(const Contexte& ctx, std::string_view reference);
+
+// ---- journals and sectors (tables in memory) ----
 // Row of TableJournaux whose code equals `code` cut or padded to 2; 0 when none.
 [[nodiscard]] int16_t IndexJournal(const Contexte& ctx, std::string_view code);
-// The account number configured for a standard role (HP2 messages 71 to 89); 0 when unset.
-[[nodiscard]] int32_t CompteStandard(const Contexte& ctx, int32_t role);
+[[nodiscard]] int16_t IndexSecteur(const Contexte& ctx, std::string_view code);
+// When `faire` is not 0: rebuild TableJournaux and OrdreJournaux from file 4
+// (open), then set it to 0. More than 20 journals is refused.
+[[nodiscard]] Resultat ChargerJournaux(Contexte& ctx, int16_t& faire);
+// The same for TableSecteurs and OrdreSecteurs from file 20 (at most 9).
+[[nodiscard]] Resultat ChargerSecteurs(Contexte& ctx, int16_t& faire);
+
+// ---- standard accounts ----
 // HP2 message number that configures a standard role.
 [[nodiscard]] int MessageCompteStandard(int32_t role);
+// The account number configured for a standard role (HP2 messages 71 to 89); 0 when unset.
+[[nodiscard]] int32_t CompteStandard(const Contexte& ctx, int32_t role);
+// Adds to the chart every standard account that it lacks, then rebuilds the
+// account order when one was added. Lines without a number are skipped.
+[[nodiscard]] Resultat CreerComptesStandards(Contexte& ctx);
+// Writes one account into the chart (first free slot, else appended) unless its
+// number is already there; `ajoute` becomes true only when it was written.
+// A chart full at 1000 accounts is refused.
+[[nodiscard]] Resultat AjouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, bool& ajoute);
+
+// ---- small shell helpers ----
+inline constexpr int32_t kCsidlDocuments = 5;
+// The user's documents folder for kCsidlDocuments; "" for any other folder.
+[[nodiscard]] std::string DossierSpecial(const Contexte& ctx, int32_t csidl);
+// Text n (1 to 3) of the three TAB-separated texts of a customer's 75-character
+// field Enr_Client.Autres; "" when either TAB is missing or n is another number.
+[[nodiscard]] std::string LigneAdresse(int n, std::string_view autres);
+template <class Client>
+[[nodiscard]] std::string LigneAdresse(int n, const Client& client)
+{
+    return LigneAdresse(n, std::string_view(client.Autres));
+}

@@ -1,0 +1,19 @@
+// Loading the current fiscal year: its record of file 7, its date keys, and
+// the five files that stay open while it is loaded (entries 5, lines 6, date
+// index 14, balances 8 and 9), their indexes and balance blocks brought up to
+// the chart.
+#pragma once
+#include "common/erreur.h"
+
+#include <functional>
+
+struct Contexte;
+
+// Asked when the year has no end date yet: must set ctx.ExerciceCourant.DateFin
+// and save it in file 7 (the end-of-year dialog does both).
+using DemandeFinExercice = std::function<Resultat(Contexte&)>;
+
+// Loads fiscal year ctx.NumeroExercice. Needs the chart files 2 and 3 open
+// (their counts size the balance files). A leftover of an interrupted
+// optimisation of the year is completed first.
+[[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {});

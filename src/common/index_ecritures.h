@@ -1,0 +1,23 @@
+// The two small order files: the date index of a fiscal year (file 14, odd
+// records the entries in date order, even records each entry's date offset)
+// and the account order of the dossier (file 11, the chart in text order of
+// the account numbers: 4, 40, 401, 40100000, 4011 ...).
+#pragma once
+#include "common/erreur.h"
+
+#include <cstdint>
+
+struct Contexte;
+
+inline constexpr int16_t kModeRetrier = 1;       // re-sort the existing order
+inline constexpr int16_t kModeReconstruire = 2;  // rebuild it from record order
+
+// When `faire` is not 0: re-sorts (mode 1) or rebuilds from the entries
+// (mode 2) the date index of the loaded year, then sets `faire` to 0.
+[[nodiscard]] Resultat IndexerEcritures(Contexte& ctx, int16_t& faire, int16_t mode);
+// When `faire` is not 0: sorts OrdreComptesG into chart order (mode 1 from its
+// content, mode 2 from record order), rewrites file 11, sets `faire` to 0.
+[[nodiscard]] Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode);
+// Reads file 11 into OrdreComptesG, rebuilding it first (mode 2) when its
+// record count differs from NombreComptesG. Needs file 2 open.
+[[nodiscard]] Resultat ChargerOrdreComptesG(Contexte& ctx);

@@ -1,0 +1,54 @@
+// Maintenance of a dossier: the compaction of the line file of the loaded
+// year (OptimiserFichierEcritures), and the two commands of the first menu,
+// "&Réparation des fichiers" and "Optimisation du &fichier des écritures".
+// The repairs of the sales and association files belong to their own
+// subsystems, which register them here; the command runs those registered.
+#pragma once
+#include "common/erreur.h"
+
+#include <functional>
+
+struct Contexte;
+
+// Rewrites the line file of the loaded year with the lines of each entry in
+// entry order (debit lines before credit lines), dropping blank lines. The
+// new lines and headers are written to work files first; the switch is made
+// by renames, so an interruption leaves either the old year or a switch that
+// TerminerOptimisationInterrompue completes.
+[[nodiscard]] Resultat OptimiserFichierEcritures(Contexte& ctx);
+// Completes a switch left half-done by an interrupted optimisation of year
+// ctx.NumeroExercice, or removes the work files of one that had not reached
+// it. Closes and reopens files 5 and 6 when they were open.
+[[nodiscard]] Resultat TerminerOptimisationInterrompue(Contexte& ctx);
+
+// Repairs of later subsystems, called by the repair command in this order
+// when registered (customers and articles, sales, association).
+struct ReparationsAnnexes {
+    std::function<Resultat(Contexte&)> ReindexerArticles;
+    std::function<Resultat(Contexte&)> ReindexerClients;
+    std::function<Resultat(Contexte&)> RecalculerReglements;
+    std::function<Resultat(Contexte&)> RecalculerStocks;
+    std::function<Resultat(Contexte&)> CompacterLignesFactures;
+    std::function<Resultat(Contexte&)> CompacterLignesCommandes;
+    std::function<Resultat(Contexte&)> VerifierLiensDonateurs;
+};
+// The process-wide registration, filled at start-up by the subsystems that exist.
+[[nodiscard]] ReparationsAnnexes& ReparationsEnregistrees();
+
+// What a maintenance command did: nothing while an entry is being keyed in;
+// otherwise whether the window must then bring the dashboard forward.
+struct SuiteCommande {
+    bool executee = false;
+    bool tableauDeBord = false;
+};
+// "&Réparation des fichiers": account order, date index and balances of the
+// loaded year rebuilt, then the registered repairs. The window closes its
+// child windows before calling it (and does nothing while SaisieEnCours).
+[[nodiscard]] Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite);
+// "Optimisation du &fichier des écritures".
+[[nodiscard]] Resultat OptimiserEcritures(Contexte& ctx, SuiteCommande& suite);
+
+// Test builds: called between the writes of the optimisation with the number
+// of the step just done; throwing from it stops the operation there, as a
+// crash would. Empty in the program.
+void DefinirPointInterruption(std::function<void(int etape)> point);
