@@ -4,8 +4,9 @@
 #include "common/contexte.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
-#include "ledger/dependances.h"
-#include "ledger/dependances_exercice.h"
+#include "common/index_ecritures.h"
+#include "common/reparation.h"
+#include "common/soldes.h"
 #include "ledger/dotations.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes_exercice.h"
@@ -55,7 +56,7 @@ Resultat PasserEcrituresOuverture(Contexte& ctx)
             const int32_t numero = plan[std::size_t(i - 1)].Numero;
             const std::string court = NumeroCompteCourt(numero);
             if (court.empty() || court[0] >= '6') continue;
-            if (Resultat r = LireBlocSoldes(ctx, i, s, slots)) return r;
+            if (Resultat r = LireSoldesCompte(ctx, i, s, slots)) return r;
             const double d = ArrondirCentimes(slots[0]);
             const double c = ArrondirCentimes(slots[1]);
             if (d == 0.0 && c == 0.0) continue;
@@ -91,7 +92,7 @@ Resultat PasserEcrituresOuverture(Contexte& ctx)
     // without opening entries, and the carry still shows.
     ctx.ExerciceCourant.Ouverture = "1";
     if (Resultat r = EcrireExercice(ctx, ctx.NumeroExercice, ctx.ExerciceCourant)) return r;
-    if (Resultat r = RecalculerSoldes(ctx)) return r;
+    if (Resultat r = ReconstruireSoldes(ctx)) return r;
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Immobilisations)) return r;
     FermerFichier(ctx, Fic_Immobilisations);

@@ -5,8 +5,9 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
-#include "ledger/dependances.h"
-#include "ledger/dependances_exercice.h"
+#include "common/index_ecritures.h"
+#include "common/reparation.h"
+#include "common/soldes.h"
 #include "ledger/dotations.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes_exercice.h"
@@ -71,14 +72,14 @@ Resultat PreparerCloture(Contexte& ctx, double& resultat)
     if (Resultat r = VerifierComptesCloture(ctx)) return r;
     if (Resultat r = validerToutes(ctx)) return r;
     if (Resultat r = OptimiserFichierEcritures(ctx)) return r;
-    if (Resultat r = RecalculerSoldes(ctx)) return r;
+    if (Resultat r = ReconstruireSoldes(ctx)) return r;
 
     std::vector<Enr_CompteGeneral> plan;
     if (Resultat r = LirePlanComptable(ctx, plan)) return r;
     double debits = 0.0, credits = 0.0;
     std::vector<double> slots;
     for (const int16_t i : comptesGestion(ctx, plan)) {
-        if (Resultat r = LireBlocSoldes(ctx, i, 0, slots)) return r;
+        if (Resultat r = LireSoldesCompte(ctx, i, 0, slots)) return r;
         double d = 0.0, c = 0.0;
         SommerPeriodes(slots, 0, 12, d, c);
         debits += d;
@@ -115,7 +116,7 @@ Resultat PasserEcrituresCloture(Contexte& ctx, double resultat)
         for (const int16_t i : comptes) {
             const int32_t numero = plan[std::size_t(i - 1)].Numero;
             if (!EstCompteDetail(numero)) continue;
-            if (Resultat r = LireBlocSoldes(ctx, i, s, slots)) return r;
+            if (Resultat r = LireSoldesCompte(ctx, i, s, slots)) return r;
             double d = 0.0, c = 0.0;
             SommerPeriodes(slots, 0, 12, d, c);
             d = ArrondirCentimes(d);

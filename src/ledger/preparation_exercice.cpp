@@ -3,7 +3,10 @@
 #include "common/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "ledger/dependances_exercice.h"
+#include "common/comptes.h"
+#include "common/exercice.h"
+#include "common/index_ecritures.h"
+#include "common/soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
@@ -65,24 +68,7 @@ Resultat preparerPlan(Contexte& ctx)
     if (Resultat r = CreerComptesStandards(ctx)) return r;
 
     // The account order follows the chart: rebuilt when its length disagrees.
-    if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
-    const int64_t rangs = ctx.fichier(Fic_OrdreComptesG).nombre();
-    FermerFichier(ctx, Fic_OrdreComptesG);
-    if (rangs != ctx.NombreComptesG) {
-        int16_t faire = 1;
-        if (Resultat r = TrierComptes(ctx, faire, 2)) return r;
-    }
-    ctx.OrdreComptesG.fill(0);
-    if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
-    std::string octets;
-    const int n = std::min<int>(ctx.NombreComptesG, kMaxComptesG);
-    Resultat r = n > 0 ? ctx.fichier(Fic_OrdreComptesG).lireBloc(1, n, octets) : std::nullopt;
-    FermerFichier(ctx, Fic_OrdreComptesG);
-    if (r) return r;
-    for (int k = 1; k <= n; ++k) {
-        const auto* p = reinterpret_cast<const unsigned char*>(octets.data()) + (k - 1) * 2;
-        ctx.OrdreComptesG[std::size_t(k)] = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-    }
+    if (Resultat r = ChargerOrdreComptesG(ctx)) return r;
     return OuvrirFichier(ctx, Fic_ComptesAnalytiques);
 }
 
@@ -139,12 +125,11 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
 // The year is loaded only with an end date: the end month is asked first.
 Resultat chargerAnnee(Contexte& ctx)
 {
-    if (Resultat r = LireExercice(ctx, ctx.NumeroExercice, ctx.ExerciceCourant)) return r;
-    if (!EstDateValide(ctx.ExerciceCourant.DateFin)) {
-        if (!demandeFinExercice()) return Erreur{kMsgErreurInterne, {}, "aucune demande de fin d'exercice"};
-        if (Resultat r = demandeFinExercice()(ctx)) return r;
-    }
-    return ChargerExercice(ctx);
+    const DemandeFinExercice& demande = demandeFinExercice();
+    return ChargerExercice(ctx, [&demande](Contexte& c) -> Resultat {
+        if (!demande) return Erreur{kMsgErreurInterne, {}, "aucune demande de fin d'exercice"};
+        return demande(c);
+    });
 }
 
 Resultat ouvrirFermer(Contexte& ctx, int numero)
@@ -205,8 +190,8 @@ Resultat ReporterSoldesPrecedents(Contexte& ctx)
         for (int s = 0; s <= ctx.NombreSecteurs; ++s) {
             double d = 0.0, c = 0.0;
             for (int p = 0; p <= 13; ++p) {
-                d += lireSlot(EnregistrementSolde(ctx, i, s, 2 * p + 1));
-                c += lireSlot(EnregistrementSolde(ctx, i, s, 2 * p + 2));
+                d += lireSlot(AdresseSolde(ctx.DossierCourant.MaxSecteurs, i, s, 2 * p + 1));
+                c += lireSlot(AdresseSolde(ctx.DossierCourant.MaxSecteurs, i, s, 2 * p + 2));
             }
             const double b = c - d;
             if (Resultat r = EcrirePeriodeZero(ctx, i, s, b < 0 ? -b : 0.0, b >= 0 ? b : 0.0)) return r;
@@ -222,7 +207,7 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
     if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
     if (Resultat r = chargerAnnee(ctx)) return r;
     if (recalculerSoldes)
-        if (Resultat r = RecalculerSoldes(ctx)) return r;
+        if (Resultat r = ReconstruireSoldes(ctx)) return r;
     // Until the year has its opening entries, every opening shows the
     // previous year's balances in period 0.
     if (ctx.ExerciceCourant.Ouverture != "1")

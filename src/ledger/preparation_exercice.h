@@ -4,6 +4,7 @@
 // balances into period 0, the commercial dossier and the standard labels.
 #pragma once
 #include "common/erreur.h"
+#include "common/exercice.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,6 @@ void DefinirOuvertureDossierCommercial(OuvertureDossierCommercial ouverture);
 // date blank) and stores it (EnregistrerFinExercice). Installed by the windows
 // (the FinExercice dialog) or a test; the year is loaded only once it has an
 // end date.
-using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 void DefinirDemandeFinExercice(DemandeFinExercice demande);
 
 // Runs with NumeroExercice chosen and DossierCourant loaded.

@@ -1,6 +1,7 @@
 #include "ledger/soldes_exercice.h"
 
 #include "common/contexte.h"
+#include "common/soldes.h"
 #include "storage/registre.h"
 
 #include <bit>
@@ -9,13 +10,6 @@
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "balance slots are little-endian doubles");
-
-double double8(std::string_view octets)
-{
-    double v = 0.0;
-    std::memcpy(&v, octets.data(), 8);
-    return v;
-}
 
 std::string octets8(double v)
 {
@@ -26,25 +20,17 @@ std::string octets8(double v)
 
 } // namespace
 
-int64_t EnregistrementSolde(const Contexte& ctx, int compte, int bloc, int slot)
+Resultat LireSoldesCompte(const Contexte& ctx, int16_t compte, int16_t bloc, std::vector<double>& slots)
 {
-    const int64_t s = ctx.DossierCourant.MaxSecteurs;
-    return int64_t(compte - 1) * 30 * (s + 1) + int64_t(bloc) * 30 + slot;
-}
-
-Resultat LireBlocSoldes(const Contexte& ctx, int compte, int bloc, std::vector<double>& slots)
-{
-    std::string octets;
-    if (Resultat r = ctx.fichier(Fic_SoldesGeneraux).lireBloc(EnregistrementSolde(ctx, compte, bloc, 1), 30, octets))
-        return r;
-    slots.assign(30, 0.0);
-    for (std::size_t k = 0; k < 30; ++k) slots[k] = double8(std::string_view(octets).substr(k * 8, 8));
+    std::array<double, kSlotsParBloc> lus{};
+    if (Resultat r = LireBlocSoldes(ctx, Fic_SoldesGeneraux, compte, bloc, lus)) return r;
+    slots.assign(lus.begin(), lus.end());
     return std::nullopt;
 }
 
 Resultat EcrirePeriodeZero(Contexte& ctx, int compte, int bloc, double debit, double credit)
 {
-    return ctx.fichier(Fic_SoldesGeneraux).ecrireBloc(EnregistrementSolde(ctx, compte, bloc, 1),
+    return ctx.fichier(Fic_SoldesGeneraux).ecrireBloc(AdresseSolde(ctx.DossierCourant.MaxSecteurs, compte, bloc, 1),
                                                       octets8(debit) + octets8(credit));
 }
 

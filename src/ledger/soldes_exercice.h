@@ -1,4 +1,4 @@
-// Reading and writing single slots of the loaded year's general balances, and
+// Reading the blocks and writing the period-0 slots of the loaded year's general balances, and
 // the whole chart as the year-end work walks it.
 #pragma once
 #include "common/erreur.h"
@@ -9,10 +9,8 @@
 
 struct Contexte;
 
-// Record of slot `slot` (1..30) of block `bloc` of account record `compte`.
-[[nodiscard]] int64_t EnregistrementSolde(const Contexte& ctx, int compte, int bloc, int slot);
 // Slots 1..30 of one block of one account of file 8 (zeros past the end).
-[[nodiscard]] Resultat LireBlocSoldes(const Contexte& ctx, int compte, int bloc, std::vector<double>& slots);
+[[nodiscard]] Resultat LireSoldesCompte(const Contexte& ctx, int16_t compte, int16_t bloc, std::vector<double>& slots);
 // Slots 1 and 2 (period 0) of one block of one account of file 8.
 [[nodiscard]] Resultat EcrirePeriodeZero(Contexte& ctx, int compte, int bloc, double debit, double credit);
 // Debits and credits of periods `de` to `a` of a block.

@@ -2,7 +2,7 @@
 
 #include "common/contexte.h"
 #include "common/dates.h"
-#include "ledger/dependances.h"
+#include "common/reparation.h"
 #include "ledger/dotations.h"
 #include "ledger/exercices.h"
 #include "ledger/index_dates.h"
@@ -17,9 +17,9 @@ constexpr int kMsgHorsPeriodeOuverte = 204;
 // A typed date of the open range of the year (after the validation date).
 Resultat controlerDate(const Contexte& ctx, const std::string& saisie, std::string& date)
 {
-    const std::optional<std::string> lue = LireDate(saisie);
+    std::optional<std::string> lue = LireDate(saisie);
     if (!lue) return Erreur{kMsgDateInvalide, {}, {}};
-    date = *lue;
+    date = std::move(*lue);
     const int32_t k = CleDate(date);
     if (k <= ctx.CleValidation || k < ctx.CleDebutExercice || k > ctx.CleFinExercice)
         return Erreur{kMsgHorsPeriodeOuverte, {}, {}};
@@ -33,7 +33,7 @@ Resultat validerEcriture(Contexte& ctx, int16_t e, int16_t journal, int& nombre)
     if (Resultat r = f.lire(e, entete)) return r;
     if (journal != 0 && entete.Journal != journal) return std::nullopt;
     if (entete.Valide == "1") return std::nullopt;
-    entete.Valide = "1";
+    entete.Valide.assign(1, '1');
     ++nombre;
     return f.ecrire(e, entete);
 }
