@@ -71,6 +71,7 @@ inline constexpr int32_t kCsidlDocuments = 5;
 // field Enr_Client.Autres; "" when either TAB is missing or n is another number.
 [[nodiscard]] std::string LigneAdresse(int n, std::string_view autres);
 template <class Client>
+    requires requires(const Client& c) { std::string_view(c.Autres); }
 [[nodiscard]] std::string LigneAdresse(int n, const Client& client)
 {
     return LigneAdresse(n, std::string_view(client.Autres));

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 inline constexpr int kMaxJournaux = 20;
@@ -100,4 +101,9 @@ struct Contexte {
     [[nodiscard]] char LettreStructure() const;
     // The screen symbol of the dossier's currency (right-trimmed first three characters).
     [[nodiscard]] std::string SymboleDevise() const;
+
+    // Shows catalogue message N where core code must show one on its way
+    // (a missing "Messages.HP2"): the windows set it to AfficherMessage;
+    // empty, nothing is shown (tests, the conversion utility).
+    std::function<void(int)> SignalerMessage;
 };

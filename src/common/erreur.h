@@ -2,6 +2,7 @@
 // words that fill its blanks. Only a window turns it into a sentence.
 #pragma once
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,21 @@ struct Erreur {
 
 using Resultat = std::optional<Erreur>;   // empty: success
 
-// Catalogue number used for a data file that cannot be opened, read or written.
-inline constexpr int kMsgErreurFichier = 99;
+// Erreur::message is a catalogue number as AfficherMessage takes it (HP1 2-199,
+// 200-212 for the HP2 messages about the open files); the words fill the
+// "<Parametre1>" and "<Parametre2>" blanks of the text. A failure worded by an
+// HP2 message N is kDebutMessagesHP2 + N (shown with the error icon).
+inline constexpr int kDebutMessagesHP2 = 1000;
+[[nodiscard]] inline Erreur ErreurHP2(int numero, std::vector<std::string> mots = {})
+{
+    return Erreur{kDebutMessagesHP2 + numero, std::move(mots), {}};
+}
+
+// Catalogue number used for a data file that cannot be opened, read or written
+// (words: the file name, the system's reason).
+inline constexpr int kMsgErreurFichier = 190;
 // Catalogue number of the generic "internal error" box at the window boundary.
-inline constexpr int kMsgErreurInterne = 98;
-// An in-memory table (journals, sectors, accounts) would overflow its fixed size.
-inline constexpr int kMsgTableSaturee = 97;
+inline constexpr int kMsgErreurInterne = 191;
+// An in-memory table (journals, sectors, accounts) would overflow its fixed size
+// (words: the file name, the table's limit).
+inline constexpr int kMsgTableSaturee = 192;

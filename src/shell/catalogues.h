@@ -1,11 +1,55 @@
 // The two message catalogues installed in the program folder:
-// "Messages.HP1" (whole message boxes) and "Messages.HP2" (one-line texts
-// with placeholders, and the data lines of standard accounts and VAT codes).
+// "Messages.HP1" (whole message boxes: icon, title, text) and "Messages.HP2"
+// (one-line texts with placeholders, and the data lines of standard accounts
+// and VAT codes). Both are read from their start at every call; nothing is
+// cached, so a corrected catalogue is seen at once.
 #pragma once
+#include "common/erreur.h"
+
+#include <filesystem>
+#include <optional>
 #include <string>
 
 struct Contexte;
 
+inline constexpr int kIconeErreur = 16;
+inline constexpr int kIconeAvertissement = 48;
+inline constexpr int kIconeInformation = 64;
+
+// One block of "Messages.HP1".
+struct BlocMessage {
+    int icone = kIconeErreur;   // 16, 48, 64; 0 when the icon line is not a number
+    std::string titre;          // UTF-8, "<App.Title>" replaced
+    std::string texte;          // lines joined with CR LF, "<App.Title>" replaced
+};
+
+// The block whose header line is exactly "'" + N in the HP1 file `fichier`;
+// nullopt when the header is absent or the file cannot be read.
+[[nodiscard]] std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int numero,
+                                                     const std::string& titreApplication);
+
 // The formatted HP2 message N with its two parameters; "" when there is none.
+// When "Messages.HP2" is missing, catalogue message 129 is signalled through
+// ctx.SignalerMessage and "" is returned.
 [[nodiscard]] std::string TexteMessage(const Contexte& ctx, int numero,
                                        const std::string& parametre1, const std::string& parametre2);
+
+// What AfficherMessage shows for a number: nothing, the standard warning box
+// of numbers 0 and 1, or the program's own box with an icon, a title, a text.
+struct MessageAAfficher {
+    enum class Genre { Rien, BoiteStandard, BoiteMessage };
+    Genre genre = Genre::Rien;
+    int icone = 0;
+    std::string titre;
+    std::string texte;
+};
+
+// The message N of AfficherMessage: 0-1 "no help", 2-199 "Messages.HP1"
+// (created empty when missing), 200-212 an HP2 message about the open files
+// and fiscal year, anything else nothing.
+[[nodiscard]] MessageAAfficher PreparerMessage(Contexte& ctx, int numero);
+
+// The message of a core failure: Erreur::message is a number of
+// AfficherMessage (its words fill "<Parametre1>" and "<Parametre2>" of an HP1
+// text), or kDebutMessagesHP2 + N for HP2 message N with the error icon.
+[[nodiscard]] MessageAAfficher PreparerErreur(Contexte& ctx, const Erreur& erreur);

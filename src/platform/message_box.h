@@ -1,0 +1,32 @@
+// The program's message box: catalogue messages by number, core failures,
+// and the Yes/No questions that callers word with TexteMessage.
+#pragma once
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+struct Contexte;
+struct Erreur;
+
+// Shows message N (0-1 "no help", 2-199 "Messages.HP1", 200-212 the HP2
+// messages about the open files and year); returns when the box is closed.
+void AfficherMessage(QWidget* parent, Contexte& ctx, int numero);
+
+// Shows FrmMessage modal with these three values; nothing when the text is empty.
+void AfficherBoiteMessage(QWidget* parent, const QString& texte, int icone, const QString& titre);
+
+// Shows a core failure through the catalogue (see Erreur::message).
+void AfficherErreur(QWidget* parent, Contexte& ctx, const Erreur& erreur);
+
+// Lets core code show catalogue messages (ctx.SignalerMessage) in boxes
+// parented to `parent`.
+void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);
+
+// The HP2 message N formatted, as a QString.
+[[nodiscard]] QString TexteMessageQ(const Contexte& ctx, int numero, const QString& parametre1 = {},
+                                    const QString& parametre2 = {});
+
+// A standard Yes/No box titled with the application title; true for Yes.
+// `icone` is the box's icon, `ouiParDefaut` chooses the default button.
+[[nodiscard]] bool DemanderOuiNon(QWidget* parent, const Contexte& ctx, const QString& question,
+                                  QMessageBox::Icon icone = QMessageBox::Question, bool ouiParDefaut = true);
