@@ -12,9 +12,7 @@ struct Contexte;
 class ClotureExercice : public QDialog {
     Q_OBJECT
 public:
-    // `preparer` false skips the depreciation refresh and the warning on load
-    // (the tests drive the confirmations alone).
-    explicit ClotureExercice(Contexte& ctx, QWidget* parent = nullptr, bool preparer = true);
+    explicit ClotureExercice(Contexte& ctx, QWidget* parent = nullptr);
 
     QRadioButton* Option1Oui(int i) const { return m_oui.at(std::size_t(i)); }
     QRadioButton* Option1Non(int i) const { return m_non.at(std::size_t(i)); }
@@ -28,6 +26,9 @@ public:
 public slots:
     void cloturer();
 
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
 private:
     void evaluer();
 
@@ -39,10 +40,13 @@ private:
     QPushButton* m_quitter = nullptr;
 };
 
-// The menu entry "&Ecritures d'ouverture": posts the opening entries and shows
-// the catalogue message of a refusal.
+// The menu entries of the year-end work, for the main window (which closes
+// its child windows first and refreshes its fiscal-year menus afterwards).
+// Each does nothing while SaisieEnCours is not 0.
+// "&Ecritures d'ouverture": posts the opening entries (a refusal is shown).
 void LancerEcrituresOuverture(Contexte& ctx, QWidget* parent);
-// The menu entries of the validations and the closing, shown modal.
+// "E&xercice (partiellement)", "&Ecritures" and "&Clôture de l'exercice",
+// shown modal with what their windows do on load.
 void LancerValidationExercice(Contexte& ctx, QWidget* parent);
 void LancerValidationEcriture(Contexte& ctx, QWidget* parent);
 void LancerClotureExercice(Contexte& ctx, QWidget* parent);

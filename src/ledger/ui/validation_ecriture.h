@@ -11,7 +11,7 @@ struct Contexte;
 class ValidationEcriture : public QDialog {
     Q_OBJECT
 public:
-    explicit ValidationEcriture(Contexte& ctx, QWidget* parent = nullptr, bool afficherAvertissement = true);
+    explicit ValidationEcriture(Contexte& ctx, QWidget* parent = nullptr);
 
     QLineEdit* DateDebut() const { return m_debut; }
     QLineEdit* DateFin() const { return m_fin; }

@@ -9,7 +9,7 @@ struct Contexte;
 class ValidationExercice : public QDialog {
     Q_OBJECT
 public:
-    explicit ValidationExercice(Contexte& ctx, QWidget* parent = nullptr, bool afficherAvertissement = true);
+    explicit ValidationExercice(Contexte& ctx, QWidget* parent = nullptr);
 
     QLineEdit* DateValidation() const { return m_date; }
     QPushButton* OK() const { return m_ok; }
