@@ -71,6 +71,8 @@ FrmMessage::FrmMessage(QWidget* parent)
     m_lblMessage->setFont(policeMessage(false));
     m_lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblMessage->setContentsMargins(4, 4, 4, 4);
+    m_lblMessage->setMinimumHeight(48);
 
     m_cmdOK = new QPushButton(tr("&Fermer"), this);
     m_cmdOK->setObjectName("cmdOK");
@@ -79,6 +81,7 @@ FrmMessage::FrmMessage(QWidget* parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* entete = new QHBoxLayout;
+    entete->setSpacing(10);
     entete->addWidget(m_picIconeMessage, 0, Qt::AlignTop);
     entete->addWidget(m_lblTitre, 1);
     entete->addSpacing(kTailleIcone);
@@ -88,7 +91,8 @@ FrmMessage::FrmMessage(QWidget* parent)
     bas->addWidget(m_cmdOK);
 
     auto* contenu = new QVBoxLayout;
-    contenu->setContentsMargins(10, 10, 12, 10);
+    contenu->setContentsMargins(12, 12, 14, 12);
+    contenu->setSpacing(10);
     contenu->addLayout(entete);
     contenu->addWidget(regle(this));
     contenu->addWidget(m_lblMessage, 1);
@@ -102,7 +106,7 @@ FrmMessage::FrmMessage(QWidget* parent)
     principal->addLayout(contenu, 1);
     // The box keeps the size its text asks for; the user cannot resize it.
     principal->setSizeConstraint(QLayout::SetFixedSize);
-    m_lblMessage->setFixedWidth(kLargeurBoite - kLargeurBande - 22);
+    m_lblMessage->setFixedWidth(kLargeurBoite - kLargeurBande - 26);
 
     m_lblTitre->setAccessibleName(tr("Titre du message"));
     m_lblMessage->setAccessibleName(tr("Message"));

@@ -1,0 +1,183 @@
+#include "platform/appel_noyau.h"
+#include "platform/frm_message.h"
+#include "platform/message_box.h"
+#include "shell/catalogues.h"
+#include "support/dossier_temporaire.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the next modal box showed; the box is closed as a user would.
+struct BoiteVue {
+    bool vue = false;
+    bool frmMessage = false;
+    QString titre;
+    QString message;
+    int icone = -1;
+};
+
+std::shared_ptr<BoiteVue> fermerLaProchaineBoite()
+{
+    auto vue = std::make_shared<BoiteVue>();
+    auto* minuterie = new QTimer;
+    auto essais = std::make_shared<int>(0);
+    QObject::connect(minuterie, &QTimer::timeout, [vue, minuterie, essais] {
+        QWidget* modale = QApplication::activeModalWidget();
+        if (auto* boite = qobject_cast<FrmMessage*>(modale)) {
+            *vue = BoiteVue{true, true, boite->titre(), boite->message(), boite->icone()};
+            QTest::keyClick(boite, Qt::Key_Return);
+        } else if (auto* standard = qobject_cast<QMessageBox*>(modale)) {
+            *vue = BoiteVue{true, false, standard->windowTitle(), standard->text(), -1};
+            standard->done(0);
+        } else if (++*essais < 200) {
+            return;
+        }
+        minuterie->stop();
+        minuterie->deleteLater();
+    });
+    minuterie->start(10);
+    return vue;
+}
+
+} // namespace
+
+class BoiteMessage : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        installerDonnees();
+    }
+};
+
+// The box of a second copy of the program, rendered for a person to look at.
+TEST_F(BoiteMessage, FrmMessageMontreLeMessage87)
+{
+    const MessageAAfficher m = PreparerMessage(ctx(), 87);
+    ASSERT_EQ(m.genre, MessageAAfficher::Genre::BoiteMessage);
+    FrmMessage boite;
+    boite.setTitre(QString::fromStdString(m.titre));
+    boite.setMessage(QString::fromStdString(m.texte));
+    boite.setIcone(m.icone);
+    boite.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(boite.titre(), "Programme déjà ouvert");
+    EXPECT_TRUE(boite.message().contains("TARVO GESTION est déjà ouvert"));
+    EXPECT_FALSE(boite.message().contains("\r"));
+    const auto* icone = boite.findChild<QLabel*>("PicIconeMessage");
+    ASSERT_NE(icone, nullptr);
+    EXPECT_FALSE(icone->pixmap().isNull());
+    const auto* ok = boite.findChild<QPushButton*>("cmdOK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "&Fermer");
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(boite.findChild<QLabel*>("LblMessage")->accessibleName().isEmpty());
+    EXPECT_FALSE(boite.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    const fs::path dossier = fs::path(TARVO_BINAIRE_DIR) / "captures";
+    fs::create_directories(dossier);
+    const QString png = QString::fromStdString((dossier / "frm_message_87.png").string());
+    ASSERT_TRUE(boite.grab().save(png));
+    EXPECT_GT(fs::file_size(png.toStdString()), 1000u);
+}
+
+TEST_F(BoiteMessage, EntreeEtEchapFermentLaBoite)
+{
+    for (const Qt::Key touche : {Qt::Key_Return, Qt::Key_Escape}) {
+        FrmMessage boite;
+        boite.setMessage("Texte");
+        boite.show();
+        QApplication::processEvents();
+        QTest::keyClick(&boite, touche);
+        EXPECT_FALSE(boite.isVisible()) << touche;
+    }
+}
+
+TEST_F(BoiteMessage, LesIconesEtLAbsenceDIcone)
+{
+    FrmMessage boite;
+    const auto* icone = boite.findChild<QLabel*>("PicIconeMessage");
+    for (const int code : {16, 48, 64}) {
+        boite.setIcone(code);
+        EXPECT_FALSE(icone->pixmap().isNull()) << code;
+    }
+    for (const int code : {0, 32, 17}) {
+        boite.setIcone(code);
+        EXPECT_TRUE(icone->pixmap().isNull()) << code;
+    }
+}
+
+TEST_F(BoiteMessage, AfficherMessageMontreLeBlocDuCatalogue)
+{
+    auto vue = fermerLaProchaineBoite();
+    AfficherMessage(nullptr, ctx(), 118);
+    ASSERT_TRUE(vue->vue);
+    EXPECT_TRUE(vue->frmMessage);
+    EXPECT_EQ(vue->titre, "Saisie en cours");
+    EXPECT_EQ(vue->icone, 16);
+
+    vue = fermerLaProchaineBoite();
+    AfficherMessage(nullptr, ctx(), 0);
+    ASSERT_TRUE(vue->vue);
+    EXPECT_FALSE(vue->frmMessage);
+    EXPECT_EQ(vue->message, "Aucune aide disponible à ce niveau");
+}
+
+TEST_F(BoiteMessage, UnTexteVideNeMontreRien)
+{
+    // No timer: a box would wait for ever.
+    AfficherBoiteMessage(nullptr, "", 16, "Titre");
+    AfficherMessage(nullptr, ctx(), 5);     // not in the catalogue
+    AfficherMessage(nullptr, ctx(), 300);   // outside every range
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(BoiteMessage, AppelerNoyauMontreLEchecEtLExceptionInattendue)
+{
+    EXPECT_TRUE(appelerNoyau(nullptr, ctx(), [] { return Resultat{}; }));
+
+    auto vue = fermerLaProchaineBoite();
+    EXPECT_FALSE(appelerNoyau(nullptr, ctx(), [] {
+        return Resultat{Erreur{kMsgErreurFichier, {"ECR6-1.ABC", "disque plein"}, "écriture"}};
+    }));
+    ASSERT_TRUE(vue->vue);
+    EXPECT_TRUE(vue->message.contains("ECR6-1.ABC"));
+    EXPECT_TRUE(vue->message.contains("disque plein"));
+
+    vue = fermerLaProchaineBoite();
+    EXPECT_FALSE(appelerNoyau(nullptr, ctx(), []() -> Resultat { throw std::runtime_error("imprévu"); }));
+    ASSERT_TRUE(vue->vue);
+    EXPECT_EQ(vue->titre, "Erreur interne");
+}
+
+// A failure whose number an older catalogue lacks is still seen.
+TEST_F(BoiteMessage, UneErreurSansTexteResteVisible)
+{
+    auto vue = fermerLaProchaineBoite();
+    AfficherErreur(nullptr, ctx(), Erreur{199, {"mot"}, {}});
+    ASSERT_TRUE(vue->vue);
+    EXPECT_TRUE(vue->message.contains("199"));
+    EXPECT_TRUE(vue->message.contains("mot"));
+}
+
+TEST_F(BoiteMessage, UnCatalogueHP2AbsentMontreLeMessage129)
+{
+    fs::remove(m_programme / "Messages.HP2");
+    InstallerAfficheurMessages(nullptr, ctx());
+    auto vue = fermerLaProchaineBoite();
+    EXPECT_EQ(TexteMessageQ(ctx(), 55), "");
+    ASSERT_TRUE(vue->vue);
+    EXPECT_TRUE(vue->message.contains("Messages.HP2"));
+}
