@@ -6,11 +6,14 @@
 #include "common/exercice.h"
 #include "common/soldes.h"
 #include "common/texte.h"
+#include "ledger/comptabilisation.h"
 #include "ledger/dotations.h"
 #include "ledger/exercices.h"
 #include "storage/enr_immobilisation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -174,6 +177,35 @@ TEST_F(Dotations, LaDotationCumuleeNeDepassePasLaValeur)
     ecrireImmo(immo);
     ASSERT_FALSE(CalculerDotationImmo(c, 1));
     EXPECT_EQ(lireImmo().Dotations[1], 1000.0);
+}
+
+// The value lowered below the depreciation already carried: the amount is
+// negative and the sides swap.
+TEST_F(Dotations, UneDotationNegativeInverseLesSens)
+{
+    Contexte& c = ctx();
+    Enr_Immobilisation immo = lireImmo();
+    immo.Dotations[0] = 13000.0;
+    ecrireImmo(immo);
+    ASSERT_FALSE(CalculerDotationImmo(c, 1));
+    EXPECT_EQ(lireImmo().Dotations[1], -1000.0);
+    const Enr_Ecriture e = entete(1);
+    EXPECT_EQ(ligne(e.PremiereLigne).Credit, 1000.0);
+    EXPECT_EQ(ligne(e.PremiereLigne).Debit, 0.0);
+    EXPECT_EQ(ligne(e.DerniereLigne).Debit, 1000.0);
+}
+
+// A year without room for the entry's lines: refused before the first write,
+// and the asset keeps the amount that matches the ledger.
+TEST_F(Dotations, UneDotationQuiDepasseraitLaCapaciteNEcritRien)
+{
+    Contexte& c = ctx();
+    c.NombreLignesEcritures = kMaxEnregistrementsExercice - 1;
+    const Resultat r = CalculerDotationImmo(c, 1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgCapaciteExercice);
+    EXPECT_EQ(lireImmo().Dotations[1], 0.0);
+    EXPECT_EQ(std::filesystem::file_size(CheminFichier(c, Fic_Ecritures)), 0u);
 }
 
 TEST_F(Dotations, UneEcritureLettreeOuValideeEstLaisseeEnPaix)

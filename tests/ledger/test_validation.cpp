@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/index_ecritures.h"
 #include "ledger/exercices.h"
+#include "ledger/saisie_ecriture.h"
 #include "ledger/validation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
@@ -42,6 +43,24 @@ TEST_F(Validation, LaDateDeValidationNAvanceQueDansLExercice)
         EXPECT_EQ(r->message, 204);
     }
     EXPECT_FALSE(ControlerDateValidation(c, "01/04/05", date));
+
+    // No posting on or before the validation date any more.
+    const auto saisie = [](const char* jour) {
+        SaisieEcriture s;
+        s.date = jour;
+        s.journal = "OD";
+        s.lignes = {LigneSaisie{"512", "", "", "10,00", "0,00", "", "", "PR"},
+                    LigneSaisie{"530", "", "", "0,00", "10,00", "", "", "PR"}};
+        return s;
+    };
+    EcritureAPasser ecriture;
+    for (const char* jour : {"31/03/05", "02/01/05"}) {
+        SCOPED_TRACE(jour);
+        const auto refus = VerifierSaisieEcriture(c, saisie(jour), ecriture);
+        ASSERT_TRUE(refus);
+        EXPECT_EQ(refus->messages.front().message, kMsgDateRefusee);
+    }
+    EXPECT_FALSE(VerifierSaisieEcriture(c, saisie("01/04/05"), ecriture));
 }
 
 TEST_F(Validation, LaValidationPartielleValideLesEcrituresJusquALaDate)
