@@ -102,6 +102,9 @@ struct Contexte {
     // The screen symbol of the dossier's currency (right-trimmed first three characters).
     [[nodiscard]] std::string SymboleDevise() const;
 
+    // Lines 8 and 9 of the settings file, written back exactly as they were read.
+    std::array<std::string, 2> LignesReservees;
+
     // Shows catalogue message N where core code must show one on its way
     // (a missing "Messages.HP2"): the windows set it to AfficherMessage;
     // empty, nothing is shown (tests, the conversion utility).

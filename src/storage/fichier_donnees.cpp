@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,12 @@ Resultat FichierDonnees::ouvrir(const std::filesystem::path& chemin, int longueu
     m_longueur = longueurEnregistrement;
     m_fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) return erreurSysteme("ouverture");
+    return std::nullopt;
+}
+
+Resultat FichierDonnees::verrouiller()
+{
+    if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) return erreurSysteme("verrouillage");
     return std::nullopt;
 }
 

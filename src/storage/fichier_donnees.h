@@ -38,6 +38,9 @@ public:
     // Cuts the file to `nombre` records.
     [[nodiscard]] Resultat tronquer(int64_t nombre);
     [[nodiscard]] Resultat synchroniser();
+    // Takes an exclusive advisory lock on the open file, without waiting; it
+    // lasts until the file is closed or the process ends.
+    [[nodiscard]] Resultat verrouiller();
 
     template <Enregistrement T>
     [[nodiscard]] Resultat lire(int64_t n, T& enr) const

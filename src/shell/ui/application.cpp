@@ -1,11 +1,15 @@
 #include "shell/ui/application.h"
 
+#include "common/contexte.h"
+#include "shell/programme.h"
+#include "shell/ui/fenetres.h"
+#include "shell/ui/les_menus.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTranslator>
+#include <memory>
 
 void configurerFrancais(QApplication& app)
 {
@@ -21,10 +25,17 @@ int executerTarvo(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("TARVO GESTION");
     configurerFrancais(app);
-    QMainWindow fenetre;
-    fenetre.setWindowTitle("TARVO GESTION");
-    fenetre.setCentralWidget(new QMdiArea(&fenetre));
-    fenetre.resize(1024, 700);
-    fenetre.show();
+
+    auto ctx = std::make_unique<Contexte>();
+    InitialiserDossiers(*ctx);
+    // The catalogues, templates and tips that the program folder lacks; when
+    // the folder cannot be made, the lock below fails and says so.
+    (void)InstallerDonneesManquantes(ctx->DossierProgramme);
+
+    // Windows of every subsystem register here before the main window exists.
+    enregistrerFenetresShell();
+
+    LesMenus fenetre(*ctx);
+    if (!fenetre.demarrer()) return fenetre.codeSortie();
     return app.exec();
 }

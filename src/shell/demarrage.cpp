@@ -1,0 +1,106 @@
+#include "shell/demarrage.h"
+
+#include "common/contexte.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "shell/parametres.h"
+#include "storage/registre.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+Resultat PrendreVerrou(Contexte& ctx)
+{
+    FichierDonnees& verrou = ctx.fichier(Fic_Verrou);
+    const fs::path chemin = ctx.DossierProgramme / kNomFichierVerrou;
+    Resultat r = verrou.ouvrir(chemin, 1);
+    if (!r) r = verrou.verrouiller();
+    if (r) {
+        verrou.fermer();
+        return Erreur{kMsgProgrammeDejaLance, {}, r->detail};
+    }
+    // The lock file holds nothing: only the lock matters.
+    (void)verrou.tronquer(0);
+    return std::nullopt;
+}
+
+Resultat InitialiserApplication(Contexte& ctx)
+{
+    std::error_code ec;
+    fs::create_directories(ctx.DossierDocuments / kDossierDocumentsTarvo, ec);
+    ctx.DateDuJour = DateAujourdhui();
+    if (Resultat r = PrendreVerrou(ctx)) return r;
+
+    ctx.TableDevises[0].Symboles = "F  F  F  ";
+    ctx.TableDevises[1].Symboles = "€  €  €  ";
+    ctx.TableDevises[1].Taux = kTauxEuro;
+    ctx.TableDevises[1].Correspondance = "O";
+    ctx.PoliceImpression = "Times New Roman";
+    ctx.MotDePasseLogiciel.clear();
+    ctx.LignesReservees = {};
+    ctx.OptionsDemarrage = "NO";
+
+    LireParametres(ctx);
+    // A short or old file becomes a full ten-line file at once; a failed
+    // write is tried again at the exit.
+    (void)EcrireParametres(ctx);
+    fs::current_path(ctx.DossierProgramme, ec);
+    return std::nullopt;
+}
+
+Resultat TerminerApplication(Contexte& ctx)
+{
+    FermerFichiers(ctx);
+    return EcrireParametres(ctx);
+}
+
+fs::path FichierAide(const Contexte& ctx)
+{
+    return ctx.DossierProgramme / "aide" / "index.html";
+}
+
+bool TableauDeBordAuChargement(const Contexte& ctx)
+{
+    return ctx.OptionsDemarrage.size() < 2 || ctx.OptionsDemarrage[1] != 'N';
+}
+
+bool AstuceAuDemarrage(const Contexte& ctx)
+{
+    return ctx.OptionsDemarrage.empty() || ctx.OptionsDemarrage[0] != 'N';
+}
+
+EtatMenusExercice EtatMenusDeLExercice(const Contexte& ctx)
+{
+    EtatMenusExercice etat;
+    const Enr_Exercice& ex = ctx.ExerciceCourant;
+    if (ex.Cloture == "0") {
+        const bool nonValideJusquALaFin = ctx.CleValidation != ctx.CleFinExercice;
+        etat.validationEcritures = nonValideJusquALaFin;
+        if (ex.Ouverture != "0") {
+            etat.validationExercice = nonValideJusquALaFin;
+            etat.cloture = true;
+        } else {
+            etat.ouvertureExercice = true;
+        }
+    }
+    etat.tableauDeBord = TableauDeBordAuChargement(ctx);
+    return etat;
+}
+
+TitresFenetrePrincipale TitresDeLaFenetrePrincipale(const Contexte& ctx)
+{
+    const std::size_t secteur = ctx.SecteurCourant >= 0 && ctx.SecteurCourant <= kMaxSecteurs
+                                    ? static_cast<std::size_t>(ctx.SecteurCourant) : 0;
+    const std::string& code = ctx.DossierCommercialCourant.Code;
+    TitresFenetrePrincipale t;
+    t.fenetre = droiteSansBlancs(ctx.DossierCourant.Nom) + " * " + droiteSansBlancs(ctx.TableSecteurs[secteur].Libelle)
+                + " * " + ctx.ExerciceCourant.DateDebut + " - " + ctx.ExerciceCourant.DateFin + " * Dossier : " + code;
+    t.configuration = "Configuration du dossier « " + code;
+    if (ctx.SuffixeDossier != code) {
+        t.fenetre += " / " + ctx.SuffixeDossier;
+        t.configuration += " / " + ctx.SuffixeDossier;
+    }
+    t.configuration += " »";
+    return t;
+}

@@ -1,0 +1,57 @@
+// Start-up and shut-down of the program in the core: the lock file that keeps
+// a second copy from starting, the initialisation of the working values and
+// settings, the state of the fiscal-year menu entries and the main window's
+// caption computed from the working context.
+#pragma once
+#include "common/erreur.h"
+
+#include <filesystem>
+#include <string>
+
+struct Contexte;
+
+inline constexpr const char* kNomFichierVerrou = "ACCESS.DND";
+inline constexpr const char* kDossierDocumentsTarvo = "Ru dorirur";
+// Catalogue messages of the start-up.
+inline constexpr int kMsgAucunDossier = 2;
+inline constexpr int kMsgProgrammeDejaLance = 87;
+
+// Opens "ACCESS.DND" of the program folder as file 21 and locks it for as
+// long as the process runs; message 87 when it cannot be opened or another
+// process holds the lock.
+[[nodiscard]] Resultat PrendreVerrou(Contexte& ctx);
+
+// The start-up work between the showing of the main window and the dossier
+// dialog: documents folder, working date, lock, defaults, settings read and
+// rewritten, program folder made current. An error (message 87) means the
+// program must end at once: no settings were read or written.
+[[nodiscard]] Resultat InitialiserApplication(Contexte& ctx);
+
+// The core part of leaving the program, after the notes are packed: every
+// data file but the lock closed and the settings rewritten.
+[[nodiscard]] Resultat TerminerApplication(Contexte& ctx);
+
+// The help file of the program, opened by the help menu.
+[[nodiscard]] std::filesystem::path FichierAide(const Contexte& ctx);
+
+// Which of the four fiscal-year menu entries are enabled for the current year,
+// and whether the dashboard comes forward after a year is loaded.
+struct EtatMenusExercice {
+    bool validationExercice = false;    // "E&xercice (partiellement)"
+    bool validationEcritures = false;   // "&Ecritures"
+    bool ouvertureExercice = false;     // "&Ecritures d'ouverture"
+    bool cloture = false;               // "&Clôture de l'exercice"
+    bool tableauDeBord = false;
+};
+[[nodiscard]] EtatMenusExercice EtatMenusDeLExercice(const Contexte& ctx);
+// The second start-up option: anything but "N" brings the dashboard forward.
+[[nodiscard]] bool TableauDeBordAuChargement(const Contexte& ctx);
+// The first start-up option: anything but "N" shows the tip of the day.
+[[nodiscard]] bool AstuceAuDemarrage(const Contexte& ctx);
+
+// The main window's caption and the caption of the three configuration entries.
+struct TitresFenetrePrincipale {
+    std::string fenetre;
+    std::string configuration;
+};
+[[nodiscard]] TitresFenetrePrincipale TitresDeLaFenetrePrincipale(const Contexte& ctx);

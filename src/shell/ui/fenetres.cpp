@@ -1,0 +1,49 @@
+#include "shell/ui/fenetres.h"
+
+#include "shell/ui/copyrights.h"
+#include "shell/ui/frm_astuces.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<QString, FabriqueFenetre>& fabriques()
+{
+    static QHash<QString, FabriqueFenetre> table;
+    return table;
+}
+
+QHash<QString, ProcedureFenetre>& procedures_()
+{
+    static QHash<QString, ProcedureFenetre> table;
+    return table;
+}
+
+} // namespace
+
+void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique) { fabriques().insert(nom, std::move(fabrique)); }
+void EnregistrerProcedure(const QString& nom, ProcedureFenetre procedure) { procedures_().insert(nom, std::move(procedure)); }
+void RetirerFenetre(const QString& nom) { fabriques().remove(nom); }
+void RetirerProcedure(const QString& nom) { procedures_().remove(nom); }
+bool FenetreEnregistree(const QString& nom) { return fabriques().contains(nom); }
+bool ProcedureEnregistree(const QString& nom) { return procedures_().contains(nom); }
+
+const FabriqueFenetre* FabriqueDe(const QString& nom)
+{
+    auto it = fabriques().constFind(nom);
+    return it == fabriques().constEnd() ? nullptr : &it.value();
+}
+
+const ProcedureFenetre* ProcedureDe(const QString& nom)
+{
+    auto it = procedures_().constFind(nom);
+    return it == procedures_().constEnd() ? nullptr : &it.value();
+}
+
+void enregistrerFenetresShell()
+{
+    EnregistrerFenetre(QStringLiteral("FrmAstuces"),
+                       [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* { return new FrmAstuces(ctx); });
+    EnregistrerFenetre(QStringLiteral("Copyrights"),
+                       [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* { return new Copyrights(ctx); });
+}

@@ -1,0 +1,293 @@
+#include "storage/dossier.h"
+
+#include "common/contexte.h"
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPrefixeDossier = "S-TVB.";
+constexpr const char* kListeStructures = "LIST-STR.TVB";
+
+bool caractereSuffixe(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+Erreur erreurSuffixe(std::string_view suffixe)
+{
+    return Erreur{kMsgAideCreerDossier, {}, "code de dossier refusé: " + std::string(suffixe)};
+}
+
+// The text cut or padded with blanks to `n` characters (not bytes).
+std::string ajuste(std::string_view texte, std::size_t n)
+{
+    std::string s = debutUtf8(texte, n);
+    s.append(n - std::min(n, longueurUtf8(s)), ' ');
+    return s;
+}
+
+int64_t tailleFichier(const fs::path& chemin)
+{
+    std::error_code ec;
+    const auto taille = fs::file_size(chemin, ec);
+    return ec ? 0 : static_cast<int64_t>(taille);
+}
+
+} // namespace
+
+bool SuffixeValide(std::string_view suffixe)
+{
+    return suffixe.size() == 3 && std::all_of(suffixe.begin(), suffixe.end(), caractereSuffixe);
+}
+
+std::string FiltrerSuffixe(std::string_view texte)
+{
+    const std::string capitales = TexteSansAccents(Majuscules(texte));
+    std::string suffixe;
+    for (const char c : capitales) {
+        if (suffixe.size() == 3) break;
+        if (caractereSuffixe(c)) suffixe += c;
+    }
+    return suffixe;
+}
+
+fs::path CheminDossierDe(const Contexte& ctx, std::string_view suffixe)
+{
+    if (!SuffixeValide(suffixe)) return {};
+    return ctx.DossierProgramme / (kPrefixeDossier + std::string(suffixe));
+}
+
+Resultat DefinirSuffixe(Contexte& ctx, std::string_view suffixe)
+{
+    if (!SuffixeValide(suffixe)) {
+        ctx.SuffixeDossier.clear();
+        ctx.CheminDossier.clear();
+        return erreurSuffixe(suffixe);
+    }
+    ctx.SuffixeDossier = std::string(suffixe);
+    ctx.CheminDossier = CheminDossierDe(ctx, suffixe);
+    return std::nullopt;
+}
+
+std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
+{
+    std::vector<LigneDossier> lignes;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(ctx.DossierProgramme, ec)) {
+        const std::string nom = e.path().filename().string();
+        if (nom.size() != 9 || nom.compare(0, 6, kPrefixeDossier) != 0) continue;
+        const std::string code = nom.substr(6);
+        if (!SuffixeValide(code) || !e.is_directory(ec)) continue;
+        const fs::path identite = e.path() / ("S-TVB_NM." + code);
+        std::string octets;
+        if (tailleFichier(identite) == 0 || lireFichierEntier(identite, octets)) {
+            // A dossier left without identity: remove what is empty, keep anything else.
+            std::error_code ignore;
+            if (fs::exists(identite, ignore) && tailleFichier(identite) == 0) fs::remove(identite, ignore);
+            fs::remove(e.path(), ignore);
+            continue;
+        }
+        const auto id = lire<Enr_IdentiteDossier>(std::string_view(octets));
+        lignes.push_back({code, droiteSansBlancs(id.Nom), id.Devise});
+        ctx.DossierCourant = id;
+    }
+    std::sort(lignes.begin(), lignes.end(),
+              [](const LigneDossier& a, const LigneDossier& b) { return a.code < b.code; });
+    return lignes;
+}
+
+Resultat LireIdentite(Contexte& ctx, int64_t& longueur)
+{
+    longueur = 0;
+    if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
+    if (Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier)) return r;
+    Resultat r = ctx.fichier(Fic_IdentiteDossier).lire(1, ctx.DossierCourant);
+    longueur = tailleFichier(ctx.fichier(Fic_IdentiteDossier).chemin());
+    FermerFichier(ctx, Fic_IdentiteDossier);
+    return r;
+}
+
+Resultat EcrireIdentite(Contexte& ctx)
+{
+    if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
+    if (Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier)) return r;
+    Resultat r = ctx.fichier(Fic_IdentiteDossier).ecrire(1, ctx.DossierCourant);
+    if (!r) r = ctx.fichier(Fic_IdentiteDossier).synchroniser();
+    FermerFichier(ctx, Fic_IdentiteDossier);
+    return r;
+}
+
+Enr_IdentiteDossier IdentiteParDefaut(std::string_view dateDuJour)
+{
+    Enr_IdentiteDossier id;
+    id.Nom = "<NOUVEAU DOSSIER>";
+    const std::string annee = dateDuJour.size() >= 2 ? std::string(dateDuJour.substr(dateDuJour.size() - 2)) : "00";
+    id.DateOuverture = "01/01/" + annee;
+    id.MaxSecteurs = 1;
+    id.Devise = 1;
+    id.DossierCommercial = 1;
+    id.DernierExercice = 1;
+    id.TypeStructure = 0;
+    id.DerniereBanque = 0;
+    id.VersionDonnees = kVersionDonneesProgramme;
+    return id;
+}
+
+Resultat CreerDossier(Contexte& ctx)
+{
+    if (Resultat r = DefinirSuffixe(ctx, ctx.SuffixeDossier)) return r;
+    std::error_code ec;
+    fs::create_directories(ctx.CheminDossier, ec);
+    if (ec) return Erreur{kMsgErreurFichier, {ctx.CheminDossier.filename().string()}, ec.message()};
+    return std::nullopt;
+}
+
+Resultat CreerExercices(Contexte& ctx)
+{
+    if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    FichierDonnees& f = ctx.fichier(Fic_Exercices);
+    Resultat r;
+    if (f.nombre() == 0) {
+        std::string octets;
+        const std::string vierge = ecrire(Enr_Exercice{});
+        for (int n = 0; n < kNombreExercices; ++n) octets += vierge;
+        Enr_Exercice premier;
+        premier.DateDebut = ctx.DossierCourant.DateOuverture;
+        premier.Ouverture = "1";
+        r = f.ecrireBloc(1, octets);
+        if (!r) r = f.ecrire(1, premier);
+        if (!r) r = f.synchroniser();
+    }
+    FermerFichier(ctx, Fic_Exercices);
+    return r;
+}
+
+Resultat CreerDossiersDocuments(Contexte& ctx)
+{
+    if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
+    const fs::path racine = ctx.DossierDocuments / "Ru dorirur" / ctx.SuffixeDossier;
+    for (const char* sous : {"Factures", "Commandes", "Association"}) {
+        std::error_code ec;
+        fs::create_directories(racine / sous, ec);
+        if (ec) return Erreur{kMsgErreurFichier, {(racine / sous).string()}, ec.message()};
+    }
+    return std::nullopt;
+}
+
+Resultat SupprimerDossier(Contexte& ctx, std::string_view suffixe)
+{
+    const fs::path dossier = CheminDossierDe(ctx, suffixe);
+    if (dossier.empty()) return erreurSuffixe(suffixe);
+    if (ctx.SuffixeDossier == suffixe) FermerFichiers(ctx);
+    std::error_code ec;
+    if (!fs::is_symlink(dossier, ec)) {
+        for (const fs::directory_entry& e : fs::directory_iterator(dossier, ec)) {
+            std::error_code ignore;
+            if (!e.is_directory(ignore)) fs::remove(e.path(), ignore);
+        }
+    }
+    fs::remove(dossier, ec);
+    ctx.SuffixeDossier.clear();
+    ctx.CheminDossier.clear();
+    return std::nullopt;
+}
+
+Resultat EnregistrerIdentite(Contexte& ctx, const SaisieIdentite& saisie)
+{
+    const std::string secteurs = sansBlancs(saisie.secteurs);
+    const int64_t nombre = EstNumerique(secteurs) ? ValeurEntiere(secteurs) : 0;
+    if (nombre < 1 || nombre > kMaxSecteurs) return Erreur{kMsgNombreSecteurs, {}, ""};
+    const std::optional<std::string> date = LireDate(saisie.dateOuverture);
+    if (!date) return Erreur{kMsgDateOuvertureInvalide, {}, ""};
+
+    Enr_IdentiteDossier& id = ctx.DossierCourant;
+    id.Nom = ajuste(saisie.nom, 30);
+    id.Adresse1 = ajuste(saisie.adresse1, 30);
+    id.Adresse2 = ajuste(saisie.adresse2, 30);
+    id.Adresse3 = ajuste(saisie.adresse3, 30);
+    id.DateOuverture = "01" + date->substr(2);
+    id.MaxSecteurs = static_cast<int16_t>(nombre);
+    id.Devise = saisie.devise;
+    if (id.DernierExercice == 0) id.DernierExercice = 1;
+    id.TypeStructure = saisie.typeStructure;
+    return EcrireIdentite(ctx);
+}
+
+EtatVersion VerifierVersion(Contexte& ctx, int16_t& version)
+{
+    int64_t longueur = 0;
+    version = 0;
+    if (!LireIdentite(ctx, longueur) && longueur >= 140) version = ctx.DossierCourant.VersionDonnees;
+    if (version == kVersionDonneesProgramme) return EtatVersion::AJour;
+    if (version > kVersionDonneesProgramme) return EtatVersion::TropRecente;
+    return EtatVersion::AConvertir;
+}
+
+std::vector<std::string> LireListeStructures(const Contexte& ctx)
+{
+    const fs::path chemin = ctx.DossierProgramme / kListeStructures;
+    std::vector<std::string> lignes;
+    std::string octets;
+    if (!lireFichierEntier(chemin, octets)) {
+        std::size_t debut = 0;
+        while (debut < octets.size()) {
+            std::size_t fin = octets.find('\n', debut);
+            if (fin == std::string::npos) fin = octets.size();
+            std::string ligne = octets.substr(debut, fin - debut);
+            if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+            lignes.push_back(texteImporteVersUtf8(ligne));
+            debut = fin + 1;
+        }
+    }
+    if (lignes.empty()) {
+        (void)ecrireFichierAtomique(chemin, "Association\r\n");
+        lignes.push_back("Association");
+    }
+    return lignes;
+}
+
+int16_t TypeStructureValide(int16_t type, std::size_t nombreLignes)
+{
+    return type < 0 || static_cast<std::size_t>(type) >= nombreLignes ? int16_t{0} : type;
+}
+
+void FiltrerSymboleDevise(char32_t& code)
+{
+    MettreEnMajuscule(code);
+    if ((code >= 32 && code <= 64) || (code >= 91 && code <= 126)) code = 0;
+}
+
+void DefinirSymbolesEuro(Contexte& ctx, const std::string& ecran, const std::string& ecranFixe,
+                         const std::string& impression, bool correspondance)
+{
+    Enr_Devise& euro = ctx.TableDevises[1];
+    euro.Symboles = ajuste(Majuscules(ecran), 3) + ajuste(Majuscules(ecranFixe), 3) +
+                    ajuste(Majuscules(impression), 3);
+    euro.Correspondance = correspondance ? "O" : "N";
+}
+
+bool AdresseWebSure(std::string_view adresse)
+{
+    const std::string a = Majuscules(sansBlancs(adresse));
+    const auto commence = [&](std::string_view p) { return a.size() > p.size() && a.compare(0, p.size(), p) == 0; };
+    if (!commence("HTTP://") && !commence("HTTPS://")) return false;
+    return std::none_of(a.begin(), a.end(), [](unsigned char c) { return c < 32 || c == 127 || c == ' '; });
+}
+
+int LigneSuivanteParInitiale(const std::vector<std::string>& codes, int courante, char32_t touche)
+{
+    const int n = static_cast<int>(codes.size());
+    const std::string initiale = Majuscules(versUtf8(std::u32string(1, touche)));
+    for (int pas = 1; pas <= n; ++pas) {
+        const int ligne = ((courante < 0 ? -1 : courante) + pas) % n;
+        if (codes[std::size_t(ligne)].compare(0, initiale.size(), initiale) == 0) return ligne;
+    }
+    return -1;
+}

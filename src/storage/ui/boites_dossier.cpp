@@ -1,0 +1,85 @@
+#include "storage/ui/boites_dossier.h"
+
+#include "common/contexte.h"
+#include "common/erreur.h"
+#include "platform/message_box.h"
+#include "shell/catalogues.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+namespace boites {
+
+namespace {
+
+Interception& interception()
+{
+    static Interception i;
+    return i;
+}
+
+QString titre(const Contexte& ctx) { return QString::fromStdString(ctx.TitreApplication); }
+
+} // namespace
+
+void definirInterception(Interception i) { interception() = std::move(i); }
+
+QString texteHp2(Contexte& ctx, int numero, const QString& parametre)
+{
+    return QString::fromStdString(TexteMessage(ctx, numero, parametre.toStdString(), ""));
+}
+
+void message(QWidget* parent, Contexte& ctx, int numero)
+{
+    if (interception()) {
+        interception()("message", numero, QString());
+        return;
+    }
+    AfficherMessage(parent, ctx, numero);
+}
+
+void erreur(QWidget* parent, Contexte& ctx, const Erreur& e)
+{
+    if (interception()) {
+        interception()("message", e.message, QString());
+        return;
+    }
+    AfficherErreur(parent, ctx, e);
+}
+
+void texte(QWidget* parent, Contexte& ctx, int numero, const QString& parametre, QMessageBox::Icon icone)
+{
+    const QString t = texteHp2(ctx, numero, parametre);
+    if (interception()) {
+        interception()(icone == QMessageBox::Critical ? "erreur" : "information", numero, t);
+        return;
+    }
+    AfficherBoiteMessage(parent, t, icone == QMessageBox::Critical ? 16 : 64, titre(ctx));
+}
+
+bool question(QWidget* parent, Contexte& ctx, int numero, const QString& t, QMessageBox::Icon icone)
+{
+    if (interception()) return interception()("question", numero, t);
+    return DemanderOuiNon(parent, ctx, t, icone, false);
+}
+
+} // namespace boites
+
+void QuitterProgramme()
+{
+    if (AccrochesDossier::quitterApplication) {
+        AccrochesDossier::quitterApplication();
+        return;
+    }
+    QCoreApplication::exit(0);
+    std::exit(0);
+}
+
+void TerminerProgramme()
+{
+    if (AccrochesDossier::terminerImmediatement) {
+        AccrochesDossier::terminerImmediatement();
+        return;
+    }
+    std::_Exit(1);
+}

@@ -1,0 +1,58 @@
+// How the dossier windows show catalogue messages and ask their questions,
+// and the hooks through which the shell and later subsystems plug into them
+// (the end of the program, notes, backup, restore, duplication, the sales
+// settings window). A test replaces the boxes by an answering function.
+#pragma once
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+struct Contexte;
+struct Erreur;
+class QWidget;
+
+namespace boites {
+
+// What a test sees instead of a box: the kind ("message", "information",
+// "erreur", "question"), the catalogue number (0 when none) and the text;
+// for a question its answer is the return value.
+using Interception = std::function<bool(const QString& genre, int numero, const QString& texte)>;
+void definirInterception(Interception interception);
+
+// Catalogue message N (HP1 2-199).
+void message(QWidget* parent, Contexte& ctx, int numero);
+// A core failure as its catalogue message.
+void erreur(QWidget* parent, Contexte& ctx, const Erreur& e);
+// HP2 text N in a box with the application title and `icone`.
+void texte(QWidget* parent, Contexte& ctx, int numero, const QString& parametre, QMessageBox::Icon icone);
+// A Yes/No question, No by default; true on Yes.
+bool question(QWidget* parent, Contexte& ctx, int numero, const QString& texte, QMessageBox::Icon icone);
+// The HP2 text N with one parameter.
+QString texteHp2(Contexte& ctx, int numero, const QString& parametre = {});
+
+} // namespace boites
+
+// Hooks set by the shell and by later subsystems; each one left empty leaves
+// its button disabled or its step out.
+struct AccrochesDossier {
+    // The orderly end of the program (QuitterApplication).
+    static inline std::function<void()> quitterApplication;
+    // The immediate end after the third wrong password: nothing is saved.
+    static inline std::function<void()> terminerImmediatement;
+    // Packing the notes of the dossier being left, unpacking them on opening.
+    static inline std::function<void(Contexte&)> regrouperNotes;
+    static inline std::function<void(Contexte&)> extraireNotes;
+    // The backup, restore and duplication of the dossier dialog.
+    static inline std::function<void(QWidget*, Contexte&)> sauvegarder;
+    static inline std::function<void(QWidget*, Contexte&)> restaurer;
+    static inline std::function<void(QWidget*, Contexte&)> dupliquer;
+    // The sales settings window, shown after a commercial dossier is created.
+    static inline std::function<void(QWidget*, Contexte&)> configurationFacturation;
+    // Refreshes the main window's title after a commercial dossier is opened.
+    static inline std::function<void(Contexte&)> afficherTitre;
+};
+
+// Runs the orderly end (or, without a shell, leaves the event loop).
+void QuitterProgramme();
+// Ends the program at once, nothing saved.
+void TerminerProgramme();

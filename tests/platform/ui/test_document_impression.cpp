@@ -1,0 +1,296 @@
+#include "platform/document_impression.h"
+#include "platform/fenetres_apercu.h"
+#include "platform/services_impression.h"
+#include "support/dossier_temporaire.h"
+
+#include "lecture_pdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString chemin(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Screenshots for a person to look at, kept in the build folder.
+QString dossierCaptures()
+{
+    const QString d = QStringLiteral(TARVO_BINAIRE_DIR "/captures");
+    QDir().mkpath(d);
+    return d;
+}
+
+class DocumentPdf : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        ctx().DossierCourant.Nom = "CLUB DES TESTS";
+        ctx().DossierCourant.Adresse1 = "12 rue des Lilas";
+        ctx().DossierCourant.Adresse3 = "75011 PARIS";
+        ctx().NumeroExercice = 4;
+        ctx().DateDuJour = "14/12/26";
+    }
+    QString pdf(const char* nom) const { return chemin(m_home / nom); }
+};
+
+}   // namespace
+
+TEST(PolicesImpression, LesNomsWindowsSontServisParLiberation)
+{
+    EXPECT_EQ(PoliceSubstituee("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(PoliceSubstituee("Arial"), "Liberation Sans");
+    EXPECT_EQ(PoliceSubstituee("MS Sans Serif"), "Liberation Sans");
+    EXPECT_EQ(PoliceSubstituee("Courier New"), "Liberation Mono");
+    EXPECT_EQ(QFontInfo(QFont(PoliceSubstituee("Times New Roman"))).family(), "Liberation Serif");
+    EXPECT_DOUBLE_EQ(CmDeTexte("1cm"), 1.0);
+    EXPECT_DOUBLE_EQ(CmDeTexte(".1cm"), 0.1);
+    EXPECT_DOUBLE_EQ(CmDeTexte("5.2cm"), 5.2);
+    EXPECT_DOUBLE_EQ(CmDeTexte("15mm"), 1.5);
+    EXPECT_DOUBLE_EQ(CmDeTexte("n'importe"), 0.0);
+}
+
+// Text boxes land where they are placed, in cm from the sheet's corner.
+TEST_F(DocumentPdf, LesCadresDeTexteSontALeurPlace)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.TexteDansCadre("Gauche", 3, 5, 10, 1);
+    doc.DefinirAlignement(Alignement::DroiteHaut);
+    doc.TexteDansCadre("Droite", 13, 8, 7, 1);
+    doc.DefinirAlignement(Alignement::CentreBas);
+    doc.DefinirTaille(20);
+    doc.TexteDansCadre("Centre", 1, 10, 19, 2);
+    doc.DefinirAlignement(Alignement::GaucheHaut);
+    doc.DefinirTaille(10);
+    doc.DefinirInterligne(200);
+    doc.TexteDansCadre("Un\nDeux", 3, 14, 10, 3);
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("cadres.pdf"), "Cadres"));
+
+    const auto pages = lirePdf(pdf("cadres.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].largeur, 21.0, 0.01);
+    EXPECT_NEAR(pages[0].hauteur, 29.7, 0.01);
+    const MotPdf* g = pages[0].trouver("Gauche");
+    ASSERT_TRUE(g);
+    EXPECT_NEAR(g->gauche, 3.0, 0.05);
+    EXPECT_NEAR(g->haut, 5.0, 0.15);
+    const MotPdf* d = pages[0].trouver("Droite");
+    ASSERT_TRUE(d);
+    EXPECT_NEAR(d->droite, 20.0, 0.05);
+    EXPECT_NEAR(d->haut, 8.0, 0.15);
+    const MotPdf* c = pages[0].trouver("Centre");
+    ASSERT_TRUE(c);
+    EXPECT_NEAR((c->gauche + c->droite) / 2, 10.5, 0.05);
+    EXPECT_NEAR(c->bas, 12.0, 0.2);
+    // Line spacing 200 %: the second line starts two lines below the first.
+    const MotPdf* un = pages[0].trouver("Un");
+    const MotPdf* deux = pages[0].trouver("Deux");
+    ASSERT_TRUE(un && deux);
+    const double ligne = 10 / 72.0 * 2.54 * 1.15;   // about one line of 10 pt
+    EXPECT_NEAR(deux->haut - un->haut, 2 * ligne, 0.12);
+}
+
+// A table longer than a page goes on over pages, its header on each, with
+// the page events drawing the page numbers.
+TEST_F(DocumentPdf, UnTableauLongSePagineAvecSonEnTeteRepete)
+{
+    DocumentImpression doc;
+    std::vector<int> evenements;
+    QObject::connect(&doc, &DocumentImpression::evenementPage, [&](int page) {
+        evenements.push_back(page);
+        ImprimerEnTeteEtat(ctx(), doc, true);
+    });
+    PreparerImpression(ctx(), doc, "5cm", 1, true, "Liste test||Page %d");
+    std::vector<QStringList> corps;
+    for (int i = 1; i <= 150; ++i)
+        corps.push_back({QString::number(40000000 + i), QStringLiteral("Ligne%1").arg(i), QStringLiteral("%1,00").arg(i)});
+    doc.CommencerTableau("<3cm|<9cm|>3cm", "Compte|Libellé|Montant", std::move(corps));
+    ProprietesCellule entete;
+    entete.gras = true;
+    entete.fond = QColor(18, 92, 216);
+    entete.couleurTexte = Qt::white;
+    doc.DefinirCellules(0, 1, 0, 3, entete);
+    doc.TerminerTableau();
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("tableau.pdf"), "Tableau"));
+
+    const auto pages = lirePdf(pdf("tableau.pdf"));
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(static_cast<int>(pages.size()), doc.NombrePages());
+    EXPECT_EQ(evenements.size(), pages.size());
+    int lignes = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const MotPdf* titre = pages[p].trouver("Compte");
+        ASSERT_TRUE(titre) << "header row repeated";
+        EXPECT_NEAR(titre->gauche, 1.1, 0.1);   // left margin and the cell's inner margin
+        EXPECT_GE(titre->haut, 4.95);
+        // Page header and report frame carry the page number.
+        EXPECT_TRUE(pages[p].trouver(QString::number(p + 1)));
+        EXPECT_GE(pages[p].compter("Page"), 2);
+        for (const MotPdf& m : pages[p].mots) {
+            if (m.texte.startsWith("Ligne")) {
+                ++lignes;
+                EXPECT_LT(m.bas, 29.7 - 1.5 + 0.01) << "inside the bottom margin";
+            }
+        }
+        EXPECT_TRUE(pages[p].trouver("CLUB"));
+    }
+    EXPECT_EQ(lignes, 150);   // every row once
+    EXPECT_TRUE(pages.back().trouver("Ligne150"));
+}
+
+TEST_F(DocumentPdf, DeuxColonnesDePageEtPaysage)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "2cm", 2, false);
+    std::vector<QStringList> corps;
+    for (int i = 1; i <= 60; ++i)
+        corps.push_back({QStringLiteral("R%1").arg(i)});
+    doc.CommencerTableau("<5cm", "Réf", std::move(corps));
+    doc.TerminerTableau();
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("colonnes.pdf"), "Colonnes"));
+    const auto pages = lirePdf(pdf("colonnes.pdf"));
+    ASSERT_EQ(pages.size(), 1u) << "60 short rows fit in two columns of one landscape page";
+    EXPECT_NEAR(pages[0].largeur, 29.7, 0.01);
+    EXPECT_EQ(pages[0].compter("Réf"), 2);
+    const MotPdf* dernier = pages[0].trouver("R60");
+    ASSERT_TRUE(dernier);
+    EXPECT_GT(dernier->gauche, 14.0);   // in the second column
+}
+
+// The document file keeps every page; another document loads it back.
+TEST_F(DocumentPdf, EnregistrerPuisChargerDonneLeMemeDocument)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.TexteDansCadre("Facture 12", 2, 3, 8, 1);
+    doc.Rectangle(1, 4.7, 9.2, 7.6);
+    doc.NouvellePage();
+    doc.TexteDansCadre("Suite", 2, 3, 8, 1);
+    doc.TerminerDocument();
+    const QString fichier = chemin(m_home / "piece_vente.vsp");
+    ASSERT_TRUE(doc.Enregistrer(fichier));
+
+    DocumentImpression autre;
+    ASSERT_TRUE(autre.Charger(fichier));
+    ASSERT_EQ(autre.NombrePages(), 2);
+    ASSERT_TRUE(EcrirePDF(autre, pdf("recharge.pdf"), "Recharge"));
+    const auto pages = lirePdf(pdf("recharge.pdf"));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(pages[0].trouver("Facture"));
+    EXPECT_TRUE(pages[1].trouver("Suite"));
+
+    ecrireTexteBrut(m_home / "abime.vsp", "pas un document");
+    EXPECT_FALSE(autre.Charger(chemin(m_home / "abime.vsp")));
+    EXPECT_EQ(autre.NombrePages(), 2) << "a damaged file leaves the document as it was";
+}
+
+// A PDF export succeeds only when the writer did: an old file is never taken for the new one.
+TEST_F(DocumentPdf, LExportPdfSeFieAuResultatDeLEcrivain)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.TexteDansCadre("Nouveau", 2, 3, 8, 1);
+    doc.TerminerDocument();
+    EXPECT_FALSE(EcrirePDF(doc, chemin(m_home / "absent" / "x.pdf"), "x"));
+    // A directory stands where the file should go: the export fails and it stays.
+    std::filesystem::create_directories(m_home / "ancien.pdf");
+    EXPECT_FALSE(EcrirePDF(doc, pdf("ancien.pdf"), "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_home / "ancien.pdf"));
+    // An old file is replaced whole.
+    ecrireTexteBrut(m_home / "vieux.pdf", "vieux contenu");
+    ASSERT_TRUE(EcrirePDF(doc, pdf("vieux.pdf"), "x"));
+    EXPECT_EQ(lireTexteBrut(m_home / "vieux.pdf").substr(0, 5), "%PDF-");
+    EXPECT_TRUE(lirePdf(pdf("vieux.pdf"))[0].trouver("Nouveau"));
+}
+
+TEST_F(DocumentPdf, EnTeteCommercialEtAdresses)
+{
+    struct Dossier {
+        std::string ImprimerEntete = "O", Nom = "BOUTIQUE TEST", Adresse1 = "1 place du Marché", Adresse2,
+                    Adresse3 = "69000 LYON", Telephone = "04 00 00 00 00", Fax, Commentaire, SIRET = "123456789",
+                    APE, RC, NumeroTVA;
+    } dossier;
+    struct Association {
+        std::string Courriel = "contact@boutique.fr", SiteInternet;
+    } association;
+    struct Client {
+        std::string Civilite = "Mme", Nom = "MARTIN", Adresse1 = "3 rue Haute", Adresse2, Adresse3 = "38000 GRENOBLE",
+                    CiviliteLivraison = "Mme", NomLivraison = "MARTIN", Adresse1Livraison = "Dépôt nord",
+                    Adresse2Livraison, Adresse3Livraison = "38100 GRENOBLE";
+    } client;
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "9cm", 1, true);
+    ImprimerPapierEnTete(ctx(), doc, PapierEnTeteDe(dossier, association), true);
+    ImprimerAdresseClient(ctx(), doc, client);
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("lettre.pdf"), "Lettre"));
+    const auto pages = lirePdf(pdf("lettre.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    const PagePdf& p = pages[0];
+    ASSERT_TRUE(p.trouver("BOUTIQUE"));
+    EXPECT_NEAR(p.trouver("BOUTIQUE")->gauche, 1.0, 0.05);
+    EXPECT_TRUE(p.trouver("contact@boutique.fr"));
+    ASSERT_TRUE(p.trouver("SIRET"));
+    EXPECT_GT(p.trouver("SIRET")->haut, 27.7);
+    ASSERT_TRUE(p.trouver("Correspondance"));
+    EXPECT_NEAR(p.trouver("Correspondance")->gauche, 10.0, 0.05);
+    ASSERT_TRUE(p.trouver("Facturation"));
+    EXPECT_NEAR(p.trouver("Facturation")->gauche, 1.1, 0.05);
+    EXPECT_EQ(p.compter("MARTIN"), 2);
+
+    // The flag "N" leaves the letterhead out entirely, footer included.
+    dossier.ImprimerEntete = "N";
+    DocumentImpression sans;
+    PreparerImpression(ctx(), sans, "9cm", 1, true);
+    ImprimerPapierEnTete(ctx(), sans, PapierEnTeteDe(dossier, association), true);
+    sans.TerminerDocument();
+    EXPECT_TRUE(sans.Pages().front().elements.empty());
+}
+
+// A report page and the preview window, saved for a person to look at.
+TEST_F(DocumentPdf, CapturesDUnePageEtDeLApercu)
+{
+    PrintPreviewMDI& fenetre = PrintPreviewMDI::Instance(ctx());
+    DocumentImpression& doc = fenetre.VSPrinter1();
+    QObject::connect(&doc, &DocumentImpression::evenementPage, &fenetre, [&](int) {
+        ImprimerEnTeteEtat(ctx(), doc, true);
+        doc.DefinirTaille(14);
+        doc.DefinirGras(true);
+        doc.DefinirAlignement(Alignement::CentreHaut);
+        doc.TexteDansCadre("BALANCE DES COMPTES", 1, 3.5, 19, 0.7);
+    });
+    PreparerImpression(ctx(), doc, "5.5cm", 1, true);
+    std::vector<QStringList> corps;
+    for (int i = 1; i <= 80; ++i)
+        corps.push_back({QStringLiteral("%1 - Compte %1").arg(40100000 + i), QStringLiteral("%1,00").arg(i * 10),
+                         QString(), QStringLiteral("%1,00").arg(i * 10)});
+    doc.CommencerTableau("<9cm|>2.5cm|>2.5cm|>2.5cm", "Comptes|Cumul débits|Cumul crédits|Solde débit",
+                         std::move(corps));
+    ProprietesCellule entete;
+    entete.gras = true;
+    entete.alignement = Qt::AlignHCenter;
+    entete.fond = QColor(18, 92, 216);
+    entete.couleurTexte = Qt::white;
+    doc.DefinirCellules(0, 1, 0, 4, entete);
+    ProprietesCellule debit;
+    debit.fond = QColor(255, 255, 219);
+    doc.DefinirCellules(1, 2, doc.LignesTableau(), 2, debit);
+    doc.TerminerTableau();
+    doc.TerminerDocument();
+    ASSERT_GE(doc.NombrePages(), 2);
+    const QImage page = doc.ImagePage(0, 100);
+    EXPECT_EQ(page.width(), 827);
+    ASSERT_TRUE(page.save(dossierCaptures() + "/page_etat.png"));
+    fenetre.resize(900, 700);
+    fenetre.Afficher("Balance");
+    EXPECT_EQ(fenetre.windowTitle(), "Balance");
+    ASSERT_TRUE(fenetre.grab().save(dossierCaptures() + "/apercu_impression.png"));
+    fenetre.close();
+}

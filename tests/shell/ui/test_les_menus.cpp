@@ -1,0 +1,364 @@
+#include "common/contexte.h"
+#include "shell/demarrage.h"
+#include "shell/ui/barre_laterale.h"
+#include "shell/ui/les_menus.h"
+#include "storage/registre.h"
+#include "support/dossier_temporaire.h"
+#include "fenetres_factices.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QStringList kFenetres = {
+    "SaisieEcritures", "GestionFactures", "GestionCommandes", "Grand_LivreEcr", "Liste_Ecritures",
+    "ListeDesComptesG", "VoirFacture", "LExercice", "RechercheClient", "BalanceA", "BalanceG",
+    "Gestion_clients", "MouvementsStock", "ImpressionDesJournaux",
+};
+const QStringList kProcedures = {
+    "ChoixSuffixe", "ChoixExercice", "Exportation", "GestionVersementsCotisations", "ValidationEcriture",
+    "ValidationExercice", "ClotureExercice", "EcrituresOuverture", "RegrouperNotes",
+};
+
+class FenetrePrincipaleTest : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        enregistrerFenetresShell();
+        enregistrerFenetresFactices(kFenetres);
+        enregistrerProceduresFactices(kProcedures);
+        ctx().OptionsDemarrage = "NO";
+    }
+    void TearDown() override
+    {
+        m_fenetre.reset();
+        retirerFactices(kFenetres, kProcedures);
+        std::error_code ec;
+        fs::current_path(m_repertoireInitial, ec);
+        DossierTemporaire::TearDown();
+    }
+    LesMenus& fenetre()
+    {
+        if (!m_fenetre) {
+            m_fenetre = std::make_unique<LesMenus>(ctx());
+            m_fenetre->resize(1100, 700);
+            m_fenetre->show();
+            m_fenetre->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(m_fenetre.get()));
+        }
+        return *m_fenetre;
+    }
+    int ouvertures(const char* nom) { return journalFactices().ouvertures.value(nom); }
+    int executions(const char* nom) { return journalFactices().executions.value(nom); }
+    QAction* action(const char* nom) { return fenetre().action(nom); }
+
+    std::unique_ptr<LesMenus> m_fenetre;
+    fs::path m_repertoireInitial = fs::current_path();
+};
+
+} // namespace
+
+// A second copy started while the first holds the lock says so (message 87)
+// and ends with a failure, leaving the settings file as it was.
+TEST_F(FenetrePrincipaleTest, UneSecondeCopieSeTermineSansToucherAuxParametres)
+{
+    const std::string contenu = "Arial\r\nABC\r\n\x80  \r\n";
+    ecrireTexteBrut(m_programme / "TARVO.INI", contenu);
+    ASSERT_FALSE(PrendreVerrou(ctx()).has_value());
+
+    QProcess seconde;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVO_HOME", QString::fromStdString(m_programme.string()));
+    env.insert("HOME", QString::fromStdString(m_home.string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    seconde.setProcessEnvironment(env);
+    seconde.start(QStringLiteral(TARVO_BINAIRE_DIR "/tarvo"), {});
+    ASSERT_TRUE(seconde.waitForFinished(60000));
+    EXPECT_EQ(seconde.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(seconde.exitCode(), 0);
+    EXPECT_TRUE(seconde.readAllStandardError().contains("message 87"));
+    EXPECT_EQ(lireTexteBrut(m_programme / "TARVO.INI"), contenu);
+}
+
+TEST_F(FenetrePrincipaleTest, UneSaisieEnCoursBloqueLesEntreesDEditionMaisPasLesConsultations)
+{
+    LesMenus& w = fenetre();
+    ctx().SaisieEnCours = 100;
+    QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    action("Changement_Dossier")->trigger();
+    action("L_exportation")->trigger();
+    action("Quitter")->trigger();
+    EXPECT_EQ(ouvertures("SaisieEcritures"), 0);
+    EXPECT_EQ(ouvertures("GestionFactures"), 0);
+    EXPECT_EQ(executions("ChoixSuffixe"), 0);
+    EXPECT_EQ(executions("Exportation"), 0);
+    EXPECT_TRUE(w.isVisible());
+
+    QTest::keyClick(&w, Qt::Key_F7);
+    QTest::keyClick(&w, Qt::Key_F8);
+    QTest::keyClick(&w, Qt::Key_F2);
+    action("Voir_Facture")->trigger();
+    EXPECT_EQ(ouvertures("Grand_LivreEcr"), 1);
+    EXPECT_EQ(ouvertures("Liste_Ecritures"), 1);
+    EXPECT_EQ(ouvertures("ListeDesComptesG"), 1);
+    EXPECT_EQ(ouvertures("VoirFacture"), 1);
+
+    // Closing the main window meanwhile does nothing and asks nothing.
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+
+    ctx().SaisieEnCours = 0;
+    QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(ouvertures("SaisieEcritures"), 1);
+    // A window already open is brought forward, not made again.
+    QTest::keyClick(&w, Qt::Key_F7);
+    EXPECT_EQ(ouvertures("Grand_LivreEcr"), 1);
+    EXPECT_EQ(w.zoneDocuments()->activeSubWindow()->widget()->objectName(), "Grand_LivreEcr");
+}
+
+// The menu shortcuts run in every child window, even inside a line edit that
+// would take Ctrl+C or Ctrl+A for itself.
+TEST_F(FenetrePrincipaleTest, LesRaccourcisDuMenuPassentAvantCeuxDesZonesDeSaisie)
+{
+    LesMenus& w = fenetre();
+    QWidget* liste = w.amenerAuPremierPlan("Liste_Ecritures");
+    auto* saisie = liste->findChild<QLineEdit*>("saisie");
+    saisie->setFocus();
+    saisie->selectAll();
+    QTest::keyClick(saisie, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ouvertures("GestionCommandes"), 1);
+    EXPECT_EQ(saisie->text(), "texte");
+
+    // A disabled entry (its window not built) does nothing, and the key is not
+    // handed to the line edit either.
+    ASSERT_FALSE(action("Ecritures_Acomptes")->isEnabled());
+    QWidget* commandes = w.fenetreOuverte("GestionCommandes");
+    auto* saisie2 = commandes->findChild<QLineEdit*>("saisie");
+    saisie2->setFocus();
+    saisie2->deselect();
+    QTest::keyClick(saisie2, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(saisie2->hasSelectedText());
+}
+
+TEST_F(FenetrePrincipaleTest, UneEntreeSansFenetreConstruiteResteGrisee)
+{
+    LesMenus& w = fenetre();
+    EXPECT_FALSE(action("Saisie_ComptesG")->isEnabled());
+    EXPECT_FALSE(action("Gestion_DonsManuels")->isEnabled());
+    EXPECT_TRUE(action("Saisie_des_ecritures")->isEnabled());
+    EXPECT_TRUE(action("Astuces_Du_Jour")->isEnabled());
+    EXPECT_FALSE(w.boutonOutil("Dons_Manuels")->isEnabled());
+    EXPECT_TRUE(w.boutonOutil("LaSaisieStandart")->isEnabled());
+    // No year loaded yet: the four year entries wait for ActualiserMenusExercice.
+    EXPECT_FALSE(action("Validation_Ecritures")->isEnabled());
+}
+
+TEST_F(FenetrePrincipaleTest, LesEntreesDeLExerciceSuiventSesDrapeaux)
+{
+    LesMenus& w = fenetre();
+    ctx().OptionsDemarrage = "NN";
+    ctx().ExerciceCourant.Cloture = "0";
+    ctx().ExerciceCourant.Ouverture = "0";
+    ctx().CleFinExercice = 365;
+    ctx().CleValidation = 10;
+    w.ActualiserMenusExercice();
+    EXPECT_TRUE(action("Validation_Ecritures")->isEnabled());
+    EXPECT_TRUE(action("Ouverture_Exercice")->isEnabled());
+    EXPECT_FALSE(action("Validation_Exercice")->isEnabled());
+    EXPECT_FALSE(action("La_Cloture")->isEnabled());
+    EXPECT_EQ(ouvertures("LExercice"), 0);   // "NN": no dashboard
+
+    ctx().ExerciceCourant.Cloture = "1";
+    ctx().OptionsDemarrage = "NO";
+    w.ActualiserMenusExercice();
+    for (const char* nom : {"Validation_Ecritures", "Ouverture_Exercice", "Validation_Exercice", "La_Cloture"})
+        EXPECT_FALSE(action(nom)->isEnabled()) << nom;
+    EXPECT_EQ(ouvertures("LExercice"), 1);
+}
+
+TEST_F(FenetrePrincipaleTest, ToutFermerPendantUneSaisieNeFermeRienMaisAmeneLeTableauDeBord)
+{
+    LesMenus& w = fenetre();
+    w.amenerAuPremierPlan("Grand_LivreEcr");
+    w.amenerAuPremierPlan("Liste_Ecritures");
+    ctx().SaisieEnCours = 100;
+    action("ToutFermer")->trigger();
+    EXPECT_NE(w.fenetreOuverte("Grand_LivreEcr"), nullptr);
+    EXPECT_NE(w.fenetreOuverte("LExercice"), nullptr);
+
+    ctx().SaisieEnCours = 0;
+    ctx().OptionsDemarrage = "NN";
+    action("ToutFermer")->trigger();
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
+}
+
+TEST_F(FenetrePrincipaleTest, RechercheClientEstRouverteSurLOngletDemande)
+{
+    LesMenus& w = fenetre();
+    QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(journalFactices().proprietes["RechercheClient"].value("TypeRecherche").toInt(), 2);
+    action("Rechercher_Client")->trigger();
+    EXPECT_EQ(ouvertures("RechercheClient"), 2);
+    EXPECT_EQ(journalFactices().proprietes["RechercheClient"].value("TypeRecherche").toInt(), 1);
+    int ouvertes = 0;
+    for (QMdiSubWindow* s : w.zoneDocuments()->subWindowList())
+        if (s->widget()->objectName() == "RechercheClient") ++ouvertes;
+    EXPECT_EQ(ouvertes, 1);
+}
+
+TEST_F(FenetrePrincipaleTest, LeTitreAssembleDossierSecteurDatesEtDossierCommercial)
+{
+    LesMenus& w = fenetre();
+    ctx().DossierCourant.Nom = "AMICALE DES JARDINIERS";
+    ctx().ExerciceCourant.DateDebut = "01/01/24";
+    ctx().ExerciceCourant.DateFin = "31/12/24";
+    ctx().DossierCommercialCourant.Code = "AMI";
+    ctx().SuffixeDossier = "JA1";
+    w.AfficherTitreFenetrePrincipale();
+    EXPECT_EQ(w.windowTitle(), "AMICALE DES JARDINIERS *  * 01/01/24 - 31/12/24 * Dossier : AMI / JA1");
+    for (const char* nom : {"configuration_dossier_0", "configuration_dossier_1", "configuration_dossier_2"})
+        EXPECT_EQ(action(nom)->text(), "Configuration du dossier « AMI / JA1 »");
+    EXPECT_EQ(action("A_Propos")->text(), "A propos de TARVO GESTION");
+    EXPECT_EQ(action("Quitter")->text(), "&Quitter TARVO GESTION");
+}
+
+TEST_F(FenetrePrincipaleTest, LaLargeurDecideDeLaBarreLateraleEtDuMinimum)
+{
+    LesMenus& w = fenetre();
+    w.resize(1050, 700);
+    EXPECT_TRUE(w.barreLaterale()->isVisible());
+    EXPECT_EQ(w.barreLaterale()->width(), 150);
+    w.resize(770, 700);   // 11550 twips: kept, without side bar
+    EXPECT_EQ(w.width(), 770);
+    EXPECT_FALSE(w.barreLaterale()->isVisible());
+    w.resize(600, 300);   // below 11360 x 7200 twips: springs back
+    EXPECT_EQ(w.width(), 757);
+    EXPECT_EQ(w.height(), 480);
+}
+
+TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaListe)
+{
+    LesMenus& w = fenetre();
+    BarreLaterale* barre = w.barreLaterale();
+    QTest::mouseClick(barre->CmdGrandMenu(2), Qt::LeftButton);
+    EXPECT_EQ(barre->ListeDesMenus()->rowCount(), 8);
+    const int hautBouton = barre->CmdGrandMenu(0)->height();
+    EXPECT_EQ(barre->CmdGrandMenu(0)->y(), barre->CmdBarreIcone()->height());
+    EXPECT_EQ(barre->CmdGrandMenu(2)->y(), barre->CmdBarreIcone()->height() + 2 * hautBouton);
+    EXPECT_EQ(barre->CmdGrandMenu(3)->geometry().bottom() + 1, barre->height());
+    EXPECT_EQ(barre->ListeDesMenus()->y(), barre->CmdGrandMenu(2)->geometry().bottom() + 1);
+    EXPECT_EQ(barre->ListeDesMenus()->geometry().bottom() + 1, barre->CmdGrandMenu(3)->y());
+
+    QTest::mouseClick(barre->CmdGrandMenu(3), Qt::LeftButton);
+    EXPECT_EQ(barre->ListeDesMenus()->rowCount(), 5);
+    EXPECT_EQ(barre->CmdGrandMenu(3)->y(), barre->CmdBarreIcone()->height() + 3 * hautBouton);
+    EXPECT_EQ(barre->ListeDesMenus()->geometry().bottom() + 1, barre->height());
+
+    // "Balance analytique" runs Shift+F6; "Balance générale" opens BalanceG directly.
+    barre->cliquerLigne(4);
+    EXPECT_EQ(ouvertures("BalanceA"), 1);
+    barre->cliquerLigne(3);
+    EXPECT_EQ(ouvertures("BalanceG"), 1);
+    EXPECT_EQ(barre->ListeDesMenus()->selectedItems().size(), 0);
+}
+
+TEST_F(FenetrePrincipaleTest, LesLignesDeLaBarreLateraleRespectentLaSaisieEnCours)
+{
+    LesMenus& w = fenetre();
+    BarreLaterale* barre = w.barreLaterale();
+    ctx().SaisieEnCours = 100;
+    barre->cliquerLigne(4);    // "Clients"
+    barre->cliquerLigne(9);    // "Mouvements de stock"
+    barre->cliquerLigne(6);    // "Factures": Ctrl+F is gated
+    EXPECT_EQ(ouvertures("Gestion_clients") + ouvertures("MouvementsStock") + ouvertures("GestionFactures"), 0);
+    QTest::mouseClick(barre->CmdGrandMenu(3), Qt::LeftButton);
+    barre->cliquerLigne(0);    // "Journaux" still opens the journal printing
+    EXPECT_EQ(ouvertures("ImpressionDesJournaux"), 1);
+
+    ctx().SaisieEnCours = 0;
+    QTest::mouseClick(barre->CmdGrandMenu(1), Qt::LeftButton);
+    barre->cliquerLigne(1);    // "Règlements de cotisations", twice in a row
+    barre->cliquerLigne(1);
+    EXPECT_EQ(executions("GestionVersementsCotisations"), 2);
+}
+
+TEST_F(FenetrePrincipaleTest, LaBarreDIconesSeCacheEtSeMontre)
+{
+    LesMenus& w = fenetre();
+    QPushButton* bouton = w.barreLaterale()->CmdBarreIcone();
+    const int hauteurZone = w.zoneDocuments()->height();
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.barreOutils()->isVisible());
+    EXPECT_EQ(bouton->text(), "Afficher &barre d'icônes");
+    EXPECT_GT(w.zoneDocuments()->height(), hauteurZone);
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    EXPECT_TRUE(w.barreOutils()->isVisible());
+    EXPECT_EQ(bouton->text(), "Cacher &barre d'icônes");
+
+    // The toolbar's F7 button behaves as the menu entry.
+    QTest::mouseClick(w.boutonOutil("LeGrandLivre"), Qt::LeftButton);
+    EXPECT_EQ(ouvertures("Grand_LivreEcr"), 1);
+    QToolButton* sortie = w.boutonOutil("LaSortie");
+    EXPECT_EQ(sortie->x(), w.barreOutils()->contentsRect().right() + 1 - 40);
+    EXPECT_EQ(sortie->toolTip(), "Quitter TARVO GESTION");
+}
+
+TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)
+{
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nOO\r\n");
+    ecrireTexteBrut(m_programme / "Astuces.TVB", "Une astuce\r\n'\r\n");
+    LesMenus& w = fenetre();
+    ASSERT_TRUE(w.demarrer());
+    (void)QTest::qWaitForWindowActive(&w);
+    EXPECT_TRUE(w.estChargee());
+    EXPECT_EQ(journalFactices().ordre.mid(0, 2), QStringList({"ChoixSuffixe", "ChoixExercice"}));
+    EXPECT_NE(w.fenetreOuverte("FrmAstuces"), nullptr);
+    EXPECT_NE(w.fenetreOuverte("LExercice"), nullptr);
+    EXPECT_EQ(w.barreLaterale()->CmdBarreIcone()->text(), "Cacher &barre d'icônes");
+
+    // Quitting: the question, children closed, notes packed, settings written.
+    ctx().SuffixeDossier = "XYZ";
+    repondreAuxBoites(QMessageBox::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
+    EXPECT_EQ(executions("RegrouperNotes"), 1);
+    EXPECT_TRUE(lireTexteBrut(m_programme / "TARVO.INI").starts_with("Arial\r\nXYZ\r\n"));
+}
+
+TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametres)
+{
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n");
+    RetirerProcedure("ChoixSuffixe");
+    enregistrerProceduresFactices({"ChoixSuffixe"}, 0);
+    LesMenus& w = fenetre();
+    EXPECT_FALSE(w.demarrer());
+    EXPECT_EQ(w.codeSortie(), 0);
+    EXPECT_EQ(executions("ChoixExercice"), 0);
+    EXPECT_EQ(lireTexteBrut(m_programme / "TARVO.INI").substr(0, 14), "Arial\r\nABC\r\n\x80 ");
+}
+
+TEST_F(FenetrePrincipaleTest, CaptureDeLaFenetrePrincipale)
+{
+    LesMenus& w = fenetre();
+    w.resize(1100, 700);
+    w.amenerAuPremierPlan("Liste_Ecritures");
+    QTest::mouseClick(w.barreLaterale()->CmdGrandMenu(2), Qt::LeftButton);
+    const QString chemin = QStringLiteral(TARVO_BINAIRE_DIR "/captures/LesMenus.png");
+    QDir().mkpath(QStringLiteral(TARVO_BINAIRE_DIR "/captures"));
+    EXPECT_TRUE(w.grab().save(chemin));
+}

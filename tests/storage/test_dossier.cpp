@@ -1,0 +1,223 @@
+// Accounting dossiers on disk: suffix checks, creation with its fiscal-year
+// slots, the identity rules, the version check, listing and deletion.
+#include "common/contexte.h"
+#include "storage/dossier.h"
+#include "storage/registre.h"
+#include "support/dossier_temporaire.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Dossier : public DossierTemporaire {
+protected:
+    // Creates dossier `suffixe` as the dossier dialog does, keeping the proposed identity.
+    void creer(const std::string& suffixe, const std::string& dateOuverture = "")
+    {
+        ASSERT_FALSE(DefinirSuffixe(ctx(), suffixe));
+        ASSERT_FALSE(CreerDossier(ctx()));
+        ctx().DossierCourant = IdentiteParDefaut(ctx().DateDuJour);
+        SaisieIdentite s;
+        s.nom = "Les Amis du Vieux Moulin";
+        s.dateOuverture = dateOuverture.empty() ? ctx().DossierCourant.DateOuverture : dateOuverture;
+        s.secteurs = "1";
+        ASSERT_FALSE(EnregistrerIdentite(ctx(), s));
+        ASSERT_FALSE(CreerExercices(ctx()));
+        ASSERT_FALSE(CreerDossiersDocuments(ctx()));
+    }
+};
+
+} // namespace
+
+TEST(SuffixeDossier, SeulesTroisCapitalesOuChiffresSontAcceptees)
+{
+    for (const char* bon : {"ABC", "ZZ9", "000"}) EXPECT_TRUE(SuffixeValide(bon)) << bon;
+    for (const char* mauvais : {"", "AB", "ABCD", "abc", "A-B", "A B", "../", "A/B", "..A", "É12", "AB\n"})
+        EXPECT_FALSE(SuffixeValide(mauvais)) << mauvais;
+}
+
+// Text pasted into the suffix box goes through the same filter as typed keys.
+TEST(SuffixeDossier, UnTexteColleEstFiltre)
+{
+    struct Cas { const char* colle; const char* garde; };
+    const Cas cas[] = {
+        {"abc", "ABC"}, {"../etc/passwd", "ETC"}, {"a b-c", "ABC"}, {"zz9xyz", "ZZ9"},
+        {"é1\t", "E1"}, {"/\\..", ""}, {"a\r\nb", "AB"},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(FiltrerSuffixe(c.colle), c.garde) << c.colle;
+}
+
+TEST_F(Dossier, UnSuffixeInvalideNeDonneAucunChemin)
+{
+    EXPECT_TRUE(DefinirSuffixe(ctx(), "../"));
+    EXPECT_TRUE(ctx().CheminDossier.empty());
+    EXPECT_TRUE(CheminDossierDe(ctx(), "A/B").empty());
+    ctx().SuffixeDossier = "..";   // set behind the check's back
+    EXPECT_TRUE(CreerDossier(ctx()));
+    EXPECT_TRUE(CreerExercices(ctx()));
+    EXPECT_TRUE(CreerDossiersDocuments(ctx()));
+    EXPECT_TRUE(SupprimerDossier(ctx(), ".."));
+    EXPECT_TRUE(fs::exists(m_programme));
+}
+
+TEST_F(Dossier, CreationDeZZ9Le15Juin2024)
+{
+    ctx().DateDuJour = "15/06/24";
+    const Enr_IdentiteDossier propose = IdentiteParDefaut(ctx().DateDuJour);
+    EXPECT_EQ(propose.Nom, "<NOUVEAU DOSSIER>");
+    EXPECT_EQ(propose.DateOuverture, "01/01/24");
+    EXPECT_EQ(propose.MaxSecteurs, 1);
+    EXPECT_EQ(propose.Devise, 1);
+    EXPECT_EQ(propose.VersionDonnees, 70);
+    creer("ZZ9");
+
+    const fs::path dossier = m_programme / "S-TVB.ZZ9";
+    ASSERT_TRUE(fs::is_directory(dossier));
+    EXPECT_EQ(fs::file_size(dossier / "S-TVB_NM.ZZ9"), 141u);
+    const std::string exercices = lireTexteBrut(dossier / "S-TVB_EX.ZZ9");
+    ASSERT_EQ(exercices.size(), 2574u);
+    EXPECT_EQ(exercices.substr(0, 26), "01/01/24  /  /    /  /  10");
+    for (int n = 1; n < 99; ++n)
+        ASSERT_EQ(exercices.substr(std::size_t(n) * 26, 26), "  /  /    /  /    /  /  00") << "année " << n + 1;
+    for (const char* sous : {"Factures", "Commandes", "Association"})
+        EXPECT_TRUE(fs::is_directory(m_home / "Documents" / "Ru dorirur" / "ZZ9" / sous)) << sous;
+
+    // A second run over an existing file 7 leaves it as it is.
+    ctx().DossierCourant.DateOuverture = "01/01/30";
+    ASSERT_FALSE(CreerExercices(ctx()));
+    EXPECT_EQ(lireTexteBrut(dossier / "S-TVB_EX.ZZ9"), exercices);
+}
+
+TEST_F(Dossier, LaDateDOuvertureEstRameneeAuPremierDuMois)
+{
+    creer("ABC", "15/03/24");
+    EXPECT_EQ(ctx().DossierCourant.DateOuverture, "01/03/24");
+    EXPECT_EQ(lireTexteBrut(m_programme / "S-TVB.ABC" / "S-TVB_EX.ABC").substr(0, 8), "01/03/24");
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(ctx(), longueur));
+    EXPECT_EQ(ctx().DossierCourant.DateOuverture, "01/03/24");
+    EXPECT_EQ(longueur, 141);
+}
+
+TEST_F(Dossier, UneIdentiteFausseNEstPasEcrite)
+{
+    ASSERT_FALSE(DefinirSuffixe(ctx(), "ABC"));
+    ASSERT_FALSE(CreerDossier(ctx()));
+    ctx().DossierCourant = IdentiteParDefaut("15/06/24");
+    struct Cas { const char* secteurs; const char* date; int message; };
+    const Cas cas[] = {{"0", "01/01/24", 45}, {"10", "01/01/24", 45}, {"", "01/01/24", 45},
+                       {"2", "31/02/24", 35}, {"2", "", 35}};
+    for (const Cas& c : cas) {
+        SaisieIdentite s;
+        s.secteurs = c.secteurs;
+        s.dateOuverture = c.date;
+        const Resultat r = EnregistrerIdentite(ctx(), s);
+        ASSERT_TRUE(r) << c.secteurs << " " << c.date;
+        EXPECT_EQ(r->message, c.message);
+    }
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC" / "S-TVB_NM.ABC"));
+}
+
+TEST_F(Dossier, LaVersionDesDonneesDecideDeLaConversion)
+{
+    creer("ABC");
+    int16_t version = 0;
+    EXPECT_EQ(VerifierVersion(ctx(), version), EtatVersion::AJour);
+    EXPECT_EQ(version, 70);
+
+    ctx().DossierCourant.VersionDonnees = 71;
+    ASSERT_FALSE(EcrireIdentite(ctx()));
+    EXPECT_EQ(VerifierVersion(ctx(), version), EtatVersion::TropRecente);
+    EXPECT_EQ(version, 71);
+
+    // An identity file of an older layout, shorter than 140 bytes, is version 0.
+    const fs::path identite = m_programme / "S-TVB.ABC" / "S-TVB_NM.ABC";
+    fs::resize_file(identite, 139);
+    EXPECT_EQ(VerifierVersion(ctx(), version), EtatVersion::AConvertir);
+    EXPECT_EQ(version, 0);
+}
+
+TEST_F(Dossier, LaListeRetireLesDossiersSansIdentite)
+{
+    creer("BAT");
+    creer("ABC");
+    ctx().DossierCourant.Devise = 0;
+    ASSERT_FALSE(EcrireIdentite(ctx()));
+    fs::create_directories(m_programme / "S-TVB.VID");                 // empty: removed
+    fs::create_directories(m_programme / "S-TVB.GAR");                 // other files: kept, unlisted
+    ecrireTexteBrut(m_programme / "S-TVB.GAR" / "notes.txt", "x");
+    fs::create_directories(m_programme / "S-TVB.a-b");                 // not a suffix: ignored
+
+    const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].code, "ABC");
+    EXPECT_EQ(lignes[0].nom, "Les Amis du Vieux Moulin");
+    EXPECT_EQ(lignes[0].devise, 0);
+    EXPECT_EQ(lignes[1].code, "BAT");
+    EXPECT_EQ(lignes[1].devise, 1);
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.VID"));
+    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.GAR" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.a-b"));
+}
+
+TEST_F(Dossier, LaSuppressionGardeLeDossierDesDocuments)
+{
+    creer("ABC");
+    creer("BAT");
+    ASSERT_FALSE(SupprimerDossier(ctx(), "BAT"));
+    EXPECT_TRUE(ctx().SuffixeDossier.empty());
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.BAT"));
+    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.ABC" / "S-TVB_NM.ABC"));
+    EXPECT_TRUE(fs::is_directory(m_home / "Documents" / "Ru dorirur" / "BAT"));
+    ASSERT_EQ(ListerDossiers(ctx()).size(), 1u);
+}
+
+TEST_F(Dossier, LaListeDesStructuresManquanteEstCreee)
+{
+    const std::vector<std::string> lignes = LireListeStructures(ctx());
+    ASSERT_EQ(lignes, std::vector<std::string>{"Association"});
+    EXPECT_EQ(lireTexteBrut(m_programme / "LIST-STR.TVB"), "Association\r\n");
+
+    ecrireTexteBrut(m_programme / "LIST-STR.TVB", "Association\r\nSoci\xE9t\xE9 commerciale\r\n");
+    const std::vector<std::string> deux = LireListeStructures(ctx());
+    ASSERT_EQ(deux.size(), 2u);
+    EXPECT_EQ(deux[1], "Société commerciale");
+    EXPECT_EQ(TypeStructureValide(1, 2), 1);
+    EXPECT_EQ(TypeStructureValide(2, 2), 0);
+    EXPECT_EQ(TypeStructureValide(-1, 2), 0);
+}
+
+TEST_F(Dossier, LesSymbolesEuroSontEnCapitalesSurTroisCaracteres)
+{
+    DefinirSymbolesEuro(ctx(), "eur", "€", "euros", false);
+    EXPECT_EQ(ctx().TableDevises[1].Symboles, "EUR€  EUR");
+    EXPECT_EQ(ctx().TableDevises[1].Correspondance, "N");
+    struct Cas { char32_t tape; char32_t garde; };
+    for (const Cas c : {Cas{U'e', U'E'}, Cas{U'1', 0}, Cas{U'$', 0}, Cas{U'€', U'€'}, Cas{U'~', 0}, Cas{8, 8}}) {
+        char32_t code = c.tape;
+        FiltrerSymboleDevise(code);
+        EXPECT_EQ(code, c.garde) << uint32_t(c.tape);
+    }
+}
+
+TEST(AdresseWeb, SeulesLesAdressesHttpSontOuvertes)
+{
+    for (const char* bonne : {"http://tarvo.example", "https://tarvo.example/contact", " HTTPS://X.FR "})
+        EXPECT_TRUE(AdresseWebSure(bonne)) << bonne;
+    for (const char* mauvaise : {"", "file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
+                                 "mailto:a@b.fr", "http://", "https://a b", "smb://serveur/partage"})
+        EXPECT_FALSE(AdresseWebSure(mauvaise)) << mauvaise;
+}
+
+TEST(ListeDossiers, UneToucheChoisitLeCodeSuivantParSonInitiale)
+{
+    const std::vector<std::string> codes = {"ABC", "BAT", "BOX"};
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 1, U'B'), 2);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 2, U'b'), 1);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, -1, U'a'), 0);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 0, U'A'), 0);
+    EXPECT_EQ(LigneSuivanteParInitiale(codes, 0, U'Z'), -1);
+    EXPECT_EQ(LigneSuivanteParInitiale({}, -1, U'A'), -1);
+}

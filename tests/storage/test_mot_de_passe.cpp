@@ -1,0 +1,54 @@
+// The software password: stored only as a salted hash that the settings line
+// can hold, a clear password of an older settings file migrated, and the
+// third wrong try ending the program.
+#include "common/contexte.h"
+#include "storage/mot_de_passe.h"
+
+#include <gtest/gtest.h>
+
+TEST(MotDePasse, LeHacheSeulEstGardeEtSaLigneResteSure)
+{
+    Contexte ctx;
+    DefinirMotDePasse(ctx, " secret ");
+    const std::string& stocke = ctx.MotDePasseLogiciel;
+    EXPECT_TRUE(EstHacheMotDePasse(stocke));
+    EXPECT_EQ(stocke.find("SECRET"), std::string::npos);
+    EXPECT_EQ(stocke.find("secret"), std::string::npos);
+    EXPECT_EQ(stocke.find_first_of(",\"'\r\n"), std::string::npos) << stocke;
+    EXPECT_TRUE(VerifierMotDePasse(ctx, "SECRET"));
+    EXPECT_FALSE(VerifierMotDePasse(ctx, "SECRE"));
+    EXPECT_FALSE(VerifierMotDePasse(ctx, ""));
+
+    // Salted: the same password never gives the same line twice.
+    EXPECT_NE(HacherMotDePasse("SECRET"), stocke);
+
+    DefinirMotDePasse(ctx, "");
+    EXPECT_FALSE(MotDePasseDefini(ctx));
+    EXPECT_TRUE(VerifierMotDePasse(ctx, ""));
+    EXPECT_FALSE(VerifierMotDePasse(ctx, "SECRET"));
+}
+
+// A settings file of an older version holds the password in clear on line 7.
+TEST(MotDePasse, UnMotDePasseEnClairEstRemplaceParSonHache)
+{
+    EXPECT_FALSE(EstHacheMotDePasse("TRESOR"));
+    EXPECT_FALSE(EstHacheMotDePasse(""));
+    EXPECT_TRUE(VerifierMotDePasse("TRESOR", "TRESOR"));   // accepted once as it stands
+
+    const std::string migre = NormaliserMotDePasseStocke("TRESOR");
+    EXPECT_TRUE(EstHacheMotDePasse(migre));
+    EXPECT_TRUE(VerifierMotDePasse(migre, "TRESOR"));
+    EXPECT_FALSE(VerifierMotDePasse(migre, "TRESOR2"));
+    EXPECT_EQ(NormaliserMotDePasseStocke(migre), migre);   // a hash stays as it is
+    EXPECT_EQ(NormaliserMotDePasseStocke("   "), "");
+    EXPECT_EQ(MotDePasseMasque("TRESOR"), "******");
+}
+
+TEST(MotDePasse, LeTroisiemeEchecTermineLeProgramme)
+{
+    CompteurEssais essais;
+    EXPECT_FALSE(essais.echec());
+    EXPECT_FALSE(essais.echec());
+    EXPECT_TRUE(essais.echec());
+    EXPECT_EQ(essais.echecs(), 3);
+}
