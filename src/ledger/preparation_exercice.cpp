@@ -9,6 +9,7 @@
 #include "common/soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes_exercice.h"
+#include "storage/dossier_commercial.h"
 #include "storage/registre.h"
 
 #include <cstdio>
@@ -18,12 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-OuvertureDossierCommercial& ouvertureDossierCommercial()
-{
-    static OuvertureDossierCommercial ouverture;
-    return ouverture;
-}
 
 DemandeFinExercice& demandeFinExercice()
 {
@@ -154,11 +149,6 @@ Resultat preparerLibellesStandards(Contexte& ctx)
 
 } // namespace
 
-void DefinirOuvertureDossierCommercial(OuvertureDossierCommercial ouverture)
-{
-    ouvertureDossierCommercial() = std::move(ouverture);
-}
-
 void DefinirDemandeFinExercice(DemandeFinExercice demande) { demandeFinExercice() = std::move(demande); }
 
 Resultat CopierModele(Contexte& ctx, const std::string& nom, int numeroFichier, int16_t& nombre)
@@ -215,8 +205,7 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
     if (Resultat r = ouvrirFermer(ctx, Fic_Banques)) return r;
     if (ctx.DossierCourant.DossierCommercial == 0) ctx.DossierCourant.DossierCommercial = 1;
     ctx.NumeroDossierCommercial = ctx.DossierCourant.DossierCommercial;
-    if (ouvertureDossierCommercial())
-        if (Resultat r = ouvertureDossierCommercial()(ctx)) return r;
+    if (Resultat r = OuvrirDossierCommercial(ctx)) return r;
     if (Resultat r = ouvrirFermer(ctx, Fic_Immobilisations)) return r;
     return preparerLibellesStandards(ctx);
 }

@@ -12,12 +12,6 @@
 
 struct Contexte;
 
-// The commercial-dossier opening, called once the year is loaded with
-// NumeroDossierCommercial set. Installed by the commercial-dossier module (or
-// a test); when none is installed the step is skipped.
-using OuvertureDossierCommercial = std::function<Resultat(Contexte&)>;
-void DefinirOuvertureDossierCommercial(OuvertureDossierCommercial ouverture);
-
 // Asks for the end month of the current year (ExerciceCourant loaded, end
 // date blank) and stores it (EnregistrerFinExercice). Installed by the windows
 // (the FinExercice dialog) or a test; the year is loaded only once it has an

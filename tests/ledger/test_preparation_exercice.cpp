@@ -66,7 +66,6 @@ protected:
     void TearDown() override
     {
         DefinirDemandeFinExercice({});
-        DefinirOuvertureDossierCommercial({});
         DossierTemporaire::TearDown();
     }
 };
@@ -86,12 +85,6 @@ TEST_F(NouveauDossier, LesModelesDuTypeDeStructureRemplissentLesFichiersVides)
     ecrireOctets(m_programme / "S-TVB_DS.TVD", std::string(32, 'A') + std::string(32, 'B'));
     ecrireOctets(m_programme / "S-TVBS01.TVD", std::string(63 * 3, 'L'));
     ecrireOctets(m_programme / "LIB_STD6.TVD", std::string(93 * 2, 'S'));
-    int ouvertures = 0;
-    DefinirOuvertureDossierCommercial([&](Contexte& c) -> Resultat {
-        ++ouvertures;
-        EXPECT_EQ(c.NumeroDossierCommercial, 1);
-        return std::nullopt;
-    });
 
     ASSERT_FALSE(PreparerExercice(ctx(), false));
     Contexte& c = ctx();
@@ -116,7 +109,9 @@ TEST_F(NouveauDossier, LesModelesDuTypeDeStructureRemplissentLesFichiersVides)
     ASSERT_FALSE(LireExercice(c, 2, deux));
     EXPECT_EQ(deux.DateDebut, "01/01/25");
     EXPECT_EQ(c.DossierCourant.DossierCommercial, 1);
-    EXPECT_EQ(ouvertures, 1);
+    // The first commercial dossier is created and opened.
+    EXPECT_EQ(c.NumeroDossierCommercial, 1);
+    EXPECT_EQ(c.NombreDossiersCommerciaux, 1);
     EXPECT_TRUE(c.fichier(Fic_SoldesGeneraux).estOuvert());
 }
 
