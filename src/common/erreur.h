@@ -7,7 +7,7 @@
 #include <vector>
 
 struct Erreur {
-    int message = 0;                 // catalogue number (HP1 2-199, or HP2 through 200-212)
+    int message = 0;                 // catalogue number: see kDebutMessagesHP2 below
     std::vector<std::string> mots;   // the message's parameters, in order
     std::string detail;              // system text (errno) for I/O failures, never shown alone
 };
@@ -30,5 +30,5 @@ inline constexpr int kMsgErreurFichier = 190;
 // Catalogue number of the generic "internal error" box at the window boundary.
 inline constexpr int kMsgErreurInterne = 191;
 // An in-memory table (journals, sectors, accounts) would overflow its fixed size
-// (words: the file name, the table's limit).
+// (word: the table's limit).
 inline constexpr int kMsgTableSaturee = 192;

@@ -6,9 +6,12 @@
 #include "shell/catalogues.h"
 #include "support/dossier_temporaire.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -21,7 +24,7 @@ const std::set<int> kNumerosHP1 = {
     2,  4,  8,  9,  10, 11, 12, 13, 17, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
     38, 39, 40, 41, 45, 46, 47, 48, 50, 51, 52, 54, 55, 58, 59, 60, 64, 65, 66, 67, 68, 69, 70, 71, 72,
     73, 74, 75, 76, 78, 79, 80, 81, 83, 87, 88, 97, 104, 107, 109, 118, 122, 123, 124, 125, 126, 127,
-    128, 129, 130, 131, 132, 134, 135, 136, 137, 158, 161, 163, 164, 190, 191, 192};
+    128, 129, 130, 131, 132, 134, 135, 136, 137, 158, 161, 163, 164, 185, 190, 191, 192};
 // Numbers of "Messages.HP2": texts, questions, status-bar hints, export headings.
 const std::set<int> kNumerosHP2 = {
     1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  20,
@@ -46,25 +49,36 @@ struct NumerosDuSource {
 
 NumerosDuSource numerosDuSource(const fs::path& racine)
 {
-    // AfficherMessage(parent, ctx, N) ; Erreur{N, ...} ; the kMsg constants of the failures.
-    const std::regex afficher(R"(AfficherMessage\s*\(\s*[^,()]+,\s*[^,()]+,\s*(\d+)\s*\))");
-    const std::regex erreur(R"(\bErreur\s*\{\s*(\d+)\s*[,}])");
-    const std::regex constante(R"(inline\s+constexpr\s+int\s+kMsg\w*\s*=\s*(\d+)\s*;)");
-    // TexteMessage(ctx, N, ...) and TexteMessageQ(ctx, N...) ; ErreurHP2(N ...).
-    const std::regex texte(R"(TexteMessageQ?\s*\(\s*[^,()]+,\s*(\d+)\s*[,)])");
-    const std::regex erreurHP2(R"(ErreurHP2\s*\(\s*(\d+)\s*[,)])");
-    NumerosDuSource n;
+    std::map<fs::path, std::string> sources;
     for (const auto& e : fs::recursive_directory_iterator(racine)) {
         const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-        const std::string source = lire(e.path());
+        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) sources[e.path()] = lire(e.path());
+    }
+    // Named numbers: "kMsgSaisieEnCours = 118;" lets a call name its message.
+    std::map<std::string, int> constantes;
+    const std::regex constante(R"re(\b(k\w+)\s*=\s*(\d+)\s*;)re");
+    for (const auto& [chemin, source] : sources)
+        for (std::sregex_iterator m(source.begin(), source.end(), constante), fin; m != fin; ++m)
+            constantes.emplace((*m)[1], std::stoi((*m)[2]));
+
+    // The number is the last argument of AfficherMessage(parent, ctx, N), the
+    // second of TexteMessage(ctx, N, ...), the first of Erreur{N, ...} and ErreurHP2(N).
+    const std::string nombre = R"re((\d+|k\w+))re";
+    const std::regex afficher(R"re(\bAfficherMessage\s*\([^;]*?,\s*)re" + nombre + R"re(\s*\))re");
+    const std::regex erreur(R"re(\bErreur\s*\{\s*)re" + nombre + R"re(\s*[,}])re");
+    const std::regex texte(R"re(\bTexteMessageQ?\s*\(\s*[^,;()]*(?:\(\s*\))?\s*,\s*)re" + nombre + R"re(\s*[,)])re");
+    const std::regex erreurHP2(R"re(\bErreurHP2\s*\(\s*)re" + nombre + R"re(\s*[,)])re");
+    NumerosDuSource n;
+    for (const auto& [chemin, source] : sources) {
         const auto recueillir = [&](const std::regex& motif, std::set<int>& dans) {
-            for (std::sregex_iterator m(source.begin(), source.end(), motif), fin; m != fin; ++m)
-                dans.insert(std::stoi((*m)[1]));
+            for (std::sregex_iterator m(source.begin(), source.end(), motif), fin; m != fin; ++m) {
+                const std::string argument = (*m)[1];
+                if (std::isdigit(static_cast<unsigned char>(argument[0]))) dans.insert(std::stoi(argument));
+                else if (const auto c = constantes.find(argument); c != constantes.end()) dans.insert(c->second);
+            }
         };
         recueillir(afficher, n.afficher);
         recueillir(erreur, n.afficher);
-        if (e.path().filename() == "erreur.h") recueillir(constante, n.afficher);
         recueillir(texte, n.textes);
         recueillir(erreurHP2, n.textes);
     }
@@ -158,6 +172,42 @@ TEST_F(CataloguesInstalles, LesCodesTVAParDefautSontLesTauxFrancais)
     }
 }
 
+// An export writes its heading as the catalogue returns it and adds no line
+// end: the heading carries its own, and names every column of the export.
+TEST_F(CataloguesInstalles, LesTitresDesExportationsNommentChaqueColonne)
+{
+    const std::pair<int, int> colonnes[] = {{41, 28}, {42, 23}, {43, 12}, {44, 13}, {45, 7},
+                                            {46, 32}, {47, 33}, {48, 23}, {49, 12}};
+    for (const auto& [n, nombre] : colonnes) {
+        SCOPED_TRACE(n);
+        const std::string titre = TexteMessage(ctx(), n, "", "");
+        ASSERT_TRUE(titre.ends_with("\r\n"));
+        EXPECT_EQ(std::count(titre.begin(), titre.end(), '\t'), nombre - 1);
+        EXPECT_EQ(titre.find("\t\t"), std::string::npos);
+    }
+}
+
+// Read as the tip window reads them: an apostrophe line ends a tip.
+TEST_F(CataloguesInstalles, LesAstucesSontUneDouzaine)
+{
+    const std::string texte = cp1252VersUtf8(lire(m_programme / "Astuces.TVB"));
+    int astuces = 0;
+    std::string courante;
+    for (std::size_t debut = 0; debut < texte.size();) {
+        const std::size_t fin = texte.find("\r\n", debut);
+        const std::string ligne = texte.substr(debut, fin - debut);
+        debut = fin == std::string::npos ? texte.size() : fin + 2;
+        if (ligne.starts_with("'")) {
+            if (!courante.empty()) ++astuces;
+            courante.clear();
+        } else {
+            courante += ligne;
+        }
+    }
+    EXPECT_GE(astuces, 12);
+    EXPECT_TRUE(courante.empty()) << "astuce sans apostrophe finale : " << courante;
+}
+
 TEST_F(CataloguesInstalles, LesCataloguesSontEnPageDeCode1252AvecCRLF)
 {
     for (const char* nom : {"Messages.HP1", "Messages.HP2", "Astuces.TVB", "LIST-STR.TVB"}) {
@@ -165,7 +215,9 @@ TEST_F(CataloguesInstalles, LesCataloguesSontEnPageDeCode1252AvecCRLF)
         const std::string octets = lire(m_programme / nom);
         ASSERT_FALSE(octets.empty());
         for (std::size_t i = 0; i < octets.size(); ++i) {
-            if (octets[i] == '\n') ASSERT_TRUE(i > 0 && octets[i - 1] == '\r') << "LF seul à l'octet " << i;
+            if (octets[i] == '\n') {
+                ASSERT_TRUE(i > 0 && octets[i - 1] == '\r') << "LF seul à l'octet " << i;
+            }
         }
         EXPECT_EQ(octets.find("\xC3\xA9"), std::string::npos);   // no UTF-8 "é"
     }

@@ -27,19 +27,22 @@ struct BoiteVue {
     int icone = -1;
 };
 
-std::shared_ptr<BoiteVue> fermerLaProchaineBoite()
+// A standard box is closed with Enter (its default button) when `entree`,
+// else with no answer at all.
+std::shared_ptr<BoiteVue> fermerLaProchaineBoite(bool entree = false)
 {
     auto vue = std::make_shared<BoiteVue>();
     auto* minuterie = new QTimer;
     auto essais = std::make_shared<int>(0);
-    QObject::connect(minuterie, &QTimer::timeout, [vue, minuterie, essais] {
+    QObject::connect(minuterie, &QTimer::timeout, [vue, minuterie, essais, entree] {
         QWidget* modale = QApplication::activeModalWidget();
         if (auto* boite = qobject_cast<FrmMessage*>(modale)) {
             *vue = BoiteVue{true, true, boite->titre(), boite->message(), boite->icone()};
             QTest::keyClick(boite, Qt::Key_Return);
         } else if (auto* standard = qobject_cast<QMessageBox*>(modale)) {
             *vue = BoiteVue{true, false, standard->windowTitle(), standard->text(), -1};
-            standard->done(0);
+            if (entree) QTest::keyClick(standard, Qt::Key_Return);
+            else standard->done(0);
         } else if (++*essais < 200) {
             return;
         }
@@ -180,4 +183,22 @@ TEST_F(BoiteMessage, UnCatalogueHP2AbsentMontreLeMessage129)
     EXPECT_EQ(TexteMessageQ(ctx(), 55), "");
     ASSERT_TRUE(vue->vue);
     EXPECT_TRUE(vue->message.contains("Messages.HP2"));
+}
+
+TEST_F(BoiteMessage, LaQuestionOuiNonGardeSonBoutonParDefaut)
+{
+    for (const bool ouiParDefaut : {true, false}) {
+        auto vue = fermerLaProchaineBoite();   // closes with done(0): neither Yes nor No
+        EXPECT_FALSE(DemanderOuiNon(nullptr, ctx(), TexteMessageQ(ctx(), 120, "401 - Fournisseurs"),
+                                    QMessageBox::Question, ouiParDefaut));
+        ASSERT_TRUE(vue->vue);
+        EXPECT_EQ(vue->titre, "TARVO GESTION");
+        EXPECT_EQ(vue->message, "Supprimer le compte 401 - Fournisseurs ?");
+    }
+    // Enter answers with the default button.
+    for (const bool ouiParDefaut : {true, false}) {
+        auto vue = fermerLaProchaineBoite(true);
+        EXPECT_EQ(DemanderOuiNon(nullptr, ctx(), "Question ?", QMessageBox::Question, ouiParDefaut), ouiParDefaut);
+        EXPECT_TRUE(vue->vue);
+    }
 }
