@@ -49,11 +49,14 @@ Resultat effacerLignes(Contexte& ctx, int32_t premiere, int32_t derniere)
 
 Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, int nouvellesLignes)
 {
-    const std::string limite = std::to_string(kMaxEnregistrementsExercice);
-    if (int64_t{ctx.NombreEcritures} + nouvellesEcritures > kMaxEnregistrementsExercice)
-        return Erreur{kMsgCapaciteExercice, {"écritures", limite}, "capacité des écritures"};
+    const auto refus = [&](int fichier) {
+        return Erreur{kMsgCapaciteExercice,
+                      {CheminFichier(ctx, fichier).filename().string(), std::to_string(kMaxEnregistrementsExercice)},
+                      "capacité de l'exercice atteinte"};
+    };
+    if (int64_t{ctx.NombreEcritures} + nouvellesEcritures > kMaxEnregistrementsExercice) return refus(Fic_Ecritures);
     if (int64_t{ctx.NombreLignesEcritures} + nouvellesLignes > kMaxEnregistrementsExercice)
-        return Erreur{kMsgCapaciteExercice, {"lignes d'écritures", limite}, "capacité des lignes"};
+        return refus(Fic_LignesEcritures);
     return std::nullopt;
 }
 
@@ -92,7 +95,7 @@ Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex
         l.Ecriture = static_cast<int16_t>(numero);
         l.Periode = ecriture.entete.Periode;
     }
-    const int32_t debut = ajout ? ctx.NombreLignesEcritures + 1 : (anciennes > 0 ? premiere : premiere);
+    const int32_t debut = ajout ? ctx.NombreLignesEcritures + 1 : premiere;
     if (Resultat r = ecrireLignes(ctx, debut, lignes)) return r;
 
     Enr_Ecriture entete = ecriture.entete;

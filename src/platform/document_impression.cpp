@@ -95,28 +95,57 @@ double disposer(QTextLayout& layout, double largeur, int interligne, bool retour
     return y;
 }
 
+bool memesPolices(const PoliceDocument& a, const PoliceDocument& b)
+{
+    return a.taille == b.taille && a.gras == b.gras && a.italique == b.italique && a.souligne == b.souligne
+           && a.nom == b.nom;
+}
+
+// The metrics of the last fonts measured: a table of thousands of cells uses a handful of fonts.
+struct MesurePolice {
+    PoliceDocument police;
+    QFont font;
+    QFontMetricsF metriques;
+};
+const MesurePolice& mesure(const PoliceDocument& police)
+{
+    static std::vector<MesurePolice> cache;
+    for (const MesurePolice& m : cache)
+        if (memesPolices(m.police, police))
+            return m;
+    if (cache.size() >= 16)
+        cache.erase(cache.begin());
+    const QFont f = policeQt(police);
+    cache.push_back(MesurePolice{police, f, QFontMetricsF(f, &deviceMesure())});
+    return cache.back();
+}
+
 // Height in cm of a text in a box of `largeurCm`.
 double hauteurTexte(const QString& texte, const PoliceDocument& police, double largeurCm, int interligne)
 {
     const double k = kDpiMesure / kCmParPouce;
-    const QFont f = policeQt(police);
-    const QFontMetricsF fm(f, &deviceMesure());
+    const MesurePolice& m = mesure(police);
+    const QFont& f = m.font;
+    const QFontMetricsF& fm = m.metriques;
     if (texte.isEmpty())
         return fm.height() / k;
     const double largeur = std::max(1.0, largeurCm * k);
     if (!texte.contains(QLatin1Char('\n')) && fm.horizontalAdvance(texte) <= largeur)
         return fm.height() * interligne / 100.0 / k;
-    QTextLayout layout(texte, f, &deviceMesure());
+    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), f, &deviceMesure());
     return disposer(layout, largeur, interligne, true) / k;
 }
 
-void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e)
+void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, const PoliceDocument*& derniere)
 {
     const QString texte = texteAffiche(e.texte);
     if (texte.isEmpty())
         return;
-    QFont f(policeQt(e.police), p.device());
-    p.setFont(f);
+    if (!derniere || !memesPolices(*derniere, e.police)) {
+        p.setFont(QFont(policeQt(e.police), p.device()));
+        derniere = &e.police;
+    }
+    const QFont& f = p.font();
     p.setPen(e.couleurTexte);
     const Qt::Alignment a = flagsQt(e.alignement);
     if (e.interligne == 100) {
@@ -760,11 +789,14 @@ void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
     const PageDocument& page = m_pages[static_cast<std::size_t>(index)];
     peintre.save();
     peintre.setRenderHint(QPainter::Antialiasing, true);
+    const PoliceDocument* derniere = nullptr;
+    peintre.setPen(Qt::black);
     for (const ElementPage& e : page.elements) {
         const QRectF cadre(e.gauche * k, e.haut * k, e.largeur * k, e.hauteur * k);
         switch (e.genre) {
         case ElementPage::Genre::Texte: {
-            if (e.remplissage)
+            // White on the white sheet draws nothing.
+            if (e.remplissage && *e.remplissage != QColor(Qt::white))
                 peintre.fillRect(cadre, *e.remplissage);
             if (e.bordure) {
                 peintre.setPen(QPen(Qt::black, std::max(1.0, 0.01 * k)));
@@ -772,7 +804,7 @@ void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
                 peintre.drawRect(cadre);
             }
             const QRectF interieur = cadre.adjusted(e.marge * k, 0, -e.marge * k, 0);
-            dessinerTexte(peintre, interieur, e);
+            dessinerTexte(peintre, interieur, e, derniere);
             break;
         }
         case ElementPage::Genre::Ligne:

@@ -109,6 +109,14 @@ PrintPreviewMDI::~PrintPreviewMDI() = default;
 
 void PrintPreviewMDI::dessinerNumeroPage(int page) { numeroDePage(m_document, page); }
 
+DocumentImpression& PrintPreviewMDI::NouveauDocument()
+{
+    disconnect(&m_document, &DocumentImpression::evenementPage, nullptr, nullptr);
+    disconnect(&m_document, &DocumentImpression::nouvellePage, nullptr, nullptr);
+    connect(&m_document, &DocumentImpression::evenementPage, this, [this](int page) { dessinerNumeroPage(page); });
+    return m_document;
+}
+
 void PrintPreviewMDI::Afficher(const QString& titre)
 {
     setWindowTitle(titre);

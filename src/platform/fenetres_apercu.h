@@ -30,6 +30,10 @@ public:
     ~PrintPreviewMDI() override;
 
     [[nodiscard]] DocumentImpression& VSPrinter1() { return m_document; }
+    // The document for a new caller: the page handlers of the previous caller
+    // are disconnected (the window's own page numbers stay). Connect the
+    // page events after this call, then PreparerImpression.
+    DocumentImpression& NouveauDocument();
     [[nodiscard]] ApercuImpression& Apercu() { return *m_apercu; }
     // Caption (also the PDF's default name) and bring the window forward.
     void Afficher(const QString& titre);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <memory>
@@ -63,6 +64,24 @@ std::optional<double> nombreDe(QString t)
     const double v = t.toDouble(&ok);
     return ok ? std::optional<double>(v) : std::nullopt;
 }
+
+// The role that carries the alignment of a cell's picture.
+constexpr int kRoleAlignementImage = Qt::UserRole + 1;
+
+// Draws a cell's picture at its own alignment (left, centred or right).
+class DelegueGrille : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant a = index.data(kRoleAlignementImage);
+        if (a.isValid())
+            option->decorationAlignment = Qt::Alignment(a.toInt()) | Qt::AlignVCenter;
+    }
+};
 
 }   // namespace
 
@@ -149,6 +168,10 @@ public:
             if (s && !s->image.isNull())
                 return s->image;
             return {};
+        case kRoleAlignementImage:
+            if (s && !s->image.isNull())
+                return int(s->alignementImage);
+            return {};
         default:
             return {};
         }
@@ -191,6 +214,7 @@ Grille::Grille(QWidget* parent) : QTableView(parent), m_modele(new ModeleGrille(
 {
     m_modele->policeGrille = font();
     setModel(m_modele);
+    setItemDelegate(new DelegueGrille(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -409,9 +433,13 @@ void Grille::SupprimerLigne(int ligne)
     if (m_modele->differe) {
         m_modele->lignes.erase(m_modele->lignes.begin() + (ligne - 1));
     } else {
+        // Removing a row never selects another one by itself.
+        const bool selection = LigneSelectionnee() > 0;
         m_modele->commencerSuppression(ligne - 1);
         m_modele->lignes.erase(m_modele->lignes.begin() + (ligne - 1));
         m_modele->finirSuppression();
+        if (!selection)
+            clearSelection();
     }
     if (m_derniereAjoutee > NombreLignes())
         m_derniereAjoutee = NombreLignes();

@@ -5,14 +5,13 @@
 #include "common/export_liste.h"
 #include "common/texte.h"
 #include "platform/fenetres_apercu.h"
+#include "platform/message_box.h"
 #include "platform/services_impression.h"
-#include "shell/catalogues.h"
 #include "storage/enr_plan.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 
@@ -265,7 +264,7 @@ void ExporterListe(Contexte& ctx, Grille& liste, int& touche, int colonnes, cons
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PrintPreviewMDI& fenetre = PrintPreviewMDI::Instance(ctx);
-    ImprimerListe(ctx, liste, fenetre.VSPrinter1(), colonnes, titre, option);
+    ImprimerListe(ctx, liste, fenetre.NouveauDocument(), colonnes, titre, option);
     QApplication::restoreOverrideCursor();
     fenetre.Afficher(q(TitreApercuListe(titre.toStdString())));
 }
@@ -280,9 +279,7 @@ int CopierFichier(const Contexte& ctx, QWidget* parent, const QString& source, c
     QApplication::restoreOverrideCursor();
     if (r.reussi())
         return 0;
-    QString texte = q(TexteMessage(ctx, 157, source.toUpper().toStdString(), dest.toUpper().toStdString()));
-    texte += q(r.detail);
-    // To the lead: the shared message-box service may show this text.
-    QMessageBox::critical(parent, q(ctx.TitreApplication), texte);
+    const QString texte = TexteMessageQ(ctx, 157, source.toUpper(), dest.toUpper()) + q(r.detail);
+    AfficherBoiteMessage(parent, texte, 16, q(ctx.TitreApplication));   // critical icon
     return r.numeroErreur;
 }

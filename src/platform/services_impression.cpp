@@ -2,12 +2,11 @@
 
 #include "common/contexte.h"
 #include "common/texte.h"
-#include "shell/catalogues.h"
+#include "platform/message_box.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QUrl>
 
 namespace {
@@ -141,12 +140,10 @@ QString ExporterPDF(const Contexte& ctx, QWidget* parent, const DocumentImpressi
     // taken for the new one.
     if (!document.EcrirePdf(chemin, titre))
         return {};
-    QString texte = q(TexteMessage(ctx, 146, chemin.toStdString(), ""));
+    QString texte = TexteMessageQ(ctx, 146, chemin);
     if (texte.isEmpty())
         texte = chemin;
-    // To the lead: a question box of the shared message-box service may replace this one.
-    if (QMessageBox::question(parent, q(ctx.TitreApplication), texte, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes)
+    if (DemanderOuiNon(parent, ctx, texte, QMessageBox::Question))
         QDesktopServices::openUrl(QUrl::fromLocalFile(chemin));
     return chemin;
 }

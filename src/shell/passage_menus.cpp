@@ -1,51 +1,13 @@
 #include "shell/passage_menus.h"
 
+#include "common/comptes.h"
 #include "common/contexte.h"
 #include "common/texte.h"
 #include "shell/passage.h"
-#include "storage/enr_plan.h"
-#include "storage/registre.h"
 
 namespace {
 
 constexpr std::string_view kLettresGenerees = "FRATDIV";
-
-// The few chart lookups that the captions need: the record of the line's
-// account read from file 2 or 3 (absent or unreadable: nothing to show).
-std::string numeroCompteCourt(int32_t numero)
-{
-    if (numero == 0) return {};
-    std::string texte = std::to_string(numero);
-    while (texte.size() > 1 && texte.back() == '0') texte.pop_back();
-    return texte;
-}
-
-std::optional<Enr_CompteGeneral> compteG(const Contexte& ctx, int16_t index)
-{
-    if (index <= 0) return std::nullopt;
-    Enr_CompteGeneral compte;
-    const FichierDonnees& f = ctx.fichier(Fic_ComptesGeneraux);
-    if (!f.estOuvert() || f.lire(index, compte)) return std::nullopt;
-    return compte;
-}
-
-std::optional<Enr_CompteAnalytique> compteA(const Contexte& ctx, int16_t index)
-{
-    if (index <= 0) return std::nullopt;
-    Enr_CompteAnalytique compte;
-    const FichierDonnees& f = ctx.fichier(Fic_ComptesAnalytiques);
-    if (!f.estOuvert() || f.lire(index, compte)) return std::nullopt;
-    return compte;
-}
-
-std::string numeroLibelleCompteG(const Contexte& ctx, int16_t index)
-{
-    const auto compte = compteG(ctx, index);
-    if (!compte) return {};
-    const std::string numero = compte->Numero >= 10000000 ? numeroCompteCourt(compte->Numero)
-                                                          : std::to_string(compte->Numero);
-    return numero + "-" + droiteSansBlancs(compte->Libelle);
-}
 
 std::string guillemets(std::string_view debut, std::string_view texte)
 {
@@ -124,8 +86,8 @@ EtatMenuEcriture PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecritur
     EntreesMenuEcriture entrees;
     entrees.codeDossierCommercial = ctx.DossierCommercialCourant.Code;
     entrees.saisieEnCours = SaisieEnCoursActive(ctx);
-    entrees.numeroLibelleCompteG = numeroLibelleCompteG(ctx, ligne.CompteG);
-    if (const auto a = compteA(ctx, ligne.CompteA)) entrees.libelleCompteA = droiteSansBlancs(a->Libelle);
+    entrees.numeroLibelleCompteG = NumeroLibelleCompteG(ctx, ligne.CompteG);
+    entrees.libelleCompteA = LibelleCompteA(ctx, ligne.CompteA);
     return DecisionMenuEcriture(ecriture, ligne, entrees);
 }
 
@@ -170,8 +132,8 @@ OuvertureFenetre ExecutionMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecritu
 {
     EntreesExecution entrees;
     entrees.codeDossierCommercial = ctx.DossierCommercialCourant.Code;
-    if (const auto g = compteG(ctx, ligne.CompteG)) entrees.numeroCompteCourt = numeroCompteCourt(g->Numero);
-    if (const auto a = compteA(ctx, ligne.CompteA)) entrees.referenceCompteA = droiteSansBlancs(a->Reference);
+    entrees.numeroCompteCourt = NumeroCompteCourt(NumeroCompteG(ctx, ligne.CompteG));
+    entrees.referenceCompteA = droiteSansBlancs(ReferenceCompteA(ctx, ligne.CompteA));
     OuvertureFenetre o = DecisionExecuterMenuEcriture(ctx.CommandeFeuille, ecriture, ligne, entrees);
     ctx.CommandeFeuille = o.commandeFeuille;
     ctx.NumeroAOuvrir = o.numeroAOuvrir;

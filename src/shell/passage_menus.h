@@ -51,8 +51,8 @@ struct EntreesMenuEcriture {
 };
 [[nodiscard]] EtatMenuEcriture DecisionMenuEcriture(const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
                                                     const EntreesMenuEcriture& entrees);
-// Empties CommandeFeuille and decides from the context and the chart files
-// (files 2 and 3 for the captions).
+// Empties CommandeFeuille and decides from the context and the chart
+// (NumeroLibelleCompteG, LibelleCompteA for the captions).
 [[nodiscard]] EtatMenuEcriture PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture,
                                                     const Enr_LigneEcriture& ligne);
 

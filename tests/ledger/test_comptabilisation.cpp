@@ -251,6 +251,7 @@ TEST_F(Comptabilisation, LaCapaciteEstVerifieeAvantTouteEcriture)
                                                                   LigneExemple(kCaisse, 0, 5)}), TriIndex::Immediat);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kMsgCapaciteExercice);
+    EXPECT_EQ(r->mots, (std::vector<std::string>{CheminFichier(ctx(), Fic_LignesEcritures).filename().string(), "32767"}));
     EXPECT_EQ(contenu(ctx(), Fic_LignesEcritures), lignesAvant);
     EXPECT_EQ(soldes(ctx(), Fic_SoldesGeneraux), soldesAvant);
     EXPECT_EQ(entete(ctx(), n).DerniereLigne, 2);

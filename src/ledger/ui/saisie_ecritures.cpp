@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -193,6 +194,8 @@ void SaisieEcritures::construire()
     m_lignes->setAccessibleName(QStringLiteral("Lignes de l'écriture"));
     m_lignes->setToolTip(TexteMessageQ(m_ctx, kMsgSaisieEcriture));
     m_lignes->DefinirRechercheAuClavier(false);
+    // Tab moves between the editor boxes laid over the grid, not between cells.
+    m_lignes->setTabKeyNavigation(false);
     m_lignes->DefinirEntete(QStringLiteral("Compte G\tLibellé\tRef. Ext.\tDébit\tCrédit\tL\tCpt Anal.\tSc"));
     m_lignes->DefinirCouleurFondColonne(1, kFondCompte);
     m_lignes->DefinirCouleurFondColonne(4, kFondDebit);
@@ -557,6 +560,12 @@ void SaisieEcritures::RemplirLibellesStandards()
     QApplication::restoreOverrideCursor();
 }
 
+void SaisieEcritures::RechargerLibellesOuverts()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* fenetre = qobject_cast<SaisieEcritures*>(w)) fenetre->RemplirLibellesStandards();
+}
+
 // ---- existing entries ----
 
 bool SaisieEcritures::debutCommande(int32_t& numero)
@@ -707,10 +716,27 @@ void SaisieEcritures::desactiver()
 void SaisieEcritures::changeEvent(QEvent* evenement)
 {
     QWidget::changeEvent(evenement);
-    if (evenement->type() == QEvent::ActivationChange) {
+    if (evenement->type() == QEvent::ActivationChange && !m_suitSousFenetre) {
         if (isActiveWindow()) activer();
         else desactiver();
     }
+}
+
+void SaisieEcritures::showEvent(QShowEvent* evenement)
+{
+    QWidget::showEvent(evenement);
+    // In the main window's document area the frame, not this widget, is
+    // activated: follow its state to open handed-over entries and sort the index.
+    auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!cadre || m_suitSousFenetre) return;
+    m_suitSousFenetre = true;
+    connect(cadre, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates avant, Qt::WindowStates apres) {
+        const bool etait = avant.testFlag(Qt::WindowActive);
+        const bool est = apres.testFlag(Qt::WindowActive);
+        if (est && !etait) activer();
+        else if (etait && !est) desactiver();
+    });
+    if (cadre->isActiveWindow() && cadre->windowState().testFlag(Qt::WindowActive)) activer();
 }
 
 void SaisieEcritures::fermerParLeProgramme()
@@ -733,6 +759,11 @@ void SaisieEcritures::closeEvent(QCloseEvent* evenement)
 
 bool SaisieEcritures::eventFilter(QObject* objet, QEvent* evenement)
 {
+    if (evenement->type() == QEvent::Resize && objet == m_lignes->viewport()) {
+        FermerEditionLigneEcriture();
+        AjusterColonnesEcriture();
+        return false;
+    }
     if (evenement->type() == QEvent::FocusIn) {
         if (objet == m_date || objet == m_journal || objet == m_piece || objet == m_libelle ||
             objet == m_libelle->lineEdit()) {
@@ -743,6 +774,11 @@ bool SaisieEcritures::eventFilter(QObject* objet, QEvent* evenement)
             if (auto* z = qobject_cast<QLineEdit*>(objet)) QMetaObject::invokeMethod(z, &QLineEdit::selectAll, Qt::QueuedConnection);
         } else if (objet == m_numero && !m_enSaisie) {
             boutonDefautRepos();
+        } else if (auto* z = qobject_cast<QLineEdit*>(objet); z && z->parentWidget() == m_lignes) {
+            // Every line box selects its text on entry; the account and sector rules run again.
+            if (z == m_compteG) compteGChange();
+            if (z == m_secteur) secteurChange();
+            QMetaObject::invokeMethod(z, &QLineEdit::selectAll, Qt::QueuedConnection);
         }
         return false;
     }

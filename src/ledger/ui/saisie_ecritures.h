@@ -35,6 +35,8 @@ public:
     void desactiver();
     // Reloads the label list from file 54, keeping the combo's text.
     void RemplirLibellesStandards();
+    // The same for every open entry window, after the labels were saved.
+    static void RechargerLibellesOuverts();
     // A close ordered by the program (change of dossier or year, exit) goes
     // through even during an edit.
     void fermerParLeProgramme();
@@ -49,6 +51,7 @@ protected:
     void closeEvent(QCloseEvent* evenement) override;
     void resizeEvent(QResizeEvent* evenement) override;
     void changeEvent(QEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
 
 private:
     // Building.
@@ -171,4 +174,5 @@ private:
     bool m_editeurOuvert = false;
     bool m_placementEnCours = false;
     bool m_chargementLigne = false;
+    bool m_suitSousFenetre = false;
 };

@@ -1,5 +1,8 @@
 #include "shell/ui/passage_fenetres.h"
 
+#include "shell/ui/fenetres.h"
+#include "shell/ui/les_menus.h"
+
 #include <QObject>
 #include <QPointer>
 #include <map>
@@ -50,18 +53,42 @@ void retirerFenetre(std::string_view nom)
     if (const auto it = table.find(nom); it != table.end()) table.erase(it);
 }
 
+namespace {
+
+// A window that registered with the main window's table instead: a child
+// window is brought forward in the main window, a dialog runs modal.
+bool ouvrirParLaFenetrePrincipale(std::string_view nom, const DemandeFenetre& demande)
+{
+    const QString nomQt = QString::fromUtf8(nom.data(), qsizetype(nom.size()));
+    ProprietesFenetre proprietes;
+    if (nom == NomFenetre::RechercheArticle) proprietes.insert("AvecArticlesNonVendus", demande.avecArticlesNonVendus);
+    if (FenetreEnregistree(nomQt)) {
+        LesMenus* principale = FenetrePrincipale();
+        return principale && principale->amenerAuPremierPlan(nomQt, proprietes) != nullptr;
+    }
+    if (const ProcedureFenetre* procedure = ProcedureDe(nomQt)) {
+        const ProcedureFenetre copie = *procedure;
+        copie(demande.ctx, demande.appelant, proprietes);
+        return true;
+    }
+    return false;
+}
+
+}   // namespace
+
 bool fenetreDisponible(std::string_view nom)
 {
     const auto& table = ouvreurs();
-    const auto it = table.find(nom);
-    return it != table.end() && it->second;
+    if (const auto it = table.find(nom); it != table.end() && it->second) return true;
+    const QString nomQt = QString::fromUtf8(nom.data(), qsizetype(nom.size()));
+    return (FenetreEnregistree(nomQt) && FenetrePrincipale()) || ProcedureEnregistree(nomQt);
 }
 
 bool ouvrirFenetre(std::string_view nom, const DemandeFenetre& demande)
 {
     const auto& table = ouvreurs();
     const auto it = table.find(nom);
-    if (it == table.end() || !it->second) return false;
+    if (it == table.end() || !it->second) return ouvrirParLaFenetrePrincipale(nom, demande);
     // Copy: the opener may register or remove windows while its window is open.
     const OuvreurFenetre ouvreur = it->second;
     ouvreur(demande);

@@ -25,6 +25,10 @@ struct DemandeFenetre {
 using OuvreurFenetre = std::function<void(const DemandeFenetre&)>;
 
 // Registers (or replaces) the opener of the window `nom` (NomFenetre::...).
+// A window may instead be in the main window's table (EnregistrerFenetre for
+// a child window, EnregistrerProcedure for a dialog, shell/ui/fenetres.h):
+// ouvrirFenetre then brings the child forward in the main window or runs the
+// dialog, with "AvecArticlesNonVendus" among its properties for the article picker.
 void enregistrerFenetre(std::string_view nom, OuvreurFenetre ouvreur);
 void retirerFenetre(std::string_view nom);
 [[nodiscard]] bool fenetreDisponible(std::string_view nom);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,7 +259,7 @@ TEST_F(DocumentPdf, EnTeteCommercialEtAdresses)
 TEST_F(DocumentPdf, CapturesDUnePageEtDeLApercu)
 {
     PrintPreviewMDI& fenetre = PrintPreviewMDI::Instance(ctx());
-    DocumentImpression& doc = fenetre.VSPrinter1();
+    DocumentImpression& doc = fenetre.NouveauDocument();
     QObject::connect(&doc, &DocumentImpression::evenementPage, &fenetre, [&](int) {
         ImprimerEnTeteEtat(ctx(), doc, true);
         doc.DefinirTaille(14);
@@ -293,4 +294,72 @@ TEST_F(DocumentPdf, CapturesDUnePageEtDeLApercu)
     EXPECT_EQ(fenetre.windowTitle(), "Balance");
     ASSERT_TRUE(fenetre.grab().save(dossierCaptures() + "/apercu_impression.png"));
     fenetre.close();
+}
+
+TEST_F(DocumentPdf, FenetreDeLaPoliceDImpression)
+{
+    ctx().PoliceImpression = "Arial";
+    FontDialog fenetre(ctx());
+    EXPECT_EQ(fenetre.windowTitle(), "Sélectionner la police d'impression");
+    auto* polices = fenetre.findChild<QListWidget*>("Polices");
+    ASSERT_TRUE(polices);
+    ASSERT_TRUE(polices->currentItem());
+    EXPECT_EQ(polices->currentItem()->text(), "Arial");
+    ASSERT_TRUE(fenetre.grab().save(dossierCaptures() + "/font_dialog.png"));
+    const auto trouves = polices->findItems("Courier New", Qt::MatchExactly);
+    ASSERT_EQ(trouves.size(), 1);
+    polices->setCurrentItem(trouves.front());
+    fenetre.reject();
+    EXPECT_EQ(ctx().PoliceImpression, "Arial");   // Annuler changes nothing
+    polices->setCurrentItem(trouves.front());
+    fenetre.accept();
+    EXPECT_EQ(ctx().PoliceImpression, "Courier New");
+}
+
+// The hidden surface of the sales documents: laid out, saved, converted.
+TEST_F(DocumentPdf, SurfaceCacheeDesPiecesDeVente)
+{
+    PrintPreview fenetre(ctx());
+    DocumentImpression& doc = fenetre.VSPrinter1();
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.TexteDansCadre("FACTURE", 1, 1, 19, 1);
+    doc.NouvellePage();
+    doc.TerminerDocument();
+    EXPECT_TRUE(fenetre.Enregistrer(chemin(m_home / "piece_vente.vsp")));
+    ASSERT_TRUE(fenetre.ConvertirPdf(pdf("facture.pdf"), "Facture"));
+    const auto pages = lirePdf(pdf("facture.pdf"));
+    ASSERT_EQ(pages.size(), 2u);
+    // The window's page event numbers every page at the bottom right.
+    ASSERT_TRUE(pages[1].trouver("2"));
+    EXPECT_NEAR(pages[1].trouver("2")->droite, 20.0, 0.05);
+    EXPECT_NEAR(pages[1].trouver("2")->bas, 28.5, 0.15);
+}
+
+// A paragraph flows inside the margins and goes on to the next page.
+TEST_F(DocumentPdf, UnParagrapheLongContinueSurLaPageSuivante)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "2cm", 1, true);
+    QString texte;
+    for (int i = 1; i <= 120; ++i)
+        texte += QStringLiteral("Phrase%1 du long paragraphe qui remplit la page.\n").arg(i);
+    doc.Paragraphe(texte);
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("paragraphe.pdf"), "Paragraphe"));
+    const auto pages = lirePdf(pdf("paragraphe.pdf"));
+    ASSERT_EQ(static_cast<int>(pages.size()), doc.NombrePages());
+    ASSERT_GE(pages.size(), 2u);
+    const MotPdf* premier = pages[0].trouver("Phrase1");
+    ASSERT_TRUE(premier);
+    EXPECT_NEAR(premier->gauche, 1.0, 0.05);
+    EXPECT_NEAR(premier->haut, 2.0, 0.15);
+    for (const PagePdf& p : pages)
+        for (const MotPdf& m : p.mots)
+            EXPECT_LT(m.bas, 29.7 - 1.5 + 0.01);
+    EXPECT_TRUE(pages.back().trouver("Phrase120"));
+    int phrases = 0;
+    for (const PagePdf& p : pages)
+        for (const MotPdf& m : p.mots)
+            phrases += m.texte.startsWith("Phrase");
+    EXPECT_EQ(phrases, 120);
 }

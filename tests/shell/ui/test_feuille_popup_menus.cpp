@@ -1,4 +1,5 @@
 #include "shell/ui/feuille_popup_menus.h"
+#include "shell/ui/fenetres.h"
 #include "shell/ui/passage_fenetres.h"
 #include "shell/ui/recherche_par_touche.h"
 
@@ -321,6 +322,25 @@ TEST_F(RechercheTouche, LeSelecteurRecoitLeTypeDeRechercheEtLeTexteDuChamp)
     EXPECT_FALSE(RechercherPourChamp(ctx, &champ, kToucheSecteurs, kRechercheAucune));
     EXPECT_FALSE(RechercherPourChamp(ctx, &champ, kToucheComptesA, kRechercheAucune));
     EXPECT_EQ(champ.text(), "PR");
+}
+
+// A dialog registered in the main window's table is reached as well, with the
+// article picker's property.
+TEST_F(RechercheTouche, UnSelecteurDeLaTableDeLaFenetrePrincipaleEstOuvert)
+{
+    std::vector<bool> nonVendus;
+    EnregistrerProcedure("RechercheArticle", [&](Contexte& c, QWidget*, const ProprietesFenetre& p) {
+        nonVendus.push_back(p.value("AvecArticlesNonVendus").toBool());
+        c.CodeChoisi = "ART1";
+        return 1;
+    });
+    EXPECT_TRUE(fenetreDisponible(NomFenetre::RechercheArticle));
+    QLineEdit champ;
+    EXPECT_TRUE(RechercherPourChamp(ctx, &champ, kToucheArticles, kRechercheArticlesTous));
+    EXPECT_EQ(champ.text(), "ART1");
+    EXPECT_EQ(nonVendus, std::vector<bool>{true});
+    RetirerProcedure("RechercheArticle");
+    EXPECT_FALSE(fenetreDisponible(NomFenetre::RechercheArticle));
 }
 
 TEST(ViderListes, SeulesLesGrillesDesFenetresOuvertesConcerneesSontVidees)

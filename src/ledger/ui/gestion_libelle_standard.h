@@ -1,0 +1,69 @@
+// The window "Saisie des libellés standards d'écritures": the standard entry
+// labels in a list sorted by label, edited in boxes laid over the selected
+// row; the file is saved when an edit closes and when the window closes.
+#pragma once
+#include <QWidget>
+
+#include <array>
+
+class Grille;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+struct Contexte;
+
+class GestionLibelleStandard : public QWidget {
+    Q_OBJECT
+public:
+    explicit GestionLibelleStandard(Contexte& ctx, QWidget* parent = nullptr);
+    ~GestionLibelleStandard() override;
+
+    // A close ordered by the program first closes an open edit.
+    void fermerParLeProgramme();
+    [[nodiscard]] bool editionOuverte() const { return m_editionOuverte; }
+
+signals:
+    // Text of the main window's status panel 2 (empty when the window is left).
+    void texteBarreEtat(const QString& texte);
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+    void closeEvent(QCloseEvent* evenement) override;
+    void changeEvent(QEvent* evenement) override;
+
+private:
+    void construire();
+    void ChargerLibellesStandards();
+    void OuvrirEditionLibelleStandard();
+    void FermerEditionLibelleStandard();
+    void EnregistrerLibellesStandards();
+    void AjusterColonnesLibelles();
+    void ajouter();
+    void supprimer();
+    void menu(const QPoint& position);
+    void annulerEdition();
+    void validerEdition();
+    void placerEditeur();
+    [[nodiscard]] std::array<QLineEdit*, 7> boites() const;
+
+    Contexte& m_ctx;
+    Grille* m_liste = nullptr;
+    QLineEdit* m_libelle = nullptr;
+    std::array<QLineEdit*, 3> m_comptes{};
+    std::array<QToolButton*, 3> m_interroComptes{};
+    std::array<QLineEdit*, 3> m_references{};
+    QLabel* m_infoComptable = nullptr;
+    QPushButton* m_ajouter = nullptr;
+    QPushButton* m_modifier = nullptr;
+    QPushButton* m_supprimer = nullptr;
+    QPushButton* m_quitter = nullptr;
+
+    bool m_modifie = false;
+    bool m_affichee = false;
+    bool m_editionOuverte = false;
+    bool m_fermetureProgramme = false;
+    bool m_placementEnCours = false;
+    int m_colonneFocus = 1;
+    std::array<QString, 7> m_avant;
+};
