@@ -1,0 +1,126 @@
+#include "ledger/exercices.h"
+
+#include "common/contexte.h"
+#include "common/dates.h"
+#include "storage/registre.h"
+
+namespace {
+
+// The slot's date as the list shows it, "dd-mm-yy"; empty when not a date.
+std::string dateListe(const std::string& date)
+{
+    if (!EstDateValide(date) || date.size() != 8) return {};
+    std::string d = date;
+    d[2] = '-';
+    d[5] = '-';
+    return d;
+}
+
+LigneExercice ligneDe(int16_t numero, const Enr_Exercice& ex)
+{
+    return LigneExercice{numero, dateListe(ex.DateDebut), dateListe(ex.DateFin)};
+}
+
+} // namespace
+
+Resultat LireExercice(Contexte& ctx, int16_t numero, Enr_Exercice& exercice)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    Resultat r = ctx.fichier(Fic_Exercices).lire(numero, exercice);
+    FermerFichier(ctx, Fic_Exercices);
+    return r;
+}
+
+Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exercice)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    Resultat r = ctx.fichier(Fic_Exercices).ecrire(numero, exercice);
+    FermerFichier(ctx, Fic_Exercices);
+    return r;
+}
+
+Resultat ListerExercices(Contexte& ctx, ListeExercices& liste)
+{
+    liste = {};
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    FichierDonnees& f = ctx.fichier(Fic_Exercices);
+    int16_t arret = kNombreExercices;
+    Enr_Exercice ex;
+    for (int16_t n = 1; n <= kNombreExercices; ++n) {
+        if (Resultat r = f.lire(n, ex)) { FermerFichier(ctx, Fic_Exercices); return r; }
+        liste.lignes.push_back(ligneDe(n, ex));
+        if (ex.Cloture == "0") { arret = n; break; }
+    }
+    if (arret < kNombreExercices) {
+        if (Resultat r = f.lire(arret + 1, ex)) { FermerFichier(ctx, Fic_Exercices); return r; }
+        if (EstDateValide(ex.DateDebut)) liste.lignes.push_back(ligneDe(int16_t(arret + 1), ex));
+    }
+    FermerFichier(ctx, Fic_Exercices);
+
+    liste.selection = liste.lignes.size() - 1;
+    if (ctx.DossierCourant.DernierExercice == 0) ctx.DossierCourant.DernierExercice = arret;
+    const int dernier = ctx.DossierCourant.DernierExercice;
+    if (dernier >= 1 && std::size_t(dernier) <= liste.lignes.size()) liste.selection = std::size_t(dernier - 1);
+    return std::nullopt;
+}
+
+Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero)
+{
+    ctx.NumeroExercice = numero;
+    if (Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier)) return r;
+    FichierDonnees& f = ctx.fichier(Fic_IdentiteDossier);
+    Resultat r = f.lire(1, ctx.DossierCourant);
+    if (!r) {
+        ctx.DossierCourant.DernierExercice = numero;
+        r = f.ecrire(1, ctx.DossierCourant);
+    }
+    FermerFichier(ctx, Fic_IdentiteDossier);
+    return r;
+}
+
+std::vector<std::string> MoisFinExercice(const Contexte& ctx)
+{
+    std::vector<std::string> mois;
+    for (int p = 1; p <= 12; ++p) mois.push_back(LibellePeriode(ctx, p));
+    return mois;
+}
+
+std::size_t MoisFinExerciceParDefaut(const std::vector<std::string>& mois)
+{
+    std::size_t choix = 11;
+    bool trouve = false;
+    for (std::size_t i = 0; i < mois.size(); ++i)
+        if (!mois[i].empty() && mois[i][0] == 'D') { choix = i; trouve = true; }
+    if (!trouve && mois.size() < 12) choix = mois.empty() ? 0 : mois.size() - 1;
+    return choix;
+}
+
+std::string DateFinExercice(const Contexte& ctx, std::size_t ligne)
+{
+    // The last day of the month from the calendar: a year that ends in February
+    // of a leap year ends on the 29th, and the next one starts on 1 March.
+    return FinPeriode(ctx, static_cast<int>(ligne) + 1);
+}
+
+bool FinExerciceOuiParDefaut(const std::string& dateFin) { return dateFin.substr(3, 2) == "12"; }
+
+Resultat EnregistrerFinExercice(Contexte& ctx, const std::string& dateFin, bool& suivantCree)
+{
+    suivantCree = false;
+    ctx.ExerciceCourant.DateFin = dateFin;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    FichierDonnees& f = ctx.fichier(Fic_Exercices);
+    Resultat r = f.ecrire(ctx.NumeroExercice, ctx.ExerciceCourant);
+    // File 7 has 99 slots: the last year has no following slot to start.
+    if (!r && ctx.NumeroExercice < kNombreExercices) {
+        Enr_Exercice suivant;
+        r = f.lire(ctx.NumeroExercice + 1, suivant);
+        if (!r) {
+            suivant.DateDebut = JourSuivant(dateFin);
+            r = f.ecrire(ctx.NumeroExercice + 1, suivant);
+            suivantCree = !r;
+        }
+    }
+    FermerFichier(ctx, Fic_Exercices);
+    return r;
+}

@@ -1,0 +1,53 @@
+// The fiscal years of a dossier: the list that the fiscal-year dialog shows,
+// the remembered choice in the dossier identity, and the end month that fixes
+// a year's end date and brings the next year into being.
+#pragma once
+#include "common/erreur.h"
+#include "storage/enr_dossier.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Contexte;
+
+// A year that is the last slot of file 7 has no following year: its end month
+// is stored, and this message tells the user that no further year is created.
+inline constexpr int kMsgDernierExercice = 185;
+
+struct LigneExercice {
+    int16_t numero = 0;
+    std::string debut;   // "dd-mm-yy", empty when the slot holds no valid date
+    std::string fin;
+};
+
+struct ListeExercices {
+    std::vector<LigneExercice> lignes;
+    std::size_t selection = 0;   // row to select
+};
+
+// Every closed year, the first open year and, once its start date exists, the
+// year after it. Sets DossierCourant.DernierExercice (in memory) when it is 0.
+[[nodiscard]] Resultat ListerExercices(Contexte& ctx, ListeExercices& liste);
+
+// Records the chosen year: NumeroExercice, and DernierExercice in record 1 of file 1.
+[[nodiscard]] Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero);
+
+// The end-month choice of the current year (ExerciceCourant).
+// The labels of periods 1 to 12 ("Décembre 05").
+[[nodiscard]] std::vector<std::string> MoisFinExercice(const Contexte& ctx);
+// The row preselected: the last whose label begins with "D", else the twelfth.
+[[nodiscard]] std::size_t MoisFinExerciceParDefaut(const std::vector<std::string>& mois);
+// The end date of row `ligne` (0..11): the last day of that month, leap years included.
+[[nodiscard]] std::string DateFinExercice(const Contexte& ctx, std::size_t ligne);
+// Whether the confirmation of `dateFin` proposes Yes by default (a December end).
+[[nodiscard]] bool FinExerciceOuiParDefaut(const std::string& dateFin);
+// Stores `dateFin` as the end of year NumeroExercice and writes the start of
+// the next year (the day after). `suivantCree` is false for the last slot,
+// where no next year can exist (show kMsgDernierExercice).
+[[nodiscard]] Resultat EnregistrerFinExercice(Contexte& ctx, const std::string& dateFin, bool& suivantCree);
+
+// The year's record `numero` of file 7 (opened and closed here).
+[[nodiscard]] Resultat LireExercice(Contexte& ctx, int16_t numero, Enr_Exercice& exercice);
+[[nodiscard]] Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exercice);

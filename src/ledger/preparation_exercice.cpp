@@ -1,0 +1,211 @@
+#include "ledger/preparation_exercice.h"
+
+#include "common/contexte.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "common/comptes.h"
+#include "common/exercice.h"
+#include "common/index_ecritures.h"
+#include "common/soldes.h"
+#include "ledger/exercices.h"
+#include "ledger/soldes_exercice.h"
+#include "storage/dossier_commercial.h"
+#include "storage/registre.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DemandeFinExercice& demandeFinExercice()
+{
+    static DemandeFinExercice demande;
+    return demande;
+}
+
+// A data file that a step still finds empty gets this record 1.
+Enr_Journal journalParDefaut(const char* code, const char* libelle)
+{
+    Enr_Journal j;
+    j.Code = code;
+    j.Libelle = libelle;
+    j.DernierePiece = 0;
+    return j;
+}
+
+Resultat copierModeleVers(const fs::path& modele, FichierDonnees& dest, int longueur, int16_t& nombre)
+{
+    nombre = 0;
+    std::error_code ec;
+    if (!fs::is_regular_file(modele, ec)) return std::nullopt;   // a missing template counts as empty
+    std::string octets;
+    if (Resultat r = lireFichierEntier(modele, octets)) return r;
+    const std::size_t n = std::min<std::size_t>(octets.size() / std::size_t(longueur), 32767);
+    if (n == 0) return std::nullopt;
+    if (Resultat r = dest.ecrireBloc(1, std::string_view(octets).substr(0, n * std::size_t(longueur)))) return r;
+    nombre = static_cast<int16_t>(n);
+    return std::nullopt;
+}
+
+std::string nomModele(const Contexte& ctx, const std::string& racine) { return racine + ctx.LettreStructure(); }
+
+Resultat preparerPlan(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
+    if (ctx.NombreComptesG == 0) {
+        int16_t n = 0;
+        if (Resultat r = CopierModele(ctx, nomModele(ctx, "S-TVB_G2.TV"), Fic_ComptesGeneraux, n)) return r;
+        if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
+    }
+    if (Resultat r = CreerComptesStandards(ctx)) return r;
+
+    // The account order follows the chart: rebuilt when its length disagrees.
+    if (Resultat r = ChargerOrdreComptesG(ctx)) return r;
+    return OuvrirFichier(ctx, Fic_ComptesAnalytiques);
+}
+
+Resultat preparerJournauxSecteurs(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Journaux)) return r;
+    if (ctx.NombreJournaux == 0) {
+        int16_t n = 0;
+        if (Resultat r = CopierModele(ctx, nomModele(ctx, "S-TVB_J2.TV"), Fic_Journaux, n)) return r;
+        if (Resultat r = OuvrirFichier(ctx, Fic_Journaux)) return r;
+    }
+    if (ctx.NombreJournaux == 0) {
+        if (Resultat r = ctx.fichier(Fic_Journaux).ecrire(1, journalParDefaut("OD", "Opérations diverses"))) return r;
+        if (Resultat r = OuvrirFichier(ctx, Fic_Journaux)) return r;
+    }
+    int16_t faire = 1;
+    if (Resultat r = ChargerJournaux(ctx, faire)) return r;
+
+    if (Resultat r = OuvrirFichier(ctx, Fic_Secteurs)) return r;
+    if (ctx.NombreSecteurs == 0) {
+        if (Resultat r = ctx.fichier(Fic_Secteurs).ecrire(1, journalParDefaut("PR", "SECTEUR GENERAL"))) return r;
+        if (Resultat r = OuvrirFichier(ctx, Fic_Secteurs)) return r;
+    }
+    ctx.SecteurCourant = 0;
+    faire = 1;
+    return ChargerSecteurs(ctx, faire);
+}
+
+Resultat preparerDocumentsSynthese(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_DocumentsSynthese)) return r;
+    Resultat r;
+    if (ctx.NombreDocumentsSynthese == 0) {
+        int16_t n = 0;
+        r = CopierModele(ctx, nomModele(ctx, "S-TVB_DS.TV"), Fic_DocumentsSynthese, n);
+        if (!r) ctx.NombreDocumentsSynthese = n;
+        for (int i = 1; !r && i <= n; ++i) {
+            char numero[8];
+            std::snprintf(numero, sizeof numero, "%02d", i);
+            FichierDonnees& lignes = ctx.fichier(Fic_LignesSynthese);
+            r = lignes.ouvrir(ctx.CheminDossier / ("S-TVBS" + std::string(numero) + "." + ctx.SuffixeDossier),
+                              LongueurEnregistrement(Fic_LignesSynthese));
+            int16_t copies = 0;
+            if (!r)
+                r = copierModeleVers(ctx.DossierProgramme / nomModele(ctx, "S-TVBS" + std::string(numero) + ".TV"),
+                                     lignes, LongueurEnregistrement(Fic_LignesSynthese), copies);
+            lignes.fermer();
+        }
+    }
+    FermerFichier(ctx, Fic_DocumentsSynthese);
+    return r;
+}
+
+// The year is loaded only with an end date: the end month is asked first.
+Resultat chargerAnnee(Contexte& ctx)
+{
+    const DemandeFinExercice& demande = demandeFinExercice();
+    return ChargerExercice(ctx, [&demande](Contexte& c) -> Resultat {
+        if (!demande) return Erreur{kMsgErreurInterne, {}, "aucune demande de fin d'exercice"};
+        return demande(c);
+    });
+}
+
+Resultat ouvrirFermer(Contexte& ctx, int numero)
+{
+    Resultat r = OuvrirFichier(ctx, numero);
+    FermerFichier(ctx, numero);
+    return r;
+}
+
+Resultat preparerLibellesStandards(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_LibellesStandards)) return r;
+    Resultat r;
+    if (ctx.NombreLibellesStandard == 0) {
+        int16_t n = 0;
+        r = CopierModele(ctx, nomModele(ctx, "LIB_STD6.TV"), Fic_LibellesStandards, n);
+        if (!r) ctx.NombreLibellesStandard = n;
+    }
+    FermerFichier(ctx, Fic_LibellesStandards);
+    return r;
+}
+
+} // namespace
+
+void DefinirDemandeFinExercice(DemandeFinExercice demande) { demandeFinExercice() = std::move(demande); }
+
+Resultat CopierModele(Contexte& ctx, const std::string& nom, int numeroFichier, int16_t& nombre)
+{
+    return copierModeleVers(ctx.DossierProgramme / nom, ctx.fichier(numeroFichier),
+                            LongueurEnregistrement(numeroFichier), nombre);
+}
+
+Resultat ReporterSoldesPrecedents(Contexte& ctx)
+{
+    // The previous year's general balances, read whole; a missing file or a
+    // record past its end counts as zero.
+    std::string precedent;
+    const fs::path chemin = CheminFichierExercice(ctx, Fic_SoldesGeneraux, ctx.NumeroExercice - 1);
+    std::error_code ec;
+    if (ctx.NumeroExercice > 1 && fs::is_regular_file(chemin, ec))
+        if (Resultat r = lireFichierEntier(chemin, precedent)) return r;
+    const auto lireSlot = [&](int64_t record) {
+        double v = 0.0;
+        const std::size_t pos = std::size_t(record - 1) * 8;
+        if (pos + 8 <= precedent.size()) std::memcpy(&v, precedent.data() + pos, 8);
+        return v;
+    };
+
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
+    for (int i = 1; i <= int(plan.size()); ++i) {
+        if (!EstCompteDetail(plan[std::size_t(i - 1)].Numero)) continue;
+        for (int s = 0; s <= ctx.NombreSecteurs; ++s) {
+            double d = 0.0, c = 0.0;
+            for (int p = 0; p <= 13; ++p) {
+                d += lireSlot(AdresseSolde(ctx.DossierCourant.MaxSecteurs, i, s, 2 * p + 1));
+                c += lireSlot(AdresseSolde(ctx.DossierCourant.MaxSecteurs, i, s, 2 * p + 2));
+            }
+            const double b = c - d;
+            if (Resultat r = EcrirePeriodeZero(ctx, i, s, b < 0 ? -b : 0.0, b >= 0 ? b : 0.0)) return r;
+        }
+    }
+    return std::nullopt;
+}
+
+Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
+{
+    if (Resultat r = preparerPlan(ctx)) return r;
+    if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
+    if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
+    if (Resultat r = chargerAnnee(ctx)) return r;
+    if (recalculerSoldes)
+        if (Resultat r = ReconstruireSoldes(ctx)) return r;
+    // Until the year has its opening entries, every opening shows the
+    // previous year's balances in period 0.
+    if (ctx.ExerciceCourant.Ouverture != "1")
+        if (Resultat r = ReporterSoldesPrecedents(ctx)) return r;
+    if (Resultat r = ouvrirFermer(ctx, Fic_Banques)) return r;
+    if (ctx.DossierCourant.DossierCommercial == 0) ctx.DossierCourant.DossierCommercial = 1;
+    ctx.NumeroDossierCommercial = ctx.DossierCourant.DossierCommercial;
+    if (Resultat r = OuvrirDossierCommercial(ctx)) return r;
+    if (Resultat r = ouvrirFermer(ctx, Fic_Immobilisations)) return r;
+    return preparerLibellesStandards(ctx);
+}

@@ -1,0 +1,31 @@
+// Preparing the dossier's files for the chosen fiscal year: templates into
+// empty files, defaults, standard accounts, account order, loading the year,
+// the optional rebuild of the balances, the carry of the previous year's
+// balances into period 0, the commercial dossier and the standard labels.
+#pragma once
+#include "common/erreur.h"
+#include "common/exercice.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct Contexte;
+
+// Asks for the end month of the current year (ExerciceCourant loaded, end
+// date blank) and stores it (EnregistrerFinExercice). Installed by the windows
+// (the FinExercice dialog) or a test; the year is loaded only once it has an
+// end date.
+void DefinirDemandeFinExercice(DemandeFinExercice demande);
+
+// Runs with NumeroExercice chosen and DossierCourant loaded.
+[[nodiscard]] Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes);
+
+// Copies the template `nomModele` (program folder) record for record into the
+// open, empty file `numeroFichier`; a missing template copies nothing.
+// `nombre` receives the number of records copied.
+[[nodiscard]] Resultat CopierModele(Contexte& ctx, const std::string& nomModele, int numeroFichier, int16_t& nombre);
+
+// Period 0 of every detail account and sector block of the loaded year's
+// general balances = the whole balance of the previous year (periods 0 to 13).
+[[nodiscard]] Resultat ReporterSoldesPrecedents(Contexte& ctx);

@@ -1,0 +1,115 @@
+#include "ledger/ui/choix_exercice.h"
+
+#include "common/contexte.h"
+#include "common/texte.h"
+#include "ledger/exercices.h"
+#include "ledger/preparation_exercice.h"
+#include "ledger/ui/curseur_attente.h"
+#include "ledger/ui/fin_exercice.h"
+#include "platform/appel_noyau.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kLargeurDebut = 100;   // 1500 twips
+constexpr int kLargeurFin = 113;     // 1700 twips
+constexpr int kHauteurLigne = 20;    // 300 twips
+} // namespace
+
+ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName("ChoixExercice");
+    setWindowTitle("Choix de l'exercice");
+    // No close box: a fiscal year is always chosen.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    m_nomDossier = new QLabel(QString::fromStdString(droiteSansBlancs(ctx.DossierCourant.Nom)), this);
+    m_nomDossier->setObjectName("NomDossier");
+    m_nomDossier->setAutoFillBackground(true);
+    m_nomDossier->setStyleSheet("background-color: #FFE9BA; padding: 4px;");
+    m_nomDossier->setAccessibleName("Dossier");
+
+    auto* titreListe = new QLabel("&Exercices", this);
+    m_liste = new QTableWidget(0, 3, this);
+    m_liste->setObjectName("ListeExercices");
+    m_liste->setAccessibleName("Exercices");
+    titreListe->setBuddy(m_liste);
+    m_liste->setHorizontalHeaderLabels({"Exercice", "Début", "Fin"});
+    m_liste->horizontalHeader()->setStyleSheet("QHeaderView::section { background-color: #FFE9BA; }");
+    m_liste->verticalHeader()->hide();
+    m_liste->verticalHeader()->setDefaultSectionSize(kHauteurLigne);
+    m_liste->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_liste->setColumnWidth(1, kLargeurDebut);
+    m_liste->setColumnWidth(2, kLargeurFin);
+    m_liste->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_liste->setMinimumWidth(360);
+    connect(m_liste, &QTableWidget::cellDoubleClicked, this, [this] { ouvrirExercice(); });
+
+    m_recalcul = new QCheckBox("&Re-calculer les soldes des comptes", this);
+    m_recalcul->setObjectName("Check_calcul_soldes_comptes");
+    m_recalcul->setChecked(false);
+
+    m_ok = new QPushButton("&Ouvrir", this);
+    m_ok->setObjectName("OK");
+    m_ok->setDefault(true);
+    m_ok->setAutoDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &ChoixExercice::ouvrirExercice);
+
+    auto* bas = new QHBoxLayout;
+    bas->addWidget(m_recalcul);
+    bas->addStretch();
+    bas->addWidget(m_ok);
+    auto* mise = new QVBoxLayout(this);
+    mise->addWidget(m_nomDossier);
+    mise->addWidget(titreListe);
+    mise->addWidget(m_liste);
+    mise->addLayout(bas);
+
+    remplirListe();
+    m_liste->setFocus();
+}
+
+void ChoixExercice::remplirListe()
+{
+    ::ListeExercices liste;
+    if (!appelerNoyau(this, m_ctx, [&] { return ::ListerExercices(m_ctx, liste); })) return;
+    m_liste->setRowCount(int(liste.lignes.size()));
+    for (int r = 0; r < int(liste.lignes.size()); ++r) {
+        const LigneExercice& l = liste.lignes[std::size_t(r)];
+        m_liste->setItem(r, 0, new QTableWidgetItem(QString::number(l.numero)));
+        m_liste->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(l.debut)));
+        m_liste->setItem(r, 2, new QTableWidgetItem(QString::fromStdString(l.fin)));
+    }
+    if (!liste.lignes.empty()) m_liste->selectRow(int(liste.selection));
+}
+
+void ChoixExercice::ouvrirExercice()
+{
+    const int ligne = m_liste->currentRow();
+    if (ligne < 0) return;
+    const auto numero = static_cast<int16_t>(ligne + 1);
+    const bool recalculer = m_recalcul->isChecked();
+    // The end month of a year without one is asked by its own dialog over this one.
+    DefinirDemandeFinExercice([this](Contexte& ctx) -> Resultat {
+        DemanderFinExercice(ctx, this);
+        return std::nullopt;
+    });
+    const bool prepare = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = MemoriserExerciceChoisi(m_ctx, numero)) return r;
+        CurseurAttente attente;
+        return PreparerExercice(m_ctx, recalculer);
+    });
+    DefinirDemandeFinExercice({});
+    if (prepare) accept();
+}
+
+void ChoixExercice::reject() {}

@@ -1,0 +1,36 @@
+// "Choix de l'exercice": the modal dialog that picks the fiscal year to work
+// in, records the choice and prepares the year's files. It cannot be
+// cancelled: a year is always chosen and prepared.
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+struct Contexte;
+
+class ChoixExercice : public QDialog {
+    Q_OBJECT
+public:
+    explicit ChoixExercice(Contexte& ctx, QWidget* parent = nullptr);
+
+    QTableWidget* ListeExercices() const { return m_liste; }
+    QCheckBox* Check_calcul_soldes_comptes() const { return m_recalcul; }
+    QPushButton* OK() const { return m_ok; }
+
+public slots:
+    void ouvrirExercice();
+
+protected:
+    void reject() override;   // Esc and the close box do nothing
+
+private:
+    void remplirListe();
+
+    Contexte& m_ctx;
+    QLabel* m_nomDossier = nullptr;
+    QTableWidget* m_liste = nullptr;
+    QCheckBox* m_recalcul = nullptr;
+    QPushButton* m_ok = nullptr;
+};

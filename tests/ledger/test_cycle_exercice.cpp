@@ -1,0 +1,254 @@
+// A whole fiscal year on the example dossier: closing, the next year's
+// preparation with the carried balances, and its opening entries.
+#include "common/comptes.h"
+#include "common/contexte.h"
+#include "common/dates.h"
+#include "common/index_ecritures.h"
+#include "common/soldes.h"
+#include "common/texte.h"
+#include "ledger/a_nouveaux.h"
+#include "ledger/cloture.h"
+#include "ledger/comptabilisation.h"
+#include "ledger/exercices.h"
+#include "ledger/preparation_exercice.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace exemple;
+
+std::array<double, kSlotsParBloc> bloc(const Contexte& ctx, int16_t compte, int16_t secteur)
+{
+    std::array<double, kSlotsParBloc> slots{};
+    EXPECT_FALSE(LireBlocSoldes(ctx, Fic_SoldesGeneraux, compte, secteur, slots));
+    return slots;
+}
+
+Enr_Ecriture ecriture(const Contexte& ctx, int n)
+{
+    Enr_Ecriture e;
+    EXPECT_FALSE(ctx.fichier(Fic_Ecritures).lire(n, e));
+    return e;
+}
+
+std::vector<Enr_LigneEcriture> lignes(const Contexte& ctx, const Enr_Ecriture& e)
+{
+    std::vector<Enr_LigneEcriture> l;
+    for (int i = e.PremiereLigne; i <= e.DerniereLigne; ++i) {
+        Enr_LigneEcriture x;
+        EXPECT_FALSE(ctx.fichier(Fic_LignesEcritures).lire(i, x));
+        l.push_back(x);
+    }
+    return l;
+}
+
+int16_t indexDate(const Contexte& ctx, int record)
+{
+    std::string o;
+    EXPECT_FALSE(ctx.fichier(Fic_IndexEcritures).lireOctets(record, o));
+    return static_cast<int16_t>(static_cast<uint16_t>(uint8_t(o[0]) | (uint8_t(o[1]) << 8)));
+}
+
+class CycleExercice : public DossierExemple {
+protected:
+    void SetUp() override
+    {
+        DossierExemple::SetUp();
+        // The closing needs the class accounts 6 and 7 and the result accounts.
+        Enr_CompteGeneral classe6;
+        classe6.Numero = 6;
+        classe6.Libelle = "Comptes de charges";
+        bool ajoute = false;
+        ASSERT_FALSE(AjouterCompteG(ctx(), classe6, ajoute));
+        ASSERT_FALSE(CreerComptesStandards(ctx()));
+        int16_t faire = 1;
+        ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
+        ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
+        ASSERT_FALSE(ChargerExercice(ctx()));
+        DefinirDemandeFinExercice([](Contexte& c) -> Resultat {
+            bool suivant = false;
+            return EnregistrerFinExercice(c, DateFinExercice(c, 11), suivant);
+        });
+    }
+    void TearDown() override
+    {
+        DefinirDemandeFinExercice({});
+        DossierExemple::TearDown();
+    }
+};
+
+TEST_F(CycleExercice, ClotureReportEtOuvertureDUnExerciceComplet)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "15/03/05", kVT, "VT0001", "Prestation",
+                           {LigneExemple(kBanque, 1000, 0), LigneExemple(kPrestations, 0, 1000)});
+    AjouterEcritureExemple(c, "20/04/05", kHA, "HA0001", "Achat",
+                           {LigneExemple(kAchats, 400, 0), LigneExemple(kBanque, 0, 400)});
+    // The end month of year 1 brings year 2 into being.
+    bool suivant = false;
+    ASSERT_FALSE(EnregistrerFinExercice(c, "31/12/05", suivant));
+    ASSERT_TRUE(suivant);
+
+    double resultat = 0.0;
+    ASSERT_FALSE(CloturerExercice(c, resultat));
+    EXPECT_EQ(resultat, 600.0);
+    ASSERT_EQ(c.NombreEcritures, 4);
+    const int16_t resultatG = IndexCompteG(c, 12000000);
+    struct Attendu { int16_t compte; double debit, credit; const char* libelleResultat; double rDebit, rCredit; };
+    const Attendu attendus[] = {{kAchats, 0, 400, "Solde du compte 606", 400, 0},
+                                {kPrestations, 1000, 0, "Solde du compte 706", 0, 1000}};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const Enr_Ecriture e = ecriture(c, 3 + k);
+        EXPECT_EQ(e.Date, "31/12/05");
+        EXPECT_EQ(e.Periode, 13);
+        EXPECT_EQ(e.Piece, "CLOTUR");
+        EXPECT_EQ(e.Journal, 1);
+        EXPECT_EQ(e.Valide, "1");
+        EXPECT_EQ(indexDate(c, 2 * (3 + k)), 1130);
+        const auto l = lignes(c, e);
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_EQ(l[0].CompteG, attendus[k].compte);
+        EXPECT_EQ(l[0].Debit, attendus[k].debit);
+        EXPECT_EQ(l[0].Credit, attendus[k].credit);
+        EXPECT_EQ(l[1].CompteG, resultatG);
+        EXPECT_EQ(droiteSansBlancs(l[1].Libelle), attendus[k].libelleResultat);
+        EXPECT_EQ(l[1].Debit, attendus[k].rDebit);
+        EXPECT_EQ(l[1].Credit, attendus[k].rCredit);
+        for (const auto& x : l) {
+            EXPECT_EQ(x.Reference, "CLOTURE ");
+            EXPECT_EQ(x.Periode, 13);
+            EXPECT_EQ(x.Secteur, 1);
+        }
+    }
+    // Every entry validated, the year closed at its end date.
+    EXPECT_EQ(ecriture(c, 1).Valide, "1");
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(c, 1, un));
+    EXPECT_EQ(un.Cloture, "1");
+    EXPECT_EQ(un.DateValidation, "31/12/05");
+    EXPECT_EQ(c.CleValidation, c.CleFinExercice);
+
+    // Year 2: prepared as the fiscal-year dialog does, its end month asked.
+    FermerFichiers(c);
+    ASSERT_FALSE(MemoriserExerciceChoisi(c, 2));
+    ASSERT_FALSE(PreparerExercice(c, false));
+    EXPECT_EQ(c.ExerciceCourant.DateDebut, "01/01/06");
+    EXPECT_EQ(c.ExerciceCourant.DateFin, "31/12/06");
+    EXPECT_EQ(c.NombreEcritures, 0);
+    for (const int16_t s : {0, 1}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(bloc(c, kBanque, s)[0], 600.0);
+        EXPECT_EQ(bloc(c, kBanque, s)[1], 0.0);
+        EXPECT_EQ(bloc(c, resultatG, s)[0], 0.0);
+        EXPECT_EQ(bloc(c, resultatG, s)[1], 600.0);
+        EXPECT_EQ(bloc(c, kAchats, s)[0], 0.0);
+        EXPECT_EQ(bloc(c, kPrestations, s)[1], 0.0);
+    }
+    EXPECT_EQ(bloc(c, kBanque, 2)[0], 0.0);
+
+    ASSERT_FALSE(PasserEcrituresOuverture(c));
+    ASSERT_EQ(c.NombreEcritures, 2);
+    const int16_t ouverture = IndexCompteG(c, 89000000);
+    const char* reports[] = {"Report solde compte 12", "Report solde compte 512"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const Enr_Ecriture e = ecriture(c, 1 + k);
+        EXPECT_EQ(e.Date, "01/01/06");
+        EXPECT_EQ(e.Periode, 0);
+        EXPECT_EQ(e.Piece, "OUVERT");
+        EXPECT_EQ(e.Valide, "1");
+        const auto l = lignes(c, e);
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_EQ(l[0].Reference, "OUVERTUR");
+        EXPECT_EQ(l[1].CompteG, ouverture);
+        EXPECT_EQ(droiteSansBlancs(l[1].Libelle), reports[k]);
+    }
+    // Period 0 now holds exactly the entries; the opening-balance account nets to 0.
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 600.0);
+    EXPECT_EQ(bloc(c, resultatG, 0)[1], 600.0);
+    EXPECT_EQ(bloc(c, ouverture, 0)[0], 600.0);
+    EXPECT_EQ(bloc(c, ouverture, 0)[1], 600.0);
+    EXPECT_EQ(c.ExerciceCourant.Ouverture, "1");
+
+    // Reopened, the year carries nothing any more: the balances stay those of the entries.
+    FermerFichiers(c);
+    ASSERT_FALSE(PreparerExercice(c, true));
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 600.0);
+    EXPECT_EQ(bloc(c, ouverture, 0)[0], 600.0);
+}
+
+TEST_F(CycleExercice, LesEcrituresDOuvertureExigentLExercicePrecedentClos)
+{
+    bool suivant = false;
+    ASSERT_FALSE(EnregistrerFinExercice(ctx(), "31/12/05", suivant));
+    FermerFichiers(ctx());
+    ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), 2));
+    ASSERT_FALSE(PreparerExercice(ctx(), false));
+    const Resultat r = PasserEcrituresOuverture(ctx());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, 58);
+    EXPECT_EQ(ctx().NombreEcritures, 0);
+}
+
+TEST_F(CycleExercice, UnePerteVaAuCompte129EtChaqueSecteurEstClosAPart)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "15/03/05", kHA, "", "Achat",
+                           {LigneExemple(kAchats, 300, 0, 1), LigneExemple(kBanque, 0, 300, 1)});
+    AjouterEcritureExemple(c, "16/03/05", kHA, "", "Achat",
+                           {LigneExemple(kAchats, 50, 0, 2), LigneExemple(kBanque, 0, 50, 2)});
+    AjouterEcritureExemple(c, "17/03/05", kVT, "", "Vente",
+                           {LigneExemple(kBanque, 100, 0, 1), LigneExemple(kPrestations, 0, 100, 1)});
+    double resultat = 0.0;
+    ASSERT_FALSE(CloturerExercice(c, resultat));
+    EXPECT_EQ(resultat, -250.0);
+    ASSERT_EQ(c.NombreEcritures, 6);
+    const int16_t perte = IndexCompteG(c, 12900000);
+    // Sector 1: 606 then 706; sector 2: 606.
+    const int16_t secteurs[] = {1, 1, 2};
+    for (int k = 0; k < 3; ++k) {
+        const auto l = lignes(c, ecriture(c, 4 + k));
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_EQ(l[0].Secteur, secteurs[k]);
+        EXPECT_EQ(l[1].CompteG, perte);   // also for the account that shows a profit
+    }
+    EXPECT_EQ(bloc(c, perte, 0)[SlotDebit(13) - 1], 350.0);
+    EXPECT_EQ(bloc(c, perte, 0)[SlotCredit(13) - 1], 100.0);
+}
+
+// The closing is refused whole, before its first write, when its entries would
+// carry the year past 32767 lines.
+TEST_F(CycleExercice, UneClotureQuiDepasseraitLaCapaciteNEcritRien)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "15/03/05", kVT, "", "Vente",
+                           {LigneExemple(kBanque, 100, 0), LigneExemple(kPrestations, 0, 100)});
+    double resultat = 0.0;
+    ASSERT_FALSE(PreparerCloture(c, resultat));
+    const auto tailleLignes = std::filesystem::file_size(CheminFichier(c, Fic_LignesEcritures));
+    c.NombreLignesEcritures = kMaxEnregistrementsExercice - 1;
+    const Resultat r = PasserEcrituresCloture(c, resultat);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgCapaciteExercice);
+    EXPECT_EQ(std::filesystem::file_size(CheminFichier(c, Fic_LignesEcritures)), tailleLignes);
+    EXPECT_EQ(std::filesystem::file_size(CheminFichier(c, Fic_Ecritures)), 68u);
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(c, 1, un));
+    EXPECT_EQ(un.Cloture, "0");
+}
+
+TEST_F(CycleExercice, SansCompteDeClasse6LaClotureEstRefusee)
+{
+    Contexte& c = ctx();
+    Enr_CompteGeneral libre;   // the class account's slot made free
+    ASSERT_FALSE(c.fichier(Fic_ComptesGeneraux).ecrire(IndexCompteG(c, 6), libre));
+    const Resultat r = VerifierComptesCloture(c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, 54);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// Preparing a fiscal year: templates into empty files, defaults, the year
+// loaded with its end month, the recompute and the carry into period 0.
+#include "common/comptes.h"
+#include "common/contexte.h"
+#include "common/exercice.h"
+#include "common/soldes.h"
+#include "common/texte.h"
+#include "ledger/exercices.h"
+#include "ledger/preparation_exercice.h"
+#include "ledger/soldes_exercice.h"
+#include "storage/enr_plan.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace exemple;
+
+void ecrireOctets(const fs::path& chemin, const std::string& octets)
+{
+    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+    f.write(octets.data(), std::streamsize(octets.size()));
+}
+
+std::array<double, kSlotsParBloc> bloc(const Contexte& ctx, int16_t compte, int16_t secteur)
+{
+    std::array<double, kSlotsParBloc> slots{};
+    EXPECT_FALSE(LireBlocSoldes(ctx, Fic_SoldesGeneraux, compte, secteur, slots));
+    return slots;
+}
+
+// A new dossier of structure type 2 (templates ending in "D"): identity, one
+// blank year started on 01/01/24 with its opening flag, and nothing else.
+class NouveauDossier : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        preparerDossier(ctx(), "NEW");
+        EcrireCatalogueExemple(m_programme);
+        Enr_IdentiteDossier identite;
+        identite.Nom = "NOUVEAU";
+        identite.DateOuverture = "01/01/24";
+        identite.MaxSecteurs = 1;
+        identite.TypeStructure = 2;
+        ecrireOctets(ctx().CheminDossier / "S-TVB_NM.NEW", ecrire(identite));
+        std::string exercices;
+        Enr_Exercice premier;
+        premier.DateDebut = "01/01/24";
+        premier.Ouverture = "1";
+        exercices += ecrire(premier);
+        for (int k = 2; k <= kNombreExercices; ++k) exercices += ecrire(Enr_Exercice{});
+        ecrireOctets(ctx().CheminDossier / "S-TVB_EX.NEW", exercices);
+        ctx().DossierCourant = identite;
+        ctx().NumeroExercice = 1;
+        DefinirDemandeFinExercice([](Contexte& c) -> Resultat {
+            bool suivant = false;
+            return EnregistrerFinExercice(c, DateFinExercice(c, 11), suivant);
+        });
+    }
+    void TearDown() override
+    {
+        DefinirDemandeFinExercice({});
+        DossierTemporaire::TearDown();
+    }
+};
+
+TEST_F(NouveauDossier, LesModelesDuTypeDeStructureRemplissentLesFichiersVides)
+{
+    // Templates of letter D; no journal template.
+    std::string plan;
+    for (const int32_t numero : {10200000, 6, 7}) {
+        Enr_CompteGeneral c;
+        c.Numero = numero;
+        c.Libelle = "Modèle";
+        plan += ecrire(c);
+    }
+    ecrireOctets(m_programme / "S-TVB_G2.TVD", plan + "xx");   // a partial record is not copied
+    ecrireOctets(m_programme / "S-TVB_G2.TVB", ecrire(Enr_CompteGeneral{}));   // another letter: unused
+    ecrireOctets(m_programme / "S-TVB_DS.TVD", std::string(32, 'A') + std::string(32, 'B'));
+    ecrireOctets(m_programme / "S-TVBS01.TVD", std::string(63 * 3, 'L'));
+    ecrireOctets(m_programme / "LIB_STD6.TVD", std::string(93 * 2, 'S'));
+
+    ASSERT_FALSE(PreparerExercice(ctx(), false));
+    Contexte& c = ctx();
+    // The three template accounts, then the 19 standard accounts.
+    EXPECT_EQ(NumeroCompteG(c, 1), 10200000);
+    EXPECT_EQ(c.NombreComptesG, 3 + 19);
+    EXPECT_NE(IndexCompteG(c, 89000000), 0);
+    EXPECT_EQ(fs::file_size(c.CheminDossier / "S-TVBC.NEW"), std::uintmax_t(2 * c.NombreComptesG));
+    ASSERT_EQ(c.NombreJournaux, 1);
+    EXPECT_EQ(c.TableJournaux[1].Code, "OD");
+    EXPECT_EQ(droiteSansBlancs(c.TableJournaux[1].Libelle), "Opérations diverses");
+    ASSERT_EQ(c.NombreSecteurs, 1);
+    EXPECT_EQ(c.TableSecteurs[1].Code, "PR");
+    EXPECT_EQ(droiteSansBlancs(c.TableSecteurs[1].Libelle), "SECTEUR GENERAL");
+    EXPECT_EQ(c.NombreDocumentsSynthese, 2);
+    EXPECT_EQ(fs::file_size(c.CheminDossier / "S-TVBS01.NEW"), 63u * 3u);
+    EXPECT_EQ(fs::file_size(c.CheminDossier / "S-TVBS02.NEW"), 0u);   // its template is missing
+    EXPECT_EQ(c.NombreLibellesStandard, 2);
+    // The end month was asked: December of the opening year, and year 2 begins.
+    EXPECT_EQ(c.ExerciceCourant.DateFin, "31/12/24");
+    Enr_Exercice deux;
+    ASSERT_FALSE(LireExercice(c, 2, deux));
+    EXPECT_EQ(deux.DateDebut, "01/01/25");
+    EXPECT_EQ(c.DossierCourant.DossierCommercial, 1);
+    // The first commercial dossier is created and opened.
+    EXPECT_EQ(c.NumeroDossierCommercial, 1);
+    EXPECT_EQ(c.NombreDossiersCommerciaux, 1);
+    EXPECT_TRUE(c.fichier(Fic_SoldesGeneraux).estOuvert());
+}
+
+TEST_F(NouveauDossier, UnFichierExistantNEstJamaisRemplace)
+{
+    Enr_Journal banque{"BQ", "Banque", 12};
+    ecrireOctets(ctx().CheminDossier / "S-TVB_J2.NEW", ecrire(banque));
+    ecrireOctets(m_programme / "S-TVB_J2.TVD", ecrire(Enr_Journal{"VT", "Ventes", 0}));
+    ASSERT_FALSE(PreparerExercice(ctx(), false));
+    ASSERT_EQ(ctx().NombreJournaux, 1);
+    EXPECT_EQ(ctx().TableJournaux[1].Code, "BQ");
+    EXPECT_EQ(ctx().TableJournaux[1].DernierePiece, 12);
+}
+
+// Year 2 of the example dossier, prepared after year 1 got its entries.
+class ReportSoldes : public DossierExemple {
+protected:
+    void TearDown() override
+    {
+        DefinirDemandeFinExercice({});
+        DossierExemple::TearDown();
+    }
+    void ouvrirAnnee2(bool recalculer)
+    {
+        FermerFichiers(ctx());
+        ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), 2));
+        ASSERT_FALSE(PreparerExercice(ctx(), recalculer));
+    }
+};
+
+TEST_F(ReportSoldes, LeSoldeDeLAnneePrecedenteVaEnPeriodeZeroDesComptesDeDetail)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "10/02/05", kBQ, "", "Dépôt", {LigneExemple(kBanque, 150, 0), LigneExemple(kAttente, 0, 150)});
+    AjouterEcritureExemple(c, "10/03/05", kCA, "", "Retrait",
+                           {LigneExemple(kAttente, 70, 0, 2), LigneExemple(kCaisse, 0, 80, 2), LigneExemple(kFournisseurs, 10, 0, 2)});
+    bool suivant = false;
+    ASSERT_FALSE(EnregistrerFinExercice(c, "31/12/05", suivant));
+    Enr_Exercice deux;
+    ASSERT_FALSE(LireExercice(c, 2, deux));
+    deux.DateFin = "31/12/06";
+    ASSERT_FALSE(EcrireExercice(c, 2, deux));
+    ouvrirAnnee2(false);
+    EXPECT_EQ(c.NumeroExercice, 2);
+
+    struct Cas { int16_t compte; int16_t bloc; double debit, credit; };
+    const Cas cas[] = {{kBanque, 0, 150, 0}, {kBanque, 1, 150, 0}, {kBanque, 2, 0, 0},
+                       {kCaisse, 0, 0, 80},  {kCaisse, 2, 0, 80},  {kAttente, 0, 0, 80},
+                       {kAttente, 1, 0, 150}, {kAttente, 2, 70, 0}, {kPrestations, 0, 0, 0}};
+    for (const Cas& x : cas) {
+        SCOPED_TRACE(testing::Message() << "compte " << x.compte << " bloc " << x.bloc);
+        EXPECT_EQ(bloc(c, x.compte, x.bloc)[0], x.debit);
+        EXPECT_EQ(bloc(c, x.compte, x.bloc)[1], x.credit);
+    }
+    // At every opening until the opening entries: detail accounts are carried
+    // again, a class account keeps its period-0 slots.
+    ASSERT_FALSE(EcrirePeriodeZero(c, kClasse7, 0, 5, 0));
+    ASSERT_FALSE(EcrirePeriodeZero(c, kBanque, 0, 5, 0));
+    ouvrirAnnee2(false);
+    EXPECT_EQ(bloc(c, kClasse7, 0)[0], 5.0);
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 150.0);
+}
+
+TEST_F(ReportSoldes, LeRecalculReconstruitLesSoldesPuisLeReportRemplaceLaPeriodeZero)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "10/02/05", kBQ, "", "Dépôt", {LigneExemple(kBanque, 150, 0), LigneExemple(kAttente, 0, 150)});
+    bool suivant = false;
+    ASSERT_FALSE(EnregistrerFinExercice(c, "31/12/05", suivant));
+    DefinirDemandeFinExercice([](Contexte& x) -> Resultat {
+        bool s = false;
+        return EnregistrerFinExercice(x, DateFinExercice(x, 11), s);
+    });
+    ouvrirAnnee2(false);
+    // A year-2 entry whose lines were never added to the balances, and a stray period-0 amount.
+    AjouterEcritureExemple(c, "15/01/06", kBQ, "", "Chèque",
+                           {LigneExemple(kBanque, 0, 40), LigneExemple(kAchats, 40, 0)}, false);
+    FermerFichiers(c);
+    ouvrirAnnee2(true);
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 150.0);
+    EXPECT_EQ(bloc(c, kBanque, 0)[SlotCredit(1) - 1], 40.0);
+    EXPECT_EQ(bloc(c, kAchats, 1)[SlotDebit(1) - 1], 40.0);
+}
+
+} // namespace

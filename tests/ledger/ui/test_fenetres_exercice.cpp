@@ -1,0 +1,150 @@
+// Window tests of the fiscal-year choice, the end month and the closing's
+// confirmations, driven as a user would, offscreen.
+#include "common/contexte.h"
+#include "common/texte.h"
+#include "ledger/exercices.h"
+#include "ledger/ui/choix_exercice.h"
+#include "ledger/ui/cloture_exercice.h"
+#include "ledger/ui/fin_exercice.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+namespace {
+
+// Keeps a rendering of the window; also in $TARVO_CAPTURES when set, for a person to look at.
+void capturer(QWidget& fenetre, const std::filesystem::path& dossier, const char* nom)
+{
+    fenetre.show();
+    QApplication::processEvents();
+    const QPixmap image = fenetre.grab();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString((dossier / nom).string())));
+    if (const char* captures = std::getenv("TARVO_CAPTURES"))
+        image.save(QString::fromStdString((std::filesystem::path(captures) / nom).string()));
+}
+
+// Answers the next question box with `bouton` once it is shown.
+void repondre(QMessageBox::StandardButton bouton)
+{
+    QTimer::singleShot(0, [bouton] {
+        auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (boite && boite->button(bouton)) boite->button(bouton)->click();
+        else repondre(bouton);
+    });
+}
+
+class FenetresExercice : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        preparerDossier(ctx(), "FEN");
+        CreerDossierExemple(ctx());
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IdentiteDossier));
+        ASSERT_FALSE(ctx().fichier(Fic_IdentiteDossier).lire(1, ctx().DossierCourant));
+        FermerFichier(ctx(), Fic_IdentiteDossier);
+    }
+};
+
+TEST_F(FenetresExercice, ChoixExerciceOuvreLAnneeChoisieEtLaPrepare)
+{
+    ChoixExercice fenetre(ctx());
+    QTableWidget* liste = fenetre.ListeExercices();
+    ASSERT_EQ(liste->rowCount(), 1);
+    EXPECT_EQ(liste->item(0, 0)->text(), "1");
+    EXPECT_EQ(liste->item(0, 1)->text(), "01-01-05");
+    EXPECT_EQ(liste->item(0, 2)->text(), "31-12-05");
+    EXPECT_EQ(liste->currentRow(), 0);
+    EXPECT_FALSE(fenetre.Check_calcul_soldes_comptes()->isChecked());
+    EXPECT_TRUE(fenetre.OK()->isDefault());
+    capturer(fenetre, m_racine->chemin(), "ChoixExercice.png");
+
+    // Esc does not leave the dialog: a year is always chosen.
+    QTest::keyClick(&fenetre, Qt::Key_Escape);
+    EXPECT_TRUE(fenetre.isVisible());
+
+    QTest::keyClick(fenetre.Check_calcul_soldes_comptes(), Qt::Key_Space);
+    EXPECT_TRUE(fenetre.Check_calcul_soldes_comptes()->isChecked());
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx().NumeroExercice, 1);
+    EXPECT_EQ(ctx().CleFinExercice, 1051231);
+    EXPECT_EQ(ctx().NombreJournaux, 5);
+    EXPECT_TRUE(ctx().fichier(Fic_Ecritures).estOuvert());
+    EXPECT_EQ(ctx().NumeroDossierCommercial, 1);
+    Enr_IdentiteDossier relu;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IdentiteDossier));
+    ASSERT_FALSE(ctx().fichier(Fic_IdentiteDossier).lire(1, relu));
+    EXPECT_EQ(relu.DernierExercice, 1);
+}
+
+TEST_F(FenetresExercice, FinExerciceProposeDecembreEtEnregistreApresConfirmation)
+{
+    ctx().NumeroExercice = 1;
+    ctx().ExerciceCourant.DateDebut = "01/04/05";
+    FinExercice fenetre(ctx());
+    ASSERT_EQ(fenetre.ListeFinExercice()->count(), 12);
+    EXPECT_EQ(fenetre.ListeFinExercice()->currentItem()->text(), "Décembre 05");
+    capturer(fenetre, m_racine->chemin(), "FinExercice.png");
+
+    fenetre.ListeFinExercice()->setCurrentRow(11);
+    repondre(QMessageBox::No);
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    EXPECT_TRUE(fenetre.isVisible());
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(ctx(), 1, un));
+    EXPECT_EQ(un.DateFin, "31/12/05");   // as the fixture wrote it: nothing changed
+
+    repondre(QMessageBox::Yes);
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    ASSERT_FALSE(LireExercice(ctx(), 1, un));
+    EXPECT_EQ(un.DateFin, "31/03/06");
+    Enr_Exercice deux;
+    ASSERT_FALSE(LireExercice(ctx(), 2, deux));
+    EXPECT_EQ(deux.DateDebut, "01/04/06");
+}
+
+TEST_F(FenetresExercice, LaClotureAttendLesTroisReponsesEtOUITape)
+{
+    ClotureExercice fenetre(ctx());
+    EXPECT_EQ(fenetre.LaReponse()->text(), "NON");
+    EXPECT_FALSE(fenetre.OK()->isEnabled());
+    capturer(fenetre, m_racine->chemin(), "ClotureExercice.png");
+
+    QTest::mouseClick(fenetre.Option1Oui(0), Qt::LeftButton);
+    QTest::mouseClick(fenetre.Option1Non(1), Qt::LeftButton);
+    QTest::mouseClick(fenetre.Option1Oui(2), Qt::LeftButton);
+    EXPECT_FALSE(fenetre.OK()->isEnabled());   // still "NON"
+
+    fenetre.LaReponse()->clear();
+    QTest::keyClicks(fenetre.LaReponse(), "oui");
+    EXPECT_EQ(fenetre.LaReponse()->text(), "OUI");
+    EXPECT_TRUE(fenetre.OK()->isEnabled());
+    EXPECT_TRUE(fenetre.OK()->isDefault());
+
+    // Each condition counts: one wrong answer disables OK again.
+    QTest::mouseClick(fenetre.Option1Oui(1), Qt::LeftButton);
+    EXPECT_FALSE(fenetre.OK()->isEnabled());
+    fenetre.Option1Non(1)->setChecked(true);   // a change made from code is handled too
+    EXPECT_TRUE(fenetre.OK()->isEnabled());
+    fenetre.LaReponse()->setText("OU");
+    EXPECT_FALSE(fenetre.OK()->isEnabled());
+
+    QTest::mouseClick(fenetre.Quitter(), Qt::LeftButton);
+    EXPECT_EQ(fenetre.result(), QDialog::Rejected);
+}
+
+} // namespace
