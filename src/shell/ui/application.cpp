@@ -1,4 +1,6 @@
 #include "shell/ui/application.h"
+#include "ledger/ui/fenetres_ecritures.h"
+#include "ledger/ui/fenetres_plan.h"
 #include "storage/ui/enregistrement_dossier.h"
 
 #include "common/contexte.h"
@@ -36,6 +38,8 @@ int executerTarvo(int argc, char* argv[])
     // Windows of every subsystem register here before the main window exists.
     enregistrerFenetresShell();
     enregistrerFenetresDossier();
+    enregistrerFenetresPlanComptable();
+    enregistrerFenetresEcritures();
 
     LesMenus fenetre(*ctx);
     if (!fenetre.demarrer()) return fenetre.codeSortie();

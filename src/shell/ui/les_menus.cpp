@@ -8,6 +8,7 @@
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/icones.h"
 #include "shell/ui/message_shell.h"
+#include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
 #include "shell/ui/taille_minimale.h"
 #include "storage/registre.h"
@@ -322,6 +323,8 @@ LesMenus::LesMenus(Contexte& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(
 
     appliquerDisponibilite();
     InstallerAfficheurMessages(this, m_ctx);
+    // Print previews open as child windows of the document area.
+    PrintPreviewMDI::DefinirZoneMdi(m_zone);
     qApp->installEventFilter(this);
     resize(PixelsTwips(kLargeurMinimale) + 260, PixelsTwips(kHauteurMinimale) + 120);
     setMinimumSize(200, 150);
