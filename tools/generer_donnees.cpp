@@ -73,6 +73,14 @@ std::string enregistrements(const std::vector<T>& liste)
     return octets;
 }
 
+// A text longer than its field would be cut without a word: refuse the source.
+const std::string& ajuste(const std::string& texte, std::size_t largeur)
+{
+    if (utf8VersCp1252(texte).size() > largeur)
+        throw std::runtime_error("texte plus long que " + std::to_string(largeur) + " caractères : " + texte);
+    return texte;
+}
+
 bool pourLettre(const std::string& lettres, char lettre) { return lettres.find(lettre) != std::string::npos; }
 
 // "N|icône|titre|ligne|ligne..." becomes the block "'N", icon, title, text lines.
@@ -118,10 +126,10 @@ void genererPlans(const fs::path& sources, const fs::path& sortie, char lettre)
         if (!pourLettre(champ(c, 2), lettre)) continue;
         Enr_CompteGeneral compte;
         compte.Numero = numeroCompte(c[0], c[1]);
-        compte.Libelle = champ(c, 4);
-        compte.CodeLiasseDebit = champ(c, 5);
-        compte.CodeLiasseCredit = champ(c, 6);
-        compte.CodeAppel = champ(c, 7);
+        compte.Libelle = ajuste(champ(c, 4), 30);
+        compte.CodeLiasseDebit = ajuste(champ(c, 5), 3);
+        compte.CodeLiasseCredit = ajuste(champ(c, 6), 3);
+        compte.CodeAppel = ajuste(champ(c, 7), 8);
         compte.Prepositionnement = c[1] == "d" ? prepositionnement(c[0]) : 2;
         reference.push_back(compte);
         if (champ(c, 3) == "1") depart.push_back(compte);
@@ -149,7 +157,7 @@ void genererJournaux(const fs::path& sources, const fs::path& sortie, char lettr
     std::vector<Enr_Journal> journaux;
     for (const std::string& l : lignesSource(sources / "journaux.tsv")) {
         const auto c = decouper(l, '\t');
-        if (pourLettre(champ(c, 1), lettre)) journaux.push_back(Enr_Journal{c[0], champ(c, 2), 0});
+        if (pourLettre(champ(c, 1), lettre)) journaux.push_back(Enr_Journal{ajuste(c[0], 2), ajuste(champ(c, 2), 30), 0});
     }
     ecrireOctets(sortie / ("S-TVB_J2.TV" + std::string(1, lettre)), enregistrements(journaux));
 }
@@ -161,10 +169,10 @@ void genererLibelles(const fs::path& sources, const fs::path& sortie, char lettr
         const auto c = decouper(l, '\t');
         if (!pourLettre(champ(c, 0), lettre)) continue;
         Enr_LibelleStandard e;
-        e.Libelle = champ(c, 1);
+        e.Libelle = ajuste(champ(c, 1), 45);
         for (std::size_t i = 0; i < 3; ++i) {
-            e.Comptes[i] = champ(c, 2 + i);
-            e.References[i] = champ(c, 5 + i);
+            e.Comptes[i] = ajuste(champ(c, 2 + i), 8);
+            e.References[i] = ajuste(champ(c, 5 + i), 8);
         }
         libelles.push_back(e);
     }
@@ -180,7 +188,7 @@ void genererDocuments(const fs::path& sources, const fs::path& sortie, char lett
         if (!pourLettre(champ(c, 2), lettre)) continue;
         const int n = std::stoi(c[1]);
         if (c[0] == "D") {
-            documents[n] = Enr_DocumentSynthese{champ(c, 3), champ(c, 4), champ(c, 5)};
+            documents[n] = Enr_DocumentSynthese{ajuste(champ(c, 3), 30), ajuste(champ(c, 4), 1), ajuste(champ(c, 5), 1)};
         } else {
             const std::string style = champ(c, 3);
             Enr_LigneSynthese ligne;
@@ -189,9 +197,9 @@ void genererDocuments(const fs::path& sources, const fs::path& sortie, char lett
             ligne.Italique = style.find('I') != std::string::npos ? "1" : "0";
             ligne.Retrait = static_cast<int16_t>(std::stoi(champ(c, 4)));
             ligne.Taille = static_cast<int16_t>(std::stoi(champ(c, 5)));
-            ligne.Libelle = champ(c, 6);
-            ligne.Code1 = champ(c, 7);
-            ligne.Code2 = champ(c, 8);
+            ligne.Libelle = ajuste(champ(c, 6), 50);
+            ligne.Code1 = ajuste(champ(c, 7), 3);
+            ligne.Code2 = ajuste(champ(c, 8), 3);
             lignes[n].push_back(ligne);
         }
     }

@@ -189,19 +189,14 @@ Resultat TerminerOptimisationInterrompue(Contexte& ctx)
         fs::remove(lignesTravail, ec);
         return std::nullopt;
     }
-    const bool ecrituresOuvertes = ctx.fichier(Fic_Ecritures).estOuvert();
-    const bool lignesOuvertes = ctx.fichier(Fic_LignesEcritures).estOuvert();
     FermerFichier(ctx, Fic_Ecritures);
     FermerFichier(ctx, Fic_LignesEcritures);
     if (fs::exists(lignesTravail))
         if (Resultat r = renommer(lignesTravail, CheminFichier(ctx, Fic_LignesEcritures))) return r;
     if (Resultat r = renommer(ecrituresTravail, CheminFichier(ctx, Fic_Ecritures))) return r;
     synchroniserDossier(ctx.CheminDossier);
-    if (ecrituresOuvertes)
-        if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
-    if (lignesOuvertes)
-        if (Resultat r = OuvrirFichier(ctx, Fic_LignesEcritures)) return r;
-    return std::nullopt;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
+    return OuvrirFichier(ctx, Fic_LignesEcritures);
 }
 
 Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
@@ -210,6 +205,9 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     if (ctx.SaisieEnCours != 0) return std::nullopt;
     suite.executee = true;
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
+    // An interrupted operation may have left the year's files closed or their counts stale.
+    for (const int n : {Fic_Ecritures, Fic_LignesEcritures})
+        if (Resultat r = OuvrirFichier(ctx, n)) return r;
     int16_t faire = 1;
     if (Resultat r = TrierComptes(ctx, faire, kModeReconstruire)) return r;
     faire = 1;

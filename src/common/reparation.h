@@ -18,7 +18,7 @@ struct Contexte;
 [[nodiscard]] Resultat OptimiserFichierEcritures(Contexte& ctx);
 // Completes a switch left half-done by an interrupted optimisation of year
 // ctx.NumeroExercice, or removes the work files of one that had not reached
-// it. Closes and reopens files 5 and 6 when they were open.
+// it. After completing a switch, files 5 and 6 are open on the new files.
 [[nodiscard]] Resultat TerminerOptimisationInterrompue(Contexte& ctx);
 
 // Repairs of later subsystems, called by the repair command in this order

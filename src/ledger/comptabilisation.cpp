@@ -4,7 +4,8 @@
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "ledger/dependances.h"
+#include "common/index_ecritures.h"
+#include "common/soldes.h"
 #include "storage/registre.h"
 
 #include <cmath>

@@ -1,0 +1,22 @@
+// Block copy of a file with a progress report, used by the dossier backup
+// and duplication. An empty source is copied as an empty file and the source
+// is left alone; a missing source is a failure of its own.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+enum class EchecCopie { Aucun, SourceAbsente, Lecture, Ecriture };
+
+struct ResultatCopie {
+    EchecCopie echec = EchecCopie::Aucun;
+    int numeroErreur = 0;       // errno of the failure, 0 on success
+    std::string detail;         // system text of the failure
+    [[nodiscard]] bool reussi() const { return echec == EchecCopie::Aucun; }
+};
+
+// Copies `source` to `dest` in blocks of 1024 bytes, calling `progression`
+// with 0, the percentage after each block, then 0 at the end. The copy is
+// written beside `dest` and renamed over it when complete.
+[[nodiscard]] ResultatCopie CopierFichierNoyau(const std::filesystem::path& source, const std::filesystem::path& dest,
+                                               const std::function<void(int)>& progression = {});

@@ -1,0 +1,959 @@
+#include "platform/document_impression.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kCmParPouce = 2.54;
+constexpr double kDpiMesure = 1200.0;   // resolution at which layouts are measured
+constexpr double kEspaceColonnesPage = 0.5;   // cm between two page columns
+constexpr double kMargeVerticaleCellule = 0.03;
+
+// The paint device on which texts are measured while the pages are laid out,
+// so that the layout does not depend on the screen.
+const QPaintDevice& deviceMesure()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dpm = static_cast<int>(std::lround(kDpiMesure / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return image;
+}
+
+QFont policeQt(const PoliceDocument& p)
+{
+    QFont f(PoliceSubstituee(p.nom));
+    f.setPointSizeF(p.taille > 0 ? p.taille : 10.0);
+    f.setBold(p.gras);
+    f.setItalic(p.italique);
+    f.setUnderline(p.souligne);
+    return f;
+}
+
+Qt::Alignment flagsQt(Alignement a)
+{
+    switch (a) {
+    case Alignement::GaucheHaut: return Qt::AlignLeft | Qt::AlignTop;
+    case Alignement::CentreHaut: return Qt::AlignHCenter | Qt::AlignTop;
+    case Alignement::DroiteHaut: return Qt::AlignRight | Qt::AlignTop;
+    case Alignement::GaucheMilieu: return Qt::AlignLeft | Qt::AlignVCenter;
+    case Alignement::CentreMilieu: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Alignement::DroiteMilieu: return Qt::AlignRight | Qt::AlignVCenter;
+    case Alignement::GaucheBas: return Qt::AlignLeft | Qt::AlignBottom;
+    case Alignement::CentreBas: return Qt::AlignHCenter | Qt::AlignBottom;
+    case Alignement::DroiteBas: return Qt::AlignRight | Qt::AlignBottom;
+    }
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+Alignement alignementDeFlags(Qt::Alignment f)
+{
+    const int h = (f & Qt::AlignHCenter) ? 1 : (f & Qt::AlignRight) ? 2 : 0;
+    const int v = (f & Qt::AlignVCenter) ? 1 : (f & Qt::AlignBottom) ? 2 : 0;
+    return static_cast<Alignement>(v * 3 + h);
+}
+
+QString texteAffiche(QString t)
+{
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+// Lays a text out in lines of `largeur` device units with the line spacing
+// in percent; returns the total height.
+double disposer(QTextLayout& layout, double largeur, int interligne, bool retour)
+{
+    QTextOption option;
+    option.setWrapMode(retour ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine ligne = layout.createLine(); ligne.isValid(); ligne = layout.createLine()) {
+        ligne.setLineWidth(largeur);
+        ligne.setPosition(QPointF(0, y));
+        y += ligne.height() * interligne / 100.0;
+    }
+    layout.endLayout();
+    return y;
+}
+
+// Height in cm of a text in a box of `largeurCm`.
+double hauteurTexte(const QString& texte, const PoliceDocument& police, double largeurCm, int interligne)
+{
+    const double k = kDpiMesure / kCmParPouce;
+    const QFont f = policeQt(police);
+    const QFontMetricsF fm(f, &deviceMesure());
+    if (texte.isEmpty())
+        return fm.height() / k;
+    const double largeur = std::max(1.0, largeurCm * k);
+    if (!texte.contains(QLatin1Char('\n')) && fm.horizontalAdvance(texte) <= largeur)
+        return fm.height() * interligne / 100.0 / k;
+    QTextLayout layout(texte, f, &deviceMesure());
+    return disposer(layout, largeur, interligne, true) / k;
+}
+
+void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e)
+{
+    const QString texte = texteAffiche(e.texte);
+    if (texte.isEmpty())
+        return;
+    QFont f(policeQt(e.police), p.device());
+    p.setFont(f);
+    p.setPen(e.couleurTexte);
+    const Qt::Alignment a = flagsQt(e.alignement);
+    if (e.interligne == 100) {
+        p.drawText(cadre, static_cast<int>(a) | (e.retourALaLigne ? Qt::TextWordWrap : 0), texte);
+        return;
+    }
+    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), f, p.device());
+    const double hauteur = disposer(layout, cadre.width(), e.interligne, e.retourALaLigne);
+    double y = cadre.top();
+    if (a & Qt::AlignVCenter)
+        y += (cadre.height() - hauteur) / 2;
+    else if (a & Qt::AlignBottom)
+        y += cadre.height() - hauteur;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine ligne = layout.lineAt(i);
+        double x = cadre.left();
+        if (a & Qt::AlignHCenter)
+            x += (cadre.width() - ligne.naturalTextWidth()) / 2;
+        else if (a & Qt::AlignRight)
+            x += cadre.width() - ligne.naturalTextWidth();
+        ligne.draw(&p, QPointF(x, y));
+    }
+}
+
+void ecrireCouleur(QDataStream& s, const std::optional<QColor>& c)
+{
+    s << c.has_value() << (c ? *c : QColor());
+}
+std::optional<QColor> lireCouleur(QDataStream& s)
+{
+    bool present = false;
+    QColor c;
+    s >> present >> c;
+    return present ? std::optional<QColor>(c) : std::nullopt;
+}
+
+constexpr quint32 kSignatureFichier = 0x54565044;   // "TVPD"
+constexpr quint32 kVersionFichier = 1;
+
+}   // namespace
+
+QString PoliceSubstituee(const QString& nom)
+{
+    const QString n = nom.trimmed().toLower();
+    if (n == QLatin1String("times new roman") || n == QLatin1String("times"))
+        return QStringLiteral("Liberation Serif");
+    if (n == QLatin1String("arial") || n == QLatin1String("ms sans serif") || n == QLatin1String("helvetica"))
+        return QStringLiteral("Liberation Sans");
+    if (n == QLatin1String("courier new") || n == QLatin1String("courier"))
+        return QStringLiteral("Liberation Mono");
+    if (n == QLatin1String("arial narrow"))
+        return QStringLiteral("Liberation Sans Narrow");
+    return nom.trimmed();
+}
+
+double CmDeTexte(const QString& mesure)
+{
+    static const QRegularExpression motif(QStringLiteral(R"(^\s*([0-9]*[.,]?[0-9]+)\s*(cm|mm|in|pt|twips?)?\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = motif.match(mesure);
+    if (!m.hasMatch())
+        return 0.0;
+    const double v = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    const QString unite = m.captured(2).toLower();
+    if (unite == QLatin1String("mm"))
+        return v / 10.0;
+    if (unite == QLatin1String("in"))
+        return v * kCmParPouce;
+    if (unite == QLatin1String("pt"))
+        return v * kCmParPouce / 72.0;
+    if (unite.startsWith(QLatin1String("twip")))
+        return v * kCmParPouce / 1440.0;
+    return v;
+}
+
+Alignement AlignementHorizontal(Alignement base, Qt::Alignment horizontal)
+{
+    Qt::Alignment f = flagsQt(base) & Qt::AlignVertical_Mask;
+    return alignementDeFlags(f | (horizontal & Qt::AlignHorizontal_Mask));
+}
+
+// ------------------------------------------------------------------ tables
+
+struct ColonneTableau {
+    double largeur = 2.0;   // cm
+    Qt::Alignment alignement = Qt::AlignLeft;
+};
+
+struct DocumentImpression::Tableau {
+    std::vector<ColonneTableau> colonnes;
+    QStringList entete;
+    bool avecEntete = false;
+    std::vector<QStringList> corps;
+    ProprietesCellule base;
+    std::vector<ProprietesCellule> parColonne;          // index c - 1
+    std::vector<std::optional<ProprietesCellule>> parLigne;    // index = row (0 header)
+    std::vector<std::vector<ProprietesCellule>> parCellule;    // index = row, then c - 1; empty rows unset
+    std::vector<double> hauteurMin;                      // index = row
+    int bordure = 1;
+    bool enteteRepete = true;
+    double espacement = 0.1;
+    PoliceDocument police;
+    QColor couleurTexte = Qt::black;
+};
+
+namespace {
+
+void fusionner(ProprietesCellule& cible, const ProprietesCellule& p)
+{
+    if (p.fond) cible.fond = p.fond;
+    if (p.couleurTexte) cible.couleurTexte = p.couleurTexte;
+    if (p.police) cible.police = p.police;
+    if (p.taille) cible.taille = p.taille;
+    if (p.gras) cible.gras = p.gras;
+    if (p.italique) cible.italique = p.italique;
+    if (p.souligne) cible.souligne = p.souligne;
+    if (p.alignement) {
+        Qt::Alignment a = cible.alignement.value_or(Qt::Alignment());
+        if (*p.alignement & Qt::AlignHorizontal_Mask)
+            a = (a & ~Qt::AlignHorizontal_Mask) | (*p.alignement & Qt::AlignHorizontal_Mask);
+        if (*p.alignement & Qt::AlignVertical_Mask)
+            a = (a & ~Qt::AlignVertical_Mask) | (*p.alignement & Qt::AlignVertical_Mask);
+        cible.alignement = a;
+    }
+    if (p.image) cible.image = p.image;
+    if (p.alignementImage) cible.alignementImage = p.alignementImage;
+}
+
+}   // namespace
+
+// ------------------------------------------------------------------ document
+
+DocumentImpression::DocumentImpression(QObject* parent) : QObject(parent) {}
+
+DocumentImpression::~DocumentImpression() = default;
+
+void DocumentImpression::DefinirPortrait(bool portrait) { m_portrait = portrait; }
+
+void DocumentImpression::DefinirMarges(const QString& haut, const QString& gauche, const QString& droite,
+                                       const QString& bas)
+{
+    m_margeHaut = CmDeTexte(haut);
+    m_margeGauche = CmDeTexte(gauche);
+    m_margeDroite = CmDeTexte(droite);
+    m_margeBas = CmDeTexte(bas);
+}
+
+void DocumentImpression::DefinirMargeHaut(const QString& haut) { m_margeHaut = CmDeTexte(haut); }
+
+void DocumentImpression::DefinirColonnes(int colonnes) { m_colonnes = std::clamp(colonnes, 1, 2); }
+
+void DocumentImpression::DefinirEntetePage(const QString& texte, const PoliceDocument& police)
+{
+    m_entetePage = texte;
+    m_policeEntete = police;
+}
+
+double DocumentImpression::LargeurPage() const { return m_portraitDocument ? 21.0 : 29.7; }
+double DocumentImpression::HauteurPage() const { return m_portraitDocument ? 29.7 : 21.0; }
+
+void DocumentImpression::CommencerDocument()
+{
+    m_pages.clear();
+    m_tableau.reset();
+    m_portraitDocument = m_portrait;
+    m_enCours = true;
+    commencerPage();
+    emit documentModifie();
+}
+
+void DocumentImpression::NouvellePage()
+{
+    if (!m_enCours)
+        CommencerDocument();
+    else
+        commencerPage();
+}
+
+void DocumentImpression::TerminerDocument()
+{
+    if (m_tableau)
+        TerminerTableau();
+    m_enCours = false;
+    emit documentModifie();
+}
+
+int DocumentImpression::Page() const { return static_cast<int>(m_pages.size()); }
+int DocumentImpression::NombrePages() const { return static_cast<int>(m_pages.size()); }
+
+PageDocument& DocumentImpression::pageCourante()
+{
+    if (m_pages.empty()) {
+        m_portraitDocument = m_portrait;
+        m_enCours = true;
+        commencerPage();
+    }
+    return m_pages.back();
+}
+
+void DocumentImpression::commencerPage()
+{
+    m_pages.push_back(PageDocument{m_portraitDocument, {}});
+    m_colonneCourante = 0;
+    m_y = m_margeHaut;
+    const int numero = Page();
+    if (!m_entetePage.isEmpty()) {
+        const QStringList parties = m_entetePage.split(QLatin1Char('|'));
+        const double largeur = LargeurPage() - m_margeGauche - m_margeDroite;
+        const double hauteur = 0.6;
+        const double haut = std::max(0.0, m_margeHaut - hauteur - 0.2);
+        const Alignement alignements[3] = {Alignement::GaucheBas, Alignement::CentreBas, Alignement::DroiteBas};
+        for (int i = 0; i < std::min<int>(3, static_cast<int>(parties.size())); ++i) {
+            if (parties[i].isEmpty())
+                continue;
+            ElementPage e;
+            e.texte = QString(parties[i]).replace(QLatin1String("%d"), QString::number(numero));
+            e.police = m_policeEntete;
+            e.alignement = alignements[i];
+            e.gauche = m_margeGauche;
+            e.haut = haut;
+            e.largeur = largeur;
+            e.hauteur = hauteur;
+            e.retourALaLigne = false;
+            m_pages.back().elements.push_back(std::move(e));
+        }
+    }
+    // The page handlers draw the page's frame with their own fonts; what the
+    // caller was drawing goes on with its settings.
+    const PoliceDocument police = m_police;
+    const QColor couleur = m_couleurTexte;
+    const Alignement alignement = m_alignement;
+    const int interligne = m_interligne;
+    const std::optional<QColor> remplissage = m_remplissage;
+    emit nouvellePage(numero);
+    emit evenementPage(numero);
+    m_police = police;
+    m_couleurTexte = couleur;
+    m_alignement = alignement;
+    m_interligne = interligne;
+    m_remplissage = remplissage;
+    m_y = std::max(m_y, m_margeHaut);
+}
+
+double DocumentImpression::basZone() const { return HauteurPage() - m_margeBas; }
+
+double DocumentImpression::largeurColonne() const
+{
+    const double utile = LargeurPage() - m_margeGauche - m_margeDroite;
+    return m_colonnes == 2 ? (utile - kEspaceColonnesPage) / 2 : utile;
+}
+
+double DocumentImpression::gaucheColonne() const
+{
+    return m_margeGauche + m_colonneCourante * (largeurColonne() + kEspaceColonnesPage);
+}
+
+void DocumentImpression::allerALaColonneSuivante()
+{
+    if (m_colonneCourante + 1 < m_colonnes) {
+        ++m_colonneCourante;
+        m_y = m_margeHaut;
+    } else {
+        commencerPage();
+    }
+}
+
+void DocumentImpression::TexteDansCadre(const QString& texte, double gauche, double haut, double largeur,
+                                        double hauteur)
+{
+    ElementPage e;
+    e.texte = texte;
+    e.police = m_police;
+    e.couleurTexte = m_couleurTexte;
+    e.alignement = m_alignement;
+    e.interligne = m_interligne;
+    e.gauche = gauche;
+    e.haut = haut;
+    e.largeur = largeur;
+    e.hauteur = hauteur;
+    pageCourante().elements.push_back(std::move(e));
+}
+
+void DocumentImpression::Ligne(double x1, double y1, double x2, double y2)
+{
+    ElementPage e;
+    e.genre = ElementPage::Genre::Ligne;
+    e.gauche = x1;
+    e.haut = y1;
+    e.largeur = x2 - x1;
+    e.hauteur = y2 - y1;
+    e.couleurTrait = m_couleurTrait;
+    e.epaisseurTrait = m_epaisseurTrait;
+    pageCourante().elements.push_back(std::move(e));
+}
+
+void DocumentImpression::Rectangle(double x1, double y1, double x2, double y2)
+{
+    ElementPage e;
+    e.genre = ElementPage::Genre::Rectangle;
+    e.gauche = std::min(x1, x2);
+    e.haut = std::min(y1, y2);
+    e.largeur = std::abs(x2 - x1);
+    e.hauteur = std::abs(y2 - y1);
+    e.couleurTrait = m_couleurTrait;
+    e.epaisseurTrait = m_epaisseurTrait;
+    e.remplissage = m_remplissage;
+    pageCourante().elements.push_back(std::move(e));
+}
+
+void DocumentImpression::Image(const QImage& image, double gauche, double haut, double largeur, double hauteur)
+{
+    ElementPage e;
+    e.genre = ElementPage::Genre::Image;
+    e.image = image;
+    e.gauche = gauche;
+    e.haut = haut;
+    e.largeur = largeur;
+    e.hauteur = hauteur;
+    pageCourante().elements.push_back(std::move(e));
+}
+
+void DocumentImpression::Paragraphe(const QString& texte)
+{
+    pageCourante();
+    const double k = kDpiMesure / kCmParPouce;
+    const QFont f = policeQt(m_police);
+    QTextLayout layout(texteAffiche(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), f, &deviceMesure());
+    disposer(layout, largeurColonne() * k, m_interligne, true);
+    const QString complet = layout.text();
+    for (int i = 0; i < std::max(1, layout.lineCount()); ++i) {
+        QString morceau;
+        double hauteur = QFontMetricsF(f, &deviceMesure()).height() / k;
+        if (i < layout.lineCount()) {
+            const QTextLine ligne = layout.lineAt(i);
+            morceau = complet.mid(ligne.textStart(), ligne.textLength()).trimmed();
+            hauteur = ligne.height() * m_interligne / 100.0 / k;
+        }
+        if (m_y + hauteur > basZone() + 1e-9 && m_y > m_margeHaut + 1e-9)
+            allerALaColonneSuivante();
+        TexteDansCadre(morceau, gaucheColonne(), m_y, largeurColonne(), hauteur);
+        pageCourante().elements.back().retourALaLigne = false;
+        m_y += hauteur;
+    }
+}
+
+// ------------------------------------------------------------------ tables
+
+void DocumentImpression::CommencerTableau(const QString& format, const QString& entete, std::vector<QStringList> corps)
+{
+    if (m_tableau)
+        TerminerTableau();
+    auto t = std::make_unique<Tableau>();
+    for (QString f : format.split(QLatin1Char('|'))) {
+        ColonneTableau c;
+        f = f.trimmed();
+        while (!f.isEmpty() && QStringLiteral("<^>=+~").contains(f.front())) {
+            if (f.front() == QLatin1Char('^'))
+                c.alignement = Qt::AlignHCenter;
+            else if (f.front() == QLatin1Char('>'))
+                c.alignement = Qt::AlignRight;
+            else if (f.front() == QLatin1Char('<'))
+                c.alignement = Qt::AlignLeft;
+            f.remove(0, 1);
+        }
+        c.largeur = CmDeTexte(f);
+        t->colonnes.push_back(c);
+    }
+    t->avecEntete = !entete.isEmpty();
+    t->entete = entete.split(QLatin1Char('|'));
+    t->corps = std::move(corps);
+    const std::size_t n = t->colonnes.size();
+    t->parColonne.resize(n);
+    t->parLigne.resize(t->corps.size() + 1);
+    t->parCellule.resize(t->corps.size() + 1);
+    t->hauteurMin.assign(t->corps.size() + 1, 0.0);
+    t->police = m_police;
+    t->couleurTexte = m_couleurTexte;
+    m_tableau = std::move(t);
+}
+
+int DocumentImpression::LignesTableau() const { return m_tableau ? static_cast<int>(m_tableau->corps.size()) : 0; }
+
+void DocumentImpression::DefinirCellules(int l1, int c1, int l2, int c2, const ProprietesCellule& proprietes)
+{
+    if (!m_tableau)
+        return;
+    Tableau& t = *m_tableau;
+    const int nl = static_cast<int>(t.corps.size());
+    const int nc = static_cast<int>(t.colonnes.size());
+    l1 = std::clamp(l1, 0, nl);
+    l2 = std::clamp(l2, 0, nl);
+    c1 = std::clamp(c1, 1, std::max(1, nc));
+    c2 = std::clamp(c2, 1, std::max(1, nc));
+    if (l1 > l2) std::swap(l1, l2);
+    if (c1 > c2) std::swap(c1, c2);
+    if (nc == 0)
+        return;
+    if (l1 == 0 && l2 == nl && nl > 0) {   // whole columns
+        for (int c = c1; c <= c2; ++c)
+            fusionner(t.parColonne[static_cast<std::size_t>(c - 1)], proprietes);
+        // Settings given earlier to single rows or cells give way.
+        return;
+    }
+    for (int l = l1; l <= l2; ++l) {
+        if (c1 == 1 && c2 == nc) {
+            auto& p = t.parLigne[static_cast<std::size_t>(l)];
+            if (!p)
+                p.emplace();
+            fusionner(*p, proprietes);
+            continue;
+        }
+        auto& cellules = t.parCellule[static_cast<std::size_t>(l)];
+        if (cellules.empty())
+            cellules.resize(static_cast<std::size_t>(nc));
+        for (int c = c1; c <= c2; ++c)
+            fusionner(cellules[static_cast<std::size_t>(c - 1)], proprietes);
+    }
+}
+
+void DocumentImpression::DefinirTableau(const ProprietesCellule& proprietes)
+{
+    if (m_tableau)
+        fusionner(m_tableau->base, proprietes);
+}
+
+void DocumentImpression::DefinirHauteurLigneTableau(int ligne, double cm)
+{
+    if (m_tableau && ligne >= 0 && ligne < static_cast<int>(m_tableau->hauteurMin.size()))
+        m_tableau->hauteurMin[static_cast<std::size_t>(ligne)] = cm;
+}
+
+void DocumentImpression::DefinirBordureTableau(int style)
+{
+    if (m_tableau)
+        m_tableau->bordure = style;
+}
+
+void DocumentImpression::DefinirEnteteRepete(bool repete)
+{
+    if (m_tableau)
+        m_tableau->enteteRepete = repete;
+}
+
+void DocumentImpression::DefinirEspacementCellules(double cm)
+{
+    if (m_tableau)
+        m_tableau->espacement = cm;
+}
+
+void DocumentImpression::TerminerTableau()
+{
+    if (!m_tableau)
+        return;
+    const std::unique_ptr<Tableau> t = std::move(m_tableau);
+    pageCourante();
+    const std::size_t nc = t->colonnes.size();
+    if (nc == 0)
+        return;
+
+    // The settings of a cell: table < column < row < cell.
+    auto resoudre = [&](int l, std::size_t c) {
+        ProprietesCellule p = t->base;
+        if (l > 0 || !t->avecEntete)
+            fusionner(p, t->parColonne[c]);
+        else {
+            // The header row takes the column's alignment but not its other looks.
+            ProprietesCellule a;
+            a.alignement = t->parColonne[c].alignement;
+            fusionner(p, a);
+        }
+        if (const auto& pl = t->parLigne[static_cast<std::size_t>(l)])
+            fusionner(p, *pl);
+        if (const auto& pc = t->parCellule[static_cast<std::size_t>(l)]; !pc.empty())
+            fusionner(p, pc[c]);
+        return p;
+    };
+    auto texteCellule = [&](int l, std::size_t c) -> QString {
+        const QStringList& cellules = l == 0 ? t->entete : t->corps[static_cast<std::size_t>(l - 1)];
+        return c < static_cast<std::size_t>(cellules.size()) ? cellules[static_cast<qsizetype>(c)] : QString();
+    };
+
+    struct CelluleResolue {
+        QString texte;
+        PoliceDocument police;
+        QColor couleur;
+        std::optional<QColor> fond;
+        Qt::Alignment alignement;
+        QImage image;
+        Qt::Alignment alignementImage;
+    };
+    std::vector<CelluleResolue> ligneCourante(nc);
+    auto preparerLigne = [&](int l) {
+        double hauteur = 0;
+        for (std::size_t c = 0; c < nc; ++c) {
+            const ProprietesCellule p = resoudre(l, c);
+            CelluleResolue& r = ligneCourante[c];
+            r.texte = texteAffiche(texteCellule(l, c));
+            r.police = t->police;
+            if (p.police) r.police.nom = *p.police;
+            if (p.taille) r.police.taille = *p.taille;
+            if (p.gras) r.police.gras = *p.gras;
+            if (p.italique) r.police.italique = *p.italique;
+            if (p.souligne) r.police.souligne = *p.souligne;
+            r.couleur = p.couleurTexte.value_or(t->couleurTexte);
+            r.fond = p.fond;
+            Qt::Alignment a = t->colonnes[c].alignement | Qt::AlignTop;
+            if (p.alignement) {
+                if (*p.alignement & Qt::AlignHorizontal_Mask)
+                    a = (a & ~Qt::AlignHorizontal_Mask) | (*p.alignement & Qt::AlignHorizontal_Mask);
+                if (*p.alignement & Qt::AlignVertical_Mask)
+                    a = (a & ~Qt::AlignVertical_Mask) | (*p.alignement & Qt::AlignVertical_Mask);
+            }
+            r.alignement = a;
+            r.image = p.image.value_or(QImage());
+            r.alignementImage = p.alignementImage.value_or(Qt::AlignLeft);
+            const double largeur = t->colonnes[c].largeur - 2 * t->espacement;
+            double h = hauteurTexte(r.texte, r.police, largeur, 100) + 2 * kMargeVerticaleCellule;
+            if (r.texte.isEmpty() && !r.image.isNull())
+                h = std::max(h, 0.5);
+            hauteur = std::max(hauteur, h);
+        }
+        return std::max(hauteur, t->hauteurMin[static_cast<std::size_t>(l)]);
+    };
+
+    double largeurTotale = 0;
+    for (const ColonneTableau& c : t->colonnes)
+        largeurTotale += c.largeur;
+
+    double debutSegment = m_y;
+    double finEntete = -1;
+    auto fermerSegment = [&] {
+        if (t->bordure == 0 || m_y <= debutSegment)
+            return;
+        const std::optional<QColor> remplissage = m_remplissage;
+        m_remplissage.reset();
+        Rectangle(gaucheColonne(), debutSegment, gaucheColonne() + largeurTotale, m_y);
+        if (finEntete > 0 && t->bordure == 1)
+            Ligne(gaucheColonne(), finEntete, gaucheColonne() + largeurTotale, finEntete);
+        m_remplissage = remplissage;
+    };
+    auto poserLigne = [&](double hauteur) {
+        double x = gaucheColonne();
+        std::vector<ElementPage>& elements = pageCourante().elements;
+        for (std::size_t c = 0; c < nc; ++c) {
+            CelluleResolue& r = ligneCourante[c];
+            const double largeur = t->colonnes[c].largeur;
+            if (r.texte.isEmpty() && !r.image.isNull()) {
+                ElementPage fond;
+                fond.genre = ElementPage::Genre::Rectangle;
+                fond.gauche = x;
+                fond.haut = m_y;
+                fond.largeur = largeur;
+                fond.hauteur = hauteur;
+                fond.remplissage = r.fond;
+                fond.epaisseurTrait = t->bordure == 2 ? 0.01 : 0.0;
+                if (r.fond || t->bordure == 2)
+                    elements.push_back(std::move(fond));
+                const double cote = std::min(hauteur, largeur) * 0.9;
+                const double ratio = r.image.height() > 0 ? double(r.image.width()) / r.image.height() : 1.0;
+                const double l = std::min(largeur, cote * ratio);
+                double gauche = x + t->espacement;
+                if (r.alignementImage & Qt::AlignHCenter)
+                    gauche = x + (largeur - l) / 2;
+                else if (r.alignementImage & Qt::AlignRight)
+                    gauche = x + largeur - l - t->espacement;
+                ElementPage e;
+                e.genre = ElementPage::Genre::Image;
+                e.image = r.image;
+                e.gauche = gauche;
+                e.haut = m_y + (hauteur - cote) / 2;
+                e.largeur = l;
+                e.hauteur = cote;
+                elements.push_back(std::move(e));
+            } else {
+                ElementPage e;
+                e.texte = std::move(r.texte);
+                e.police = r.police;
+                e.couleurTexte = r.couleur;
+                e.alignement = alignementDeFlags(r.alignement);
+                e.gauche = x;
+                e.haut = m_y;
+                e.largeur = largeur;
+                e.hauteur = hauteur;
+                e.remplissage = r.fond;
+                e.bordure = t->bordure == 2;
+                e.marge = t->espacement;
+                elements.push_back(std::move(e));
+            }
+            x += largeur;
+        }
+        m_y += hauteur;
+    };
+    auto poserEntete = [&] {
+        if (!t->avecEntete)
+            return;
+        const double h = preparerLigne(0);
+        poserLigne(h);
+        finEntete = m_y;
+    };
+
+    if (m_y < m_margeHaut)
+        m_y = m_margeHaut;
+    if (t->avecEntete) {
+        // The header row does not stand alone at the bottom of a page.
+        double h = preparerLigne(0);
+        if (!t->corps.empty())
+            h += preparerLigne(1);
+        if (m_y + h > basZone() + 1e-9 && m_y > m_margeHaut + 1e-9)
+            allerALaColonneSuivante();
+        debutSegment = m_y;
+        poserEntete();
+    } else {
+        debutSegment = m_y;
+    }
+    for (int l = 1; l <= static_cast<int>(t->corps.size()); ++l) {
+        const double h = preparerLigne(l);
+        if (m_y + h > basZone() + 1e-9 && m_y > m_margeHaut + 1e-9) {
+            std::vector<CelluleResolue> ligne = std::move(ligneCourante);
+            ligneCourante.assign(nc, CelluleResolue{});
+            fermerSegment();
+            allerALaColonneSuivante();
+            debutSegment = m_y;
+            finEntete = -1;
+            if (t->enteteRepete)
+                poserEntete();
+            ligneCourante = std::move(ligne);
+        }
+        poserLigne(h);
+    }
+    fermerSegment();
+    emit documentModifie();
+}
+
+// ------------------------------------------------------------------ output
+
+void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
+{
+    if (index < 0 || index >= NombrePages())
+        return;
+    const double k = peintre.device()->logicalDpiX() / kCmParPouce;
+    const PageDocument& page = m_pages[static_cast<std::size_t>(index)];
+    peintre.save();
+    peintre.setRenderHint(QPainter::Antialiasing, true);
+    for (const ElementPage& e : page.elements) {
+        const QRectF cadre(e.gauche * k, e.haut * k, e.largeur * k, e.hauteur * k);
+        switch (e.genre) {
+        case ElementPage::Genre::Texte: {
+            if (e.remplissage)
+                peintre.fillRect(cadre, *e.remplissage);
+            if (e.bordure) {
+                peintre.setPen(QPen(Qt::black, std::max(1.0, 0.01 * k)));
+                peintre.setBrush(Qt::NoBrush);
+                peintre.drawRect(cadre);
+            }
+            const QRectF interieur = cadre.adjusted(e.marge * k, 0, -e.marge * k, 0);
+            dessinerTexte(peintre, interieur, e);
+            break;
+        }
+        case ElementPage::Genre::Ligne:
+            peintre.setPen(QPen(e.couleurTrait, std::max(1.0, e.epaisseurTrait * k)));
+            peintre.drawLine(QPointF(e.gauche * k, e.haut * k),
+                             QPointF((e.gauche + e.largeur) * k, (e.haut + e.hauteur) * k));
+            break;
+        case ElementPage::Genre::Rectangle:
+            if (e.epaisseurTrait > 0)
+                peintre.setPen(QPen(e.couleurTrait, std::max(1.0, e.epaisseurTrait * k)));
+            else
+                peintre.setPen(Qt::NoPen);
+            peintre.setBrush(e.remplissage ? QBrush(*e.remplissage) : QBrush(Qt::NoBrush));
+            peintre.drawRect(cadre);
+            break;
+        case ElementPage::Genre::Image:
+            peintre.drawImage(cadre, e.image);
+            break;
+        }
+    }
+    peintre.restore();
+}
+
+QImage DocumentImpression::ImagePage(int index, double dpi) const
+{
+    if (index < 0 || index >= NombrePages())
+        return {};
+    const bool portrait = m_pages[static_cast<std::size_t>(index)].portrait;
+    const double k = dpi / kCmParPouce;
+    QImage image(static_cast<int>(std::lround((portrait ? 21.0 : 29.7) * k)),
+                 static_cast<int>(std::lround((portrait ? 29.7 : 21.0) * k)), QImage::Format_RGB32);
+    const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter peintre(&image);
+    DessinerPage(peintre, index);
+    return image;
+}
+
+namespace {
+QPageLayout miseEnPage(bool portrait)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                       QMarginsF(0, 0, 0, 0));
+}
+}   // namespace
+
+bool DocumentImpression::EcrirePdf(const QString& chemin, const QString& titre) const
+{
+    // Written beside the target and renamed over it only when complete, so a
+    // failed export never leaves a half file nor passes an old one for new.
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        return false;
+    bool ok = true;
+    {
+        QPdfWriter ecrivain(&fichier);
+        ecrivain.setResolution(600);
+        ecrivain.setTitle(titre);
+        ecrivain.setCreator(QStringLiteral("TARVO GESTION"));
+        const bool portrait = m_pages.empty() || m_pages.front().portrait;
+        ecrivain.setPageLayout(miseEnPage(portrait));
+        QPainter peintre;
+        if (!peintre.begin(&ecrivain))
+            return false;
+        for (int i = 0; i < std::max(1, NombrePages()); ++i) {
+            if (i > 0) {
+                ecrivain.setPageLayout(miseEnPage(m_pages[static_cast<std::size_t>(i)].portrait));
+                if (!ecrivain.newPage()) {
+                    ok = false;
+                    break;
+                }
+            }
+            DessinerPage(peintre, i);
+        }
+        ok = peintre.end() && ok;
+    }
+    if (!ok || fichier.error() != QFileDevice::NoError) {
+        fichier.cancelWriting();
+        return false;
+    }
+    return fichier.commit();
+}
+
+bool DocumentImpression::Imprimer(QPrinter& imprimante) const
+{
+    imprimante.setFullPage(true);
+    const bool portrait = m_pages.empty() || m_pages.front().portrait;
+    imprimante.setPageLayout(miseEnPage(portrait));
+    QPainter peintre;
+    if (!peintre.begin(&imprimante))
+        return false;
+    for (int i = 0; i < NombrePages(); ++i) {
+        if (i > 0) {
+            imprimante.setPageLayout(miseEnPage(m_pages[static_cast<std::size_t>(i)].portrait));
+            if (!imprimante.newPage())
+                return false;
+        }
+        DessinerPage(peintre, i);
+    }
+    return peintre.end();
+}
+
+bool DocumentImpression::ImprimerSurImprimante(QWidget* parent, bool avecDialogue) const
+{
+    QPrinter imprimante(QPrinter::HighResolution);
+    if (avecDialogue) {
+        QPrintDialog dialogue(&imprimante, parent);
+        dialogue.setMinMax(1, std::max(1, NombrePages()));
+        if (dialogue.exec() != QDialog::Accepted)
+            return false;
+    }
+    return Imprimer(imprimante);
+}
+
+bool DocumentImpression::Enregistrer(const QString& chemin) const
+{
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream s(&fichier);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << kSignatureFichier << kVersionFichier << quint32(m_pages.size());
+    for (const PageDocument& page : m_pages) {
+        s << page.portrait << quint32(page.elements.size());
+        for (const ElementPage& e : page.elements) {
+            s << qint32(e.genre) << e.gauche << e.haut << e.largeur << e.hauteur << e.texte << e.police.nom
+              << e.police.taille << e.police.gras << e.police.italique << e.police.souligne << e.couleurTexte
+              << qint32(e.alignement) << qint32(e.interligne) << e.retourALaLigne << e.couleurTrait
+              << e.epaisseurTrait;
+            ecrireCouleur(s, e.remplissage);
+            s << e.bordure << e.marge << e.image;
+        }
+    }
+    if (s.status() != QDataStream::Ok) {
+        fichier.cancelWriting();
+        return false;
+    }
+    return fichier.commit();
+}
+
+bool DocumentImpression::Charger(const QString& chemin)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream s(&fichier);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 signature = 0, version = 0, nombre = 0;
+    s >> signature >> version >> nombre;
+    if (signature != kSignatureFichier || version != kVersionFichier || s.status() != QDataStream::Ok)
+        return false;
+    std::vector<PageDocument> pages;
+    for (quint32 i = 0; i < nombre && s.status() == QDataStream::Ok; ++i) {
+        PageDocument page;
+        quint32 n = 0;
+        s >> page.portrait >> n;
+        for (quint32 j = 0; j < n && s.status() == QDataStream::Ok; ++j) {
+            ElementPage e;
+            qint32 genre = 0, alignement = 0, interligne = 100;
+            s >> genre >> e.gauche >> e.haut >> e.largeur >> e.hauteur >> e.texte >> e.police.nom >> e.police.taille
+              >> e.police.gras >> e.police.italique >> e.police.souligne >> e.couleurTexte >> alignement >> interligne
+              >> e.retourALaLigne >> e.couleurTrait >> e.epaisseurTrait;
+            e.remplissage = lireCouleur(s);
+            s >> e.bordure >> e.marge >> e.image;
+            if (genre < 0 || genre > 3 || alignement < 0 || alignement > 8)
+                return false;
+            e.genre = static_cast<ElementPage::Genre>(genre);
+            e.alignement = static_cast<Alignement>(alignement);
+            e.interligne = interligne;
+            page.elements.push_back(std::move(e));
+        }
+        pages.push_back(std::move(page));
+    }
+    if (s.status() != QDataStream::Ok)
+        return false;
+    m_pages = std::move(pages);
+    m_tableau.reset();
+    m_enCours = false;
+    m_portraitDocument = m_pages.empty() || m_pages.front().portrait;
+    emit documentModifie();
+    return true;
+}

@@ -1,0 +1,844 @@
+#include "platform/grille.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct StyleCellule {
+    std::optional<QColor> fond;
+    std::optional<QColor> couleur;
+    std::optional<QFont> police;
+    std::optional<Qt::Alignment> alignement;
+    QPixmap image;
+    Qt::Alignment alignementImage = Qt::AlignLeft;
+    bool lien = false;
+};
+
+struct LigneGrille {
+    std::vector<QString> textes;
+    std::unique_ptr<std::vector<StyleCellule>> styles;   // only for rows with looks of their own
+    std::optional<QFont> police;
+    int hauteur = -1;   // twips, -1: the grid's default
+
+    LigneGrille() = default;
+    LigneGrille(LigneGrille&&) = default;
+    LigneGrille& operator=(LigneGrille&&) = default;
+};
+
+struct ColonneGrille {
+    QString titre;
+    QString cle;
+    int largeur = 1200;   // twips
+    std::optional<QColor> fond;
+    Qt::Alignment alignement = Qt::AlignLeft;
+    bool masquee = false;
+};
+
+std::vector<QString> decouper(const QString& texteTab)
+{
+    std::vector<QString> cellules;
+    for (const QString& c : texteTab.split(QLatin1Char('\t')))
+        cellules.push_back(c);
+    return cellules;
+}
+
+// A cell text read as a number for sorting: blanks and non-breaking spaces
+// out, a decimal comma read as a point; a trailing currency symbol ignored.
+std::optional<double> nombreDe(QString t)
+{
+    t.remove(QChar(0xA0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
+    while (!t.isEmpty() && !t.back().isDigit())
+        t.chop(1);
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+}   // namespace
+
+// The grid's rows and columns; row r of the model is data row r + 1, model
+// column c is column c + 1.
+class ModeleGrille : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    std::vector<ColonneGrille> colonnes;
+    std::vector<LigneGrille> lignes;
+    QFont policeGrille;
+    bool differe = false;   // rows changed while the grid's display was suspended
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(lignes.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(colonnes.size());
+    }
+
+    const StyleCellule* style(int r, int c) const
+    {
+        const LigneGrille& l = lignes[static_cast<std::size_t>(r)];
+        if (!l.styles || c >= static_cast<int>(l.styles->size()))
+            return nullptr;
+        return &(*l.styles)[static_cast<std::size_t>(c)];
+    }
+    StyleCellule& styleModifiable(int r, int c)
+    {
+        LigneGrille& l = lignes[static_cast<std::size_t>(r)];
+        if (!l.styles)
+            l.styles = std::make_unique<std::vector<StyleCellule>>();
+        if (c >= static_cast<int>(l.styles->size()))
+            l.styles->resize(std::max<std::size_t>(colonnes.size(), static_cast<std::size_t>(c) + 1));
+        return (*l.styles)[static_cast<std::size_t>(c)];
+    }
+    QString texte(int r, int c) const
+    {
+        const LigneGrille& l = lignes[static_cast<std::size_t>(r)];
+        return c < static_cast<int>(l.textes.size()) ? l.textes[static_cast<std::size_t>(c)] : QString();
+    }
+    QFont police(int r, int c) const
+    {
+        if (const StyleCellule* s = style(r, c); s && s->police)
+            return *s->police;
+        if (const auto& p = lignes[static_cast<std::size_t>(r)].police)
+            return *p;
+        return policeGrille;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const int r = index.row();
+        const int c = index.column();
+        const StyleCellule* s = style(r, c);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return texte(r, c);
+        case Qt::BackgroundRole:
+            if (s && s->fond)
+                return *s->fond;
+            if (colonnes[static_cast<std::size_t>(c)].fond)
+                return *colonnes[static_cast<std::size_t>(c)].fond;
+            return {};
+        case Qt::ForegroundRole:
+            if (s && s->couleur)
+                return *s->couleur;
+            return {};
+        case Qt::FontRole:
+            if ((s && s->police) || lignes[static_cast<std::size_t>(r)].police)
+                return police(r, c);
+            return {};
+        case Qt::TextAlignmentRole: {
+            const Qt::Alignment h = (s && s->alignement) ? *s->alignement : colonnes[static_cast<std::size_t>(c)].alignement;
+            return QVariant::fromValue(Qt::Alignment((h & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter));
+        }
+        case Qt::DecorationRole:
+            if (s && !s->image.isNull())
+                return s->image;
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < static_cast<int>(colonnes.size()))
+            return colonnes[static_cast<std::size_t>(section)].titre;
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void commencerReinitialisation() { beginResetModel(); }
+    void finirReinitialisation() { endResetModel(); }
+    void commencerInsertion(int r) { beginInsertRows({}, r, r); }
+    void finirInsertion() { endInsertRows(); }
+    void commencerSuppression(int r) { beginRemoveRows({}, r, r); }
+    void finirSuppression() { endRemoveRows(); }
+    void commencerColonnes(int de, int a) { beginInsertColumns({}, de, a); }
+    void finirColonnes() { endInsertColumns(); }
+    void commencerRetraitColonnes(int de, int a) { beginRemoveColumns({}, de, a); }
+    void finirRetraitColonnes() { endRemoveColumns(); }
+    void changerCellule(int r, int c)
+    {
+        if (!differe)
+            emit dataChanged(index(r, c), index(r, c));
+    }
+    void changerEntete(int c) { emit headerDataChanged(Qt::Horizontal, c, c); }
+    void changerDisposition() { emit layoutAboutToBeChanged(); }
+    void finirDisposition() { emit layoutChanged(); }
+};
+
+Grille::Grille(QWidget* parent) : QTableView(parent), m_modele(new ModeleGrille(this))
+{
+    m_modele->policeGrille = font();
+    setModel(m_modele);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setMouseTracking(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(PixelsDeTwips(300));
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (m_suspensions == 0)
+            emit dispositionChangee();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { emit dispositionChangee(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const int ligne = LigneSelectionnee();
+        if (ligne != m_derniereSelection && m_suspensions == 0) {
+            m_derniereSelection = ligne;
+            emit ligneSelectionneeChangee(ligne);
+        }
+    });
+}
+
+Grille::~Grille() = default;
+
+// ---------------------------------------------------------------- columns
+
+void Grille::DefinirNombreColonnes(int n)
+{
+    n = std::max(0, n);
+    const int avant = NombreColonnes();
+    if (n > avant) {
+        m_modele->commencerColonnes(avant, n - 1);
+        m_modele->colonnes.resize(static_cast<std::size_t>(n));
+        m_modele->finirColonnes();
+        for (int c = avant + 1; c <= n; ++c)
+            appliquerLargeur(c);
+    } else if (n < avant) {
+        m_modele->commencerRetraitColonnes(n, avant - 1);
+        m_modele->colonnes.resize(static_cast<std::size_t>(n));
+        m_modele->finirRetraitColonnes();
+    }
+}
+
+int Grille::NombreColonnes() const { return static_cast<int>(m_modele->colonnes.size()); }
+
+void Grille::DefinirEntete(const QString& titresTab)
+{
+    const std::vector<QString> titres = decouper(titresTab);
+    if (static_cast<int>(titres.size()) > NombreColonnes())
+        DefinirNombreColonnes(static_cast<int>(titres.size()));
+    for (std::size_t i = 0; i < titres.size(); ++i)
+        DefinirTitreColonne(static_cast<int>(i) + 1, titres[i]);
+}
+
+void Grille::DefinirTitreColonne(int colonne, const QString& titre)
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return;
+    m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].titre = titre;
+    m_modele->changerEntete(colonne - 1);
+}
+
+QString Grille::TitreColonne(int colonne) const
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return {};
+    return m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].titre;
+}
+
+void Grille::DefinirLargeurColonne(int colonne, int twips)
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return;
+    m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].largeur = std::max(0, twips);
+    appliquerLargeur(colonne);
+}
+
+int Grille::LargeurColonne(int colonne) const
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return 0;
+    return m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].largeur;
+}
+
+void Grille::appliquerLargeur(int colonne)
+{
+    const ColonneGrille& c = m_modele->colonnes[static_cast<std::size_t>(colonne - 1)];
+    setColumnHidden(colonne - 1, c.masquee);
+    if (!c.masquee)
+        setColumnWidth(colonne - 1, PixelsDeTwips(c.largeur));
+}
+
+void Grille::DefinirCouleurFondColonne(int colonne, const QColor& couleur)
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return;
+    m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].fond = couleur;
+    viewport()->update();
+}
+
+void Grille::DefinirAlignementColonne(int colonne, Qt::Alignment alignement)
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return;
+    m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].alignement = alignement;
+    viewport()->update();
+}
+
+void Grille::MasquerColonne(int colonne, bool masquee)
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return;
+    m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].masquee = masquee;
+    appliquerLargeur(colonne);
+}
+
+bool Grille::ColonneMasquee(int colonne) const
+{
+    return colonne >= 1 && colonne <= NombreColonnes() && m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].masquee;
+}
+
+void Grille::DefinirCleColonne(int colonne, const QString& cle)
+{
+    if (colonne >= 1 && colonne <= NombreColonnes())
+        m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].cle = cle;
+}
+
+int Grille::ColonneDeCle(const QString& cle) const
+{
+    for (int c = 0; c < NombreColonnes(); ++c)
+        if (m_modele->colonnes[static_cast<std::size_t>(c)].cle == cle)
+            return c + 1;
+    return 0;
+}
+
+void Grille::TrierSur(const QString& cle, bool croissant)
+{
+    const int colonne = ColonneDeCle(cle);
+    if (colonne == 0)
+        return;
+    const int c = colonne - 1;
+    auto& lignes = m_modele->lignes;
+    bool numerique = true;
+    std::vector<std::optional<double>> nombres(lignes.size());
+    for (std::size_t i = 0; i < lignes.size() && numerique; ++i) {
+        const QString t = m_modele->texte(static_cast<int>(i), c).trimmed();
+        if (t.isEmpty())
+            continue;
+        nombres[i] = nombreDe(t);
+        numerique = nombres[i].has_value();
+    }
+    std::vector<std::size_t> ordre(lignes.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = i;
+    const int selection = LigneSelectionnee();
+    auto avant = [&](std::size_t a, std::size_t b) {
+        if (numerique) {
+            const double x = nombres[a].value_or(0.0), y = nombres[b].value_or(0.0);
+            return croissant ? x < y : y < x;
+        }
+        const int cmp = QString::compare(m_modele->texte(static_cast<int>(a), c),
+                                         m_modele->texte(static_cast<int>(b), c), Qt::CaseInsensitive);
+        return croissant ? cmp < 0 : cmp > 0;
+    };
+    std::stable_sort(ordre.begin(), ordre.end(), avant);
+    m_modele->changerDisposition();
+    std::vector<LigneGrille> triees;
+    triees.reserve(lignes.size());
+    int nouvelleSelection = -1;
+    for (std::size_t i = 0; i < ordre.size(); ++i) {
+        triees.push_back(std::move(lignes[ordre[i]]));
+        if (static_cast<int>(ordre[i]) + 1 == selection)
+            nouvelleSelection = static_cast<int>(i) + 1;
+    }
+    lignes = std::move(triees);
+    m_modele->finirDisposition();
+    for (int r = 0; r < NombreLignes(); ++r)
+        verticalHeader()->resizeSection(r, HauteurLigne(r + 1) > 0 ? PixelsDeTwips(HauteurLigne(r + 1))
+                                                                      : verticalHeader()->defaultSectionSize());
+    if (nouvelleSelection > 0)
+        SelectionnerLigne(nouvelleSelection);
+}
+
+// ---------------------------------------------------------------- rows
+
+int Grille::AjouterLigne(const QString& cellulesTab) { return InsererLigne(NombreLignes() + 1, cellulesTab); }
+
+int Grille::InsererLigne(int ligne, const QString& cellulesTab)
+{
+    ligne = std::clamp(ligne, 1, NombreLignes() + 1);
+    LigneGrille l;
+    l.textes = decouper(cellulesTab);
+    if (static_cast<int>(l.textes.size()) > NombreColonnes())
+        DefinirNombreColonnes(static_cast<int>(l.textes.size()));
+    const auto position = m_modele->lignes.begin() + (ligne - 1);
+    if (m_modele->differe) {
+        m_modele->lignes.insert(position, std::move(l));
+    } else {
+        m_modele->commencerInsertion(ligne - 1);
+        m_modele->lignes.insert(position, std::move(l));
+        m_modele->finirInsertion();
+    }
+    m_derniereAjoutee = ligne;
+    return ligne;
+}
+
+void Grille::SupprimerLigne(int ligne)
+{
+    if (ligne < 1 || ligne > NombreLignes())
+        return;
+    if (m_modele->differe) {
+        m_modele->lignes.erase(m_modele->lignes.begin() + (ligne - 1));
+    } else {
+        m_modele->commencerSuppression(ligne - 1);
+        m_modele->lignes.erase(m_modele->lignes.begin() + (ligne - 1));
+        m_modele->finirSuppression();
+    }
+    if (m_derniereAjoutee > NombreLignes())
+        m_derniereAjoutee = NombreLignes();
+}
+
+void Grille::Vider()
+{
+    if (m_modele->differe) {
+        m_modele->lignes.clear();
+    } else {
+        m_modele->commencerReinitialisation();
+        m_modele->lignes.clear();
+        m_modele->finirReinitialisation();
+    }
+    m_derniereAjoutee = 0;
+    if (m_derniereSelection != -1 && m_suspensions == 0) {
+        m_derniereSelection = -1;
+        emit ligneSelectionneeChangee(-1);
+    }
+}
+
+int Grille::NombreLignes() const { return static_cast<int>(m_modele->lignes.size()); }
+
+int Grille::DerniereLigneAjoutee() const { return m_derniereAjoutee; }
+
+QString Grille::TexteLigne(int ligne) const
+{
+    QStringList cellules;
+    for (int c = 1; c <= NombreColonnes(); ++c)
+        cellules << Texte(c, ligne);
+    return cellules.join(QLatin1Char('\t'));
+}
+
+void Grille::DefinirHauteurLigne(int ligne, int twips)
+{
+    if (ligne < 1 || ligne > NombreLignes())
+        return;
+    m_modele->lignes[static_cast<std::size_t>(ligne - 1)].hauteur = twips;
+    if (!m_modele->differe)
+        verticalHeader()->resizeSection(ligne - 1, PixelsDeTwips(twips));
+}
+
+int Grille::HauteurLigne(int ligne) const
+{
+    if (ligne < 1 || ligne > NombreLignes())
+        return 0;
+    const int h = m_modele->lignes[static_cast<std::size_t>(ligne - 1)].hauteur;
+    return h >= 0 ? h : static_cast<int>(TwipsDePixels(verticalHeader()->defaultSectionSize()));
+}
+
+void Grille::DefinirHauteurLignesParDefaut(int twips) { verticalHeader()->setDefaultSectionSize(PixelsDeTwips(twips)); }
+
+void Grille::DefinirPoliceLigne(int ligne, const QFont& police)
+{
+    if (ligne < 1 || ligne > NombreLignes())
+        return;
+    m_modele->lignes[static_cast<std::size_t>(ligne - 1)].police = police;
+    if (!m_modele->differe)
+        viewport()->update();
+}
+
+// ---------------------------------------------------------------- selection
+
+int Grille::LigneSelectionnee() const
+{
+    const QModelIndexList lignes = selectionModel()->selectedRows();
+    return lignes.isEmpty() ? -1 : lignes.first().row() + 1;
+}
+
+void Grille::SelectionnerLigne(int ligne)
+{
+    if (ligne < 1 || ligne > NombreLignes()) {
+        clearSelection();
+        return;
+    }
+    const QModelIndex index = m_modele->index(ligne - 1, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+int Grille::PremiereLigneVisible() const
+{
+    const int r = rowAt(0);
+    return r < 0 ? (NombreLignes() > 0 ? 1 : 0) : r + 1;
+}
+
+int Grille::DerniereLigneVisible() const
+{
+    const int r = rowAt(viewport()->height() - 1);
+    return r < 0 ? NombreLignes() : r + 1;
+}
+
+int Grille::LigneSousPoint(const QPoint& pixels) const
+{
+    const QPoint p = viewport()->mapFrom(this, pixels);
+    if (p.y() < 0 || p.x() < 0 || p.x() >= viewport()->width())
+        return -1;
+    const int r = rowAt(p.y());
+    return r < 0 ? -1 : r + 1;
+}
+
+int Grille::ColonneSousPoint(int xPixels) const
+{
+    const int x = xPixels - viewport()->x();
+    if (x < 0 || x >= viewport()->width())
+        return 0;
+    const int c = columnAt(x);
+    return c < 0 ? 0 : c + 1;
+}
+
+QRect Grille::RectCellule(int colonne, int ligne) const
+{
+    if (colonne < 1 || colonne > NombreColonnes() || ligne < 1 || ligne > NombreLignes())
+        return {};
+    const QRect r = visualRect(m_modele->index(ligne - 1, colonne - 1));
+    if (r.isEmpty())
+        return {};
+    return r.translated(viewport()->pos());
+}
+
+// ---------------------------------------------------------------- cells
+
+namespace {
+bool dansGrille(const Grille& g, int colonne, int ligne)
+{
+    return colonne >= 1 && colonne <= g.NombreColonnes() && ligne >= 0 && ligne <= g.NombreLignes();
+}
+}   // namespace
+
+QString Grille::Texte(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne))
+        return {};
+    if (ligne == 0)
+        return TitreColonne(colonne);
+    return m_modele->texte(ligne - 1, colonne - 1);
+}
+
+void Grille::DefinirTexte(int colonne, int ligne, const QString& texte)
+{
+    if (!dansGrille(*this, colonne, ligne))
+        return;
+    if (ligne == 0) {
+        DefinirTitreColonne(colonne, texte);
+        return;
+    }
+    auto& textes = m_modele->lignes[static_cast<std::size_t>(ligne - 1)].textes;
+    if (static_cast<int>(textes.size()) < colonne)
+        textes.resize(static_cast<std::size_t>(colonne));
+    textes[static_cast<std::size_t>(colonne - 1)] = texte;
+    m_modele->changerCellule(ligne - 1, colonne - 1);
+}
+
+std::optional<QColor> Grille::CouleurFond(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return std::nullopt;
+    const StyleCellule* s = m_modele->style(ligne - 1, colonne - 1);
+    return s ? s->fond : std::nullopt;
+}
+
+void Grille::DefinirCouleurFond(int colonne, int ligne, const QColor& couleur)
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return;
+    m_modele->styleModifiable(ligne - 1, colonne - 1).fond = couleur;
+    m_modele->changerCellule(ligne - 1, colonne - 1);
+}
+
+std::optional<QColor> Grille::CouleurTexte(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return std::nullopt;
+    const StyleCellule* s = m_modele->style(ligne - 1, colonne - 1);
+    return s ? s->couleur : std::nullopt;
+}
+
+void Grille::DefinirCouleurTexte(int colonne, int ligne, const QColor& couleur)
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return;
+    m_modele->styleModifiable(ligne - 1, colonne - 1).couleur = couleur;
+    m_modele->changerCellule(ligne - 1, colonne - 1);
+}
+
+QFont Grille::Police(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return font();
+    return m_modele->police(ligne - 1, colonne - 1);
+}
+
+void Grille::DefinirPolice(int colonne, int ligne, const QFont& police)
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return;
+    m_modele->styleModifiable(ligne - 1, colonne - 1).police = police;
+    m_modele->changerCellule(ligne - 1, colonne - 1);
+}
+
+void Grille::DefinirTaillePolice(int colonne, int ligne, double points)
+{
+    QFont f = Police(colonne, ligne);
+    f.setPointSizeF(points);
+    DefinirPolice(colonne, ligne, f);
+}
+
+void Grille::DefinirGras(int colonne, int ligne, bool gras)
+{
+    QFont f = Police(colonne, ligne);
+    f.setBold(gras);
+    DefinirPolice(colonne, ligne, f);
+}
+
+void Grille::DefinirItalique(int colonne, int ligne, bool italique)
+{
+    QFont f = Police(colonne, ligne);
+    f.setItalic(italique);
+    DefinirPolice(colonne, ligne, f);
+}
+
+void Grille::DefinirSouligne(int colonne, int ligne, bool souligne)
+{
+    QFont f = Police(colonne, ligne);
+    f.setUnderline(souligne);
+    DefinirPolice(colonne, ligne, f);
+}
+
+Qt::Alignment Grille::Alignement(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne))
+        return Qt::AlignLeft;
+    if (ligne > 0)
+        if (const StyleCellule* s = m_modele->style(ligne - 1, colonne - 1); s && s->alignement)
+            return *s->alignement & Qt::AlignHorizontal_Mask;
+    return m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].alignement & Qt::AlignHorizontal_Mask;
+}
+
+void Grille::DefinirAlignement(int colonne, int ligne, Qt::Alignment alignement)
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return;
+    m_modele->styleModifiable(ligne - 1, colonne - 1).alignement = alignement;
+    m_modele->changerCellule(ligne - 1, colonne - 1);
+}
+
+QPixmap Grille::Image(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return {};
+    const StyleCellule* s = m_modele->style(ligne - 1, colonne - 1);
+    return s ? s->image : QPixmap();
+}
+
+void Grille::DefinirImage(int colonne, int ligne, const QPixmap& image, Qt::Alignment alignement)
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return;
+    StyleCellule& s = m_modele->styleModifiable(ligne - 1, colonne - 1);
+    s.image = image;
+    s.alignementImage = alignement;
+    m_modele->changerCellule(ligne - 1, colonne - 1);
+}
+
+Qt::Alignment Grille::AlignementImage(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return Qt::AlignLeft;
+    const StyleCellule* s = m_modele->style(ligne - 1, colonne - 1);
+    return s ? s->alignementImage : Qt::AlignLeft;
+}
+
+void Grille::DefinirLien(int colonne, int ligne, bool lien)
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return;
+    StyleCellule& s = m_modele->styleModifiable(ligne - 1, colonne - 1);
+    s.lien = lien;
+    QFont f = m_modele->police(ligne - 1, colonne - 1);
+    f.setUnderline(lien);
+    s.police = f;
+    if (lien)
+        s.couleur = QColor(0, 0, 128);
+    else
+        s.couleur.reset();
+    m_modele->changerCellule(ligne - 1, colonne - 1);
+}
+
+bool Grille::EstLien(int colonne, int ligne) const
+{
+    if (!dansGrille(*this, colonne, ligne) || ligne == 0)
+        return false;
+    const StyleCellule* s = m_modele->style(ligne - 1, colonne - 1);
+    return s && s->lien;
+}
+
+// ---------------------------------------------------------------- look and behaviour
+
+void Grille::DefinirQuadrillage(int style)
+{
+    m_quadrillage = style;
+    setShowGrid(style != 0);
+    setGridStyle(style == 2 ? Qt::DotLine : Qt::SolidLine);
+}
+
+int Grille::Quadrillage() const { return m_quadrillage; }
+
+void Grille::DefinirRechercheAuClavier(bool active) { m_rechercheClavier = active; }
+
+void Grille::SuspendreAffichage()
+{
+    if (m_suspensions++ == 0) {
+        setUpdatesEnabled(false);
+        m_modele->commencerReinitialisation();
+        m_modele->differe = true;
+    }
+}
+
+void Grille::ReprendreAffichage()
+{
+    if (m_suspensions == 0 || --m_suspensions > 0)
+        return;
+    m_modele->differe = false;
+    m_modele->finirReinitialisation();
+    QHeaderView* vertical = verticalHeader();
+    for (int r = 0; r < NombreLignes(); ++r) {
+        const int h = m_modele->lignes[static_cast<std::size_t>(r)].hauteur;
+        if (h >= 0)
+            vertical->resizeSection(r, PixelsDeTwips(h));
+    }
+    for (int c = 1; c <= NombreColonnes(); ++c)
+        appliquerLargeur(c);
+    setUpdatesEnabled(true);
+    m_derniereSelection = LigneSelectionnee();
+    emit dispositionChangee();
+}
+
+void Grille::keyPressEvent(QKeyEvent* evenement)
+{
+    const int ligne = LigneSelectionnee();
+    const auto modificateurs = evenement->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modificateurs != Qt::NoModifier) {
+        // Ctrl+K and the windows' other shortcuts go on to the window.
+        evenement->ignore();
+        return;
+    }
+    switch (evenement->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+        emit toucheLigne(evenement->key(), ligne);
+        evenement->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        evenement->ignore();   // default and cancel buttons of the window
+        return;
+    default:
+        break;
+    }
+    const QString texte = evenement->text();
+    if (texte.size() == 1 && texte.at(0).isPrint()) {
+        const QChar c = texte.at(0).toUpper();
+        if (m_rechercheClavier && NombreLignes() > 0) {
+            const int n = NombreLignes();
+            const int depart = ligne < 1 ? 0 : ligne;   // index of the next row, from 0
+            for (int i = 0; i < n; ++i) {
+                const int r = (depart + i) % n;
+                const QString premiere = m_modele->texte(r, 0);
+                if (!premiere.isEmpty() && premiere.at(0).toUpper() == c) {
+                    SelectionnerLigne(r + 1);
+                    break;
+                }
+            }
+        }
+        emit frappe(texte.at(0));
+        evenement->accept();
+        return;
+    }
+    QTableView::keyPressEvent(evenement);
+}
+
+void Grille::mousePressEvent(QMouseEvent* evenement)
+{
+    QTableView::mousePressEvent(evenement);
+    const QPoint p = evenement->position().toPoint();
+    const int r = rowAt(p.y());
+    const int c = columnAt(p.x());
+    const int ligne = r < 0 ? -1 : r + 1;
+    const int colonne = c < 0 ? 0 : c + 1;
+    emit boutonSouris(evenement->button(), ligne, colonne, viewport()->mapTo(this, p));
+    if (evenement->button() == Qt::LeftButton && ligne > 0) {
+        emit clicCellule(colonne, ligne);
+        if (EstLien(colonne, ligne))
+            emit doubleClicLigne(ligne);
+    }
+}
+
+void Grille::mouseMoveEvent(QMouseEvent* evenement)
+{
+    QTableView::mouseMoveEvent(evenement);
+    const QPoint p = evenement->position().toPoint();
+    const int r = rowAt(p.y());
+    const int c = columnAt(p.x());
+    const bool lien = r >= 0 && c >= 0 && EstLien(c + 1, r + 1);
+    viewport()->setCursor(lien ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void Grille::mouseDoubleClickEvent(QMouseEvent* evenement)
+{
+    QTableView::mouseDoubleClickEvent(evenement);
+    const int r = rowAt(evenement->position().toPoint().y());
+    if (r >= 0 && evenement->button() == Qt::LeftButton)
+        emit doubleClicLigne(r + 1);
+}
+
+void Grille::resizeEvent(QResizeEvent* evenement)
+{
+    QTableView::resizeEvent(evenement);
+    if (m_suspensions == 0)
+        emit dispositionChangee();
+}
+
+void Grille::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (m_suspensions == 0)
+        emit dispositionChangee();
+}

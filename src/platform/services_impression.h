@@ -1,0 +1,48 @@
+// Shared print services of every report: page set-up and default font, the
+// report frame, the commercial letterhead, the addressee blocks and the PDF
+// export through a save dialog. The texts they print are built in the core
+// (common/textes_impression.h); these functions only place them.
+#pragma once
+#include "common/textes_impression.h"
+#include "platform/document_impression.h"
+
+#include <QString>
+
+struct Contexte;
+class QWidget;
+
+// Starts a new document on `imprimante`: orientation, A4, margins (top as given,
+// left 1cm; right 1cm and bottom 1.5cm in portrait, 1.5cm and 1cm in landscape),
+// page columns, then the default font. `entetePage` ("left|centre|right",
+// "%d" the page number) is drawn on every page in the print font, bold.
+void PreparerImpression(const Contexte& ctx, DocumentImpression& imprimante, const QString& margeHaut,
+                        int colonnes, bool portrait, const QString& entetePage = {});
+// The print font of the settings, 10 pt, plain, left at the top.
+void AppliquerPoliceParDefaut(const Contexte& ctx, DocumentImpression& imprimante);
+// The report frame of the current page (dossier, address, print data, footer).
+void ImprimerEnTeteEtat(const Contexte& ctx, DocumentImpression& imprimante, bool avecSecteur);
+// The letterhead of the commercial dossier; nothing when its flag is "N".
+void ImprimerPapierEnTete(const Contexte& ctx, DocumentImpression& imprimante, const PapierEnTete& entete,
+                          bool avecContacts);
+void ImprimerPapierEnTete(const Contexte& ctx, DocumentImpression& imprimante, bool avecContacts);
+// The addressee block of a customer or of a sales document (same fields).
+void ImprimerAdresse(const Contexte& ctx, DocumentImpression& imprimante, const AdressesDestinataire& adresses);
+template <class Client>
+void ImprimerAdresseClient(const Contexte& ctx, DocumentImpression& imprimante, const Client& client)
+{
+    ImprimerAdresse(ctx, imprimante, AdressesDe(client));
+}
+template <class Piece>
+void ImprimerAdressePiece(const Contexte& ctx, DocumentImpression& imprimante, const Piece& piece)
+{
+    ImprimerAdresse(ctx, imprimante, AdressesDe(piece));
+}
+
+// Saves the document as a PDF through the save dialog (default name from
+// `titre`, in "Ru dorirur/<suffix>" of the documents folder); asks whether to
+// open it. Returns the file written, empty when cancelled or failed.
+QString ExporterPDF(const Contexte& ctx, QWidget* parent, const DocumentImpression& document,
+                    const QString& titre);
+// The same without a dialog (tests and callers that know the file): true only
+// when the writer succeeded.
+[[nodiscard]] bool EcrirePDF(const DocumentImpression& document, const QString& chemin, const QString& titre);
