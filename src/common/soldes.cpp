@@ -80,9 +80,58 @@ private:
     std::map<int16_t, std::vector<double>> m_comptes;
 };
 
+// A whole balance file rebuilt in memory: the blocks of its accounts start
+// at zero, and are written back in one pass. Lines of accounts past the
+// chart's blocks add to what the file holds there, as slot updates would.
+class SoldesComplets {
+public:
+    SoldesComplets(FichierDonnees& fichier, int s, int32_t nombreComptes)
+        : m_fichier(fichier), m_s(s), m_zeros(TailleFichierSoldes(s, nombreComptes)),
+          m_valeurs(std::size_t(m_zeros), 0.0)
+    {
+    }
+
+    void retenir(int16_t compte)
+    {
+        if (compte > 0) m_fin = std::max(m_fin, AdresseSolde(m_s, compte + 1, 0, 0));
+    }
+
+    [[nodiscard]] Resultat charger()
+    {
+        if (m_fin <= m_zeros) return std::nullopt;
+        std::string octets;
+        if (Resultat r = m_fichier.lireBloc(m_zeros + 1, m_fin - m_zeros, octets)) return r;
+        m_valeurs.resize(std::size_t(m_fin));
+        for (std::size_t k = 0; k < std::size_t(m_fin - m_zeros); ++k)
+            m_valeurs[std::size_t(m_zeros) + k] = lireDouble(octets, k);
+        return std::nullopt;
+    }
+
+    void ajouter(int16_t compte, int bloc, int slot, double montant)
+    {
+        double& valeur = m_valeurs[std::size_t(AdresseSolde(m_s, compte, bloc, slot) - 1)];
+        valeur = valeur + montant;
+    }
+
+    [[nodiscard]] Resultat enregistrer()
+    {
+        if (m_valeurs.empty()) return std::nullopt;
+        std::string octets(m_valeurs.size() * kLongueurSolde, '\0');
+        for (std::size_t k = 0; k < m_valeurs.size(); ++k) ecrireDouble(octets, k, m_valeurs[k]);
+        return m_fichier.ecrireBloc(1, octets);
+    }
+
+private:
+    FichierDonnees& m_fichier;
+    int m_s;
+    int64_t m_zeros;
+    int64_t m_fin = 0;
+    std::vector<double> m_valeurs;
+};
+
 // One line into one block of both files.
-void mettreAJour(LotSoldes& generaux, LotSoldes& analytiques, int s, const Enr_LigneEcriture& ligne, int bloc,
-                 double sens)
+template <class Lot>
+void mettreAJour(Lot& generaux, Lot& analytiques, int s, const Enr_LigneEcriture& ligne, int bloc, double sens)
 {
     // A sector beyond the dossier's blocks would land in the next account's slots.
     if (bloc < 0 || bloc > s) return;
@@ -102,11 +151,10 @@ bool periodeValide(const Enr_LigneEcriture& ligne) { return ligne.Periode >= 0 &
 
 // Adds `lignes` (each to block 0 and to its sector's block when `bloc` < 0,
 // else to `bloc` only) with the sign `sens`.
-Resultat appliquer(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes, int bloc, double sens)
+template <class Lot>
+Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<Enr_LigneEcriture>& lignes, int bloc,
+                   double sens)
 {
-    const int s = maxSecteurs(ctx);
-    LotSoldes generaux(ctx.fichier(Fic_SoldesGeneraux), s);
-    LotSoldes analytiques(ctx.fichier(Fic_SoldesAnalytiques), s);
     for (const Enr_LigneEcriture& l : lignes) {
         if (!periodeValide(l)) continue;
         generaux.retenir(l.CompteG);
@@ -127,18 +175,32 @@ Resultat appliquer(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes, 
     return analytiques.enregistrer();
 }
 
+Resultat appliquer(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes, int bloc, double sens)
+{
+    const int s = maxSecteurs(ctx);
+    LotSoldes generaux(ctx.fichier(Fic_SoldesGeneraux), s);
+    LotSoldes analytiques(ctx.fichier(Fic_SoldesAnalytiques), s);
+    return appliquer(generaux, analytiques, s, lignes, bloc, sens);
+}
+
+Resultat lireLignes(const Contexte& ctx, int32_t debut, int32_t n, std::vector<Enr_LigneEcriture>& lignes)
+{
+    std::string octets;
+    if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(debut, n, octets)) return r;
+    lignes.clear();
+    lignes.reserve(std::size_t(n));
+    for (int32_t k = 0; k < n; ++k)
+        lignes.push_back(
+            lire<Enr_LigneEcriture>(std::string_view(octets).substr(std::size_t(k) * kLongueurLigne, kLongueurLigne)));
+    return std::nullopt;
+}
+
 Resultat cumuler(Contexte& ctx, int32_t a, int32_t b, double sens)
 {
     a = std::max<int32_t>(a, 1);
+    std::vector<Enr_LigneEcriture> lignes;
     for (int32_t debut = a; debut <= b; debut += kLignesParLecture) {
-        const int32_t n = std::min<int32_t>(kLignesParLecture, b - debut + 1);
-        std::string octets;
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(debut, n, octets)) return r;
-        std::vector<Enr_LigneEcriture> lignes;
-        lignes.reserve(std::size_t(n));
-        for (int32_t k = 0; k < n; ++k)
-            lignes.push_back(lire<Enr_LigneEcriture>(std::string_view(octets).substr(std::size_t(k) * kLongueurLigne,
-                                                                                    kLongueurLigne)));
+        if (Resultat r = lireLignes(ctx, debut, std::min<int32_t>(kLignesParLecture, b - debut + 1), lignes)) return r;
         if (Resultat r = appliquer(ctx, lignes, -1, sens)) return r;
     }
     return std::nullopt;
@@ -273,11 +335,12 @@ Resultat EtendreFichierSoldes(Contexte& ctx, int fichier, int32_t nombreComptes)
 Resultat ReconstruireSoldes(Contexte& ctx)
 {
     const int s = maxSecteurs(ctx);
-    if (Resultat r = ecrireZeros(ctx.fichier(Fic_SoldesGeneraux), 1, TailleFichierSoldes(s, ctx.NombreComptesG)))
-        return r;
-    if (Resultat r = ecrireZeros(ctx.fichier(Fic_SoldesAnalytiques), 1, TailleFichierSoldes(s, ctx.NombreComptesA)))
-        return r;
-    return CumulerLignes(ctx, 1, ctx.NombreLignesEcritures);
+    std::vector<Enr_LigneEcriture> lignes;
+    if (ctx.NombreLignesEcritures > 0)
+        if (Resultat r = lireLignes(ctx, 1, ctx.NombreLignesEcritures, lignes)) return r;
+    SoldesComplets generaux(ctx.fichier(Fic_SoldesGeneraux), s, ctx.NombreComptesG);
+    SoldesComplets analytiques(ctx.fichier(Fic_SoldesAnalytiques), s, ctx.NombreComptesA);
+    return appliquer(generaux, analytiques, s, lignes, -1, +1.0);
 }
 
 Resultat MontantLiasse(const Contexte& ctx, std::string_view code, int16_t p, double& montant,
