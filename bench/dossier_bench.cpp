@@ -160,8 +160,7 @@ std::vector<EcritureBench> DossierBench::ecritures(int nombre) const
     r.reserve(std::size_t(nombre));
     for (int k = 0; k < nombre; ++k) {
         EcritureBench e;
-        std::string date = "01/01/05";
-        for (int j = jour(alea); j > 0; --j) date = JourSuivant(date);
+        const std::string date = SerieVersDateCourte(JourMoisAnVersSerie(1, 1, 2005) + jour(alea));
         e.entete.Date = date;
         e.entete.Periode = static_cast<int16_t>(PeriodeDeDate(date, "01/01/05"));
         e.entete.Journal = static_cast<int16_t>(journal(alea));
