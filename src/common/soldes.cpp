@@ -32,25 +32,25 @@ void ecrireDouble(std::string& octets, std::size_t rang, double valeur)
 
 bool estLettree(const Enr_LigneEcriture& ligne) { return !droiteSansBlancs(ligne.Lettrage).empty(); }
 
-// The slots of the accounts that a batch of lines touches in one balance
-// file, read once and written back once per account: the additions are made
-// in memory in the order of the lines, as slot-by-slot updates would make them.
+// The blocks that a batch of lines touches in one balance file (block 0 and
+// the lines' sectors of each account), read once and written back once per
+// block: the additions are made in memory in the order of the lines, as
+// slot-by-slot updates would make them.
 class LotSoldes {
 public:
     LotSoldes(FichierDonnees& fichier, int s) : m_fichier(fichier), m_s(s) {}
 
-    void retenir(int16_t compte)
+    void retenir(int16_t compte, int bloc)
     {
-        if (compte > 0) m_comptes.emplace(compte, std::vector<double>{});
+        if (compte > 0 && bloc >= 0 && bloc <= m_s) m_blocs.emplace(std::make_pair(compte, bloc), Bloc{});
     }
 
     [[nodiscard]] Resultat charger()
     {
-        const int64_t n = kSlotsParBloc * int64_t(m_s + 1);
-        for (auto& [compte, slots] : m_comptes) {
-            std::string octets;
-            if (Resultat r = m_fichier.lireBloc(AdresseSolde(m_s, compte, 0, 1), n, octets)) return r;
-            slots.resize(std::size_t(n));
+        std::string octets;
+        for (auto& [cle, slots] : m_blocs) {
+            if (Resultat r = m_fichier.lireBloc(AdresseSolde(m_s, cle.first, cle.second, 1), kSlotsParBloc, octets))
+                return r;
             for (std::size_t k = 0; k < slots.size(); ++k) slots[k] = lireDouble(octets, k);
         }
         return std::nullopt;
@@ -58,26 +58,27 @@ public:
 
     void ajouter(int16_t compte, int bloc, int slot, double montant)
     {
-        auto it = m_comptes.find(compte);
-        if (it == m_comptes.end()) return;
-        double& valeur = it->second[std::size_t(bloc * kSlotsParBloc + slot - 1)];
+        auto it = m_blocs.find(std::make_pair(compte, bloc));
+        if (it == m_blocs.end()) return;
+        double& valeur = it->second[std::size_t(slot - 1)];
         valeur = valeur + montant;
     }
 
     [[nodiscard]] Resultat enregistrer()
     {
-        for (const auto& [compte, slots] : m_comptes) {
-            std::string octets(slots.size() * kLongueurSolde, '\0');
+        std::string octets(kSlotsParBloc * kLongueurSolde, '\0');
+        for (const auto& [cle, slots] : m_blocs) {
             for (std::size_t k = 0; k < slots.size(); ++k) ecrireDouble(octets, k, slots[k]);
-            if (Resultat r = m_fichier.ecrireBloc(AdresseSolde(m_s, compte, 0, 1), octets)) return r;
+            if (Resultat r = m_fichier.ecrireBloc(AdresseSolde(m_s, cle.first, cle.second, 1), octets)) return r;
         }
         return std::nullopt;
     }
 
 private:
+    using Bloc = std::array<double, kSlotsParBloc>;
     FichierDonnees& m_fichier;
     int m_s;
-    std::map<int16_t, std::vector<double>> m_comptes;
+    std::map<std::pair<int16_t, int>, Bloc> m_blocs;
 };
 
 // A whole balance file rebuilt in memory: the blocks of its accounts start
@@ -91,7 +92,7 @@ public:
     {
     }
 
-    void retenir(int16_t compte)
+    void retenir(int16_t compte, int /*bloc*/)
     {
         if (compte > 0) m_fin = std::max(m_fin, AdresseSolde(m_s, compte + 1, 0, 0));
     }
@@ -157,8 +158,10 @@ Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<Enr
 {
     for (const Enr_LigneEcriture& l : lignes) {
         if (!periodeValide(l)) continue;
-        generaux.retenir(l.CompteG);
-        analytiques.retenir(l.CompteA);
+        for (const int b : {bloc >= 0 ? bloc : 0, bloc >= 0 ? bloc : int(l.Secteur)}) {
+            generaux.retenir(l.CompteG, b);
+            analytiques.retenir(l.CompteA, b);
+        }
     }
     if (Resultat r = generaux.charger()) return r;
     if (Resultat r = analytiques.charger()) return r;

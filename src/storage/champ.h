@@ -61,6 +61,11 @@ constexpr bool largeurValide(std::size_t largeur)
 
 template <class I> I lireEntier(const uint8_t* p)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        I v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     using U = std::make_unsigned_t<I>;
     U v = 0;
     for (std::size_t k = 0; k < sizeof(I); ++k) v |= U(U(p[k]) << (8 * k));
@@ -68,6 +73,10 @@ template <class I> I lireEntier(const uint8_t* p)
 }
 template <class I> void ecrireEntier(I valeur, uint8_t* p)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &valeur, sizeof valeur);
+        return;
+    }
     using U = std::make_unsigned_t<I>;
     const U v = static_cast<U>(valeur);
     for (std::size_t k = 0; k < sizeof(I); ++k) p[k] = uint8_t(v >> (8 * k));

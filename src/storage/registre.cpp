@@ -174,12 +174,20 @@ Resultat OuvrirFichier(Contexte& ctx, int numero)
 {
     // The lock file stays held for the life of the program: the registry never touches it.
     if (numero == Fic_Verrou) return std::nullopt;
-    FermerFichier(ctx, numero);
     const EntreeRegistre e = EntreeDuRegistre(numero);
-    if (e.genre == GenreFichier::Aucun) return std::nullopt;
-
+    if (e.genre == GenreFichier::Aucun) {
+        FermerFichier(ctx, numero);
+        return std::nullopt;
+    }
+    // Reopening a file already open on the same path only refreshes its count:
+    // the postings do it after every append, and the descriptor is as good as new.
     FichierDonnees& f = ctx.fichier(numero);
-    if (Resultat r = f.ouvrir(CheminFichier(ctx, numero), e.longueur)) return r;
+    const std::filesystem::path chemin = CheminFichier(ctx, numero);
+    if (!(f.estOuvert() && f.longueur() == e.longueur && f.chemin() == chemin &&
+          e.genre == GenreFichier::Aleatoire && std::filesystem::exists(chemin))) {
+        FermerFichier(ctx, numero);
+        if (Resultat r = f.ouvrir(chemin, e.longueur)) return r;
+    }
     if (e.genre == GenreFichier::TexteListe) return std::nullopt;
 
     const int64_t nombre = f.nombre();
