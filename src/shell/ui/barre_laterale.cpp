@@ -1,12 +1,12 @@
 #include "shell/ui/barre_laterale.h"
 
+#include "platform/grille.h"
 #include "shell/ui/icones.h"
 #include "shell/ui/taille_minimale.h"
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTableWidget>
+
 
 namespace {
 
@@ -87,25 +87,25 @@ BarreLaterale::BarreLaterale(QWidget* parent) : QWidget(parent)
         connect(bouton, &QPushButton::clicked, this, [this, i] { afficherGroupe(i); });
         m_groupes[static_cast<std::size_t>(i)] = bouton;
     }
-    m_liste = new QTableWidget(0, 2, this);
+    m_liste = new Grille(this);
     m_liste->setObjectName(QStringLiteral("ListeDesMenus"));
     m_liste->setAccessibleName(QStringLiteral("Raccourcis"));
+    m_liste->DefinirNombreColonnes(2);
     m_liste->horizontalHeader()->hide();
-    m_liste->verticalHeader()->hide();
-    m_liste->setShowGrid(false);
-    m_liste->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_liste->MasquerColonne(2);
+    m_liste->DefinirQuadrillage(0);
     m_liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_liste->setIconSize(QSize(24, 24));
-    m_liste->verticalHeader()->setDefaultSectionSize(PixelsTwips(480));
+    m_liste->DefinirHauteurLignesParDefaut(480);
     QPalette pl = m_liste->palette();
     pl.setColor(QPalette::Base, QColor(0, 60, 145));
     pl.setColor(QPalette::Text, Qt::white);
     pl.setColor(QPalette::Highlight, QColor(116, 178, 255));
     m_liste->setPalette(pl);
-    connect(m_liste, &QTableWidget::cellClicked, this, [this](int ligne, int) { cliquerLigne(ligne); });
-    connect(m_liste, &QTableWidget::cellActivated, this, [this](int ligne, int) { cliquerLigne(ligne); });
+    connect(m_liste, &Grille::clicCellule, this, [this](int, int ligne) { cliquerLigne(ligne - 1); });
+    connect(m_liste, &Grille::toucheLigne, this, [this](int touche, int ligne) {
+        if (touche == Qt::Key_Space) cliquerLigne(ligne - 1);
+    });
     afficherGroupe(0);
 }
 
@@ -117,25 +117,21 @@ void BarreLaterale::definirBarreIconesVisible(bool visible)
 void BarreLaterale::afficherGroupe(int groupe)
 {
     m_groupe = groupe;
-    m_liste->setUpdatesEnabled(false);
-    m_liste->setRowCount(0);
+    m_liste->SuspendreAffichage();
+    m_liste->Vider();
+    m_lignesInactives.clear();
     const Groupe& g = kGroupes[groupe];
     for (int i = 0; i < g.nombre; ++i) {
         const QString code = QString::fromUtf8(g.lignes[i].code);
-        m_liste->insertRow(i);
-        auto* libelle = new QTableWidgetItem(IconePartagee(QString::fromUtf8(g.lignes[i].image)),
-                                             QString::fromUtf8(g.lignes[i].libelle));
-        libelle->setForeground(Qt::white);
-        if (m_disponible && !m_disponible(code)) {
-            libelle->setFlags(libelle->flags() & ~Qt::ItemIsEnabled);
-            libelle->setForeground(QColor(150, 170, 200));
-        }
-        m_liste->setItem(i, 0, libelle);
-        m_liste->setItem(i, 1, new QTableWidgetItem(code));
+        const int ligne = m_liste->AjouterLigne(QString::fromUtf8(g.lignes[i].libelle) + QLatin1Char('\t') + code);
+        m_liste->DefinirImage(1, ligne, IconePartagee(QString::fromUtf8(g.lignes[i].image)).pixmap(24, 24));
+        const bool actif = !m_disponible || m_disponible(code);
+        if (!actif) m_lignesInactives.insert(ligne);
+        m_liste->DefinirCouleurTexte(1, ligne, actif ? QColor(Qt::white) : QColor(150, 170, 200));
     }
     disposer();
     m_liste->setFocus();
-    m_liste->setUpdatesEnabled(true);
+    m_liste->ReprendreAffichage();
 }
 
 void BarreLaterale::disposer()
@@ -154,13 +150,10 @@ void BarreLaterale::disposer()
     const int haut = hauts[static_cast<std::size_t>(m_groupe)] + kHauteurBouton;
     const int bas = m_groupe == 3 ? repereBas : hauts[static_cast<std::size_t>(m_groupe + 1)];
     m_liste->setGeometry(0, haut, largeur, std::max(0, bas - haut));
-    m_liste->setColumnWidth(0, largeur);
-    m_liste->setColumnWidth(1, 0);
+    m_liste->DefinirLargeurColonne(1, largeur * kTwipsParPixel);
     // Room for the vertical scroll bar when not every row shows.
-    const int lignes = m_liste->rowCount();
-    const int hauteurLignes = lignes * m_liste->verticalHeader()->defaultSectionSize();
-    if (hauteurLignes > m_liste->viewport()->height() || m_liste->rowAt(0) > 0)
-        m_liste->setColumnWidth(0, std::max(0, largeur - PixelsTwips(310)));
+    if (m_liste->PremiereLigneVisible() > 1 || m_liste->DerniereLigneVisible() < m_liste->NombreLignes())
+        m_liste->DefinirLargeurColonne(1, std::max(0, largeur * kTwipsParPixel - 310));
 }
 
 void BarreLaterale::resizeEvent(QResizeEvent* event)
@@ -176,20 +169,14 @@ void BarreLaterale::actualiserDisponibilite(const std::function<bool(const QStri
     afficherGroupe(m_groupe);
 }
 
-QString BarreLaterale::codeLigne(int ligne) const
-{
-    const QTableWidgetItem* item = m_liste->item(ligne, 1);
-    return item ? item->text() : QString();
-}
+QString BarreLaterale::codeLigne(int ligne) const { return m_liste->Texte(2, ligne + 1); }
 
 void BarreLaterale::cliquerLigne(int ligne)
 {
-    const QTableWidgetItem* libelle = m_liste->item(ligne, 0);
-    if (ligne < 0 || !libelle) return;
+    if (ligne < 0 || ligne >= m_liste->NombreLignes()) return;
     const QString code = codeLigne(ligne);
-    const bool actif = libelle->flags() & Qt::ItemIsEnabled;
+    const bool actif = !m_lignesInactives.contains(ligne + 1);
     // The selection is cleared in every case, so that the same row can be clicked again.
-    m_liste->clearSelection();
-    m_liste->setCurrentItem(nullptr);
+    m_liste->SelectionnerLigne(-1);
     if (actif) emit ligneChoisie(code);
 }

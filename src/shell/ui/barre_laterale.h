@@ -3,13 +3,14 @@
 // "Impressions") and, under the chosen group's button, the list of its rows.
 // A click on a row hands the row's code to the main window.
 #pragma once
+#include <QSet>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
 class QPushButton;
-class QTableWidget;
+class Grille;
 
 class BarreLaterale : public QWidget {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
 
     [[nodiscard]] QPushButton* CmdBarreIcone() const { return m_barreIcone; }
     [[nodiscard]] QPushButton* CmdGrandMenu(int i) const { return m_groupes.at(static_cast<std::size_t>(i)); }
-    [[nodiscard]] QTableWidget* ListeDesMenus() const { return m_liste; }
+    [[nodiscard]] Grille* ListeDesMenus() const { return m_liste; }
     // The code of row `ligne` (from 0) of the list.
     [[nodiscard]] QString codeLigne(int ligne) const;
 
@@ -44,7 +45,8 @@ private:
 
     QPushButton* m_barreIcone = nullptr;
     std::array<QPushButton*, 4> m_groupes{};
-    QTableWidget* m_liste = nullptr;
+    Grille* m_liste = nullptr;
+    QSet<int> m_lignesInactives;   // rows (from 1) whose command is not available
     int m_groupe = 0;
     std::function<bool(const QString&)> m_disponible;
 };

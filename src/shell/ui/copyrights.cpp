@@ -16,7 +16,8 @@
 namespace {
 QString versionProgramme(const QString& separateur)
 {
-    return QStringLiteral("%1%4%2%4%3").arg(TARVO_VERSION_MAJEURE).arg(TARVO_VERSION_MINEURE).arg(TARVO_VERSION_REVISION).arg(separateur);
+    return QString::number(TARVO_VERSION_MAJEURE) + separateur + QString::number(TARVO_VERSION_MINEURE) + separateur
+           + QString::number(TARVO_VERSION_REVISION);
 }
 } // namespace
 
@@ -24,7 +25,8 @@ Copyrights::Copyrights(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(
 {
     const QString titre = QString::fromStdString(m_ctx.TitreApplication);
     setWindowTitle(QStringLiteral("A propos de ") + titre);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // No control box, no minimise or maximise button: only the title.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(PixelsTwips(7920), PixelsTwips(3780));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -48,7 +50,7 @@ Copyrights::Copyrights(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     PrintC(titre, lignes, 18, QColor(139, 0, 0));
     PrintC(QStringLiteral("Version ") + versionProgramme(QStringLiteral(".")), lignes, 8, Qt::black);
     PrintC(QString(), lignes, 8, Qt::black);
-    PrintC(QStringLiteral("Logiciel libre de gestion pour les associations et les petites entreprises"), lignes, 12, Qt::blue);
+    PrintC(QStringLiteral("Comptabilité, ventes et vie associative"), lignes, 12, Qt::blue);
     PrintC(QString::fromStdString(TexteMessage(m_ctx, 15, "", "")), lignes, 10, Qt::black);
     PrintC(QString::fromStdString(TexteMessage(m_ctx, 16, "", "")), lignes, 10, Qt::black);
     PrintC(QString(), lignes, 10, Qt::black);
@@ -85,6 +87,7 @@ QLabel* Copyrights::PrintC(const QString& texte, QVBoxLayout* zone, double taill
 {
     auto* ligne = new QLabel(texte.trimmed());
     ligne->setAlignment(Qt::AlignHCenter);
+    ligne->setWordWrap(true);
     QFont police(QStringLiteral("Liberation Sans"));
     police.setPointSizeF(taille);
     police.setUnderline(souligne);
@@ -99,6 +102,7 @@ QLabel* Copyrights::PrintC(const QString& texte, QVBoxLayout* zone, double taill
 void Copyrights::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    CentrerDansZoneClient(this);
     // The window closes as soon as another child window is activated.
     auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!cadre || !cadre->mdiArea()) return;

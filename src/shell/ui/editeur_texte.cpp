@@ -2,7 +2,7 @@
 
 #include "common/contexte.h"
 #include "shell/textes_dossier.h"
-#include "shell/ui/message_shell.h"
+#include "platform/message_box.h"
 #include "shell/ui/taille_minimale.h"
 
 #include <QPlainTextEdit>
@@ -43,7 +43,7 @@ void EditeurTexteDossier::charger(const std::filesystem::path& chemin, const QSt
         // Unreadable: shown read-only and never written back.
         m_enregistrable = false;
         m_boite->setReadOnly(true);
-        MontrerMessage(this, m_ctx, r->message);
+        AfficherErreur(this, m_ctx, *r);
         return;
     }
     m_boite->setPlainText(existe ? QString::fromStdString(texte) : texteParDefaut);
@@ -56,7 +56,7 @@ void EditeurTexteDossier::done(int resultat)
     if (!m_ferme && m_enregistrable && !m_chemin.empty()) {
         m_ferme = true;
         if (Resultat r = EcrireTexteDossier(m_chemin, m_boite->toPlainText().toStdString()))
-            MontrerMessage(this, m_ctx, r->message);
+            AfficherErreur(this, m_ctx, *r);
     }
     QDialog::done(resultat);
 }

@@ -1,5 +1,6 @@
 #include "shell/ui/fenetres.h"
 
+#include "platform/fenetres_apercu.h"
 #include "shell/ui/copyrights.h"
 #include "shell/ui/frm_astuces.h"
 
@@ -46,4 +47,8 @@ void enregistrerFenetresShell()
                        [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* { return new FrmAstuces(ctx); });
     EnregistrerFenetre(QStringLiteral("Copyrights"),
                        [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* { return new Copyrights(ctx); });
+    EnregistrerProcedure(QStringLiteral("FontDialog"), [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+        FontDialog police(ctx, parent);
+        return police.exec();
+    });
 }

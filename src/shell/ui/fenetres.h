@@ -46,5 +46,6 @@ inline const QString EcrituresOuverture = QStringLiteral("EcrituresOuverture");
 inline const QString VerifierConfigurationAchats = QStringLiteral("VerifierConfigurationAchats");
 }
 
-// Registers the shell's own child windows (FrmAstuces, Copyrights).
+// Registers the shell's own windows (FrmAstuces, Copyrights) and the print
+// font dialog.
 void enregistrerFenetresShell();

@@ -22,7 +22,8 @@
 FrmAstuces::FrmAstuces(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("Astuce du jour"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // No control box, no minimise or maximise button: only the title.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(PixelsTwips(8985), PixelsTwips(5145));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -143,6 +144,12 @@ void FrmAstuces::afficher(int position)
         texte.remove(QLatin1Char('\r'));
         lblTipText->setText(texte.trimmed());
     }
+}
+
+void FrmAstuces::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    CentrerDansZoneClient(this);
 }
 
 void FrmAstuces::fermer()

@@ -8,6 +8,7 @@
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/icones.h"
 #include "shell/ui/message_shell.h"
+#include "platform/message_box.h"
 #include "shell/ui/taille_minimale.h"
 #include "storage/registre.h"
 
@@ -36,6 +37,28 @@ LesMenus* g_fenetrePrincipale = nullptr;
 }
 
 LesMenus* FenetrePrincipale() { return g_fenetrePrincipale; }
+
+namespace {
+bool g_applicationTerminee = false;
+}
+
+bool ApplicationTerminee()
+{
+    return g_applicationTerminee || (g_fenetrePrincipale && g_fenetrePrincipale->estTerminee());
+}
+
+void QuitterApplication(Contexte& ctx)
+{
+    if (LesMenus* principale = FenetrePrincipale(); principale && &principale->contexte() == &ctx) {
+        principale->QuitterApplication();
+        return;
+    }
+    if (g_applicationTerminee) return;
+    g_applicationTerminee = true;
+    if (const ProcedureFenetre* notes = ProcedureDe(procedures::RegrouperNotes)) (*notes)(ctx, nullptr, {});
+    if (Resultat r = TerminerApplication(ctx)) std::fprintf(stderr, "%s\n", r->detail.c_str());
+    QCoreApplication::exit(0);
+}
 
 // What a menu entry does (the kinds of the menu tables).
 enum class LesMenus::Genre {
@@ -298,6 +321,7 @@ LesMenus::LesMenus(Contexte& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(
     setWindowTitle(titre);
 
     appliquerDisponibilite();
+    InstallerAfficheurMessages(this, m_ctx);
     qApp->installEventFilter(this);
     resize(PixelsTwips(kLargeurMinimale) + 260, PixelsTwips(kHauteurMinimale) + 120);
     setMinimumSize(200, 150);
@@ -737,7 +761,10 @@ QWidget* LesMenus::amenerAuPremierPlan(const QString& nom, const ProprietesFenet
     if (!fenetre) return nullptr;
     fenetre->setObjectName(nom);
     fenetre->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* s = m_zone->addSubWindow(fenetre);
+    // A window that customises its frame (no control box) keeps its hints in the area.
+    const Qt::WindowFlags propres = fenetre->windowFlags();
+    const Qt::WindowFlags cadre = propres.testFlag(Qt::CustomizeWindowHint) ? (propres & ~Qt::WindowType_Mask) : Qt::WindowFlags();
+    QMdiSubWindow* s = m_zone->addSubWindow(fenetre, cadre);
     s->setAttribute(Qt::WA_DeleteOnClose);
     s->setWindowIcon(fenetre->windowIcon());
     fenetre->show();
@@ -879,9 +906,7 @@ void LesMenus::closeEvent(QCloseEvent* event)
         return;
     }
     const QString titre = QString::fromStdString(m_ctx.TitreApplication);
-    if (QMessageBox::question(this, titre, QStringLiteral("Quitter ") + titre, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No)
-        != QMessageBox::Yes) {
+    if (!DemanderOuiNon(this, m_ctx, QStringLiteral("Quitter ") + titre, QMessageBox::Question, false)) {
         event->ignore();
         return;
     }

@@ -38,6 +38,7 @@ public:
     bool demarrer();
     [[nodiscard]] int codeSortie() const { return m_codeSortie; }
     [[nodiscard]] bool estChargee() const { return m_chargee; }
+    [[nodiscard]] bool estTerminee() const { return m_terminee; }
 
     // Sets the four fiscal-year entries from the current year, then brings
     // the dashboard forward unless the second start-up option is "N".
@@ -134,3 +135,11 @@ private:
 // The main window while it exists (windows of the other subsystems reach it
 // to bring a window forward or write their status hint), else nullptr.
 [[nodiscard]] LesMenus* FenetrePrincipale();
+
+// Leaving the program from a dialog (the "&Quitter" buttons of the dossier
+// and password dialogs): the main window's QuitterApplication when it
+// exists, else the notes packed, the files closed and the settings written;
+// the event loops then end.
+void QuitterApplication(Contexte& ctx);
+// True once the program is ending (the start-up sequence then stops).
+[[nodiscard]] bool ApplicationTerminee();

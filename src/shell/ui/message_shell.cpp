@@ -1,16 +1,12 @@
 #include "shell/ui/message_shell.h"
 
 #include "common/contexte.h"
+#include "platform/message_box.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <cstdio>
 
-void MontrerMessage(QWidget* parent, Contexte& ctx, int numero)
-{
-    QMessageBox::information(parent, QString::fromStdString(ctx.TitreApplication),
-                             QStringLiteral("Message n° %1").arg(numero));
-}
+void MontrerMessage(QWidget* parent, Contexte& ctx, int numero) { AfficherMessage(parent, ctx, numero); }
 
 void MontrerMessageFin(QWidget* parent, Contexte& ctx, int numero)
 {
@@ -18,5 +14,5 @@ void MontrerMessageFin(QWidget* parent, Contexte& ctx, int numero)
         std::fprintf(stderr, "%s : message %d\n", ctx.TitreApplication.c_str(), numero);
         return;
     }
-    MontrerMessage(parent, ctx, numero);
+    AfficherMessage(parent, ctx, numero);
 }

@@ -9,3 +9,6 @@ class QWidget;
 // A window narrower than largeurMin twips gets that width; then one lower
 // than hauteurMin twips gets that height. Does nothing while minimised.
 void ImposerTailleMinimale(QWidget* feuille, int largeurMin, int hauteurMin);
+
+// Centres a child window of the main window (its frame) in the client area.
+void CentrerDansZoneClient(QWidget* fenetre);

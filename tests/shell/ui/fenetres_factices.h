@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -72,6 +73,10 @@ inline void repondreAuxBoites(int bouton)
         if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
             if (QAbstractButton* b = boite->button(static_cast<QMessageBox::StandardButton>(bouton))) b->click();
             else boite->done(0);
+            minuterie->deleteLater();
+        } else if (auto* dialogue = qobject_cast<QDialog*>(modale)) {
+            // The catalogue's message box: closed as its OK button does.
+            dialogue->done(QDialog::Accepted);
             minuterie->deleteLater();
         }
     });

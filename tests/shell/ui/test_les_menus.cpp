@@ -1,4 +1,5 @@
 #include "common/contexte.h"
+#include "platform/grille.h"
 #include "shell/demarrage.h"
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/les_menus.h"
@@ -9,11 +10,11 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -255,7 +256,7 @@ TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaList
     LesMenus& w = fenetre();
     BarreLaterale* barre = w.barreLaterale();
     QTest::mouseClick(barre->CmdGrandMenu(2), Qt::LeftButton);
-    EXPECT_EQ(barre->ListeDesMenus()->rowCount(), 8);
+    EXPECT_EQ(barre->ListeDesMenus()->NombreLignes(), 8);
     const int hautBouton = barre->CmdGrandMenu(0)->height();
     EXPECT_EQ(barre->CmdGrandMenu(0)->y(), barre->CmdBarreIcone()->height());
     EXPECT_EQ(barre->CmdGrandMenu(2)->y(), barre->CmdBarreIcone()->height() + 2 * hautBouton);
@@ -264,7 +265,7 @@ TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaList
     EXPECT_EQ(barre->ListeDesMenus()->geometry().bottom() + 1, barre->CmdGrandMenu(3)->y());
 
     QTest::mouseClick(barre->CmdGrandMenu(3), Qt::LeftButton);
-    EXPECT_EQ(barre->ListeDesMenus()->rowCount(), 5);
+    EXPECT_EQ(barre->ListeDesMenus()->NombreLignes(), 5);
     EXPECT_EQ(barre->CmdGrandMenu(3)->y(), barre->CmdBarreIcone()->height() + 3 * hautBouton);
     EXPECT_EQ(barre->ListeDesMenus()->geometry().bottom() + 1, barre->height());
 
@@ -273,7 +274,7 @@ TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaList
     EXPECT_EQ(ouvertures("BalanceA"), 1);
     barre->cliquerLigne(3);
     EXPECT_EQ(ouvertures("BalanceG"), 1);
-    EXPECT_EQ(barre->ListeDesMenus()->selectedItems().size(), 0);
+    EXPECT_EQ(barre->ListeDesMenus()->LigneSelectionnee(), -1);
 }
 
 TEST_F(FenetrePrincipaleTest, LesLignesDeLaBarreLateraleRespectentLaSaisieEnCours)
@@ -318,6 +319,23 @@ TEST_F(FenetrePrincipaleTest, LaBarreDIconesSeCacheEtSeMontre)
     EXPECT_EQ(sortie->toolTip(), "Quitter TARVO GESTION");
 }
 
+TEST_F(FenetrePrincipaleTest, SauvegarderOuvreLeDialogueDesDossiersSurSaSauvegarde)
+{
+    LesMenus& w = fenetre();
+    QTest::mouseClick(w.boutonOutil("Sauvegarder"), Qt::LeftButton);
+    EXPECT_TRUE(journalFactices().proprietes["ChoixSuffixe"].value("Sauvegarder").toBool());
+    EXPECT_EQ(journalFactices().ordre, QStringList({"ChoixSuffixe", "ChoixExercice", "LExercice"}));
+}
+
+TEST_F(FenetrePrincipaleTest, UnClicDroitSurLeFondOuvreLeMenuEcritures)
+{
+    LesMenus& w = fenetre();
+    QTest::mouseClick(w.zoneDocuments()->viewport(), Qt::RightButton, {}, QPoint(300, 200));
+    QMenu* ecritures = w.menu("LesEcritures");
+    EXPECT_TRUE(ecritures->isVisible());
+    ecritures->hide();
+}
+
 TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)
 {
     ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nOO\r\n");
@@ -340,6 +358,16 @@ TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)
     EXPECT_TRUE(lireTexteBrut(m_programme / "TARVO.INI").starts_with("Arial\r\nXYZ\r\n"));
 }
 
+TEST_F(FenetrePrincipaleTest, AvecLesOptionsNNNiAstuceNiTableauDeBord)
+{
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nNN\r\n");
+    ecrireTexteBrut(m_programme / "Astuces.TVB", "Une astuce\r\n'\r\n");
+    LesMenus& w = fenetre();
+    ASSERT_TRUE(w.demarrer());
+    (void)QTest::qWaitForWindowActive(&w);
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
+}
+
 TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametres)
 {
     ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n");
@@ -354,7 +382,9 @@ TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametr
 
 TEST_F(FenetrePrincipaleTest, CaptureDeLaFenetrePrincipale)
 {
+    installerDonnees();
     LesMenus& w = fenetre();
+    EXPECT_FALSE(w.texteStatut().isEmpty());   // HP2 message 55 in panel 1
     w.resize(1100, 700);
     w.amenerAuPremierPlan("Liste_Ecritures");
     QTest::mouseClick(w.barreLaterale()->CmdGrandMenu(2), Qt::LeftButton);

@@ -30,7 +30,7 @@ protected:
         ctx().DossierCommercialCourant.Code = "ABC";
         ecrireTexteBrut(m_programme / "Messages.HP2",
                         "54=Masque par d\xE9" "faut\r\n168=Texte compl\xE9mentaire par d\xE9" "faut\r\n"
-                        "18=contact@exemple.org\r\n19=https://exemple.org\r\n20=https://exemple.org/astuces\r\n");
+                        "15=Comptabilit\xE9 et gestion.\r\n16=Logiciel libre.\r\n17=Sans garantie.\r\n18=contact@exemple.org\r\n19=https://exemple.org\r\n20=https://exemple.org/astuces\r\n");
     }
     fs::path dossier() { return ctx().CheminDossier; }
 };
@@ -141,6 +141,12 @@ TEST_F(PetitesFenetres, AProposSeFermeParEchapOuQuandUneAutreFenetreEstActivee)
         QWidget* apropos = w.amenerAuPremierPlan("Copyrights");
         ASSERT_NE(apropos, nullptr);
         EXPECT_TRUE(static_cast<Copyrights*>(apropos)->DiapoSite->text().endsWith("https://exemple.org"));
+        QStringList lignes;
+        for (QLabel* l : apropos->findChildren<QLabel*>()) lignes << l->text();
+        EXPECT_TRUE(lignes.contains(QStringLiteral("Version %1.%2.%3").arg(TARVO_VERSION_MAJEURE).arg(TARVO_VERSION_MINEURE).arg(TARVO_VERSION_REVISION)));
+        EXPECT_TRUE(lignes.contains("Sans garantie."));
+        QDir().mkpath(QStringLiteral(TARVO_BINAIRE_DIR "/captures"));
+        EXPECT_TRUE(apropos->grab().save(capture("Copyrights")));
         QTest::keyClick(apropos, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(w.fenetreOuverte("Copyrights"), nullptr);
