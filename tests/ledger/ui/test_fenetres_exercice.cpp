@@ -5,8 +5,10 @@
 #include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
 #include "ledger/ui/cloture_exercice.h"
+#include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fin_exercice.h"
 #include "ledger/ui/validation_ecriture.h"
+#include "shell/ui/fenetres.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 
@@ -210,6 +212,16 @@ TEST_F(FenetresExercice, LaClotureAttendLesTroisReponsesEtOUITape)
 
     QTest::mouseClick(fenetre.Quitter(), Qt::LeftButton);
     EXPECT_EQ(fenetre.result(), QDialog::Rejected);
+}
+
+TEST(EnregistrementFenetresExercice, LesMenusTrouventLesFenetresDeLExercice)
+{
+    enregistrerFenetresExercice();
+    for (const char* nom : {"ChoixExercice", "ValidationExercice", "ValidationEcriture", "ClotureExercice",
+                            "EcrituresOuverture"}) {
+        EXPECT_TRUE(ProcedureEnregistree(QString::fromUtf8(nom))) << nom;
+        RetirerProcedure(QString::fromUtf8(nom));
+    }
 }
 
 } // namespace
