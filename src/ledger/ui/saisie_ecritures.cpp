@@ -771,7 +771,8 @@ bool SaisieEcritures::eventFilter(QObject* objet, QEvent* evenement)
             if (objet == m_piece && sansBlancs(s(m_piece->text())).empty() && m_entete.Journal != 0)
                 m_piece->setText(q(PieceProposee(m_ctx, m_entete.Journal)));
             if (objet == m_libelle || objet == m_libelle->lineEdit()) marquerLignesDuLibelle();
-            if (auto* z = qobject_cast<QLineEdit*>(objet)) QMetaObject::invokeMethod(z, &QLineEdit::selectAll, Qt::QueuedConnection);
+            if (objet == m_date || objet == m_journal || objet == m_piece)
+                QMetaObject::invokeMethod(static_cast<QLineEdit*>(objet), &QLineEdit::selectAll, Qt::QueuedConnection);
         } else if (objet == m_numero && !m_enSaisie) {
             boutonDefautRepos();
         } else if (auto* z = qobject_cast<QLineEdit*>(objet); z && z->parentWidget() == m_lignes) {

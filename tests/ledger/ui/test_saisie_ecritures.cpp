@@ -356,3 +356,25 @@ TEST_F(FenetreSaisieEcritures, UnExerciceValideJusquaSaFinNePrendPlusDEcriture)
     QTest::keyClicks(numero, QStringLiteral("32767x9"));
     EXPECT_EQ(numero->text(), QStringLiteral("32767"));
 }
+
+TEST_F(FenetreSaisieEcritures, LesLignesQuiPortentLeLibelleDeLEcritureLeSuivent)
+{
+    GardienBoites gardien;
+    controle<QLineEdit>(*m_fenetre, "Numero")->setFocus();
+    touche(Qt::Key_Return);
+    QComboBox* libelle = controle<QComboBox>(*m_fenetre, "Libelle");
+    libelle->setFocus();
+    taper(QStringLiteral("Loyer"));
+    taper(QStringLiteral("+"));   // rows 1 and 2 take the entry label
+    taper(QStringLiteral("+"));
+    taper(QStringLiteral("+"));
+    controle<QLineEdit>(*m_fenetre, "LibelleLigne")->setText(QStringLiteral("Autre"));   // row 3 differs
+    libelle->setFocus();
+    QApplication::processEvents();
+    taper(QStringLiteral(" mars"));
+    Grille* grille = controle<Grille>(*m_fenetre, "ListeLignes");
+    EXPECT_EQ(grille->Texte(2, 1), QStringLiteral("Loyer mars"));
+    EXPECT_EQ(grille->Texte(2, 2), QStringLiteral("Loyer mars"));
+    EXPECT_EQ(grille->Texte(2, 3), QStringLiteral("Autre"));
+    EXPECT_EQ(gardien.boites(), 0);
+}
