@@ -2,6 +2,7 @@
 // can hold, a clear password of an older settings file migrated, and the
 // third wrong try ending the program.
 #include "common/contexte.h"
+#include "shell/parametres.h"
 #include "storage/mot_de_passe.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +52,26 @@ TEST(MotDePasse, LeTroisiemeEchecTermineLeProgramme)
     EXPECT_FALSE(essais.echec());
     EXPECT_TRUE(essais.echec());
     EXPECT_EQ(essais.echecs(), 3);
+}
+
+// The hash survives the settings file: written on line 7, read back unchanged.
+TEST(MotDePasse, LeHacheTraverseLeFichierDeParametres)
+{
+    Contexte ecrit;
+    DefinirMotDePasse(ecrit, "SECRET");
+    const std::string octets = OctetsParametres(ecrit);
+    Contexte relu;
+    AppliquerParametres(relu, octets);
+    EXPECT_EQ(relu.MotDePasseLogiciel, ecrit.MotDePasseLogiciel);
+    EXPECT_TRUE(VerifierMotDePasse(relu, "SECRET"));
+
+    // An older file with the password in clear: accepted, then stored hashed.
+    Contexte ancien;
+    AppliquerParametres(ancien, "Arial\r\nABC\r\n\x80\r\n\x80\r\n\x80\r\nO\r\nTRESOR\r\n\r\n\r\nNO\r\n");
+    ancien.MotDePasseLogiciel = NormaliserMotDePasseStocke(ancien.MotDePasseLogiciel);
+    Contexte migre;
+    AppliquerParametres(migre, OctetsParametres(ancien));
+    EXPECT_TRUE(EstHacheMotDePasse(migre.MotDePasseLogiciel));
+    EXPECT_TRUE(VerifierMotDePasse(migre, "TRESOR"));
+    EXPECT_EQ(OctetsParametres(ancien).find("TRESOR"), std::string::npos);
 }

@@ -5,7 +5,6 @@
 #include "platform/message_box.h"
 #include "shell/catalogues.h"
 
-#include <QCoreApplication>
 #include <cstdlib>
 
 namespace boites {
@@ -64,16 +63,6 @@ bool question(QWidget* parent, Contexte& ctx, int numero, const QString& t, QMes
 }
 
 } // namespace boites
-
-void QuitterProgramme()
-{
-    if (AccrochesDossier::quitterApplication) {
-        AccrochesDossier::quitterApplication();
-        return;
-    }
-    QCoreApplication::exit(0);
-    std::exit(0);
-}
 
 void TerminerProgramme()
 {

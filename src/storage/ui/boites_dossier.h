@@ -35,8 +35,6 @@ QString texteHp2(Contexte& ctx, int numero, const QString& parametre = {});
 // Hooks set by the shell and by later subsystems; each one left empty leaves
 // its button disabled or its step out.
 struct AccrochesDossier {
-    // The orderly end of the program (QuitterApplication).
-    static inline std::function<void()> quitterApplication;
     // The immediate end after the third wrong password: nothing is saved.
     static inline std::function<void()> terminerImmediatement;
     // Packing the notes of the dossier being left, unpacking them on opening.
@@ -52,7 +50,5 @@ struct AccrochesDossier {
     static inline std::function<void(Contexte&)> afficherTitre;
 };
 
-// Runs the orderly end (or, without a shell, leaves the event loop).
-void QuitterProgramme();
 // Ends the program at once, nothing saved.
 void TerminerProgramme();

@@ -183,6 +183,10 @@ void ChoixSuffixe::showEvent(QShowEvent* e)
             motDePasseDemande = true;
             MotDePasse dialogue(m_ctx, this);
             dialogue.exec();
+            if (dialogue.finDemandee()) {
+                QDialog::reject();   // the caller ends the program
+                return;
+            }
         }
         motDePasseDemande = true;
         if (AccrochesDossier::regrouperNotes && !m_ctx.SuffixeDossier.empty()) AccrochesDossier::regrouperNotes(m_ctx);

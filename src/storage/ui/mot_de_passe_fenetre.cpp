@@ -160,7 +160,7 @@ void MotDePasse::reject()
     }
     const QString texte = "Quitter " + QString::fromStdString(m_ctx.TitreApplication);
     if (boites::question(this, m_ctx, 0, texte, QMessageBox::Question)) {
-        QuitterProgramme();
+        m_finDemandee = true;
         QDialog::reject();
     }
 }

@@ -19,6 +19,9 @@ public:
     explicit MotDePasse(Contexte& ctx, QWidget* parent = nullptr);
     void accept() override;
     void reject() override;
+    // True when the user chose to quit the program from this dialog: the
+    // caller then ends it in order (QuitterApplication).
+    [[nodiscard]] bool finDemandee() const { return m_finDemandee; }
 
     QLabel* NomLogiciel = nullptr;
     QLineEdit* MotPasseIni = nullptr;
@@ -40,4 +43,5 @@ private:
     Contexte& m_ctx;
     CompteurEssais m_essais;
     QTimer* m_verification = nullptr;
+    bool m_finDemandee = false;
 };

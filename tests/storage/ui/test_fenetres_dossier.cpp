@@ -8,7 +8,9 @@
 #include "storage/mot_de_passe.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_dossier_fct.h"
+#include "shell/ui/fenetres.h"
 #include "storage/ui/choix_suffixe.h"
+#include "storage/ui/enregistrement_dossier.h"
 #include "storage/ui/euros.h"
 #include "storage/ui/modif_comptabilite.h"
 #include "storage/ui/mot_de_passe_fenetre.h"
@@ -53,7 +55,6 @@ protected:
             return m_reponse;
         });
         AccrochesDossier::terminerImmediatement = [this] { ++m_terminaisons; };
-        AccrochesDossier::quitterApplication = [this] { ++m_quitter; };
         ChoixSuffixe::motDePasseDemande = false;
         ChoixSuffixe::bulvexDemarre = true;
         ChoixSuffixe::dossierExecutables = QString::fromStdString((m_racine->chemin() / "bin").string());
@@ -63,7 +64,6 @@ protected:
     {
         boites::definirInterception({});
         AccrochesDossier::terminerImmediatement = {};
-        AccrochesDossier::quitterApplication = {};
         AccrochesDossier::configurationFacturation = {};
         ChoixSuffixe::dossierExecutables.clear();
         DossierTemporaire::TearDown();
@@ -135,7 +135,6 @@ protected:
     std::vector<Boite> m_boites;
     bool m_reponse = true;
     int m_terminaisons = 0;
-    int m_quitter = 0;
 };
 
 } // namespace
@@ -413,4 +412,77 @@ TEST_F(FenetresDossier, UnMotDePasseEnClairOuvreLeProgrammeEtDevientUnHache)
     EXPECT_TRUE(m_boites.empty());
     EXPECT_TRUE(VerifierMotDePasse(ctx(), "TRESOR"));
     EXPECT_EQ(ctx().MotDePasseLogiciel.find("TRESOR"), std::string::npos);
+}
+
+TEST(EnregistrementDossier, LesFenetresDuDossierSontConnuesDuMenu)
+{
+    enregistrerFenetresDossier();
+    for (const char* nom : {"ChoixSuffixe", "ModifComptabilite", "Euros", "ChoixDossierFct"})
+        EXPECT_TRUE(ProcedureEnregistree(QString::fromLatin1(nom))) << nom;
+    for (const char* nom : {"ChoixSuffixe", "ModifComptabilite", "Euros", "ChoixDossierFct"})
+        RetirerProcedure(QString::fromLatin1(nom));
+    AccrochesDossier::regrouperNotes = {};
+}
+
+// The password is asked once a run, before the first dossier is chosen.
+TEST_F(FenetresDossier, LeMotDePasseEstDemandeUneFoisAuDemarrage)
+{
+    DefinirMotDePasse(ctx(), "SECRET");
+    int demandes = 0;
+    quandModal<MotDePasse>([&](MotDePasse* d) {
+        ++demandes;
+        d->MotPasseIni->setText("SECRET");
+        QTest::mouseClick(d->OK, Qt::LeftButton);
+    });
+    {
+        ChoixSuffixe fenetre(ctx());
+        afficher(fenetre);
+        QTest::qWait(200);
+        EXPECT_EQ(demandes, 1);
+        EXPECT_FALSE(fenetre.Proteger->isEnabled());
+    }
+    ChoixSuffixe encore(ctx());
+    afficher(encore);
+    QTest::qWait(100);
+    EXPECT_EQ(demandes, 1);
+}
+
+// A conversion past the wait limit keeps running; no second one starts
+// until it has ended, and the dossier opens once it has.
+TEST_F(FenetresDossier, JamaisDeuxConversionsALaFois)
+{
+    creerParLaFenetre("ABC", "01/01/24");
+    const fs::path identite = m_programme / "S-TVB.ABC" / "S-TVB_NM.ABC";
+    fs::resize_file(identite, 139);
+    const fs::path utilitaire = m_racine->chemin() / "bin" / "majtarvo";
+    const fs::path fin = m_racine->chemin() / "fin";
+    ecrireTexteBrut(utilitaire, "#!/bin/sh\n"
+                                "printf x >> \"$TARVO_HOME/lancements\"\n"
+                                "while [ ! -e '" + fin.string() + "' ]; do sleep 0.05; done\n"
+                                "printf 'F\\000' | dd of=\"$TARVO_HOME/S-TVB.$1/S-TVB_NM.$1\" bs=1 seek=139 "
+                                "conv=notrunc 2>/dev/null\n");
+    fs::permissions(utilitaire, fs::perms::owner_all);
+    const int attente = ChoixSuffixe::attenteConversionMs;
+    ChoixSuffixe::attenteConversionMs = 300;
+    m_boites.clear();
+    ChoixSuffixe fenetre(ctx());
+    afficher(fenetre);
+    fenetre.Suffixe->setText("ABC");
+    for (int essai = 0; essai < 2; ++essai) {
+        QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+        ASSERT_EQ(m_boites.size(), std::size_t(essai + 1));
+        EXPECT_EQ(m_boites.back().numero, 164);
+        EXPECT_NE(fenetre.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(lireTexteBrut(m_programme / "lancements"), "x");
+
+    ecrireTexteBrut(fin, "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::file_size(identite) == 141; }, 20000));
+    QTest::qWait(200);   // lets the end of the process be seen
+    m_boites.clear();
+    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+    EXPECT_TRUE(m_boites.empty());
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_EQ(lireTexteBrut(m_programme / "lancements"), "x");
+    ChoixSuffixe::attenteConversionMs = attente;
 }
