@@ -7,6 +7,8 @@
 #include "ledger/ui/curseur_attente.h"
 #include "ledger/ui/fin_exercice.h"
 #include "platform/appel_noyau.h"
+#include "platform/message_box.h"
+#include "shell/ui/les_menus.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@ namespace {
 constexpr int kLargeurDebut = 100;   // 1500 twips
 constexpr int kLargeurFin = 113;     // 1700 twips
 constexpr int kHauteurLigne = 20;    // 300 twips
+constexpr int kIndicationChoixExercice = 59;
 } // namespace
 
 ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
@@ -76,6 +79,8 @@ ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
 
     remplirListe();
     m_liste->setFocus();
+    if (auto* principale = qobject_cast<LesMenus*>(parent))
+        principale->ecrireIndication(TexteMessageQ(ctx, kIndicationChoixExercice));
 }
 
 void ChoixExercice::remplirListe()
@@ -109,7 +114,9 @@ void ChoixExercice::ouvrirExercice()
         return PreparerExercice(m_ctx, recalculer);
     });
     DefinirDemandeFinExercice({});
-    if (prepare) accept();
+    if (!prepare) return;
+    if (auto* principale = qobject_cast<LesMenus*>(parentWidget())) principale->ecrireIndication(QString());
+    accept();
 }
 
 void ChoixExercice::reject() {}

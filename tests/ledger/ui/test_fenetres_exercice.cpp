@@ -5,7 +5,10 @@
 #include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
 #include "ledger/ui/cloture_exercice.h"
+#include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fin_exercice.h"
+#include "ledger/ui/validation_ecriture.h"
+#include "shell/ui/fenetres.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -42,6 +46,31 @@ void repondre(QMessageBox::StandardButton bouton)
         auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (boite && boite->button(bouton)) boite->button(bouton)->click();
         else repondre(bouton);
+    });
+}
+
+// Answers the next question boxes, one after the other, with `boutons`. The
+// box just answered is watched through a QPointer: the next one can be built
+// at the same address once it is gone.
+void repondreSuite(std::vector<QMessageBox::StandardButton> boutons, QPointer<QMessageBox> precedente = nullptr)
+{
+    if (boutons.empty()) return;
+    QTimer::singleShot(0, [boutons, precedente]() mutable {
+        QWidget* modale = QApplication::activeModalWidget();
+        auto* boite = qobject_cast<QMessageBox*>(modale);
+        if (modale && !boite && qobject_cast<QDialog*>(modale) && modale->objectName() == "FrmMessage") {
+            ADD_FAILURE() << "message inattendu";
+            qobject_cast<QDialog*>(modale)->reject();
+            return;
+        }
+        if (!boite || (precedente && boite == precedente.data()) || !boite->button(boutons.front())) {
+            repondreSuite(boutons, precedente);
+            return;
+        }
+        const QMessageBox::StandardButton bouton = boutons.front();
+        boutons.erase(boutons.begin());
+        repondreSuite(boutons, boite);
+        boite->button(bouton)->click();
     });
 }
 
@@ -117,6 +146,44 @@ TEST_F(FenetresExercice, FinExerciceProposeDecembreEtEnregistreApresConfirmation
     EXPECT_EQ(deux.DateDebut, "01/04/06");
 }
 
+TEST_F(FenetresExercice, ValidationEcritureDemandeJournalParJournal)
+{
+    Contexte& c = ctx();
+    ChargerDossierExemple(c);
+    std::vector<int16_t> numeros;
+    for (const int16_t journal : {exemple::kBQ, exemple::kCA, exemple::kHA})
+        numeros.push_back(AjouterEcritureExemple(c, "10/03/05", journal, "", "E",
+                                                 {LigneExemple(exemple::kBanque, 1, 0),
+                                                  LigneExemple(exemple::kCaisse, 0, 1)}));
+    ValidationEcriture fenetre(c);
+    QTableWidget* journaux = fenetre.ListeJournaux();
+    ASSERT_EQ(journaux->rowCount(), 5);   // in code order: BQ CA HA OD VT
+    EXPECT_EQ(journaux->item(0, 0)->text(), "BQ");
+    EXPECT_EQ(fenetre.DateDebut()->text(), "01/01/05");
+    capturer(fenetre, m_racine->chemin(), "ValidationEcriture.png");
+
+    fenetre.DateDebut()->setText("31/03/05");
+    fenetre.DateFin()->setText("01/03/05");
+    for (const int r : {0, 1, 2}) journaux->selectRow(r);
+    ASSERT_EQ(journaux->selectionModel()->selectedRows().size(), 3);
+    // No to BQ, Yes to CA, Cancel at HA.
+    repondreSuite({QMessageBox::No, QMessageBox::Yes, QMessageBox::Cancel});
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    EXPECT_EQ(fenetre.DateDebut()->text(), "01/03/05");   // shown swapped
+    EXPECT_EQ(fenetre.DateFin()->text(), "31/03/05");
+    const auto valide = [&](int16_t n) {
+        Enr_Ecriture e;
+        EXPECT_FALSE(c.fichier(Fic_Ecritures).lire(n, e));
+        return e.Valide;
+    };
+    EXPECT_EQ(valide(numeros[0]), "0");
+    EXPECT_EQ(valide(numeros[1]), "1");
+    EXPECT_EQ(valide(numeros[2]), "0");
+    EXPECT_TRUE(journaux->item(0, 0)->isSelected());
+    EXPECT_FALSE(journaux->item(1, 0)->isSelected());
+    EXPECT_TRUE(journaux->item(2, 0)->isSelected());
+}
+
 TEST_F(FenetresExercice, LaClotureAttendLesTroisReponsesEtOUITape)
 {
     ClotureExercice fenetre(ctx());
@@ -145,6 +212,16 @@ TEST_F(FenetresExercice, LaClotureAttendLesTroisReponsesEtOUITape)
 
     QTest::mouseClick(fenetre.Quitter(), Qt::LeftButton);
     EXPECT_EQ(fenetre.result(), QDialog::Rejected);
+}
+
+TEST(EnregistrementFenetresExercice, LesMenusTrouventLesFenetresDeLExercice)
+{
+    enregistrerFenetresExercice();
+    for (const char* nom : {"ChoixExercice", "ValidationExercice", "ValidationEcriture", "ClotureExercice",
+                            "EcrituresOuverture"}) {
+        EXPECT_TRUE(ProcedureEnregistree(QString::fromUtf8(nom))) << nom;
+        RetirerProcedure(QString::fromUtf8(nom));
+    }
 }
 
 } // namespace
