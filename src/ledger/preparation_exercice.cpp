@@ -1,5 +1,8 @@
 #include "ledger/preparation_exercice.h"
 
+#include "storage/sauvegarde.h"
+#include "storage/soldes_dossier.h"
+
 #include "common/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
@@ -192,6 +195,12 @@ Resultat ReporterSoldesPrecedents(Contexte& ctx)
 
 Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
 {
+    // A restore whose balances could not be rebuilt left its mark: every
+    // year's balances are rebuilt from the lines before anything reads them.
+    if (SoldesARecalculer(ctx.CheminDossier)) {
+        if (Resultat r = RecalculerSoldesDossier(ctx)) return r;
+        MarquerSoldesARecalculer(ctx.CheminDossier, false);
+    }
     if (Resultat r = preparerPlan(ctx)) return r;
     if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
     if (Resultat r = preparerDocumentsSynthese(ctx)) return r;

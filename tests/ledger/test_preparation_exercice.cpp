@@ -7,6 +7,7 @@
 #include "common/texte.h"
 #include "ledger/exercices.h"
 #include "ledger/preparation_exercice.h"
+#include "storage/sauvegarde.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
@@ -194,6 +195,23 @@ TEST_F(ReportSoldes, LeRecalculReconstruitLesSoldesPuisLeReportRemplaceLaPeriode
     EXPECT_EQ(bloc(c, kBanque, 0)[0], 150.0);
     EXPECT_EQ(bloc(c, kBanque, 0)[SlotCredit(1) - 1], 40.0);
     EXPECT_EQ(bloc(c, kAchats, 1)[SlotDebit(1) - 1], 40.0);
+}
+
+
+// A dossier marked after a restore whose balances could not be rebuilt gets
+// them rebuilt at its next opening, and the mark goes.
+TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "10/02/05", kBQ, "", "Dépôt", {LigneExemple(kBanque, 150, 0), LigneExemple(kAttente, 0, 150)},
+                           false);
+    FermerFichiers(c);
+    MarquerSoldesARecalculer(c.CheminDossier, true);
+    ASSERT_FALSE(MemoriserExerciceChoisi(c, 1));
+    ASSERT_FALSE(PreparerExercice(c, false));
+    EXPECT_EQ(bloc(c, kBanque, 0)[SlotDebit(2) - 1], 150.0);
+    EXPECT_EQ(bloc(c, kAttente, 1)[SlotCredit(2) - 1], 150.0);
+    EXPECT_FALSE(SoldesARecalculer(c.CheminDossier));
 }
 
 } // namespace

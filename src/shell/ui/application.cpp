@@ -1,5 +1,6 @@
 #include "shell/ui/application.h"
 #include "ledger/ui/fenetres_ecritures.h"
+#include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "storage/ui/enregistrement_dossier.h"
 
@@ -40,6 +41,7 @@ int executerTarvo(int argc, char* argv[])
     enregistrerFenetresDossier();
     enregistrerFenetresPlanComptable();
     enregistrerFenetresEcritures();
+    enregistrerFenetresExercice();
 
     LesMenus fenetre(*ctx);
     if (!fenetre.demarrer()) return fenetre.codeSortie();
