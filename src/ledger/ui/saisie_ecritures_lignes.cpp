@@ -124,7 +124,9 @@ void SaisieEcritures::construireEditeur()
 
 QString SaisieEcritures::codeSecteur(int16_t secteur) const
 {
-    if (secteur < 1 || secteur > kMaxSecteurs) return QString();
+    // Index 0, "all sectors", holds the code of sector 1: with no current
+    // sector chosen, new lines go to the first sector.
+    if (secteur < 0 || secteur > kMaxSecteurs) return QString();
     return q(droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(secteur)].Code));
 }
 

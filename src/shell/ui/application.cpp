@@ -24,6 +24,15 @@ void configurerFrancais(QApplication& app)
         app.installTranslator(traducteur);
 }
 
+void enregistrerToutesLesFenetres()
+{
+    enregistrerFenetresShell();
+    enregistrerFenetresDossier();
+    enregistrerFenetresPlanComptable();
+    enregistrerFenetresEcritures();
+    enregistrerFenetresExercice();
+}
+
 int executerTarvo(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -36,12 +45,7 @@ int executerTarvo(int argc, char* argv[])
     // the folder cannot be made, the lock below fails and says so.
     (void)InstallerDonneesManquantes(ctx->DossierProgramme);
 
-    // Windows of every subsystem register here before the main window exists.
-    enregistrerFenetresShell();
-    enregistrerFenetresDossier();
-    enregistrerFenetresPlanComptable();
-    enregistrerFenetresEcritures();
-    enregistrerFenetresExercice();
+    enregistrerToutesLesFenetres();
 
     LesMenus fenetre(*ctx);
     if (!fenetre.demarrer()) return fenetre.codeSortie();

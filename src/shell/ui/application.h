@@ -6,4 +6,6 @@ class QApplication;
 
 // Sets the French locale and loads Qt's French translations into `app`.
 void configurerFrancais(QApplication& app);
+// Windows of every subsystem register with the main window's table before it exists.
+void enregistrerToutesLesFenetres();
 int executerTarvo(int argc, char* argv[]);

@@ -1,0 +1,207 @@
+// The main road walked as a user: start on an empty program folder, create a
+// dossier, choose its fiscal year, key a balanced entry in the entry window,
+// validate it, quit; then the entry, its date index and its balances on disk.
+#include "common/soldes.h"
+#include "common/texte.h"
+#include "ledger/ui/saisie_ecritures.h"
+#include "shell/ui/application.h"
+#include "shell/ui/les_menus.h"
+#include "storage/enr_ecriture.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+#include "storage/ui/choix_suffixe.h"
+#include "support/dossier_temporaire.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keys go where a user's keyboard sends them, the focused widget; the events
+// they post (selections on focus, proposals) run before the next key.
+void taper(const QString& texte)
+{
+    QTest::keyClicks(QApplication::focusWidget(), texte);
+    QApplication::processEvents();
+}
+void touche(Qt::Key k)
+{
+    QTest::keyClick(QApplication::focusWidget(), k);
+    QApplication::processEvents();
+}
+// A click into a field of the line editor, its text selected.
+void champ(QWidget* fenetre, const char* nom)
+{
+    auto* f = fenetre->findChild<QLineEdit*>(QString::fromLatin1(nom));
+    ASSERT_NE(f, nullptr) << nom;
+    ASSERT_TRUE(f->isVisible()) << nom;
+    f->setFocus();
+    f->selectAll();
+}
+
+// Answers the modal dialogs of the start-up and of the exit as a user would,
+// and notes those it did not expect.
+class Pilote {
+public:
+    Pilote()
+    {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] { agir(); });
+        m_minuterie.start(30);
+    }
+    QStringList inattendues;
+    QStringList vues;
+
+private:
+    void cliquer(QWidget* w, const char* bouton)
+    {
+        if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(bouton))) b->click();
+    }
+    void agir()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == m_dernier) return;
+        m_dernier = w;
+        const QString nom = w->objectName();
+        vues << (nom.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : nom);
+        QTimer::singleShot(0, w, [this, w, nom] {
+            m_dernier = nullptr;
+            if (nom == "FrmMessage") {
+                w->close();
+            } else if (auto* question = qobject_cast<QMessageBox*>(w)) {
+                if (question->button(QMessageBox::Yes)) question->button(QMessageBox::Yes)->click();
+                else question->close();
+            } else if (nom == "ChoixSuffixe") {
+                auto* d = static_cast<ChoixSuffixe*>(w);
+                d->Suffixe->setFocus();
+                QTest::keyClicks(d->Suffixe, "abc");
+                d->OK->click();
+            } else if (nom == "ModifComptabilite") {
+                auto* n = w->findChild<QLineEdit*>("Nom");
+                n->selectAll();
+                QTest::keyClicks(n, "Les amis du jardin");
+                cliquer(w, "OK");
+            } else if (nom == "ChoixExercice" || nom == "FinExercice") {
+                cliquer(w, "OK");
+            } else {
+                inattendues << QString::fromLatin1(w->metaObject()->className());
+                w->close();
+            }
+        });
+    }
+    QTimer m_minuterie;
+    QWidget* m_dernier = nullptr;
+};
+
+double slot(const fs::path& fichier, int maxSecteurs, int compte, int bloc, int k)
+{
+    FichierDonnees f;
+    EXPECT_FALSE(f.ouvrir(fichier, 8));
+    std::string octets;
+    EXPECT_FALSE(f.lireOctets(AdresseSolde(maxSecteurs, compte, bloc, k), octets));
+    double v = 0;
+    std::memcpy(&v, octets.data(), 8);
+    return v;
+}
+
+}  // namespace
+
+class ParcoursPrincipal : public DossierTemporaire {};
+
+TEST_F(ParcoursPrincipal, CreerUnDossierSaisirUneEcritureEtQuitter)
+{
+    installerDonnees();
+    enregistrerToutesLesFenetres();
+    ChoixSuffixe::motDePasseDemande = false;
+    ChoixSuffixe::bulvexDemarre = true;
+    Contexte& c = ctx();
+    c.DateDuJour = "14/12/26";
+    const std::string annee = "26";
+
+    Pilote pilote;
+    auto principale = std::make_unique<LesMenus>(c);
+    ASSERT_TRUE(principale->demarrer());
+    EXPECT_TRUE(pilote.inattendues.isEmpty()) << pilote.inattendues.join(", ").toStdString();
+    EXPECT_TRUE(pilote.vues.contains("ChoixSuffixe"));
+    EXPECT_TRUE(pilote.vues.contains("ModifComptabilite"));
+    EXPECT_TRUE(pilote.vues.contains("ChoixExercice"));
+    ASSERT_EQ(c.SuffixeDossier, "ABC");
+    ASSERT_EQ(c.NumeroExercice, 1);
+    const std::string debut = c.ExerciceCourant.DateDebut;
+
+    // Ctrl+E opens the entry window.
+    principale->activateWindow();
+    QTest::keyClick(principale.get(), Qt::Key_E, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* saisie = principale->findChild<SaisieEcritures*>();
+    ASSERT_NE(saisie, nullptr);
+    saisie->findChild<QLineEdit*>("Numero")->setFocus();
+    touche(Qt::Key_Return);   // "&Ajouter (+)"
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("LaDate"));
+    taper(QString::fromStdString("15/03/" + debut.substr(6, 2)));
+    touche(Qt::Key_Tab);
+    taper("bq");
+    touche(Qt::Key_Tab);
+    QApplication::processEvents();
+    touche(Qt::Key_Tab);
+    taper("Cotisations de mars");
+    taper("+");
+    taper("756");   // fees, credited
+    champ(saisie, "Credit");
+    taper("100");
+    touche(Qt::Key_Return);   // closes the line editor
+    touche(Qt::Key_Return);   // unbalanced: a new line
+    taper("754");   // gifts, credited
+    champ(saisie, "Credit");
+    taper("50");
+    touche(Qt::Key_Return);
+    touche(Qt::Key_Return);
+    taper("512");   // the bank: the balancing proposal debits it with 150
+    EXPECT_EQ(saisie->findChild<QLineEdit*>("Debit")->text(), QStringLiteral("150,00"));
+    touche(Qt::Key_Return);   // closes the editor: the entry balances
+    touche(Qt::Key_Return);   // validates the entry
+    QApplication::processEvents();
+    EXPECT_EQ(c.SaisieEnCours, 0);
+    EXPECT_EQ(c.NombreEcritures, 1);
+
+    // Quitting closes the windows, packs the notes and rewrites the settings.
+    principale->close();
+    QApplication::processEvents();
+    principale.reset();
+    EXPECT_TRUE(pilote.inattendues.isEmpty()) << pilote.inattendues.join(", ").toStdString();
+
+    const fs::path d = m_programme / "S-TVB.ABC";
+    Enr_Ecriture e = lire<Enr_Ecriture>(lireTexteBrut(d / "ECR6-1.ABC"));
+    EXPECT_EQ(e.Date.substr(0, 5), "15/03");
+    EXPECT_EQ(e.Periode, 3);
+    EXPECT_EQ(droiteSansBlancs(e.Piece), "BQ1");
+    EXPECT_EQ(droiteSansBlancs(e.Libelle), "Cotisations de mars");
+    EXPECT_EQ(e.PremiereLigne, 1);
+    EXPECT_EQ(e.DerniereLigne, 3);
+    const std::string lignes = lireTexteBrut(d / "LGN70-1.ABC");
+    ASSERT_EQ(lignes.size(), 3u * 82u);
+    const Enr_LigneEcriture cotisations = lire<Enr_LigneEcriture>(std::string_view(lignes).substr(0, 82));
+    const Enr_LigneEcriture dons = lire<Enr_LigneEcriture>(std::string_view(lignes).substr(82, 82));
+    const Enr_LigneEcriture banque = lire<Enr_LigneEcriture>(std::string_view(lignes).substr(164, 82));
+    EXPECT_EQ(cotisations.Credit, 100.0);
+    EXPECT_EQ(dons.Credit, 50.0);
+    EXPECT_EQ(banque.Debit, 150.0);
+    // The date index: entry 1 first, its offset from the year's start.
+    const std::string index = lireTexteBrut(d / "S-TVBE1.ABC");
+    ASSERT_GE(index.size(), 4u);
+    EXPECT_EQ(index[0], 1);
+    // The balance slots: the bank's debit and the services' credit of period 3, block 0.
+    const int s = lire<Enr_IdentiteDossier>(lireTexteBrut(d / "S-TVB_NM.ABC")).MaxSecteurs;
+    EXPECT_EQ(slot(d / "S-TVBG1.ABC", s, banque.CompteG, 0, SlotDebit(3)), 150.0);
+    EXPECT_EQ(slot(d / "S-TVBG1.ABC", s, dons.CompteG, 0, SlotCredit(3)), 50.0);
+    EXPECT_EQ(slot(d / "S-TVBG1.ABC", s, cotisations.CompteG, cotisations.Secteur, SlotCredit(3)), 100.0);
+    // The settings file names the dossier.
+    EXPECT_NE(lireTexteBrut(m_programme / "TARVO.INI").find("ABC"), std::string::npos);
+    (void)annee;
+}
