@@ -46,7 +46,6 @@ Resultat PasserEcrituresOuverture(Contexte& ctx)
     // Built from the carried balances before anything is written: the
     // postings change the balances, and a year without room is refused whole.
     std::vector<EcritureAPasser> ecritures;
-    int lignes = 0;
     std::vector<double> slots;
     const int n = std::min<int>(ctx.NombreComptesG, kMaxComptesG);
     for (int16_t s = 1; s <= ctx.NombreSecteurs; ++s) {
@@ -77,16 +76,10 @@ Resultat PasserEcrituresOuverture(Contexte& ctx)
             if (net >= 0) { l.Debit = net; l.Credit = 0.0; }
             else { l.Debit = 0.0; l.Credit = -net; }
             a.lignes.push_back(l);
-            lignes += int(a.lignes.size());
             ecritures.push_back(std::move(a));
         }
     }
-    if (Resultat r = VerifierCapaciteExercice(ctx, int(ecritures.size()), lignes)) return r;
-
-    for (const EcritureAPasser& a : ecritures)
-        if (Resultat r = PasserEcriture(ctx, a, TriIndex::Differe)) return r;
-    int16_t faire = 1;
-    if (Resultat r = IndexerEcritures(ctx, faire, 1)) return r;
+    if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 1)) return r;
 
     // Set only once every entry is written: an interrupted run leaves the year
     // without opening entries, and the carry still shows.

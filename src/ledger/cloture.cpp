@@ -110,7 +110,6 @@ Resultat PasserEcrituresCloture(Contexte& ctx, double resultat)
     // Every entry is built before the first write, so that a year without room
     // for them is refused with nothing written.
     std::vector<EcritureAPasser> ecritures;
-    int lignes = 0;
     std::vector<double> slots;
     for (int16_t s = 1; s <= ctx.NombreSecteurs; ++s) {
         for (const int16_t i : comptes) {
@@ -139,16 +138,10 @@ Resultat PasserEcrituresCloture(Contexte& ctx, double resultat)
             if (net >= 0) { l.Debit = 0.0; l.Credit = net; }
             else { l.Debit = -net; l.Credit = 0.0; }
             a.lignes.push_back(l);
-            lignes += int(a.lignes.size());
             ecritures.push_back(std::move(a));
         }
     }
-    if (Resultat r = VerifierCapaciteExercice(ctx, int(ecritures.size()), lignes)) return r;
-
-    for (const EcritureAPasser& a : ecritures)
-        if (Resultat r = PasserEcriture(ctx, a, TriIndex::Differe)) return r;
-    int16_t faire = 1;
-    if (Resultat r = IndexerEcritures(ctx, faire, 2)) return r;
+    if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 2)) return r;
 
     ctx.ExerciceCourant.Cloture = "1";
     ctx.ExerciceCourant.DateValidation = ctx.ExerciceCourant.DateFin;

@@ -167,3 +167,14 @@ std::string PieceProposee(const Contexte& ctx, int16_t journal)
     const Enr_Journal& enr = ctx.TableJournaux[std::size_t(journal)];
     return ajusterTexte(enr.Code, 2) + std::to_string(enr.DernierePiece + 1);
 }
+
+Resultat PasserEcrituresGroupees(Contexte& ctx, const std::vector<EcritureAPasser>& ecritures, int16_t modeIndex)
+{
+    int lignes = 0;
+    for (const EcritureAPasser& a : ecritures) lignes += int(a.lignes.size());
+    if (Resultat r = VerifierCapaciteExercice(ctx, int(ecritures.size()), lignes)) return r;
+    for (const EcritureAPasser& a : ecritures)
+        if (Resultat r = PasserEcriture(ctx, a, TriIndex::Differe)) return r;
+    int16_t faire = 1;
+    return IndexerEcritures(ctx, faire, modeIndex);
+}

@@ -67,6 +67,13 @@ struct EcriturePassee {
 [[nodiscard]] Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri,
                                       EcriturePassee* resultat = nullptr);
 
+// Posts a batch of generated entries all or nothing as far as room goes: the
+// capacity of the year is checked for the whole batch before the first write,
+// the entries are posted in order and the date index is sorted once at the
+// end (mode 1 re-sort, 2 rebuild).
+[[nodiscard]] Resultat PasserEcrituresGroupees(Contexte& ctx, const std::vector<EcritureAPasser>& ecritures,
+                                               int16_t modeIndex);
+
 // The period of a date in the current fiscal year (1-12, from the months only).
 [[nodiscard]] int16_t PeriodeExercice(const Contexte& ctx, std::string_view date);
 

@@ -1,6 +1,7 @@
 #include "storage/duplication.h"
 
 #include "common/contexte.h"
+#include "common/copie_fichier.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "storage/enr_dossier.h"
@@ -68,8 +69,8 @@ Resultat copier(const fs::path& source, const fs::path& cible)
 {
     std::error_code ec;
     if (!fs::exists(source, ec)) return std::nullopt;
-    fs::copy_file(source, cible, fs::copy_options::overwrite_existing, ec);
-    if (ec) return erreurCopie(source, cible, ec.message());
+    const ResultatCopie copie = CopierFichierNoyau(source, cible);
+    if (!copie.reussi()) return erreurCopie(source, cible, copie.detail);
     return std::nullopt;
 }
 

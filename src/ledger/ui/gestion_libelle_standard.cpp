@@ -1,4 +1,5 @@
 #include "ledger/ui/gestion_libelle_standard.h"
+#include "platform/controles_saisie.h"
 
 #include "common/comptes.h"
 #include "common/contexte.h"
@@ -33,15 +34,6 @@ const QString kCle = QStringLiteral("LibelleStd");
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-class ValidateurMajuscules : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& texte, int&) const override
-    {
-        texte = texte.toUpper();
-        return Acceptable;
-    }
-};
 
 }  // namespace
 

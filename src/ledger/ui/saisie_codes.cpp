@@ -17,6 +17,8 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include "platform/controles_saisie.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,27 +33,9 @@ std::string s(const QString& t) { return t.toStdString(); }
 
 QLineEdit* champ(QWidget* parent, const char* nom, int longueur, bool majuscules)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nom);
-    e->setMaxLength(longueur);
-    if (majuscules)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
-    return e;
+    return ChampSaisie(parent, nom, longueur, majuscules);
 }
-
-QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte)
-{
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setAutoDefault(false);
-    return b;
-}
+QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte) { return BoutonSaisie(parent, nom, texte); }
 
 } // namespace
 

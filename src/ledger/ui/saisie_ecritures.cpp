@@ -1,4 +1,5 @@
 #include "ledger/ui/saisie_ecritures.h"
+#include "platform/controles_saisie.h"
 
 #include "common/comptes.h"
 #include "common/contexte.h"
@@ -44,16 +45,6 @@ const QColor kFondCredit(0xE0, 0xFF, 0xFF);    // &H00FFFFE0
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-// Typed letters become capitals.
-class ValidateurMajuscules : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& texte, int&) const override
-    {
-        texte = texte.toUpper();
-        return Acceptable;
-    }
-};
 
 QLabel* etiquette(const QString& texte, QWidget* buddy, QWidget* parent)
 {

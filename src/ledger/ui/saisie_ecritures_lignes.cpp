@@ -1,6 +1,7 @@
 // The lines of SaisieEcritures: the grid's rows, the editor boxes laid over
 // the selected row, the defaults of a new line and the rows' pop-up menu.
 #include "ledger/ui/saisie_ecritures.h"
+#include "platform/controles_saisie.h"
 
 #include "common/comptes.h"
 #include "common/contexte.h"
@@ -26,15 +27,6 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-class ValidateurMajuscules : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& texte, int&) const override
-    {
-        texte = texte.toUpper();
-        return Acceptable;
-    }
-};
 
 // Digits, ",", "-" and "."; the point becomes the decimal comma.
 class ValidateurMontant : public QValidator {

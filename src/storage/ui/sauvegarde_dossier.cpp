@@ -3,6 +3,7 @@
 #include "common/contexte.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
+#include "platform/outils_grille.h"
 #include "storage/notes.h"
 #include "storage/sauvegarde.h"
 #include "storage/soldes_dossier.h"
@@ -70,15 +71,9 @@ void SauvegarderDossierUI(QWidget* parent, Contexte& ctx, const std::string& suf
     if (cible.isEmpty()) return;
     if (!cible.endsWith(".zip", Qt::CaseInsensitive)) cible += ".zip";
     Attente attente(barre);
-    std::error_code ec;
-    fs::copy_file(zip, cible.toStdString(), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        Erreur e = ErreurHP2(157, {zip.filename().string(), fs::path(cible.toStdString()).filename().string()});
-        e.detail = ec.message();
-        AfficherErreur(parent, ctx, e);
-        return;
-    }
-    AfficherMessage(parent, ctx, kMsgSauvegardeTerminee);
+    // A failed copy has shown its own message.
+    if (CopierFichier(ctx, parent, QString::fromStdString(zip.string()), cible, barre) == 0)
+        AfficherMessage(parent, ctx, kMsgSauvegardeTerminee);
 }
 
 bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffixe, QProgressBar* barre,
