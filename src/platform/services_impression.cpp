@@ -34,8 +34,11 @@ void PreparerImpression(const Contexte& ctx, DocumentImpression& imprimante, con
                         bool portrait, const QString& entetePage)
 {
     imprimante.DefinirPortrait(portrait);
+    // In portrait the report frame and the letterhead print their footer in a
+    // box from 27.7 cm: the body stops above it (2.3 cm from the bottom) so
+    // that the last row of a page is never printed over by the footer.
     imprimante.DefinirMarges(margeHaut, QStringLiteral("1cm"), portrait ? QStringLiteral("1cm") : QStringLiteral("1.5cm"),
-                             portrait ? QStringLiteral("1.5cm") : QStringLiteral("1cm"));
+                             portrait ? QStringLiteral("2.3cm") : QStringLiteral("1cm"));
     imprimante.DefinirColonnes(colonnes);
     PoliceDocument policeEntete;
     policeEntete.nom = q(ctx.PoliceImpression);
