@@ -32,53 +32,58 @@ void ecrireDouble(std::string& octets, std::size_t rang, double valeur)
 
 bool estLettree(const Enr_LigneEcriture& ligne) { return !droiteSansBlancs(ligne.Lettrage).empty(); }
 
-// The blocks that a batch of lines touches in one balance file (block 0 and
-// the lines' sectors of each account), read once and written back once per
-// block: the additions are made in memory in the order of the lines, as
-// slot-by-slot updates would make them.
+// The blocks that a batch of lines touches in one balance file: for each
+// account, the span from the first to the last block its lines touch (block
+// 0 and their sectors), read once and written back once. The additions are
+// made on the span's bytes in the order of the lines, as slot-by-slot updates
+// would make them; the slots in between are written back as they were read.
 class LotSoldes {
 public:
     LotSoldes(FichierDonnees& fichier, int s) : m_fichier(fichier), m_s(s) {}
 
     void retenir(int16_t compte, int bloc)
     {
-        if (compte > 0 && bloc >= 0 && bloc <= m_s) m_blocs.emplace(std::make_pair(compte, bloc), Bloc{});
+        if (compte <= 0 || bloc < 0 || bloc > m_s) return;
+        auto [it, nouveau] = m_comptes.try_emplace(compte, Plage{bloc, bloc, {}});
+        if (!nouveau) {
+            it->second.premier = std::min(it->second.premier, bloc);
+            it->second.dernier = std::max(it->second.dernier, bloc);
+        }
     }
 
     [[nodiscard]] Resultat charger()
     {
-        std::string octets;
-        for (auto& [cle, slots] : m_blocs) {
-            if (Resultat r = m_fichier.lireBloc(AdresseSolde(m_s, cle.first, cle.second, 1), kSlotsParBloc, octets))
-                return r;
-            for (std::size_t k = 0; k < slots.size(); ++k) slots[k] = lireDouble(octets, k);
+        for (auto& [compte, plage] : m_comptes) {
+            const int64_t n = int64_t(plage.dernier - plage.premier + 1) * kSlotsParBloc;
+            if (Resultat r = m_fichier.lireBloc(AdresseSolde(m_s, compte, plage.premier, 1), n, plage.octets)) return r;
         }
         return std::nullopt;
     }
 
     void ajouter(int16_t compte, int bloc, int slot, double montant)
     {
-        auto it = m_blocs.find(std::make_pair(compte, bloc));
-        if (it == m_blocs.end()) return;
-        double& valeur = it->second[std::size_t(slot - 1)];
-        valeur = valeur + montant;
+        auto it = m_comptes.find(compte);
+        if (it == m_comptes.end() || bloc < it->second.premier || bloc > it->second.dernier) return;
+        const std::size_t rang = std::size_t((bloc - it->second.premier) * kSlotsParBloc + slot - 1);
+        ecrireDouble(it->second.octets, rang, lireDouble(it->second.octets, rang) + montant);
     }
 
     [[nodiscard]] Resultat enregistrer()
     {
-        std::string octets(kSlotsParBloc * kLongueurSolde, '\0');
-        for (const auto& [cle, slots] : m_blocs) {
-            for (std::size_t k = 0; k < slots.size(); ++k) ecrireDouble(octets, k, slots[k]);
-            if (Resultat r = m_fichier.ecrireBloc(AdresseSolde(m_s, cle.first, cle.second, 1), octets)) return r;
-        }
+        for (const auto& [compte, plage] : m_comptes)
+            if (Resultat r = m_fichier.ecrireBloc(AdresseSolde(m_s, compte, plage.premier, 1), plage.octets)) return r;
         return std::nullopt;
     }
 
 private:
-    using Bloc = std::array<double, kSlotsParBloc>;
+    struct Plage {
+        int premier;
+        int dernier;
+        std::string octets;
+    };
     FichierDonnees& m_fichier;
     int m_s;
-    std::map<std::pair<int16_t, int>, Bloc> m_blocs;
+    std::map<int16_t, Plage> m_comptes;
 };
 
 // A whole balance file rebuilt in memory: the blocks of its accounts start

@@ -64,6 +64,16 @@ int64_t FichierDonnees::nombre() const
     return st.st_size / m_longueur;
 }
 
+bool FichierDonnees::toujoursOuvertSur(const std::filesystem::path& chemin, int64_t& nombre) const
+{
+    if (m_fd < 0 || m_longueur <= 0 || chemin != m_chemin) return false;
+    struct stat ouvert {}, nomme {};
+    if (::fstat(m_fd, &ouvert) != 0 || ::stat(chemin.c_str(), &nomme) != 0) return false;
+    if (ouvert.st_dev != nomme.st_dev || ouvert.st_ino != nomme.st_ino) return false;
+    nombre = ouvert.st_size / m_longueur;
+    return true;
+}
+
 Resultat FichierDonnees::lireOctets(int64_t n, std::string& octets) const
 {
     return lireBloc(n, 1, octets);

@@ -28,6 +28,10 @@ public:
     [[nodiscard]] int longueur() const { return m_longueur; }
     // Records in the file now (whole division of its length).
     [[nodiscard]] int64_t nombre() const;
+    // True when the file is open on `chemin` and that name still leads to the
+    // same file (not replaced by a rename since it was opened); `nombre` then
+    // holds its record count.
+    [[nodiscard]] bool toujoursOuvertSur(const std::filesystem::path& chemin, int64_t& nombre) const;
 
     // Record n (from 1) into `octets` (resized to the record length).
     [[nodiscard]] Resultat lireOctets(int64_t n, std::string& octets) const;

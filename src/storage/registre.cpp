@@ -179,18 +179,19 @@ Resultat OuvrirFichier(Contexte& ctx, int numero)
         FermerFichier(ctx, numero);
         return std::nullopt;
     }
-    // Reopening a file already open on the same path only refreshes its count:
-    // the postings do it after every append, and the descriptor is as good as new.
+    // Reopening a file still open on the same file only refreshes its count:
+    // the postings do it after every append, and the descriptor is as good as
+    // new. A file replaced under its name since (a rename) is opened afresh.
     FichierDonnees& f = ctx.fichier(numero);
     const std::filesystem::path chemin = CheminFichier(ctx, numero);
-    if (!(f.estOuvert() && f.longueur() == e.longueur && f.chemin() == chemin &&
-          e.genre == GenreFichier::Aleatoire && std::filesystem::exists(chemin))) {
+    int64_t nombre = 0;
+    if (!(e.genre == GenreFichier::Aleatoire && f.longueur() == e.longueur && f.toujoursOuvertSur(chemin, nombre))) {
         FermerFichier(ctx, numero);
         if (Resultat r = f.ouvrir(chemin, e.longueur)) return r;
+        nombre = f.nombre();
     }
     if (e.genre == GenreFichier::TexteListe) return std::nullopt;
 
-    const int64_t nombre = f.nombre();
     if (int16_t* n = compteur16(ctx, numero)) {
         if (nombre > std::numeric_limits<int16_t>::max()) {
             f.fermer();

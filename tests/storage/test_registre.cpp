@@ -133,3 +133,23 @@ TEST_F(Registre, LaConfigurationAchatsParDefautEstEcriteUneFois)
     ASSERT_FALSE(ctx().fichier(Fic_ConfigAchats).lire(1, cfg).has_value());
     EXPECT_EQ(cfg.Configure, "O");
 }
+
+// Reopening refreshes the count; a file replaced under its name by a rename
+// is opened afresh, never read through the old descriptor.
+TEST_F(Registre, RouvrirSuitUnFichierRemplaceParRenommage)
+{
+    preparerDossier(ctx(), "ABC");
+    ctx().NumeroExercice = 1;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LignesEcritures).has_value());
+    ecrireTexteBrut(ctx().CheminDossier / "LGN70-1.ABC", std::string(82 * 2, 'a'));
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LignesEcritures).has_value());
+    EXPECT_EQ(ctx().NombreLignesEcritures, 2);
+
+    ecrireTexteBrut(ctx().CheminDossier / "travail", std::string(82 * 3, 'b'));
+    fs::rename(ctx().CheminDossier / "travail", ctx().CheminDossier / "LGN70-1.ABC");
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LignesEcritures).has_value());
+    EXPECT_EQ(ctx().NombreLignesEcritures, 3);
+    std::string octets;
+    ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lireOctets(3, octets).has_value());
+    EXPECT_EQ(octets, std::string(82, 'b'));
+}
