@@ -1,6 +1,6 @@
 // Laying out and writing to PDF the Ctrl+K export of a 32767-row list (a
 // full year of entry lines), as the print preview and the PDF export do.
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "platform/document_impression.h"
 #include "platform/grille.h"
 #include "platform/outils_grille.h"

@@ -4,9 +4,9 @@
 #include "bench/dossier_bench.h"
 
 #include "common/dates.h"
-#include "common/index_ecritures.h"
-#include "common/reparation.h"
-#include "common/soldes.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/reparation.h"
+#include "ledger/soldes.h"
 #include "ledger/cloture.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/ecriture_modif.h"

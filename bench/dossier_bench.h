@@ -2,7 +2,7 @@
 // the data limits: 1000 general accounts, 300 analytic accounts, 9 sectors,
 // 20 journals and a fiscal year full of two-line entries.
 #pragma once
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "storage/enr_ecriture.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "bench/journal_ledger.h"
 
-#include "common/comptes.h"
+#include "ledger/comptes.h"
 #include "common/dates.h"
 #include "common/texte.h"
 

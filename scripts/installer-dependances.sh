@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
-# only those that are missing.
+# only those that are missing. apt-get runs through sudo for a normal user,
+# directly when the script already runs as root (as in CI); nothing else here
+# needs root.
 set -euo pipefail
 paquets=(build-essential cmake pkg-config qt6-base-dev libzip-dev libsodium-dev
          libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core
@@ -9,8 +11,17 @@ manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
 done
-if ((${#manquants[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+((${#manquants[@]})) || exit 0
+
+if ((EUID == 0)); then
+  apt=(apt-get)
+elif command -v sudo >/dev/null 2>&1; then
+  apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
+else
+  echo "Paquets manquants : ${manquants[*]}" >&2
+  echo "Installez-les en administrateur (apt-get install ...), puis relancez." >&2
+  exit 1
 fi
+export DEBIAN_FRONTEND=noninteractive
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${manquants[@]}"

@@ -1,6 +1,5 @@
 #include "common/dates.h"
 
-#include "common/contexte.h"
 #include "common/texte.h"
 
 #include <cmath>
@@ -128,10 +127,6 @@ std::string LibellePeriode(std::string_view dateDebut, int periode)
     std::snprintf(t, sizeof t, "%02d", annee % 100);
     return std::string(kMois[indice]) + " " + t;
 }
-
-std::string FinPeriode(const Contexte& ctx, int periode) { return FinPeriode(ctx.ExerciceCourant.DateDebut, periode); }
-std::string DebutPeriode(const Contexte& ctx, int periode) { return DebutPeriode(ctx.ExerciceCourant.DateDebut, periode); }
-std::string LibellePeriode(const Contexte& ctx, int periode) { return LibellePeriode(ctx.ExerciceCourant.DateDebut, periode); }
 
 int PeriodeDeDate(std::string_view date, std::string_view dateDebut)
 {

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-struct Contexte;
 
 inline constexpr const char* kDateVide = "  /  /  ";
 inline constexpr int kAnneePivot = 80;
@@ -21,10 +20,6 @@ inline constexpr int kAnneePivot = 80;
 [[nodiscard]] std::string FinPeriode(std::string_view dateDebut, int periode);
 [[nodiscard]] std::string DebutPeriode(std::string_view dateDebut, int periode);
 [[nodiscard]] std::string LibellePeriode(std::string_view dateDebut, int periode);
-// The same for the current fiscal year of the context.
-[[nodiscard]] std::string FinPeriode(const Contexte& ctx, int periode);
-[[nodiscard]] std::string DebutPeriode(const Contexte& ctx, int periode);
-[[nodiscard]] std::string LibellePeriode(const Contexte& ctx, int periode);
 // (month - start month + 12) mod 12 + 1.
 [[nodiscard]] int PeriodeDeDate(std::string_view date, std::string_view dateDebut);
 // A DateCourte from its parts (year on two digits).

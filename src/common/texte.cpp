@@ -1,6 +1,5 @@
 #include "common/texte.h"
 
-#include "common/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
 
@@ -289,19 +288,6 @@ double LireMontant(std::string_view texte)
         t += s[i];
     }
     return ValeurNombre(t);
-}
-
-std::string TexteMontant(const Contexte& ctx, double montant, std::string_view format, std::string_view avecDevise)
-{
-    const std::string texte = FormaterNombre(montant, format);
-    if (texte == FormaterNombre(0.0, format)) return {};
-    if (avecDevise == "O") return texte + " " + ctx.SymboleDevise();
-    return texte;
-}
-
-std::string TexteMontantDevise(const Contexte& ctx, double montant, std::string_view format)
-{
-    return FormaterNombre(montant, format) + " " + ctx.SymboleDevise();
 }
 
 std::string TexteSolde(double solde, bool soldesDebiteurs)

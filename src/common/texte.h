@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-struct Contexte;
 
 // ---- texts (UTF-8) ----
 [[nodiscard]] std::string droiteSansBlancs(std::string_view s);   // RTrim (blanks and NULs)
@@ -53,10 +52,7 @@ void MettreEnMajuscule(char32_t& code);
 // A typed amount ("1 234,56", "1234.56", "-12") as a number; 0 when not a number.
 [[nodiscard]] double LireMontant(std::string_view texte);
 
-// ---- amounts with the dossier's currency ----
-[[nodiscard]] std::string TexteMontant(const Contexte& ctx, double montant, std::string_view format,
-                                       std::string_view avecDevise);
-[[nodiscard]] std::string TexteMontantDevise(const Contexte& ctx, double montant, std::string_view format);
+// ---- balances ----
 [[nodiscard]] std::string TexteSolde(double solde, bool soldesDebiteurs);
 
 // ---- dates of birth and binary text output ----

@@ -1,11 +1,11 @@
 #include "ledger/comptabilisation.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "common/index_ecritures.h"
-#include "common/soldes.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/soldes.h"
 #include "storage/registre.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "ledger/comptes_generaux.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
-#include "common/soldes.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"

@@ -1,6 +1,6 @@
 #include "ledger/dotations.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"

@@ -1,10 +1,10 @@
 #include "ledger/ecriture_modif.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
-#include "common/reparation.h"
-#include "common/soldes.h"
+#include "ledger/reparation.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
 #include "storage/registre.h"
 

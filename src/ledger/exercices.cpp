@@ -1,6 +1,6 @@
 #include "ledger/exercices.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "storage/registre.h"
 

@@ -1,7 +1,7 @@
 #include "ledger/impression_plan.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/comptes_generaux.h"
 

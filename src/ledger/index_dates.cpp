@@ -1,6 +1,6 @@
 #include "ledger/index_dates.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "storage/registre.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "ledger/lettrage.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/registre.h"
 

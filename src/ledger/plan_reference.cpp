@@ -1,9 +1,9 @@
 #include "ledger/plan_reference.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
-#include "common/index_ecritures.h"
+#include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "ledger/comptes_generaux.h"
 #include "storage/fichier_donnees.h"

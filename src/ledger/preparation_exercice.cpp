@@ -1,18 +1,18 @@
 #include "ledger/preparation_exercice.h"
 
 #include "storage/sauvegarde.h"
-#include "storage/soldes_dossier.h"
+#include "ledger/soldes_dossier.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "common/comptes.h"
-#include "common/exercice.h"
-#include "common/index_ecritures.h"
-#include "common/soldes.h"
+#include "ledger/comptes.h"
+#include "ledger/exercice.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes_exercice.h"
-#include "storage/dossier_commercial.h"
+#include "ledger/dossier_commercial.h"
 #include "storage/registre.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // balances into period 0, the commercial dossier and the standard labels.
 #pragma once
 #include "common/erreur.h"
-#include "common/exercice.h"
+#include "ledger/exercice.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "ledger/recherche_ecritures.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "storage/enr_ecriture.h"

@@ -1,7 +1,7 @@
 #include "ledger/soldes_exercice.h"
 
-#include "common/contexte.h"
-#include "common/soldes.h"
+#include "storage/contexte.h"
+#include "ledger/soldes.h"
 #include "storage/registre.h"
 
 #include <bit>

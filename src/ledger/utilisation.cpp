@@ -1,9 +1,9 @@
 #include "ledger/utilisation.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 #include "storage/enr_achats.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"

@@ -1,8 +1,8 @@
 #include "ledger/validation.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
-#include "common/reparation.h"
+#include "ledger/reparation.h"
 #include "ledger/dotations.h"
 #include "ledger/exercices.h"
 #include "ledger/index_dates.h"

@@ -2,7 +2,7 @@
 // is shown through the catalogue. No exception may unwind through Qt's event
 // loop, so unexpected ones end here too, logged, as the generic message.
 #pragma once
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/erreur.h"
 #include "platform/message_box.h"
 

@@ -1,6 +1,6 @@
 #include "platform/fenetres_apercu.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "platform/services_impression.h"
 
 #include <QApplication>

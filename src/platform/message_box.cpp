@@ -1,10 +1,10 @@
 #include "platform/message_box.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/erreur.h"
 #include "platform/appel_noyau.h"
 #include "platform/frm_message.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 
 #include <QPointer>
 #include <QPushButton>

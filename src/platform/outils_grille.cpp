@@ -1,6 +1,6 @@
 #include "platform/outils_grille.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/copie_fichier.h"
 #include "common/export_liste.h"
 #include "common/texte.h"

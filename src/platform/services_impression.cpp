@@ -1,6 +1,6 @@
 #include "platform/services_impression.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "platform/message_box.h"
 

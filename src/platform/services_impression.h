@@ -3,7 +3,7 @@
 // export through a save dialog. The texts they print are built in the core
 // (common/textes_impression.h); these functions only place them.
 #pragma once
-#include "common/textes_impression.h"
+#include "storage/textes_impression.h"
 #include "platform/document_impression.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "shell/demarrage.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "shell/parametres.h"
+#include "storage/parametres.h"
 #include "storage/registre.h"
 
 #include <system_error>

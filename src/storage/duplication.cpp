@@ -1,6 +1,6 @@
 #include "storage/duplication.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/copie_fichier.h"
 #include "common/dates.h"
 #include "common/texte.h"

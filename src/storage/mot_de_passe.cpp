@@ -1,6 +1,6 @@
 #include "storage/mot_de_passe.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/texte.h"
 

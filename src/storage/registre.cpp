@@ -1,6 +1,6 @@
 #include "storage/registre.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/enr_achats.h"
 
@@ -202,7 +202,6 @@ Resultat OuvrirFichier(Contexte& ctx, int numero)
     } else if (int32_t* n32 = compteur32(ctx, numero)) {
         *n32 = static_cast<int32_t>(nombre);
     }
-    if (numero == Fic_ConfigAchats && nombre == 0) return CreerConfigurationAchats(ctx);
     return std::nullopt;
 }
 

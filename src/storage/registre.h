@@ -97,6 +97,3 @@ void FermerFichiers(Contexte& ctx);
 
 // The record count global of file N, or nullptr for files without one.
 [[nodiscard]] int32_t NombreEnregistrements(const Contexte& ctx, int numero);
-
-// Writes the default purchase configuration into the open, empty file 26.
-[[nodiscard]] Resultat CreerConfigurationAchats(Contexte& ctx);

@@ -1,7 +1,7 @@
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/copie_fichier.h"
 #include "common/export_liste.h"
-#include "common/textes_impression.h"
+#include "storage/textes_impression.h"
 #include "support/dossier_temporaire.h"
 
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"

@@ -1,9 +1,9 @@
 // The catalogues installed with the program: every number that the program
 // shows is there, and the data lines read as their readers expect.
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/texte.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 #include "support/dossier_temporaire.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 // The templates installed for each structure letter: the charts, the default
 // codes and the synthesis documents agree, so that a dossier made from them
 // gives a balance sheet whose assets equal its liabilities.
-#include "common/comptes.h"
-#include "common/contexte.h"
-#include "common/exercice.h"
-#include "common/index_ecritures.h"
-#include "common/soldes.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
+#include "ledger/exercice.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 #include "storage/enr_libelle_standard.h"
 #include "storage/enr_synthese.h"
 #include "storage/registre.h"

@@ -2,11 +2,11 @@
 #include "ledger/ecriture_modif.h"
 #include "ledger/saisie_ecriture.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
-#include "common/index_ecritures.h"
+#include "ledger/index_ecritures.h"
 #include "common/texte.h"
-#include "common/soldes.h"
+#include "ledger/soldes.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 

@@ -1,8 +1,8 @@
 #include "ledger/comptes_generaux.h"
 
-#include "common/comptes.h"
-#include "common/index_ecritures.h"
-#include "common/soldes.h"
+#include "ledger/comptes.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/soldes.h"
 #include "ledger/plan_reference.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"

@@ -1,10 +1,10 @@
 // A whole fiscal year on the example dossier: closing, the next year's
 // preparation with the carried balances, and its opening entries.
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
-#include "common/index_ecritures.h"
-#include "common/soldes.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
 #include "ledger/a_nouveaux.h"
 #include "ledger/cloture.h"

@@ -1,10 +1,10 @@
 // Depreciation of a fixed asset: the 30/360 day count, the yearly amount
 // stored in cents and its entry "I" and the asset number.
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
-#include "common/exercice.h"
-#include "common/soldes.h"
+#include "ledger/exercice.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/dotations.h"

@@ -1,5 +1,5 @@
 // The list of fiscal years, the remembered choice and the end month.
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/exercices.h"

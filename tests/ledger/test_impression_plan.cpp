@@ -1,6 +1,6 @@
 #include "ledger/impression_plan.h"
 
-#include "common/comptes.h"
+#include "ledger/comptes.h"
 #include "support/dossier_exemple.h"
 
 using ImpressionPlan = DossierExemple;

@@ -2,8 +2,8 @@
 #include "ledger/journaux.h"
 #include "ledger/secteurs.h"
 
-#include "common/comptes.h"
-#include "common/soldes.h"
+#include "ledger/comptes.h"
+#include "ledger/soldes.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 

@@ -1,6 +1,6 @@
 #include "ledger/lettrage.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"

@@ -1,6 +1,6 @@
 #include "ledger/libelles_standards.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"

@@ -1,6 +1,6 @@
 #include "ledger/plan_reference.h"
 
-#include "common/comptes.h"
+#include "ledger/comptes.h"
 #include "support/dossier_exemple.h"
 
 using PlanReference = DossierExemple;

@@ -1,9 +1,9 @@
 // Preparing a fiscal year: templates into empty files, defaults, the year
 // loaded with its end month, the recompute and the carry into period 0.
-#include "common/comptes.h"
-#include "common/contexte.h"
-#include "common/exercice.h"
-#include "common/soldes.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
+#include "ledger/exercice.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
 #include "ledger/exercices.h"
 #include "ledger/preparation_exercice.h"

@@ -1,6 +1,6 @@
 #include "ledger/recherche_ecritures.h"
 
-#include "common/index_ecritures.h"
+#include "ledger/index_ecritures.h"
 #include "support/dossier_exemple.h"
 
 class RechercheEcritures : public DossierExemple {

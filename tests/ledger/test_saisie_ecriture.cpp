@@ -1,6 +1,6 @@
 #include "ledger/saisie_ecriture.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "support/dossier_exemple.h"
 

@@ -1,7 +1,7 @@
 // The partial validation of a fiscal year and the validation of entries.
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
-#include "common/index_ecritures.h"
+#include "ledger/index_ecritures.h"
 #include "ledger/exercices.h"
 #include "ledger/saisie_ecriture.h"
 #include "ledger/validation.h"

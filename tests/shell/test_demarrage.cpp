@@ -1,4 +1,4 @@
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "shell/demarrage.h"
 
 #include <gtest/gtest.h>

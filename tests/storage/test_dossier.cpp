@@ -1,6 +1,6 @@
 // Accounting dossiers on disk: suffix checks, creation with its fiscal-year
 // slots, the identity rules, the version check, listing and deletion.
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"

@@ -1,4 +1,4 @@
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "storage/enr_achats.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"

@@ -1,8 +1,8 @@
 // The software password: stored only as a salted hash that the settings line
 // can hold, a clear password of an older settings file migrated, and the
 // third wrong try ending the program.
-#include "common/contexte.h"
-#include "shell/parametres.h"
+#include "storage/contexte.h"
+#include "storage/parametres.h"
 #include "storage/mot_de_passe.h"
 
 #include <gtest/gtest.h>

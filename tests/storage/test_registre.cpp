@@ -1,6 +1,7 @@
 #include "storage/registre.h"
+#include "ledger/config_achats.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "storage/enr_achats.h"
 #include "storage/enr_plan.h"
 #include "support/dossier_temporaire.h"
@@ -116,7 +117,7 @@ TEST_F(Registre, LaConfigurationAchatsParDefautEstEcriteUneFois)
     ctx().TableJournaux[1].Code = "BQ";
     ctx().TableJournaux[2].Code = "HA";
 
-    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ConfigAchats).has_value());
+    ASSERT_FALSE(OuvrirConfigurationAchats(ctx()).has_value());
     Enr_ConfigAchats cfg;
     ASSERT_FALSE(ctx().fichier(Fic_ConfigAchats).lire(1, cfg).has_value());
     EXPECT_EQ(cfg.CompteFournisseurs, 1);
@@ -129,7 +130,7 @@ TEST_F(Registre, LaConfigurationAchatsParDefautEstEcriteUneFois)
 
     cfg.Configure = "O";
     ASSERT_FALSE(ctx().fichier(Fic_ConfigAchats).ecrire(1, cfg).has_value());
-    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ConfigAchats).has_value());
+    ASSERT_FALSE(OuvrirConfigurationAchats(ctx()).has_value());
     ASSERT_FALSE(ctx().fichier(Fic_ConfigAchats).lire(1, cfg).has_value());
     EXPECT_EQ(cfg.Configure, "O");
 }

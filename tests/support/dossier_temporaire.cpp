@@ -1,6 +1,6 @@
 #include "support/dossier_temporaire.h"
 
-#include "shell/programme.h"
+#include "storage/programme.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Test fixtures: a fresh program folder and documents folder per test, and a
 // context whose dossier folder lies in it. Nothing touches the user's folders.
 #pragma once
-#include "common/contexte.h"
+#include "storage/contexte.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ledger/ui/choix_exercice.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/exercices.h"
 #include "ledger/preparation_exercice.h"
@@ -8,7 +8,7 @@
 #include "ledger/ui/fin_exercice.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
-#include "shell/ui/les_menus.h"
+#include "platform/fenetres.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
 
     remplirListe();
     m_liste->setFocus();
-    if (auto* principale = qobject_cast<LesMenus*>(parent))
+    if (auto* principale = dynamic_cast<HoteFenetres*>(parent))
         principale->ecrireIndication(TexteMessageQ(ctx, kIndicationChoixExercice));
 }
 
@@ -115,7 +115,7 @@ void ChoixExercice::ouvrirExercice()
     });
     DefinirDemandeFinExercice({});
     if (!prepare) return;
-    if (auto* principale = qobject_cast<LesMenus*>(parentWidget())) principale->ecrireIndication(QString());
+    if (auto* principale = dynamic_cast<HoteFenetres*>(parentWidget())) principale->ecrireIndication(QString());
     accept();
 }
 

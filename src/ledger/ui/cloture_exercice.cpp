@@ -1,6 +1,6 @@
 #include "ledger/ui/cloture_exercice.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/a_nouveaux.h"
 #include "ledger/cloture.h"
@@ -10,7 +10,7 @@
 #include "ledger/ui/validation_exercice.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 
 #include <QButtonGroup>
 #include <QEvent>

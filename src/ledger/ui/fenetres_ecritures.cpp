@@ -2,8 +2,7 @@
 
 #include "ledger/ui/gestion_libelle_standard.h"
 #include "ledger/ui/saisie_ecritures.h"
-#include "shell/ui/fenetres.h"
-#include "shell/ui/les_menus.h"
+#include "platform/fenetres.h"
 
 void enregistrerFenetresEcritures()
 {
@@ -11,7 +10,7 @@ void enregistrerFenetresEcritures()
         auto* f = new SaisieEcritures(ctx);
         // The window's hints go to the second panel of the status bar.
         QObject::connect(f, &SaisieEcritures::texteBarreEtat, f, [](const QString& texte) {
-            if (LesMenus* principale = FenetrePrincipale()) principale->ecrireIndication(texte);
+            if (HoteFenetres* principale = HotePrincipal()) principale->ecrireIndication(texte);
         });
         return f;
     });

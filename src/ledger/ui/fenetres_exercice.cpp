@@ -2,7 +2,7 @@
 
 #include "ledger/ui/choix_exercice.h"
 #include "ledger/ui/cloture_exercice.h"
-#include "shell/ui/fenetres.h"
+#include "platform/fenetres.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ledger/ui/fenetres_plan.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "ledger/ui/imprimer_plan_comptable.h"
 #include "ledger/ui/liste_codes.h"
 #include "ledger/ui/liste_comptes_g.h"
@@ -8,10 +8,9 @@
 #include "ledger/ui/saisie_codes.h"
 #include "ledger/ui/saisie_comptes_g.h"
 #include "platform/message_box.h"
-#include "shell/passage.h"
-#include "shell/ui/fenetres.h"
-#include "shell/ui/les_menus.h"
-#include "shell/ui/passage_fenetres.h"
+#include "storage/passage.h"
+#include "platform/fenetres.h"
+#include "platform/passage_fenetres.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,17 +21,10 @@
 
 namespace {
 
-LesMenus* fenetrePrincipale()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<LesMenus*>(w)) return m;
-    return nullptr;
-}
-
 // An editor closes its list window when it opens (the list is refilled afterwards).
 void fermerListe(const QString& nom)
 {
-    if (LesMenus* p = fenetrePrincipale())
+    if (HoteFenetres* p = HotePrincipal())
         if (QWidget* f = p->fenetreOuverte(nom)) f->close();
 }
 
@@ -109,7 +101,7 @@ void enregistrerFenetresPlanComptable()
 
 QWidget* OuvrirImpressionPlanComptable(Contexte& ctx, QWidget* appelant, const QString& ini, const QString& fin)
 {
-    if (LesMenus* principale = fenetrePrincipale()) {
+    if (HoteFenetres* principale = HotePrincipal()) {
         QWidget* f = principale->amenerAuPremierPlan("ImprimerPlanComptableG", {{"CompteIni", ini}, {"CompteFin", fin}});
         if (auto* plan = qobject_cast<ImprimerPlanComptableG*>(f)) {
             plan->definirPlage(ini, fin);
@@ -127,7 +119,7 @@ QWidget* OuvrirImpressionPlanComptable(Contexte& ctx, QWidget* appelant, const Q
 
 void IndiquerStatut(Contexte& ctx, int message, bool actif)
 {
-    if (LesMenus* principale = fenetrePrincipale())
+    if (HoteFenetres* principale = HotePrincipal())
         principale->ecrireIndication(actif ? TexteMessageQ(ctx, message) : QString());
 }
 

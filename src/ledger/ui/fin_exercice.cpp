@@ -1,6 +1,6 @@
 #include "ledger/ui/fin_exercice.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "ledger/exercices.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"

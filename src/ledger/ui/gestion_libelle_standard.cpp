@@ -1,8 +1,8 @@
 #include "ledger/ui/gestion_libelle_standard.h"
 #include "platform/controles_saisie.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/libelles_standards.h"
 #include "ledger/ui/saisie_ecritures.h"
@@ -10,9 +10,9 @@
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/outils_grille.h"
-#include "shell/passage.h"
-#include "shell/ui/feuille_popup_menus.h"
-#include "shell/ui/recherche_par_touche.h"
+#include "storage/passage.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "platform/recherche_par_touche.h"
 
 #include <QAction>
 #include <QCloseEvent>

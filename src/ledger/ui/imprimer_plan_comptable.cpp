@@ -1,7 +1,7 @@
 #include "ledger/ui/imprimer_plan_comptable.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "ledger/impression_plan.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "platform/apercu_impression.h"
@@ -9,8 +9,8 @@
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
 #include "platform/services_impression.h"
-#include "shell/ui/feuille_popup_menus.h"
-#include "shell/ui/taille_minimale.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "platform/taille_minimale.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ledger/ui/liste_codes.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/comptes_analytiques.h"
 #include "ledger/secteurs.h"
@@ -12,16 +12,17 @@
 #include "platform/grille.h"
 #include "platform/outils_grille.h"
 #include "platform/services_impression.h"
-#include "shell/passage.h"
-#include "shell/ui/feuille_popup_menus.h"
-#include "shell/ui/les_menus.h"
-#include "shell/ui/passage_fenetres.h"
-#include "shell/ui/taille_minimale.h"
+#include "storage/passage.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fenetres.h"
+#include "platform/passage_fenetres.h"
+#include "platform/taille_minimale.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,13 +34,6 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor kFondEntete(0xFF, 0xE9, 0xBA);   // &H00BAE9FF
-
-LesMenus* fenetrePrincipale()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<LesMenus*>(w)) return m;
-    return nullptr;
-}
 
 void preparer(Grille& g, GenreCodes genre)
 {
@@ -140,7 +134,7 @@ ListeDesJournaux::ListeDesJournaux(Contexte& ctx, QWidget* parent) : QWidget(par
     connect(ListeJournaux, &Grille::doubleClicLigne, this, [this](int ligne) {
         if (ligne < 1) return;
         m_ctx.CommandeFeuille = ListeJournaux->Texte(1, ligne).toStdString();
-        if (LesMenus* p = fenetrePrincipale()) p->amenerAuPremierPlan("Liste_Ecritures");
+        if (HoteFenetres* p = HotePrincipal()) p->amenerAuPremierPlan("Liste_Ecritures");
     });
     resize(PixelsTwips(6480), PixelsTwips(4400));
     remplir();
@@ -229,8 +223,8 @@ void ListeDesSecteurs::etatOK()
 {
     // The current sector changes only while no other window than the dashboard is open.
     int autres = 0;
-    if (LesMenus* p = fenetrePrincipale())
-        for (QMdiSubWindow* f : p->findChildren<QMdiSubWindow*>())
+    if (HoteFenetres* p = HotePrincipal())
+        for (QMdiSubWindow* f : p->zoneDocuments()->subWindowList())
             if (f->widget() && f->widget() != this && f->widget()->objectName() != "LExercice") ++autres;
     OK->setEnabled(autres == 0);
 }
@@ -240,7 +234,7 @@ void ListeDesSecteurs::choisir()
     const int l = ListeSecteurs->LigneSelectionnee();
     if (l < 1 || !OK->isEnabled()) return;
     ChoisirSecteurCourant(m_ctx, ListeSecteurs->Texte(1, l).toStdString());
-    if (LesMenus* p = fenetrePrincipale()) p->AfficherTitreFenetrePrincipale();
+    if (HoteFenetres* p = HotePrincipal()) p->AfficherTitreFenetrePrincipale();
     close();
 }
 

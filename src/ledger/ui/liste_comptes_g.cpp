@@ -1,7 +1,7 @@
 #include "ledger/ui/liste_comptes_g.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/plan_reference.h"
 #include "ledger/ui/fenetres_plan.h"
@@ -9,10 +9,10 @@
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/outils_grille.h"
-#include "shell/passage.h"
-#include "shell/ui/feuille_popup_menus.h"
-#include "shell/ui/passage_fenetres.h"
-#include "shell/ui/taille_minimale.h"
+#include "storage/passage.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "platform/passage_fenetres.h"
+#include "platform/taille_minimale.h"
 
 #include <QApplication>
 #include <QCloseEvent>

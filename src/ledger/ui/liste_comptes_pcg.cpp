@@ -1,7 +1,7 @@
 #include "ledger/ui/liste_comptes_pcg.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "ledger/plan_reference.h"
 #include "ledger/ui/liste_comptes_g.h"
 #include "ledger/ui/saisie_comptes_g.h"

@@ -1,7 +1,7 @@
 #include "ledger/ui/saisie_codes.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/comptes_analytiques.h"
 #include "ledger/journaux.h"
@@ -9,9 +9,9 @@
 #include "ledger/utilisation.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
-#include "shell/passage.h"
-#include "shell/ui/les_menus.h"
-#include "shell/ui/recherche_par_touche.h"
+#include "storage/passage.h"
+#include "platform/fenetres.h"
+#include "platform/recherche_par_touche.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -328,8 +328,7 @@ Resultat SaisieSecteurs::enregistrer(int16_t& e)
 Resultat SaisieSecteurs::effacer(int16_t e) { return SupprimerSecteur(m_ctx, e); }
 void SaisieSecteurs::apresChangement()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* principale = qobject_cast<LesMenus*>(w)) principale->AfficherTitreFenetrePrincipale();
+    if (HoteFenetres* principale = HotePrincipal()) principale->AfficherTitreFenetrePrincipale();
 }
 
 // ---------------------------------------------------------------- analytic accounts

@@ -1,17 +1,17 @@
 #include "ledger/ui/saisie_comptes_g.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
-#include "common/index_ecritures.h"
+#include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "ledger/comptes_generaux.h"
 #include "ledger/ui/liste_comptes_pcg.h"
 #include "ledger/utilisation.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
-#include "shell/passage.h"
-#include "shell/ui/recherche_par_touche.h"
+#include "storage/passage.h"
+#include "platform/recherche_par_touche.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "ledger/ui/saisie_ecritures.h"
 #include "platform/controles_saisie.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
-#include "common/index_ecritures.h"
+#include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/ecriture_modif.h"
@@ -12,10 +12,10 @@
 #include "platform/appel_noyau.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
-#include "shell/passage.h"
-#include "shell/ui/feuille_popup_menus.h"
-#include "shell/ui/passage_fenetres.h"
-#include "shell/ui/recherche_par_touche.h"
+#include "storage/passage.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "platform/passage_fenetres.h"
+#include "platform/recherche_par_touche.h"
 
 #include <QApplication>
 #include <QCloseEvent>

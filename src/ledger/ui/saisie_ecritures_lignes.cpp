@@ -3,15 +3,15 @@
 #include "ledger/ui/saisie_ecritures.h"
 #include "platform/controles_saisie.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "platform/grille.h"
-#include "shell/passage.h"
-#include "shell/passage_menus.h"
-#include "shell/ui/feuille_popup_menus.h"
-#include "shell/ui/passage_fenetres.h"
-#include "shell/ui/recherche_par_touche.h"
+#include "storage/passage.h"
+#include "ledger/passage_menus.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "platform/passage_fenetres.h"
+#include "platform/recherche_par_touche.h"
 
 #include <QAction>
 #include <QComboBox>

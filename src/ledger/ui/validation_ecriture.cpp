@@ -1,7 +1,7 @@
 #include "ledger/ui/validation_ecriture.h"
 
-#include "common/comptes.h"
-#include "common/contexte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/ui/curseur_attente.h"
 #include "ledger/validation.h"

@@ -1,11 +1,11 @@
 #include "ledger/ui/validation_exercice.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "ledger/ui/curseur_attente.h"
 #include "ledger/validation.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

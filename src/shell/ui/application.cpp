@@ -2,11 +2,12 @@
 #include "ledger/ui/fenetres_ecritures.h"
 #include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fenetres_plan.h"
-#include "storage/ui/enregistrement_dossier.h"
+#include "ledger/ui/enregistrement_dossier.h"
 
-#include "common/contexte.h"
-#include "shell/programme.h"
-#include "shell/ui/fenetres.h"
+#include "storage/contexte.h"
+#include "storage/programme.h"
+#include "platform/fenetres.h"
+#include "shell/ui/fenetres_shell.h"
 #include "shell/ui/les_menus.h"
 
 #include <QApplication>

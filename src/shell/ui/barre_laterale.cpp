@@ -2,7 +2,7 @@
 
 #include "platform/grille.h"
 #include "shell/ui/icones.h"
-#include "shell/ui/taille_minimale.h"
+#include "platform/taille_minimale.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "shell/ui/copyrights.h"
 
-#include "common/contexte.h"
-#include "shell/catalogues.h"
+#include "storage/contexte.h"
+#include "storage/catalogues.h"
 #include "shell/ui/adresses.h"
-#include "shell/ui/taille_minimale.h"
+#include "platform/taille_minimale.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

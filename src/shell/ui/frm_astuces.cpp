@@ -1,12 +1,12 @@
 #include "shell/ui/frm_astuces.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "shell/astuces.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 #include "shell/demarrage.h"
 #include "shell/ui/adresses.h"
 #include "shell/ui/les_menus.h"
-#include "shell/ui/taille_minimale.h"
+#include "platform/taille_minimale.h"
 #include "storage/fichier_donnees.h"
 
 #include <QCheckBox>

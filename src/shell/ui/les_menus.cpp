@@ -1,8 +1,8 @@
 #include "shell/ui/les_menus.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 #include "shell/demarrage.h"
 #include "shell/ui/adresses.h"
 #include "shell/ui/barre_laterale.h"
@@ -10,7 +10,7 @@
 #include "shell/ui/message_shell.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
-#include "shell/ui/taille_minimale.h"
+#include "platform/taille_minimale.h"
 #include "storage/registre.h"
 
 #include <QAction>
@@ -283,6 +283,7 @@ static const char* const kEntreesExercice[4] = {"Validation_Exercice", "Validati
 LesMenus::LesMenus(Contexte& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     g_fenetrePrincipale = this;
+    DefinirHotePrincipal(this);
     setObjectName(QStringLiteral("LesMenus"));
     const QString titre = QString::fromStdString(m_ctx.TitreApplication);
 
@@ -334,6 +335,7 @@ LesMenus::~LesMenus()
 {
     qApp->removeEventFilter(this);
     if (g_fenetrePrincipale == this) g_fenetrePrincipale = nullptr;
+    if (HotePrincipal() == this) DefinirHotePrincipal(nullptr);
 }
 
 void LesMenus::construireMenus()

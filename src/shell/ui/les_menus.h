@@ -8,7 +8,7 @@
 #include <QKeySequence>
 #include <QPointer>
 
-#include "shell/ui/fenetres.h"
+#include "platform/fenetres.h"
 
 class QAction;
 class QLabel;
@@ -21,7 +21,7 @@ class QWidget;
 class BarreLaterale;
 struct Contexte;
 
-class LesMenus : public QMainWindow {
+class LesMenus : public QMainWindow, public HoteFenetres {
     Q_OBJECT
 public:
     // The kinds of menu action, and one row of the menu tables.
@@ -44,7 +44,7 @@ public:
     // the dashboard forward unless the second start-up option is "N".
     void ActualiserMenusExercice();
     // Caption of the window and of the three configuration entries.
-    void AfficherTitreFenetrePrincipale();
+    void AfficherTitreFenetrePrincipale() override;
     // Closes every child window; nothing while SaisieEnCours is not zero.
     void FermerFenetresFilles();
     // Packs the notes, closes the data files, rewrites the settings, ends.
@@ -52,17 +52,17 @@ public:
 
     // Brings a registered child window forward (made and shown when closed);
     // the window, or nullptr when none is registered under that name.
-    QWidget* amenerAuPremierPlan(const QString& nom, const ProprietesFenetre& proprietes = {});
+    QWidget* amenerAuPremierPlan(const QString& nom, const ProprietesFenetre& proprietes = {}) override;
     // The open child window of that name, or nullptr.
-    [[nodiscard]] QWidget* fenetreOuverte(const QString& nom) const;
+    [[nodiscard]] QWidget* fenetreOuverte(const QString& nom) const override;
     // Panel 2 of the status bar: the hint of the active list window.
-    void ecrireIndication(const QString& texte);
+    void ecrireIndication(const QString& texte) override;
     [[nodiscard]] QString indication() const;
     [[nodiscard]] QString texteStatut() const;
 
     // A menu entry by its name (for the side bar, toolbar and tests).
     [[nodiscard]] QAction* action(const QString& nom) const;
-    [[nodiscard]] QMdiArea* zoneDocuments() const { return m_zone; }
+    [[nodiscard]] QMdiArea* zoneDocuments() const override { return m_zone; }
     [[nodiscard]] BarreLaterale* barreLaterale() const { return m_barreLaterale; }
     [[nodiscard]] QWidget* barreOutils() const { return m_barreOutils; }
     [[nodiscard]] QToolButton* boutonOutil(const QString& nom) const;

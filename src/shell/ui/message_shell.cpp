@@ -1,6 +1,6 @@
 #include "shell/ui/message_shell.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "platform/message_box.h"
 
 #include <QGuiApplication>

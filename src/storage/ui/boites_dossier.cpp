@@ -1,9 +1,9 @@
 #include "storage/ui/boites_dossier.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/erreur.h"
 #include "platform/message_box.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 
 #include <cstdlib>
 

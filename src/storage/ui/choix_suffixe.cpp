@@ -1,9 +1,9 @@
 #include "storage/ui/choix_suffixe.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
 #include "storage/ui/boites_dossier.h"

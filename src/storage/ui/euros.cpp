@@ -1,6 +1,6 @@
 #include "storage/ui/euros.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/texte.h"
 #include "storage/dossier.h"

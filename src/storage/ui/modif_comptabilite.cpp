@@ -1,6 +1,6 @@
 #include "storage/ui/modif_comptabilite.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/dossier.h"
 #include "storage/ui/boites_dossier.h"

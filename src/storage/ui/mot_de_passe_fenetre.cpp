@@ -1,6 +1,6 @@
 #include "storage/ui/mot_de_passe_fenetre.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/filtre_saisie.h"

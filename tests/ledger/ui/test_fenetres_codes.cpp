@@ -1,12 +1,12 @@
 // Window tests of the journal and sector editors and pickers.
-#include "common/comptes.h"
+#include "ledger/comptes.h"
 #include "common/texte.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/liste_codes.h"
 #include "ledger/ui/saisie_codes.h"
 #include "platform/grille.h"
-#include "shell/passage.h"
-#include "shell/ui/recherche_par_touche.h"
+#include "storage/passage.h"
+#include "platform/recherche_par_touche.h"
 #include "support/dossier_exemple.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Window tests of the fiscal-year choice, the end month and the closing's
 // confirmations, driven as a user would, offscreen.
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
@@ -8,7 +8,7 @@
 #include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fin_exercice.h"
 #include "ledger/ui/validation_ecriture.h"
-#include "shell/ui/fenetres.h"
+#include "platform/fenetres.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 

@@ -1,7 +1,7 @@
 // Window tests of the chart: the account editor, the account list, the
 // picker's "<N>" creation road, the entry search, and the printed chart.
-#include "common/comptes.h"
-#include "common/index_ecritures.h"
+#include "ledger/comptes.h"
+#include "ledger/index_ecritures.h"
 #include "ledger/impression_plan.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/imprimer_plan_comptable.h"
@@ -14,9 +14,9 @@
 #include "platform/frm_message.h"
 #include "platform/grille.h"
 #include "platform/services_impression.h"
-#include "shell/passage.h"
-#include "shell/ui/passage_fenetres.h"
-#include "shell/ui/recherche_par_touche.h"
+#include "storage/passage.h"
+#include "platform/passage_fenetres.h"
+#include "platform/recherche_par_touche.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 

@@ -1,6 +1,6 @@
 #include "ledger/ui/gestion_libelle_standard.h"
 
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "common/texte.h"
 #include "ledger/libelles_standards.h"
 #include "ledger/ui/saisie_ecritures.h"

@@ -2,8 +2,8 @@
 
 #include "ledger/libelles_standards.h"
 
-#include "common/contexte.h"
-#include "common/soldes.h"
+#include "storage/contexte.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
 #include "platform/grille.h"
 #include "storage/registre.h"

@@ -1,7 +1,7 @@
 #include "platform/appel_noyau.h"
 #include "platform/frm_message.h"
 #include "platform/message_box.h"
-#include "shell/catalogues.h"
+#include "storage/catalogues.h"
 #include "support/dossier_temporaire.h"
 
 #include <QApplication>

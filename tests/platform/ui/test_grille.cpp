@@ -1,4 +1,4 @@
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
 #include "platform/outils_grille.h"

@@ -1,7 +1,7 @@
 // Windows that stand in, in the window tests, for those of the other
 // subsystems: each records how often it was made or run and with what values.
 #pragma once
-#include "shell/ui/fenetres.h"
+#include "platform/fenetres.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The main road walked as a user: start on an empty program folder, create a
 // dossier, choose its fiscal year, key a balanced entry in the entry window,
 // validate it, quit; then the entry, its date index and its balances on disk.
-#include "common/soldes.h"
+#include "ledger/soldes.h"
 #include "common/texte.h"
 #include "ledger/ui/saisie_ecritures.h"
 #include "shell/ui/application.h"

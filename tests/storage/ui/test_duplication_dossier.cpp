@@ -1,5 +1,5 @@
 #include "storage/registre.h"
-#include "storage/ui/duplication_dossier.h"
+#include "ledger/ui/duplication_dossier.h"
 #include "support/dossier_exemple.h"
 
 #include <QLineEdit>

@@ -2,15 +2,15 @@
 // dialog creating then opening a dossier, the conversion wait, deletion,
 // the identity refusals, the password's three tries, the commercial dossier
 // picker. Screenshots go to the build folder.
-#include "common/contexte.h"
+#include "storage/contexte.h"
 #include "storage/dossier.h"
-#include "storage/dossier_commercial.h"
+#include "ledger/dossier_commercial.h"
 #include "storage/mot_de_passe.h"
 #include "storage/ui/boites_dossier.h"
-#include "storage/ui/choix_dossier_fct.h"
-#include "shell/ui/fenetres.h"
+#include "ledger/ui/choix_dossier_fct.h"
+#include "platform/fenetres.h"
 #include "storage/ui/choix_suffixe.h"
-#include "storage/ui/enregistrement_dossier.h"
+#include "ledger/ui/enregistrement_dossier.h"
 #include "storage/ui/euros.h"
 #include "storage/ui/modif_comptabilite.h"
 #include "storage/ui/mot_de_passe_fenetre.h"

@@ -1,0 +1,299 @@
+#include "ledger/dossier_commercial.h"
+
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
+#include "common/cp1252.h"
+#include "common/texte.h"
+#include "storage/catalogues.h"
+#include "storage/dossier.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Reindexation& reindexation()
+{
+    static Reindexation r;
+    return r;
+}
+
+std::string ajuste(std::string_view texte, std::size_t n)
+{
+    std::string s = debutUtf8(texte, n);
+    s.append(n - std::min(n, longueurUtf8(s)), ' ');
+    return s;
+}
+
+int16_t compteStandard(const Contexte& ctx, int32_t role)
+{
+    return IndexCompteG(ctx, CompteStandard(ctx, role));
+}
+
+int16_t journalOuPremier(const Contexte& ctx, const char* code)
+{
+    const int16_t j = IndexJournal(ctx, code);
+    return j == 0 ? int16_t{1} : j;
+}
+
+Erreur codeRefuse(std::string_view code)
+{
+    return Erreur{kMsgAideCreerDossierCommercial, {}, "code de dossier commercial refusé: " + std::string(code)};
+}
+
+// The first TAB-separated field of an HP2 data line.
+std::string champHp2(const Contexte& ctx, int numero)
+{
+    return ChampTexte(TexteMessage(ctx, numero, "", ""), 1, "");
+}
+
+void definirTypesParDefaut(Enr_DossierCommercial& dc)
+{
+    dc.TypeClientDefaut = ajuste("CLIENT " + dc.Code, 15);
+    dc.TypeFactureDefaut = ajuste("FACTURE " + dc.Code, 22);
+    dc.TypeCommandeDefaut = ajuste("COMMANDE " + dc.Code, 22);
+}
+
+int64_t tailleFichier(const fs::path& chemin)
+{
+    std::error_code ec;
+    const auto taille = fs::file_size(chemin, ec);
+    return ec ? 0 : static_cast<int64_t>(taille);
+}
+
+Resultat ouvrirEtFermer(Contexte& ctx, std::initializer_list<int> numeros)
+{
+    for (const int n : numeros) {
+        if (Resultat r = OuvrirFichier(ctx, n)) return r;
+        FermerFichier(ctx, n);
+    }
+    return std::nullopt;
+}
+
+// Rebuilds a code index (file 36 or 37) whose length does not match its file.
+Resultat verifierIndex(Contexte& ctx, int fichier, int index, int octetsParFiche)
+{
+    if (Resultat r = ouvrirEtFermer(ctx, {fichier})) return r;
+    const int64_t attendu = int64_t(NombreEnregistrements(ctx, fichier)) * octetsParFiche;
+    if (tailleFichier(CheminFichier(ctx, index)) == attendu) return std::nullopt;
+    if (reindexation()) return reindexation()(ctx, index);
+    return std::nullopt;
+}
+
+// The association settings of commercial dossier 1, for another dossier
+// opened for the first time; its defaults when dossier 1 has none yet.
+Resultat configurationDuPremier(Contexte& ctx, Enr_ConfigAssociation& config)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
+    Enr_DossierCommercial premier;
+    Resultat r = ctx.fichier(Fic_DossiersCommerciaux).lire(1, premier);
+    FermerFichier(ctx, Fic_DossiersCommerciaux);
+    if (r) return r;
+    config = ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant);
+    if (!SuffixeValide(premier.Code)) return std::nullopt;
+
+    const Enr_DossierCommercial courant = ctx.DossierCommercialCourant;
+    ctx.DossierCommercialCourant.Code = premier.Code;
+    const fs::path chemin = CheminFichier(ctx, Fic_ConfigAssociation);
+    ctx.DossierCommercialCourant = courant;
+    std::string octets;
+    if (tailleFichier(chemin) >= int64_t(Disposition<Enr_ConfigAssociation>::taille) && !lireFichierEntier(chemin, octets))
+        config = lire<Enr_ConfigAssociation>(std::string_view(octets));
+    return std::nullopt;
+}
+
+} // namespace
+
+void DefinirReindexation(Reindexation r) { reindexation() = std::move(r); }
+
+std::string NaturesReglement(const std::array<Enr_ModeReglement, 5>& modes)
+{
+    std::string natures = "AAAAA";
+    for (std::size_t k = 0; k < modes.size(); ++k) {
+        const std::string& libelle = modes[k].Libelle;
+        if (TexteContientMots(libelle, "cheq")) natures[k] = 'C';
+        if (TexteContientMots(libelle, "vire")) natures[k] = 'C';
+        if (TexteContientMots(libelle, "espe")) natures[k] = 'E';
+    }
+    return natures;
+}
+
+Enr_DossierCommercial DossierCommercialParDefaut(const Contexte& ctx, const std::string& code)
+{
+    Enr_DossierCommercial dc;
+    const Enr_IdentiteDossier& id = ctx.DossierCourant;
+    dc.Nom = ajuste(id.Nom, 40);
+    dc.Adresse1 = ajuste(id.Adresse1, 40);
+    dc.Adresse2 = ajuste(id.Adresse2, 40);
+    dc.Adresse3 = ajuste(id.Adresse3, 40);
+    dc.ExportPDF = "N";
+    dc.ImprimerEntete = " ";
+    const int16_t attente = compteStandard(ctx, 4718);
+
+    struct LigneTVA { int code; int taux; int32_t role; };
+    const LigneTVA tva[5] = {{0, 0, 4718}, {105, 101, 44571}, {106, 102, 445711}, {107, 103, 445712}, {108, 104, 4718}};
+    for (std::size_t k = 0; k < 5; ++k) {
+        Enr_CodeTVA& t = dc.CodesTVA[k];
+        t.Code = ajuste(k == 0 ? std::string("EXO  ") : champHp2(ctx, tva[k].code), 5);
+        if (tva[k].taux != 0) {
+            std::string taux = sansBlancs(champHp2(ctx, tva[k].taux));
+            std::replace(taux.begin(), taux.end(), ',', '.');
+            t.Taux = ValeurNombre(taux) / 100.0;
+        }
+        t.CompteG = tva[k].role == 4718 ? attente : compteStandard(ctx, tva[k].role);
+    }
+
+    struct Mode { const char* libelle; int32_t role; const char* journal; };
+    const Mode modes[5] = {
+        {"Chèque", 5112, "CE"}, {"Espèces", 53, "CA"}, {"Virement", 512, "BQ"},
+        {"Carte Bleue ", 512, "BQ"}, {"------------", 4718, ""},
+    };
+    for (std::size_t k = 0; k < 5; ++k) {
+        Enr_ModeReglement& m = dc.ModesReglement[k];
+        m.Libelle = modes[k].libelle;
+        m.Compte = modes[k].role == 4718 ? attente : compteStandard(ctx, modes[k].role);
+        m.Secteur = 1;
+        m.Journal = journalOuPremier(ctx, modes[k].journal);
+    }
+    dc.JournalVentes = journalOuPremier(ctx, "VT");
+    dc.SecteurClients = 1;
+    dc.CompteClients = compteStandard(ctx, 411);
+    dc.CouleurFond = Rgb(18, 92, 216);
+    dc.CouleurTexte = Rgb(255, 255, 255);
+    dc.Code = code;
+    definirTypesParDefaut(dc);
+    return dc;
+}
+
+Enr_ConfigAssociation ConfigAssociationParDefaut(const Contexte& ctx, const Enr_DossierCommercial& dc)
+{
+    Enr_ConfigAssociation c;
+    c.NomComplet = ajuste(dc.Nom, 70);
+    c.TypesReglement = NaturesReglement(dc.ModesReglement);
+    c.ObjetEnGras = "NNNNNN";
+    c.LibellesTypes = {"Don manuel", "Cotisation", "<Don à définir>", "<Don à définir>",
+                       "<Don à définir>", "<Don à définir>"};
+    c.Journaux.fill(1);
+    c.Journaux[3] = journalOuPremier(ctx, "DC");
+    c.MontantsDefaut.fill(0.0);
+    const int16_t attente = compteStandard(ctx, 4718);
+    const int16_t dons = compteStandard(ctx, 754);
+    c.Comptes.fill(attente);
+    c.Comptes[1] = dons;
+    c.Comptes[3] = compteStandard(ctx, 756);
+    for (const std::size_t k : {5u, 7u, 9u, 11u}) c.Comptes[k] = dons;
+    c.Comptes[6] = compteStandard(ctx, 411);
+    c.Secteurs.fill(1);
+    c.ReglementImmediat = "ONOOOO";
+    c.BaseRecuFiscal = "OOOOOO";
+    c.Analytiques.fill(0);
+    c.ImprimerAttestation = "O";
+    return c;
+}
+
+Resultat CreerDossierCommercial(Contexte& ctx)
+{
+    const std::string code = ctx.DossierCommercialCourant.Code;
+    if (!SuffixeValide(code)) return codeRefuse(code);
+    if (ctx.NumeroDossierCommercial < 1) return codeRefuse(code);
+    FichierDonnees& f = ctx.fichier(Fic_DossiersCommerciaux);
+    if (ctx.NumeroDossierCommercial == 1) {
+        ctx.DossierCommercialCourant = DossierCommercialParDefaut(ctx, code);
+    } else {
+        if (Resultat r = f.lire(1, ctx.DossierCommercialCourant)) return r;
+        ctx.DossierCommercialCourant.Code = code;
+        definirTypesParDefaut(ctx.DossierCommercialCourant);
+    }
+    if (Resultat r = f.ecrire(ctx.NumeroDossierCommercial, ctx.DossierCommercialCourant)) return r;
+    ctx.NombreDossiersCommerciaux = static_cast<int16_t>(f.nombre());
+    return std::nullopt;
+}
+
+Resultat OuvrirDossierCommercial(Contexte& ctx)
+{
+    if (!SuffixeValide(ctx.SuffixeDossier)) return Erreur{kMsgAideCreerDossier, {}, "dossier comptable non ouvert"};
+    if (ctx.NumeroDossierCommercial < 1) ctx.NumeroDossierCommercial = 1;
+
+    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
+    FichierDonnees& f31 = ctx.fichier(Fic_DossiersCommerciaux);
+    Resultat r;
+    if (ctx.NombreDossiersCommerciaux == 0) {
+        ctx.DossierCommercialCourant.Code = ctx.SuffixeDossier;
+        ctx.NumeroDossierCommercial = 1;
+        r = CreerDossierCommercial(ctx);
+    }
+    Enr_DossierCommercial lu;
+    if (!r) r = f31.lire(ctx.NumeroDossierCommercial, lu);
+    FermerFichier(ctx, Fic_DossiersCommerciaux);
+    if (r) return r;
+    // The code names the sales files: never build a path from a damaged record.
+    if (!SuffixeValide(lu.Code)) return codeRefuse(lu.Code);
+    ctx.DossierCommercialCourant = lu;
+
+    if ((r = verifierIndex(ctx, Fic_Articles, Fic_CodesArticles, 8))) return r;
+    if ((r = verifierIndex(ctx, Fic_Clients, Fic_CodesClients, 6))) return r;
+    if ((r = ouvrirEtFermer(ctx, {Fic_Factures, Fic_LignesFactures, Fic_Recouvrements, Fic_Commandes,
+                                  Fic_LignesCommandes, Fic_Acomptes, Fic_MouvementsStock})))
+        return r;
+
+    int64_t longueur = 0;
+    if ((r = LireIdentite(ctx, longueur))) return r;
+    ctx.DossierCourant.DossierCommercial = ctx.NumeroDossierCommercial;
+    if ((r = EcrireIdentite(ctx))) return r;
+
+    if ((r = OuvrirFichier(ctx, Fic_ConfigAssociation))) return r;
+    if (ctx.fichier(Fic_ConfigAssociation).nombre() > 0) {
+        r = ctx.fichier(Fic_ConfigAssociation).lire(1, ctx.ConfigAssociationCourante);
+    } else {
+        if (ctx.NumeroDossierCommercial == 1)
+            ctx.ConfigAssociationCourante = ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant);
+        else
+            r = configurationDuPremier(ctx, ctx.ConfigAssociationCourante);
+        if (!r) r = ctx.fichier(Fic_ConfigAssociation).ecrire(1, ctx.ConfigAssociationCourante);
+    }
+    FermerFichier(ctx, Fic_ConfigAssociation);
+    if (r) return r;
+    return ouvrirEtFermer(ctx, {Fic_DonsCotisations, Fic_RecusFiscaux, Fic_Versements});
+}
+
+std::vector<LigneDossierCommercial> ListerDossiersCommerciaux(Contexte& ctx)
+{
+    std::vector<LigneDossierCommercial> lignes;
+    if (OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return lignes;
+    for (int16_t n = 1; n <= ctx.NombreDossiersCommerciaux; ++n) {
+        Enr_DossierCommercial dc;
+        if (ctx.fichier(Fic_DossiersCommerciaux).lire(n, dc)) break;
+        lignes.push_back({droiteSansBlancs(dc.Code), droiteSansBlancs(dc.Nom), n});
+    }
+    FermerFichier(ctx, Fic_DossiersCommerciaux);
+    std::stable_sort(lignes.begin(), lignes.end(),
+                     [](const auto& a, const auto& b) { return a.code < b.code; });
+    return lignes;
+}
+
+Resultat AjouterDossierCommercial(Contexte& ctx, const std::string& code)
+{
+    if (!SuffixeValide(code)) return codeRefuse(code);
+    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
+    const Enr_DossierCommercial ancien = ctx.DossierCommercialCourant;
+    const int16_t ancienNumero = ctx.NumeroDossierCommercial;
+    ctx.DossierCommercialCourant.Code = code;
+    ctx.NumeroDossierCommercial = static_cast<int16_t>(ctx.NombreDossiersCommerciaux + 1);
+    Resultat r = CreerDossierCommercial(ctx);
+    FermerFichier(ctx, Fic_DossiersCommerciaux);
+    if (r) {
+        ctx.DossierCommercialCourant = ancien;
+        ctx.NumeroDossierCommercial = ancienNumero;
+        return r;
+    }
+    return OuvrirDossierCommercial(ctx);
+}
+
+Resultat ChoisirDossierCommercial(Contexte& ctx, int16_t numero)
+{
+    ctx.NumeroDossierCommercial = numero;
+    return OuvrirDossierCommercial(ctx);
+}

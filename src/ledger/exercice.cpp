@@ -1,0 +1,52 @@
+#include "ledger/exercice.h"
+
+#include "storage/contexte.h"
+#include "common/dates.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/reparation.h"
+#include "ledger/soldes.h"
+#include "storage/registre.h"
+
+namespace {
+
+Resultat lireExercice(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    Resultat r = ctx.fichier(Fic_Exercices).lire(ctx.NumeroExercice, ctx.ExerciceCourant);
+    FermerFichier(ctx, Fic_Exercices);
+    return r;
+}
+
+bool dateVide(const std::string& date) { return date == kDateVide || date.find_first_not_of(" /") == std::string::npos; }
+
+} // namespace
+
+Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
+{
+    if (Resultat r = lireExercice(ctx)) return r;
+    if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice)
+        if (Resultat r = finExercice(ctx)) return r;
+
+    ctx.CleDebutExercice = CleDate(ctx.ExerciceCourant.DateDebut);
+    ctx.CleFinExercice = CleDate(ctx.ExerciceCourant.DateFin);
+    ctx.CleValidation = dateVide(ctx.ExerciceCourant.DateValidation) ? 0 : CleDate(ctx.ExerciceCourant.DateValidation);
+
+    // A year whose line file was being switched must not be loaded half-switched.
+    if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
+    for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures})
+        if (Resultat r = OuvrirFichier(ctx, n)) return r;
+    // Whole division of the index length: a partial record does not count.
+    if (ctx.fichier(Fic_IndexEcritures).nombre() / 2 != ctx.NombreEcritures) {
+        int16_t faire = 1;
+        if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
+    }
+
+    if (Resultat r = OuvrirFichier(ctx, Fic_SoldesGeneraux)) return r;
+    if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesGeneraux, ctx.NombreComptesG)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_SoldesAnalytiques)) return r;
+    if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesAnalytiques, ctx.NombreComptesA)) return r;
+
+    if (Resultat r = OuvrirFichier(ctx, Fic_Budgets)) return r;
+    FermerFichier(ctx, Fic_Budgets);
+    return std::nullopt;
+}

@@ -1,0 +1,173 @@
+#include "ledger/index_ecritures.h"
+
+#include "storage/contexte.h"
+#include "common/dates.h"
+#include "storage/enr_ecriture.h"
+#include "storage/registre.h"
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kLongueurEcriture = Disposition<Enr_Ecriture>::taille;
+
+int16_t lireI16(const std::string& octets, std::size_t rang)
+{
+    return codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(octets.data()) + rang * 2);
+}
+
+void ecrireI16(std::string& octets, std::size_t rang, int16_t valeur)
+{
+    codec::ecrireEntier(valeur, reinterpret_cast<uint8_t*>(octets.data()) + rang * 2);
+}
+
+// The diminishing-gap exchange sort of the date index, on 1-based tables:
+// the order of entries of equal dates is the one this sort leaves.
+void trierParDecalage(std::vector<int16_t>& ordre, std::vector<int32_t>& decalage, int n)
+{
+    for (int ecart = n / 2; ecart > 0; ecart /= 2) {
+        int limite = n - ecart;
+        bool echange = true;
+        while (echange) {
+            echange = false;
+            int dernier = 0;
+            for (int i = 1; i <= limite; ++i) {
+                if (decalage[std::size_t(i + ecart)] < decalage[std::size_t(i)]) {
+                    std::swap(decalage[std::size_t(i + ecart)], decalage[std::size_t(i)]);
+                    std::swap(ordre[std::size_t(i + ecart)], ordre[std::size_t(i)]);
+                    dernier = i;
+                    echange = true;
+                }
+            }
+            limite = dernier - ecart;
+        }
+    }
+}
+
+Erreur erreurDecalage(const Contexte& ctx, int ecriture)
+{
+    return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_IndexEcritures).filename().string(), "date"},
+                  "date de l'écriture " + std::to_string(ecriture) + " hors de portée de l'index"};
+}
+
+} // namespace
+
+Resultat IndexerEcritures(Contexte& ctx, int16_t& faire, int16_t mode)
+{
+    if (faire == 0) return std::nullopt;
+    const int n = ctx.NombreEcritures;
+    std::vector<int16_t> ordre(std::size_t(n) + 1, 0);
+    std::vector<int32_t> decalage(std::size_t(n) + 1, 0);
+    std::string index(std::size_t(n) * 4, '\0');
+
+    if (mode == kModeReconstruire) {
+        FermerFichier(ctx, Fic_IndexEcritures);
+        std::error_code ec;
+        std::filesystem::remove(CheminFichier(ctx, Fic_IndexEcritures), ec);
+        if (Resultat r = OuvrirFichier(ctx, Fic_IndexEcritures)) return r;
+        std::string ecritures;
+        if (n > 0)
+            if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, n, ecritures)) return r;
+        for (int e = 1; e <= n; ++e) {
+            const auto ecr = lire<Enr_Ecriture>(std::string_view(ecritures).substr(std::size_t(e - 1) * kLongueurEcriture,
+                                                                                  kLongueurEcriture));
+            const int32_t d = CleDate(ecr.Date) - ctx.CleDebutExercice;
+            if (d < std::numeric_limits<int16_t>::min() || d > std::numeric_limits<int16_t>::max())
+                return erreurDecalage(ctx, e);
+            ordre[std::size_t(e)] = static_cast<int16_t>(e);
+            decalage[std::size_t(e)] = d;
+            ecrireI16(index, std::size_t(2 * e - 2), static_cast<int16_t>(e));
+            ecrireI16(index, std::size_t(2 * e - 1), static_cast<int16_t>(d));
+        }
+    } else {
+        if (n > 0)
+            if (Resultat r = ctx.fichier(Fic_IndexEcritures).lireBloc(1, int64_t(n) * 2, index)) return r;
+        for (int k = 1; k <= n; ++k) {
+            const int16_t e = lireI16(index, std::size_t(2 * k - 2));
+            ordre[std::size_t(k)] = e;
+            decalage[std::size_t(k)] = (e >= 1 && e <= n) ? lireI16(index, std::size_t(2 * e - 1)) : 0;
+        }
+    }
+
+    trierParDecalage(ordre, decalage, n);
+    for (int k = 1; k <= n; ++k) ecrireI16(index, std::size_t(2 * k - 2), ordre[std::size_t(k)]);
+    if (n > 0)
+        if (Resultat r = ctx.fichier(Fic_IndexEcritures).ecrireBloc(1, index)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_IndexEcritures)) return r;
+    faire = 0;
+    return std::nullopt;
+}
+
+Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
+{
+    if (faire == 0) return std::nullopt;
+    const int n = ctx.NombreComptesG;
+    if (n > kMaxComptesG)
+        return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)},
+                      std::to_string(n) + " comptes dans " + CheminFichier(ctx, Fic_ComptesGeneraux).string()};
+    std::string comptes;
+    if (n > 0)
+        if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, comptes)) return r;
+    const auto numero = [&](int i) {
+        if (i < 1 || i > n) return int32_t{0};
+        return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(comptes.data()) +
+                                          std::size_t(i - 1) * Disposition<Enr_CompteGeneral>::taille);
+    };
+    std::vector<std::string> cles(std::size_t(n) + 1);
+    for (int k = 1; k <= n; ++k) {
+        if (mode != kModeRetrier) ctx.OrdreComptesG[std::size_t(k)] = static_cast<int16_t>(k);
+        cles[std::size_t(k)] = std::to_string(numero(ctx.OrdreComptesG[std::size_t(k)]));
+    }
+    // Bubble passes from the last row up: equal keys (free slots "0") keep their order.
+    bool echange = true;
+    while (echange) {
+        echange = false;
+        for (int k = n; k >= 2; --k) {
+            if (cles[std::size_t(k)] < cles[std::size_t(k - 1)]) {
+                std::swap(cles[std::size_t(k)], cles[std::size_t(k - 1)]);
+                std::swap(ctx.OrdreComptesG[std::size_t(k)], ctx.OrdreComptesG[std::size_t(k - 1)]);
+                echange = true;
+            }
+        }
+    }
+
+    std::string octets(std::size_t(n) * 2, '\0');
+    for (int k = 1; k <= n; ++k) ecrireI16(octets, std::size_t(k - 1), ctx.OrdreComptesG[std::size_t(k)]);
+    FermerFichier(ctx, Fic_OrdreComptesG);
+    std::error_code ec;
+    std::filesystem::remove(CheminFichier(ctx, Fic_OrdreComptesG), ec);
+    if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
+    if (n > 0)
+        if (Resultat r = ctx.fichier(Fic_OrdreComptesG).ecrireBloc(1, octets)) {
+            FermerFichier(ctx, Fic_OrdreComptesG);
+            return r;
+        }
+    FermerFichier(ctx, Fic_OrdreComptesG);
+    faire = 0;
+    return std::nullopt;
+}
+
+Resultat ChargerOrdreComptesG(Contexte& ctx)
+{
+    const int n = ctx.NombreComptesG;
+    if (n > kMaxComptesG)
+        return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)},
+                      std::to_string(n) + " comptes dans " + CheminFichier(ctx, Fic_ComptesGeneraux).string()};
+    if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
+    const int64_t presents = ctx.fichier(Fic_OrdreComptesG).nombre();
+    if (presents != n) {
+        FermerFichier(ctx, Fic_OrdreComptesG);
+        int16_t faire = 1;
+        return TrierComptes(ctx, faire, kModeReconstruire);
+    }
+    std::string octets;
+    Resultat r = n > 0 ? ctx.fichier(Fic_OrdreComptesG).lireBloc(1, n, octets) : std::nullopt;
+    FermerFichier(ctx, Fic_OrdreComptesG);
+    if (r) return r;
+    ctx.OrdreComptesG.fill(0);
+    for (int k = 1; k <= n; ++k) ctx.OrdreComptesG[std::size_t(k)] = lireI16(octets, std::size_t(k - 1));
+    return std::nullopt;
+}

@@ -1,0 +1,167 @@
+#include "ledger/passage_menus.h"
+
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
+#include "common/texte.h"
+#include "storage/passage.h"
+
+namespace {
+
+constexpr std::string_view kLettresGenerees = "FRATDIV";
+
+std::string guillemets(std::string_view debut, std::string_view texte)
+{
+    return std::string(debut) + "« " + std::string(texte) + " »";
+}
+
+}   // namespace
+
+PieceEcriture AnalyserPiece(std::string_view piece)
+{
+    // The piece field holds 6 characters: the letter, then the record number
+    // in the last five (blank-padded on the right when shorter).
+    const std::string champ = ajusterTexte(piece, 6);
+    PieceEcriture p;
+    p.lettre = champ.empty() ? ' ' : champ[0];
+    const std::string chiffres = sansBlancs(std::string_view(champ).substr(champ.size() >= 5 ? champ.size() - 5 : 0));
+    if (chiffres.empty()) return p;
+    int32_t valeur = 0;
+    for (char c : chiffres) {
+        if (c < '0' || c > '9') return p;   // not a number: 0
+        valeur = valeur * 10 + (c - '0');   // at most five digits: no overflow in 32 bits
+    }
+    // Sales, association and asset records are numbered in 16 bits: a larger
+    // number was typed by a user and does not point at a record.
+    p.numero = valeur <= 32767 ? valeur : 0;
+    return p;
+}
+
+bool EstPieceGeneree(const PieceEcriture& p)
+{
+    return p.numero > 0 && kLettresGenerees.find(p.lettre) != std::string_view::npos;
+}
+
+bool LibelleDuDossierCommercial(std::string_view libelle, std::string_view codeDossierCommercial)
+{
+    const std::string attendu = "-" + ajusterTexte(codeDossierCommercial, 3);
+    return ajusterTexte(libelle, 4) == attendu;
+}
+
+EtatMenuEcriture DecisionMenuEcriture(const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+                                      const EntreesMenuEcriture& entrees)
+{
+    EtatMenuEcriture etat;
+    if (entrees.saisieEnCours) {
+        etat.modifier = etat.dupliquer = etat.contrepasser = etat.supprimer = false;
+    }
+    if (ecriture.Valide != "0") {
+        etat.modifier = etat.supprimer = false;
+    }
+    const PieceEcriture piece = AnalyserPiece(ecriture.Piece);
+    if (EstPieceGeneree(piece)) {
+        const char l = piece.lettre;
+        if (l == 'I') {   // depreciation entry
+            etat.dupliquer = etat.contrepasser = etat.supprimer = false;
+        } else {          // sales or association record
+            etat.supprimer = false;
+            if (l == 'R' || l == 'A' || l == 'T' || l == 'V') etat.dupliquer = etat.contrepasser = false;
+            if (l == 'T' || !LibelleDuDossierCommercial(ecriture.Libelle, entrees.codeDossierCommercial))
+                etat.modifier = etat.dupliquer = etat.contrepasser = false;
+        }
+    }
+    etat.legendeConsulterCompteG = guillemets("Consulter le compte ", entrees.numeroLibelleCompteG);
+    etat.legendeSoldeCompteG = guillemets("Solde du compte ", entrees.numeroLibelleCompteG);
+    if (ligne.CompteA != 0) {
+        etat.legendeSoldeCompteA = guillemets("Solde du compte ", entrees.libelleCompteA);
+        etat.legendeConsulterCompteA = guillemets("Consulter le compte ", entrees.libelleCompteA);
+    } else {
+        etat.analytiqueVisible = false;
+    }
+    return etat;
+}
+
+EtatMenuEcriture PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne)
+{
+    ctx.CommandeFeuille.clear();
+    EntreesMenuEcriture entrees;
+    entrees.codeDossierCommercial = ctx.DossierCommercialCourant.Code;
+    entrees.saisieEnCours = SaisieEnCoursActive(ctx);
+    entrees.numeroLibelleCompteG = NumeroLibelleCompteG(ctx, ligne.CompteG);
+    entrees.libelleCompteA = LibelleCompteA(ctx, ligne.CompteA);
+    return DecisionMenuEcriture(ecriture, ligne, entrees);
+}
+
+OuvertureFenetre DecisionExecuterMenuEcriture(std::string_view commande, const Enr_Ecriture& ecriture,
+                                              const Enr_LigneEcriture& ligne, const EntreesExecution& entrees)
+{
+    using namespace BaliseCommande;
+    OuvertureFenetre o;
+    if (commande == Modifier || commande == Dupliquer || commande == Contrepasser || commande == SupprimerEcriture) {
+        const PieceEcriture piece = AnalyserPiece(ecriture.Piece);
+        if (!EstPieceGeneree(piece)) {
+            // An ordinary entry: the entry window acts on the tag itself.
+            return {std::string(NomFenetre::SaisieEcritures), false, std::string(commande), ligne.Ecriture};
+        }
+        if (piece.lettre == 'I') {
+            // The asset code is the line's 8-character reference, blanks kept.
+            return {std::string(NomFenetre::GestionImmo), false, ajusterTexte(ligne.Reference, 8), piece.numero};
+        }
+        if (!LibelleDuDossierCommercial(ecriture.Libelle, entrees.codeDossierCommercial)) return o;
+        switch (piece.lettre) {
+        case 'F': return {std::string(NomFenetre::GestionFactures), false, std::string(commande), piece.numero};
+        case 'R': return {std::string(NomFenetre::GestionRecouvrements), true, std::string(commande), piece.numero};
+        case 'A': return {std::string(NomFenetre::GestionAcomptes), true, std::string(commande), piece.numero};
+        case 'D': return {std::string(NomFenetre::GestionDons), false, std::string(commande), piece.numero};
+        case 'V':
+            return {std::string(NomFenetre::GestionVersementsCotisations), true, std::string(commande), piece.numero};
+        default: return o;   // "T": an order transfer is not opened from its entry
+        }
+    }
+    if (commande == ConsulterCompteGLigne)
+        return {std::string(NomFenetre::Grand_LivreEcr), false, entrees.numeroCompteCourt, 0};
+    if (commande == SoldeCompteGLigne)
+        return {std::string(NomFenetre::SoldesComptesGeneraux), false, entrees.numeroCompteCourt, 0};
+    if (commande == SoldeCompteALigne)
+        return {std::string(NomFenetre::SoldesComptesAnalyses), false, entrees.referenceCompteA, 0};
+    if (commande == ConsulterCompteALigne)
+        return {std::string(NomFenetre::Grand_LivreAEcr), false, entrees.referenceCompteA, 0};
+    return o;
+}
+
+OuvertureFenetre ExecutionMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne)
+{
+    EntreesExecution entrees;
+    entrees.codeDossierCommercial = ctx.DossierCommercialCourant.Code;
+    entrees.numeroCompteCourt = NumeroCompteCourt(NumeroCompteG(ctx, ligne.CompteG));
+    entrees.referenceCompteA = droiteSansBlancs(ReferenceCompteA(ctx, ligne.CompteA));
+    OuvertureFenetre o = DecisionExecuterMenuEcriture(ctx.CommandeFeuille, ecriture, ligne, entrees);
+    ctx.CommandeFeuille = o.commandeFeuille;
+    ctx.NumeroAOuvrir = o.numeroAOuvrir;
+    return o;
+}
+
+EtatMenuClient DecisionMenuClient(bool saisieEnCours)
+{
+    const bool libre = !saisieEnCours;
+    return {libre, libre, libre, libre, libre};
+}
+
+EtatMenuClient PreparerMenuClient(Contexte& ctx)
+{
+    ctx.CommandeFeuille.clear();
+    return DecisionMenuClient(SaisieEnCoursActive(ctx));
+}
+
+EtatMenuPieceVente DecisionMenuPieceVente(bool saisieEnCours, bool estFacture)
+{
+    EtatMenuPieceVente etat;
+    if (saisieEnCours) etat.modifier = etat.dupliquer = etat.contrepasser = etat.recouvrer = false;
+    if (!estFacture) etat.dupliquer = etat.contrepasser = false;
+    return etat;
+}
+
+EtatMenuPieceVente PreparerMenuPieceVente(Contexte& ctx, bool estFacture)
+{
+    ctx.CommandeFeuille.clear();
+    return DecisionMenuPieceVente(SaisieEnCoursActive(ctx), estFacture);
+}

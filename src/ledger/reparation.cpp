@@ -1,0 +1,236 @@
+#include "ledger/reparation.h"
+
+#include "storage/contexte.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/soldes.h"
+#include "storage/enr_ecriture.h"
+#include "storage/registre.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kLongueurEcriture = Disposition<Enr_Ecriture>::taille;
+constexpr std::size_t kLongueurLigne = Disposition<Enr_LigneEcriture>::taille;
+
+std::function<void(int)>& pointInterruption()
+{
+    static std::function<void(int)> point;
+    return point;
+}
+
+void interruption(int etape)
+{
+    if (pointInterruption()) pointInterruption()(etape);
+}
+
+// The work files of the optimisation of the loaded year: the new lines, then
+// the new headers, whose presence means the switch may be completed.
+fs::path travailLignes(const Contexte& ctx)
+{
+    return ctx.CheminDossier / ("LGN6" + std::to_string(ctx.NumeroExercice) + "." + ctx.SuffixeDossier);
+}
+fs::path travailEcritures(const Contexte& ctx)
+{
+    return ctx.CheminDossier / ("ECR6" + std::to_string(ctx.NumeroExercice) + "." + ctx.SuffixeDossier);
+}
+fs::path temporaire(const fs::path& chemin) { return chemin.string() + ".tmp~"; }
+
+Erreur erreurSysteme(const fs::path& chemin, const char* operation)
+{
+    const std::string texte = std::strerror(errno);
+    return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
+                  std::string(operation) + " " + chemin.string() + ": " + texte};
+}
+
+Resultat renommer(const fs::path& de, const fs::path& vers)
+{
+    if (::rename(de.c_str(), vers.c_str()) != 0) return erreurSysteme(de, "renommage");
+    return std::nullopt;
+}
+
+// Makes the renames of the dossier folder durable.
+void synchroniserDossier(const fs::path& dossier)
+{
+    const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Credit lines move after debit lines; lines of one side keep their order.
+void debitsAvantCredits(std::vector<Enr_LigneEcriture>& lignes)
+{
+    bool echange = true;
+    while (echange) {
+        echange = false;
+        for (std::size_t k = 1; k < lignes.size(); ++k) {
+            const Enr_LigneEcriture& avant = lignes[k - 1];
+            const Enr_LigneEcriture& apres = lignes[k];
+            if (avant.Credit - avant.Debit > 0 && apres.Debit - apres.Credit > 0) {
+                std::swap(lignes[k - 1], lignes[k]);
+                echange = true;
+            }
+        }
+    }
+}
+
+// The new lines and headers of the year, compacted in entry order.
+Resultat compacter(const Contexte& ctx, std::string& ecritures, std::string& nouvellesLignes)
+{
+    const int n = ctx.NombreEcritures;
+    if (n > 0)
+        if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, n, ecritures)) return r;
+    std::string lignes;
+    if (ctx.NombreLignesEcritures > 0)
+        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(1, ctx.NombreLignesEcritures, lignes)) return r;
+    const auto ligne = [&](int numero) {
+        if (numero < 1 || numero > ctx.NombreLignesEcritures) return Enr_LigneEcriture{};
+        return lire<Enr_LigneEcriture>(std::string_view(lignes).substr(std::size_t(numero - 1) * kLongueurLigne,
+                                                                       kLongueurLigne));
+    };
+
+    nouvellesLignes.clear();
+    int32_t sortie = 0;
+    for (int j = 1; j <= n; ++j) {
+        auto* octets = reinterpret_cast<uint8_t*>(ecritures.data()) + std::size_t(j - 1) * kLongueurEcriture;
+        Enr_Ecriture e = lire<Enr_Ecriture>(octets);
+        std::vector<Enr_LigneEcriture> table;
+        for (int k = e.PremiereLigne; k <= e.DerniereLigne; ++k) table.push_back(ligne(k));
+        debitsAvantCredits(table);
+        if (sortie + int32_t(table.size()) > std::numeric_limits<int16_t>::max())
+            return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_LignesEcritures).filename().string(), "32767"},
+                          "plus de 32767 lignes après optimisation"};
+        e.PremiereLigne = static_cast<int16_t>(sortie + 1);
+        for (Enr_LigneEcriture& l : table) {
+            l.Ecriture = static_cast<int16_t>(j);
+            nouvellesLignes += ecrire(l);
+            ++sortie;
+        }
+        e.DerniereLigne = static_cast<int16_t>(sortie);
+        ecrire(e, octets);
+    }
+    return std::nullopt;
+}
+
+Resultat reparationAnnexe(const std::function<Resultat(Contexte&)>& reparation, Contexte& ctx)
+{
+    return reparation ? reparation(ctx) : std::nullopt;
+}
+
+bool tableauDeBordDemande(const Contexte& ctx)
+{
+    return ctx.OptionsDemarrage.size() < 2 || ctx.OptionsDemarrage[1] != 'N';
+}
+
+} // namespace
+
+void DefinirPointInterruption(std::function<void(int etape)> point)
+{
+    pointInterruption() = std::move(point);
+}
+
+ReparationsAnnexes& ReparationsEnregistrees()
+{
+    static ReparationsAnnexes reparations;
+    return reparations;
+}
+
+Resultat OptimiserFichierEcritures(Contexte& ctx)
+{
+    if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
+    int16_t faire = 1;
+    if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
+    interruption(1);
+
+    std::string ecritures, lignes;
+    if (Resultat r = compacter(ctx, ecritures, lignes)) return r;
+
+    // A work file left by an earlier run is never reused: each is written whole and fresh.
+    const fs::path lignesTravail = travailLignes(ctx);
+    const fs::path ecrituresTravail = travailEcritures(ctx);
+    if (Resultat r = ecrireFichierAtomique(lignesTravail, lignes)) return r;
+    interruption(2);
+    // The headers' work file is the commit point: once it exists, the switch can be completed.
+    if (Resultat r = ecrireFichierAtomique(ecrituresTravail, ecritures)) return r;
+    interruption(3);
+
+    FermerFichier(ctx, Fic_Ecritures);
+    FermerFichier(ctx, Fic_LignesEcritures);
+    if (Resultat r = renommer(lignesTravail, CheminFichier(ctx, Fic_LignesEcritures))) return r;
+    interruption(4);
+    if (Resultat r = renommer(ecrituresTravail, CheminFichier(ctx, Fic_Ecritures))) return r;
+    synchroniserDossier(ctx.CheminDossier);
+    interruption(5);
+
+    if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
+    return OuvrirFichier(ctx, Fic_LignesEcritures);
+}
+
+Resultat TerminerOptimisationInterrompue(Contexte& ctx)
+{
+    const fs::path lignesTravail = travailLignes(ctx);
+    const fs::path ecrituresTravail = travailEcritures(ctx);
+    std::error_code ec;
+    fs::remove(temporaire(lignesTravail), ec);
+    fs::remove(temporaire(ecrituresTravail), ec);
+    if (!fs::exists(ecrituresTravail)) {
+        // The switch had not begun: the year's files are the old ones, whole.
+        fs::remove(lignesTravail, ec);
+        return std::nullopt;
+    }
+    FermerFichier(ctx, Fic_Ecritures);
+    FermerFichier(ctx, Fic_LignesEcritures);
+    if (fs::exists(lignesTravail))
+        if (Resultat r = renommer(lignesTravail, CheminFichier(ctx, Fic_LignesEcritures))) return r;
+    if (Resultat r = renommer(ecrituresTravail, CheminFichier(ctx, Fic_Ecritures))) return r;
+    synchroniserDossier(ctx.CheminDossier);
+    if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
+    return OuvrirFichier(ctx, Fic_LignesEcritures);
+}
+
+Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
+{
+    suite = SuiteCommande{};
+    if (ctx.SaisieEnCours != 0) return std::nullopt;
+    suite.executee = true;
+    if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
+    // An interrupted operation may have left the year's files closed or their counts stale.
+    for (const int n : {Fic_Ecritures, Fic_LignesEcritures})
+        if (Resultat r = OuvrirFichier(ctx, n)) return r;
+    int16_t faire = 1;
+    if (Resultat r = TrierComptes(ctx, faire, kModeReconstruire)) return r;
+    faire = 1;
+    if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
+    // After a crash inside a posting the balances lack or double lines: they are rebuilt from the lines.
+    if (Resultat r = ReconstruireSoldes(ctx)) return r;
+
+    const ReparationsAnnexes& annexes = ReparationsEnregistrees();
+    for (const auto* reparation :
+         {&annexes.ReindexerArticles, &annexes.ReindexerClients, &annexes.RecalculerReglements,
+          &annexes.RecalculerStocks, &annexes.CompacterLignesFactures, &annexes.CompacterLignesCommandes,
+          &annexes.VerifierLiensDonateurs})
+        if (Resultat r = reparationAnnexe(*reparation, ctx)) return r;
+    suite.tableauDeBord = tableauDeBordDemande(ctx);
+    return std::nullopt;
+}
+
+Resultat OptimiserEcritures(Contexte& ctx, SuiteCommande& suite)
+{
+    suite = SuiteCommande{};
+    if (ctx.SaisieEnCours != 0) return std::nullopt;
+    suite.executee = true;
+    if (Resultat r = OptimiserFichierEcritures(ctx)) return r;
+    suite.tableauDeBord = tableauDeBordDemande(ctx);
+    return std::nullopt;
+}

@@ -1,0 +1,364 @@
+#include "ledger/soldes.h"
+
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
+#include "common/texte.h"
+#include "storage/enr_plan.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kLongueurLigne = Disposition<Enr_LigneEcriture>::taille;
+constexpr std::size_t kLongueurSolde = 8;
+// Lines read per system call when a long range is added up.
+constexpr int32_t kLignesParLecture = 4096;
+
+int maxSecteurs(const Contexte& ctx) { return ctx.DossierCourant.MaxSecteurs; }
+
+double lireDouble(const std::string& octets, std::size_t rang)
+{
+    return std::bit_cast<double>(
+        codec::lireEntier<uint64_t>(reinterpret_cast<const uint8_t*>(octets.data()) + rang * kLongueurSolde));
+}
+
+void ecrireDouble(std::string& octets, std::size_t rang, double valeur)
+{
+    codec::ecrireEntier(std::bit_cast<uint64_t>(valeur), reinterpret_cast<uint8_t*>(octets.data()) + rang * kLongueurSolde);
+}
+
+bool estLettree(const Enr_LigneEcriture& ligne) { return !droiteSansBlancs(ligne.Lettrage).empty(); }
+
+// The blocks that a batch of lines touches in one balance file: for each
+// account, the span from the first to the last block its lines touch (block
+// 0 and their sectors), read once and written back once. The additions are
+// made on the span's bytes in the order of the lines, as slot-by-slot updates
+// would make them; the slots in between are written back as they were read.
+class LotSoldes {
+public:
+    LotSoldes(FichierDonnees& fichier, int s) : m_fichier(fichier), m_s(s) {}
+
+    void retenir(int16_t compte, int bloc)
+    {
+        if (compte <= 0 || bloc < 0 || bloc > m_s) return;
+        auto [it, nouveau] = m_comptes.try_emplace(compte, Plage{bloc, bloc, {}});
+        if (!nouveau) {
+            it->second.premier = std::min(it->second.premier, bloc);
+            it->second.dernier = std::max(it->second.dernier, bloc);
+        }
+    }
+
+    [[nodiscard]] Resultat charger()
+    {
+        for (auto& [compte, plage] : m_comptes) {
+            const int64_t n = int64_t(plage.dernier - plage.premier + 1) * kSlotsParBloc;
+            if (Resultat r = m_fichier.lireBloc(AdresseSolde(m_s, compte, plage.premier, 1), n, plage.octets)) return r;
+        }
+        return std::nullopt;
+    }
+
+    void ajouter(int16_t compte, int bloc, int slot, double montant)
+    {
+        auto it = m_comptes.find(compte);
+        if (it == m_comptes.end() || bloc < it->second.premier || bloc > it->second.dernier) return;
+        const std::size_t rang = std::size_t((bloc - it->second.premier) * kSlotsParBloc + slot - 1);
+        ecrireDouble(it->second.octets, rang, lireDouble(it->second.octets, rang) + montant);
+    }
+
+    [[nodiscard]] Resultat enregistrer()
+    {
+        for (const auto& [compte, plage] : m_comptes)
+            if (Resultat r = m_fichier.ecrireBloc(AdresseSolde(m_s, compte, plage.premier, 1), plage.octets)) return r;
+        return std::nullopt;
+    }
+
+private:
+    struct Plage {
+        int premier;
+        int dernier;
+        std::string octets;
+    };
+    FichierDonnees& m_fichier;
+    int m_s;
+    std::map<int16_t, Plage> m_comptes;
+};
+
+// A whole balance file rebuilt in memory: the blocks of its accounts start
+// at zero, and are written back in one pass. Lines of accounts past the
+// chart's blocks add to what the file holds there, as slot updates would.
+class SoldesComplets {
+public:
+    SoldesComplets(FichierDonnees& fichier, int s, int32_t nombreComptes)
+        : m_fichier(fichier), m_s(s), m_zeros(TailleFichierSoldes(s, nombreComptes)),
+          m_valeurs(std::size_t(m_zeros), 0.0)
+    {
+    }
+
+    void retenir(int16_t compte, int /*bloc*/)
+    {
+        if (compte > 0) m_fin = std::max(m_fin, AdresseSolde(m_s, compte + 1, 0, 0));
+    }
+
+    [[nodiscard]] Resultat charger()
+    {
+        if (m_fin <= m_zeros) return std::nullopt;
+        std::string octets;
+        if (Resultat r = m_fichier.lireBloc(m_zeros + 1, m_fin - m_zeros, octets)) return r;
+        m_valeurs.resize(std::size_t(m_fin));
+        for (std::size_t k = 0; k < std::size_t(m_fin - m_zeros); ++k)
+            m_valeurs[std::size_t(m_zeros) + k] = lireDouble(octets, k);
+        return std::nullopt;
+    }
+
+    void ajouter(int16_t compte, int bloc, int slot, double montant)
+    {
+        double& valeur = m_valeurs[std::size_t(AdresseSolde(m_s, compte, bloc, slot) - 1)];
+        valeur = valeur + montant;
+    }
+
+    [[nodiscard]] Resultat enregistrer()
+    {
+        if (m_valeurs.empty()) return std::nullopt;
+        std::string octets(m_valeurs.size() * kLongueurSolde, '\0');
+        for (std::size_t k = 0; k < m_valeurs.size(); ++k) ecrireDouble(octets, k, m_valeurs[k]);
+        return m_fichier.ecrireBloc(1, octets);
+    }
+
+private:
+    FichierDonnees& m_fichier;
+    int m_s;
+    int64_t m_zeros;
+    int64_t m_fin = 0;
+    std::vector<double> m_valeurs;
+};
+
+// One line into one block of both files.
+template <class Lot>
+void mettreAJour(Lot& generaux, Lot& analytiques, int s, const Enr_LigneEcriture& ligne, int bloc, double sens)
+{
+    // A sector beyond the dossier's blocks would land in the next account's slots.
+    if (bloc < 0 || bloc > s) return;
+    const auto ajouter = [&](int slot, double montant) {
+        if (ligne.CompteG > 0) generaux.ajouter(ligne.CompteG, bloc, slot, sens * montant);
+        if (ligne.CompteA > 0) analytiques.ajouter(ligne.CompteA, bloc, slot, sens * montant);
+    };
+    if (ligne.Debit != 0.0) ajouter(SlotDebit(ligne.Periode), ligne.Debit);
+    if (ligne.Credit != 0.0) ajouter(SlotCredit(ligne.Periode), ligne.Credit);
+    if (estLettree(ligne)) {
+        ajouter(kSlotLettreDebit, ligne.Debit);
+        ajouter(kSlotLettreCredit, ligne.Credit);
+    }
+}
+
+bool periodeValide(const Enr_LigneEcriture& ligne) { return ligne.Periode >= 0 && ligne.Periode <= 13; }
+
+// Adds `lignes` (each to block 0 and to its sector's block when `bloc` < 0,
+// else to `bloc` only) with the sign `sens`.
+template <class Lot>
+Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<Enr_LigneEcriture>& lignes, int bloc,
+                   double sens)
+{
+    for (const Enr_LigneEcriture& l : lignes) {
+        if (!periodeValide(l)) continue;
+        for (const int b : {bloc >= 0 ? bloc : 0, bloc >= 0 ? bloc : int(l.Secteur)}) {
+            generaux.retenir(l.CompteG, b);
+            analytiques.retenir(l.CompteA, b);
+        }
+    }
+    if (Resultat r = generaux.charger()) return r;
+    if (Resultat r = analytiques.charger()) return r;
+    for (const Enr_LigneEcriture& l : lignes) {
+        if (!periodeValide(l)) continue;   // a slot outside its block would touch another one
+        if (bloc >= 0) {
+            mettreAJour(generaux, analytiques, s, l, bloc, sens);
+        } else {
+            mettreAJour(generaux, analytiques, s, l, 0, sens);
+            mettreAJour(generaux, analytiques, s, l, l.Secteur, sens);
+        }
+    }
+    if (Resultat r = generaux.enregistrer()) return r;
+    return analytiques.enregistrer();
+}
+
+Resultat appliquer(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes, int bloc, double sens)
+{
+    const int s = maxSecteurs(ctx);
+    LotSoldes generaux(ctx.fichier(Fic_SoldesGeneraux), s);
+    LotSoldes analytiques(ctx.fichier(Fic_SoldesAnalytiques), s);
+    return appliquer(generaux, analytiques, s, lignes, bloc, sens);
+}
+
+Resultat lireLignes(const Contexte& ctx, int32_t debut, int32_t n, std::vector<Enr_LigneEcriture>& lignes)
+{
+    std::string octets;
+    if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(debut, n, octets)) return r;
+    lignes.clear();
+    lignes.reserve(std::size_t(n));
+    for (int32_t k = 0; k < n; ++k)
+        lignes.push_back(
+            lire<Enr_LigneEcriture>(std::string_view(octets).substr(std::size_t(k) * kLongueurLigne, kLongueurLigne)));
+    return std::nullopt;
+}
+
+Resultat cumuler(Contexte& ctx, int32_t a, int32_t b, double sens)
+{
+    a = std::max<int32_t>(a, 1);
+    std::vector<Enr_LigneEcriture> lignes;
+    for (int32_t debut = a; debut <= b; debut += kLignesParLecture) {
+        if (Resultat r = lireLignes(ctx, debut, std::min<int32_t>(kLignesParLecture, b - debut + 1), lignes)) return r;
+        if (Resultat r = appliquer(ctx, lignes, -1, sens)) return r;
+    }
+    return std::nullopt;
+}
+
+// Writes zero records from `premier` to `dernier` of a balance file, in large blocks.
+Resultat ecrireZeros(FichierDonnees& f, int64_t premier, int64_t dernier)
+{
+    constexpr int64_t kParEcriture = 65536;
+    const std::string zeros(std::size_t(kParEcriture) * kLongueurSolde, '\0');
+    for (int64_t debut = premier; debut <= dernier; debut += kParEcriture) {
+        const int64_t n = std::min(kParEcriture, dernier - debut + 1);
+        if (Resultat r = f.ecrireBloc(debut, std::string_view(zeros).substr(0, std::size_t(n) * kLongueurSolde)))
+            return r;
+    }
+    return std::nullopt;
+}
+
+Resultat lirePlan(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes)
+{
+    constexpr std::size_t l = Disposition<Enr_CompteGeneral>::taille;
+    std::string octets;
+    if (ctx.NombreComptesG > 0)
+        if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, ctx.NombreComptesG, octets)) return r;
+    comptes.clear();
+    for (std::size_t i = 0; i < octets.size() / l; ++i)
+        comptes.push_back(lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * l, l)));
+    return std::nullopt;
+}
+
+bool estCompteDetail(int32_t numero) { return numero >= 10000000 && numero <= 99999999; }
+
+// Debit minus credit of periods p1 to p2 of one account's block, added to `montant`.
+Resultat ajouterPeriodes(const Contexte& ctx, int fichier, int16_t compte, int16_t bloc, int p1, int p2,
+                         double& montant)
+{
+    std::array<double, kSlotsParBloc> slots{};
+    if (Resultat r = LireBlocSoldes(ctx, fichier, compte, bloc, slots)) return r;
+    for (int p = std::max(p1, 0); p <= std::min(p2, 13); ++p)
+        montant += slots[std::size_t(SlotDebit(p) - 1)] - slots[std::size_t(SlotCredit(p) - 1)];
+    return std::nullopt;
+}
+
+// The common walk of MontantLiasse and MontantLiassePeriode; `precedent` null for the second.
+Resultat montantCode(const Contexte& ctx, std::string_view code, int p1, int p2, double& montant,
+                     double* precedent, int16_t bloc)
+{
+    montant = 0.0;
+    if (precedent) *precedent = 0.0;
+    if (droiteSansBlancs(code).empty()) return std::nullopt;
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = lirePlan(ctx, plan)) return r;
+
+    bool resultatsAjoutes = false;
+    bool standardsLus = false;
+    int32_t compteResultat = 0, compteResultatDeficit = 0;
+    for (std::size_t rang = 0; rang < plan.size(); ++rang) {
+        const Enr_CompteGeneral& c = plan[rang];
+        if (!estCompteDetail(c.Numero)) continue;
+        if (c.CodeLiasseDebit != code && c.CodeLiasseCredit != code) continue;
+        double courant = 0.0, anterieur = 0.0;
+        if (!standardsLus) {
+            compteResultat = CompteStandard(ctx, 12);
+            compteResultatDeficit = CompteStandard(ctx, 129);
+            standardsLus = true;
+        }
+        if (!resultatsAjoutes && (c.Numero == compteResultat || c.Numero == compteResultatDeficit)) {
+            // The year's result (classes 6 and 7, in chart order) goes to the first result account met.
+            resultatsAjoutes = true;
+            for (int k = 1; k <= std::min<int>(ctx.NombreComptesG, kMaxComptesG); ++k) {
+                const int16_t j = ctx.OrdreComptesG[std::size_t(k)];
+                if (j < 1 || std::size_t(j) > plan.size()) continue;
+                const std::string texte = std::to_string(plan[std::size_t(j - 1)].Numero);
+                if (texte <= "6") continue;
+                if (texte > "79999999") break;
+                if (Resultat r = ajouterPeriodes(ctx, Fic_SoldesGeneraux, j, bloc, p1, p2, courant)) return r;
+                if (precedent)
+                    if (Resultat r = ajouterPeriodes(ctx, Fic_SoldesGenerauxPrecedents, j, bloc, p1, p2, anterieur))
+                        return r;
+            }
+        }
+        const int16_t i = static_cast<int16_t>(rang + 1);
+        if (Resultat r = ajouterPeriodes(ctx, Fic_SoldesGeneraux, i, bloc, p1, p2, courant)) return r;
+        if (precedent)
+            if (Resultat r = ajouterPeriodes(ctx, Fic_SoldesGenerauxPrecedents, i, bloc, p1, p2, anterieur)) return r;
+        if (code != c.CodeLiasseDebit) {
+            if (courant > 0) courant = 0.0;
+            if (anterieur > 0) anterieur = 0.0;
+        }
+        if (code != c.CodeLiasseCredit) {
+            if (courant < 0) courant = 0.0;
+            if (anterieur < 0) anterieur = 0.0;
+        }
+        montant += courant;
+        if (precedent) *precedent += anterieur;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Resultat LireBlocSoldes(const Contexte& ctx, int fichier, int16_t compte, int16_t bloc,
+                        std::array<double, kSlotsParBloc>& slots)
+{
+    slots.fill(0.0);
+    const FichierDonnees& f = ctx.fichier(fichier);
+    if (!f.estOuvert() || compte < 1) return std::nullopt;
+    std::string octets;
+    if (Resultat r = f.lireBloc(AdresseSolde(maxSecteurs(ctx), compte, bloc, 1), kSlotsParBloc, octets)) return r;
+    for (std::size_t k = 0; k < slots.size(); ++k) slots[k] = lireDouble(octets, k);
+    return std::nullopt;
+}
+
+Resultat MettreAJourSoldes(Contexte& ctx, const Enr_LigneEcriture& ligne, int16_t bloc, double sens)
+{
+    return appliquer(ctx, {ligne}, bloc, sens);
+}
+
+Resultat CumulerLignes(Contexte& ctx, int32_t a, int32_t b) { return cumuler(ctx, a, b, +1.0); }
+
+Resultat DecumulerLignes(Contexte& ctx, int32_t a, int32_t b) { return cumuler(ctx, a, b, -1.0); }
+
+Resultat EtendreFichierSoldes(Contexte& ctx, int fichier, int32_t nombreComptes)
+{
+    FichierDonnees& f = ctx.fichier(fichier);
+    const int64_t voulu = TailleFichierSoldes(maxSecteurs(ctx), nombreComptes);
+    const int64_t present = f.nombre();
+    if (present >= voulu) return std::nullopt;
+    return ecrireZeros(f, present + 1, voulu);
+}
+
+Resultat ReconstruireSoldes(Contexte& ctx)
+{
+    const int s = maxSecteurs(ctx);
+    std::vector<Enr_LigneEcriture> lignes;
+    if (ctx.NombreLignesEcritures > 0)
+        if (Resultat r = lireLignes(ctx, 1, ctx.NombreLignesEcritures, lignes)) return r;
+    SoldesComplets generaux(ctx.fichier(Fic_SoldesGeneraux), s, ctx.NombreComptesG);
+    SoldesComplets analytiques(ctx.fichier(Fic_SoldesAnalytiques), s, ctx.NombreComptesA);
+    return appliquer(generaux, analytiques, s, lignes, -1, +1.0);
+}
+
+Resultat MontantLiasse(const Contexte& ctx, std::string_view code, int16_t p, double& montant,
+                       double& montantPrecedent, int16_t bloc)
+{
+    return montantCode(ctx, code, 0, p, montant, &montantPrecedent, bloc);
+}
+
+Resultat MontantLiassePeriode(const Contexte& ctx, std::string_view code, int16_t p1, int16_t p2, double& montant,
+                              int16_t bloc)
+{
+    return montantCode(ctx, code, p1, p2, montant, nullptr, bloc);
+}

@@ -1,0 +1,54 @@
+#include "ledger/soldes_dossier.h"
+
+#include "storage/contexte.h"
+#include "common/dates.h"
+#include "ledger/soldes.h"
+#include "storage/notes.h"
+#include "storage/registre.h"
+#include "storage/sauvegarde.h"
+
+Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice)
+{
+    const int16_t ancien = ctx.NumeroExercice;
+    ctx.NumeroExercice = static_cast<int16_t>(exercice);
+    Resultat r;
+    for (int n : {Fic_ComptesGeneraux, Fic_ComptesAnalytiques, Fic_LignesEcritures, Fic_SoldesGeneraux,
+                  Fic_SoldesAnalytiques})
+        if (!r) r = OuvrirFichier(ctx, n);
+    if (!r) r = ReconstruireSoldes(ctx);
+    for (int n : {Fic_SoldesAnalytiques, Fic_SoldesGeneraux, Fic_LignesEcritures, Fic_ComptesAnalytiques,
+                  Fic_ComptesGeneraux})
+        FermerFichier(ctx, n);
+    ctx.NumeroExercice = ancien;
+    return r;
+}
+
+Resultat RecalculerSoldesDossier(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    for (int n = 1; n <= kNombreExercices; ++n) {
+        Enr_Exercice e;
+        if (Resultat r = ctx.fichier(Fic_Exercices).lire(n, e)) return r;
+        if (e.DateFin == kDateVide || e.DateFin.find('\0') != std::string::npos) break;
+        if (Resultat r = RecalculerSoldesExercice(ctx, n)) {
+            FermerFichier(ctx, Fic_Exercices);
+            return r;
+        }
+    }
+    FermerFichier(ctx, Fic_Exercices);
+    return std::nullopt;
+}
+
+Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe)
+{
+    FermerFichiers(ctx);
+    ctx.SuffixeDossier = suffixe;
+    ctx.CheminDossier = ctx.DossierProgramme / ("S-TVB." + suffixe);
+    if (Resultat r = ExtraireNotes(ctx.CheminDossier, suffixe)) return r;
+    Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier);
+    if (!r) r = ctx.fichier(Fic_IdentiteDossier).lire(1, ctx.DossierCourant);
+    FermerFichier(ctx, Fic_IdentiteDossier);
+    if (!r) r = RecalculerSoldesDossier(ctx);
+    MarquerSoldesARecalculer(ctx.CheminDossier, r.has_value());
+    return r;
+}

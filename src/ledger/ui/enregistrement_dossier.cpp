@@ -1,0 +1,76 @@
+#include "ledger/ui/enregistrement_dossier.h"
+
+#include "storage/contexte.h"
+#include "platform/fenetres.h"
+#include "storage/dossier.h"
+#include "storage/notes.h"
+#include "storage/ui/boites_dossier.h"
+#include "ledger/ui/choix_dossier_fct.h"
+#include "storage/ui/choix_suffixe.h"
+#include "ledger/ui/duplication_dossier.h"
+#include "ledger/ui/sauvegarde_dossier.h"
+
+#include <QLineEdit>
+#include "storage/ui/euros.h"
+#include "storage/ui/modif_comptabilite.h"
+
+void enregistrerFenetresDossier()
+{
+    // Leaving a dossier packs its notes; opening it unpacks them.
+    AccrochesDossier::regrouperNotes = [](Contexte& ctx) {
+        if (const ProcedureFenetre* p = ProcedureDe(procedures::RegrouperNotes)) (*p)(ctx, nullptr, {});
+    };
+    EnregistrerProcedure(procedures::RegrouperNotes, [](Contexte& ctx, QWidget*, const ProprietesFenetre&) {
+        if (SuffixeValide(ctx.SuffixeDossier)) (void)RegrouperNotes(CheminDossierDe(ctx, ctx.SuffixeDossier), ctx.SuffixeDossier);
+        return 0;
+    });
+    AccrochesDossier::extraireNotes = [](Contexte& ctx) { (void)ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier); };
+    // Backup, restore and duplication act on the dossier typed in the dialog.
+    AccrochesDossier::sauvegarder = [](QWidget* parent, Contexte& ctx) {
+        auto* d = qobject_cast<ChoixSuffixe*>(parent);
+        const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
+        if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;
+        SauvegarderDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr);
+    };
+    AccrochesDossier::restaurer = [](QWidget* parent, Contexte& ctx) {
+        auto* d = qobject_cast<ChoixSuffixe*>(parent);
+        const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
+        if (!SuffixeValide(suffixe)) return;
+        RestaurerDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr, [d, &ctx, suffixe] {
+            ctx.SuffixeDossier = suffixe;
+            ctx.CheminDossier = CheminDossierDe(ctx, suffixe);
+            return d ? d->MiseAJourOK() : true;
+        });
+    };
+    AccrochesDossier::dupliquer = [](QWidget* parent, Contexte& ctx) {
+        auto* d = qobject_cast<ChoixSuffixe*>(parent);
+        const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
+        if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;
+        ctx.SuffixeDossier = suffixe;
+        ctx.CheminDossier = CheminDossierDe(ctx, suffixe);
+        DuplicationDossier dialogue(ctx, parent);
+        if (dialogue.exec() == QDialog::Accepted && d) d->Suffixe->setText(QString::fromStdString(ctx.SuffixeDossier));
+    };
+    EnregistrerProcedure(procedures::ChoixSuffixe, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+        ChoixSuffixe dialogue(ctx, parent);
+        return dialogue.exec();
+    });
+    EnregistrerProcedure(QStringLiteral("ModifComptabilite"),
+                         [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+                             ModifComptabilite dialogue(ctx, false, parent);
+                             return dialogue.exec();
+                         });
+    EnregistrerProcedure(QStringLiteral("Euros"), [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+        Euros dialogue(ctx, parent);
+        return dialogue.exec();
+    });
+    EnregistrerProcedure(QStringLiteral("ChoixDossierFct"),
+                         [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+                             ChoixDossierFct dialogue(ctx, parent);
+                             const int resultat = dialogue.exec();
+                             // The main window's caption shows the commercial dossier's code.
+                             if (auto* principale = dynamic_cast<HoteFenetres*>(parent))
+                                 principale->AfficherTitreFenetrePrincipale();
+                             return resultat;
+                         });
+}

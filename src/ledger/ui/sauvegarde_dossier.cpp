@@ -1,0 +1,105 @@
+#include "ledger/ui/sauvegarde_dossier.h"
+
+#include "storage/contexte.h"
+#include "platform/appel_noyau.h"
+#include "platform/message_box.h"
+#include "platform/outils_grille.h"
+#include "storage/notes.h"
+#include "storage/sauvegarde.h"
+#include "ledger/soldes_dossier.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QProgressBar>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString dossierSauvegardes(const Contexte& ctx)
+{
+    const fs::path p = ctx.DossierDocuments / "Ru dorirur";
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return QString::fromStdString(p.string());
+}
+
+Progression avancement(QProgressBar* barre)
+{
+    return [barre](int p) {
+        if (!barre) return;
+        barre->setValue(p);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+// Shows the bar and the hourglass for the time of an operation.
+struct Attente {
+    explicit Attente(QProgressBar* b) : barre(b)
+    {
+        if (barre) { barre->setValue(0); barre->show(); }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Attente()
+    {
+        QApplication::restoreOverrideCursor();
+        if (barre) barre->hide();
+    }
+    QProgressBar* barre;
+};
+
+} // namespace
+
+void SauvegarderDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffixe, QProgressBar* barre)
+{
+    const fs::path dossier = ctx.DossierProgramme / ("S-TVB." + suffixe);
+    fs::path zip;
+    {
+        Attente attente(barre);
+        if (!appelerNoyau(parent, ctx, [&] { return RegrouperNotes(dossier, suffixe); })) return;
+        if (!appelerNoyau(parent, ctx, [&] { return ConstruireSauvegarde(ctx.DossierProgramme, suffixe, zip, avancement(barre)); }))
+            return;
+    }
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QString nom = QString::fromStdString(NomSauvegardeParDefaut(
+        suffixe, maintenant.date().year(), maintenant.date().month(), maintenant.date().day(),
+        maintenant.time().hour(), maintenant.time().minute()));
+    QString cible = QFileDialog::getSaveFileName(parent, "Enregistrer sous...", QDir(dossierSauvegardes(ctx)).filePath(nom),
+                                                 "Fichier au format zip (*.zip)");
+    if (cible.isEmpty()) return;
+    if (!cible.endsWith(".zip", Qt::CaseInsensitive)) cible += ".zip";
+    Attente attente(barre);
+    // A failed copy has shown its own message.
+    if (CopierFichier(ctx, parent, QString::fromStdString(zip.string()), cible, barre) == 0)
+        AfficherMessage(parent, ctx, kMsgSauvegardeTerminee);
+}
+
+bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffixe, QProgressBar* barre,
+                        const std::function<bool()>& miseAJourOK)
+{
+    const QString filtre = QString::fromStdString("S-TVB." + suffixe + "*.zip");
+    const QString zip = QFileDialog::getOpenFileName(parent, "Restaurer le fichier de sauvegarde", dossierSauvegardes(ctx),
+                                                     "Fichier au format zip (*.zip);;" + filtre);
+    if (zip.isEmpty()) return false;
+    const fs::path dossier = ctx.DossierProgramme / ("S-TVB." + suffixe);
+    if (fs::exists(dossier) &&
+        !DemanderOuiNon(parent, ctx,
+                        QString("Le dossier %1 existe déjà.\r\nSes fichiers seront remplacés par ceux de la sauvegarde.\r\n"
+                                "Voulez-vous continuer ?").arg(QString::fromStdString(suffixe)),
+                        QMessageBox::Warning, false))
+        return false;
+    {
+        Attente attente(barre);
+        if (!appelerNoyau(parent, ctx, [&] {
+                return RestaurerSauvegarde(ctx.DossierProgramme, suffixe, zip.toStdString(), avancement(barre));
+            }))
+            return false;
+    }
+    if (miseAJourOK && !miseAJourOK()) return true;
+    Attente attente(barre);
+    if (appelerNoyau(parent, ctx, [&] { return TerminerRestauration(ctx, suffixe); }))
+        AfficherMessage(parent, ctx, kMsgRestaurationTerminee);
+    return true;
+}

@@ -1,0 +1,47 @@
+#include "platform/fenetres.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<QString, FabriqueFenetre>& fabriques()
+{
+    static QHash<QString, FabriqueFenetre> table;
+    return table;
+}
+
+QHash<QString, ProcedureFenetre>& procedures_()
+{
+    static QHash<QString, ProcedureFenetre> table;
+    return table;
+}
+
+HoteFenetres*& hote()
+{
+    static HoteFenetres* h = nullptr;
+    return h;
+}
+
+} // namespace
+
+HoteFenetres* HotePrincipal() { return hote(); }
+void DefinirHotePrincipal(HoteFenetres* h) { hote() = h; }
+
+void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique) { fabriques().insert(nom, std::move(fabrique)); }
+void EnregistrerProcedure(const QString& nom, ProcedureFenetre procedure) { procedures_().insert(nom, std::move(procedure)); }
+void RetirerFenetre(const QString& nom) { fabriques().remove(nom); }
+void RetirerProcedure(const QString& nom) { procedures_().remove(nom); }
+bool FenetreEnregistree(const QString& nom) { return fabriques().contains(nom); }
+bool ProcedureEnregistree(const QString& nom) { return procedures_().contains(nom); }
+
+const FabriqueFenetre* FabriqueDe(const QString& nom)
+{
+    auto it = fabriques().constFind(nom);
+    return it == fabriques().constEnd() ? nullptr : &it.value();
+}
+
+const ProcedureFenetre* ProcedureDe(const QString& nom)
+{
+    auto it = procedures_().constFind(nom);
+    return it == procedures_().constEnd() ? nullptr : &it.value();
+}

@@ -1,0 +1,178 @@
+#include "storage/catalogues.h"
+
+#include "storage/contexte.h"
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "storage/registre.h"
+
+#include <cctype>
+#include <fstream>
+
+namespace {
+
+// VB-style Replace: every occurrence, left to right, never rescanning what was put in.
+void remplacerTout(std::string& s, const std::string& quoi, const std::string& par)
+{
+    for (std::size_t p = s.find(quoi); p != std::string::npos; p = s.find(quoi, p + par.size()))
+        s.replace(p, quoi.size(), par);
+}
+
+// One line of a catalogue, CR LF or LF ended, as UTF-8.
+bool lireLigne(std::istream& f, std::string& ligne)
+{
+    if (!std::getline(f, ligne)) return false;
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    return true;
+}
+
+// The numeric value of the start of a line, as Val reads it: 0 when it does
+// not begin with a number.
+int valeurDebut(const std::string& ligne)
+{
+    std::size_t p = 0;
+    while (p < ligne.size() && (ligne[p] == ' ' || ligne[p] == '\t')) ++p;
+    int valeur = 0;
+    bool chiffre = false;
+    for (; p < ligne.size() && std::isdigit(static_cast<unsigned char>(ligne[p])); ++p) {
+        chiffre = true;
+        if (valeur < 100000) valeur = valeur * 10 + (ligne[p] - '0');
+    }
+    return chiffre ? valeur : 0;
+}
+
+std::string motOuVide(const std::vector<std::string>& mots, std::size_t i)
+{
+    return i < mots.size() ? mots[i] : std::string();
+}
+
+MessageAAfficher boiteHP2(const Contexte& ctx, int numero, const std::string& p1, const std::string& p2)
+{
+    MessageAAfficher m;
+    m.texte = TexteMessage(ctx, numero, p1, p2);
+    if (!m.texte.empty()) {
+        m.genre = MessageAAfficher::Genre::BoiteMessage;
+        m.icone = kIconeErreur;
+    }
+    return m;
+}
+
+// The HP2 messages shown as 200-212, about the open files and fiscal year.
+MessageAAfficher messageFichiers(const Contexte& ctx, int numero)
+{
+    const Enr_Exercice& ex = ctx.ExerciceCourant;
+    switch (numero) {
+    case 200: return boiteHP2(ctx, 1, "", "");
+    case 201: return boiteHP2(ctx, 2, ex.DateDebut, ex.DateFin);
+    case 202: return boiteHP2(ctx, 3, "", "");
+    case 203: return boiteHP2(ctx, 4, std::to_string(ctx.NombreEcritures), "");
+    case 204:
+        return boiteHP2(ctx, 13, ctx.CleValidation != 0 ? JourSuivant(ex.DateValidation) : ex.DateDebut,
+                        ex.DateFin);
+    case 205: return boiteHP2(ctx, 5, std::to_string(ctx.NombreFactures), "");
+    case 206: return boiteHP2(ctx, 6, std::to_string(ctx.NombreRecouvrements), "");
+    case 207: return boiteHP2(ctx, 7, std::to_string(ctx.NombreCommandes), "");
+    case 208: return boiteHP2(ctx, 8, std::to_string(ctx.NombreAcomptes), "");
+    case 209: return boiteHP2(ctx, 9, std::to_string(ctx.NombreMouvementsStock), "");
+    case 210: return boiteHP2(ctx, 10, std::to_string(ctx.NombreCotisations), "");
+    case 211: return boiteHP2(ctx, 11, std::to_string(ctx.NombreRecusFiscaux), "");
+    case 212: return boiteHP2(ctx, 12, std::to_string(ctx.NombreVersements), "");
+    default: return {};
+    }
+}
+
+} // namespace
+
+std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int numero,
+                                       const std::string& titreApplication)
+{
+    std::ifstream f(fichier, std::ios::binary);
+    if (!f) return std::nullopt;
+    const std::string entete = "'" + std::to_string(numero);
+    std::string ligne;
+    bool trouve = false;
+    while (lireLigne(f, ligne))
+        if (ligne == entete) { trouve = true; break; }
+    if (!trouve) return std::nullopt;
+
+    BlocMessage bloc;
+    if (lireLigne(f, ligne)) bloc.icone = valeurDebut(ligne);
+    if (lireLigne(f, ligne)) bloc.titre = cp1252VersUtf8(ligne);
+    bool premiere = true;
+    while (lireLigne(f, ligne)) {
+        if (!ligne.empty() && ligne.front() == '\'') break;
+        if (!premiere) bloc.texte += "\r\n";
+        bloc.texte += cp1252VersUtf8(ligne);
+        premiere = false;
+    }
+    remplacerTout(bloc.titre, "<App.Title>", titreApplication);
+    remplacerTout(bloc.texte, "<App.Title>", titreApplication);
+    return bloc;
+}
+
+std::string TexteMessage(const Contexte& ctx, int numero, const std::string& parametre1,
+                         const std::string& parametre2)
+{
+    const std::filesystem::path chemin = ctx.DossierProgramme / "Messages.HP2";
+    std::error_code ec;
+    if (!std::filesystem::exists(chemin, ec)) {
+        if (ctx.SignalerMessage) ctx.SignalerMessage(129);
+        return {};
+    }
+    std::ifstream f(chemin, std::ios::binary);
+    // The "=" ends the key, so the line of 55 never answers for 5.
+    const std::string cle = std::to_string(numero) + "=";
+    std::string ligne;
+    while (lireLigne(f, ligne)) {
+        if (ligne.compare(0, cle.size(), cle) != 0) continue;
+        std::string texte = cp1252VersUtf8(std::string_view(ligne).substr(cle.size()));
+        // In this order: a first parameter holding "<Parametre2>" gets it filled too.
+        remplacerTout(texte, "<App.Title>", ctx.TitreApplication);
+        remplacerTout(texte, "<vbCrLf>", "\r\n");
+        remplacerTout(texte, "<Parametre1>", parametre1);
+        remplacerTout(texte, "<Parametre2>", parametre2);
+        return texte;
+    }
+    return {};
+}
+
+MessageAAfficher PreparerMessage(Contexte& ctx, int numero)
+{
+    MessageAAfficher m;
+    if (numero == 0 || numero == 1) {
+        m.genre = MessageAAfficher::Genre::BoiteStandard;
+        m.icone = kIconeAvertissement;
+        m.titre = ctx.TitreApplication;
+        m.texte = "Aucune aide disponible à ce niveau";
+        return m;
+    }
+    if (numero >= 2 && numero <= 199) {
+        // Opening it through the registry creates an empty catalogue when it
+        // is missing; read errors only mean that nothing is shown.
+        if (!OuvrirFichier(ctx, Fic_MessagesHP1)) FermerFichier(ctx, Fic_MessagesHP1);
+        const auto bloc = LireBlocHP1(ctx.DossierProgramme / "Messages.HP1", numero, ctx.TitreApplication);
+        if (!bloc || bloc->texte.empty()) return m;
+        m.genre = MessageAAfficher::Genre::BoiteMessage;
+        m.icone = bloc->icone;
+        m.titre = bloc->titre;
+        m.texte = bloc->texte;
+        return m;
+    }
+    if (numero >= 200 && numero <= 212) return messageFichiers(ctx, numero);
+    return m;
+}
+
+MessageAAfficher PreparerErreur(Contexte& ctx, const Erreur& erreur)
+{
+    const std::string p1 = motOuVide(erreur.mots, 0);
+    const std::string p2 = motOuVide(erreur.mots, 1);
+    if (erreur.message >= kDebutMessagesHP2)
+        return boiteHP2(ctx, erreur.message - kDebutMessagesHP2, p1, p2);
+    MessageAAfficher m = PreparerMessage(ctx, erreur.message);
+    if (m.genre == MessageAAfficher::Genre::BoiteMessage && erreur.message < 200) {
+        for (std::string* s : {&m.titre, &m.texte}) {
+            remplacerTout(*s, "<Parametre1>", p1);
+            remplacerTout(*s, "<Parametre2>", p2);
+        }
+    }
+    return m;
+}

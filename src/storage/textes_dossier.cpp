@@ -1,0 +1,48 @@
+#include "storage/textes_dossier.h"
+
+#include "common/cp1252.h"
+#include "storage/fichier_donnees.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+Resultat LireTexteDossier(const fs::path& chemin, std::string& texte, bool& existe)
+{
+    texte.clear();
+    std::error_code ec;
+    existe = fs::exists(chemin, ec);
+    if (!existe) return std::nullopt;
+    if (!fs::is_regular_file(chemin, ec))
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "pas un fichier : " + chemin.string()};
+    std::string octets;
+    try {
+        if (Resultat r = lireFichierEntier(chemin, octets)) return r;
+    } catch (const std::exception& ex) {
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, ex.what()};
+    }
+    const std::string utf8 = cp1252VersUtf8(octets);
+    texte.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+        texte += utf8[i];
+    }
+    return std::nullopt;
+}
+
+std::string OctetsTexteDossier(const std::string& texte)
+{
+    std::string avecCrLf;
+    avecCrLf.reserve(texte.size() + texte.size() / 16);
+    for (char c : texte) {
+        if (c == '\n') avecCrLf += '\r';
+        avecCrLf += c;
+    }
+    while (avecCrLf.size() > 1 && avecCrLf.ends_with("\r\n")) avecCrLf.resize(avecCrLf.size() - 2);
+    return utf8VersCp1252(avecCrLf + "\r\n");
+}
+
+Resultat EcrireTexteDossier(const fs::path& chemin, const std::string& texte)
+{
+    return ecrireFichierAtomique(chemin, OctetsTexteDossier(texte));
+}

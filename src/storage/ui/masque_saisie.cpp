@@ -1,0 +1,14 @@
+#include "storage/ui/masque_saisie.h"
+
+#include "storage/contexte.h"
+#include "storage/catalogues.h"
+
+Masque_saisie::Masque_saisie(Contexte& ctx, QWidget* parent)
+    : EditeurTexteDossier(ctx, QStringLiteral("Text_masque"), 6390, 4350, parent)
+{
+    Text_masque = boite();
+    setWindowFlag(Qt::Tool);
+    const std::string code = m_ctx.DossierCommercialCourant.Code;
+    setWindowTitle(QStringLiteral("Masque de saisie - Dossier ") + QString::fromStdString(code));
+    charger(m_ctx.CheminDossier / ("MASQU_62." + code), QString::fromStdString(TexteMessage(m_ctx, 54, "", "")));
+}

@@ -1,0 +1,288 @@
+// Compaction of the line file, its safety against interruptions, and the
+// repair and optimisation commands.
+#include "support/dossier_exemple.h"
+
+#include "ledger/exercice.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/reparation.h"
+#include "ledger/soldes.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <bit>
+#include <tuple>
+
+namespace {
+
+using namespace exemple;
+
+std::vector<Enr_LigneEcriture> lignesDuFichier(const Contexte& ctx)
+{
+    std::vector<Enr_LigneEcriture> v(std::size_t(ctx.NombreLignesEcritures));
+    for (std::size_t k = 0; k < v.size(); ++k)
+        EXPECT_FALSE(ctx.fichier(Fic_LignesEcritures).lire(int64_t(k + 1), v[k]));
+    return v;
+}
+
+Enr_Ecriture ecriture(const Contexte& ctx, int16_t numero)
+{
+    Enr_Ecriture e;
+    EXPECT_FALSE(ctx.fichier(Fic_Ecritures).lire(numero, e));
+    return e;
+}
+
+void blanchirLignes(Contexte& ctx, int16_t premiere, int16_t derniere)
+{
+    for (int16_t k = premiere; k <= derniere; ++k)
+        ASSERT_FALSE(ctx.fichier(Fic_LignesEcritures).ecrire(k, Enr_LigneEcriture{}));
+}
+
+// Four entries as the posting road leaves them: one with its credit line first,
+// one deleted, one shortened (a blank line left behind), one lettered.
+void saisirAnnee(Contexte& ctx)
+{
+    AjouterEcritureExemple(ctx, "15/03/05", kHA, "HA0001", "Achat",
+                           {LigneExemple(kFournisseurs, 0, 100), LigneExemple(kAchats, 60, 0, 1, 1),
+                            LigneExemple(kAchats, 40, 0, 2, 2)});
+    AjouterEcritureExemple(ctx, "02/03/05", kOD, "OD0001", "A supprimer",
+                           {LigneExemple(kAchats, 10, 0), LigneExemple(kFournisseurs, 0, 10)});
+    ASSERT_FALSE(DecumulerLignes(ctx, 4, 5));
+    blanchirLignes(ctx, 4, 5);
+    Enr_Ecriture e = ecriture(ctx, 2);
+    e.Piece = "";
+    e.Libelle = kLibelleEcritureSupprimee;
+    e.PremiereLigne = 0;
+    e.DerniereLigne = -1;
+    ASSERT_FALSE(ctx.fichier(Fic_Ecritures).ecrire(2, e));
+
+    AjouterEcritureExemple(ctx, "15/03/05", kCA, "CA0001", "Raccourcie",
+                           {LigneExemple(kCaisse, 25, 0), LigneExemple(kCaisse, 5, 0), LigneExemple(kBanque, 0, 30)});
+    ASSERT_FALSE(DecumulerLignes(ctx, 6, 8));
+    Enr_LigneEcriture debit = LigneExemple(kCaisse, 30, 0);
+    Enr_LigneEcriture credit = LigneExemple(kBanque, 0, 30);
+    debit.Ecriture = credit.Ecriture = 3;
+    debit.Periode = credit.Periode = 3;
+    ASSERT_FALSE(ctx.fichier(Fic_LignesEcritures).ecrire(6, debit));
+    ASSERT_FALSE(ctx.fichier(Fic_LignesEcritures).ecrire(7, credit));
+    blanchirLignes(ctx, 8, 8);
+    e = ecriture(ctx, 3);
+    e.DerniereLigne = 7;
+    ASSERT_FALSE(ctx.fichier(Fic_Ecritures).ecrire(3, e));
+    ASSERT_FALSE(CumulerLignes(ctx, 6, 7));
+
+    AjouterEcritureExemple(ctx, "01/01/05", kBQ, "BQ0001", "Lettrée",
+                           {LigneExemple(kClients, 0, 7.5, 1, 3, "B  "), LigneExemple(kBanque, 7.5, 0, 1)});
+    int16_t faire = 1;
+    ASSERT_FALSE(IndexerEcritures(ctx, faire, kModeReconstruire));
+}
+
+// What the user must find again: each entry's header and the set of its lines
+// (their order inside an entry may change), the date order, and the balances.
+struct Annee {
+    std::vector<std::tuple<std::string, int16_t, std::string, int16_t, std::string, std::string>> entetes;
+    std::vector<std::vector<std::string>> lignes;
+    std::vector<int16_t> ordreDates;
+    std::string soldesGeneraux, soldesAnalytiques;
+};
+
+std::string octetsFichier(const Contexte& ctx, int fichier)
+{
+    std::string octets;
+    EXPECT_FALSE(lireFichierEntier(CheminFichier(ctx, fichier), octets));
+    return octets;
+}
+
+Annee photographier(const Contexte& ctx)
+{
+    Annee a;
+    for (int16_t j = 1; j <= ctx.NombreEcritures; ++j) {
+        const Enr_Ecriture e = ecriture(ctx, j);
+        a.entetes.emplace_back(e.Date, e.Periode, e.Piece, e.Journal, e.Libelle, e.Valide);
+        std::vector<std::string> lignes;
+        for (int16_t k = e.PremiereLigne; k <= e.DerniereLigne; ++k) {
+            Enr_LigneEcriture l;
+            EXPECT_FALSE(ctx.fichier(Fic_LignesEcritures).lire(k, l));
+            EXPECT_EQ(l.Ecriture, j);
+            lignes.push_back(ecrire(l));
+        }
+        std::sort(lignes.begin(), lignes.end());
+        a.lignes.push_back(lignes);
+    }
+    const std::string index = octetsFichier(ctx, Fic_IndexEcritures);
+    for (std::size_t k = 0; k + 1 < index.size(); k += 4)
+        a.ordreDates.push_back(codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(index.data()) + k));
+    a.soldesGeneraux = octetsFichier(ctx, Fic_SoldesGeneraux);
+    a.soldesAnalytiques = octetsFichier(ctx, Fic_SoldesAnalytiques);
+    return a;
+}
+
+void attendreMemeAnnee(const Annee& attendu, const Annee& trouve)
+{
+    EXPECT_EQ(trouve.entetes, attendu.entetes);
+    EXPECT_EQ(trouve.lignes, attendu.lignes);
+    EXPECT_EQ(trouve.ordreDates, attendu.ordreDates);
+    // The amounts of this year add up exactly whatever the order of the lines.
+    EXPECT_EQ(trouve.soldesGeneraux, attendu.soldesGeneraux);
+    EXPECT_EQ(trouve.soldesAnalytiques, attendu.soldesAnalytiques);
+}
+
+struct Interruption {};
+
+} // namespace
+
+TEST_F(DossierExemple, LOptimisationRangeLesLignesParEcritureDebitsDAbord)
+{
+    saisirAnnee(ctx());
+    ASSERT_EQ(ctx().NombreLignesEcritures, 10);
+    const Annee avant = photographier(ctx());
+    ASSERT_FALSE(OptimiserFichierEcritures(ctx()));
+
+    EXPECT_EQ(ctx().NombreLignesEcritures, 7);
+    const std::vector<Enr_LigneEcriture> l = lignesDuFichier(ctx());
+    struct Attendu { int16_t ecriture, compte; double debit, credit; };
+    const Attendu attendu[] = {
+        {1, kAchats, 60, 0}, {1, kAchats, 40, 0}, {1, kFournisseurs, 0, 100},   // credit 100 moved after the debits
+        {3, kCaisse, 30, 0}, {3, kBanque, 0, 30},                                // blank line dropped
+        {4, kBanque, 7.5, 0}, {4, kClients, 0, 7.5},
+    };
+    ASSERT_EQ(l.size(), std::size(attendu));
+    for (std::size_t k = 0; k < l.size(); ++k) {
+        SCOPED_TRACE(k + 1);
+        EXPECT_EQ(l[k].Ecriture, attendu[k].ecriture);
+        EXPECT_EQ(l[k].CompteG, attendu[k].compte);
+        EXPECT_EQ(l[k].Debit, attendu[k].debit);
+        EXPECT_EQ(l[k].Credit, attendu[k].credit);
+    }
+    const std::pair<int16_t, int16_t> plages[] = {{1, 3}, {4, 3}, {4, 5}, {6, 7}};
+    for (int16_t j = 1; j <= 4; ++j) {
+        const Enr_Ecriture e = ecriture(ctx(), j);
+        EXPECT_EQ(std::pair(e.PremiereLigne, e.DerniereLigne), plages[j - 1]) << j;
+    }
+    attendreMemeAnnee(avant, photographier(ctx()));
+    EXPECT_FALSE(std::filesystem::exists(ctx().CheminDossier / "LGN61.EXE"));
+    EXPECT_FALSE(std::filesystem::exists(ctx().CheminDossier / "ECR61.EXE"));
+}
+
+TEST_F(DossierExemple, UnFichierDeTravailOublieNeLaisseAucuneLignePerimee)
+{
+    saisirAnnee(ctx());
+    const Annee avant = photographier(ctx());
+    // A longer work file left by an earlier run, full of lines of another state.
+    std::string perime;
+    for (int k = 0; k < 50; ++k) perime += ecrire(LigneExemple(kAttente, 999, 0));
+    ecrireTexteBrut(ctx().CheminDossier / "LGN61.EXE", perime);
+    ASSERT_FALSE(OptimiserFichierEcritures(ctx()));
+    EXPECT_EQ(ctx().NombreLignesEcritures, 7);
+    EXPECT_EQ(std::filesystem::file_size(CheminFichier(ctx(), Fic_LignesEcritures)), 7u * 82);
+    attendreMemeAnnee(avant, photographier(ctx()));
+}
+
+// The optimisation is stopped after each of its writes in turn, then the
+// repair runs: either at once in the same session, or after a restart.
+TEST_F(DossierExemple, UneOptimisationInterrompueEstRattrapeeParLaReparation)
+{
+    for (int etape = 1; etape <= 5; ++etape) {
+        for (const bool redemarrage : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "étape " << etape << (redemarrage ? ", après redémarrage" : ""));
+            auto session = std::make_unique<Contexte>();
+            session->DossierProgramme = ctx().DossierProgramme;
+            session->DossierDocuments = ctx().DossierDocuments;
+            const std::string suffixe = "C" + std::to_string(etape) + (redemarrage ? "R" : "S");
+            preparerDossier(*session, suffixe);
+            OptionsDossierExemple options;
+            options.suffixe = suffixe;
+            CreerDossierExemple(*session, options);
+            ChargerDossierExemple(*session);
+            saisirAnnee(*session);
+            const Annee avant = photographier(*session);
+
+            DefinirPointInterruption([etape](int e) {
+                if (e == etape) throw Interruption{};
+            });
+            EXPECT_THROW((void)OptimiserFichierEcritures(*session), Interruption);
+            DefinirPointInterruption({});
+
+            if (redemarrage) {
+                session = std::make_unique<Contexte>();
+                session->DossierProgramme = ctx().DossierProgramme;
+                preparerDossier(*session, suffixe);
+                ChargerDossierExemple(*session);
+            }
+            SuiteCommande suite;
+            ASSERT_FALSE(ReparerFichiers(*session, suite));
+            EXPECT_TRUE(suite.executee);
+            attendreMemeAnnee(avant, photographier(*session));
+            // The work files are gone, and a new optimisation runs to its end.
+            EXPECT_FALSE(std::filesystem::exists(session->CheminDossier / ("LGN61." + suffixe)));
+            EXPECT_FALSE(std::filesystem::exists(session->CheminDossier / ("ECR61." + suffixe)));
+            ASSERT_FALSE(OptimiserFichierEcritures(*session));
+            EXPECT_EQ(session->NombreLignesEcritures, 7);
+            attendreMemeAnnee(avant, photographier(*session));
+        }
+    }
+}
+
+TEST_F(DossierExemple, LaReparationReconstruitLesSoldesApresUneSaisieInterrompue)
+{
+    saisirAnnee(ctx());
+    const Annee avant = photographier(ctx());
+    // A posting stopped between taking its old lines out and putting the new ones in.
+    ASSERT_FALSE(DecumulerLignes(ctx(), 1, 3));
+    // And an index left unsorted.
+    int16_t faire = 1;
+    ASSERT_FALSE(IndexerEcritures(ctx(), faire, kModeReconstruire));
+    std::string desordre(2, '\0');
+    ASSERT_FALSE(ctx().fichier(Fic_IndexEcritures).ecrireBloc(1, desordre));
+    SuiteCommande suite;
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    attendreMemeAnnee(avant, photographier(ctx()));
+}
+
+TEST_F(DossierExemple, LesCommandesNeFontRienPendantUneSaisie)
+{
+    saisirAnnee(ctx());
+    ASSERT_FALSE(DecumulerLignes(ctx(), 1, 3));
+    const std::string soldes = octetsFichier(ctx(), Fic_SoldesGeneraux);
+    ctx().SaisieEnCours = 1;
+    SuiteCommande suite;
+    suite.executee = true;
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    EXPECT_FALSE(suite.executee);
+    EXPECT_EQ(octetsFichier(ctx(), Fic_SoldesGeneraux), soldes);
+    ASSERT_FALSE(OptimiserEcritures(ctx(), suite));
+    EXPECT_FALSE(suite.executee);
+    EXPECT_EQ(ctx().NombreLignesEcritures, 10);
+}
+
+TEST_F(DossierExemple, LaReparationAppelleLesReparationsEnregistreesDansLOrdre)
+{
+    std::vector<std::string> appels;
+    ReparationsAnnexes& r = ReparationsEnregistrees();
+    const auto noter = [&](const char* nom) {
+        return [&appels, nom](Contexte&) -> Resultat { appels.push_back(nom); return std::nullopt; };
+    };
+    r.ReindexerArticles = noter("articles");
+    r.ReindexerClients = noter("clients");
+    r.RecalculerReglements = noter("reglements");
+    r.RecalculerStocks = noter("stocks");
+    r.CompacterLignesFactures = noter("factures");
+    r.CompacterLignesCommandes = noter("commandes");
+    r.VerifierLiensDonateurs = noter("donateurs");
+    SuiteCommande suite;
+    ctx().OptionsDemarrage = "OO";
+    const Resultat resultat = ReparerFichiers(ctx(), suite);
+    r = ReparationsAnnexes{};
+    ASSERT_FALSE(resultat);
+    EXPECT_EQ(appels, (std::vector<std::string>{"articles", "clients", "reglements", "stocks", "factures",
+                                                "commandes", "donateurs"}));
+    EXPECT_TRUE(suite.tableauDeBord);
+
+    // Without registered repairs the command runs the parts that exist; "N" keeps the dashboard away.
+    ctx().OptionsDemarrage = "NN";
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    EXPECT_TRUE(suite.executee);
+    EXPECT_FALSE(suite.tableauDeBord);
+    ASSERT_FALSE(OptimiserEcritures(ctx(), suite));
+    EXPECT_TRUE(suite.executee);
+    EXPECT_FALSE(suite.tableauDeBord);
+}

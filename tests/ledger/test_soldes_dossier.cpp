@@ -1,0 +1,79 @@
+#include "ledger/soldes.h"
+#include "storage/duplication.h"
+#include "storage/notes.h"
+#include "storage/registre.h"
+#include "storage/sauvegarde.h"
+#include "ledger/soldes_dossier.h"
+#include "support/dossier_exemple.h"
+
+namespace fs = std::filesystem;
+
+class SoldesDossier : public DossierExemple {
+protected:
+    // The 30 slots of block 0 of an account in the loaded year.
+    std::array<double, kSlotsParBloc> slots(Contexte& c, int16_t compte)
+    {
+        std::array<double, kSlotsParBloc> s{};
+        EXPECT_FALSE(LireBlocSoldes(c, Fic_SoldesGeneraux, compte, 0, s).has_value());
+        return s;
+    }
+};
+
+// Backup, restore: the balance files come back with the totals of the lines,
+// and the notes are unpacked.
+TEST_F(SoldesDossier, UneRestaurationReconstruitLesSoldes)
+{
+    AjouterEcritureExemple(ctx(), "15/03/05", exemple::kBQ, "BQ0001", "Cotisation",
+                           {LigneExemple(exemple::kBanque, 1000, 0), LigneExemple(exemple::kPrestations, 0, 1000)});
+    const auto banqueAvant = slots(ctx(), exemple::kBanque);
+    ASSERT_EQ(banqueAvant[SlotDebit(3) - 1], 1000.0);
+    ecrireTexteBrut(ctx().CheminDossier / "note.txt", "une note\r\n");
+    FermerFichiers(ctx());
+    ASSERT_FALSE(RegrouperNotes(ctx().CheminDossier, "EXE").has_value());
+
+    fs::path zip;
+    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "EXE", zip).has_value());
+    fs::copy_file(zip, m_home / "s.zip");
+    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "EXE", m_home / "s.zip").has_value());
+    EXPECT_FALSE(fs::exists(ctx().CheminDossier / "S-TVBG1.EXE"));
+
+    Contexte apres;
+    apres.DossierProgramme = m_programme;
+    ASSERT_FALSE(TerminerRestauration(apres, "EXE").has_value());
+    EXPECT_FALSE(SoldesARecalculer(apres.CheminDossier));
+    EXPECT_EQ(lireTexteBrut(apres.CheminDossier / "note.txt"), "une note\r\n");
+    apres.NumeroExercice = 1;
+    for (int n : {Fic_ComptesGeneraux, Fic_SoldesGeneraux}) ASSERT_FALSE(OuvrirFichier(apres, n).has_value());
+    EXPECT_EQ(slots(apres, exemple::kBanque), banqueAvant);
+}
+
+TEST_F(SoldesDossier, UnRecalculImpossibleMarqueLeDossier)
+{
+    FermerFichiers(ctx());
+    fs::remove(ctx().CheminDossier / "S-TVB_NM.EXE");
+    fs::create_directory(ctx().CheminDossier / "S-TVB_NM.EXE");   // unreadable identity
+    Contexte apres;
+    apres.DossierProgramme = m_programme;
+    EXPECT_TRUE(TerminerRestauration(apres, "EXE").has_value());
+    EXPECT_TRUE(SoldesARecalculer(apres.CheminDossier));
+}
+
+// A copy in euros: 655.957 francs become 100 euros and the balances of the
+// copy equal a rebuild from its lines.
+TEST_F(SoldesDossier, UneDuplicationEnEurosReconstruitLesSoldes)
+{
+    AjouterEcritureExemple(ctx(), "15/03/05", exemple::kBQ, "BQ0001", "Don",
+                           {LigneExemple(exemple::kBanque, 655.957, 0), LigneExemple(exemple::kPrestations, 0, 655.957)});
+    ctx().DossierCourant.Devise = 0;   // a franc dossier
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IdentiteDossier).has_value());
+    ASSERT_FALSE(ctx().fichier(Fic_IdentiteDossier).ecrire(1, ctx().DossierCourant).has_value());
+    FermerFichiers(ctx());
+    ASSERT_FALSE(DupliquerDossier(ctx(), "EUR", kTauxEuro, RecalculerSoldesExercice).has_value());
+
+    ctx().NumeroExercice = 1;
+    for (int n : {Fic_ComptesGeneraux, Fic_SoldesGeneraux}) ASSERT_FALSE(OuvrirFichier(ctx(), n).has_value());
+    const auto banque = slots(ctx(), exemple::kBanque);
+    EXPECT_DOUBLE_EQ(banque[SlotDebit(3) - 1], 100.0);
+    EXPECT_DOUBLE_EQ(slots(ctx(), exemple::kPrestations)[SlotCredit(3) - 1], 100.0);
+    EXPECT_EQ(ctx().DossierCourant.Devise, 1);
+}
