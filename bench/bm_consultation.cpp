@@ -2,6 +2,7 @@
 // with every earlier year read, and the automatic lettering of a long account.
 #include "bench/dossier_bench.h"
 
+#include "common/dates.h"
 #include "ledger/comptes.h"
 #include "ledger/consultation_compte.h"
 #include "ledger/exercice.h"

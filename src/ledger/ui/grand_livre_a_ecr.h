@@ -9,6 +9,8 @@
 #include <vector>
 
 struct Contexte;
+struct Enr_Ecriture;
+struct Enr_LigneEcriture;
 class Grille;
 class QCheckBox;
 class QComboBox;

@@ -311,7 +311,7 @@ void Grand_LivreEcr::lettrageAutomatique()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ListeEcritures->SuspendreAffichage();
         std::vector<std::size_t> changes;
-        const Resultat r = LettrageAutomatique(m_ctx, *m_etat, m_rangs, *commande, changes);
+        const Resultat r = ::LettrageAutomatique(m_ctx, *m_etat, m_rangs, *commande, changes);
         for (const std::size_t i : changes) afficherRang(int(i) + 1);
         ListeEcritures->ReprendreAffichage();
         QApplication::restoreOverrideCursor();
