@@ -6,17 +6,46 @@
 #include "storage/registre.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// A whole file read by path; a missing file reads as empty.
+// A whole file read by path in one system call into a buffer of its size; a
+// missing file reads as empty.
 Resultat lireSiPresent(const std::filesystem::path& chemin, std::string& octets)
 {
     octets.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(chemin, ec)) return std::nullopt;
-    return lireFichierEntier(chemin, octets);
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), std::strerror(errno)}, std::strerror(errno)};
+    }
+    struct stat etat {};
+    Resultat r;
+    if (::fstat(fd, &etat) != 0) {
+        r = Erreur{kMsgErreurFichier, {chemin.filename().string(), std::strerror(errno)}, std::strerror(errno)};
+    } else {
+        octets.resize(std::size_t(etat.st_size));
+        std::size_t lus = 0;
+        while (lus < octets.size()) {
+            const ssize_t n = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                r = Erreur{kMsgErreurFichier, {chemin.filename().string(), n < 0 ? std::strerror(errno) : "short read"},
+                           n < 0 ? std::strerror(errno) : "short read"};
+                break;
+            }
+            lus += std::size_t(n);
+        }
+    }
+    ::close(fd);
+    return r;
 }
 
 } // namespace

@@ -85,7 +85,9 @@ using CleSlots = std::tuple<int, int16_t, int>;   // file, account, block
 // lettered slots it has read, kept so that each is read once.
 class Session {
 public:
-    Session(Contexte& ctx, SupportEcriture& support) : m_ctx(ctx), m_support(support) {}
+    // With `lot`, each year's lines are read once whole and the changed lines
+    // written in a few spans (the lines between them rewritten as they are).
+    Session(Contexte& ctx, SupportEcriture& support, bool lot) : m_ctx(ctx), m_support(support), m_lot(lot) {}
 
     [[nodiscard]] Resultat annee(int16_t y, FichiersAnnee*& f)
     {
@@ -107,7 +109,21 @@ public:
     {
         FichiersAnnee* f = nullptr;
         if (Resultat r = annee(y, f)) return r;
-        return f->lignes().lireOctets(l, octets);
+        if (!m_lot) return f->lignes().lireOctets(l, octets);
+        std::string* tampon = nullptr;
+        if (Resultat r = lignes(y, *f, tampon)) return r;
+        const std::size_t debut = std::size_t(l - 1) * kLongueurLigne;
+        if (l < 1 || debut + kLongueurLigne > tampon->size()) return f->lignes().lireOctets(l, octets);
+        octets.assign(*tampon, debut, kLongueurLigne);
+        return std::nullopt;
+    }
+    // A line's new bytes, seen by the reads that follow.
+    void noterLigne(int16_t y, int32_t l, const std::string& octets)
+    {
+        auto it = m_tampons.find(y);
+        const std::size_t debut = std::size_t(l - 1) * kLongueurLigne;
+        if (it != m_tampons.end() && l >= 1 && debut + kLongueurLigne <= it->second.size())
+            it->second.replace(debut, kLongueurLigne, octets);
     }
 
     // Writes the changed lines of year y and their lettered amounts as one unit.
@@ -121,12 +137,25 @@ private:
         std::string apres;
     };
     [[nodiscard]] Resultat slots(int16_t y, FichiersAnnee& f, const CleSlots& cle, std::string*& octets);
+    [[nodiscard]] Resultat lignes(int16_t y, FichiersAnnee& f, std::string*& tampon)
+    {
+        auto [it, nouveau] = m_tampons.try_emplace(y);
+        if (nouveau)
+            if (Resultat r = f.lignes().lireBloc(1, f.lignes().nombre(), it->second)) {
+                m_tampons.erase(it);
+                return r;
+            }
+        tampon = &it->second;
+        return std::nullopt;
+    }
     void reconstruire(int16_t y);
 
     Contexte& m_ctx;
     SupportEcriture& m_support;
     std::map<int16_t, std::unique_ptr<FichiersAnnee>> m_annees;
     std::map<std::pair<int16_t, CleSlots>, std::string> m_slots;
+    std::map<int16_t, std::string> m_tampons;
+    bool m_lot = false;
 };
 
 Resultat Session::slots(int16_t y, FichiersAnnee& f, const CleSlots& cle, std::string*& octets)
@@ -147,6 +176,7 @@ Resultat Session::slots(int16_t y, FichiersAnnee& f, const CleSlots& cle, std::s
 void Session::reconstruire(int16_t y)
 {
     for (auto it = m_slots.begin(); it != m_slots.end();) it = it->first.first == y ? m_slots.erase(it) : std::next(it);
+    m_tampons.erase(y);
     if (y == m_ctx.NumeroExercice) {
         (void)ReconstruireSoldes(m_ctx);
         return;
@@ -186,8 +216,34 @@ Resultat Session::enregistrer(int16_t y, const std::vector<Changement>& changeme
         }
     }
 
+    // Lines: the first bytes before and the last bytes after of each record,
+    // written in spans of records close to each other.
+    std::map<int32_t, std::pair<std::string, std::string>> parRecord;
+    for (const Changement& c : changements) {
+        auto [it, nouveau] = parRecord.try_emplace(c.record, c.avant, c.apres);
+        if (!nouveau) it->second.second = c.apres;
+    }
     std::vector<Ecriture> ecritures;
-    for (const Changement& c : changements) ecritures.push_back({&f->lignes(), c.record, c.avant, c.apres});
+    std::string* tampon = nullptr;
+    if (m_lot)
+        if (Resultat r = lignes(y, *f, tampon)) return r;
+    for (auto it = parRecord.begin(); it != parRecord.end();) {
+        Ecriture e{&f->lignes(), it->first, {}, {}};
+        int32_t fin = it->first - 1;
+        while (it != parRecord.end() && (it->first == fin + 1 || (tampon && it->first - fin <= 16))) {
+            for (int32_t l = fin + 1; l < it->first; ++l) {   // an unchanged line between two changed ones
+                const std::string meme = tampon->substr(std::size_t(l - 1) * kLongueurLigne, kLongueurLigne);
+                e.avant += meme;
+                e.apres += meme;
+            }
+            e.avant += it->second.first;
+            e.apres += it->second.second;
+            fin = it->first;
+            ++it;
+        }
+        ecritures.push_back(std::move(e));
+    }
+    const std::size_t nombreLignes = ecritures.size();
     for (const auto& [cle, m] : mouvements) {
         std::string* octets = nullptr;
         if (Resultat r = slots(y, *f, cle, octets)) return r;
@@ -206,10 +262,12 @@ Resultat Session::enregistrer(int16_t y, const std::vector<Changement>& changeme
                 if (m_support.ecrire(*ecritures[j].fichier, ecritures[j].premier, ecritures[j].avant)) remis = false;
             // What could not be put back is made right from the lines themselves.
             if (!remis) reconstruire(y);
+            else if (tampon)
+                for (const auto& [record, octets] : parRecord) noterLigne(y, record, octets.first);
             return echec;
         }
     }
-    std::size_t k = changements.size();
+    std::size_t k = nombreLignes;
     for (const auto& [cle, m] : mouvements) m_slots[{y, cle}] = ecritures[k++].apres;
     return std::nullopt;
 }
@@ -242,24 +300,25 @@ void ajouterCompte(EtatLettrage& etat, Retour& retour, const std::string& code, 
 
 bool estLigne(const RangConsultation& r) { return r.ligne != 0 && r.annee != 0; }
 
-// Toggles the rows `indexes` in turn as the one-row toggle does, then writes
-// each year's lines in one unit. With `proposer`, the next code is proposed
-// whenever the lettered balance comes back to zero; without it the rows all
-// take the code in use.
-Resultat basculer(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs,
-                  const std::vector<std::size_t>& indexes, bool proposer, std::vector<std::size_t>& changes)
-{
-    Retour retour{etat.soldeLignesLettrees, etat.lettre, {}};
+// The changes decided for a command, written together at its end.
+struct Lot {
+    Retour retour;
     std::map<int16_t, std::vector<Changement>> parAnnee;
-    std::vector<std::pair<std::size_t, std::string>> nouveauxCodes;
+    std::vector<std::pair<std::size_t, std::string>> anciensCodes;   // row, column 8 before
+};
+
+// Toggles the rows `indexes` in turn as the one-row toggle does, in memory:
+// the window's state and column 8 follow at once, the files at the end of
+// the command. With `proposer`, the next code is proposed whenever the
+// lettered balance comes back to zero; without it the rows all take the code in use.
+Resultat decider(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs,
+                 const std::vector<std::size_t>& indexes, bool proposer, Lot& lot)
+{
     for (const std::size_t i : indexes) {
-        const RangConsultation& rang = rangs[i];
+        RangConsultation& rang = rangs[i];
         if (!estLigne(rang)) continue;
         Changement c{rang.ligne, {}, {}};
-        if (Resultat r = session.lireLigne(rang.annee, rang.ligne, c.avant)) {
-            annuler(etat, retour);
-            return r;
-        }
+        if (Resultat r = session.lireLigne(rang.annee, rang.ligne, c.avant)) return r;
         const Enr_LigneEcriture ligne = ::lire<Enr_LigneEcriture>(c.avant);
         const double montant = ArrondirCentimes(ligne.Debit - ligne.Credit);
         const std::string ancien = droiteSansBlancs(ligne.Lettrage);
@@ -268,41 +327,67 @@ Resultat basculer(Session& session, EtatLettrage& etat, std::vector<RangConsulta
             nouveau = droiteSansBlancs(etat.lettre);
             if (nouveau.empty()) continue;   // no code in use: the line stays as it is
             etat.soldeLignesLettrees = ArrondirCentimes(etat.soldeLignesLettrees + montant);
-            ajouterCompte(etat, retour, nouveau, +1);
+            ajouterCompte(etat, lot.retour, nouveau, +1);
         } else {
-            ajouterCompte(etat, retour, ancien, -1);
+            ajouterCompte(etat, lot.retour, ancien, -1);
             etat.soldeLignesLettrees = ArrondirCentimes(etat.soldeLignesLettrees - montant);
         }
         c.apres = c.avant;
         c.apres.replace(kRangLettrage, 3, octetsCode(nouveau));
-        parAnnee[rang.annee].push_back(std::move(c));
-        nouveauxCodes.emplace_back(i, droiteSansBlancs(nouveau));
+        session.noterLigne(rang.annee, rang.ligne, c.apres);
+        lot.anciensCodes.emplace_back(i, rang.colonne(8));
+        rang.colonne(8) = droiteSansBlancs(nouveau);
+        lot.parAnnee[rang.annee].push_back(std::move(c));
         if (proposer && ArrondirCentimes(etat.soldeLignesLettrees) == 0.0)
             etat.lettre = ProchainLettrage(etat.compteurs);
     }
-    for (auto it = parAnnee.begin(); it != parAnnee.end(); ++it)
-        if (Resultat r = session.enregistrer(it->first, it->second)) {
-            // The rows toggle together: the years already written are put back.
-            for (auto faite = parAnnee.begin(); faite != it; ++faite) {
-                std::vector<Changement> inverses = faite->second;
-                for (Changement& c : inverses) std::swap(c.avant, c.apres);
-                (void)session.enregistrer(faite->first, inverses);
-            }
-            annuler(etat, retour);
-            return r;
-        }
-    for (const auto& [i, code] : nouveauxCodes) {
-        rangs[i].colonne(8) = code;
-        changes.push_back(i);
-    }
     return std::nullopt;
+}
+
+// Writes the lot, each year's lines and lettered slots as one unit; when a
+// year fails, the years already written are put back and nothing is kept.
+Resultat ecrire(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs, const Lot& lot,
+                std::vector<std::size_t>& changes)
+{
+    Resultat echec;
+    for (auto it = lot.parAnnee.begin(); it != lot.parAnnee.end() && !echec; ++it) {
+        echec = session.enregistrer(it->first, it->second);
+        if (!echec) continue;
+        for (auto faite = lot.parAnnee.begin(); faite != it; ++faite) {
+            std::vector<Changement> inverses(faite->second.rbegin(), faite->second.rend());
+            for (Changement& c : inverses) std::swap(c.avant, c.apres);
+            (void)session.enregistrer(faite->first, inverses);
+        }
+    }
+    if (echec) {
+        for (auto it = lot.anciensCodes.rbegin(); it != lot.anciensCodes.rend(); ++it)
+            rangs[it->first].colonne(8) = it->second;
+        annuler(etat, lot.retour);
+        return echec;
+    }
+    for (const auto& [i, code] : lot.anciensCodes) changes.push_back(i);
+    return std::nullopt;
+}
+
+Resultat basculer(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs,
+                  const std::vector<std::size_t>& indexes, bool proposer, std::vector<std::size_t>& changes)
+{
+    Lot lot{Retour{etat.soldeLignesLettrees, etat.lettre, {}}, {}, {}};
+    if (Resultat r = decider(session, etat, rangs, indexes, proposer, lot)) {
+        for (auto it = lot.anciensCodes.rbegin(); it != lot.anciensCodes.rend(); ++it)
+            rangs[it->first].colonne(8) = it->second;
+        annuler(etat, lot.retour);
+        return r;
+    }
+    return ecrire(session, etat, rangs, lot, changes);
 }
 
 // The greedy groups of the automatic lettering: from each start row in
 // screen order, the following rows of the same sector and reference (and in
 // the same lettered state) join until the running sum is within 0.005 of zero.
-Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs,
-                    bool lettrer, std::vector<std::size_t>& changes)
+// The whole command is written as one unit at its end.
+Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs, bool lettrer,
+                    std::vector<std::size_t>& changes)
 {
     const auto candidat = [&](const RangConsultation& r) { return estLigne(r) && r.colonne(8).empty() == lettrer; };
     // Rows bucketed by sector and reference, in screen order, so that a scan
@@ -315,6 +400,13 @@ Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsul
         place[i] = seau.size();
         seau.push_back(i);
     }
+    Lot lot{Retour{etat.soldeLignesLettrees, etat.lettre, {}}, {}, {}};
+    const auto abandonner = [&](Resultat r) {
+        for (auto it = lot.anciensCodes.rbegin(); it != lot.anciensCodes.rend(); ++it)
+            rangs[it->first].colonne(8) = it->second;
+        annuler(etat, lot.retour);
+        return r;
+    };
     for (std::size_t i = 0; i < rangs.size(); ++i) {
         if (!candidat(rangs[i])) continue;
         const auto& seau = seaux[rangs[i].colonne(3) + '\x1f' + rangs[i].colonne(7)];
@@ -327,13 +419,13 @@ Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsul
             somme += rangs[j].montant;
             if (std::fabs(somme) < 0.005) {
                 // A group takes one code; the next one is proposed after it.
-                if (Resultat r = basculer(session, etat, rangs, groupe, !lettrer, changes)) return r;
+                if (Resultat r = decider(session, etat, rangs, groupe, !lettrer, lot)) return abandonner(r);
                 if (lettrer) etat.lettre = ProchainLettrage(etat.compteurs);
                 break;
             }
         }
     }
-    return std::nullopt;
+    return ecrire(session, etat, rangs, lot, changes);
 }
 
 } // namespace
@@ -349,7 +441,7 @@ Resultat BasculerLettrage(Contexte& ctx, EtatLettrage& etat, RangConsultation& r
     fait = false;
     if (ctx.SaisieEnCours != 0 || !estLigne(rang)) return std::nullopt;
     SupportEcriture direct;
-    Session session(ctx, support ? *support : direct);
+    Session session(ctx, support ? *support : direct, false);
     std::vector<RangConsultation> un{rang};
     std::vector<std::size_t> changes;
     Resultat r = basculer(session, etat, un, {0}, true, changes);
@@ -374,7 +466,7 @@ Resultat LettrageAutomatique(Contexte& ctx, EtatLettrage& etat, std::vector<Rang
     if (ctx.SaisieEnCours != 0 || rangs.empty()) return std::nullopt;
     if (droiteSansBlancs(etat.lettre).empty()) etat.lettre = ProchainLettrage(etat.compteurs);
     SupportEcriture direct;
-    Session session(ctx, support ? *support : direct);
+    Session session(ctx, support ? *support : direct, true);
     switch (commande) {
     case CommandeLettrage::Lettrage: return parGroupes(session, etat, rangs, true, changes);
     case CommandeLettrage::Delettrage: return parGroupes(session, etat, rangs, false, changes);
