@@ -185,6 +185,7 @@ void Grand_LivreAEcr::rechercher()
     QApplication::restoreOverrideCursor();
     if (!ok) return;
     m_rangs = std::move(res.rangs);
+    largeurs();
     RemplirGrilleConsultation(m_ctx, *ListeEcritures, m_rangs);
     Solde->setText(q("Solde au " + m_ctx.ExerciceCourant.DateFin + " : "
                      + TexteMontantDevise(m_ctx, res.solde, kFormatMontant)));
@@ -278,11 +279,7 @@ void Grand_LivreAEcr::activer()
 
 void Grand_LivreAEcr::largeurs()
 {
-    const double largeur = TwipsDePixels(ListeEcritures->viewport()->width());
-    const double f = std::max(1.0, largeur / 9615.0);
-    ListeEcritures->DefinirLargeurColonne(7, int(1000 * f));
-    for (int c : {9, 10, 11}) ListeEcritures->DefinirLargeurColonne(c, int(1200 * f));
-    ListeEcritures->DefinirLargeurColonne(6, std::max(600, int(largeur - 4600 * f - 4000)));
+    LargeursConsultation(*ListeEcritures, {750, 600, 300, 750, 850}, 1200);
 }
 
 void Grand_LivreAEcr::resizeEvent(QResizeEvent* e)
@@ -303,6 +300,7 @@ void Grand_LivreAEcr::changeEvent(QEvent* e)
 void Grand_LivreAEcr::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    largeurs();
     SuivreActivation(this, [this](bool actif) {
         IndiquerStatut(m_ctx, 57, actif);
         if (actif) activer();

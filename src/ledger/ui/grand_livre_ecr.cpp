@@ -267,6 +267,7 @@ void Grand_LivreEcr::rechercher()
     if (!ok) return;
     m_soldeDuCompte = res.soldeDuCompte;
     m_rangs = std::move(res.rangs);
+    largeurs();
     RemplirGrilleConsultation(m_ctx, *ListeEcritures, m_rangs);
     if (res.soldeLignesLettrees) {
         m_etat->soldeLignesLettrees = *res.soldeLignesLettrees;
@@ -412,11 +413,7 @@ void Grand_LivreEcr::activer()
 
 void Grand_LivreEcr::largeurs()
 {
-    const double largeur = TwipsDePixels(ListeEcritures->viewport()->width());
-    const double f = std::max(1.0, largeur / 9615.0);
-    ListeEcritures->DefinirLargeurColonne(7, int(1000 * f));
-    for (int c : {9, 10, 11}) ListeEcritures->DefinirLargeurColonne(c, int(1100 * f));
-    ListeEcritures->DefinirLargeurColonne(6, std::max(600, int(largeur - 4300 * f - 3900)));
+    LargeursConsultation(*ListeEcritures, {750, 900, 300, 750, 450}, 1100);
 }
 
 void Grand_LivreEcr::resizeEvent(QResizeEvent* e)
@@ -437,6 +434,7 @@ void Grand_LivreEcr::changeEvent(QEvent* e)
 void Grand_LivreEcr::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    largeurs();
     SuivreActivation(this, [this](bool actif) {
         IndiquerStatut(m_ctx, 57, actif);
         if (actif) activer();

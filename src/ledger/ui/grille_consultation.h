@@ -22,6 +22,10 @@ QLineEdit* MajusculesConsultation(QLineEdit* champ);
 // amount colours, column 12 the sort key "CleTri", columns 12 to 15 hidden.
 void PreparerGrilleConsultation(Grille& grille, const QString& titre5, const QString& titre11,
                                 const std::array<int, 5>& largeurs);
+// The widths that follow the window's width: the fixed columns 1 to 5 and 8
+// at least as wide as their text, the reference 1000 and the amounts
+// `montant` twips times the width factor, the label the rest.
+void LargeursConsultation(Grille& grille, const std::array<int, 5>& fixes, int montant);
 // Fills the grid with the rows (emptied first), drawing suspended.
 void RemplirGrilleConsultation(const Contexte& ctx, Grille& grille, const std::vector<RangConsultation>& rangs);
 // The size of the main window's client area (at least the minimum, in
