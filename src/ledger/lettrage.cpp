@@ -64,28 +64,33 @@ std::string CodeLettrage(int32_t n)
     return sansBlancs(code);
 }
 
-void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
+void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteurs, int16_t compte)
 {
     constexpr std::size_t kLongueur = 82;
+    // Only three fields matter: read them in place rather than decoding every line.
+    for (std::size_t debut = 0; debut + kLongueur <= octets.size(); debut += kLongueur) {
+        const std::string_view ligne = octets.substr(debut, kLongueur);
+        const auto entier16 = [&](std::size_t pos) {
+            return static_cast<int16_t>(static_cast<unsigned char>(ligne[pos]) |
+                                        (static_cast<unsigned char>(ligne[pos + 1]) << 8));
+        };
+        if (entier16(2) != compte || entier16(33) == 0) continue;
+        const std::string_view lettrage = ligne.substr(30, 3);
+        if (lettrage.find_first_not_of(' ') == std::string_view::npos) continue;
+        int16_t& compteur = compteurs[static_cast<std::size_t>(NumeroLettrage(lettrage))];
+        if (compteur < INT16_MAX) ++compteur;
+    }
+}
+
+void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
+{
     for (int annee = 1; annee <= 99; ++annee) {
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);
         std::error_code ec;
         if (!std::filesystem::exists(chemin, ec)) continue;
         std::string octets;
         if (lireFichierEntier(chemin, octets)) continue;
-        // Only three fields matter: read them in place rather than decoding every line.
-        for (std::size_t debut = 0; debut + kLongueur <= octets.size(); debut += kLongueur) {
-            const std::string_view ligne = std::string_view(octets).substr(debut, kLongueur);
-            const auto entier16 = [&](std::size_t pos) {
-                return static_cast<int16_t>(static_cast<unsigned char>(ligne[pos]) |
-                                            (static_cast<unsigned char>(ligne[pos + 1]) << 8));
-            };
-            if (entier16(2) != compte || entier16(33) == 0) continue;
-            const std::string_view lettrage = ligne.substr(30, 3);
-            if (lettrage.find_first_not_of(' ') == std::string_view::npos) continue;
-            int16_t& compteur = compteurs[static_cast<std::size_t>(NumeroLettrage(lettrage))];
-            if (compteur < INT16_MAX) ++compteur;
-        }
+        CompterLettragesLignes(octets, compteurs, compte);
     }
 }
 

@@ -22,6 +22,8 @@ using CompteursLettrage = std::array<int16_t, kMaxNumeroLettrage + 1>;
 // in file 2) of every fiscal year of the dossier, opening-balance lines
 // (period 0) left out. The caller clears the table first.
 void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte);
+// The same for the raw bytes of one year's lines file.
+void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteurs, int16_t compte);
 // The first code no line uses, else the first of the least used; "" when
 // every count is 32600 or more.
 [[nodiscard]] std::string ProchainLettrage(const CompteursLettrage& compteurs);

@@ -1,6 +1,7 @@
 #include "ledger/recherche_ecritures.h"
 
 #include "ledger/comptes.h"
+#include "ledger/lecture_annee.h"
 #include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
@@ -17,47 +18,26 @@ std::optional<EchecRecherche> echec(int message, ChampRecherche champ)
     return EchecRecherche{Erreur{message, {}, {}}, champ};
 }
 
-// The year's entries in date order with their lines, read in blocks.
-class LectureAnnee {
+// The loaded year read in one batch, with the row of the result grid of a line.
+class AnneeRecherche {
 public:
-    explicit LectureAnnee(const Contexte& ctx) : m_ctx(ctx)
-    {
-        const int n = ctx.NombreEcritures;
-        if (n <= 0) return;
-        std::string index;
-        if (ctx.fichier(Fic_IndexEcritures).lireBloc(1, int64_t(n) * 2, index)) return;
-        std::string ecritures;
-        if (ctx.fichier(Fic_Ecritures).lireBloc(1, n, ecritures)) return;
-        std::string lignes;
-        if (ctx.NombreLignesEcritures > 0
-            && ctx.fichier(Fic_LignesEcritures).lireBloc(1, ctx.NombreLignesEcritures, lignes))
-            return;
-        m_lignes.reserve(std::size_t(ctx.NombreLignesEcritures));
-        const std::size_t ll = Disposition<Enr_LigneEcriture>::taille;
-        for (std::size_t i = 0; (i + 1) * ll <= lignes.size(); ++i)
-            m_lignes.push_back(lire<Enr_LigneEcriture>(std::string_view(lignes).substr(i * ll, ll)));
-        const std::size_t le = Disposition<Enr_Ecriture>::taille;
-        for (int k = 1; k <= n; ++k) {
-            const auto* p = reinterpret_cast<const unsigned char*>(index.data() + std::size_t(2 * k - 2) * 2);
-            const auto e = static_cast<int16_t>(p[0] | (p[1] << 8));
-            if (e < 1 || e > n) continue;
-            m_ordre.push_back({e, lire<Enr_Ecriture>(std::string_view(ecritures).substr(std::size_t(e - 1) * le, le))});
-        }
-    }
     struct Entree {
         int16_t numero;
         Enr_Ecriture ecriture;
     };
-    const std::vector<Entree>& ordre() const { return m_ordre; }
-    // Line l (from 1); a blank line when out of the file.
-    const Enr_LigneEcriture& ligne(int32_t l) const
+    explicit AnneeRecherche(const Contexte& ctx) : m_ctx(ctx) {}
+    [[nodiscard]] Resultat lire()
     {
-        static const Enr_LigneEcriture vide{};
-        return (l >= 1 && std::size_t(l) <= m_lignes.size()) ? m_lignes[std::size_t(l - 1)] : vide;
+        if (Resultat r = m_annee.lire(m_ctx)) return r;
+        m_ordre.clear();
+        for (const LectureAnnee::Entree& e : m_annee.ordre()) m_ordre.push_back({e.numero, m_annee.ecriture(e.numero)});
+        return std::nullopt;
     }
+    const std::vector<Entree>& ordre() const { return m_ordre; }
+    Enr_LigneEcriture ligne(int32_t l) const { return m_annee.ligne(l); }
     LigneRecherche rangee(const Entree& e, int32_t l) const
     {
-        const Enr_LigneEcriture& lg = ligne(l);
+        const Enr_LigneEcriture lg = ligne(l);
         LigneRecherche r;
         r.ecriture = e.numero;
         r.date = e.ecriture.Date.substr(0, 5);
@@ -83,9 +63,16 @@ public:
 
 private:
     const Contexte& m_ctx;
+    LectureAnnee m_annee;
     std::vector<Entree> m_ordre;
-    std::vector<Enr_LigneEcriture> m_lignes;
 };
+
+// A file that cannot be read is reported, never taken for an empty year.
+std::optional<EchecRecherche> lireAnnee(AnneeRecherche& annee)
+{
+    if (Resultat r = annee.lire()) return EchecRecherche{*r, ChampRecherche::Aucun};
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -113,9 +100,10 @@ std::optional<EchecRecherche> RechercherJournal(const Contexte& ctx, CritereJour
     const int16_t j = IndexJournal(ctx, critere.journal);
     const bool tous = sansBlancs(critere.journal).empty();
     if (!tous && j == 0) return echec(kMsgJournalInconnuRecherche, ChampRecherche::Journal);
+    AnneeRecherche annee(ctx);
+    if (auto echecLecture = lireAnnee(annee)) return echecLecture;
     lignes.clear();
-    const LectureAnnee annee(ctx);
-    annee.pourChaqueLigne([&](const LectureAnnee::Entree& e, int32_t l) {
+    annee.pourChaqueLigne([&](const AnneeRecherche::Entree& e, int32_t l) {
         if (CleDate(e.ecriture.Date) >= cle && (tous || e.ecriture.Journal == j)) lignes.push_back(annee.rangee(e, l));
     });
     return std::nullopt;
@@ -129,9 +117,10 @@ std::optional<EchecRecherche> RechercherExtrait(const Contexte& ctx, CritereExtr
     if (critere.option == 0 && critere.extraitPiece.empty()) return echec(kMsgExtraitVide, ChampRecherche::Extrait0);
     if (critere.option != 0 && critere.extraitLibelle.empty())
         return echec(kMsgExtraitVide, ChampRecherche::Extrait1);
+    AnneeRecherche annee(ctx);
+    if (auto echecLecture = lireAnnee(annee)) return echecLecture;
     lignes.clear();
-    const LectureAnnee annee(ctx);
-    for (const LectureAnnee::Entree& e : annee.ordre()) {
+    for (const AnneeRecherche::Entree& e : annee.ordre()) {
         const bool entiere = critere.option == 0 ? TexteContientMots(e.ecriture.Piece, critere.extraitPiece)
                                                  : TexteContientMots(e.ecriture.Libelle, critere.extraitLibelle);
         for (int32_t l = e.ecriture.PremiereLigne; l <= e.ecriture.DerniereLigne; ++l) {
@@ -163,11 +152,12 @@ std::optional<EchecRecherche> RechercherReference(const Contexte& ctx, CritereRe
     if (!critere.compteG.empty() && compte == 0) return echec(kMsgCompteInconnuRecherche, ChampRecherche::CompteG);
     if (critere.piece.empty() && compte == 0) return echec(kMsgExtraitVide, ChampRecherche::Piece);
     avecSolde = compte != 0;
+    AnneeRecherche annee(ctx);
+    if (auto echecLecture = lireAnnee(annee)) return echecLecture;
     lignes.clear();
     double solde = 0.0;
-    const LectureAnnee annee(ctx);
-    annee.pourChaqueLigne([&](const LectureAnnee::Entree& e, int32_t l) {
-        const Enr_LigneEcriture& lg = annee.ligne(l);
+    annee.pourChaqueLigne([&](const AnneeRecherche::Entree& e, int32_t l) {
+        const Enr_LigneEcriture lg = annee.ligne(l);
         if (compte != 0 && lg.CompteG != compte) return;
         const std::string ref = droiteSansBlancs(lg.Reference);
         const bool ok = critere.extrait ? TexteContientMots(ref, critere.piece) : ref == critere.piece;
@@ -194,10 +184,11 @@ std::optional<EchecRecherche> RechercherMontant(const Contexte& ctx, CritereMont
     const double x2 = std::fabs(ValeurNombre(critere.montantMaxi));
     critere.montantMini = FormaterNombre(ValeurNombre(critere.montantMini), "########0.00");
     critere.montantMaxi = FormaterNombre(ValeurNombre(critere.montantMaxi), "########0.00");
+    AnneeRecherche annee(ctx);
+    if (auto echecLecture = lireAnnee(annee)) return echecLecture;
     lignes.clear();
-    const LectureAnnee annee(ctx);
-    annee.pourChaqueLigne([&](const LectureAnnee::Entree& e, int32_t l) {
-        const Enr_LigneEcriture& lg = annee.ligne(l);
+    annee.pourChaqueLigne([&](const AnneeRecherche::Entree& e, int32_t l) {
+        const Enr_LigneEcriture lg = annee.ligne(l);
         const double a = std::fabs(ArrondirCentimes(lg.Debit - lg.Credit));
         const bool c1 = ConditionMontant(critere.condition1, x1, a);
         const bool c2 = ConditionMontant(critere.condition2, x2, a);

@@ -1,4 +1,5 @@
 #include "shell/ui/application.h"
+#include "ledger/ui/fenetres_consultation.h"
 #include "ledger/ui/fenetres_ecritures.h"
 #include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fenetres_plan.h"
@@ -32,6 +33,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresPlanComptable();
     enregistrerFenetresEcritures();
     enregistrerFenetresExercice();
+    enregistrerFenetresConsultation();
 }
 
 int executerTarvo(int argc, char* argv[])

@@ -1,0 +1,260 @@
+// Lettering from the account consultation: the toggle of one row, its
+// writes into the right year's files as one unit, and the automatic lettering.
+#include "ledger/lettrage_compte.h"
+
+#include "common/texte.h"
+#include "ledger/lecture_annee.h"
+#include "ledger/soldes.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+#include "support/exercices_exemple.h"
+
+#include <memory>
+
+namespace {
+
+using namespace exemple;
+
+class LettrageCompte : public DossierExemple {
+protected:
+    void ligne(const std::string& date, double debit, double credit, const std::string& reference = "R1",
+               int16_t secteur = 1, const std::string& lettrage = "   ")
+    {
+        Enr_LigneEcriture l = LigneReference(kClients, debit, credit, reference, secteur, 1);
+        l.Lettrage = lettrage;
+        AjouterEcritureExemple(ctx(), date, kOD, "OD", "Ecriture", {l, LigneExemple(kBanque, credit, debit, 1)});
+    }
+    // The list with every line shown, and the lettering state the window starts from.
+    std::vector<RangConsultation> lister()
+    {
+        CriteresConsultation cr;
+        cr.compte = kClients;
+        cr.sansLettrees = false;
+        cr.anterieurs = ctx().NumeroExercice > 1;
+        cr.lettre = m_etat->lettre;
+        Consultation res;
+        EXPECT_FALSE(ConstruireConsultation(ctx(), cr, res, m_etat->compteurs));
+        m_etat->lettre = res.lettre;
+        EXPECT_FALSE(SoldeLettre(ctx(), Fic_SoldesGeneraux, kClients, 0, m_etat->soldeLignesLettrees));
+        std::vector<RangConsultation> lignes;
+        for (RangConsultation& r : res.rangs)
+            if (r.genre == GenreRang::Ligne) lignes.push_back(std::move(r));
+        return lignes;
+    }
+    std::array<double, kSlotsParBloc> bloc(int fichier, int16_t compte, int16_t b)
+    {
+        std::array<double, kSlotsParBloc> s{};
+        EXPECT_FALSE(LireBlocSoldes(ctx(), fichier, compte, b, s));
+        return s;
+    }
+    std::string codeSurDisque(int32_t l)
+    {
+        Enr_LigneEcriture x;
+        EXPECT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(l, x));
+        return x.Lettrage;
+    }
+    std::vector<std::string> codes(const std::vector<RangConsultation>& rangs)
+    {
+        std::vector<std::string> v;
+        for (const RangConsultation& r : rangs) v.push_back(r.colonne(8));
+        return v;
+    }
+    std::unique_ptr<EtatLettrage> m_etat = std::make_unique<EtatLettrage>();
+};
+
+TEST_F(LettrageCompte, FactureEtReglementLettresPuisDelettres)
+{
+    ligne("15/01/05", 120, 0);
+    ligne("20/01/05", 0, 120);
+    std::vector<RangConsultation> rangs = lister();
+    ASSERT_EQ(rangs.size(), 2u);
+    m_etat->lettre = "A";
+    bool fait = false;
+    ASSERT_FALSE(BasculerLettrage(ctx(), *m_etat, rangs[0], fait));
+    EXPECT_TRUE(fait);
+    EXPECT_EQ(m_etat->soldeLignesLettrees, 120.0);
+    EXPECT_EQ(TexteMontantDevise(ctx(), m_etat->soldeLignesLettrees, kFormatMontant), "120,00 " + ctx().SymboleDevise());
+    EXPECT_EQ(m_etat->lettre, "A");
+    ASSERT_FALSE(BasculerLettrage(ctx(), *m_etat, rangs[1], fait));
+    EXPECT_EQ(m_etat->soldeLignesLettrees, 0.0);
+    EXPECT_EQ(m_etat->lettre, "B");   // the set balances: the next code is proposed
+    EXPECT_EQ(codes(rangs), (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(codeSurDisque(rangs[0].ligne), "A  ");
+    // Slots 29 and 30 of the account, in block 0 and in the sector's block, and of the analytic account.
+    for (const auto& [fichier, compte, b] : {std::tuple{int(Fic_SoldesGeneraux), kClients, int16_t(0)},
+                                             std::tuple{int(Fic_SoldesGeneraux), kClients, int16_t(1)},
+                                             std::tuple{int(Fic_SoldesAnalytiques), int16_t(1), int16_t(0)}}) {
+        const auto s = bloc(fichier, compte, b);
+        EXPECT_EQ(s[kSlotLettreDebit - 1], 120.0);
+        EXPECT_EQ(s[kSlotLettreCredit - 1], 120.0);
+    }
+    EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+
+    // Unlettering one line: out of the slots, its amount back into the label with the opposite sign.
+    ASSERT_FALSE(BasculerLettrage(ctx(), *m_etat, rangs[0], fait));
+    EXPECT_EQ(m_etat->soldeLignesLettrees, -120.0);
+    EXPECT_EQ(m_etat->compteurs[std::size_t(NumeroLettrage("A"))], 1);
+    EXPECT_EQ(rangs[0].colonne(8), "");
+    EXPECT_EQ(codeSurDisque(rangs[0].ligne), "   ");
+    EXPECT_EQ(bloc(Fic_SoldesGeneraux, kClients, 0)[kSlotLettreDebit - 1], 0.0);
+    EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+}
+
+TEST_F(LettrageCompte, RiensANeChangeSansCodeNiPendantUneSaisieNiSurUneLigneCalculee)
+{
+    ligne("15/01/05", 120, 0);
+    std::vector<RangConsultation> rangs = lister();
+    m_etat->lettre = "";
+    bool fait = true;
+    ASSERT_FALSE(BasculerLettrage(ctx(), *m_etat, rangs[0], fait));
+    EXPECT_FALSE(fait);
+    EXPECT_EQ(codeSurDisque(rangs[0].ligne), "   ");
+    m_etat->lettre = "A";
+    ctx().SaisieEnCours = 100;
+    ASSERT_FALSE(BasculerLettrage(ctx(), *m_etat, rangs[0], fait));
+    EXPECT_FALSE(fait);
+    ctx().SaisieEnCours = 0;
+    RangConsultation report;
+    report.genre = GenreRang::Report;
+    ASSERT_FALSE(BasculerLettrage(ctx(), *m_etat, report, fait));
+    EXPECT_FALSE(fait);
+    EXPECT_EQ(codeSurDisque(rangs[0].ligne), "   ");
+}
+
+TEST_F(LettrageCompte, UneLigneDeLAnnee2LettreeDepuisLAnnee3)
+{
+    CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+    ligne("10/02/06", 75, 0);
+    CreerExerciceExemple(ctx(), 3, "01/01/07", "31/12/07");
+    ligne("10/02/07", 0, 75);
+    std::vector<RangConsultation> rangs = lister();
+    ASSERT_EQ(rangs.size(), 2u);
+    ASSERT_EQ(rangs[0].annee, 2);
+    m_etat->lettre = "K";
+    bool fait = false;
+    ASSERT_FALSE(BasculerLettrage(ctx(), *m_etat, rangs[0], fait));
+    ASSERT_TRUE(fait);
+    // Year 3 is still the loaded year; its own line and balances are untouched.
+    EXPECT_EQ(ctx().NumeroExercice, 3);
+    EXPECT_EQ(ctx().fichier(Fic_LignesEcritures).chemin(), CheminFichierExercice(ctx(), Fic_LignesEcritures, 3));
+    EXPECT_EQ(bloc(Fic_SoldesGeneraux, kClients, 0)[kSlotLettreDebit - 1], 0.0);
+    EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+    LectureAnnee deux;
+    ASSERT_FALSE(deux.lireExercice(ctx(), 2));
+    EXPECT_EQ(deux.ligne(rangs[0].ligne).Lettrage, "K  ");
+    {
+        ExerciceTemporaire annee2(ctx());
+        ASSERT_FALSE(annee2.charger(2));
+        EXPECT_EQ(bloc(Fic_SoldesGeneraux, kClients, 1)[kSlotLettreDebit - 1], 75.0);
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+        ASSERT_FALSE(annee2.retablir());
+    }
+    EXPECT_EQ(ctx().NumeroExercice, 3);
+}
+
+// Fails the n-th write of a command, and with `toutes` every write after it (the putting back included).
+class SupportEnPanne : public SupportEcriture {
+public:
+    SupportEnPanne(int rang, bool toutes) : m_rang(rang), m_toutes(toutes) {}
+    Resultat ecrire(FichierDonnees& f, int64_t premier, std::string_view octets) override
+    {
+        ++m_compte;
+        if (m_compte == m_rang || (m_toutes && m_compte > m_rang)) return Erreur{kMsgErreurFichier, {"panne"}, {}};
+        return SupportEcriture::ecrire(f, premier, octets);
+    }
+
+private:
+    int m_rang;
+    bool m_toutes;
+    int m_compte = 0;
+};
+
+TEST_F(LettrageCompte, UneEcritureQuiEchoueNeLaissePasLesSoldesFaux)
+{
+    // A failure after the line is written must neither leave its amounts out of
+    // the balances nor report success.
+    struct Cas { int rang; bool toutes; };
+    for (const Cas c : {Cas{1, false}, Cas{2, false}, Cas{4, false}, Cas{3, true}}) {
+        SCOPED_TRACE(testing::Message() << "panne " << c.rang << (c.toutes ? " et suivantes" : ""));
+        ligne("15/01/05", 120, 0);
+        std::vector<RangConsultation> rangs = lister();
+        RangConsultation& rang = rangs.back();
+        m_etat->lettre = "A";
+        const double solde = m_etat->soldeLignesLettrees;
+        SupportEnPanne panne(c.rang, c.toutes);
+        bool fait = true;
+        EXPECT_TRUE(BasculerLettrage(ctx(), *m_etat, rang, fait, &panne).has_value());
+        EXPECT_FALSE(fait);
+        EXPECT_EQ(m_etat->soldeLignesLettrees, solde);
+        EXPECT_EQ(m_etat->compteurs[std::size_t(NumeroLettrage("A"))], 0);
+        EXPECT_EQ(rang.colonne(8), "");
+        if (!c.toutes) {
+            EXPECT_EQ(codeSurDisque(rang.ligne), "   ");
+        }
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+    }
+}
+
+TEST_F(LettrageCompte, LettrageAutomatiqueParGroupes)
+{
+    struct Ligne { double montant; const char* reference; int16_t secteur; const char* code; };
+    struct Cas {
+        const char* nom;
+        std::vector<Ligne> lignes;
+        CommandeLettrage commande;
+        const char* lettre;
+        std::vector<std::string> attendu;
+        const char* lettreApres;
+    };
+    const Cas cas[] = {
+        {"trois lignes, un code", {{100, "F1", 1, ""}, {50, "F1", 1, ""}, {-150, "F1", 1, ""}},
+         CommandeLettrage::Lettrage, "", {"A", "A", "A"}, "B"},
+        {"deux paires, la premiere d'abord", {{100, "F1", 1, ""}, {-100, "F1", 1, ""}, {50, "F1", 1, ""}, {-50, "F1", 1, ""}},
+         CommandeLettrage::Lettrage, "", {"A", "A", "B", "B"}, "C"},
+        {"jamais seule", {{0, "F1", 1, ""}, {10, "F2", 1, ""}}, CommandeLettrage::Lettrage, "", {"", ""}, "A"},
+        {"secteurs differents", {{100, "F1", 1, ""}, {-100, "F1", 2, ""}}, CommandeLettrage::Lettrage, "", {"", ""}, "A"},
+        {"code tape d'abord", {{10, "F1", 1, ""}, {-10, "F1", 1, ""}, {20, "F2", 1, ""}, {-20, "F2", 1, ""}},
+         CommandeLettrage::Lettrage, "Q", {"Q", "Q", "A", "A"}, "B"},
+        // The lettered balance comes back to zero inside the group: the group keeps one code.
+        {"un groupe un code", {{-50, "Y", 1, "A"}, {50, "X", 1, ""}, {-50, "X", 1, ""}}, CommandeLettrage::Lettrage, "B",
+         {"A", "B", "B"}, "C"},
+        {"delettrage", {{10, "F1", 1, "A"}, {-10, "F1", 1, "B"}, {5, "F2", 1, "C"}}, CommandeLettrage::Delettrage, "D",
+         {"", "", "C"}, "D"},
+        // Every row through the toggle: the next code whenever the balance is zero.
+        {"tout lettrer", {{10, "F1", 1, ""}, {-10, "F2", 1, ""}, {5, "F3", 1, ""}}, CommandeLettrage::ToutLettrer, "A",
+         {"A", "A", "B"}, "B"},
+        {"tout delettrer", {{10, "F1", 1, "A"}, {-3, "F2", 1, "B"}}, CommandeLettrage::ToutDelettrer, "C", {"", ""}, "A"},
+    };
+    int jour = 1;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TearDown();
+        SetUp();
+        m_etat = std::make_unique<EtatLettrage>();
+        for (const Ligne& l : c.lignes) {
+            char date[9];
+            std::snprintf(date, sizeof date, "%02d/02/05", jour = jour % 28 + 1);
+            ligne(date, l.montant > 0 ? l.montant : 0, l.montant < 0 ? -l.montant : 0, l.reference, l.secteur,
+                  (std::string(l.code) + "   ").substr(0, 3));
+        }
+        m_etat->lettre = c.lettre;
+        std::vector<RangConsultation> rangs = lister();
+        std::vector<std::size_t> changes;
+        ASSERT_FALSE(LettrageAutomatique(ctx(), *m_etat, rangs, c.commande, changes));
+        EXPECT_EQ(codes(rangs), c.attendu);
+        EXPECT_EQ(m_etat->lettre, c.lettreApres);
+        for (const RangConsultation& r : rangs) EXPECT_EQ(droiteSansBlancs(codeSurDisque(r.ligne)), r.colonne(8));
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+    }
+}
+
+TEST(CommandeDeBalise, LesQuatreBalisesDuMenu)
+{
+    EXPECT_EQ(CommandeDeBalise("<L>"), CommandeLettrage::Lettrage);
+    EXPECT_EQ(CommandeDeBalise("<D>"), CommandeLettrage::Delettrage);
+    EXPECT_EQ(CommandeDeBalise("<TL>"), CommandeLettrage::ToutLettrer);
+    EXPECT_EQ(CommandeDeBalise("<TDL>"), CommandeLettrage::ToutDelettrer);
+    EXPECT_EQ(CommandeDeBalise(""), std::nullopt);
+}
+
+} // namespace

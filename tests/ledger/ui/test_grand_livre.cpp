@@ -1,0 +1,184 @@
+// The two account consultation windows on the example dossier: search,
+// lettering by double click and automatically, the hand-over between them,
+// and their menu entries in the main window.
+#include "ledger/ui/fenetres_consultation.h"
+#include "ledger/ui/grand_livre_a_ecr.h"
+#include "ledger/ui/grand_livre_ecr.h"
+
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/comptes.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fenetres.h"
+#include "platform/grille.h"
+#include "platform/passage_fenetres.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace exemple;
+
+namespace {
+
+// Chooses the item of the next pop-up menu whose tag is `balise`.
+void choisirDansMenu(const QString& balise)
+{
+    QTimer::singleShot(50, [balise] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* a : menu->actions())
+                if (a->data().toString() == balise) {
+                    a->trigger();
+                    menu->close();
+                    return;
+                }
+    });
+}
+
+class GrandLivre : public DossierExemple {
+protected:
+    void SetUp() override
+    {
+        DossierExemple::SetUp();
+        enregistrerFenetresConsultation();
+        Feuille_PopUpMenus::charger(ctx());
+        ligne("10/01/05", 120, 0, "F1", kClients, 1);
+        ligne("12/01/05", 0, 120, "F1", kClients, 1);
+        ligne("15/01/05", 80, 0, "F2", kClients, 2);
+        ligne("20/01/05", 0, 80, "F2", kClients, 2);
+        ligne("25/01/05", 45, 0, "F3", kAchats, 1);
+    }
+    void ligne(const std::string& date, double debit, double credit, const std::string& reference, int16_t compte,
+               int16_t compteA)
+    {
+        Enr_LigneEcriture l = LigneExemple(compte, debit, credit, 1, compteA);
+        l.Reference = reference;
+        l.Libelle = "Ligne " + reference;
+        AjouterEcritureExemple(ctx(), date, kVT, reference, "Ecriture " + reference,
+                               {l, LigneExemple(kBanque, credit, debit, 1)});
+    }
+    std::string codeSurDisque(int32_t l)
+    {
+        Enr_LigneEcriture x;
+        EXPECT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(l, x));
+        return droiteSansBlancs(x.Lettrage);
+    }
+    void capture(QWidget& w, const char* nom)
+    {
+        w.grab().save(QString("/tmp/") + nom + ".png");
+    }
+};
+
+} // namespace
+
+TEST_F(GrandLivre, RechercheLettrageManuelPuisAutomatique)
+{
+    Grand_LivreEcr f(ctx());
+    f.resize(1100, 500);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.OK->isEnabled());
+    EXPECT_FALSE(f.EcrituresExerciceAnterieur->isEnabled());   // fiscal year 1
+    QTest::keyClicks(f.Numero, "411");
+    EXPECT_EQ(f.CadreCompte->title().toStdString(), NumeroLibelleCompteG(ctx(), kClients));
+    EXPECT_FALSE(f.EcrituresExerciceAnterieur->isChecked());   // no earlier year to show
+    ASSERT_TRUE(f.OK->isEnabled());
+    f.SEL->setChecked(false);
+    f.OK->click();
+    ASSERT_EQ(f.ListeEcritures->NombreLignes(), 4);
+    EXPECT_EQ(f.Lettre->text(), "A");
+    EXPECT_TRUE(f.LettrageAutomatique->isEnabled());
+
+    // Two double clicks letter the first pair; the next code is proposed.
+    f.basculer(1);
+    EXPECT_TRUE(f.SoldeLettrage->text().startsWith("Solde lettrage : 120,00"));
+    f.basculer(2);
+    EXPECT_EQ(f.ListeEcritures->Texte(8, 1), "A");
+    EXPECT_EQ(f.ListeEcritures->Texte(8, 2), "A");
+    EXPECT_EQ(f.Lettre->text(), "B");
+    EXPECT_EQ(codeSurDisque(f.rangs()[0].ligne), "A");
+
+    // "&Auto" then "<L>": the other pair takes B.
+    choisirDansMenu("<L>");
+    f.LettrageAutomatique->click();
+    EXPECT_EQ(f.ListeEcritures->Texte(8, 3), "B");
+    EXPECT_EQ(f.ListeEcritures->Texte(8, 4), "B");
+    EXPECT_EQ(codeSurDisque(f.rangs()[2].ligne), "B");
+    EXPECT_EQ(codeSurDisque(f.rangs()[3].ligne), "B");
+    EXPECT_EQ(f.Lettre->text(), "C");
+    capture(f, "grand_livre_ecr_lettre");
+
+    // "Enlever écr. lettrées" takes the lettered rows out of the grid only.
+    f.Enlever->click();
+    EXPECT_EQ(f.ListeEcritures->NombreLignes(), 0);
+    EXPECT_EQ(codeSurDisque(1), "A");
+}
+
+TEST_F(GrandLivre, UnCompteDeChargesPasseTicheLaRepartition)
+{
+    Grand_LivreEcr f(ctx());
+    f.resize(1100, 500);
+    f.show();
+    ctx().CommandeFeuille = "606";
+    f.activer();
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
+    EXPECT_TRUE(f.Check_RepartitionParCompte->isChecked());
+    EXPECT_FALSE(f.SEL->isEnabled());
+    EXPECT_FALSE(f.ListeDesMois->isEnabled());
+    ASSERT_EQ(f.ListeEcritures->NombreLignes(), 3);   // the line, its account's subtotal, the closing row
+    EXPECT_EQ(f.ListeEcritures->Texte(5, 1), "ANI");
+    EXPECT_TRUE(f.ListeEcritures->EstLien(5, 1));
+    capture(f, "grand_livre_ecr_repartition");
+    // "411" right after: the split view is unticked again.
+    ctx().CommandeFeuille = "411";
+    f.activer();
+    EXPECT_FALSE(f.Check_RepartitionParCompte->isChecked());
+    EXPECT_TRUE(f.SEL->isChecked());
+}
+
+TEST_F(GrandLivre, LeLienDuCompteGeneralOuvreLaConsultationGenerale)
+{
+    Grand_LivreAEcr a(ctx());
+    a.resize(1100, 500);
+    a.show();
+    EXPECT_TRUE(a.Check_RepartitionParCompte->isChecked());
+    ctx().CommandeFeuille = "ANI";
+    a.activer();
+    ASSERT_GE(a.ListeEcritures->NombreLignes(), 4);
+    EXPECT_TRUE(a.Solde->text().startsWith("Solde au 31/12/05 : "));
+    capture(a, "grand_livre_a_ecr");
+    // The first row is a line of 411: its column 5 hands the account over.
+    ASSERT_TRUE(a.ListeEcritures->EstLien(5, 1));
+    EXPECT_EQ(a.ListeEcritures->Texte(5, 1), "411");
+    // The hand-over: the consultation brought forward with the account in CommandeFeuille.
+    std::unique_ptr<Grand_LivreEcr> g;
+    enregistrerFenetre(NomFenetre::Grand_LivreEcr, [&g](const DemandeFenetre& d) {
+        g = std::make_unique<Grand_LivreEcr>(d.ctx);
+        g->activer();
+    });
+    const QRect cellule = a.ListeEcritures->RectCellule(5, 1);
+    QTest::mouseClick(a.ListeEcritures->viewport(), Qt::LeftButton, {}, cellule.center());
+    retirerFenetre(NomFenetre::Grand_LivreEcr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Numero->text(), "411");
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
+    EXPECT_EQ(g->ListeEcritures->NombreLignes(), 4);
+}
+
+TEST(GrandLivreMenus, LesEntreesDeConsultationSontActivees)
+{
+    enregistrerFenetresConsultation();
+    EXPECT_TRUE(FenetreEnregistree("Grand_LivreEcr"));
+    EXPECT_TRUE(FenetreEnregistree("Grand_LivreAEcr"));
+}
