@@ -20,6 +20,7 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -41,6 +43,8 @@ const QColor kRougeFonce(139, 0, 0);
 constexpr int kColonneNumero = 8;
 constexpr int kColonneCle = 9;
 constexpr int kMessageStatut = 63;
+// The sector column: wide enough for a two-letter code in the list's font.
+constexpr int kLargeurSecteur = 450;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -68,7 +72,7 @@ FrmListeBudgets::FrmListeBudgets(Contexte& ctx, QWidget* parent)
     ListeBudgets->DefinirEntete("Réf.\tSc\tLibellé\tBudget\tRéalisé\tEcart (%)\t Ecart (" + symboleImpression(m_ctx)
                                 + ")\t\tCode");
     ListeBudgets->DefinirLargeurColonne(1, 1200);
-    ListeBudgets->DefinirLargeurColonne(2, 300);
+    ListeBudgets->DefinirLargeurColonne(2, kLargeurSecteur);
     ListeBudgets->DefinirLargeurColonne(3, 3600);
     for (int c = 4; c <= 7; ++c) {
         ListeBudgets->DefinirLargeurColonne(c, 1000);
@@ -349,6 +353,25 @@ void FrmListeBudgets::changeEvent(QEvent* e)
     if (e->type() == QEvent::ActivationChange && HorsZoneMdi(this) && isActiveWindow()) activation(true);
 }
 
+void FrmListeBudgets::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    ajusterColonnes();
+}
+
+void FrmListeBudgets::ajusterColonnes()
+{
+    // Columns 4 to 7 grow with the window; the label takes what is left.
+    const double largeur = TwipsDePixels(width());
+    const double w = std::max(1.0, largeur / 9600.0);
+    for (int c = 4; c <= 7; ++c) ListeBudgets->DefinirLargeurColonne(c, int(1000 * w));
+    // The grid's own width less its frame and vertical scroll bar (the viewport
+    // is resized only after the grid's resize event).
+    const double grille = TwipsDePixels(ListeBudgets->width() - 2 * ListeBudgets->frameWidth()
+                                        - ListeBudgets->verticalScrollBar()->sizeHint().width());
+    ListeBudgets->DefinirLargeurColonne(3, std::max(1500, int(grille - 1200 - kLargeurSecteur - 4000 * w - 60)));
+}
+
 void FrmListeBudgets::keyPressEvent(QKeyEvent* e)
 {
     if (e->text() == "+") {
@@ -361,6 +384,7 @@ void FrmListeBudgets::keyPressEvent(QKeyEvent* e)
 
 bool FrmListeBudgets::eventFilter(QObject* objet, QEvent* e)
 {
+    if (objet == ListeBudgets && e->type() == QEvent::Resize) ajusterColonnes();
     if (objet == ListeBudgets && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (EstCtrlK(*k)) {
@@ -383,9 +407,10 @@ void FrmListeBudgets::menuBudget(const QPoint& position)
     QMenu* menu = menus->menu("Mnu_Budget");
     if (!menu) return;
     m_ctx.CommandeFeuille.clear();
-    menus->activer("Mnu_AjouterBudget", Cmd_Ajouter->isEnabled());
-    menus->activer("Mnu_ModifierBudget", Cmd_Modifier->isEnabled());
-    menus->activer("Mnu_SupprimerBudget", Cmd_Supprimer->isEnabled());
+    const std::pair<const char*, QPushButton*> elements[] = {
+        {"Mnu_AjouterBudget", Cmd_Ajouter}, {"Mnu_ModifierBudget", Cmd_Modifier}, {"Mnu_SupprimerBudget", Cmd_Supprimer}};
+    for (const auto& [nom, bouton] : elements)
+        if (QAction* a = menus->element(nom)) a->setEnabled(bouton->isEnabled());
     if (QAction* defaut = menus->element("Mnu_ModifierBudget")) menu->setDefaultAction(defaut);
     const QString tag = menus->afficher(menu, ListeBudgets->viewport()->mapToGlobal(position));
     m_ctx.CommandeFeuille.clear();

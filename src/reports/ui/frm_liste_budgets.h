@@ -42,10 +42,12 @@ protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
     void activation(bool actif);
+    void ajusterColonnes();
     void proposerReprise();
     void criteresChanges();
     void selectionChangee(int ligne);

@@ -10,6 +10,8 @@
 #include "support/dossier_exemple.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
