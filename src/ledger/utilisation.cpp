@@ -1,6 +1,7 @@
 #include "ledger/utilisation.h"
 
 #include "storage/contexte.h"
+#include "storage/enr_budget.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
@@ -31,7 +32,6 @@ int32_t i32(std::string_view r, std::size_t offset)
 namespace ligne { constexpr std::size_t taille = 82, compteG = 2, compteA = 4, secteur = 35; }
 namespace ecriture { constexpr std::size_t taille = 68, journal = 16; }
 namespace compteG { constexpr std::size_t taille = 51, numero = 0, secteur = 48; }
-namespace budget { constexpr std::size_t taille = 155, type = 0, compte = 2, secteur = 7; }
 namespace immo { constexpr std::size_t taille = 887, journal = 75, comptes = 77, secteurs = 81, compteA = 85; }
 namespace fournisseur { constexpr std::size_t taille = 306, comptes = 48, analytiques = 58, secteurs = 68; }
 namespace banque { constexpr std::size_t taille = 234, journal = 2; }
@@ -138,13 +138,14 @@ public:
         return premier(commercial("C201_CDM.", d), a) && test(a);
     }
 
-    // A budget line of year n of the given kind (any non-blank kind for 0) whose field holds the value.
-    bool budget(int n, char type, std::size_t offset, int16_t valeur) const
+    // A budget line of year n of the given kind (any non-blank kind for 0) that passes the test.
+    bool budget(int n, char type, const std::function<bool(const Enr_Budget&)>& test) const
     {
-        return unEnregistrement(annuel("S-BDG1", n), budget::taille, [&](std::string_view r) {
-            const char t = r[budget::type];
-            const bool genre = type == 0 ? (t != ' ' && t != '\0') : t == type;
-            return genre && i16(r, offset) == valeur;
+        return unEnregistrement(annuel("S-BDG1", n), Disposition<Enr_Budget>::taille, [&](std::string_view r) {
+            const Enr_Budget b = lire<Enr_Budget>(r);
+            const std::string t = droiteSansBlancs(b.Type);
+            const bool genre = type == 0 ? !t.empty() : t == std::string(1, type);
+            return genre && test(b);
         });
     }
 
@@ -219,7 +220,7 @@ bool SecteurUtilise(const Contexte& ctx, int16_t s)
         return true;
     for (int n : r.exercices()) {
         if (unEnregistrement(r.annuel("LGN70-", n), ligne::taille, champ16(ligne::secteur, s))) return true;
-        if (r.budget(n, 0, budget::secteur, s)) return true;
+        if (r.budget(n, 0, [&](const Enr_Budget& b) { return b.Secteur == s; })) return true;
     }
     if (unEnregistrement(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::secteurs, 2, s))) return true;
     if (r.achats([&](const Enr_ConfigAchats& a) {
@@ -243,13 +244,13 @@ bool CompteGUtilise(const Contexte& ctx, int16_t n, int32_t numero)
     const std::vector<int> exercices = r.exercices();
     if (numero < 10000000) {   // total and class accounts: only the budgets name them
         for (int k : exercices)
-            if (r.budget(k, 'G', budget::compte, n)) return true;
+            if (r.budget(k, 'G', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
         return false;
     }
     if (r.standard(numero)) return true;
     for (int k : exercices) {
         if (unEnregistrement(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteG, n))) return true;
-        if (r.budget(k, 'G', budget::compte, n)) return true;
+        if (r.budget(k, 'G', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
     }
     if (unEnregistrement(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::comptes, 2, n))) return true;
     if (r.achats([&](const Enr_ConfigAchats& a) {
@@ -276,7 +277,7 @@ bool CompteAUtilise(const Contexte& ctx, int16_t n)
     const Recherche r(ctx);
     for (int k : r.exercices()) {
         if (unEnregistrement(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteA, n))) return true;
-        if (r.budget(k, 'A', budget::compte, n)) return true;
+        if (r.budget(k, 'A', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
     }
     if (unEnregistrement(r.fichier("C201_IMM."), immo::taille, champ16(immo::compteA, n))) return true;
     if (unEnregistrement(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::analytiques, 5, n)))

@@ -244,6 +244,7 @@ struct DocumentImpression::Tableau {
     std::vector<std::optional<ProprietesCellule>> parLigne;    // index = row (0 header)
     std::vector<std::vector<ProprietesCellule>> parCellule;    // index = row, then c - 1; empty rows unset
     std::vector<double> hauteurMin;                      // index = row
+    std::vector<bool> fusionnee;                         // index = row: first cell across the table
     int bordure = 1;
     bool enteteRepete = true;
     double espacement = 0.1;
@@ -521,6 +522,7 @@ void DocumentImpression::CommencerTableau(const QString& format, const QString& 
     t->parLigne.resize(t->corps.size() + 1);
     t->parCellule.resize(t->corps.size() + 1);
     t->hauteurMin.assign(t->corps.size() + 1, 0.0);
+    t->fusionnee.assign(t->corps.size() + 1, false);
     t->police = m_police;
     t->couleurTexte = m_couleurTexte;
     m_tableau = std::move(t);
@@ -575,6 +577,12 @@ void DocumentImpression::DefinirHauteurLigneTableau(int ligne, double cm)
 {
     if (m_tableau && ligne >= 0 && ligne < static_cast<int>(m_tableau->hauteurMin.size()))
         m_tableau->hauteurMin[static_cast<std::size_t>(ligne)] = cm;
+}
+
+void DocumentImpression::FusionnerLigneTableau(int ligne)
+{
+    if (m_tableau && ligne >= 0 && ligne < static_cast<int>(m_tableau->fusionnee.size()))
+        m_tableau->fusionnee[static_cast<std::size_t>(ligne)] = true;
 }
 
 void DocumentImpression::DefinirBordureTableau(int style)
@@ -636,10 +644,16 @@ void DocumentImpression::TerminerTableau()
         QImage image;
         Qt::Alignment alignementImage;
     };
+    double largeurTotale = 0;
+    for (const ColonneTableau& c : t->colonnes)
+        largeurTotale += c.largeur;
+
     std::vector<CelluleResolue> ligneCourante(nc);
+    bool ligneFusionnee = false;
     auto preparerLigne = [&](int l) {
         double hauteur = 0;
-        for (std::size_t c = 0; c < nc; ++c) {
+        ligneFusionnee = t->fusionnee[static_cast<std::size_t>(l)];
+        for (std::size_t c = 0; c < (ligneFusionnee ? 1 : nc); ++c) {
             const ProprietesCellule p = resoudre(l, c);
             CelluleResolue& r = ligneCourante[c];
             r.texte = texteAffiche(texteCellule(l, c));
@@ -661,7 +675,7 @@ void DocumentImpression::TerminerTableau()
             r.alignement = a;
             r.image = p.image.value_or(QImage());
             r.alignementImage = p.alignementImage.value_or(Qt::AlignLeft);
-            const double largeur = t->colonnes[c].largeur - 2 * t->espacement;
+            const double largeur = (ligneFusionnee ? largeurTotale : t->colonnes[c].largeur) - 2 * t->espacement;
             double h = hauteurTexte(r.texte, r.police, largeur, 100) + 2 * kMargeVerticaleCellule;
             if (r.texte.isEmpty() && !r.image.isNull())
                 h = std::max(h, 0.5);
@@ -669,10 +683,6 @@ void DocumentImpression::TerminerTableau()
         }
         return std::max(hauteur, t->hauteurMin[static_cast<std::size_t>(l)]);
     };
-
-    double largeurTotale = 0;
-    for (const ColonneTableau& c : t->colonnes)
-        largeurTotale += c.largeur;
 
     double debutSegment = m_y;
     double finEntete = -1;
@@ -689,9 +699,9 @@ void DocumentImpression::TerminerTableau()
     auto poserLigne = [&](double hauteur) {
         double x = gaucheColonne();
         std::vector<ElementPage>& elements = pageCourante().elements;
-        for (std::size_t c = 0; c < nc; ++c) {
+        for (std::size_t c = 0; c < (ligneFusionnee ? 1 : nc); ++c) {
             CelluleResolue& r = ligneCourante[c];
-            const double largeur = t->colonnes[c].largeur;
+            const double largeur = ligneFusionnee ? largeurTotale : t->colonnes[c].largeur;
             if (r.texte.isEmpty() && !r.image.isNull()) {
                 ElementPage fond;
                 fond.genre = ElementPage::Genre::Rectangle;
@@ -764,6 +774,7 @@ void DocumentImpression::TerminerTableau()
         const double h = preparerLigne(l);
         if (m_y + h > basZone() + 1e-9 && m_y > m_margeHaut + 1e-9) {
             std::vector<CelluleResolue> ligne = std::move(ligneCourante);
+            const bool fusion = ligneFusionnee;
             ligneCourante.assign(nc, CelluleResolue{});
             fermerSegment();
             allerALaColonneSuivante();
@@ -772,6 +783,7 @@ void DocumentImpression::TerminerTableau()
             if (t->enteteRepete)
                 poserEntete();
             ligneCourante = std::move(ligne);
+            ligneFusionnee = fusion;
         }
         poserLigne(h);
     }

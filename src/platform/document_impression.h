@@ -151,6 +151,8 @@ public:
     }
     void DefinirTableau(const ProprietesCellule& proprietes);   // every cell, header included
     void DefinirHauteurLigneTableau(int ligne, double cm);      // minimum height
+    // The row's first cell spans the whole table (its other cells are not drawn).
+    void FusionnerLigneTableau(int ligne);
     void DefinirBordureTableau(int style);   // 0 none, 1 frame and header rule, 2 full grid
     void DefinirEnteteRepete(bool repete);   // header row on every page (default true)
     void DefinirEspacementCellules(double cm);   // inner margin of the cells (default 0.1cm)

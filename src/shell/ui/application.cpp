@@ -4,6 +4,7 @@
 #include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/enregistrement_dossier.h"
+#include "reports/ui/frm_liste_budgets.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -34,6 +35,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresEcritures();
     enregistrerFenetresExercice();
     enregistrerFenetresConsultation();
+    enregistrerFenetresBudgets();
 }
 
 int executerTarvo(int argc, char* argv[])
