@@ -443,7 +443,6 @@ void RechercheClient::menuClients(const QPoint& position)
     const QString balise = f.afficher(menu, c.ListeClients->viewport()->mapToGlobal(position));
     f.ReinitialiserMenusContextuels();
     for (QAction* a : menu->actions()) a->setEnabled(true);
-    f.PreparerMenuClient();
     m_ctx.CommandeFeuille = s(codeSelectionne());
     for (const auto& [b, fenetre] : cibles)
         if (balise == QLatin1String(b)) {
