@@ -50,6 +50,11 @@ std::optional<std::string> codeEnregistre(const Contexte& ctx, int64_t n, Fichie
 
 Resultat lireIndex(Contexte& ctx, std::string& octets)
 {
+    // The count of the customer file as it is now; a file 33 that the caller
+    // holds open stays open.
+    const bool ouvert = ctx.fichier(Fic_Clients).estOuvert();
+    if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+    if (!ouvert) FermerFichier(ctx, Fic_Clients);
     if (Resultat r = OuvrirFichier(ctx, Fic_CodesClients)) return r;
     FichierDonnees& index = ctx.fichier(Fic_CodesClients);
     const int64_t n = std::min<int64_t>(index.nombre(), ctx.NombreClients);

@@ -28,6 +28,14 @@ constexpr ChampCherche kChamps[] = {
 
 std::size_t longueurSansBlancs(const char* p, std::size_t n)
 {
+    // Eight blanks at a time first: most of a record is padding.
+    static constexpr uint64_t kHuitBlancs = 0x2020202020202020ull;
+    while (n >= 8) {
+        uint64_t mot;
+        std::memcpy(&mot, p + n - 8, 8);
+        if (mot != kHuitBlancs) break;
+        n -= 8;
+    }
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
     return n;
 }

@@ -1,6 +1,8 @@
 #include "support/dossier_tiers.h"
 
+#include "common/texte.h"
 #include "ledger/dossier_commercial.h"
+#include "ledger/reparation.h"
 #include "parties/clients.h"
 #include "parties/notes_client.h"
 #include "storage/enr_don_cotisation.h"
@@ -42,7 +44,7 @@ TEST(EnrClient, LesChampsSontAuxOffsetsDuFichier)
     EXPECT_EQ(lireA<double>(octets, 612), 29252.0);
     const Enr_Client relu = lire<Enr_Client>(std::string_view(octets));
     EXPECT_EQ(ecrire(relu), octets);
-    EXPECT_EQ(relu.Nom.substr(0, 11), "Dupont Éric");
+    EXPECT_EQ(droiteSansBlancs(relu.Nom), "Dupont Éric");
 }
 
 TEST(EnrPiecesEtDons, LongueursEtOffsetsDuRegistre)

@@ -144,15 +144,19 @@ DetailsTiers::DetailsTiers(QWidget* parent, bool adresseEnTroisLignes) : QWidget
     g->addWidget(DateQualite, ligne++, 2, 1, 2);
     const QString legendes[] = {QStringLiteral("Téléphone"), QStringLiteral("Fax"), QStringLiteral("Portable")};
     const char* nomsTel[] = {"Telephone0", "Telephone1", "Telephone2"};
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto* l = new QLabel(legendes[i], this);
-        Telephone[i] = etiquette(this, nomsTel[i]);
-        Telephone[i]->setAccessibleName(legendes[i]);
-        g->addWidget(l, ligne, 0);
-        g->addWidget(Telephone[i], ligne++, 1);
-    }
     const char* nomsAutres[] = {"AutresInfos0", "AutresInfos1", "AutresInfos2", "AutresInfos3"};
-    for (std::size_t i = 0; i < 4; ++i) g->addWidget(AutresInfos[i] = etiquette(this, nomsAutres[i]), 2 + int(adresseEnTroisLignes) * 2 + 1 + int(i), 2, 1, 2);
+    // Phones on the left, e-mail and the other texts on the right.
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i < 3) {
+            auto* l = new QLabel(legendes[i], this);
+            Telephone[i] = etiquette(this, nomsTel[i]);
+            Telephone[i]->setAccessibleName(legendes[i]);
+            g->addWidget(l, ligne + int(i), 0);
+            g->addWidget(Telephone[i], ligne + int(i), 1);
+        }
+        g->addWidget(AutresInfos[i] = etiquette(this, nomsAutres[i]), ligne + int(i), 2, 1, 2);
+    }
+    ligne += 4;
     AutresInfos[0]->setAccessibleName(QStringLiteral("Courriel"));
     Lbl_DateDeNaissance = etiquette(this, "Lbl_DateDeNaissance");
     g->addWidget(Lbl_DateDeNaissance, ligne++, 0, 1, 4);
