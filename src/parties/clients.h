@@ -16,7 +16,7 @@ struct Contexte;
 
 inline constexpr int kMaxClients = 32767;
 inline constexpr int kMsgDateIncorrecte = 35;
-inline constexpr int kMsgSaisieEnCours = 118;
+inline constexpr int kMsgFicheSaisieEnCours = 118;
 inline constexpr int kMsgCodeClientIncorrect = 123;
 inline constexpr int kMsgDateNaissanceIncorrecte = 128;
 // HP2: the customer file is full (words: the file name, the limit).

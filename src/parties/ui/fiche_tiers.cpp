@@ -401,7 +401,7 @@ void FicheTiers::ajouter()
 {
     Cmd_Ajouter->setFocus();
     if (m_ctx.SaisieEnCours != 0) {
-        AfficherMessage(this, m_ctx, kMsgSaisieEnCours);
+        AfficherMessage(this, m_ctx, kMsgFicheSaisieEnCours);
         CodeClient->setFocus();
         return;
     }
@@ -419,7 +419,7 @@ void FicheTiers::modifier()
     if (m_numeroFiche == 0) return;
     Cmd_Modifier->setFocus();
     if (m_ctx.SaisieEnCours != 0) {
-        AfficherMessage(this, m_ctx, kMsgSaisieEnCours);
+        AfficherMessage(this, m_ctx, kMsgFicheSaisieEnCours);
         CodeClient->setFocus();
         return;
     }
