@@ -89,15 +89,18 @@ int16_t NumeroClient(Contexte& ctx, std::string_view code)
     std::string index;
     if (lireIndex(ctx, index)) return 0;
     const int64_t n = static_cast<int64_t>(index.size() / kLongueurCode);
-    FichierDonnees propre;
+    // Codes are unique: the slots in the lists are compared first, in memory;
+    // only when none holds the code are the records off the lists read.
+    std::vector<int64_t> blancs;
     for (int64_t i = 0; i < n; ++i) {
         const char* slot = index.data() + i * kLongueurCode;
-        if (slotBlanc(slot)) {
-            const std::optional<std::string> stocke = codeEnregistre(ctx, i + 1, propre);
-            if (stocke && *stocke == cherche) return static_cast<int16_t>(i + 1);
-        } else if (std::memcmp(slot, cherche.data(), kLongueurCode) == 0) {
-            return static_cast<int16_t>(i + 1);
-        }
+        if (slotBlanc(slot)) blancs.push_back(i);
+        else if (std::memcmp(slot, cherche.data(), kLongueurCode) == 0) return static_cast<int16_t>(i + 1);
+    }
+    FichierDonnees propre;
+    for (const int64_t i : blancs) {
+        const std::optional<std::string> stocke = codeEnregistre(ctx, i + 1, propre);
+        if (stocke && *stocke == cherche) return static_cast<int16_t>(i + 1);
     }
     return 0;
 }

@@ -44,7 +44,7 @@ TEST_F(RechercheTiers, LeTexteCherchePorteToutesLesCoordonnees)
     Enr_Client c;
     c.Code = "T1";
     c.NomLivraison = "SERVICE COURRIER";
-    c.Telephones = std::string("01 02 03 04 05").append(4, ' ') + std::string(18, ' ') + "06 07";
+    c.Telephones = TelephonesJoints("01 02 03 04 05", "", "06 07");
     c.Courriel = "t1@exemple.fr";
     c.Autres = "note un\tnote deux\t";
     c.Qualite = "TRESORIER";
