@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/motif_mots.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +13,6 @@ namespace {
 
 bool estBlanc(char c) { return c == ' ' || c == '\0'; }
 
-std::u32string versU32(std::string_view s) { return versCodePoints(s); }
 
 } // namespace
 
@@ -64,39 +64,12 @@ std::string TexteSansAccents(std::string_view texte)
     return s;
 }
 
-namespace {
-
-// VB "Like" restricted to "*" wildcards, on code points.
-bool correspond(const std::u32string& t, const std::u32string& motif)
-{
-    std::size_t ti = 0, mi = 0, etoile = std::u32string::npos, reprise = 0;
-    while (ti < t.size()) {
-        if (mi < motif.size() && motif[mi] == U'*') {
-            etoile = mi++;
-            reprise = ti;
-        } else if (mi < motif.size() && motif[mi] == t[ti]) {
-            ++mi;
-            ++ti;
-        } else if (etoile != std::u32string::npos) {
-            mi = etoile + 1;
-            ti = ++reprise;
-        } else {
-            return false;
-        }
-    }
-    while (mi < motif.size() && motif[mi] == U'*') ++mi;
-    return mi == motif.size();
-}
-
-} // namespace
 
 bool TexteContientMots(std::string_view texte, std::string_view extrait)
 {
-    const std::string t = TexteSansAccents(Majuscules(texte));
-    std::string e = TexteSansAccents(Majuscules(extrait));
-    for (char& c : e)
-        if (c == ' ') c = '*';
-    return correspond(versU32(t), versU32("*" + e + "*"));
+    std::string t = utf8VersCp1252(sansBlancs(texte));
+    for (char& c : t) c = static_cast<char>(MotifMots::plier(static_cast<uint8_t>(c)));
+    return MotifMots(extrait).correspond(t);
 }
 
 bool TextesEgaux(std::string_view texte1, std::string_view texte2)

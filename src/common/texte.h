@@ -17,7 +17,8 @@
 [[nodiscard]] char32_t MajusculeCaractere(char32_t c);
 // Trimmed; É È Ê -> E, À -> A, Ô -> O (capitals only).
 [[nodiscard]] std::string TexteSansAccents(std::string_view texte);
-// The words of `extrait` occur in `texte` in the same order (accents and case ignored).
+// The words of `extrait` occur in `texte` in the same order (accents and case
+// ignored); "*", "?", "#" and "[list]" typed in the extract are wildcards (MotifMots).
 [[nodiscard]] bool TexteContientMots(std::string_view texte, std::string_view extrait);
 [[nodiscard]] bool TextesEgaux(std::string_view texte1, std::string_view texte2);
 // Field n (from 1) of `texte` cut at the one-character separator (TAB when empty).

@@ -5,6 +5,7 @@
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/enregistrement_dossier.h"
 #include "reports/ui/frm_liste_budgets.h"
+#include "parties/ui/fenetres_tiers.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -36,6 +37,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresExercice();
     enregistrerFenetresConsultation();
     enregistrerFenetresBudgets();
+    enregistrerFenetresTiers();
 }
 
 int executerTarvo(int argc, char* argv[])

@@ -1,4 +1,4 @@
-#include "shell/ui/adresses.h"
+#include "platform/adresses.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -21,6 +21,9 @@ QUrl AdresseCourrielSure(const QString& adresse, const QString& sujet)
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(a);
+    // The address alone when there is no subject: nothing stored with a
+    // customer ever adds parameters to the message.
+    if (sujet.isEmpty()) return url;
     QUrlQuery requete;
     requete.addQueryItem(QStringLiteral("Subject"), sujet);
     url.setQuery(requete);

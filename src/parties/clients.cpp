@@ -1,0 +1,376 @@
+#include "parties/clients.h"
+
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "parties/notes_client.h"
+#include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t kLongueurCode = 6;
+constexpr int kLongueurClient = 620;
+
+// The code as the index holds it: code page 1252, blank-padded or cut to 6 bytes.
+std::string codeIndex(std::string_view code)
+{
+    std::string octets = utf8VersCp1252(code);
+    octets.resize(kLongueurCode, ' ');
+    return octets;
+}
+
+bool slotBlanc(const char* p)
+{
+    for (std::size_t k = 0; k < kLongueurCode; ++k)
+        if (p[k] != ' ' && p[k] != '\0') return false;
+    return true;
+}
+
+std::string slotDe(const Enr_Client& c)
+{
+    return c.HorsListes == "O" ? std::string(kLongueurCode, ' ') : codeIndex(c.Code);
+}
+
+// Reads the code stored in record n through a handle of its own, so that a
+// file 33 the caller holds open is left alone.
+std::optional<std::string> codeEnregistre(const Contexte& ctx, int64_t n, FichierDonnees& propre)
+{
+    if (!propre.estOuvert() && propre.ouvrir(CheminFichier(ctx, Fic_Clients), kLongueurClient)) return std::nullopt;
+    std::string octets;
+    if (propre.lireBloc(n, 1, octets)) return std::nullopt;
+    return octets.substr(0, kLongueurCode);
+}
+
+Resultat lireIndex(Contexte& ctx, std::string& octets)
+{
+    // The count of the customer file as it is now; a file 33 that the caller
+    // holds open stays open.
+    const bool ouvert = ctx.fichier(Fic_Clients).estOuvert();
+    if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+    if (!ouvert) FermerFichier(ctx, Fic_Clients);
+    if (Resultat r = OuvrirFichier(ctx, Fic_CodesClients)) return r;
+    FichierDonnees& index = ctx.fichier(Fic_CodesClients);
+    const int64_t n = std::min<int64_t>(index.nombre(), ctx.NombreClients);
+    Resultat r = n > 0 ? index.lireBloc(1, n, octets) : Resultat{};
+    if (n <= 0) octets.clear();
+    FermerFichier(ctx, Fic_CodesClients);
+    return r;
+}
+
+Resultat ecrireSlot(Contexte& ctx, int16_t numero, const Enr_Client& c)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_CodesClients)) return r;
+    Resultat r = ctx.fichier(Fic_CodesClients).ecrireOctets(numero, slotDe(c));
+    FermerFichier(ctx, Fic_CodesClients);
+    return r;
+}
+
+std::string ajuste(std::string_view texte, std::size_t n) { return ajusterTexte(texte, n); }
+
+Erreur fichierPlein(const Contexte& ctx)
+{
+    return ErreurHP2(kHp2FichierClientsPlein,
+                     {CheminFichier(ctx, Fic_Clients).filename().string(), std::to_string(kMaxClients)});
+}
+
+} // namespace
+
+int16_t NumeroClient(Contexte& ctx, std::string_view code)
+{
+    if (droiteSansBlancs(code).empty()) return 0;
+    const std::string cherche = codeIndex(code);
+    std::string index;
+    if (lireIndex(ctx, index)) return 0;
+    const int64_t n = static_cast<int64_t>(index.size() / kLongueurCode);
+    // Codes are unique: the slots in the lists are compared first, in memory;
+    // only when none holds the code are the records off the lists read.
+    std::vector<int64_t> blancs;
+    for (int64_t i = 0; i < n; ++i) {
+        const char* slot = index.data() + i * kLongueurCode;
+        if (slotBlanc(slot)) blancs.push_back(i);
+        else if (std::memcmp(slot, cherche.data(), kLongueurCode) == 0) return static_cast<int16_t>(i + 1);
+    }
+    FichierDonnees propre;
+    for (const int64_t i : blancs) {
+        const std::optional<std::string> stocke = codeEnregistre(ctx, i + 1, propre);
+        if (stocke && *stocke == cherche) return static_cast<int16_t>(i + 1);
+    }
+    return 0;
+}
+
+Resultat ReindexerClients(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+    FichierDonnees& clients = ctx.fichier(Fic_Clients);
+    const int64_t n = ctx.NombreClients;
+    std::string fiches;
+    Resultat r = n > 0 ? clients.lireBloc(1, n, fiches) : Resultat{};
+    FermerFichier(ctx, Fic_Clients);
+    if (r) return r;
+    std::string index;
+    index.reserve(static_cast<std::size_t>(n) * kLongueurCode);
+    for (int64_t i = 0; i < n; ++i) {
+        const char* p = fiches.data() + i * kLongueurClient;
+        if (p[OffsetClient::HorsListes] == 'O') index.append(kLongueurCode, ' ');
+        else index.append(p + OffsetClient::Code, kLongueurCode);
+    }
+    FermerFichier(ctx, Fic_CodesClients);
+    return ecrireFichierAtomique(CheminFichier(ctx, Fic_CodesClients), index);
+}
+
+Resultat CodesClients(Contexte& ctx, bool avecHorsListes, std::vector<std::string>& codes)
+{
+    codes.clear();
+    std::string index;
+    if (Resultat r = lireIndex(ctx, index)) return r;
+    const int64_t n = static_cast<int64_t>(index.size() / kLongueurCode);
+    std::vector<std::string> octets;
+    FichierDonnees propre;
+    for (int64_t i = 0; i < n; ++i) {
+        const char* slot = index.data() + i * kLongueurCode;
+        if (!slotBlanc(slot)) {
+            octets.emplace_back(slot, kLongueurCode);
+        } else if (avecHorsListes) {
+            if (const std::optional<std::string> stocke = codeEnregistre(ctx, i + 1, propre)) octets.push_back(*stocke);
+        }
+    }
+    for (std::string& o : octets) o = droiteSansBlancs(o);
+    // Plain byte order, as the code page 1252 codes compare.
+    std::sort(octets.begin(), octets.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+    });
+    codes.reserve(octets.size());
+    for (const std::string& o : octets) codes.push_back(cp1252VersUtf8(o));
+    return std::nullopt;
+}
+
+Resultat LireClient(Contexte& ctx, int16_t numero, Enr_Client& client)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+    Resultat r = ctx.fichier(Fic_Clients).lire(numero, client);
+    FermerFichier(ctx, Fic_Clients);
+    return r;
+}
+
+Resultat AjouterClient(Contexte& ctx, const Enr_Client& client, int16_t& numero)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+    if (ctx.NombreClients >= kMaxClients) {
+        FermerFichier(ctx, Fic_Clients);
+        return fichierPlein(ctx);
+    }
+    numero = static_cast<int16_t>(ctx.NombreClients + 1);
+    Resultat r = ctx.fichier(Fic_Clients).ecrire(numero, client);
+    if (!r) ctx.NombreClients = numero;
+    FermerFichier(ctx, Fic_Clients);
+    if (r) return r;
+    return ecrireSlot(ctx, numero, client);
+}
+
+bool SecondeAdresseEgale(const Enr_Client& c)
+{
+    const auto d = [](const std::string& s) { return droiteSansBlancs(s); };
+    return d(c.CiviliteLivraison) + d(c.NomLivraison) + d(c.Adresse1Livraison) + d(c.Adresse2Livraison)
+               + d(c.Adresse3Livraison)
+           == d(c.Civilite) + d(c.Nom) + d(c.Adresse1) + d(c.Adresse2) + d(c.Adresse3);
+}
+
+void CopierAdresseDansSeconde(Enr_Client& c)
+{
+    c.CiviliteLivraison = c.Civilite;
+    c.NomLivraison = c.Nom;
+    c.Adresse1Livraison = c.Adresse1;
+    c.Adresse2Livraison = c.Adresse2;
+    c.Adresse3Livraison = c.Adresse3;
+}
+
+std::string TelephoneClient(const Enr_Client& c, int k)
+{
+    const std::string t = ajusterTexte(c.Telephones, 54);
+    const std::u32string points = versCodePoints(t);
+    return droiteSansBlancs(versUtf8(points.substr(static_cast<std::size_t>(k) * 18, 18)));
+}
+
+std::string TelephonesJoints(const std::string& tel, const std::string& fax, const std::string& portable)
+{
+    return ajuste(tel, 18) + ajuste(fax, 18) + ajuste(portable, 18);
+}
+
+std::string AutresJoints(const std::string& a1, const std::string& a2, const std::string& a3)
+{
+    return debutUtf8(a1 + "\t" + a2 + "\t" + a3, 75);
+}
+
+std::optional<double> LireDateNaissance(std::string_view saisie)
+{
+    const std::string s = sansBlancs(saisie);
+    if (s.empty()) return 0.0;
+    // Day, month and a year of four digits; a shorter year goes through the
+    // program's usual reading (two-digit years from 80 are 19yy).
+    int j = 0, m = 0, a = 0;
+    char fin = 0;
+    if (std::sscanf(s.c_str(), "%d/%d/%d%c", &j, &m, &a, &fin) == 3 && s.size() - s.rfind('/') - 1 == 4) {
+        if (a < 1800 || a > 9999 || m < 1 || m > 12 || j < 1) return std::nullopt;
+        const int jours = (m == 2) ? ((a % 4 == 0 && (a % 100 != 0 || a % 400 == 0)) ? 29 : 28)
+                                   : ((m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31);
+        if (j > jours) return std::nullopt;
+        return JourMoisAnVersSerie(j, m, a);
+    }
+    const std::optional<std::string> d = LireDate(s);
+    if (!d) return std::nullopt;
+    return DateCourteVersSerie(*d);
+}
+
+std::string TexteDateComplete(double serie)
+{
+    if (serie == 0.0) return {};
+    int j = 0, m = 0, a = 0;
+    SerieVersJourMoisAn(serie, j, m, a);
+    char texte[16];
+    std::snprintf(texte, sizeof texte, "%02d/%02d/%04d", j, m, a);
+    return texte;
+}
+
+namespace {
+
+// Checks and rewrites one quality date; false when it is not a date.
+bool normaliserDate(std::string& date)
+{
+    if (sansBlancs(date).empty()) {
+        date.clear();
+        return true;
+    }
+    const std::optional<std::string> d = LireDate(date);
+    if (!d) return false;
+    date = *d;
+    return true;
+}
+
+void ajusterChamps(Enr_Client& c)
+{
+    c.Code = ajuste(Majuscules(sansBlancs(c.Code)), 6);
+    c.TypeClient = ajuste(c.TypeClient, 15);
+    c.Qualite = ajuste(c.Qualite, 20);
+    c.Autres = debutUtf8(c.Autres, 75);
+    c.HorsListes = c.HorsListes == "O" ? "O" : "N";
+}
+
+std::string codeDossier(const Contexte& ctx) { return droiteSansBlancs(ctx.DossierCommercialCourant.Code); }
+
+} // namespace
+
+Resultat EnregistrerFiche(Contexte& ctx, FenetreTiers fenetre, SaisieFiche& saisie, int16_t& numeroFiche,
+                          ChampFiche& champ)
+{
+    champ = ChampFiche::Aucun;
+    if (!normaliserDate(saisie.dateDu)) {
+        champ = ChampFiche::DateDu;
+        return Erreur{kMsgDateIncorrecte, {}, {}};
+    }
+    if (!normaliserDate(saisie.dateAu)) {
+        champ = ChampFiche::DateAu;
+        return Erreur{kMsgDateIncorrecte, {}, {}};
+    }
+    if (!saisie.dateDu.empty() && !saisie.dateAu.empty() && CleDate(saisie.dateAu) < CleDate(saisie.dateDu))
+        std::swap(saisie.dateDu, saisie.dateAu);
+    double naissance = 0.0;
+    if (fenetre == FenetreTiers::Donateurs) {
+        const std::optional<double> d = LireDateNaissance(saisie.dateNaissance);
+        if (!d) {
+            champ = ChampFiche::DateNaissance;
+            return Erreur{kMsgDateNaissanceIncorrecte, {}, {}};
+        }
+        naissance = *d;
+        saisie.dateNaissance = TexteDateComplete(naissance);
+    }
+    Enr_Client f = saisie.fiche;
+    f.Code = Majuscules(sansBlancs(f.Code));
+    const int16_t existant = NumeroClient(ctx, f.Code);
+    if (f.Code.empty() || (existant != 0 && existant != numeroFiche)) {
+        champ = ChampFiche::Code;
+        return Erreur{kMsgCodeClientIncorrect, {}, {}};
+    }
+    if (droiteSansBlancs(f.TypeClient).empty())
+        f.TypeClient = fenetre == FenetreTiers::Clients ? ctx.DossierCommercialCourant.TypeClientDefaut
+                                                        : "DONATEUR " + codeDossier(ctx);
+    f.QualiteDu = saisie.dateDu;
+    f.QualiteAu = saisie.dateAu;
+    if (fenetre == FenetreTiers::Clients) {
+        const auto blanc = [](const std::string& s) { return droiteSansBlancs(s).empty(); };
+        if (blanc(f.CiviliteLivraison) && blanc(f.NomLivraison) && blanc(f.Adresse1Livraison)
+            && blanc(f.Adresse2Livraison) && blanc(f.Adresse3Livraison))
+            CopierAdresseDansSeconde(f);
+    }
+    ajusterChamps(f);
+
+    if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+    FichierDonnees& fichier = ctx.fichier(Fic_Clients);
+    const bool nouveau = numeroFiche < 1 || numeroFiche > ctx.NombreClients;
+    if (nouveau) {
+        if (ctx.NombreClients >= kMaxClients) {
+            FermerFichier(ctx, Fic_Clients);
+            return fichierPlein(ctx);
+        }
+        numeroFiche = static_cast<int16_t>(ctx.NombreClients + 1);
+        f.CompteG = ctx.DossierCommercialCourant.CompteClients;
+        f.Secteur = ctx.DossierCommercialCourant.SecteurClients;
+        f.Solde = 0.0;
+        f.BanqueCheques.clear();
+        if (fenetre == FenetreTiers::Clients) {
+            f.DateNaissance = 0.0;
+        } else {
+            f.DateNaissance = naissance;
+            CopierAdresseDansSeconde(f);
+            f.Categorie = 0;
+            f.CodePays.clear();
+            f.NumeroTVA.clear();
+            f.AssujettiTVA = 0;
+        }
+    } else {
+        Enr_Client stocke;
+        if (Resultat r = fichier.lire(numeroFiche, stocke)) {
+            FermerFichier(ctx, Fic_Clients);
+            return r;
+        }
+        // A code never changes once the record exists.
+        f.Code = stocke.Code;
+        f.CompteG = stocke.CompteG;
+        f.Secteur = stocke.Secteur;
+        f.Solde = stocke.Solde;
+        f.BanqueCheques = stocke.BanqueCheques;
+        if (fenetre == FenetreTiers::Clients) {
+            f.DateNaissance = stocke.DateNaissance;
+        } else {
+            f.DateNaissance = naissance;
+            f.Categorie = stocke.Categorie;
+            f.CodePays = stocke.CodePays;
+            f.NumeroTVA = stocke.NumeroTVA;
+            f.AssujettiTVA = stocke.AssujettiTVA;
+            if (SecondeAdresseEgale(stocke)) {
+                CopierAdresseDansSeconde(f);
+            } else {
+                f.CiviliteLivraison = stocke.CiviliteLivraison;
+                f.NomLivraison = stocke.NomLivraison;
+                f.Adresse1Livraison = stocke.Adresse1Livraison;
+                f.Adresse2Livraison = stocke.Adresse2Livraison;
+                f.Adresse3Livraison = stocke.Adresse3Livraison;
+            }
+        }
+    }
+    Resultat r = fichier.ecrire(numeroFiche, f);
+    if (!r && nouveau) ctx.NombreClients = numeroFiche;
+    FermerFichier(ctx, Fic_Clients);
+    if (r) return r;
+    if (Resultat e = ecrireSlot(ctx, numeroFiche, f)) return e;
+    saisie.fiche = f;
+    if (nouveau) return DonnerNomNoteNouveau(ctx, f.Code);
+    return std::nullopt;
+}

@@ -1,0 +1,332 @@
+#include "support/dossier_tiers.h"
+
+#include "common/texte.h"
+#include "ledger/dossier_commercial.h"
+#include "ledger/reparation.h"
+#include "parties/clients.h"
+#include "parties/notes_client.h"
+#include "storage/enr_don_cotisation.h"
+#include "storage/enr_piece_vente.h"
+#include "storage/registre.h"
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class T> T lireA(const std::string& octets, std::size_t offset)
+{
+    T v;
+    std::memcpy(&v, octets.data() + offset, sizeof v);
+    return v;
+}
+
+} // namespace
+
+TEST(EnrClient, LesChampsSontAuxOffsetsDuFichier)
+{
+    Enr_Client c;
+    c.Code = "DUP01";
+    c.Nom = "Dupont Éric";
+    c.Solde = 1234.56;
+    c.HorsListes = "O";
+    c.DateNaissance = 29252.0;   // 01/02/1980
+    c.Autres = "a\tb\tc";
+    const std::string octets = ecrire(c);
+    ASSERT_EQ(octets.size(), static_cast<std::size_t>(LongueurEnregistrement(Fic_Clients)));
+    EXPECT_EQ(octets.substr(0, 6), "DUP01 ");
+    EXPECT_EQ(octets.substr(10, 11), "Dupont \xC9ric");
+    EXPECT_EQ(lireA<double>(octets, 193), 1234.56);
+    EXPECT_EQ(octets[611], 'O');
+    EXPECT_EQ(lireA<double>(octets, 612), 29252.0);
+    const Enr_Client relu = lire<Enr_Client>(std::string_view(octets));
+    EXPECT_EQ(ecrire(relu), octets);
+    EXPECT_EQ(droiteSansBlancs(relu.Nom), "Dupont Éric");
+}
+
+TEST(EnrPiecesEtDons, LongueursEtOffsetsDuRegistre)
+{
+    Enr_PieceVente p;
+    p.PremiereLigne = 70000;
+    p.AssujettiTVA = 1;
+    p.Echeance = "F12";
+    const std::string op = ecrire(p);
+    ASSERT_EQ(op.size(), static_cast<std::size_t>(LongueurEnregistrement(Fic_Factures)));
+    EXPECT_EQ(lireA<int32_t>(op, 225), 70000);
+    EXPECT_EQ(op[445], 1);
+    EXPECT_EQ(op.substr(205, 8), "F12     ");
+    EXPECT_EQ(ecrire(lire<Enr_PieceVente>(std::string_view(op))), op);
+
+    Enr_LignePieceVente l;
+    l.Quantite = -2.5;
+    l.CompteA = 3;
+    const std::string ol = ecrire(l);
+    ASSERT_EQ(ol.size(), static_cast<std::size_t>(LongueurEnregistrement(Fic_LignesFactures)));
+    EXPECT_EQ(lireA<double>(ol, 66), -2.5);
+    EXPECT_EQ(lireA<int16_t>(ol, 93), 3);
+
+    Enr_DonCotisation d;
+    d.Libelle = "Cotisation";
+    d.Regle = 20.0;
+    d.ModeReglement = 4;
+    const std::string od = ecrire(d);
+    ASSERT_EQ(od.size(), static_cast<std::size_t>(LongueurEnregistrement(Fic_DonsCotisations)));
+    EXPECT_EQ(od.substr(214, 10), "Cotisation");
+    EXPECT_EQ(lireA<double>(od, 269), 20.0);
+    EXPECT_EQ(od[277], 4);
+    EXPECT_EQ(ecrire(lire<Enr_DonCotisation>(std::string_view(od))), od);
+}
+
+class Clients : public DossierTiers {};
+
+TEST_F(Clients, NumeroClientCompareLeCodeExactSurSixCaracteres)
+{
+    EXPECT_EQ(NumeroClient(ctx(), "AB"), 0);   // empty file
+    ajouterClient("ZZ");
+    const int16_t ab = ajouterClient("AB");
+    const int16_t hors = ajouterClient("OUT1", "", "", true);
+    EXPECT_EQ(NumeroClient(ctx(), "AB"), ab);
+    EXPECT_EQ(NumeroClient(ctx(), "AB    "), ab);
+    EXPECT_EQ(NumeroClient(ctx(), "AB    XYZ"), ab);   // cut at 6
+    EXPECT_EQ(NumeroClient(ctx(), "ab"), 0);
+    EXPECT_EQ(NumeroClient(ctx(), "   "), 0);
+    EXPECT_EQ(NumeroClient(ctx(), ""), 0);
+    EXPECT_EQ(NumeroClient(ctx(), "OUT1"), hors);   // off the lists, still taken
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_CodesClients)), "ZZ    AB          ");
+}
+
+TEST_F(Clients, LesListesDeCodesSontTrieesEtSansLesHorsListesSaufDemande)
+{
+    for (const char* code : {"MARTIN", "B2", "OUT", "A10", "A9"}) ajouterClient(code, "", "", std::string(code) == "OUT");
+    std::vector<std::string> codes;
+    ASSERT_FALSE(CodesClients(ctx(), false, codes));
+    EXPECT_EQ(codes, (std::vector<std::string>{"A10", "A9", "B2", "MARTIN"}));
+    ASSERT_FALSE(CodesClients(ctx(), true, codes));
+    EXPECT_EQ(codes, (std::vector<std::string>{"A10", "A9", "B2", "MARTIN", "OUT"}));
+}
+
+TEST_F(Clients, UnIndexDeMauvaiseLongueurEstReconstruitALOuverture)
+{
+    ajouterClient("AA");
+    ajouterClient("BB", "", "", true);
+    ajouterClient("CC");
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_CodesClients), "XXXXXXYYYY");
+    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_CodesClients)), "AA          CC    ");
+    EXPECT_EQ(NumeroClient(ctx(), "BB"), 2);
+    // The repair command rebuilds it every time.
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_CodesClients), "QQQQQQRRRRRRSSSSSS");
+    ASSERT_TRUE(ReparationsEnregistrees().ReindexerClients);
+    ASSERT_FALSE(ReparationsEnregistrees().ReindexerClients(ctx()));
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_CodesClients)), "AA          CC    ");
+}
+
+namespace {
+
+SaisieFiche saisie(const std::string& code, const std::string& nom = "NOM", const std::string& ville = "VILLE")
+{
+    SaisieFiche s;
+    s.fiche.Code = code;
+    s.fiche.Nom = nom;
+    s.fiche.Adresse3 = ville;
+    return s;
+}
+
+} // namespace
+
+TEST_F(Clients, UneNouvelleFichePrendLeCompteEtLeSecteurDuDossier)
+{
+    ajouterClient("AA");
+    SaisieFiche s = saisie("nouv");
+    s.fiche.Solde = 99.0;            // never taken from the window
+    s.fiche.BanqueCheques = "BQ";
+    int16_t numero = 2;
+    ChampFiche champ;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
+    EXPECT_EQ(numero, 2);
+    Enr_Client c;
+    ASSERT_FALSE(LireClient(ctx(), 2, c));
+    EXPECT_EQ(c.Code, "NOUV  ");
+    EXPECT_EQ(c.CompteG, ctx().DossierCommercialCourant.CompteClients);
+    EXPECT_EQ(c.Secteur, ctx().DossierCommercialCourant.SecteurClients);
+    EXPECT_NE(c.CompteG, 0);
+    EXPECT_EQ(c.Solde, 0.0);
+    EXPECT_EQ(droiteSansBlancs(c.BanqueCheques), "");
+    EXPECT_EQ(c.HorsListes, "N");
+    EXPECT_EQ(c.TypeClient, ctx().DossierCommercialCourant.TypeClientDefaut);
+    EXPECT_EQ(droiteSansBlancs(c.NomLivraison), "NOM");   // empty second address = the main one
+    EXPECT_EQ(NumeroClient(ctx(), "NOUV"), 2);
+}
+
+TEST_F(Clients, UnCodeVideOuDejaPrisEstRefuseSansRienEcrire)
+{
+    ajouterClient("OUT", "", "", true);
+    const std::string avant = lireTexteBrut(CheminFichier(ctx(), Fic_Clients));
+    for (const char* code : {"OUT", "out", "  "}) {
+        SCOPED_TRACE(code);
+        SaisieFiche s = saisie(code);
+        int16_t numero = 2;
+        ChampFiche champ;
+        const Resultat r = EnregistrerFiche(ctx(), FenetreTiers::Donateurs, s, numero, champ);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kMsgCodeClientIncorrect);
+        EXPECT_EQ(champ, ChampFiche::Code);
+    }
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Clients)), avant);
+}
+
+TEST_F(Clients, LesDatesDeQualiteSontVerifieesPuisRemisesDansLOrdre)
+{
+    SaisieFiche s = saisie("Q1");
+    s.dateDu = "31/12/2024";
+    s.dateAu = "1/1/24";
+    int16_t numero = 1;
+    ChampFiche champ;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
+    EXPECT_EQ(s.dateDu, "01/01/24");
+    EXPECT_EQ(s.dateAu, "31/12/24");
+    Enr_Client c;
+    ASSERT_FALSE(LireClient(ctx(), 1, c));
+    EXPECT_EQ(c.QualiteDu, "01/01/24");
+    EXPECT_EQ(c.QualiteAu, "31/12/24");
+
+    // An end date alone stays as typed; a text that is not a date is refused.
+    s = saisie("Q2");
+    s.dateAu = "5/6/25";
+    numero = 2;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
+    EXPECT_EQ(s.dateDu, "");
+    EXPECT_EQ(s.dateAu, "05/06/25");
+    s = saisie("Q3");
+    s.dateAu = "32/01/25";
+    numero = 3;
+    const Resultat r = EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgDateIncorrecte);
+    EXPECT_EQ(champ, ChampFiche::DateAu);
+}
+
+TEST_F(Clients, LaDateDeNaissanceSeLitAQuatreChiffresEtSeRelitEnEntier)
+{
+    SaisieFiche s = saisie("M1");
+    s.dateNaissance = "1/2/1980";
+    int16_t numero = 1;
+    ChampFiche champ;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Donateurs, s, numero, champ));
+    EXPECT_EQ(s.dateNaissance, "01/02/1980");
+    Enr_Client c;
+    ASSERT_FALSE(LireClient(ctx(), 1, c));
+    EXPECT_EQ(c.DateNaissance, 29252.0);
+    EXPECT_EQ(TexteDateComplete(c.DateNaissance), "01/02/1980");
+    // A year before 1980 stays in its century.
+    EXPECT_EQ(TexteDateComplete(*LireDateNaissance("3/4/1955")), "03/04/1955");
+    EXPECT_EQ(*LireDateNaissance(""), 0.0);
+    for (const char* faux : {"un mot", "30/02/1990", "1/13/1980"}) EXPECT_FALSE(LireDateNaissance(faux)) << faux;
+
+    s = saisie("M2");
+    s.dateNaissance = "hier";
+    numero = 2;
+    const Resultat r = EnregistrerFiche(ctx(), FenetreTiers::Donateurs, s, numero, champ);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgDateNaissanceIncorrecte);
+    EXPECT_EQ(champ, ChampFiche::DateNaissance);
+}
+
+TEST_F(Clients, LaFenetreDesMembresGardeLesDonneesClientEtLAdresseDistincte)
+{
+    // A customer with VAT data and a separate correspondence address.
+    SaisieFiche s = saisie("C1", "SOCIETE", "PARIS");
+    s.fiche.NomLivraison = "SERVICE COURRIER";
+    s.fiche.Adresse3Livraison = "LYON";
+    s.fiche.Categorie = 2;
+    s.fiche.AssujettiTVA = 1;
+    s.fiche.NumeroTVA = "FR123";
+    int16_t numero = 1;
+    ChampFiche champ;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
+    // The member window changes the main address: the second one stays.
+    SaisieFiche m = saisie("C1", "SOCIETE NOUVELLE", "MARSEILLE");
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Donateurs, m, numero, champ));
+    Enr_Client c;
+    ASSERT_FALSE(LireClient(ctx(), 1, c));
+    EXPECT_EQ(droiteSansBlancs(c.Nom), "SOCIETE NOUVELLE");
+    EXPECT_EQ(droiteSansBlancs(c.NomLivraison), "SERVICE COURRIER");
+    EXPECT_EQ(c.Categorie, 2);
+    EXPECT_EQ(c.AssujettiTVA, 1);
+    EXPECT_EQ(droiteSansBlancs(c.NumeroTVA), "FR123");
+
+    // A member whose two addresses were the same keeps them the same.
+    SaisieFiche n = saisie("M1", "DURAND", "NANTES");
+    n.fiche.TypeClient = "";
+    int16_t numero2 = 2;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Donateurs, n, numero2, champ));
+    ASSERT_FALSE(LireClient(ctx(), 2, c));
+    EXPECT_EQ(droiteSansBlancs(c.TypeClient), "DONATEUR EXE");
+    EXPECT_EQ(c.Categorie, 0);
+    EXPECT_TRUE(SecondeAdresseEgale(c));
+    n = saisie("M1", "DURAND", "BREST");
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Donateurs, n, numero2, champ));
+    ASSERT_FALSE(LireClient(ctx(), 2, c));
+    EXPECT_EQ(droiteSansBlancs(c.Adresse3Livraison), "BREST");
+
+    // The customer window: a second address emptied again follows the main one.
+    SaisieFiche v = saisie("C1", "SOCIETE", "PARIS");
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, v, numero, champ));
+    ASSERT_FALSE(LireClient(ctx(), 1, c));
+    EXPECT_TRUE(SecondeAdresseEgale(c));
+}
+
+TEST_F(Clients, OterDesListesVideLaCaseDeLIndex)
+{
+    SaisieFiche s = saisie("X1");
+    int16_t numero = 1;
+    ChampFiche champ;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
+    s = saisie("X1");
+    s.fiche.HorsListes = "O";
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_CodesClients)), "      ");
+    EXPECT_EQ(NumeroClient(ctx(), "X1"), 1);
+}
+
+// The registry refuses to open a file of more than 32767 records: the
+// 32768th customer would leave the commercial dossier unopenable, so it is
+// refused before anything is written.
+TEST_F(Clients, UnFichierPleinRefuseLaFicheSuivanteAvantToutEcriture)
+{
+    {
+        std::string plein(static_cast<std::size_t>(kMaxClients) * 620, ' ');
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxClients); ++i) plein[i * 620 + 611] = 'N';
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_Clients), plein);
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_CodesClients), std::string(std::size_t(kMaxClients) * 6, ' '));
+    }
+    SaisieFiche s = saisie("DERNIER");
+    int16_t numero = kMaxClients + 1;
+    ChampFiche champ;
+    const Resultat r = EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierClientsPlein);
+    ASSERT_EQ(r->mots.size(), 2u);
+    EXPECT_EQ(r->mots[0], "CLIEN_55.EXE");
+    EXPECT_EQ(r->mots[1], "32767");
+    EXPECT_EQ(fs::file_size(CheminFichier(ctx(), Fic_Clients)), std::uintmax_t(kMaxClients) * 620);
+    EXPECT_EQ(fs::file_size(CheminFichier(ctx(), Fic_CodesClients)), std::uintmax_t(kMaxClients) * 6);
+    int16_t n = 0;
+    EXPECT_TRUE(AjouterClient(ctx(), Enr_Client{}, n));
+    EXPECT_FALSE(OuvrirDossierCommercial(ctx()));   // still opens
+}
+
+TEST_F(Clients, LesNotesDUneNouvelleFicheSuiventSonCode)
+{
+    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "Premier contact\r\n");
+    EXPECT_EQ(CheminNoteClient(ctx(), kCodeNoteNouveau).filename(), "EXE - New.txt");
+    SaisieFiche s = saisie("a/b?");
+    int16_t numero = 1;
+    ChampFiche champ;
+    ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
+    EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), kCodeNoteNouveau)));
+    EXPECT_EQ(lireTexteBrut(ctx().CheminDossier / "EXE - A-B-.txt"), "Premier contact\r\n");
+}

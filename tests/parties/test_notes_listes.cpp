@@ -1,0 +1,105 @@
+#include "support/dossier_tiers.h"
+
+#include "common/texte.h"
+#include "parties/listes_reference.h"
+#include "parties/notes_client.h"
+#include "storage/registre.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+class NotesEtListes : public DossierTiers {};
+
+TEST(NomNoteDeCode, ChaqueNomResteUnNomSimpleDuDossier)
+{
+    struct Cas { const char* code; const char* attendu; };
+    const Cas cas[] = {
+        {"A/B?  ", "A-B-"}, {"X:Y*Z", "X-Y-Z"}, {"<|>\"", "----"}, {"A\\B", "A-B"},
+        {"A\tB", "A-B"},    {"..", "--"},       {"A..B", "A--B"}, {"AB.", "AB-"}, {"A.B", "A.B"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(NomNoteDeCode(c.code), c.attendu);
+        EXPECT_TRUE(NomDeFichierSur("ABC - " + NomNoteDeCode(c.code) + ".txt"));
+    }
+}
+
+TEST_F(NotesEtListes, UneNoteSansChangementNEcritRienEtUneNoteVideeSEfface)
+{
+    NoteClient note;
+    ASSERT_FALSE(OuvrirNoteClient(ctx(), "DUP", note));
+    EXPECT_EQ(note.fichier.filename(), "EXE - DUP.txt");
+    EXPECT_EQ(note.texte, note.texteInitial);
+    ASSERT_FALSE(FermerNoteClient(note, note.texte));
+    EXPECT_FALSE(fs::exists(note.fichier));
+
+    // The template is proposed; a typed note is written with one final CR LF.
+    ecrireTexteBrut(CheminMasqueNotes(ctx()), "Objet :\r\n");
+    ASSERT_FALSE(OuvrirNoteClient(ctx(), "DUP", note));
+    EXPECT_EQ(note.texte, "Objet :\n");
+    ASSERT_FALSE(FermerNoteClient(note, note.texte));
+    EXPECT_FALSE(fs::exists(note.fichier));
+    ASSERT_FALSE(FermerNoteClient(note, "Objet : adhésion\n\n\n"));
+    EXPECT_EQ(lireTexteBrut(note.fichier), "Objet : adh\xE9sion\r\n");
+
+    // Reopened, the file's text is shown; emptied, or only line ends, it goes.
+    ASSERT_FALSE(OuvrirNoteClient(ctx(), "DUP", note));
+    EXPECT_EQ(note.texte, "Objet : adhésion\n");
+    ASSERT_FALSE(FermerNoteClient(note, "\n\n"));
+    EXPECT_FALSE(fs::exists(note.fichier));
+    ecrireTexteBrut(note.fichier, "x\r\n");
+    ASSERT_FALSE(FermerNoteClient(note, ""));
+    EXPECT_FALSE(fs::exists(note.fichier));
+}
+
+TEST_F(NotesEtListes, LeMasqueModifieRemplaceUneNoteEncoreInchangee)
+{
+    NoteClient note;
+    ASSERT_FALSE(OuvrirNoteClient(ctx(), "DUP", note));
+    ecrireTexteBrut(CheminMasqueNotes(ctx()), "Nouveau masque\r\n");
+    EXPECT_FALSE(RelireMasqueNote(ctx(), note, "déjà tapé"));
+    EXPECT_TRUE(RelireMasqueNote(ctx(), note, note.texte));
+    EXPECT_EQ(note.texte, "Nouveau masque\n");
+}
+
+TEST_F(NotesEtListes, LesNotesNouvellesSEffacentAuDebutDUneCreation)
+{
+    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "x\r\n");
+    SupprimerNoteNouveau(ctx());
+    EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), kCodeNoteNouveau)));
+    // A code that already has notes keeps them: the new ones stay aside.
+    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "nouvelles\r\n");
+    ecrireTexteBrut(CheminNoteClient(ctx(), "AB"), "anciennes\r\n");
+    ASSERT_FALSE(DonnerNomNoteNouveau(ctx(), "AB"));
+    EXPECT_EQ(lireTexteBrut(CheminNoteClient(ctx(), "AB")), "anciennes\r\n");
+}
+
+TEST_F(NotesEtListes, LEditeurDeListesEcritSansLignesVidesAvecUneMajuscule)
+{
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_LibellesDons), "Cotisation\r\n\r\nDon\r\n");
+    std::vector<std::string> elements;
+    ASSERT_FALSE(LireListe(ctx(), Fic_LibellesDons, elements));
+    EXPECT_EQ(elements, (std::vector<std::string>{"Cotisation", "", "Don"}));
+    ASSERT_FALSE(EcrireListe(ctx(), Fic_LibellesDons, {"Cotisation", "", "don manuel  ", "   ", "éTÉ"}));
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_LibellesDons)), "Cotisation\r\nDon manuel\r\n\xC9T\xC9\r\n");
+    // A missing list reads as empty and is created.
+    ASSERT_FALSE(LireListe(ctx(), Fic_EtablissementsFinanciers, elements));
+    EXPECT_TRUE(elements.empty());
+    EXPECT_TRUE(fs::exists(CheminFichier(ctx(), Fic_EtablissementsFinanciers)));
+    EXPECT_EQ(CheminFichier(ctx(), Fic_EtablissementsFinanciers).extension(), ".EXE");
+}
+
+// A record window open while the list editor changed the list must not undo
+// that change when it closes: it appends only what its own user typed.
+TEST_F(NotesEtListes, UneFenetreQuiFermeNAjouteQueCeQueSonUtilisateurATape)
+{
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_TypesClients), "CLIENT EXE\r\nMEMBRE EXE\r\n");
+    // Meanwhile the editor deletes "MEMBRE EXE" and adds "BIENFAITEUR".
+    ASSERT_FALSE(EcrireListe(ctx(), Fic_TypesClients, {"CLIENT EXE", "BIENFAITEUR"}));
+    ASSERT_FALSE(AjouterElementsListe(ctx(), Fic_TypesClients, {"CLIENT EXE", "SYMPATHISANT", ""}));
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_TypesClients)), "CLIENT EXE\r\nBIENFAITEUR\r\nSYMPATHISANT\r\n");
+    const auto avant = fs::last_write_time(CheminFichier(ctx(), Fic_TypesClients));
+    ASSERT_FALSE(AjouterElementsListe(ctx(), Fic_TypesClients, {"BIENFAITEUR"}));
+    EXPECT_EQ(fs::last_write_time(CheminFichier(ctx(), Fic_TypesClients)), avant);
+}

@@ -1,0 +1,124 @@
+#include "support/dossier_tiers.h"
+
+#include "parties/clients.h"
+#include "parties/recherche_tiers.h"
+#include "storage/registre.h"
+
+namespace {
+
+std::vector<std::string> codes(const std::vector<LigneTiers>& lignes)
+{
+    std::vector<std::string> c;
+    for (const LigneTiers& l : lignes) c.push_back(l.code);
+    return c;
+}
+
+} // namespace
+
+class RechercheTiers : public DossierTiers {
+protected:
+    std::vector<std::string> chercher(const std::string& extrait, bool avecHorsListes = false)
+    {
+        std::vector<LigneTiers> lignes;
+        EXPECT_FALSE(RechercherTiers(ctx(), extrait, avecHorsListes, lignes));
+        return codes(lignes);
+    }
+};
+
+TEST_F(RechercheTiers, LesMotsSeSuiventDansLOrdreAtraversLesChamps)
+{
+    ajouterClient("M1", "DUPONT Hélène", "75012 PARIS");
+    ajouterClient("M2", "PARIS Louis", "44000 DUPONTVILLE");
+    ajouterClient("M3", "MARTIN", "NANTES", true);
+    EXPECT_EQ(chercher("dupont paris"), (std::vector<std::string>{"M1"}));
+    EXPECT_EQ(chercher("paris dupont"), (std::vector<std::string>{"M2"}));
+    EXPECT_EQ(chercher("HELENE"), (std::vector<std::string>{"M1"}));
+    EXPECT_EQ(chercher("  "), (std::vector<std::string>{"M1", "M2"}));
+    EXPECT_EQ(chercher("", true), (std::vector<std::string>{"M1", "M2", "M3"}));
+    EXPECT_EQ(chercher("D?PONT [A-M] 75###"), (std::vector<std::string>{"M1"}));
+    EXPECT_EQ(chercher("M2"), (std::vector<std::string>{"M2"}));   // the code is searched too
+}
+
+TEST_F(RechercheTiers, LeTexteCherchePorteToutesLesCoordonnees)
+{
+    Enr_Client c;
+    c.Code = "T1";
+    c.NomLivraison = "SERVICE COURRIER";
+    c.Telephones = TelephonesJoints("01 02 03 04 05", "", "06 07");
+    c.Courriel = "t1@exemple.fr";
+    c.Autres = "note un\tnote deux\t";
+    c.Qualite = "TRESORIER";
+    c.Solde = 12.5;
+    c.TypeClient = "MEMBRE EXE";
+    int16_t n = 0;
+    ASSERT_FALSE(AjouterClient(ctx(), c, n));
+    for (const char* extrait : {"courrier", "01 05", "06 07", "exemple.fr", "un deux", "tresorier"})
+        EXPECT_EQ(chercher(extrait).size(), 1u) << extrait;
+    std::vector<LigneTiers> lignes;
+    ASSERT_FALSE(RechercherTiers(ctx(), "T1", false, lignes));
+    ASSERT_EQ(lignes.size(), 1u);
+    EXPECT_EQ(lignes[0].numero, 1);
+    EXPECT_EQ(lignes[0].type, "MEMBRE EXE");
+    EXPECT_EQ(lignes[0].solde, 12.5);
+    EXPECT_FALSE(lignes[0].horsListes);
+}
+
+TEST_F(RechercheTiers, LHistoriqueLitLesDonsEtLesPiecesDuSeulTiers)
+{
+    ajouterClient("A");
+    ajouterClient("B");
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    for (int16_t i = 1; i <= 3; ++i) {
+        Enr_DonCotisation d;
+        d.Client = i == 2 ? 2 : 1;
+        d.Montant = 10.0 * i;
+        ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(i, d));
+    }
+    FermerFichier(ctx(), Fic_DonsCotisations);
+    std::vector<LigneDon> dons;
+    ASSERT_FALSE(HistoriqueDons(ctx(), 1, dons));
+    ASSERT_EQ(dons.size(), 2u);
+    EXPECT_EQ(dons[0].numero, 3);   // newest first
+    EXPECT_EQ(dons[1].don.Montant, 10.0);
+
+    // Order 1 was turned into an invoice, order 2 is open; invoice 1 has two lines.
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Commandes));
+    Enr_PieceVente cmd;
+    cmd.Client = 1;
+    cmd.Echeance = "F1";
+    cmd.PremiereLigne = 1;
+    ASSERT_FALSE(ctx().fichier(Fic_Commandes).ecrire(1, cmd));
+    cmd.Echeance = "01/02/05";
+    cmd.PremiereLigne = 1;
+    cmd.DerniereLigne = 0;
+    ASSERT_FALSE(ctx().fichier(Fic_Commandes).ecrire(2, cmd));
+    FermerFichier(ctx(), Fic_Commandes);
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Factures));
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LignesFactures));
+    Enr_PieceVente fac;
+    fac.Client = 1;
+    fac.PremiereLigne = 2;
+    fac.DerniereLigne = 3;
+    ASSERT_FALSE(ctx().fichier(Fic_Factures).ecrire(1, fac));
+    fac.Client = 2;
+    ASSERT_FALSE(ctx().fichier(Fic_Factures).ecrire(2, fac));
+    for (int32_t i = 1; i <= 3; ++i) {
+        Enr_LignePieceVente l;
+        l.Designation = "L" + std::to_string(i);
+        l.PrixTTC = 10.0;
+        l.Remise = 10.0;
+        l.Quantite = 3.0;
+        ASSERT_FALSE(ctx().fichier(Fic_LignesFactures).ecrire(i, l));
+    }
+    FermerFichier(ctx(), Fic_Factures);
+    FermerFichier(ctx(), Fic_LignesFactures);
+    std::vector<DocumentHistorique> docs;
+    ASSERT_FALSE(HistoriqueVentes(ctx(), 1, docs));
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(CleDocument(docs[0].genre, docs[0].numero), "C2");
+    EXPECT_TRUE(docs[0].lignes.empty());
+    EXPECT_EQ(CleDocument(docs[1].genre, docs[1].numero), "F1");
+    ASSERT_EQ(docs[1].lignes.size(), 2u);
+    EXPECT_EQ(docs[1].lignes[0].Designation.substr(0, 2), "L2");
+    EXPECT_NEAR(MontantLigne(docs[1].lignes[0]), 27.0, 1e-9);
+}

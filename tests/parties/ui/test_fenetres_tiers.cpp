@@ -1,0 +1,246 @@
+// Window tests of the customer, member and donor windows.
+#include "support/dossier_tiers.h"
+
+#include "common/texte.h"
+#include "parties/clients.h"
+#include "parties/listes_reference.h"
+#include "parties/notes_client.h"
+#include "parties/ui/fiche_tiers.h"
+#include "parties/ui/gestion_listes.h"
+#include "parties/ui/note_client.h"
+#include "parties/ui/recherche_client.h"
+#include "platform/grille.h"
+#include "storage/registre.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void capturer(QWidget& w, const char* nom)
+{
+    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
+    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+}
+
+// Runs `action` on the first modal window or pop-up menu that opens.
+void quandModale(std::function<bool()> action)
+{
+    auto essai = std::make_shared<std::function<void()>>();
+    *essai = [action, essai] {
+        if (!action()) QTimer::singleShot(20, *essai);
+    };
+    QTimer::singleShot(20, *essai);
+}
+
+void taper(QWidget* w, const QString& texte)
+{
+    w->setFocus();
+    QTest::keyClicks(w, texte);
+}
+
+} // namespace
+
+class FenetresTiers : public DossierTiers {
+protected:
+    void SetUp() override
+    {
+        DossierTiers::SetUp();
+        ctx().DateDuJour = "14/12/26";
+    }
+};
+
+TEST_F(FenetresTiers, UnClientCreeAuClavierSeRetrouveEtSesNotesSOuvrentDuMenu)
+{
+    FicheTiers fiche(ctx(), FenetreTiers::Clients);
+    fiche.show();
+    QApplication::processEvents();
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+    EXPECT_FALSE(fiche.Cmd_Valider->isEnabled());
+
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+    QApplication::sendEvent(fiche.CodeClient->lineEdit(), &plus);   // "+": a new customer
+    ASSERT_TRUE(fiche.enSaisie());
+    EXPECT_EQ(ctx().SaisieEnCours, 100);
+    EXPECT_EQ(QApplication::focusWidget(), fiche.CodeNouveauClient);
+    QTest::keyClicks(fiche.CodeNouveauClient, "dup01x");
+    EXPECT_EQ(fiche.CodeNouveauClient->text(), "DUP01X");
+    taper(fiche.NomClient, "dupont helene");
+    taper(fiche.Adresse3, "75012 paris");
+    taper(fiche.Autres[0], "h.dupont@exemple.fr");
+    capturer(fiche, "gestion_clients");
+    QTest::keyClick(fiche.Autres[0], Qt::Key_Return);   // "&Valider"
+    EXPECT_FALSE(fiche.enSaisie());
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+    ASSERT_EQ(NumeroClient(ctx(), "DUP01X"), 1);
+    Enr_Client c;
+    ASSERT_FALSE(LireClient(ctx(), 1, c));
+    EXPECT_EQ(droiteSansBlancs(c.Nom), "DUPONT HELENE");
+    EXPECT_EQ(droiteSansBlancs(c.Adresse3Livraison), "75012 PARIS");
+    EXPECT_EQ(c.CompteG, ctx().DossierCommercialCourant.CompteClients);
+    EXPECT_EQ(fiche.CodeClient->findText("DUP01X"), fiche.CodeClient->count() - 1);
+
+    RechercheClient recherche(ctx(), 1);
+    recherche.resize(900, 600);
+    recherche.show();
+    QApplication::processEvents();
+    recherche.c.Extrait->setText(QStringLiteral("HÉLÈNE PARIS"));   // accents folded
+    recherche.c.Extrait->setFocus();
+    QTest::keyClick(recherche.c.Extrait, Qt::Key_Return);
+    ASSERT_EQ(recherche.c.ListeClients->NombreLignes(), 1);
+    EXPECT_EQ(recherche.c.ListeClients->Texte(1, 1), "DUP01X");
+    recherche.SSTab1->setCurrentIndex(0);
+    recherche.c.ListeClients->SelectionnerLigne(1);
+    EXPECT_EQ(recherche.details->AutresInfos[0]->text(), "h.dupont@exemple.fr");
+
+    // The pop-up item "<N>" opens the notes; the note typed is saved.
+    quandModale([] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return false;
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == "<N>") {
+                EXPECT_TRUE(a->isEnabled());
+                a->trigger();
+            }
+        menu->close();
+        quandModale([] {
+            auto* note = qobject_cast<Note_Client*>(QApplication::activeModalWidget());
+            if (!note) return false;
+            EXPECT_EQ(note->windowTitle(), "Notes sur le membre, donateur ou client de code DUP01X");
+            note->Text_Note->setPlainText("Appeler en janvier");
+            capturer(*note, "note_client");
+            note->Cmd_OK->click();
+            return true;
+        });
+        return true;
+    });
+    emit recherche.c.ListeClients->boutonSouris(Qt::RightButton, 1, 1, QPoint(20, 40));   // right click on the row
+    QApplication::processEvents();
+    EXPECT_EQ(lireTexteBrut(CheminNoteClient(ctx(), "DUP01X")), "Appeler en janvier\r\n");
+    recherche.SSTab1->setCurrentIndex(2);
+    recherche.SSTab1->setCurrentIndex(0);
+    EXPECT_TRUE(recherche.Lbl_Notes->isVisibleTo(&recherche));
+    capturer(recherche, "recherche_client");
+}
+
+TEST_F(FenetresTiers, UnMembreHorsListesOuvertParSonCodeCocheLaCaseEtEstChoisi)
+{
+    ajouterClient("A#1", "MARTIN", "LYON", true);
+    ajouterClient("A11", "DURAND", "LYON");
+    ctx().CommandeFeuille = "A#1";
+    RechercheClient recherche(ctx(), 2);
+    recherche.show();
+    recherche.activer();
+    EXPECT_TRUE(recherche.c.Check_ClientHorsListes->isChecked());
+    const int r = recherche.c.ListeClients->LigneSelectionnee();
+    ASSERT_GE(r, 1);
+    EXPECT_EQ(recherche.c.ListeClients->Texte(1, r), "A#1");
+    EXPECT_EQ(recherche.c.ListeClients->NombreLignes(), 1);   // matched as a code, not as "A" + digit + "1"
+    EXPECT_EQ(recherche.c.ListeClients->CouleurFond(1, r), QColor(255, 192, 192));
+    EXPECT_EQ(recherche.SSTab1->currentIndex(), 2);   // no donation: the sales tab
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
+}
+
+TEST_F(FenetresTiers, LeSelecteurRendLeCodeChoisiOuRienAvecFermer)
+{
+    ajouterClient("ZZ1", "ZOLA", "PARIS");
+    {
+        quandModale([] {
+            auto* p = qobject_cast<RechercheClientSaisie*>(QApplication::activeModalWidget());
+            if (!p) return false;
+            EXPECT_TRUE(p->c.Check_ClientHorsListes->isChecked());
+            p->rechercher();
+            p->c.ListeClients->SelectionnerLigne(1);
+            capturer(*p, "recherche_client_saisie");
+            p->c.Quitter->click();
+            return true;
+        });
+        EXPECT_EQ(ChoisirClient(ctx(), nullptr, true), "");
+        EXPECT_EQ(ctx().CodeChoisi, "");
+    }
+    quandModale([] {
+        auto* p = qobject_cast<RechercheClientSaisie*>(QApplication::activeModalWidget());
+        if (!p) return false;
+        EXPECT_FALSE(p->c.Check_ClientHorsListes->isChecked());
+        EXPECT_EQ(p->c.ListeClients->NombreLignes(), 0);
+        p->c.Extrait->setText("zola");
+        p->rechercher();
+        p->c.ListeClients->SelectionnerLigne(1);
+        QTest::keyClick(p->c.ListeClients, Qt::Key_Return);
+        return true;
+    });
+    EXPECT_EQ(ChoisirClient(ctx(), nullptr, false), "ZZ1");
+}
+
+TEST_F(FenetresTiers, LaFenetreDesMembresProposeSesTypesEtSaDateDeNaissance)
+{
+    ajouterClient("M1", "LEROY", "NANTES");
+    FicheTiers fiche(ctx(), FenetreTiers::Donateurs);
+    fiche.show();
+    QApplication::processEvents();
+    EXPECT_EQ(fiche.windowTitle(), "Gestion des membres et donateurs - Dossier EXE");
+    EXPECT_EQ(fiche.LeTypeClient->count(), 2);
+    EXPECT_EQ(fiche.LeTypeClient->currentText(), "MEMBRE EXE");
+    ctx().CommandeFeuille = "M1";
+    fiche.activer();   // shows it and starts modifying it
+    ASSERT_TRUE(fiche.enSaisie());
+    EXPECT_FALSE(fiche.CodeNouveauClient->isEnabled());
+    fiche.Txt_DateDeNaissance->setText("1/2/1980");
+    fiche.LeTypeClient->setEditText("BIENFAITEUR");
+    capturer(fiche, "gestion_donateurs");
+    fiche.Cmd_Valider->click();
+    EXPECT_FALSE(fiche.enSaisie());
+    Enr_Client c;
+    ASSERT_FALSE(LireClient(ctx(), 1, c));
+    EXPECT_EQ(c.DateNaissance, 29252.0);
+    fiche.CodeClient->setEditText("M1");
+    EXPECT_EQ(fiche.Txt_DateDeNaissance->text(), "01/02/1980");
+    fiche.close();
+    std::vector<std::string> types;
+    ASSERT_FALSE(LireListe(ctx(), Fic_TypesClients, types));
+    EXPECT_EQ(types, (std::vector<std::string>{"MEMBRE EXE", "DONATEUR EXE", "BIENFAITEUR"}));
+}
+
+TEST_F(FenetresTiers, LEditeurDeListesAjouteEtSupprimeAuClavier)
+{
+    {
+        GestionListes listes(ctx());
+        listes.show();
+        QApplication::processEvents();
+        EXPECT_EQ(ctx().SaisieEnCours, 100);
+        listes.Combo1->setCurrentIndex(2);   // donation labels, typed as they come
+        QTest::keyClick(listes.ListeLibelle, Qt::Key_Insert);
+        ASSERT_TRUE(listes.editionOuverte());
+        QTest::keyClicks(listes.Libelle, "don en nature");
+        QTest::keyClick(listes.Libelle, Qt::Key_Return);
+        QTest::keyClick(listes.ListeLibelle, Qt::Key_Insert);
+        QTest::keyClick(listes.Libelle, Qt::Key_Escape);   // an added row abandoned goes
+        EXPECT_EQ(listes.ListeLibelle->NombreLignes(), 1);
+        capturer(listes, "gestion_listes");
+        listes.Combo1->setCurrentIndex(1);   // qualities, in capitals
+        QTest::keyClick(listes.ListeLibelle, Qt::Key_Insert);
+        QTest::keyClicks(listes.Libelle, "tresorier");
+        EXPECT_EQ(listes.Libelle->text(), "TRESORIER");
+        QTest::keyClick(listes.Libelle, Qt::Key_Return);
+        listes.close();
+    }
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_LibellesDons)), "Don en nature\r\n");
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Qualites)), "TRESORIER\r\n");
+}
