@@ -64,7 +64,7 @@ std::string CodeLettrage(int32_t n)
     return sansBlancs(code);
 }
 
-void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
+Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
 {
     constexpr std::size_t kLongueur = 82;
     for (int annee = 1; annee <= 99; ++annee) {
@@ -72,7 +72,7 @@ void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t
         std::error_code ec;
         if (!std::filesystem::exists(chemin, ec)) continue;
         std::string octets;
-        if (lireFichierEntier(chemin, octets)) continue;
+        if (Resultat r = lireFichierEntier(chemin, octets)) return r;
         // Only three fields matter: read them in place rather than decoding every line.
         for (std::size_t debut = 0; debut + kLongueur <= octets.size(); debut += kLongueur) {
             const std::string_view ligne = std::string_view(octets).substr(debut, kLongueur);
@@ -87,6 +87,7 @@ void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t
             if (compteur < INT16_MAX) ++compteur;
         }
     }
+    return std::nullopt;
 }
 
 std::string ProchainLettrage(const CompteursLettrage& compteurs)

@@ -24,13 +24,14 @@ public:
     {
         const int n = ctx.NombreEcritures;
         if (n <= 0) return;
+        // A year that cannot be read is a failure to report, never "nothing found".
         std::string index;
-        if (ctx.fichier(Fic_IndexEcritures).lireBloc(1, int64_t(n) * 2, index)) return;
+        if ((m_erreur = ctx.fichier(Fic_IndexEcritures).lireBloc(1, int64_t(n) * 2, index))) return;
         std::string ecritures;
-        if (ctx.fichier(Fic_Ecritures).lireBloc(1, n, ecritures)) return;
+        if ((m_erreur = ctx.fichier(Fic_Ecritures).lireBloc(1, n, ecritures))) return;
         std::string lignes;
         if (ctx.NombreLignesEcritures > 0
-            && ctx.fichier(Fic_LignesEcritures).lireBloc(1, ctx.NombreLignesEcritures, lignes))
+            && (m_erreur = ctx.fichier(Fic_LignesEcritures).lireBloc(1, ctx.NombreLignesEcritures, lignes)))
             return;
         m_lignes.reserve(std::size_t(ctx.NombreLignesEcritures));
         const std::size_t ll = Disposition<Enr_LigneEcriture>::taille;
@@ -49,6 +50,12 @@ public:
         Enr_Ecriture ecriture;
     };
     const std::vector<Entree>& ordre() const { return m_ordre; }
+    // The read failure, as a failed search (no field to focus).
+    std::optional<EchecRecherche> echecLecture() const
+    {
+        if (!m_erreur) return std::nullopt;
+        return EchecRecherche{*m_erreur, ChampRecherche::Aucun};
+    }
     // Line l (from 1); a blank line when out of the file.
     const Enr_LigneEcriture& ligne(int32_t l) const
     {
@@ -83,6 +90,7 @@ public:
 
 private:
     const Contexte& m_ctx;
+    Resultat m_erreur;
     std::vector<Entree> m_ordre;
     std::vector<Enr_LigneEcriture> m_lignes;
 };
@@ -113,8 +121,9 @@ std::optional<EchecRecherche> RechercherJournal(const Contexte& ctx, CritereJour
     const int16_t j = IndexJournal(ctx, critere.journal);
     const bool tous = sansBlancs(critere.journal).empty();
     if (!tous && j == 0) return echec(kMsgJournalInconnuRecherche, ChampRecherche::Journal);
-    lignes.clear();
     const LectureAnnee annee(ctx);
+    if (auto echecLecture = annee.echecLecture()) return echecLecture;
+    lignes.clear();
     annee.pourChaqueLigne([&](const LectureAnnee::Entree& e, int32_t l) {
         if (CleDate(e.ecriture.Date) >= cle && (tous || e.ecriture.Journal == j)) lignes.push_back(annee.rangee(e, l));
     });
@@ -129,8 +138,9 @@ std::optional<EchecRecherche> RechercherExtrait(const Contexte& ctx, CritereExtr
     if (critere.option == 0 && critere.extraitPiece.empty()) return echec(kMsgExtraitVide, ChampRecherche::Extrait0);
     if (critere.option != 0 && critere.extraitLibelle.empty())
         return echec(kMsgExtraitVide, ChampRecherche::Extrait1);
-    lignes.clear();
     const LectureAnnee annee(ctx);
+    if (auto echecLecture = annee.echecLecture()) return echecLecture;
+    lignes.clear();
     for (const LectureAnnee::Entree& e : annee.ordre()) {
         const bool entiere = critere.option == 0 ? TexteContientMots(e.ecriture.Piece, critere.extraitPiece)
                                                  : TexteContientMots(e.ecriture.Libelle, critere.extraitLibelle);
@@ -163,9 +173,10 @@ std::optional<EchecRecherche> RechercherReference(const Contexte& ctx, CritereRe
     if (!critere.compteG.empty() && compte == 0) return echec(kMsgCompteInconnuRecherche, ChampRecherche::CompteG);
     if (critere.piece.empty() && compte == 0) return echec(kMsgExtraitVide, ChampRecherche::Piece);
     avecSolde = compte != 0;
+    const LectureAnnee annee(ctx);
+    if (auto echecLecture = annee.echecLecture()) return echecLecture;
     lignes.clear();
     double solde = 0.0;
-    const LectureAnnee annee(ctx);
     annee.pourChaqueLigne([&](const LectureAnnee::Entree& e, int32_t l) {
         const Enr_LigneEcriture& lg = annee.ligne(l);
         if (compte != 0 && lg.CompteG != compte) return;
@@ -194,8 +205,9 @@ std::optional<EchecRecherche> RechercherMontant(const Contexte& ctx, CritereMont
     const double x2 = std::fabs(ValeurNombre(critere.montantMaxi));
     critere.montantMini = FormaterNombre(ValeurNombre(critere.montantMini), "########0.00");
     critere.montantMaxi = FormaterNombre(ValeurNombre(critere.montantMaxi), "########0.00");
-    lignes.clear();
     const LectureAnnee annee(ctx);
+    if (auto echecLecture = annee.echecLecture()) return echecLecture;
+    lignes.clear();
     annee.pourChaqueLigne([&](const LectureAnnee::Entree& e, int32_t l) {
         const Enr_LigneEcriture& lg = annee.ligne(l);
         const double a = std::fabs(ArrondirCentimes(lg.Debit - lg.Credit));
