@@ -22,6 +22,11 @@ public:
     GardeCadre(QWidget* fenetre, QMdiSubWindow* cadre) : QObject(cadre), m_cadre(cadre)
     {
         fenetre->installEventFilter(this);
+        // A window deleted by its own code takes its frame along too.
+        QPointer<QMdiSubWindow> garde(cadre);
+        connect(fenetre, &QObject::destroyed, cadre, [garde] {
+            if (garde) garde->deleteLater();
+        });
     }
 
 protected:
@@ -31,7 +36,12 @@ protected:
             m_fermeture = true;
         } else if (event->type() == QEvent::Hide && m_fermeture) {
             m_fermeture = false;
-            if (m_cadre) m_cadre->close();
+            // The window has accepted its close: its frame goes with it (the
+            // frame's own close would ask the window again while it closes).
+            if (m_cadre) {
+                m_cadre->hide();
+                m_cadre->deleteLater();
+            }
         } else if (event->type() == QEvent::Show) {
             m_fermeture = false;
         }

@@ -131,7 +131,8 @@ TEST(Grille, SelectionDePlusieursLignes)
     EXPECT_EQ(g.LignesSelectionnees(), (std::vector<int>{1, 4}));
 
     // Ctrl+click adds a row, Ctrl+Space on the current row takes it out again.
-    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ControlModifier, g.RectCellule(1, 2).center());
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      g.viewport()->mapFrom(&g, g.RectCellule(1, 2).center()));
     EXPECT_EQ(g.LignesSelectionnees(), (std::vector<int>{1, 2, 4}));
     g.setFocus();
     QTest::keyClick(&g, Qt::Key_Space, Qt::ControlModifier);

@@ -5,6 +5,7 @@
 // its frame. Then the commands of a loaded year and the repair run from the menu.
 #include "ledger/index_ecritures.h"
 #include "platform/fenetre_fille.h"
+#include "platform/grille.h"
 #include "platform/fenetres.h"
 #include "platform/taille_minimale.h"
 #include "shell/demarrage.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +87,9 @@ protected:
     void SetUp() override
     {
         DossierExemple::SetUp();
+        // The example catalogue holds the standard accounts; the end-of-work texts are added.
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+            << "621=Reparation terminee.\r\n622=Optimisation terminee.\r\n";
         enregistrerToutesLesFenetres();
         ctx().OptionsDemarrage = "NN";
         m_principale = std::make_unique<LesMenus>(ctx());
@@ -118,9 +123,10 @@ protected:
 
 void attendreFermetures()
 {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
