@@ -151,7 +151,7 @@ static void BM_CompterLettrages(benchmark::State& state)
     ReinitialiserMemoireMaximale();
     for (auto _ : state) {
         compteurs->fill(0);
-        CompterLettrages(d.ctx(), *compteurs, 11);
+        verifier(CompterLettrages(d.ctx(), *compteurs, 11), "lettrages");
         benchmark::DoNotOptimize(compteurs->data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kNombreExercices * int64_t(fs::file_size(d.dossier() / "LGN70-1.BEN")));

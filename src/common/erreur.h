@@ -32,3 +32,6 @@ inline constexpr int kMsgErreurInterne = 191;
 // An in-memory table (journals, sectors, accounts) would overflow its fixed size
 // (word: the table's limit).
 inline constexpr int kMsgTableSaturee = 192;
+// A data file holds as many records as it can (words: the file's name, its
+// limit): HP2 message 620.
+inline constexpr int kMsgFichierPlein = kDebutMessagesHP2 + 620;

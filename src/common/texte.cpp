@@ -111,6 +111,14 @@ bool NomDeFichierSur(std::string_view nom)
     return true;
 }
 
+bool NomFichierSimple(std::string_view nom)
+{
+    if (nom.empty() || nom == "." || nom == "..") return false;
+    for (unsigned char c : nom)
+        if (c < 32 || c == 127 || c == '/') return false;
+    return true;
+}
+
 double ValeurNombre(std::string_view texte)
 {
     std::string s;
@@ -169,6 +177,7 @@ void MettreEnMajuscule(char32_t& code) { code = MajusculeCaractere(code); }
 double ValeurArrondie(double valeur, double pas)
 {
     if (pas == 0.0) return valeur;
+    if (pas == 0.01) return ArrondirCentimes(valeur);   // amounts: the one rule for cents
     const double signe = valeur < 0 ? -1.0 : 1.0;
     // The quotient is cleaned of its binary error before the whole part is taken.
     const double q = std::round((std::fabs(valeur) + pas / 2) / pas * 1e6) / 1e6;
@@ -179,9 +188,10 @@ double ValeurArrondie(double valeur, double pas)
 double ArrondirCentimes(double montant)
 {
     // montant * 100 keeps the binary error of montant (1.005 is 1.00499999...).
-    // Rounding to a millionth of a cent first absorbs it; then the half-up rule.
+    // Rounding to a millionth of a cent first absorbs it; the second rounding
+    // is the paper one, half away from zero, the same for debits and credits.
     const double centimes = std::round(montant * 100.0 * 1e6) / 1e6;
-    const double arrondi = std::floor(centimes + 0.5) / 100.0;
+    const double arrondi = std::round(centimes) / 100.0;
     return arrondi == 0.0 ? 0.0 : arrondi;
 }
 
@@ -282,10 +292,25 @@ std::string TexteDateNaissance(double dateNaissance, double aujourdhui)
     return std::string("Né(e) le ") + d + " (" + FormaterNombre(age, "##0") + " ans)";
 }
 
+namespace {
+// Slot of each stream where EcrireTexte notes the byte after its last piece
+// (plus one, so that 0 means "nothing written yet").
+int slotPositionEcriture()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+} // namespace
+
 void EcrireTexte(std::string_view texte, int32_t& position, std::ostream& fichier)
 {
     const std::string octets = utf8VersCp1252(droiteSansBlancs(texte));
-    fichier.seekp(position);
+    // A seek flushes a file stream's buffer and costs a system call: pieces
+    // written one after the other go through the buffer, and a seek happens
+    // only when the caller moves the position elsewhere.
+    long& suivante = fichier.iword(slotPositionEcriture());
+    if (suivante != long{position} + 1) fichier.seekp(position);
     fichier.write(octets.data(), static_cast<std::streamsize>(octets.size()));
     position += static_cast<int32_t>(octets.size());
+    suivante = fichier ? long{position} + 1 : 0;
 }

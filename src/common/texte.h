@@ -28,6 +28,10 @@ void NettoyerNomFichier(std::string& nom);
 // A name that may become a file or folder name inside a given folder: not
 // empty, no "/", "\\", "..", nor control characters.
 [[nodiscard]] bool NomDeFichierSur(std::string_view nom);
+// A file name that stays in its folder, as the program itself makes them (the
+// notes file of a code "A." is "EXE - A..txt"): one path component, neither
+// "." nor "..", no "/" nor control character ("\\" is an ordinary character here).
+[[nodiscard]] bool NomFichierSimple(std::string_view nom);
 // VB-like Val(): the leading number of a text (blanks skipped), 0 when none.
 [[nodiscard]] double ValeurNombre(std::string_view texte);
 [[nodiscard]] int64_t ValeurEntiere(std::string_view texte);
@@ -42,8 +46,9 @@ void MettreEnMajuscule(char32_t& code);
 // ---- numbers ----
 // Rounded to the nearest multiple of pas, halves away from zero.
 [[nodiscard]] double ValeurArrondie(double valeur, double pas);
-// Rounded to cents, half up as Int((x + 0.005) * 100) / 100 means it, without
-// the binary error of x (1.005 gives 1.01); never -0.
+// Rounded to cents, half away from zero on the decimal value (1.005 gives
+// 1.01, -1.005 gives -1.01), without the binary error of x; never -0. The one
+// rounding of amounts wherever they are stored, compared or posted.
 [[nodiscard]] double ArrondirCentimes(double montant);
 // An entry balances when |debits - credits| < 0.001.
 [[nodiscard]] bool EstEquilibre(double debits, double credits);
@@ -60,4 +65,6 @@ void MettreEnMajuscule(char32_t& code);
 // "Né(e) le dd/mm/yyyy (NN ans)" for an 8-byte date (days since 30/12/1899); "" for 0.
 [[nodiscard]] std::string TexteDateNaissance(double dateNaissance, double aujourdhui);
 // Writes the right-trimmed text (code page 1252) at byte `position` and moves it on.
+// Pieces that follow each other are buffered by the stream (no seek between them);
+// a position moved by the caller is sought first.
 void EcrireTexte(std::string_view texte, int32_t& position, std::ostream& fichier);

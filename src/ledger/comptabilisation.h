@@ -17,8 +17,8 @@ struct Contexte;
 // Entries and lines are counted in 16 bits: a fiscal year holds at most this many of each.
 inline constexpr int kMaxEnregistrementsExercice = 32767;
 // Refusal of a posting that would carry the year's entries or lines past that
-// limit ("Table pleine"); its words are the file's name and the limit.
-inline constexpr int kMsgCapaciteExercice = kMsgTableSaturee;
+// limit; its words are the file's name and the limit.
+inline constexpr int kMsgCapaciteExercice = kMsgFichierPlein;
 // The letters of the pieces carried by generated entries (invoice, payment,
 // deposit, carried deposit, donation, depreciation, fee payment).
 inline constexpr std::string_view kPrefixePiece = "FRATDIV";

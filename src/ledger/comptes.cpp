@@ -137,8 +137,7 @@ std::string NumeroLibelleCompteG(const Contexte& ctx, int16_t i)
 {
     if (i == 0) return {};
     const Enr_CompteGeneral c = LireCompteG(ctx, i);
-    const bool detail = c.Numero >= 10000000 && c.Numero <= 99999999;
-    return (detail ? NumeroCompteCourt(c.Numero) : std::to_string(c.Numero)) + "-" + droiteSansBlancs(c.Libelle);
+    return (EstCompteDetail(c.Numero) ? NumeroCompteCourt(c.Numero) : std::to_string(c.Numero)) + "-" + droiteSansBlancs(c.Libelle);
 }
 
 std::string CodeAppelCompteG(const Contexte& ctx, int16_t i)
@@ -315,4 +314,17 @@ std::string LigneAdresse(int n, std::string_view autres)
     case 3: return droiteSansBlancs(autres.substr(second + 1));
     default: return {};
     }
+}
+
+Resultat LirePlanComptable(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes)
+{
+    comptes.clear();
+    std::string octets;
+    if (ctx.NombreComptesG <= 0) return std::nullopt;
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, ctx.NombreComptesG, octets)) return r;
+    constexpr std::size_t t = Disposition<Enr_CompteGeneral>::taille;
+    comptes.reserve(std::size_t(ctx.NombreComptesG));
+    for (std::size_t i = 0; i < std::size_t(ctx.NombreComptesG); ++i)
+        comptes.push_back(lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * t, t)));
+    return std::nullopt;
 }

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Contexte;
 
 // ---- general accounts (file 2, open while a year is loaded) ----
 // Record i of file 2 (a zero record when i is out of the file).
 [[nodiscard]] Enr_CompteGeneral LireCompteG(const Contexte& ctx, int16_t i);
+// The chart records 1..NombreComptesG of file 2, read in one block.
+[[nodiscard]] Resultat LirePlanComptable(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes);
 // Number of record i; 0 when i is 0.
 [[nodiscard]] int32_t NumeroCompteG(const Contexte& ctx, int16_t i);
 // Record number in file 2 of an account number; 0 when absent, zero or negative.

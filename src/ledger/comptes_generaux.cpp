@@ -163,8 +163,7 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
         int16_t place = PremierEmplacementLibreG(ctx);
         if (place == 0) {
             if (ctx.NombreComptesG >= kMaxComptesG)
-                return Erreur{kMsgTableSaturee, {CheminFichier(ctx, Fic_ComptesGeneraux).filename().string(),
-                                                 std::to_string(kMaxComptesG)}, {}};
+                return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, {}};
             place = static_cast<int16_t>(ctx.NombreComptesG + 1);
             ctx.OrdreComptesG[std::size_t(place)] = place;
             if (Resultat r = ZeroterBlocSoldes(ctx, Fic_SoldesGeneraux, place)) return r;

@@ -56,8 +56,7 @@ Resultat EnregistrerJournal(Contexte& ctx, int16_t& journal, std::string_view co
         journal = premierJournalLibre(ctx);
         if (journal == 0) {
             if (ctx.NombreJournaux >= kMaxJournaux)
-                return Erreur{kMsgTableSaturee, {CheminFichier(ctx, Fic_Journaux).filename().string(),
-                                                 std::to_string(kMaxJournaux)}, {}};
+                return Erreur{kMsgTableSaturee, {std::to_string(kMaxJournaux)}, {}};
             journal = static_cast<int16_t>(ctx.NombreJournaux + 1);
         }
     }

@@ -82,16 +82,17 @@ void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteur
     }
 }
 
-void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
+Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
 {
     for (int annee = 1; annee <= 99; ++annee) {
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);
         std::error_code ec;
         if (!std::filesystem::exists(chemin, ec)) continue;
         std::string octets;
-        if (lireFichierEntier(chemin, octets)) continue;
+        if (Resultat r = lireFichierEntier(chemin, octets)) return r;
         CompterLettragesLignes(octets, compteurs, compte);
     }
+    return std::nullopt;
 }
 
 std::string ProchainLettrage(const CompteursLettrage& compteurs)

@@ -2,6 +2,8 @@
 // whose digits go from 1 to 36 (A ... Z, 0 ... 9, AA ... 99, AAA ... 999, numbers
 // 1 to 47988), the usage table of an account's codes and the next code to propose.
 #pragma once
+#include "common/erreur.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,8 +22,10 @@ using CompteursLettrage = std::array<int16_t, kMaxNumeroLettrage + 1>;
 [[nodiscard]] std::string CodeLettrage(int32_t n);
 // Adds to `compteurs` the lettered lines of general account `compte` (record
 // in file 2) of every fiscal year of the dossier, opening-balance lines
-// (period 0) left out. The caller clears the table first.
-void CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte);
+// (period 0) left out. The caller clears the table first. A year whose line
+// file exists but cannot be read is an error: its codes would go uncounted and
+// a code in use could be proposed.
+[[nodiscard]] Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte);
 // The same for the raw bytes of one year's lines file.
 void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteurs, int16_t compte);
 // The first code no line uses, else the first of the least used; "" when

@@ -1,13 +1,12 @@
 #include "ledger/passage_menus.h"
 
+#include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/passage.h"
 
 namespace {
-
-constexpr std::string_view kLettresGenerees = "FRATDIV";
 
 std::string guillemets(std::string_view debut, std::string_view texte)
 {
@@ -36,9 +35,18 @@ PieceEcriture AnalyserPiece(std::string_view piece)
     return p;
 }
 
-bool EstPieceGeneree(const PieceEcriture& p)
+// The piece of an entry that a sales, association or asset record generated,
+// with the number of that record.
+static bool pieceDUnEnregistrement(const Enr_Ecriture& ecriture, std::string_view codeJournal, PieceEcriture& piece)
 {
-    return p.numero > 0 && kLettresGenerees.find(p.lettre) != std::string_view::npos;
+    piece = AnalyserPiece(ecriture.Piece);
+    return piece.numero > 0 && EstPieceGeneree(ecriture.Piece, codeJournal);
+}
+
+static std::string codeJournal(const Contexte& ctx, int16_t journal)
+{
+    if (journal < 1 || journal > ctx.NombreJournaux || journal > kMaxJournaux) return {};
+    return ctx.TableJournaux[std::size_t(journal)].Code;
 }
 
 bool LibelleDuDossierCommercial(std::string_view libelle, std::string_view codeDossierCommercial)
@@ -57,8 +65,8 @@ EtatMenuEcriture DecisionMenuEcriture(const Enr_Ecriture& ecriture, const Enr_Li
     if (ecriture.Valide != "0") {
         etat.modifier = etat.supprimer = false;
     }
-    const PieceEcriture piece = AnalyserPiece(ecriture.Piece);
-    if (EstPieceGeneree(piece)) {
+    PieceEcriture piece;
+    if (pieceDUnEnregistrement(ecriture, entrees.codeJournal, piece)) {
         const char l = piece.lettre;
         if (l == 'I') {   // depreciation entry
             etat.dupliquer = etat.contrepasser = etat.supprimer = false;
@@ -88,6 +96,7 @@ EtatMenuEcriture PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecritur
     entrees.saisieEnCours = SaisieEnCoursActive(ctx);
     entrees.numeroLibelleCompteG = NumeroLibelleCompteG(ctx, ligne.CompteG);
     entrees.libelleCompteA = LibelleCompteA(ctx, ligne.CompteA);
+    entrees.codeJournal = codeJournal(ctx, ecriture.Journal);
     return DecisionMenuEcriture(ecriture, ligne, entrees);
 }
 
@@ -97,8 +106,8 @@ OuvertureFenetre DecisionExecuterMenuEcriture(std::string_view commande, const E
     using namespace BaliseCommande;
     OuvertureFenetre o;
     if (commande == Modifier || commande == Dupliquer || commande == Contrepasser || commande == SupprimerEcriture) {
-        const PieceEcriture piece = AnalyserPiece(ecriture.Piece);
-        if (!EstPieceGeneree(piece)) {
+        PieceEcriture piece;
+        if (!pieceDUnEnregistrement(ecriture, entrees.codeJournal, piece)) {
             // An ordinary entry: the entry window acts on the tag itself.
             return {std::string(NomFenetre::SaisieEcritures), false, std::string(commande), ligne.Ecriture};
         }
@@ -134,6 +143,7 @@ OuvertureFenetre ExecutionMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecritu
     entrees.codeDossierCommercial = ctx.DossierCommercialCourant.Code;
     entrees.numeroCompteCourt = NumeroCompteCourt(NumeroCompteG(ctx, ligne.CompteG));
     entrees.referenceCompteA = droiteSansBlancs(ReferenceCompteA(ctx, ligne.CompteA));
+    entrees.codeJournal = codeJournal(ctx, ecriture.Journal);
     OuvertureFenetre o = DecisionExecuterMenuEcriture(ctx.CommandeFeuille, ecriture, ligne, entrees);
     ctx.CommandeFeuille = o.commandeFeuille;
     ctx.NumeroAOuvrir = o.numeroAOuvrir;

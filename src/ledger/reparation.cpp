@@ -220,8 +220,9 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
          {&annexes.ReindexerArticles, &annexes.ReindexerClients, &annexes.RecalculerReglements,
           &annexes.RecalculerStocks, &annexes.CompacterLignesFactures, &annexes.CompacterLignesCommandes,
           &annexes.VerifierLiensDonateurs})
-        if (Resultat r = reparationAnnexe(*reparation, ctx)) return r;
+        if (Resultat r = reparationAnnexe(*reparation, ctx)) suite.echecs.push_back(std::move(*r));
     suite.tableauDeBord = tableauDeBordDemande(ctx);
+    if (!suite.echecs.empty()) return suite.echecs.front();
     return std::nullopt;
 }
 

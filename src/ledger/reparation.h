@@ -7,6 +7,7 @@
 #include "common/erreur.h"
 
 #include <functional>
+#include <vector>
 
 struct Contexte;
 
@@ -40,10 +41,13 @@ struct ReparationsAnnexes {
 struct SuiteCommande {
     bool executee = false;
     bool tableauDeBord = false;
+    std::vector<Erreur> echecs;   // every registered repair that failed, in order
 };
 // "&Réparation des fichiers": account order, date index and balances of the
 // loaded year rebuilt, then the registered repairs. The window closes its
 // child windows before calling it (and does nothing while SaisieEnCours).
+// A registered repair that fails does not stop the next ones: each failure
+// goes into suite.echecs, and the first one is returned.
 [[nodiscard]] Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite);
 // "Optimisation du &fichier des écritures".
 [[nodiscard]] Resultat OptimiserEcritures(Contexte& ctx, SuiteCommande& suite);

@@ -51,8 +51,7 @@ Resultat EnregistrerSecteur(Contexte& ctx, int16_t& secteur, std::string_view co
         secteur = premierSecteurLibre(ctx);
         if (secteur == 0) {
             if (ctx.NombreSecteurs >= MaxSecteursDossier(ctx))
-                return Erreur{kMsgTableSaturee, {CheminFichier(ctx, Fic_Secteurs).filename().string(),
-                                                 std::to_string(MaxSecteursDossier(ctx))}, {}};
+                return Erreur{kMsgTableSaturee, {std::to_string(MaxSecteursDossier(ctx))}, {}};
             secteur = static_cast<int16_t>(ctx.NombreSecteurs + 1);
         }
     }

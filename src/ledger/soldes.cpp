@@ -227,20 +227,6 @@ Resultat ecrireZeros(FichierDonnees& f, int64_t premier, int64_t dernier)
     return std::nullopt;
 }
 
-Resultat lirePlan(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes)
-{
-    constexpr std::size_t l = Disposition<Enr_CompteGeneral>::taille;
-    std::string octets;
-    if (ctx.NombreComptesG > 0)
-        if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, ctx.NombreComptesG, octets)) return r;
-    comptes.clear();
-    for (std::size_t i = 0; i < octets.size() / l; ++i)
-        comptes.push_back(lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * l, l)));
-    return std::nullopt;
-}
-
-bool estCompteDetail(int32_t numero) { return numero >= 10000000 && numero <= 99999999; }
-
 // Debit minus credit of periods p1 to p2 of one account's block, added to `montant`.
 Resultat ajouterPeriodes(const Contexte& ctx, int fichier, int16_t compte, int16_t bloc, int p1, int p2,
                          double& montant)
@@ -260,14 +246,14 @@ Resultat montantCode(const Contexte& ctx, std::string_view code, int p1, int p2,
     if (precedent) *precedent = 0.0;
     if (droiteSansBlancs(code).empty()) return std::nullopt;
     std::vector<Enr_CompteGeneral> plan;
-    if (Resultat r = lirePlan(ctx, plan)) return r;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
 
     bool resultatsAjoutes = false;
     bool standardsLus = false;
     int32_t compteResultat = 0, compteResultatDeficit = 0;
     for (std::size_t rang = 0; rang < plan.size(); ++rang) {
         const Enr_CompteGeneral& c = plan[rang];
-        if (!estCompteDetail(c.Numero)) continue;
+        if (!EstCompteDetail(c.Numero)) continue;
         if (c.CodeLiasseDebit != code && c.CodeLiasseCredit != code) continue;
         double courant = 0.0, anterieur = 0.0;
         if (!standardsLus) {

@@ -43,17 +43,3 @@ void SommerPeriodes(const std::vector<double>& slots, int de, int a, double& deb
         credits += slots[std::size_t(2 * p + 1)];
     }
 }
-
-Resultat LirePlanComptable(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes)
-{
-    comptes.clear();
-    std::string octets;
-    if (ctx.NombreComptesG <= 0) return std::nullopt;
-    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, ctx.NombreComptesG, octets)) return r;
-    constexpr std::size_t t = Disposition<Enr_CompteGeneral>::taille;
-    for (std::size_t i = 0; i < std::size_t(ctx.NombreComptesG); ++i)
-        comptes.push_back(lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * t, t)));
-    return std::nullopt;
-}
-
-bool EstCompteDetail(int32_t numero) { return numero >= 10000000 && numero <= 99999999; }

@@ -2,6 +2,7 @@
 // the whole chart as the year-end work walks it.
 #pragma once
 #include "common/erreur.h"
+#include "ledger/comptes.h"   // LirePlanComptable, EstCompteDetail
 #include "storage/enr_plan.h"
 
 #include <cstdint>
@@ -15,7 +16,4 @@ struct Contexte;
 [[nodiscard]] Resultat EcrirePeriodeZero(Contexte& ctx, int compte, int bloc, double debit, double credit);
 // Debits and credits of periods `de` to `a` of a block.
 void SommerPeriodes(const std::vector<double>& slots, int de, int a, double& debits, double& credits);
-// The chart records 1..NombreComptesG of file 2.
-[[nodiscard]] Resultat LirePlanComptable(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes);
-// A detail account: a number of exactly 8 digits.
-[[nodiscard]] bool EstCompteDetail(int32_t numero);
+

@@ -31,6 +31,13 @@ void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique) { fabrique
 void EnregistrerProcedure(const QString& nom, ProcedureFenetre procedure) { procedures_().insert(nom, std::move(procedure)); }
 void RetirerFenetre(const QString& nom) { fabriques().remove(nom); }
 void RetirerProcedure(const QString& nom) { procedures_().remove(nom); }
+QStringList NomsFenetresEnregistrees()
+{
+    QStringList noms = fabriques().keys();
+    noms.sort();
+    return noms;
+}
+
 bool FenetreEnregistree(const QString& nom) { return fabriques().contains(nom); }
 bool ProcedureEnregistree(const QString& nom) { return procedures_().contains(nom); }
 

@@ -6,6 +6,7 @@
 // is made (the shell registers its own at start-up).
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -30,6 +31,8 @@ void EnregistrerProcedure(const QString& nom, ProcedureFenetre procedure);
 void RetirerFenetre(const QString& nom);
 void RetirerProcedure(const QString& nom);
 
+// The names of every registered child window, sorted (the window tests walk them).
+[[nodiscard]] QStringList NomsFenetresEnregistrees();
 [[nodiscard]] bool FenetreEnregistree(const QString& nom);
 [[nodiscard]] bool ProcedureEnregistree(const QString& nom);
 [[nodiscard]] const FabriqueFenetre* FabriqueDe(const QString& nom);

@@ -108,8 +108,9 @@ FrmMessage::FrmMessage(QWidget* parent)
     principal->setSizeConstraint(QLayout::SetFixedSize);
     m_lblMessage->setFixedWidth(kLargeurBoite - kLargeurBande - 26);
 
-    m_lblTitre->setAccessibleName(tr("Titre du message"));
-    m_lblMessage->setAccessibleName(tr("Message"));
+    // The two texts are read as they are shown; their roles go to the descriptions.
+    m_lblTitre->setAccessibleDescription(tr("Titre du message"));
+    m_lblMessage->setAccessibleDescription(tr("Message"));
     m_picIconeMessage->setAccessibleName(tr("Icône du message"));
     m_cmdOK->setFocus();
 }

@@ -1,5 +1,7 @@
 #include "platform/grille.h"
 
+#include "common/cp1252.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -355,44 +357,49 @@ int Grille::ColonneDeCle(const QString& cle) const
     return 0;
 }
 
-void Grille::TrierSur(const QString& cle, bool croissant)
+void Grille::TrierSur(const QString& cle, bool croissant, OrdreTri ordreTri)
 {
     const int colonne = ColonneDeCle(cle);
     if (colonne == 0)
         return;
     const int c = colonne - 1;
     auto& lignes = m_modele->lignes;
-    bool numerique = true;
-    std::vector<std::optional<double>> nombres(lignes.size());
-    for (std::size_t i = 0; i < lignes.size() && numerique; ++i) {
-        const QString t = m_modele->texte(static_cast<int>(i), c).trimmed();
-        if (t.isEmpty())
-            continue;
-        nombres[i] = nombreDe(t);
-        numerique = nombres[i].has_value();
+    const bool numerique = ordreTri == OrdreTri::Nombre;
+    std::vector<double> nombres;
+    std::vector<std::string> octets;
+    if (numerique) {
+        nombres.resize(lignes.size());
+        for (std::size_t i = 0; i < lignes.size(); ++i)
+            nombres[i] = nombreDe(m_modele->texte(static_cast<int>(i), c).trimmed()).value_or(0.0);
+    } else {
+        octets.resize(lignes.size());
+        for (std::size_t i = 0; i < lignes.size(); ++i)
+            octets[i] = utf8VersCp1252(m_modele->texte(static_cast<int>(i), c).toStdString());
     }
     std::vector<std::size_t> ordre(lignes.size());
     for (std::size_t i = 0; i < ordre.size(); ++i)
         ordre[i] = i;
     const int selection = LigneSelectionnee();
+    const std::vector<int> selectionnees = LignesSelectionnees();
+    // std::string compares its chars as unsigned bytes (char_traits<char>::compare is memcmp).
     auto avant = [&](std::size_t a, std::size_t b) {
-        if (numerique) {
-            const double x = nombres[a].value_or(0.0), y = nombres[b].value_or(0.0);
-            return croissant ? x < y : y < x;
-        }
-        const int cmp = QString::compare(m_modele->texte(static_cast<int>(a), c),
-                                         m_modele->texte(static_cast<int>(b), c), Qt::CaseInsensitive);
-        return croissant ? cmp < 0 : cmp > 0;
+        if (numerique)
+            return croissant ? nombres[a] < nombres[b] : nombres[b] < nombres[a];
+        return croissant ? octets[a] < octets[b] : octets[b] < octets[a];
     };
     std::stable_sort(ordre.begin(), ordre.end(), avant);
     m_modele->changerDisposition();
     std::vector<LigneGrille> triees;
     triees.reserve(lignes.size());
     int nouvelleSelection = -1;
+    std::vector<int> nouvelles;
     for (std::size_t i = 0; i < ordre.size(); ++i) {
         triees.push_back(std::move(lignes[ordre[i]]));
-        if (static_cast<int>(ordre[i]) + 1 == selection)
+        const int ancienne = static_cast<int>(ordre[i]) + 1;
+        if (ancienne == selection)
             nouvelleSelection = static_cast<int>(i) + 1;
+        if (std::binary_search(selectionnees.begin(), selectionnees.end(), ancienne))
+            nouvelles.push_back(static_cast<int>(i) + 1);
     }
     lignes = std::move(triees);
     m_modele->finirDisposition();
@@ -401,6 +408,10 @@ void Grille::TrierSur(const QString& cle, bool croissant)
                                                                       : verticalHeader()->defaultSectionSize());
     if (nouvelleSelection > 0)
         SelectionnerLigne(nouvelleSelection);
+    // The other selected rows follow their texts too.
+    for (const int ligne : nouvelles)
+        if (ligne != nouvelleSelection)
+            DefinirSelection(ligne, true);
 }
 
 // ---------------------------------------------------------------- rows
@@ -506,7 +517,56 @@ void Grille::DefinirPoliceLigne(int ligne, const QFont& police)
 int Grille::LigneSelectionnee() const
 {
     const QModelIndexList lignes = selectionModel()->selectedRows();
-    return lignes.isEmpty() ? -1 : lignes.first().row() + 1;
+    if (lignes.isEmpty())
+        return -1;
+    const QModelIndex courante = selectionModel()->currentIndex();
+    if (courante.isValid() && selectionModel()->isRowSelected(courante.row(), {}))
+        return courante.row() + 1;
+    int premiere = lignes.first().row();
+    for (const QModelIndex& i : lignes)
+        premiere = std::min(premiere, i.row());
+    return premiere + 1;
+}
+
+void Grille::DefinirSelectionMultiple(bool multiple)
+{
+    setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (!multiple) {
+        const int ligne = LigneSelectionnee();
+        SelectionnerLigne(ligne);
+    }
+}
+
+bool Grille::SelectionMultiple() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+
+std::vector<int> Grille::LignesSelectionnees() const
+{
+    std::vector<int> r;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        r.push_back(i.row() + 1);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+bool Grille::EstSelectionnee(int ligne) const
+{
+    return ligne >= 1 && ligne <= NombreLignes() && selectionModel()->isRowSelected(ligne - 1, {});
+}
+
+void Grille::DefinirSelection(int ligne, bool selectionnee)
+{
+    if (ligne < 1 || ligne > NombreLignes())
+        return;
+    if (!SelectionMultiple()) {
+        if (selectionnee)
+            SelectionnerLigne(ligne);
+        else if (EstSelectionnee(ligne))
+            clearSelection();
+        return;
+    }
+    const QModelIndex index = m_modele->index(ligne - 1, 0);
+    selectionModel()->select(index, (selectionnee ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                        | QItemSelectionModel::Rows);
 }
 
 void Grille::SelectionnerLigne(int ligne)
@@ -781,6 +841,14 @@ void Grille::keyPressEvent(QKeyEvent* evenement)
 {
     const int ligne = LigneSelectionnee();
     const auto modificateurs = evenement->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (SelectionMultiple() && modificateurs == Qt::ControlModifier && evenement->key() == Qt::Key_Space) {
+        // The keyboard's Ctrl+click: the current row in or out of the selection.
+        const QModelIndex courante = currentIndex();
+        if (courante.isValid())
+            DefinirSelection(courante.row() + 1, !EstSelectionnee(courante.row() + 1));
+        evenement->accept();
+        return;
+    }
     if (modificateurs != Qt::NoModifier) {
         // Ctrl+K and the windows' other shortcuts go on to the window.
         evenement->ignore();

@@ -43,9 +43,12 @@ public:
     [[nodiscard]] bool ColonneMasquee(int colonne) const;
     void DefinirCleColonne(int colonne, const QString& cle);
     [[nodiscard]] int ColonneDeCle(const QString& cle) const;   // 0 when unknown
-    // Sorts the data rows on the column of that key name (text order, or number
-    // order when every text of the column reads as a number).
-    void TrierSur(const QString& cle, bool croissant = true);
+    // Sorts the data rows on the column of that key name, keeping the order of
+    // equal cells. Texts compare by their code-page-1252 bytes, so that the
+    // character of code 255 sorts last and capitals come before small letters;
+    // OrdreTri::Nombre compares the cells as numbers (an empty cell is 0).
+    enum class OrdreTri { Texte, Nombre };
+    void TrierSur(const QString& cle, bool croissant = true, OrdreTri ordre = OrdreTri::Texte);
 
     // ---- rows ----
     // Adds a data row at the end; returns its number, which becomes the last added row.
@@ -63,8 +66,17 @@ public:
     void DefinirPoliceLigne(int ligne, const QFont& police);
 
     // ---- selection and visible rows ----
-    [[nodiscard]] int LigneSelectionnee() const;   // -1 when none
+    [[nodiscard]] int LigneSelectionnee() const;   // -1 when none (the current row of a multiple selection)
     void SelectionnerLigne(int ligne);             // -1 clears the selection
+    // Several rows selected at once (Ctrl+click, Shift+click, Ctrl+Space,
+    // Shift+arrows): off by default, one row at a time.
+    void DefinirSelectionMultiple(bool multiple);
+    [[nodiscard]] bool SelectionMultiple() const;
+    // The selected rows in ascending order (one at most without multiple selection).
+    [[nodiscard]] std::vector<int> LignesSelectionnees() const;
+    [[nodiscard]] bool EstSelectionnee(int ligne) const;
+    // Adds the row to the selection or takes it out (the only row without multiple selection).
+    void DefinirSelection(int ligne, bool selectionnee);
     [[nodiscard]] int PremiereLigneVisible() const;
     [[nodiscard]] int DerniereLigneVisible() const;
     // The data row at a point of the grid widget (pixels); -1 when none.

@@ -224,7 +224,7 @@ EtatVersion VerifierVersion(Contexte& ctx, int16_t& version)
 {
     int64_t longueur = 0;
     version = 0;
-    if (!LireIdentite(ctx, longueur) && longueur >= 140) version = ctx.DossierCourant.VersionDonnees;
+    if (!LireIdentite(ctx, longueur) && longueur >= 141) version = ctx.DossierCourant.VersionDonnees;
     if (version == kVersionDonneesProgramme) return EtatVersion::AJour;
     if (version > kVersionDonneesProgramme) return EtatVersion::TropRecente;
     return EtatVersion::AConvertir;

@@ -3,6 +3,10 @@
 #pragma once
 #include "storage/champ.h"
 
+// A detail account, the only kind that entry lines and settings point to: a
+// number of exactly 8 digits (1 or 2 digits is a class, 3 to 5 a total account).
+[[nodiscard]] constexpr bool EstCompteDetail(int32_t numero) { return numero >= 10000000 && numero <= 99999999; }
+
 struct Enr_CompteGeneral {
     int32_t Numero = 0;            // 8 digits detail, fewer class/total, 0 free slot
     std::string Libelle;           // 30

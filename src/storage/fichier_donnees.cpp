@@ -140,10 +140,18 @@ Resultat FichierDonnees::synchroniser()
 
 Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets)
 {
+    const Erreur echec{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
+    std::error_code ec;
+    // A folder opens like a file here, and its read fails by an exception.
+    if (std::filesystem::is_directory(chemin, ec)) return echec;
     std::ifstream f(chemin, std::ios::binary);
-    if (!f) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
-    octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (f.bad()) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
+    if (!f) return echec;
+    try {
+        octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return echec;
+    }
+    if (f.bad()) return echec;
     return std::nullopt;
 }
 

@@ -104,7 +104,7 @@ Resultat ExtraireNotes(const fs::path& cheminDossier, const std::string& suffixe
     for (const std::string& l : lignes(octets)) {
         if (l.compare(0, kMarque.size(), kMarque) == 0) {
             const std::string nom = l.substr(kMarque.size());
-            ignorer = !NomDeFichierSur(nom) || !estTexte(nom) || fs::path(nom).has_parent_path();
+            ignorer = !NomFichierSimple(nom) || !estTexte(nom);
             if (!ignorer) fichiers.push_back({cheminDossier / nom, {}});
             continue;
         }

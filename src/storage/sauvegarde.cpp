@@ -73,7 +73,7 @@ Resultat verifierEntrees(zip_t* archive, const std::string& suffixe, std::vector
                 return erreurZip(kMsgRestaurationImpossible, "entrée hors du dossier: " + nom, zip);
             fichier = nom.substr(barre + 1);
         }
-        if (!NomDeFichierSur(fichier) || fichier.find('/') != std::string::npos)
+        if (!NomFichierSimple(fichier))
             return erreurZip(kMsgRestaurationImpossible, "entrée refusée: " + nom, zip);
         zip_uint8_t systeme = 0;
         zip_uint32_t attributs = 0;

@@ -18,16 +18,20 @@ TEST(Cp1252, LesDeuxCentCinquanteSixOctetsFontLAllerRetour)
     EXPECT_EQ(texteImporteVersUtf8("\xE9t\xE9"), "été");
 }
 
-TEST(ArrondirCentimes, ArronditLeDemiCentimeVersLeHaut)
+// Debits and credits round alike: a half cent goes away from zero on both sides.
+TEST(ArrondirCentimes, ArronditLeDemiCentimeLoinDeZero)
 {
     struct Cas { double montant; double attendu; };
     const Cas cas[] = {
-        {1.005, 1.01}, {2.675, 2.68}, {0.1 + 0.2, 0.30}, {-0.004, 0.0},
-        {1234567.895, 1234567.90}, {-1.006, -1.01}, {-1.005, -1.0}, {655.957 / 6.55957, 100.0},
+        {1.005, 1.01}, {-1.005, -1.01}, {2.675, 2.68}, {-2.675, -2.68}, {0.1 + 0.2, 0.30}, {-0.004, 0.0},
+        {1234567.895, 1234567.90}, {-1234567.895, -1234567.90}, {-1.006, -1.01}, {0.015, 0.02},
+        {-0.015, -0.02}, {655.957 / 6.55957, 100.0},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(testing::Message() << "montant " << c.montant);
         EXPECT_EQ(ArrondirCentimes(c.montant), c.attendu);
+        // The step rounding gives the same cents: one rule.
+        EXPECT_EQ(ValeurArrondie(c.montant, 0.01), c.attendu);
     }
     EXPECT_FALSE(std::signbit(ArrondirCentimes(-0.001)));
 }
@@ -140,6 +144,11 @@ TEST(Textes, EcrireTexteAvanceLaPosition)
     EcrireTexte("€", position, f);
     EXPECT_EQ(position, 4);
     EXPECT_EQ(f.str(), "abc\x80");
+    // A position moved back overwrites there; writing then goes on from it.
+    position = 1;
+    EcrireTexte("XY", position, f);
+    EcrireTexte("Z", position, f);
+    EXPECT_EQ(f.str(), "aXYZ");
 }
 
 TEST(Textes, ValeursNumeriques)

@@ -81,10 +81,24 @@ TEST_F(CompterLettragesTest, CompteTousLesExercicesSaufLesReports)
 
     auto compteurs = std::make_unique<CompteursLettrage>();
     compteurs->fill(0);
-    CompterLettrages(ctx(), *compteurs, 3);
+    ASSERT_FALSE(CompterLettrages(ctx(), *compteurs, 3));
     EXPECT_EQ((*compteurs)[1], 2);   // A, in both years
     EXPECT_EQ((*compteurs)[2], 1);   // B
     EXPECT_EQ((*compteurs)[3], 0);   // C: another account, and an opening-balance line
     EXPECT_EQ((*compteurs)[0], 1);   // not a code
     EXPECT_EQ(ProchainLettrage(*compteurs), "C");
+}
+
+// A year that cannot be read stops the count with its error: its codes would
+// otherwise look free and one of them be proposed again.
+TEST_F(CompterLettragesTest, UneAnneeIllisibleEstSignalee)
+{
+    preparerDossier(ctx(), "LET");
+    const std::filesystem::path annee2 = CheminFichierExercice(ctx(), Fic_LignesEcritures, 2);
+    std::filesystem::create_directories(annee2);   // there, but not a readable file
+    auto compteurs = std::make_unique<CompteursLettrage>();
+    compteurs->fill(0);
+    const Resultat r = CompterLettrages(ctx(), *compteurs, 3);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgErreurFichier);
 }

@@ -1,6 +1,7 @@
 #include "ledger/recherche_ecritures.h"
 
 #include "ledger/index_ecritures.h"
+#include "storage/registre.h"
 #include "support/dossier_exemple.h"
 
 class RechercheEcritures : public DossierExemple {
@@ -99,4 +100,34 @@ TEST_F(RechercheEcritures, ConditionsDeMontant)
     EXPECT_EQ(ecritures(lignes), (std::vector<int16_t>{2, 2, 3, 3}));
     c = {Condition::Egal, "abc", true, Condition::Aucune, ""};
     EXPECT_EQ(RechercherMontant(ctx(), c, lignes)->champ, ChampRecherche::MontantMini);
+}
+
+// A year whose files cannot be read is reported, on every tab, and the grid
+// keeps what it showed: a damaged file never reads as "nothing found".
+TEST_F(RechercheEcritures, UneAnneeIllisibleEstSignaleeEtNonVide)
+{
+    std::vector<LigneRecherche> lignes;
+    CritereJournal journal{"01/01/05", ""};
+    ASSERT_FALSE(RechercherJournal(ctx(), journal, lignes));
+    const std::size_t avant = lignes.size();
+    for (const int fichier : {Fic_LignesEcritures, Fic_Ecritures, Fic_IndexEcritures}) {
+        SCOPED_TRACE(fichier);
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LignesEcritures));
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Ecritures));
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IndexEcritures));
+        FermerFichier(ctx(), fichier);
+        CritereExtrait extrait{1, "", "fac"};
+        CritereReference reference{"", true, "512"};
+        CritereMontant montant{Condition::Superieur, "1", true, Condition::Aucune, "0"};
+        bool avecSolde = false;
+        const std::optional<EchecRecherche> echecs[] = {
+            RechercherJournal(ctx(), journal, lignes), RechercherExtrait(ctx(), extrait, lignes),
+            RechercherReference(ctx(), reference, lignes, avecSolde), RechercherMontant(ctx(), montant, lignes)};
+        for (const auto& e : echecs) {
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->erreur.message, kMsgErreurFichier);
+            EXPECT_EQ(e->champ, ChampRecherche::Aucun);
+        }
+        EXPECT_EQ(lignes.size(), avant);
+    }
 }

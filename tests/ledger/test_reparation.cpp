@@ -286,3 +286,31 @@ TEST_F(DossierExemple, LaReparationAppelleLesReparationsEnregistreesDansLOrdre)
     EXPECT_TRUE(suite.executee);
     EXPECT_FALSE(suite.tableauDeBord);
 }
+
+// A registered repair that fails leaves the later ones to run; every failure is reported.
+TEST_F(DossierExemple, LaReparationPoursuitApresUnEchecEtLesSignaleTous)
+{
+    std::vector<std::string> appels;
+    ReparationsAnnexes& r = ReparationsEnregistrees();
+    const auto noter = [&](const char* nom, int message) {
+        return [&appels, nom, message](Contexte&) -> Resultat {
+            appels.push_back(nom);
+            if (message == 0) return std::nullopt;
+            return Erreur{message, {nom}, {}};
+        };
+    };
+    r.ReindexerArticles = noter("articles", kMsgErreurFichier);
+    r.RecalculerStocks = noter("stocks", 0);
+    r.CompacterLignesCommandes = noter("commandes", kMsgErreurInterne);
+    r.VerifierLiensDonateurs = noter("donateurs", 0);
+    SuiteCommande suite;
+    const Resultat resultat = ReparerFichiers(ctx(), suite);
+    r = ReparationsAnnexes{};
+    EXPECT_EQ(appels, (std::vector<std::string>{"articles", "stocks", "commandes", "donateurs"}));
+    ASSERT_TRUE(resultat);
+    EXPECT_EQ(resultat->message, kMsgErreurFichier);
+    ASSERT_EQ(suite.echecs.size(), 2u);
+    EXPECT_EQ(suite.echecs[0].mots, std::vector<std::string>{"articles"});
+    EXPECT_EQ(suite.echecs[1].message, kMsgErreurInterne);
+    EXPECT_TRUE(suite.executee);
+}

@@ -132,11 +132,17 @@ TEST_F(Dossier, LaVersionDesDonneesDecideDeLaConversion)
     EXPECT_EQ(VerifierVersion(ctx(), version), EtatVersion::TropRecente);
     EXPECT_EQ(version, 71);
 
-    // An identity file of an older layout, shorter than 140 bytes, is version 0.
+    // The version is the 16-bit number of bytes 140 and 141: an identity file of
+    // 140 bytes holds its first byte only (70 here) and is of an older layout.
+    ctx().DossierCourant.VersionDonnees = 70;
+    ASSERT_FALSE(EcrireIdentite(ctx()));
     const fs::path identite = m_programme / "S-TVB.ABC" / "S-TVB_NM.ABC";
-    fs::resize_file(identite, 139);
-    EXPECT_EQ(VerifierVersion(ctx(), version), EtatVersion::AConvertir);
-    EXPECT_EQ(version, 0);
+    for (const std::uintmax_t taille : {std::uintmax_t{140}, std::uintmax_t{139}}) {
+        SCOPED_TRACE(taille);
+        fs::resize_file(identite, taille);
+        EXPECT_EQ(VerifierVersion(ctx(), version), EtatVersion::AConvertir);
+        EXPECT_EQ(version, 0);
+    }
 }
 
 TEST_F(Dossier, LaListeRetireLesDossiersSansIdentite)

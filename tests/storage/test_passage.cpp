@@ -93,6 +93,27 @@ TEST(MenuEcriture, LesElementsEtLaFenetreOuverteSuiventLaPiece)
     }
 }
 
+// A journal coded with a letter of the generated pieces numbers its own
+// pieces "D 13": the posting accepts them, so the menu treats them as
+// ordinary entries too (one rule for both).
+TEST(MenuEcriture, LaNumerotationDuJournalNEstPasUnePieceGeneree)
+{
+    const Enr_Ecriture e = ecriture("D 13", "-ABC Divers");
+    const Enr_LigneEcriture l = ligne(41);
+    EntreesMenuEcriture entrees;
+    entrees.codeDossierCommercial = "ABC";
+    entrees.codeJournal = "D ";
+    const EtatMenuEcriture etat = DecisionMenuEcriture(e, l, entrees);
+    EXPECT_TRUE(etat.supprimer);
+    EntreesExecution execution{"ABC", "", "", "D "};
+    EXPECT_EQ(DecisionExecuterMenuEcriture("<M>", e, l, execution).fenetre, NomFenetre::SaisieEcritures);
+    // In another journal the same piece is a donation's.
+    execution.codeJournal = "OD";
+    EXPECT_EQ(DecisionExecuterMenuEcriture("<M>", e, l, execution).fenetre, NomFenetre::GestionDons);
+    entrees.codeJournal = "OD";
+    EXPECT_FALSE(DecisionMenuEcriture(e, l, entrees).supprimer);
+}
+
 TEST(MenuEcriture, LesAutresBalisesOuvrentLesConsultationsDuCompteDeLaLigne)
 {
     const Enr_Ecriture e = ecriture("OD3", "Divers");

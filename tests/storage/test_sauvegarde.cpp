@@ -171,6 +171,9 @@ TEST_F(Notes, LesTextesFontLAllerRetourParLArchive)
     ecrireTexteBrut(d / "ABC - CLI001.txt", "ligne 1\r\nligne 2\r\n");
     ecrireTexteBrut(d / "vide.txt", "");
     ecrireTexteBrut(d / "piege.txt", "<file>pas un fichier\r\n<<file>deux\r\nfin\r\n");
+    // The notes of the codes "A." and "B\C": names that hold ".." or "\" but stay in the folder.
+    ecrireTexteBrut(d / "ABC - A..txt", "note A.\r\n");
+    ecrireTexteBrut(d / "ABC - B\\C.txt", "note B\\C\r\n");
 
     ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
     EXPECT_FALSE(fs::exists(d / "vide.txt"));
@@ -182,6 +185,8 @@ TEST_F(Notes, LesTextesFontLAllerRetourParLArchive)
     EXPECT_EQ(lireTexteBrut(d / "ABC - CLI001.txt"), "ligne 1\r\nligne 2\r\n");
     EXPECT_EQ(lireTexteBrut(d / "vide.txt"), "");
     EXPECT_EQ(lireTexteBrut(d / "piege.txt"), "<file>pas un fichier\r\n<<file>deux\r\nfin\r\n");
+    EXPECT_EQ(lireTexteBrut(d / "ABC - A..txt"), "note A.\r\n");
+    EXPECT_EQ(lireTexteBrut(d / "ABC - B\\C.txt"), "note B\\C\r\n");
 }
 
 TEST_F(Notes, RienNeSeFaitQuandTextesEtArchiveCoexistent)
@@ -203,7 +208,8 @@ TEST_F(Notes, UnNomDeFichierHorsDuDossierEstIgnore)
     preparerDossier(ctx(), "ABC");
     const fs::path d = ctx().CheminDossier;
     ecrireTexteBrut(d / "NOTES_61.ABC",
-                    "<file>../dehors.txt\r\nmal\r\n<file>S-TVB_NM.ABC\r\nmal\r\n<file>bon.txt\r\nbien\r\n");
+                    "<file>../dehors.txt\r\nmal\r\n<file>S-TVB_NM.ABC\r\nmal\r\n<file>..\r\nmal\r\n"
+                    "<file>bon.txt\r\nbien\r\n");
     ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
     EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
     EXPECT_FALSE(fs::exists(d / "S-TVB_NM.ABC"));

@@ -2,9 +2,42 @@
 
 #include "ledger/ui/choix_exercice.h"
 #include "ledger/ui/cloture_exercice.h"
+#include "ledger/reparation.h"
+#include "ledger/ui/curseur_attente.h"
 #include "platform/fenetres.h"
+#include "platform/message_box.h"
+#include "storage/contexte.h"
 
 #include <QDialog>
+
+namespace {
+
+constexpr int kHp2ReparationTerminee = 621;
+constexpr int kHp2OptimisationTerminee = 622;
+
+// The two maintenance commands of the menus: the core runs, then every failure
+// is shown in turn, or the end of the work is confirmed. The menu entry has
+// closed the child windows before and brings the dashboard forward after.
+int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Contexte&, SuiteCommande&), int fin)
+{
+    SuiteCommande suite;
+    Resultat resultat;
+    {
+        CurseurAttente attente;
+        resultat = commande(ctx, suite);
+    }
+    if (!suite.executee) return int(QDialog::Rejected);
+    if (!suite.echecs.empty()) {
+        for (const Erreur& e : suite.echecs) AfficherErreur(parent, ctx, e);
+    } else if (resultat) {
+        AfficherErreur(parent, ctx, *resultat);
+    } else {
+        AfficherBoiteMessage(parent, TexteMessageQ(ctx, fin), 64, QString::fromStdString(ctx.TitreApplication));
+    }
+    return int(resultat ? QDialog::Rejected : QDialog::Accepted);
+}
+
+} // namespace
 
 void enregistrerFenetresExercice()
 {
@@ -24,6 +57,13 @@ void enregistrerFenetresExercice()
         LancerClotureExercice(ctx, parent);
         return int(QDialog::Accepted);
     });
+    EnregistrerProcedure(procedures::ReparationFichiers, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+        return lancerMaintenance(ctx, parent, ReparerFichiers, kHp2ReparationTerminee);
+    });
+    EnregistrerProcedure(procedures::OptimiserFichierEcritures,
+                         [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+                             return lancerMaintenance(ctx, parent, OptimiserEcritures, kHp2OptimisationTerminee);
+                         });
     EnregistrerProcedure(procedures::EcrituresOuverture, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
         LancerEcrituresOuverture(ctx, parent);
         return int(QDialog::Accepted);

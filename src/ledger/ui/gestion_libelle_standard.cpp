@@ -373,7 +373,9 @@ bool GestionLibelleStandard::eventFilter(QObject* objet, QEvent* evenement)
         return true;
     }
     if (k == Qt::Key_Escape) {
+        // Escape first closes the in-place editor, then acts as the cancel button.
         if (m_editionOuverte) annulerEdition();
+        else m_quitter->click();
         return true;
     }
     if (m_editionOuverte) return false;

@@ -4,6 +4,7 @@
 #include "storage/contexte.h"
 #include "ledger/impression_plan.h"
 #include "ledger/ui/fenetres_plan.h"
+#include "platform/fenetre_fille.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
@@ -157,7 +158,9 @@ ImprimerPlanComptableG::ImprimerPlanComptableG(Contexte& ctx, QWidget* parent)
     connect(VSPrinter1, &QWidget::customContextMenuRequested, this, &ImprimerPlanComptableG::menuApercu);
     CompteIni->setCurrentText("1");
     CompteFin->setCurrentText("9");
-    resize(PixelsTwips(9450), PixelsTwips(7600));
+    // The main window's client area; never below 9450 x 7600 twips.
+    DefinirTailleFenetre(this, {0, 0, 9450, 7600, true, true});
+    DefinirBoutonAnnuler(this, Annuler);
 }
 
 void ImprimerPlanComptableG::definirPlage(const QString& ini, const QString& fin)

@@ -6,6 +6,7 @@
 #include "ledger/comptes_analytiques.h"
 #include "ledger/secteurs.h"
 #include "ledger/ui/fenetres_plan.h"
+#include "platform/fenetre_fille.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -53,6 +55,15 @@ void preparer(Grille& g, GenreCodes genre)
         g.DefinirCleColonne(1, "Code");
     }
     g.DefinirHauteurLignesParDefaut(300);
+    // The label takes what the other columns leave, so that "Pièce" never
+    // slips under the scroll bar or past the edge.
+    if (genre != GenreCodes::ComptesA) {
+        const int reste = genre == GenreCodes::Journaux ? 1700 : 900;
+        QObject::connect(&g, &Grille::dispositionChangee, &g, [&g, reste] {
+            const int voulu = std::max(600, int(TwipsDePixels(g.viewport()->width())) - reste);
+            if (std::abs(g.LargeurColonne(2) - voulu) > kTwipsParPixel) g.DefinirLargeurColonne(2, voulu);
+        });
+    }
     g.setAccessibleName(genre == GenreCodes::Journaux ? "Journaux"
                         : genre == GenreCodes::Secteurs ? "Secteurs"
                                                         : "Comptes d'analyse");
@@ -137,6 +148,7 @@ ListeDesJournaux::ListeDesJournaux(Contexte& ctx, QWidget* parent) : QWidget(par
         if (HoteFenetres* p = HotePrincipal()) p->amenerAuPremierPlan("Liste_Ecritures");
     });
     resize(PixelsTwips(6480), PixelsTwips(4400));
+    DefinirBoutonAnnuler(this, Sortie);
     remplir();
 }
 
@@ -216,6 +228,7 @@ ListeDesSecteurs::ListeDesSecteurs(Contexte& ctx, QWidget* parent) : QWidget(par
     connect(OK, &QPushButton::clicked, this, &ListeDesSecteurs::choisir);
     connect(Sortie, &QPushButton::clicked, this, &QWidget::close);
     resize(PixelsTwips(6000), PixelsTwips(4000));
+    DefinirBoutonAnnuler(this, Sortie);
     etatOK();
 }
 
@@ -310,6 +323,7 @@ ListeDesComptesA::ListeDesComptesA(Contexte& ctx, QWidget* parent)
         m_ctx.CommandeFeuille.clear();
     });
     resize(PixelsTwips(8600), PixelsTwips(6000));
+    DefinirBoutonAnnuler(this, Sortie);
 }
 
 void ListeDesComptesA::menuLigne(int ligne, QPoint position)

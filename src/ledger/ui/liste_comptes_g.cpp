@@ -5,6 +5,7 @@
 #include "common/texte.h"
 #include "ledger/plan_reference.h"
 #include "ledger/ui/fenetres_plan.h"
+#include "platform/fenetre_fille.h"
 #include "platform/appel_noyau.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
@@ -130,7 +131,9 @@ ListeDesComptesG::ListeDesComptesG(Contexte& ctx, QWidget* parent) : QWidget(par
     });
     connect(Imprimer, &QPushButton::clicked, this, &ListeDesComptesG::imprimer);
     connect(Sortie, &QPushButton::clicked, this, &ListeDesComptesG::close);
-    resize(PixelsTwips(9000), PixelsTwips(6500));
+    // As high as the main window's client area; never below 8000 x 5500 twips.
+    DefinirTailleFenetre(this, {9000, 0, 8000, 5500, false, true});
+    DefinirBoutonAnnuler(this, Sortie);
     afficherClasse(1);
 }
 

@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/ui/fenetres_plan.h"
+#include "platform/fenetre_fille.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/outils_grille.h"
@@ -108,7 +109,9 @@ Liste_Ecritures::Liste_Ecritures(Contexte& ctx, QWidget* parent) : QWidget(paren
         if (b == Qt::RightButton) menuLigne(ligne, p);
     });
     enregistrerGrilleListe(this, "Liste_Ecritures", "ListeEcritures", [this] { ListeEcritures->Vider(); });
-    resize(PixelsTwips(10665), PixelsTwips(6000));
+    // The main window's client area; never below 10665 x 4500 twips.
+    DefinirTailleFenetre(this, {0, 0, 10665, 4500, true, true});
+    DefinirBoutonAnnuler(this, Quitter);
     largeurs();
 }
 

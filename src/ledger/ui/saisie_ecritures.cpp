@@ -73,7 +73,8 @@ QLabel* valeur(const char* nom, QWidget* parent, const QString& accessible)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(nom));
-    l->setAccessibleName(accessible);
+    // Screen readers say the shown amount (a label's name is its text); the role goes to the description.
+    l->setAccessibleDescription(accessible);
     l->setMinimumWidth(90);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::StyledPanel);
@@ -152,7 +153,7 @@ void SaisieEcritures::construire()
     m_interroJournal->setAccessibleName(QStringLiteral("Rechercher un journal"));
     m_nomJournal = new QLabel(cadre);
     m_nomJournal->setObjectName(QStringLiteral("NomJournal"));
-    m_nomJournal->setAccessibleName(QStringLiteral("Nom du journal"));
+    m_nomJournal->setAccessibleDescription(QStringLiteral("Nom du journal"));
     m_nomJournal->setAutoFillBackground(true);
     m_nomJournal->setStyleSheet(QStringLiteral("background-color: #FFEABA"));
     m_nomJournal->setMinimumWidth(120);
@@ -218,10 +219,10 @@ void SaisieEcritures::construire()
     bas->addLayout(totaux, 0, 2, 2, 1);
     m_infoComptable = new QLabel(this);
     m_infoComptable->setObjectName(QStringLiteral("InfoComptable"));
-    m_infoComptable->setAccessibleName(QStringLiteral("Compte de la ligne"));
+    m_infoComptable->setAccessibleDescription(QStringLiteral("Compte de la ligne"));
     m_nomCompteA = new QLabel(this);
     m_nomCompteA->setObjectName(QStringLiteral("NomCompteA"));
-    m_nomCompteA->setAccessibleName(QStringLiteral("Compte analytique de la ligne"));
+    m_nomCompteA->setAccessibleDescription(QStringLiteral("Compte analytique de la ligne"));
     auto* infos = new QHBoxLayout;
     infos->addWidget(m_infoComptable, 1);
     infos->addWidget(m_nomCompteA, 1);
@@ -236,7 +237,7 @@ void SaisieEcritures::construire()
     bas->addLayout(validation, 2, 2);
     m_numMouvement = new QLabel(this);
     m_numMouvement->setObjectName(QStringLiteral("NumMouvement"));
-    m_numMouvement->setAccessibleName(QStringLiteral("Numéro du mouvement"));
+    m_numMouvement->setAccessibleDescription(QStringLiteral("Numéro du mouvement"));
     bas->addWidget(m_numMouvement, 2, 0);
     racine->addLayout(bas);
 

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] Grille* ListeDesMenus() const { return m_liste; }
     // The code of row `ligne` (from 0) of the list.
     [[nodiscard]] QString codeLigne(int ligne) const;
+    // Whether row `ligne` (from 0) runs its command when clicked.
+    [[nodiscard]] bool ligneActive(int ligne) const { return !m_lignesInactives.contains(ligne + 1); }
 
 signals:
     void ligneChoisie(const QString& code);

@@ -6,6 +6,7 @@
 #include "shell/demarrage.h"
 #include "shell/ui/adresses.h"
 #include "shell/ui/les_menus.h"
+#include "platform/fenetre_fille.h"
 #include "platform/taille_minimale.h"
 #include "storage/fichier_donnees.h"
 
@@ -110,6 +111,7 @@ FrmAstuces::FrmAstuces(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     connect(cmdNextTip, &QPushButton::clicked, this, [this] { afficher(m_position + 1); });
     connect(CmdPreviewTips, &QPushButton::clicked, this, [this] { afficher(m_position - 1); });
     connect(cmdOK, &QPushButton::clicked, this, &FrmAstuces::fermer);
+    DefinirBoutonAnnuler(this, cmdOK);
     chargerAstuces();
 }
 

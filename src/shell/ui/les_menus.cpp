@@ -8,6 +8,7 @@
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/icones.h"
 #include "shell/ui/message_shell.h"
+#include "platform/fenetre_fille.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
 #include "platform/taille_minimale.h"
@@ -465,11 +466,23 @@ void LesMenus::construireStatut()
     m_panneau2 = new QLabel(barre);
     m_panneau2->setObjectName(QStringLiteral("Panneau2"));
     m_panneau2->setAlignment(Qt::AlignCenter);
+    // Each panel keeps its half of the bar and cuts a text too long for it,
+    // rather than growing under the other one.
+    for (QLabel* panneau : {m_panneau1, m_panneau2}) {
+        panneau->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        panneau->setMinimumWidth(0);
+    }
     barre->addWidget(m_panneau1, 1);
     barre->addWidget(m_panneau2, 1);
 }
 
 QAction* LesMenus::action(const QString& nom) const { return m_actions.value(nom, nullptr); }
+
+QString LesMenus::fenetreDeLEntree(const QString& nom) const
+{
+    const Entree* e = m_entrees.value(action(nom), nullptr);
+    return e ? QString::fromUtf8(e->fenetre) : QString();
+}
 QToolButton* LesMenus::boutonOutil(const QString& nom) const { return m_boutons.value(nom, nullptr); }
 QMenu* LesMenus::menu(const QString& nom) const { return m_menus.value(nom, nullptr); }
 void LesMenus::ecrireIndication(const QString& texte) { m_panneau2->setText(texte); }
@@ -766,15 +779,7 @@ QWidget* LesMenus::amenerAuPremierPlan(const QString& nom, const ProprietesFenet
     if (!fenetre) return nullptr;
     fenetre->setObjectName(nom);
     fenetre->setAttribute(Qt::WA_DeleteOnClose);
-    // A window that customises its frame (no control box) keeps its hints in the area.
-    const Qt::WindowFlags propres = fenetre->windowFlags();
-    const Qt::WindowFlags cadre = propres.testFlag(Qt::CustomizeWindowHint) ? (propres & ~Qt::WindowType_Mask) : Qt::WindowFlags();
-    QMdiSubWindow* s = m_zone->addSubWindow(fenetre, cadre);
-    s->setAttribute(Qt::WA_DeleteOnClose);
-    s->setWindowIcon(fenetre->windowIcon());
-    fenetre->show();
-    s->show();
-    m_zone->setActiveSubWindow(s);
+    InstallerFenetreFille(m_zone, fenetre);
     return fenetre;
 }
 
@@ -827,6 +832,8 @@ void LesMenus::ActualiserMenusExercice()
     m_etatExercice[2] = etat.ouvertureExercice;
     m_etatExercice[3] = etat.cloture;
     appliquerDisponibilite();
+    // Whenever a dossier or year has just been loaded, the caption names them.
+    if (!m_ctx.SuffixeDossier.empty() && m_ctx.fichier(Fic_Ecritures).estOuvert()) AfficherTitreFenetrePrincipale();
     if (etat.tableauDeBord) amenerAuPremierPlan(QStringLiteral("LExercice"));
 }
 

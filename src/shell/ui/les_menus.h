@@ -62,6 +62,9 @@ public:
 
     // A menu entry by its name (for the side bar, toolbar and tests).
     [[nodiscard]] QAction* action(const QString& nom) const;
+    // The names of every menu entry, and the window or procedure an entry runs ("" for none).
+    [[nodiscard]] QStringList nomsActions() const { return m_actions.keys(); }
+    [[nodiscard]] QString fenetreDeLEntree(const QString& nom) const;
     [[nodiscard]] QMdiArea* zoneDocuments() const override { return m_zone; }
     [[nodiscard]] BarreLaterale* barreLaterale() const { return m_barreLaterale; }
     [[nodiscard]] QWidget* barreOutils() const { return m_barreOutils; }

@@ -4,6 +4,7 @@
 #include "storage/catalogues.h"
 #include "support/dossier_temporaire.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -86,7 +87,15 @@ TEST_F(BoiteMessage, FrmMessageMontreLeMessage87)
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), "&Fermer");
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_FALSE(boite.findChild<QLabel*>("LblMessage")->accessibleName().isEmpty());
+    // Screen readers hear the title and the text as shown, not fixed words.
+    for (const char* nom : {"LblMessage", "LblTitre"}) {
+        QLabel* etiquette = boite.findChild<QLabel*>(nom);
+        if (!etiquette) continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(etiquette);
+        ASSERT_NE(accessible, nullptr) << nom;
+        EXPECT_FALSE(etiquette->text().isEmpty()) << nom;
+        EXPECT_EQ(accessible->text(QAccessible::Name), etiquette->text()) << nom;
+    }
     EXPECT_FALSE(boite.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     const fs::path dossier = fs::path(TARVO_BINAIRE_DIR) / "captures";

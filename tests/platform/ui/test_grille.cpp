@@ -80,14 +80,73 @@ TEST(Grille, ColonnesCacheesClesEtTri)
     EXPECT_EQ(g.ColonneDeCle("montant"), 3);
     EXPECT_EQ(g.ColonneDeCle("inconnue"), 0);
     g.SelectionnerLigne(1);   // "Abricots" follows its row
-    g.TrierSur("montant");    // numbers sort as numbers: 3 < 7,25 < 12,50 < 100
+    g.TrierSur("montant", true, Grille::OrdreTri::Nombre);   // asked for: 3 < 7,25 < 12,50 < 100
     EXPECT_EQ(g.Texte(1, 1), "BA");
     EXPECT_EQ(g.Texte(1, 2), "CA");
     EXPECT_EQ(g.Texte(1, 3), "AB");
     EXPECT_EQ(g.Texte(1, 4), "BE");
     EXPECT_EQ(g.LigneSelectionnee(), 3);
+    g.TrierSur("montant");   // by default the same cells sort as texts
+    EXPECT_EQ(g.Texte(3, 1), "100,00");
+    EXPECT_EQ(g.Texte(3, 4), "7,25");
     g.TrierSur("libelle", false);
     EXPECT_EQ(g.Texte(2, 1), "Carottes");
+}
+
+// The rows sort by the code-page-1252 bytes of their cells: capitals before
+// small letters, accented letters after "z", the character of code 255 last,
+// and the order of equal cells kept (the subtotal rows rely on it).
+TEST(Grille, LeTriSuitLesOctetsDeLaPageDeCode1252)
+{
+    Grille g;
+    g.DefinirEntete("Cle\tOrdre");
+    g.DefinirCleColonne(1, "cle");
+    const char* cles[] = {"\u00FFfin", "b", "B", "\u00E9t\u00E9", "a", "ZZ", "b", "10", "9"};
+    for (int i = 0; i < 9; ++i)
+        g.AjouterLigne(QString::fromUtf8(cles[i]) + '\t' + QString::number(i));
+    g.TrierSur("cle");
+    QStringList ordre;
+    for (int l = 1; l <= g.NombreLignes(); ++l)
+        ordre << g.Texte(2, l);
+    EXPECT_EQ(ordre.join(' '), "7 8 2 5 4 1 6 3 0");   // 10 9 B ZZ a b b été ÿfin
+    g.TrierSur("cle", false);
+    EXPECT_EQ(g.Texte(1, 1), QString::fromUtf8("\u00FFfin"));
+}
+
+// Lists that act on several rows (import previews, transfers, series) select
+// them with Ctrl+click, Shift+click or Ctrl+Space; the selection follows a sort.
+TEST(Grille, SelectionDePlusieursLignes)
+{
+    GrilleDeTest t;
+    Grille& g = t.grille;
+    g.SelectionnerLigne(1);
+    g.DefinirSelection(3, true);   // one row at a time by default
+    EXPECT_EQ(g.LignesSelectionnees(), std::vector<int>{3});
+
+    g.DefinirSelectionMultiple(true);
+    g.DefinirSelection(1, true);
+    g.DefinirSelection(4, true);
+    EXPECT_EQ(g.LignesSelectionnees(), (std::vector<int>{1, 3, 4}));
+    g.DefinirSelection(3, false);
+    EXPECT_EQ(g.LignesSelectionnees(), (std::vector<int>{1, 4}));
+
+    // Ctrl+click adds a row, Ctrl+Space on the current row takes it out again.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      g.viewport()->mapFrom(&g, g.RectCellule(1, 2).center()));
+    EXPECT_EQ(g.LignesSelectionnees(), (std::vector<int>{1, 2, 4}));
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(g.LignesSelectionnees(), (std::vector<int>{1, 4}));
+
+    // "Abricots" (1) and "Carottes" (4) stay selected after a sort by amount.
+    g.DefinirCleColonne(3, "montant");
+    g.TrierSur("montant", true, Grille::OrdreTri::Nombre);
+    EXPECT_EQ(g.LignesSelectionnees(), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(g.EstSelectionnee(3));
+    EXPECT_EQ(g.Texte(2, 3), "Abricots");
+
+    g.DefinirSelectionMultiple(false);
+    EXPECT_EQ(g.LignesSelectionnees().size(), 1u);
 }
 
 TEST(Grille, LaFrappeChoisitLaLigneSuivanteEnBouclant)

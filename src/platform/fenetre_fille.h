@@ -1,0 +1,38 @@
+// How a child window of the main window stands in the multiple-document area:
+// its frame takes the size the window asks for (in twips, or the area's width
+// or height), never less than its minimum nor than what its controls need;
+// the frame closes with the window, whatever closes it (its own "Fermer" or
+// "Annuler", a procedure); Escape anywhere in the window presses its cancel
+// button.
+#pragma once
+
+class QAbstractButton;
+class QMdiArea;
+class QMdiSubWindow;
+class QSize;
+class QWidget;
+
+// Sizes in twips (15 a pixel); 0 leaves the size to the window's controls.
+struct TailleFenetre {
+    int largeur = 0;
+    int hauteur = 0;
+    int largeurMin = 0;           // the resize minimum (ImposerTailleMinimale)
+    int hauteurMin = 0;
+    bool largeurZone = false;     // as wide as the main window's client area
+    bool hauteurZone = false;     // as high as the main window's client area
+};
+// Called by the window while it is made, before it is shown.
+void DefinirTailleFenetre(QWidget* fenetre, const TailleFenetre& taille);
+[[nodiscard]] TailleFenetre TailleDeFenetre(const QWidget* fenetre);
+
+// The window's cancel button: Escape in the window clicks it (when enabled).
+void DefinirBoutonAnnuler(QWidget* fenetre, QAbstractButton* bouton);
+[[nodiscard]] QAbstractButton* BoutonAnnuler(const QWidget* fenetre);
+
+// Puts the window into the area inside a frame that is deleted with it,
+// shows it at its size, centred, and makes it the active child.
+QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
+
+// The size of the content of `fenetre` in its frame that its twips, the area
+// and its controls give (what InstallerFenetreFille applies).
+[[nodiscard]] QSize TailleContenuFenetre(QMdiSubWindow* cadre);

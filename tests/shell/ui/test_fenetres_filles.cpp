@@ -1,0 +1,260 @@
+// Every child window of the program, as the registry holds it (those of later
+// subsystems included once they register), opened in a 1280 x 1024 main
+// window over a loaded year: it fits the work area with all its controls, is
+// at least its minimum size, and its cancel button and Escape close it with
+// its frame. Then the commands of a loaded year and the repair run from the menu.
+#include "ledger/index_ecritures.h"
+#include "platform/fenetre_fille.h"
+#include "platform/grille.h"
+#include "platform/fenetres.h"
+#include "platform/taille_minimale.h"
+#include "shell/demarrage.h"
+#include "shell/ui/application.h"
+#include "shell/ui/barre_laterale.h"
+#include "shell/ui/les_menus.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes the modal boxes as they open and notes their names.
+class FermeBoites {
+public:
+    FermeBoites()
+    {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            vues << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+            if (auto* boite = qobject_cast<QMessageBox*>(w)) boite->reject();
+            else w->close();
+        });
+        m_minuterie.start(20);
+    }
+    QStringList vues;
+
+private:
+    QTimer m_minuterie;
+};
+
+bool dansZoneDefilante(const QWidget* c, const QWidget* fenetre)
+{
+    for (const QWidget* p = c->parentWidget(); p && p != fenetre; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p)) return true;   // scrolled content
+    return false;
+}
+
+// The whole window in the work area, each shown control inside the window and
+// wide enough for its caption, the window at least its minimum.
+void verifierDisposition(QMdiArea* zone, QWidget* fenetre)
+{
+    const QRect zoneVisible(fenetre->mapFrom(zone->viewport(), QPoint(0, 0)), zone->viewport()->size());
+    const QRect visible = fenetre->rect() & zoneVisible;
+    EXPECT_EQ(visible, fenetre->rect()) << "la fenêtre dépasse la zone de travail";
+    const TailleFenetre t = TailleDeFenetre(fenetre);
+    EXPECT_GE(fenetre->width(), PixelsTwips(t.largeurMin));
+    EXPECT_GE(fenetre->height(), PixelsTwips(t.hauteurMin));
+    for (QWidget* c : fenetre->findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->isWindow() || dansZoneDefilante(c, fenetre)) continue;
+        const QRect r(c->mapTo(fenetre, QPoint(0, 0)), c->size());
+        const std::string quoi = (c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className())
+                                                            : c->objectName()).toStdString();
+        EXPECT_TRUE(visible.contains(r)) << quoi << " hors de la partie visible";
+        const auto* etiquette = qobject_cast<QLabel*>(c);
+        if (qobject_cast<QAbstractButton*>(c) || (etiquette && !etiquette->wordWrap() && !etiquette->text().isEmpty()))
+            EXPECT_GE(c->width(), c->minimumSizeHint().width()) << quoi << " coupé";
+    }
+}
+
+class FenetresFilles : public DossierExemple {
+protected:
+    void SetUp() override
+    {
+        DossierExemple::SetUp();
+        // The example catalogue holds the standard accounts; the end-of-work texts are added.
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+            << "621=Reparation terminee.\r\n622=Optimisation terminee.\r\n";
+        enregistrerToutesLesFenetres();
+        ctx().OptionsDemarrage = "NN";
+        m_principale = std::make_unique<LesMenus>(ctx());
+        m_principale->resize(1280, 1024);
+        m_principale->show();
+        m_principale->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_principale.get()));
+        m_principale->ActualiserMenusExercice();
+    }
+    void TearDown() override
+    {
+        m_principale.reset();
+        DossierExemple::TearDown();
+    }
+    // Opens a window, waits for its events, and gives it the keyboard.
+    QWidget* ouvrir(const QString& nom)
+    {
+        QWidget* f = m_principale->amenerAuPremierPlan(nom);
+        if (!f) return nullptr;
+        QApplication::processEvents();
+        if (!f->focusWidget() || !f->isAncestorOf(QApplication::focusWidget())) {
+            QWidget* cible = f->nextInFocusChain();
+            while (cible != f && (!cible->isVisible() || cible->focusPolicy() == Qt::NoFocus || !f->isAncestorOf(cible)))
+                cible = cible->nextInFocusChain();
+            cible->setFocus();
+        }
+        return f;
+    }
+    std::unique_ptr<LesMenus> m_principale;
+};
+
+void attendreFermetures()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+TEST_F(FenetresFilles, ChaqueFenetreTientDansLaZoneEtSeFermeAvecSonCadre)
+{
+    LesMenus& w = *m_principale;
+    QMdiArea* zone = w.zoneDocuments();
+    const QStringList noms = NomsFenetresEnregistrees();
+    ASSERT_TRUE(noms.contains("ListeDesComptesG") && noms.contains("Liste_Ecritures")
+                && noms.contains("ImprimerPlanComptableG") && noms.contains("ListeDesJournaux"));
+    const QString dossierImages = QDir::tempPath() + "/tarvo-fenetres-filles";
+    QDir().mkpath(dossierImages);
+    FermeBoites boites;
+    for (const QString& nom : noms) {
+        SCOPED_TRACE(nom.toStdString());
+        // First by the cancel button (when the window has one), then by Escape.
+        for (const bool parEchap : {false, true}) {
+            QWidget* f = ouvrir(nom);
+            ASSERT_NE(f, nullptr);
+            QPointer<QMdiSubWindow> cadre = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+            ASSERT_TRUE(cadre);
+            if (!parEchap) {
+                verifierDisposition(zone, f);
+                w.grab().save(dossierImages + "/" + nom + ".png");
+            }
+            QAbstractButton* annuler = BoutonAnnuler(f);
+            if (!parEchap && annuler) {
+                annuler->click();
+            } else {
+                ASSERT_TRUE(QApplication::focusWidget() && f->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+            attendreFermetures();
+            EXPECT_FALSE(cadre) << (parEchap ? "Echap" : "bouton d'annulation") << " laisse un cadre";
+            EXPECT_EQ(w.fenetreOuverte(nom), nullptr);
+            for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+            attendreFermetures();
+        }
+    }
+}
+
+// A frame sized from twips: the minimum holds when the user shrinks it, and
+// the area's size is taken where the window asks for it.
+TEST_F(FenetresFilles, LaTailleDesTwipsEtLeMinimumPassentParLeCadre)
+{
+    QWidget* f = ouvrir("Liste_Ecritures");
+    ASSERT_NE(f, nullptr);
+    auto* cadre = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+    const QSize zone = m_principale->zoneDocuments()->viewport()->size();
+    EXPECT_EQ(cadre->size(), zone);   // the whole client area
+    cadre->resize(200, 150);
+    QApplication::processEvents();
+    EXPECT_GE(f->width(), PixelsTwips(10665));
+    EXPECT_GE(f->height(), PixelsTwips(4500));
+}
+
+// The caption names the dossier, the sector, the year and the commercial
+// dossier as soon as the year is loaded.
+TEST_F(FenetresFilles, LeTitreNommeLExerciceDesSonChargement)
+{
+    EXPECT_TRUE(m_principale->windowTitle().contains(" * 01/01/05 - 31/12/05 * Dossier : "))
+        << m_principale->windowTitle().toStdString();
+}
+
+// With a year loaded, every entry, side-bar row and toolbar button whose
+// window or command is built is available, the four year entries as the year
+// allows; "&Réparation des fichiers" runs from the menu and rebuilds the date index.
+TEST_F(FenetresFilles, LesCommandesConstruitesSontDisponiblesEtLaReparationSeLance)
+{
+    LesMenus& w = *m_principale;
+    const QStringList annee = {"Validation_Exercice", "Validation_Ecritures", "Ouverture_Exercice", "La_Cloture"};
+    const EtatMenusExercice etat = EtatMenusDeLExercice(ctx());
+    const bool parAnnee[] = {etat.validationExercice, etat.validationEcritures, etat.ouvertureExercice, etat.cloture};
+    for (const QString& nom : w.nomsActions()) {
+        const QString cible = w.fenetreDeLEntree(nom);
+        if (cible.isEmpty()) continue;
+        SCOPED_TRACE(nom.toStdString());
+        const bool construite = FenetreEnregistree(cible) || ProcedureEnregistree(cible);
+        const qsizetype i = annee.indexOf(nom);
+        EXPECT_EQ(w.action(nom)->isEnabled(), construite && (i < 0 || parAnnee[i]));
+    }
+    // The built commands, named: the table above must not hide one behind a missing registration.
+    for (const char* nom : {"Fichiers_Indexation", "ReEcritureFichierEcr", "ListerComptesG", "Lister_Ecritures",
+                            "Mnu_Journaux_comptables", "Saisie_des_ecritures", "Lister_Journaux", "ChoixSecteurCourant",
+                            "ListerComptesAnalyses", "Libelle_Standard", "Saisie_ComptesG", "Comptabilite",
+                            "Choix_Exercice", "Changement_Dossier", "Astuces_Du_Jour", "A_Propos"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_TRUE(w.action(nom)->isEnabled());
+    }
+    for (const char* bouton : {"LaSaisieStandart", "LesJournaux", "LeChoixDossier", "LeChoixExercice", "Sauvegarder"})
+        EXPECT_TRUE(w.boutonOutil(bouton)->isEnabled()) << bouton;
+    EXPECT_FALSE(w.boutonOutil("LesFactures")->isEnabled());
+    BarreLaterale* barre = w.barreLaterale();
+    for (int groupe = 0; groupe < 4; ++groupe) {
+        barre->afficherGroupe(groupe);
+        for (int ligne = 0; ligne < barre->ListeDesMenus()->NombreLignes(); ++ligne) {
+            const QString code = barre->codeLigne(ligne);
+            SCOPED_TRACE(code.toStdString());
+            QAction* a = w.actionDeTouches(code);
+            const QString fenetre = LesMenus::FenetreDeCode(code);
+            if (a) EXPECT_EQ(barre->ligneActive(ligne), a->isEnabled());
+            else if (!fenetre.isEmpty()) EXPECT_EQ(barre->ligneActive(ligne), FenetreEnregistree(fenetre));
+        }
+    }
+    barre->afficherGroupe(0);
+    EXPECT_TRUE(barre->ligneActive(0));   // "Ecritures"
+
+    // Two entries out of date order, the index left as the postings wrote it.
+    using namespace exemple;
+    AjouterEcritureExemple(ctx(), "20/03/05", kBQ, "B1", "Second", {LigneExemple(kBanque, 5, 0), LigneExemple(kCaisse, 0, 5)});
+    AjouterEcritureExemple(ctx(), "02/03/05", kBQ, "B2", "Premier", {LigneExemple(kBanque, 7, 0), LigneExemple(kCaisse, 0, 7)});
+    ASSERT_NE(w.amenerAuPremierPlan("ListeDesComptesG"), nullptr);
+    FermeBoites boites;
+    w.action("Fichiers_Indexation")->trigger();
+    attendreFermetures();
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());   // the children were closed first
+    EXPECT_TRUE(boites.vues.contains("FrmMessage")) << boites.vues.join(',').toStdString();
+    std::string premier;
+    ASSERT_FALSE(ctx().fichier(Fic_IndexEcritures).lireBloc(1, 1, premier));
+    EXPECT_EQ(static_cast<unsigned char>(premier[0]), 2);   // 02/03 before 20/03
+
+    // Nothing at all while an entry is being keyed in.
+    boites.vues.clear();
+    ctx().SaisieEnCours = 100;
+    w.action("ReEcritureFichierEcr")->trigger();
+    w.action("Fichiers_Indexation")->trigger();
+    attendreFermetures();
+    EXPECT_TRUE(boites.vues.isEmpty());
+    ctx().SaisieEnCours = 0;
+}
