@@ -8,6 +8,7 @@
 #include "platform/appel_noyau.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres.h"
+#include "platform/fenetre_fille.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
@@ -178,11 +179,10 @@ FrmListeBudgets::FrmListeBudgets(Contexte& ctx, QWidget* parent)
     connect(ListeBudgets, &QWidget::customContextMenuRequested, this, &FrmListeBudgets::menuBudget);
     connect(VSPrinter1, &QWidget::customContextMenuRequested, this, &FrmListeBudgets::menuApercu);
 
-    setMinimumSize(PixelsTwips(9000), PixelsTwips(6600));
-    QSize taille(PixelsTwips(11000), PixelsTwips(7600));
-    if (HoteFenetres* hote = HotePrincipal(); hote && hote->zoneDocuments())
-        taille = taille.expandedTo(hote->zoneDocuments()->size());
-    resize(taille);
+    // As large as the main window's work area, at least 9000 x 6600 twips.
+    DefinirTailleFenetre(this, {0, 0, 9000, 6600, true, true});
+    DefinirBoutonAnnuler(this, Quitter);
+    resize(PixelsTwips(11000), PixelsTwips(7600));
 }
 
 bool FrmListeBudgets::exerciceClos() const { return m_ctx.ExerciceCourant.Cloture == "1"; }
