@@ -40,7 +40,8 @@ struct SuiteCommande {
     bool executee = false;
     bool tableauDeBord = false;
 };
-// "&Réparation des fichiers": account order, date index and balances of the
+// "&Réparation des fichiers": writes left half-done by a crash rolled back
+// (the undo journal), then account order, date index and balances of the
 // loaded year rebuilt, then the registered repairs. The window closes its
 // child windows before calling it (and does nothing while SaisieEnCours).
 [[nodiscard]] Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite);
