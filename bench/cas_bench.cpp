@@ -83,12 +83,12 @@ void posterAnnee(benchmark::State& state, int nombre, bool synchroniser)
 // journal flushed to disk. The flush costs what the disk makes it cost, so
 // this case posts fewer entries than a full year.
 static void BM_Posting(benchmark::State& state) { posterAnnee(state, 500, true); }
-BENCHMARK(BM_Posting)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Posting)->Unit(benchmark::kMillisecond);
 
 // Every entry of a full year posted with the journal written but not
 // flushed: the cost of the posting itself.
 static void BM_PostingNoFsync(benchmark::State& state) { posterAnnee(state, kEcrituresBench, false); }
-BENCHMARK(BM_PostingNoFsync)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostingNoFsync)->Unit(benchmark::kMillisecond);
 
 // The full rebuild of the balance files of the loaded year from its lines.
 static void BM_RebuildBalances(benchmark::State& state)
