@@ -8,12 +8,15 @@
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
 #include "ledger/cloture.h"
+#include "ledger/exercice.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/ecriture_modif.h"
 #include "ledger/lettrage.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -31,54 +34,69 @@ void noterMemoire(benchmark::State& state)
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
 }
 
-// A full year loaded, shared by the cases that only read or rebuild.
-DossierBench& anneePleine()
+// A full year written and loaded, built afresh by each case that needs one,
+// so that no case's figure depends on the cases run before it.
+std::unique_ptr<DossierBench> anneePleine()
 {
-    static DossierBench* d = [] {
-        auto* b = new DossierBench;
-        b->creer();
-        b->remplir(b->ecritures());
-        return b;
-    }();
-    return *d;
+    auto d = std::make_unique<DossierBench>();
+    d->creer();
+    d->remplir(d->ecritures());
+    return d;
 }
 
-} // namespace
-
-// Every entry of a year posted one after the other through the posting
-// service, on a real dossier folder; the date index sorted once at the end.
-static void BM_Posting(benchmark::State& state)
+// Posts `nombre` generated entries one after the other through the posting
+// service, each new, then sorts the date index once; reports the time of one
+// posting in microseconds.
+void posterAnnee(benchmark::State& state, int nombre, bool synchroniser)
 {
     DossierBench d;
     d.creer();
-    const std::vector<EcritureBench> ecritures = d.ecritures();
+    const std::vector<EcritureBench> ecritures = d.ecritures(nombre);
     d.memoriser();
+    DefinirSynchronisationJournal(synchroniser);
     ReinitialiserMemoireMaximale();
+    double secondes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.restaurer();
         state.ResumeTiming();
+        const auto debut = std::chrono::steady_clock::now();
         for (const EcritureBench& e : ecritures) {
             EcritureAPasser a;
             a.entete = e.entete;
             a.lignes = e.lignes;
             verifier(PasserEcriture(d.ctx(), a, TriIndex::Differe), "écriture");
         }
+        secondes += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
         int16_t faire = 1;
         verifier(IndexerEcritures(d.ctx(), faire, kModeRetrier), "index");
     }
+    DefinirSynchronisationJournal(true);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ecritures.size()));
+    state.counters["us_par_ecriture"] = secondes * 1e6 / double(state.iterations() * ecritures.size());
     noterMemoire(state);
 }
-BENCHMARK(BM_Posting)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+// A year's entries posted as the program posts them: each behind its undo
+// journal flushed to disk. The flush costs what the disk makes it cost, so
+// this case posts fewer entries than a full year.
+static void BM_Posting(benchmark::State& state) { posterAnnee(state, 500, true); }
+BENCHMARK(BM_Posting)->Unit(benchmark::kMillisecond);
+
+// Every entry of a full year posted with the journal written but not
+// flushed: the cost of the posting itself.
+static void BM_PostingNoFsync(benchmark::State& state) { posterAnnee(state, kEcrituresBench, false); }
+BENCHMARK(BM_PostingNoFsync)->Unit(benchmark::kMillisecond);
 
 // The full rebuild of the balance files of the loaded year from its lines.
 static void BM_RebuildBalances(benchmark::State& state)
 {
-    DossierBench& d = anneePleine();
+    const std::unique_ptr<DossierBench> d = anneePleine();
     ReinitialiserMemoireMaximale();
-    for (auto _ : state) verifier(ReconstruireSoldes(d.ctx()), "soldes");
-    state.SetItemsProcessed(int64_t(state.iterations()) * d.ctx().NombreLignesEcritures);
+    for (auto _ : state) verifier(ReconstruireSoldes(d->ctx()), "soldes");
+    state.SetItemsProcessed(int64_t(state.iterations()) * d->ctx().NombreLignesEcritures);
     noterMemoire(state);
 }
 BENCHMARK(BM_RebuildBalances)->Unit(benchmark::kMillisecond);
@@ -86,29 +104,48 @@ BENCHMARK(BM_RebuildBalances)->Unit(benchmark::kMillisecond);
 // The date index rebuilt from record order (mode 2), then re-sorted (mode 1).
 static void BM_IndexRebuild(benchmark::State& state)
 {
-    DossierBench& d = anneePleine();
+    const std::unique_ptr<DossierBench> d = anneePleine();
     ReinitialiserMemoireMaximale();
     for (auto _ : state) {
         int16_t faire = 1;
-        verifier(IndexerEcritures(d.ctx(), faire, kModeReconstruire), "index");
+        verifier(IndexerEcritures(d->ctx(), faire, kModeReconstruire), "index");
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * d.ctx().NombreEcritures);
+    state.SetItemsProcessed(int64_t(state.iterations()) * d->ctx().NombreEcritures);
     noterMemoire(state);
 }
 BENCHMARK(BM_IndexRebuild)->Unit(benchmark::kMillisecond);
 
 static void BM_IndexResort(benchmark::State& state)
 {
-    DossierBench& d = anneePleine();
+    const std::unique_ptr<DossierBench> d = anneePleine();
     ReinitialiserMemoireMaximale();
     for (auto _ : state) {
         int16_t faire = 1;
-        verifier(IndexerEcritures(d.ctx(), faire, kModeRetrier), "index");
+        verifier(IndexerEcritures(d->ctx(), faire, kModeRetrier), "index");
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * d.ctx().NombreEcritures);
+    state.SetItemsProcessed(int64_t(state.iterations()) * d->ctx().NombreEcritures);
     noterMemoire(state);
 }
 BENCHMARK(BM_IndexResort)->Unit(benchmark::kMillisecond);
+
+// Loading a full year as the program does when the user opens it: the year's
+// files closed, then ChargerExercice (record of file 7, the five files
+// opened, index and balance files checked against the counts).
+static void BM_OpenYear(benchmark::State& state)
+{
+    const std::unique_ptr<DossierBench> d = anneePleine();
+    Contexte& c = d->ctx();
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
+                            Fic_SoldesAnalytiques})
+            FermerFichier(c, n);
+        verifier(ChargerExercice(c), "exercice");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * c.NombreEcritures);
+    noterMemoire(state);
+}
+BENCHMARK(BM_OpenYear)->Unit(benchmark::kMillisecond);
 
 // The cost of one deletion: one entry deleted, then the line file compacted.
 static void BM_OptimiseAfterDelete(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "ledger/a_nouveaux.h"
 
+#include "storage/transaction_fichiers.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "common/texte.h"
@@ -23,7 +24,7 @@ constexpr int kRoleOuverture = 89;
 
 } // namespace
 
-Resultat PasserEcrituresOuverture(Contexte& ctx)
+static Resultat passerEcrituresOuvertureGroupe(Contexte& ctx)
 {
     Enr_Exercice precedent;
     if (ctx.NumeroExercice > 1)
@@ -93,4 +94,11 @@ Resultat PasserEcrituresOuverture(Contexte& ctx)
     for (int16_t m = 1; m <= immos; ++m)
         if (Resultat r = CalculerDotationImmo(ctx, m)) return r;
     return std::nullopt;
+}
+
+Resultat PasserEcrituresOuverture(Contexte& ctx)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = passerEcrituresOuvertureGroupe(ctx)) return r;
+    return garde.valider();
 }

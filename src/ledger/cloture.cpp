@@ -1,5 +1,6 @@
 #include "ledger/cloture.h"
 
+#include "storage/transaction_fichiers.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "common/dates.h"
@@ -66,7 +67,7 @@ Resultat VerifierComptesCloture(const Contexte& ctx)
     return std::nullopt;
 }
 
-Resultat PreparerCloture(Contexte& ctx, double& resultat)
+static Resultat preparerClotureGroupe(Contexte& ctx, double& resultat)
 {
     resultat = 0.0;
     if (Resultat r = VerifierComptesCloture(ctx)) return r;
@@ -89,7 +90,7 @@ Resultat PreparerCloture(Contexte& ctx, double& resultat)
     return std::nullopt;
 }
 
-Resultat PasserEcrituresCloture(Contexte& ctx, double resultat)
+static Resultat passerEcrituresClotureGroupe(Contexte& ctx, double resultat)
 {
     if (Resultat r = VerifierComptesCloture(ctx)) return r;
     const int32_t numeroResultat = CompteStandard(ctx, resultat >= 0 ? kRoleBenefice : kRolePerte);
@@ -149,8 +150,29 @@ Resultat PasserEcrituresCloture(Contexte& ctx, double resultat)
     return EcrireExercice(ctx, ctx.NumeroExercice, ctx.ExerciceCourant);
 }
 
-Resultat CloturerExercice(Contexte& ctx, double& resultat)
+static Resultat cloturerExerciceGroupe(Contexte& ctx, double& resultat)
 {
     if (Resultat r = PreparerCloture(ctx, resultat)) return r;
     return PasserEcrituresCloture(ctx, resultat);
+}
+
+Resultat PreparerCloture(Contexte& ctx, double& resultat)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = preparerClotureGroupe(ctx, resultat)) return r;
+    return garde.valider();
+}
+
+Resultat PasserEcrituresCloture(Contexte& ctx, double resultat)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = passerEcrituresClotureGroupe(ctx, resultat)) return r;
+    return garde.valider();
+}
+
+Resultat CloturerExercice(Contexte& ctx, double& resultat)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = cloturerExerciceGroupe(ctx, resultat)) return r;
+    return garde.valider();
 }

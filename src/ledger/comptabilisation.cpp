@@ -7,6 +7,7 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <cmath>
 #include <string>
@@ -60,7 +61,9 @@ Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, i
     return std::nullopt;
 }
 
-Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat)
+namespace {
+
+Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat)
 {
     const bool nouvelle = ecriture.numero == 0 || ecriture.numero == ctx.NombreEcritures + 1;
     const int32_t numero = nouvelle ? ctx.NombreEcritures + 1 : ecriture.numero;
@@ -103,12 +106,14 @@ Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex
     entete.DerniereLigne = static_cast<int16_t>(debut + nombre - 1);
     if (Resultat r = ctx.fichier(Fic_Ecritures).ecrire(numero, entete)) return r;
 
+    // The new lines go into the balances as they were just written.
     if (nombre > 0)
-        if (Resultat r = CumulerLignes(ctx, debut, debut + nombre - 1)) return r;
+        if (Resultat r = AjouterLignesAuxSoldes(ctx, lignes, +1.0)) return r;
 
     if (Resultat r = ecrireIndexDate(ctx, numero, nouvelle, entete.Date)) return r;
-    for (const int fichier : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures})
-        if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
+    // The counts follow the files' lengths, as reopening them would give.
+    ctx.NombreEcritures = static_cast<int16_t>(ctx.fichier(Fic_Ecritures).nombre());
+    ctx.NombreLignesEcritures = static_cast<int16_t>(ctx.fichier(Fic_LignesEcritures).nombre());
 
     if (ecriture.suivreCompteurPiece)
         if (Resultat r = MettreAJourCompteurPiece(ctx, entete.Journal, entete.Piece)) return r;
@@ -121,6 +126,17 @@ Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex
     if (resultat)
         *resultat = EcriturePassee{numero, entete.PremiereLigne, entete.DerniereLigne, nouvelle, indexATrier};
     return std::nullopt;
+}
+
+}  // namespace
+
+Resultat PasserEcriture(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat)
+{
+    // Every write of the posting is held until the end, journaled, then made:
+    // a crash leaves either the whole posting or nothing once the year is loaded again.
+    GardeEcritures garde(ctx);
+    if (Resultat r = passer(ctx, ecriture, tri, resultat)) return r;
+    return garde.valider();
 }
 
 int16_t PeriodeExercice(const Contexte& ctx, std::string_view date)
@@ -173,8 +189,11 @@ Resultat PasserEcrituresGroupees(Contexte& ctx, const std::vector<EcritureAPasse
     int lignes = 0;
     for (const EcritureAPasser& a : ecritures) lignes += int(a.lignes.size());
     if (Resultat r = VerifierCapaciteExercice(ctx, int(ecritures.size()), lignes)) return r;
+    // One journal for the whole batch: it lands whole or not at all.
+    GardeEcritures garde(ctx);
     for (const EcritureAPasser& a : ecritures)
         if (Resultat r = PasserEcriture(ctx, a, TriIndex::Differe)) return r;
     int16_t faire = 1;
-    return IndexerEcritures(ctx, faire, modeIndex);
+    if (Resultat r = IndexerEcritures(ctx, faire, modeIndex)) return r;
+    return garde.valider();
 }

@@ -1,5 +1,6 @@
 #include "ledger/dotations.h"
 
+#include "storage/transaction_fichiers.h"
 #include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
@@ -92,7 +93,7 @@ double DotationProrata(const Contexte& ctx, std::string_view debut, std::string_
     return tauxMensuel * JoursProrata(ctx, debut, fin) / 30.0;
 }
 
-Resultat PasserEcritureDotation(Contexte& ctx, int16_t numero, int16_t& ecrite)
+static Resultat passerEcritureDotationGroupe(Contexte& ctx, int16_t numero, int16_t& ecrite)
 {
     ecrite = 0;
     if (numero < 1) return std::nullopt;
@@ -155,7 +156,7 @@ Resultat PasserEcritureDotation(Contexte& ctx, int16_t numero, int16_t& ecrite)
     return std::nullopt;
 }
 
-Resultat CalculerDotationImmo(Contexte& ctx, int16_t numero)
+static Resultat calculerDotationImmoGroupe(Contexte& ctx, int16_t numero)
 {
     if (numero == 0 || ctx.ExerciceCourant.Ouverture != "1") return std::nullopt;
     Enr_Immobilisation immo;
@@ -186,7 +187,7 @@ Resultat CalculerDotationImmo(Contexte& ctx, int16_t numero)
     return r;
 }
 
-Resultat PasserEcrituresDotation(Contexte& ctx)
+static Resultat passerEcrituresDotationGroupe(Contexte& ctx)
 {
     if (Resultat r = OuvrirFichier(ctx, Fic_Immobilisations)) return r;
     FermerFichier(ctx, Fic_Immobilisations);
@@ -196,4 +197,25 @@ Resultat PasserEcrituresDotation(Contexte& ctx)
         if (Resultat r = PasserEcritureDotation(ctx, n, ecrite)) return r;
     }
     return std::nullopt;
+}
+
+Resultat PasserEcritureDotation(Contexte& ctx, int16_t numero, int16_t& ecrite)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = passerEcritureDotationGroupe(ctx, numero, ecrite)) return r;
+    return garde.valider();
+}
+
+Resultat CalculerDotationImmo(Contexte& ctx, int16_t numero)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = calculerDotationImmoGroupe(ctx, numero)) return r;
+    return garde.valider();
+}
+
+Resultat PasserEcrituresDotation(Contexte& ctx)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = passerEcrituresDotationGroupe(ctx)) return r;
+    return garde.valider();
 }

@@ -1,5 +1,6 @@
 #include "ledger/ecriture_modif.h"
 
+#include "storage/transaction_fichiers.h"
 #include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
@@ -88,7 +89,7 @@ bool EstEcritureValidee(const Enr_Ecriture& entete)
     return entete.Valide != "0";
 }
 
-Resultat SupprimerEcriture(Contexte& ctx, int32_t numero, bool* supprimee)
+static Resultat supprimerEcritureGroupe(Contexte& ctx, int32_t numero, bool* supprimee)
 {
     if (supprimee) *supprimee = false;
     Enr_Ecriture entete;
@@ -124,4 +125,11 @@ Resultat ContrepasserEcriture(Contexte& ctx, int32_t numero, TriIndex tri, Ecrit
 Resultat DupliquerEcriture(Contexte& ctx, int32_t numero, TriIndex tri, EcriturePassee& nouvelle)
 {
     return posterCopie(ctx, numero, Copie::Duplicata, tri, nouvelle);
+}
+
+Resultat SupprimerEcriture(Contexte& ctx, int32_t numero, bool* supprimee)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = supprimerEcritureGroupe(ctx, numero, supprimee)) return r;
+    return garde.valider();
 }

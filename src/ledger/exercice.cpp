@@ -6,6 +6,7 @@
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ bool dateVide(const std::string& date) { return date == kDateVide || date.find_f
 
 Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
 {
+    // Writes interrupted by a crash are undone before anything is read.
+    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = lireExercice(ctx)) return r;
     if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice)
         if (Resultat r = finExercice(ctx)) return r;

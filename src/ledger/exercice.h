@@ -14,6 +14,7 @@ struct Contexte;
 using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 
 // Loads fiscal year ctx.NumeroExercice. Needs the chart files 2 and 3 open
-// (their counts size the balance files). A leftover of an interrupted
-// optimisation of the year is completed first.
+// (their counts size the balance files). Writes left half-done by a crash
+// are rolled back first (the undo journal), and a leftover of an interrupted
+// optimisation of the year is completed.
 [[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {});

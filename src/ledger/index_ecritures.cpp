@@ -64,17 +64,18 @@ Resultat IndexerEcritures(Contexte& ctx, int16_t& faire, int16_t mode)
     std::string index(std::size_t(n) * 4, '\0');
 
     if (mode == kModeReconstruire) {
-        FermerFichier(ctx, Fic_IndexEcritures);
-        std::error_code ec;
-        std::filesystem::remove(CheminFichier(ctx, Fic_IndexEcritures), ec);
+        // Emptied in place rather than deleted, so that a journaled group of
+        // writes can hold the rebuild with its other changes.
         if (Resultat r = OuvrirFichier(ctx, Fic_IndexEcritures)) return r;
+        if (Resultat r = ctx.fichier(Fic_IndexEcritures).tronquer(0)) return r;
         std::string ecritures;
         if (n > 0)
             if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, n, ecritures)) return r;
         for (int e = 1; e <= n; ++e) {
-            const auto ecr = lire<Enr_Ecriture>(std::string_view(ecritures).substr(std::size_t(e - 1) * kLongueurEcriture,
-                                                                                  kLongueurEcriture));
-            const int32_t d = CleDate(ecr.Date) - ctx.CleDebutExercice;
+            // Only the date is needed: its 8 characters open the record (digits
+            // and slashes, the same bytes in code page 1252 as in UTF-8).
+            const std::string_view date = std::string_view(ecritures).substr(std::size_t(e - 1) * kLongueurEcriture, 8);
+            const int32_t d = CleDate(date) - ctx.CleDebutExercice;
             if (d < std::numeric_limits<int16_t>::min() || d > std::numeric_limits<int16_t>::max())
                 return erreurDecalage(ctx, e);
             ordre[std::size_t(e)] = static_cast<int16_t>(e);

@@ -14,6 +14,7 @@
 #include "ledger/soldes_exercice.h"
 #include "ledger/dossier_commercial.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -195,6 +196,8 @@ Resultat ReporterSoldesPrecedents(Contexte& ctx)
 
 Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
 {
+    // Writes interrupted by a crash are undone before the tables are read.
+    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     // A restore whose balances could not be rebuilt left its mark: every
     // year's balances are rebuilt from the lines before anything reads them.
     if (SoldesARecalculer(ctx.CheminDossier)) {

@@ -4,7 +4,9 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/enr_ecriture.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,19 +23,9 @@ namespace {
 constexpr std::size_t kLongueurEcriture = Disposition<Enr_Ecriture>::taille;
 constexpr std::size_t kLongueurLigne = Disposition<Enr_LigneEcriture>::taille;
 
-std::function<void(int)>& pointInterruption()
-{
-    static std::function<void(int)> point;
-    return point;
-}
-
-void interruption(int etape)
-{
-    if (pointInterruption()) pointInterruption()(etape);
-}
-
-// The work files of the optimisation of the loaded year: the new lines, then
-// the new headers, whose presence means the switch may be completed.
+// The work files that an optimisation made by an earlier build of the program
+// could leave: the new lines, then the new headers, whose presence means the
+// switch may be completed.
 fs::path travailLignes(const Contexte& ctx)
 {
     return ctx.CheminDossier / ("LGN6" + std::to_string(ctx.NumeroExercice) + "." + ctx.SuffixeDossier);
@@ -136,7 +128,7 @@ bool tableauDeBordDemande(const Contexte& ctx)
 
 void DefinirPointInterruption(std::function<void(int etape)> point)
 {
-    pointInterruption() = std::move(point);
+    DefinirPointInterruptionEcritures(std::move(point));
 }
 
 ReparationsAnnexes& ReparationsEnregistrees()
@@ -148,30 +140,21 @@ ReparationsAnnexes& ReparationsEnregistrees()
 Resultat OptimiserFichierEcritures(Contexte& ctx)
 {
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
+    // The index, the headers and the lines change together or not at all.
+    GardeEcritures garde(ctx);
     if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
     int16_t faire = 1;
     if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
-    interruption(1);
 
     std::string ecritures, lignes;
     if (Resultat r = compacter(ctx, ecritures, lignes)) return r;
-
-    // A work file left by an earlier run is never reused: each is written whole and fresh.
-    const fs::path lignesTravail = travailLignes(ctx);
-    const fs::path ecrituresTravail = travailEcritures(ctx);
-    if (Resultat r = ecrireFichierAtomique(lignesTravail, lignes)) return r;
-    interruption(2);
-    // The headers' work file is the commit point: once it exists, the switch can be completed.
-    if (Resultat r = ecrireFichierAtomique(ecrituresTravail, ecritures)) return r;
-    interruption(3);
-
-    FermerFichier(ctx, Fic_Ecritures);
-    FermerFichier(ctx, Fic_LignesEcritures);
-    if (Resultat r = renommer(lignesTravail, CheminFichier(ctx, Fic_LignesEcritures))) return r;
-    interruption(4);
-    if (Resultat r = renommer(ecrituresTravail, CheminFichier(ctx, Fic_Ecritures))) return r;
-    synchroniserDossier(ctx.CheminDossier);
-    interruption(5);
+    if (!ecritures.empty())
+        if (Resultat r = ctx.fichier(Fic_Ecritures).ecrireBloc(1, ecritures)) return r;
+    FichierDonnees& fichierLignes = ctx.fichier(Fic_LignesEcritures);
+    if (!lignes.empty())
+        if (Resultat r = fichierLignes.ecrireBloc(1, lignes)) return r;
+    if (Resultat r = fichierLignes.tronquer(int64_t(lignes.size() / kLongueurLigne))) return r;
+    if (Resultat r = garde.valider()) return r;
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
     return OuvrirFichier(ctx, Fic_LignesEcritures);
@@ -204,6 +187,7 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     suite = SuiteCommande{};
     if (ctx.SaisieEnCours != 0) return std::nullopt;
     suite.executee = true;
+    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
     // An interrupted operation may have left the year's files closed or their counts stale.
     for (const int n : {Fic_Ecritures, Fic_LignesEcritures})

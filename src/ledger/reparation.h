@@ -13,11 +13,10 @@ struct Contexte;
 
 // Rewrites the line file of the loaded year with the lines of each entry in
 // entry order (debit lines before credit lines), dropping blank lines. The
-// new lines and headers are written to work files first; the switch is made
-// by renames, so an interruption leaves either the old year or a switch that
-// TerminerOptimisationInterrompue completes.
+// index, headers and lines are rewritten as one journaled group of writes:
+// an interruption leaves the year as it was once it is loaded again.
 [[nodiscard]] Resultat OptimiserFichierEcritures(Contexte& ctx);
-// Completes a switch left half-done by an interrupted optimisation of year
+// Completes a switch of work files left half-done by an optimisation of year
 // ctx.NumeroExercice, or removes the work files of one that had not reached
 // it. After completing a switch, files 5 and 6 are open on the new files.
 [[nodiscard]] Resultat TerminerOptimisationInterrompue(Contexte& ctx);
@@ -43,7 +42,8 @@ struct SuiteCommande {
     bool tableauDeBord = false;
     std::vector<Erreur> echecs;   // every registered repair that failed, in order
 };
-// "&Réparation des fichiers": account order, date index and balances of the
+// "&Réparation des fichiers": writes left half-done by a crash rolled back
+// (the undo journal), then account order, date index and balances of the
 // loaded year rebuilt, then the registered repairs. The window closes its
 // child windows before calling it (and does nothing while SaisieEnCours).
 // A registered repair that fails does not stop the next ones: each failure
@@ -52,7 +52,7 @@ struct SuiteCommande {
 // "Optimisation du &fichier des écritures".
 [[nodiscard]] Resultat OptimiserEcritures(Contexte& ctx, SuiteCommande& suite);
 
-// Test builds: called between the writes of the optimisation with the number
-// of the step just done; throwing from it stops the operation there, as a
-// crash would. Empty in the program.
+// Test builds: called after each data write of a journaled group of writes
+// (a posting, a batch, the optimisation) with its number from 1; throwing
+// from it stops the writes there, as a crash would. Empty in the program.
 void DefinirPointInterruption(std::function<void(int etape)> point);

@@ -30,7 +30,52 @@ void ecrireDouble(std::string& octets, std::size_t rang, double valeur)
     codec::ecrireEntier(std::bit_cast<uint64_t>(valeur), reinterpret_cast<uint8_t*>(octets.data()) + rang * kLongueurSolde);
 }
 
-bool estLettree(const Enr_LigneEcriture& ligne) { return !droiteSansBlancs(ligne.Lettrage).empty(); }
+// What the balances need of a line, read straight from its record: no text
+// is decoded, so adding up a whole year costs no allocation per line.
+struct LigneSolde {
+    int16_t CompteG = 0;
+    int16_t CompteA = 0;
+    int16_t Periode = 0;
+    int16_t Secteur = 0;
+    double Debit = 0.0;
+    double Credit = 0.0;
+    bool lettree = false;
+};
+
+LigneSolde ligneSolde(const Enr_LigneEcriture& l)
+{
+    return LigneSolde{l.CompteG, l.CompteA, l.Periode, l.Secteur, l.Debit, l.Credit,
+                      !droiteSansBlancs(l.Lettrage).empty()};
+}
+
+// The same from the 82 bytes of the record (offsets of Enr_LigneEcriture).
+LigneSolde ligneSolde(const char* octets)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(octets);
+    LigneSolde l;
+    l.CompteG = codec::lireEntier<int16_t>(p + 2);
+    l.CompteA = codec::lireEntier<int16_t>(p + 4);
+    l.Debit = std::bit_cast<double>(codec::lireEntier<uint64_t>(p + 14));
+    l.Credit = std::bit_cast<double>(codec::lireEntier<uint64_t>(p + 22));
+    l.lettree = octets[30] != ' ' || octets[31] != ' ' || octets[32] != ' ';
+    l.Periode = codec::lireEntier<int16_t>(p + 33);
+    l.Secteur = codec::lireEntier<int16_t>(p + 35);
+    return l;
+}
+
+// Buffers of the year's rebuild, kept from one rebuild to the next so that
+// their pages are not mapped and faulted in afresh each time.
+struct TamponsSoldes {
+    std::string lignes;
+    std::vector<LigneSolde> soldes;
+    std::string generaux;
+    std::string analytiques;
+};
+TamponsSoldes& tampons()
+{
+    thread_local TamponsSoldes t;
+    return t;
+}
 
 // The blocks that a batch of lines touches in one balance file: for each
 // account, the span from the first to the last block its lines touch (block
@@ -91,10 +136,11 @@ private:
 // chart's blocks add to what the file holds there, as slot updates would.
 class SoldesComplets {
 public:
-    SoldesComplets(FichierDonnees& fichier, int s, int32_t nombreComptes)
-        : m_fichier(fichier), m_s(s), m_zeros(TailleFichierSoldes(s, nombreComptes)),
-          m_valeurs(std::size_t(m_zeros), 0.0)
+    SoldesComplets(FichierDonnees& fichier, int s, int32_t nombreComptes, std::string& octets)
+        : m_fichier(fichier), m_s(s), m_zeros(TailleFichierSoldes(s, nombreComptes)), m_octets(octets)
     {
+        m_fin = m_zeros;
+        m_octets.assign(std::size_t(m_zeros) * kLongueurSolde, '\0');
     }
 
     void retenir(int16_t compte, int /*bloc*/)
@@ -107,24 +153,20 @@ public:
         if (m_fin <= m_zeros) return std::nullopt;
         std::string octets;
         if (Resultat r = m_fichier.lireBloc(m_zeros + 1, m_fin - m_zeros, octets)) return r;
-        m_valeurs.resize(std::size_t(m_fin));
-        for (std::size_t k = 0; k < std::size_t(m_fin - m_zeros); ++k)
-            m_valeurs[std::size_t(m_zeros) + k] = lireDouble(octets, k);
+        m_octets += octets;
         return std::nullopt;
     }
 
     void ajouter(int16_t compte, int bloc, int slot, double montant)
     {
-        double& valeur = m_valeurs[std::size_t(AdresseSolde(m_s, compte, bloc, slot) - 1)];
-        valeur = valeur + montant;
+        const std::size_t rang = std::size_t(AdresseSolde(m_s, compte, bloc, slot) - 1);
+        ecrireDouble(m_octets, rang, lireDouble(m_octets, rang) + montant);
     }
 
     [[nodiscard]] Resultat enregistrer()
     {
-        if (m_valeurs.empty()) return std::nullopt;
-        std::string octets(m_valeurs.size() * kLongueurSolde, '\0');
-        for (std::size_t k = 0; k < m_valeurs.size(); ++k) ecrireDouble(octets, k, m_valeurs[k]);
-        return m_fichier.ecrireBloc(1, octets);
+        if (m_octets.empty()) return std::nullopt;
+        return m_fichier.ecrireBloc(1, m_octets);
     }
 
 private:
@@ -132,12 +174,12 @@ private:
     int m_s;
     int64_t m_zeros;
     int64_t m_fin = 0;
-    std::vector<double> m_valeurs;
+    std::string& m_octets;
 };
 
 // One line into one block of both files.
 template <class Lot>
-void mettreAJour(Lot& generaux, Lot& analytiques, int s, const Enr_LigneEcriture& ligne, int bloc, double sens)
+void mettreAJour(Lot& generaux, Lot& analytiques, int s, const LigneSolde& ligne, int bloc, double sens)
 {
     // A sector beyond the dossier's blocks would land in the next account's slots.
     if (bloc < 0 || bloc > s) return;
@@ -147,21 +189,21 @@ void mettreAJour(Lot& generaux, Lot& analytiques, int s, const Enr_LigneEcriture
     };
     if (ligne.Debit != 0.0) ajouter(SlotDebit(ligne.Periode), ligne.Debit);
     if (ligne.Credit != 0.0) ajouter(SlotCredit(ligne.Periode), ligne.Credit);
-    if (estLettree(ligne)) {
+    if (ligne.lettree) {
         ajouter(kSlotLettreDebit, ligne.Debit);
         ajouter(kSlotLettreCredit, ligne.Credit);
     }
 }
 
-bool periodeValide(const Enr_LigneEcriture& ligne) { return ligne.Periode >= 0 && ligne.Periode <= 13; }
+bool periodeValide(const LigneSolde& ligne) { return ligne.Periode >= 0 && ligne.Periode <= 13; }
 
 // Adds `lignes` (each to block 0 and to its sector's block when `bloc` < 0,
 // else to `bloc` only) with the sign `sens`.
 template <class Lot>
-Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<Enr_LigneEcriture>& lignes, int bloc,
+Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<LigneSolde>& lignes, int bloc,
                    double sens)
 {
-    for (const Enr_LigneEcriture& l : lignes) {
+    for (const LigneSolde& l : lignes) {
         if (!periodeValide(l)) continue;
         for (const int b : {bloc >= 0 ? bloc : 0, bloc >= 0 ? bloc : int(l.Secteur)}) {
             generaux.retenir(l.CompteG, b);
@@ -170,7 +212,7 @@ Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<Enr
     }
     if (Resultat r = generaux.charger()) return r;
     if (Resultat r = analytiques.charger()) return r;
-    for (const Enr_LigneEcriture& l : lignes) {
+    for (const LigneSolde& l : lignes) {
         if (!periodeValide(l)) continue;   // a slot outside its block would touch another one
         if (bloc >= 0) {
             mettreAJour(generaux, analytiques, s, l, bloc, sens);
@@ -183,7 +225,7 @@ Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<Enr
     return analytiques.enregistrer();
 }
 
-Resultat appliquer(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes, int bloc, double sens)
+Resultat appliquer(Contexte& ctx, const std::vector<LigneSolde>& lignes, int bloc, double sens)
 {
     const int s = maxSecteurs(ctx);
     LotSoldes generaux(ctx.fichier(Fic_SoldesGeneraux), s);
@@ -191,24 +233,23 @@ Resultat appliquer(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes, 
     return appliquer(generaux, analytiques, s, lignes, bloc, sens);
 }
 
-Resultat lireLignes(const Contexte& ctx, int32_t debut, int32_t n, std::vector<Enr_LigneEcriture>& lignes)
+Resultat lireLignes(const Contexte& ctx, int32_t debut, int32_t n, std::string& octets,
+                    std::vector<LigneSolde>& lignes)
 {
-    std::string octets;
     if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(debut, n, octets)) return r;
-    lignes.clear();
-    lignes.reserve(std::size_t(n));
-    for (int32_t k = 0; k < n; ++k)
-        lignes.push_back(
-            lire<Enr_LigneEcriture>(std::string_view(octets).substr(std::size_t(k) * kLongueurLigne, kLongueurLigne)));
+    lignes.resize(std::size_t(n));
+    for (int32_t k = 0; k < n; ++k) lignes[std::size_t(k)] = ligneSolde(octets.data() + std::size_t(k) * kLongueurLigne);
     return std::nullopt;
 }
 
 Resultat cumuler(Contexte& ctx, int32_t a, int32_t b, double sens)
 {
     a = std::max<int32_t>(a, 1);
-    std::vector<Enr_LigneEcriture> lignes;
+    std::string octets;
+    std::vector<LigneSolde> lignes;
     for (int32_t debut = a; debut <= b; debut += kLignesParLecture) {
-        if (Resultat r = lireLignes(ctx, debut, std::min<int32_t>(kLignesParLecture, b - debut + 1), lignes)) return r;
+        if (Resultat r = lireLignes(ctx, debut, std::min<int32_t>(kLignesParLecture, b - debut + 1), octets, lignes))
+            return r;
         if (Resultat r = appliquer(ctx, lignes, -1, sens)) return r;
     }
     return std::nullopt;
@@ -310,7 +351,15 @@ Resultat LireBlocSoldes(const Contexte& ctx, int fichier, int16_t compte, int16_
 
 Resultat MettreAJourSoldes(Contexte& ctx, const Enr_LigneEcriture& ligne, int16_t bloc, double sens)
 {
-    return appliquer(ctx, {ligne}, bloc, sens);
+    return appliquer(ctx, {ligneSolde(ligne)}, bloc, sens);
+}
+
+Resultat AjouterLignesAuxSoldes(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes, double sens)
+{
+    std::vector<LigneSolde> v;
+    v.reserve(lignes.size());
+    for (const Enr_LigneEcriture& l : lignes) v.push_back(ligneSolde(l));
+    return appliquer(ctx, v, -1, sens);
 }
 
 Resultat CumulerLignes(Contexte& ctx, int32_t a, int32_t b) { return cumuler(ctx, a, b, +1.0); }
@@ -329,12 +378,13 @@ Resultat EtendreFichierSoldes(Contexte& ctx, int fichier, int32_t nombreComptes)
 Resultat ReconstruireSoldes(Contexte& ctx)
 {
     const int s = maxSecteurs(ctx);
-    std::vector<Enr_LigneEcriture> lignes;
+    TamponsSoldes& t = tampons();
+    t.soldes.clear();
     if (ctx.NombreLignesEcritures > 0)
-        if (Resultat r = lireLignes(ctx, 1, ctx.NombreLignesEcritures, lignes)) return r;
-    SoldesComplets generaux(ctx.fichier(Fic_SoldesGeneraux), s, ctx.NombreComptesG);
-    SoldesComplets analytiques(ctx.fichier(Fic_SoldesAnalytiques), s, ctx.NombreComptesA);
-    return appliquer(generaux, analytiques, s, lignes, -1, +1.0);
+        if (Resultat r = lireLignes(ctx, 1, ctx.NombreLignesEcritures, t.lignes, t.soldes)) return r;
+    SoldesComplets generaux(ctx.fichier(Fic_SoldesGeneraux), s, ctx.NombreComptesG, t.generaux);
+    SoldesComplets analytiques(ctx.fichier(Fic_SoldesAnalytiques), s, ctx.NombreComptesA, t.analytiques);
+    return appliquer(generaux, analytiques, s, t.soldes, -1, +1.0);
 }
 
 Resultat MontantLiasse(const Contexte& ctx, std::string_view code, int16_t p, double& montant,

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 struct Contexte;
 
@@ -41,6 +42,10 @@ inline constexpr int kSlotLettreCredit = 30;
 
 // Adds sens x the line's amounts to its accounts' slots in block `bloc`.
 [[nodiscard]] Resultat MettreAJourSoldes(Contexte& ctx, const Enr_LigneEcriture& ligne, int16_t bloc, double sens);
+// Adds sens x `lignes` (lines as they are or will be in file 6) to the
+// balances, block 0 and each line's sector: one read and one write per account.
+[[nodiscard]] Resultat AjouterLignesAuxSoldes(Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes,
+                                              double sens);
 // Adds lines a to b of file 6 to the balances (block 0 and the line's sector).
 [[nodiscard]] Resultat CumulerLignes(Contexte& ctx, int32_t a, int32_t b);
 // Takes lines a to b of file 6 out of the balances.

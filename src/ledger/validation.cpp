@@ -1,5 +1,6 @@
 #include "ledger/validation.h"
 
+#include "storage/transaction_fichiers.h"
 #include "storage/contexte.h"
 #include "common/dates.h"
 #include "ledger/reparation.h"
@@ -45,7 +46,7 @@ Resultat ControlerDateValidation(const Contexte& ctx, const std::string& saisie,
     return controlerDate(ctx, saisie, date);
 }
 
-Resultat ValiderExerciceJusquAu(Contexte& ctx, const std::string& date)
+static Resultat validerExerciceJusquAuGroupe(Contexte& ctx, const std::string& date)
 {
     if (Resultat r = PasserEcrituresDotation(ctx)) return r;
     if (Resultat r = OptimiserFichierEcritures(ctx)) return r;
@@ -105,4 +106,11 @@ Resultat ValiderEcrituresJournal(Contexte& ctx, int16_t journal, const std::stri
         if (Resultat r = validerEcriture(ctx, x.ecriture, journal, nombre)) return r;
     }
     return OuvrirFichier(ctx, Fic_Ecritures);
+}
+
+Resultat ValiderExerciceJusquAu(Contexte& ctx, const std::string& date)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = validerExerciceJusquAuGroupe(ctx, date)) return r;
+    return garde.valider();
 }

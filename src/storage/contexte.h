@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+class TransactionFichiers;
+
 inline constexpr int kMaxJournaux = 20;
 inline constexpr int kMaxSecteurs = 9;
 inline constexpr int kMaxComptesG = 1000;
@@ -97,6 +99,9 @@ struct Contexte {
     std::array<FichierDonnees, kMaxNumeroFichier + 1> fichiers;
     FichierDonnees& fichier(int numero) { return fichiers.at(static_cast<std::size_t>(numero)); }
     const FichierDonnees& fichier(int numero) const { return fichiers.at(static_cast<std::size_t>(numero)); }
+    // The all-or-nothing group of writes under way (GardeEcritures), if any:
+    // the files opened meanwhile join it.
+    TransactionFichiers* TransactionEnCours = nullptr;
 
     // The structure letter of the dossier's templates: char(66 + type), "B" for type 0.
     [[nodiscard]] char LettreStructure() const;

@@ -1,5 +1,7 @@
 #include "storage/fichier_donnees.h"
 
+#include "storage/transaction_fichiers.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,9 +11,12 @@
 #include <unistd.h>
 
 FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
-    : m_fd(autre.m_fd), m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin))
+    : m_fd(autre.m_fd), m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)),
+      m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement)
 {
     autre.m_fd = -1;
+    autre.m_transaction = nullptr;
+    autre.m_recouvrement = nullptr;
 }
 
 FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
@@ -21,7 +26,11 @@ FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
         m_fd = autre.m_fd;
         m_longueur = autre.m_longueur;
         m_chemin = std::move(autre.m_chemin);
+        m_transaction = autre.m_transaction;
+        m_recouvrement = autre.m_recouvrement;
         autre.m_fd = -1;
+        autre.m_transaction = nullptr;
+        autre.m_recouvrement = nullptr;
     }
     return *this;
 }
@@ -52,13 +61,34 @@ Resultat FichierDonnees::verrouiller()
 
 void FichierDonnees::fermer()
 {
-    if (m_fd >= 0) ::close(m_fd);
+    // A transaction still holding changes of this file keeps its descriptor
+    // until it writes them.
+    if (m_recouvrement && m_recouvrement->descripteur() == m_fd)
+        m_recouvrement->prendreDescripteur();
+    else if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
+    m_recouvrement = nullptr;
+}
+
+void FichierDonnees::rattacher(TransactionFichiers* transaction)
+{
+    m_transaction = transaction;
+    m_recouvrement = nullptr;
+}
+
+RecouvrementFichier* FichierDonnees::recouvrement(bool creer) const
+{
+    if (!m_transaction || m_fd < 0) return nullptr;
+    if (!m_recouvrement)
+        m_recouvrement = creer ? &m_transaction->recouvrement(m_chemin, m_fd) : m_transaction->trouver(m_chemin);
+    return m_recouvrement;
 }
 
 int64_t FichierDonnees::nombre() const
 {
     if (m_fd < 0 || m_longueur <= 0) return 0;
+    if (const RecouvrementFichier* r = recouvrement(false)) return r->longueur() / m_longueur;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) return 0;
     return st.st_size / m_longueur;
@@ -70,7 +100,8 @@ bool FichierDonnees::toujoursOuvertSur(const std::filesystem::path& chemin, int6
     struct stat ouvert {}, nomme {};
     if (::fstat(m_fd, &ouvert) != 0 || ::stat(chemin.c_str(), &nomme) != 0) return false;
     if (ouvert.st_dev != nomme.st_dev || ouvert.st_ino != nomme.st_ino) return false;
-    nombre = ouvert.st_size / m_longueur;
+    const RecouvrementFichier* r = recouvrement(false);
+    nombre = (r ? r->longueur() : int64_t(ouvert.st_size)) / m_longueur;
     return true;
 }
 
@@ -104,6 +135,7 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
         if (r == 0) break;   // past the end: the rest stays zero
         lus += static_cast<std::size_t>(r);
     }
+    if (const RecouvrementFichier* r = recouvrement(false)) r->appliquer(debut, octets);
     return std::nullopt;
 }
 
@@ -112,6 +144,10 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
     if (m_fd < 0 || premier < 1)
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "écriture"},
                       "écriture hors fichier " + m_chemin.string()};
+    if (RecouvrementFichier* r = recouvrement(true)) {
+        r->ecrire(int64_t(premier - 1) * m_longueur, octets);
+        return std::nullopt;
+    }
     std::size_t ecrits = 0;
     const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
     while (ecrits < octets.size()) {
@@ -127,6 +163,10 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
 
 Resultat FichierDonnees::tronquer(int64_t nombre)
 {
+    if (RecouvrementFichier* r = recouvrement(true)) {
+        r->tronquer(nombre * m_longueur);
+        return std::nullopt;
+    }
     if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(nombre) * m_longueur) != 0)
         return erreurSysteme("troncature");
     return std::nullopt;
@@ -134,6 +174,7 @@ Resultat FichierDonnees::tronquer(int64_t nombre)
 
 Resultat FichierDonnees::synchroniser()
 {
+    if (m_transaction) return std::nullopt;   // the transaction's end decides
     if (m_fd >= 0 && ::fsync(m_fd) != 0) return erreurSysteme("synchronisation");
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 // A data file of fixed-length records, read and written whole by record
 // number (from 1). Reading past the end gives a zero record, as the old
 // random-access files did; the record count is the file length divided by
-// the record length, in whole division.
+// the record length, in whole division. While attached to a transaction
+// (storage/transaction_fichiers.h) its writes are held there until the
+// transaction ends, and its reads see them.
 #pragma once
 #include "common/erreur.h"
 #include "storage/champ.h"
@@ -10,6 +12,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+class RecouvrementFichier;
+class TransactionFichiers;
 
 class FichierDonnees {
 public:
@@ -23,6 +28,8 @@ public:
     // Opens (creating it empty when missing) for reading and writing.
     [[nodiscard]] Resultat ouvrir(const std::filesystem::path& chemin, int longueurEnregistrement);
     void fermer();
+    // Joins `transaction` (null: leaves the one it was in).
+    void rattacher(TransactionFichiers* transaction);
     [[nodiscard]] bool estOuvert() const { return m_fd >= 0; }
     [[nodiscard]] const std::filesystem::path& chemin() const { return m_chemin; }
     [[nodiscard]] int longueur() const { return m_longueur; }
@@ -62,8 +69,12 @@ public:
 
 private:
     [[nodiscard]] Erreur erreurSysteme(const char* operation) const;
+    // The pending changes of this file in the transaction, made on first use.
+    [[nodiscard]] RecouvrementFichier* recouvrement(bool creer) const;
 
     int m_fd = -1;
+    TransactionFichiers* m_transaction = nullptr;
+    mutable RecouvrementFichier* m_recouvrement = nullptr;
     int m_longueur = 0;
     std::filesystem::path m_chemin;
 };

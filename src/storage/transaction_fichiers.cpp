@@ -1,0 +1,300 @@
+#include "storage/transaction_fichiers.h"
+
+#include "storage/contexte.h"
+#include "storage/journal_annulation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Erreur erreurSysteme(const fs::path& chemin, const char* operation)
+{
+    const std::string texte = std::strerror(errno);
+    return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
+                  std::string(operation) + " " + chemin.string() + ": " + texte};
+}
+
+Resultat lireBase(int fd, int64_t debut, int64_t fin, std::string& octets, const fs::path& chemin)
+{
+    octets.assign(std::size_t(fin - debut), '\0');
+    std::size_t lus = 0;
+    while (lus < octets.size()) {
+        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(debut) + off_t(lus));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return erreurSysteme(chemin, "lecture");
+        }
+        if (r == 0) break;
+        lus += std::size_t(r);
+    }
+    return std::nullopt;
+}
+
+Resultat ecrireBase(int fd, int64_t debut, std::string_view octets, const fs::path& chemin)
+{
+    std::size_t ecrits = 0;
+    while (ecrits < octets.size()) {
+        const ssize_t r = ::pwrite(fd, octets.data() + ecrits, octets.size() - ecrits, off_t(debut) + off_t(ecrits));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return erreurSysteme(chemin, "écriture");
+        }
+        ecrits += std::size_t(r);
+    }
+    return std::nullopt;
+}
+
+// The old bytes of what the changes of `f` will overwrite or cut off.
+Resultat anciennesValeurs(const RecouvrementFichier& f, FichierAnnulation& annulation)
+{
+    annulation.nom = f.chemin().filename().string();
+    annulation.longueur = f.longueurInitiale();
+    const int64_t initiale = f.longueurInitiale();
+    // Bytes past the shortest cut are lost whole; ranges before it one by one.
+    const int64_t limite = std::min(f.coupe(), initiale);
+    for (const auto& [debut, octets] : f.plages()) {
+        const int64_t fin = std::min<int64_t>(debut + int64_t(octets.size()), limite);
+        if (debut >= fin) continue;
+        PlageAnnulation p{debut, {}};
+        if (Resultat r = lireBase(f.descripteur(), debut, fin, p.octets, f.chemin())) return r;
+        annulation.plages.push_back(std::move(p));
+    }
+    if (limite < initiale) {
+        PlageAnnulation p{limite, {}};
+        if (Resultat r = lireBase(f.descripteur(), limite, initiale, p.octets, f.chemin())) return r;
+        annulation.plages.push_back(std::move(p));
+    }
+    return std::nullopt;
+}
+
+// The changes of `f` written to its file; `compteur` numbers the writes.
+Resultat appliquer(const RecouvrementFichier& f, int& compteur)
+{
+    const int fd = f.descripteur();
+    if (f.coupe() < f.longueurInitiale()) {
+        if (::ftruncate(fd, off_t(f.coupe())) != 0) return erreurSysteme(f.chemin(), "troncature");
+        SignalerEcritureFaite(++compteur);
+    }
+    for (const auto& [debut, octets] : f.plages()) {
+        if (Resultat r = ecrireBase(fd, debut, octets, f.chemin())) return r;
+        SignalerEcritureFaite(++compteur);
+    }
+    const int64_t atteinte = f.plages().empty() ? 0 : f.plages().rbegin()->first +
+                                                          int64_t(f.plages().rbegin()->second.size());
+    const int64_t actuelle = std::max(std::min(f.coupe(), f.longueurInitiale()), atteinte);
+    if (f.longueur() != actuelle) {
+        if (::ftruncate(fd, off_t(f.longueur())) != 0) return erreurSysteme(f.chemin(), "troncature");
+        SignalerEcritureFaite(++compteur);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RecouvrementFichier::RecouvrementFichier(fs::path chemin, int fd, int64_t longueur)
+    : m_chemin(std::move(chemin)), m_fd(fd), m_initiale(longueur), m_longueur(longueur), m_coupe(longueur)
+{
+}
+
+RecouvrementFichier::~RecouvrementFichier()
+{
+    if (m_proprietaire && m_fd >= 0) ::close(m_fd);
+}
+
+bool RecouvrementFichier::modifie() const
+{
+    return !m_plages.empty() || m_longueur != m_initiale || m_coupe < m_initiale;
+}
+
+void RecouvrementFichier::ecrire(int64_t debut, std::string_view octets)
+{
+    if (octets.empty()) return;
+    int64_t a = debut;
+    int64_t b = debut + int64_t(octets.size());
+    // The ranges that touch [a, b] are merged with it into one.
+    auto premier = m_plages.upper_bound(a);
+    if (premier != m_plages.begin()) {
+        auto avant = std::prev(premier);
+        if (avant->first + int64_t(avant->second.size()) >= a) premier = avant;
+    }
+    auto dernier = premier;
+    while (dernier != m_plages.end() && dernier->first <= b) ++dernier;
+    if (premier == dernier) {
+        m_plages.emplace(a, std::string(octets));
+    } else if (std::next(premier) == dernier && premier->first <= a &&
+               premier->first + int64_t(premier->second.size()) >= b) {
+        // Inside one range already held: rewritten in place.
+        premier->second.replace(std::size_t(a - premier->first), octets.size(), octets);
+    } else {
+        const int64_t debutFusion = std::min(a, premier->first);
+        const auto fin = std::prev(dernier);
+        const int64_t finFusion = std::max(b, fin->first + int64_t(fin->second.size()));
+        std::string fusion(std::size_t(finFusion - debutFusion), '\0');
+        for (auto it = premier; it != dernier; ++it)
+            fusion.replace(std::size_t(it->first - debutFusion), it->second.size(), it->second);
+        fusion.replace(std::size_t(a - debutFusion), octets.size(), octets);
+        m_plages.erase(premier, dernier);
+        m_plages.emplace(debutFusion, std::move(fusion));
+    }
+    m_longueur = std::max(m_longueur, b);
+}
+
+void RecouvrementFichier::tronquer(int64_t longueur)
+{
+    m_longueur = longueur;
+    m_coupe = std::min(m_coupe, longueur);
+    auto it = m_plages.lower_bound(longueur);
+    m_plages.erase(it, m_plages.end());
+    if (!m_plages.empty()) {
+        auto& [debut, octets] = *m_plages.rbegin();
+        if (debut + int64_t(octets.size()) > longueur) octets.resize(std::size_t(longueur - debut));
+    }
+}
+
+void RecouvrementFichier::appliquer(int64_t debut, std::string& octets) const
+{
+    const int64_t fin = debut + int64_t(octets.size());
+    // What lies past a cut or past the end reads as zeros, as past a real end.
+    const int64_t zero = std::min(m_coupe, m_longueur);
+    if (zero < fin) {
+        const int64_t depuis = std::max(zero, debut);
+        std::fill(octets.begin() + (depuis - debut), octets.end(), '\0');
+    }
+    auto it = m_plages.upper_bound(debut);
+    if (it != m_plages.begin()) --it;
+    for (; it != m_plages.end() && it->first < fin; ++it) {
+        const int64_t a = std::max(debut, it->first);
+        const int64_t b = std::min(fin, it->first + int64_t(it->second.size()));
+        if (a >= b) continue;
+        std::memcpy(octets.data() + (a - debut), it->second.data() + (a - it->first), std::size_t(b - a));
+    }
+}
+
+TransactionFichiers::TransactionFichiers(fs::path journal) : m_journal(std::move(journal)) {}
+
+TransactionFichiers::~TransactionFichiers() = default;
+
+RecouvrementFichier* TransactionFichiers::trouver(const fs::path& chemin)
+{
+    for (const auto& f : m_fichiers)
+        if (f->chemin() == chemin) return f.get();
+    return nullptr;
+}
+
+RecouvrementFichier& TransactionFichiers::recouvrement(const fs::path& chemin, int fd)
+{
+    if (RecouvrementFichier* f = trouver(chemin)) return *f;
+    struct stat st {};
+    const int64_t longueur = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
+    m_fichiers.push_back(std::make_unique<RecouvrementFichier>(chemin, fd, longueur));
+    return *m_fichiers.back();
+}
+
+Resultat TransactionFichiers::valider()
+{
+    std::vector<FichierAnnulation> annulation;
+    for (const auto& f : m_fichiers) {
+        if (!f->modifie()) continue;
+        if (f->chemin().parent_path() != m_journal.parent_path())
+            return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + f->chemin().string()};
+        annulation.emplace_back();
+        if (Resultat r = anciennesValeurs(*f, annulation.back())) return r;
+    }
+    if (annulation.empty()) return std::nullopt;
+    if (Resultat r = EcrireJournalAnnulation(m_journal, EncoderJournalAnnulation(annulation))) return r;
+    int compteur = 0;
+    for (const auto& f : m_fichiers) {
+        if (!f->modifie()) continue;
+        if (Resultat r = appliquer(*f, compteur)) {
+            // A write refused half-way (a full disk): the files go back at once.
+            // Should that fail too, the journal stays for the next load.
+            EtatJournal etat;
+            (void)AnnulerJournal(m_journal, etat);
+            return r;
+        }
+    }
+    return SupprimerJournalAnnulation(m_journal);
+}
+
+fs::path CheminJournalAnnulation(const Contexte& ctx)
+{
+    return ctx.CheminDossier / ("S-TVB_AN." + ctx.SuffixeDossier);
+}
+
+struct GardeEcritures::EtatMemoire {
+    int16_t NombreComptesG, NombreComptesA, NombreJournaux, NombreEcritures, NombreLignesEcritures;
+    int16_t NombreImmobilisations;
+    Enr_Exercice ExerciceCourant;
+    int32_t CleValidation;
+    std::array<Enr_Journal, kMaxJournaux + 1> TableJournaux;
+};
+
+GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
+{
+    if (ctx.TransactionEnCours) return;
+    m_etat.reset(new EtatMemoire{ctx.NombreComptesG, ctx.NombreComptesA, ctx.NombreJournaux, ctx.NombreEcritures,
+                                 ctx.NombreLignesEcritures, ctx.NombreImmobilisations, ctx.ExerciceCourant,
+                                 ctx.CleValidation, ctx.TableJournaux});
+    m_transaction = std::make_unique<TransactionFichiers>(CheminJournalAnnulation(ctx));
+    ctx.TransactionEnCours = m_transaction.get();
+    for (FichierDonnees& f : ctx.fichiers) f.rattacher(m_transaction.get());
+}
+
+GardeEcritures::~GardeEcritures()
+{
+    if (m_transaction && !m_fini) abandonner();
+}
+
+void GardeEcritures::detacher()
+{
+    for (FichierDonnees& f : m_ctx.fichiers) f.rattacher(nullptr);
+    m_ctx.TransactionEnCours = nullptr;
+}
+
+void GardeEcritures::abandonner()
+{
+    detacher();
+    m_fini = true;
+    const EtatMemoire& e = *m_etat;
+    m_ctx.NombreComptesG = e.NombreComptesG;
+    m_ctx.NombreComptesA = e.NombreComptesA;
+    m_ctx.NombreJournaux = e.NombreJournaux;
+    m_ctx.NombreEcritures = e.NombreEcritures;
+    m_ctx.NombreLignesEcritures = e.NombreLignesEcritures;
+    m_ctx.NombreImmobilisations = e.NombreImmobilisations;
+    m_ctx.ExerciceCourant = e.ExerciceCourant;
+    m_ctx.CleValidation = e.CleValidation;
+    m_ctx.TableJournaux = e.TableJournaux;
+}
+
+Resultat GardeEcritures::valider()
+{
+    if (!m_transaction || m_fini) return std::nullopt;
+    // Detached first: the writes below go to the files themselves.
+    detacher();
+    Resultat r = m_transaction->valider();
+    if (r) {
+        // A failed journal means nothing was written; a failure after it leaves
+        // the journal for the next load to roll back. Either way the memory
+        // goes back to the files' state before the group.
+        m_fini = false;
+        abandonner();
+        return r;
+    }
+    m_fini = true;
+    return std::nullopt;
+}
+
+Resultat AnnulerEcrituresInterrompues(const Contexte& ctx, bool* annule)
+{
+    EtatJournal etat = EtatJournal::Absent;
+    Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat);
+    if (annule) *annule = etat == EtatJournal::Annule;
+    return r;
+}

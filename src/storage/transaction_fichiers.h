@@ -1,0 +1,105 @@
+// Writes to the data files of a dossier made all or nothing. While a
+// transaction is open, every write and cut of an attached data file is held
+// in memory (reads see it); at the end the old bytes of what changes go to
+// the undo journal, flushed, and only then are the changes written to the
+// files. An error before the end, or a guard left without validating, throws
+// the held changes away: nothing has reached the files.
+#pragma once
+#include "common/erreur.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Contexte;
+class FichierDonnees;
+
+// The pending changes of one file: ranges of new bytes (disjoint, sorted),
+// its length as the changes leave it, and the shortest length it was cut to.
+class RecouvrementFichier {
+public:
+    RecouvrementFichier(std::filesystem::path chemin, int fd, int64_t longueur);
+    ~RecouvrementFichier();
+    RecouvrementFichier(const RecouvrementFichier&) = delete;
+    RecouvrementFichier& operator=(const RecouvrementFichier&) = delete;
+
+    void ecrire(int64_t debut, std::string_view octets);
+    void tronquer(int64_t longueur);
+    // `octets` holds bytes [debut, debut + size) as the file has them: the
+    // pending changes are laid over it.
+    void appliquer(int64_t debut, std::string& octets) const;
+    [[nodiscard]] int64_t longueur() const { return m_longueur; }
+    [[nodiscard]] bool modifie() const;
+
+    // The file's descriptor stays usable after its FichierDonnees closes.
+    [[nodiscard]] int descripteur() const { return m_fd; }
+    void prendreDescripteur() { m_proprietaire = true; }
+
+    [[nodiscard]] const std::filesystem::path& chemin() const { return m_chemin; }
+    [[nodiscard]] int64_t longueurInitiale() const { return m_initiale; }
+    [[nodiscard]] int64_t coupe() const { return m_coupe; }
+    [[nodiscard]] const std::map<int64_t, std::string>& plages() const { return m_plages; }
+
+private:
+    std::filesystem::path m_chemin;
+    int m_fd;
+    bool m_proprietaire = false;
+    int64_t m_initiale;
+    int64_t m_longueur;
+    int64_t m_coupe;
+    std::map<int64_t, std::string> m_plages;
+};
+
+class TransactionFichiers {
+public:
+    // The journal file lives in `dossier`; every file changed must be in it.
+    TransactionFichiers(std::filesystem::path journal);
+    ~TransactionFichiers();
+
+    // The pending changes of `f`'s file, made on first use (null: none yet).
+    [[nodiscard]] RecouvrementFichier* trouver(const std::filesystem::path& chemin);
+    [[nodiscard]] RecouvrementFichier& recouvrement(const std::filesystem::path& chemin, int fd);
+
+    // Journal, flush, data writes, journal removed.
+    [[nodiscard]] Resultat valider();
+
+private:
+    std::filesystem::path m_journal;
+    std::vector<std::unique_ptr<RecouvrementFichier>> m_fichiers;
+};
+
+// The undo journal of the dossier open in ctx (in its folder).
+[[nodiscard]] std::filesystem::path CheminJournalAnnulation(const Contexte& ctx);
+
+// Opens a transaction over the data files of ctx for its lifetime, or joins
+// the one already open (a posting inside a batch, a batch inside a closing):
+// only the outermost guard writes. Leaving it without `valider` (an error, an
+// exception) throws the changes away and puts back the counts, the journal
+// table and the fiscal year that ctx holds in memory.
+class GardeEcritures {
+public:
+    explicit GardeEcritures(Contexte& ctx);
+    ~GardeEcritures();
+    GardeEcritures(const GardeEcritures&) = delete;
+    GardeEcritures& operator=(const GardeEcritures&) = delete;
+
+    [[nodiscard]] Resultat valider();
+
+private:
+    struct EtatMemoire;
+    void detacher();
+    void abandonner();
+
+    Contexte& m_ctx;
+    std::unique_ptr<TransactionFichiers> m_transaction;   // null when joining an outer one
+    std::unique_ptr<EtatMemoire> m_etat;
+    bool m_fini = false;
+};
+
+// Rolls back the undo journal left in the dossier folder of ctx by an
+// interrupted group of writes (see AnnulerJournal); `annule` tells whether
+// files were put back. The caller reopens the files it keeps open.
+[[nodiscard]] Resultat AnnulerEcrituresInterrompues(const Contexte& ctx, bool* annule = nullptr);

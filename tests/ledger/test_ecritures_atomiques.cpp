@@ -1,0 +1,331 @@
+// Postings survive a crash whole: stopped after any of their data writes,
+// or killed at a random moment, the year loads again exactly as it was
+// before the interrupted posting, or with the posting whole.
+#include "common/dates.h"
+#include "ledger/comptabilisation.h"
+#include "ledger/ecriture_modif.h"
+#include "ledger/exercice.h"
+#include "ledger/index_ecritures.h"
+#include "ledger/reparation.h"
+#include "ledger/soldes.h"
+#include "storage/journal_annulation.h"
+#include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
+#include "support/dossier_exemple.h"
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace exemple;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Interruption {};
+
+constexpr int kFichiersAnnee[] = {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
+                                  Fic_SoldesAnalytiques, Fic_Journaux};
+
+// The bytes of the year's files and of the journals, as on disk.
+std::vector<std::string> octetsAnnee(const Contexte& ctx)
+{
+    std::vector<std::string> v;
+    for (const int n : kFichiersAnnee) {
+        std::string octets;
+        EXPECT_FALSE(lireFichierEntier(CheminFichier(ctx, n), octets));
+        v.push_back(std::move(octets));
+    }
+    return v;
+}
+
+EcritureAPasser nouvelle(const Contexte& ctx, const std::string& date, const std::string& piece,
+                         std::vector<Enr_LigneEcriture> lignes)
+{
+    EcritureAPasser e;
+    e.entete.Date = date;
+    e.entete.Periode = PeriodeExercice(ctx, date);
+    e.entete.Journal = kVT;
+    e.entete.Piece = piece;
+    e.entete.Libelle = "Vente";
+    e.entete.Valide = "0";
+    e.lignes = std::move(lignes);
+    e.suivreCompteurPiece = true;
+    return e;
+}
+
+EcritureAPasser existante(const Contexte& ctx, int32_t n, std::vector<Enr_LigneEcriture> lignes)
+{
+    EcritureAPasser e;
+    e.numero = n;
+    EXPECT_FALSE(ctx.fichier(Fic_Ecritures).lire(n, e.entete));
+    e.entete.Date = "28/02/05";
+    e.entete.Periode = PeriodeExercice(ctx, e.entete.Date);
+    e.lignes = std::move(lignes);
+    return e;
+}
+
+// A year of a few entries, some lettered and analytic, one with a blank line left.
+void remplir(Contexte& ctx)
+{
+    AjouterEcritureExemple(ctx, "15/03/05", kHA, "HA0001", "Achat",
+                           {LigneExemple(kFournisseurs, 0, 100), LigneExemple(kAchats, 60, 0, 1, 1),
+                            LigneExemple(kAchats, 40, 0, 2, 2)});
+    AjouterEcritureExemple(ctx, "02/03/05", kOD, "OD0001", "Divers",
+                           {LigneExemple(kAchats, 10, 0), LigneExemple(kFournisseurs, 0, 10)});
+    AjouterEcritureExemple(ctx, "01/01/05", kBQ, "BQ0001", "Lettrée",
+                           {LigneExemple(kClients, 0, 7.5, 1, 3, "B  "), LigneExemple(kBanque, 7.5, 0, 1)});
+    AjouterEcritureExemple(ctx, "20/04/05", kVT, "VT0003", "Vente",
+                           {LigneExemple(kClients, 12.3, 0, 2), LigneExemple(kPrestations, 0, 12.3, 2, 1)});
+    int16_t faire = 1;
+    ASSERT_FALSE(IndexerEcritures(ctx, faire, kModeRetrier));
+}
+
+using Operation = std::function<Resultat(Contexte&)>;
+
+class EcrituresAtomiques : public DossierExemple {
+protected:
+    void TearDown() override
+    {
+        DefinirPointInterruptionEcritures({});
+        DossierExemple::TearDown();
+    }
+
+    // The year loaded again in a fresh session, as after a restart.
+    std::unique_ptr<Contexte> recharger()
+    {
+        auto session = std::make_unique<Contexte>();
+        session->DossierProgramme = ctx().DossierProgramme;
+        session->DossierDocuments = ctx().DossierDocuments;
+        preparerDossier(*session, ctx().SuffixeDossier);
+        ChargerDossierExemple(*session);
+        return session;
+    }
+
+    // Runs `operation` stopped after its first, second ... data write until
+    // it runs to its end; after each stop the year, loaded again, must hold
+    // exactly the bytes it held before. Returns the number of writes.
+    int interrompreApresChaqueEcriture(const Operation& operation)
+    {
+        const std::vector<std::string> avant = octetsAnnee(ctx());
+        for (int arret = 1; arret < 200; ++arret) {
+            SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret);
+            std::unique_ptr<Contexte> session = recharger();
+            DefinirPointInterruptionEcritures([arret](int e) {
+                if (e == arret) throw Interruption{};
+            });
+            bool interrompu = false;
+            try {
+                const Resultat r = operation(*session);
+                EXPECT_FALSE(r) << (r ? r->detail : "");
+            } catch (const Interruption&) {
+                interrompu = true;
+            }
+            DefinirPointInterruptionEcritures({});
+            if (!interrompu) {
+                // Whole, and the journal gone.
+                EXPECT_NE(octetsAnnee(*session), avant);
+                EXPECT_FALSE(fs::exists(CheminJournalAnnulation(*session)));
+                return arret - 1;
+            }
+            EXPECT_TRUE(fs::exists(CheminJournalAnnulation(*session)));
+            session.reset();
+            std::unique_ptr<Contexte> apres = recharger();
+            EXPECT_FALSE(fs::exists(CheminJournalAnnulation(*apres)));
+            const std::vector<std::string> trouve = octetsAnnee(*apres);
+            for (std::size_t k = 0; k < trouve.size(); ++k)
+                EXPECT_EQ(trouve[k], avant[k]) << "fichier " << kFichiersAnnee[k];
+            if (HasFailure()) return -1;
+        }
+        ADD_FAILURE() << "l'opération ne se termine pas";
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(EcrituresAtomiques, ChaqueGenreDeComptabilisationInterrompueSAnnule)
+{
+    remplir(ctx());
+    struct Cas {
+        const char* nom;
+        Operation operation;
+    };
+    const Cas cas[] = {
+        {"nouvelle écriture", [](Contexte& c) {
+             return PasserEcriture(c, nouvelle(c, "05/05/05", "VT0004",
+                                               {LigneExemple(kClients, 50, 0, 1, 2, "C  "),
+                                                LigneExemple(kPrestations, 0, 50, 1, 1)}),
+                                   TriIndex::Immediat);
+         }},
+        {"modification réécrite en place", [](Contexte& c) {
+             return PasserEcriture(c, existante(c, 1, {LigneExemple(kFournisseurs, 0, 80),
+                                                       LigneExemple(kAchats, 80, 0, 2, 1)}),
+                                   TriIndex::Immediat);
+         }},
+        {"modification ajoutée en fin", [](Contexte& c) {
+             return PasserEcriture(c, existante(c, 2, {LigneExemple(kAchats, 5, 0), LigneExemple(kAchats, 5, 0, 2),
+                                                       LigneExemple(kFournisseurs, 0, 10, 1, 3)}),
+                                   TriIndex::Differe);
+         }},
+        {"suppression et compactage", [](Contexte& c) { return SupprimerEcriture(c, 1); }},
+        {"lot d'écritures générées", [](Contexte& c) {
+             std::vector<EcritureAPasser> lot;
+             for (int k = 0; k < 3; ++k)
+                 lot.push_back(nouvelle(c, "0" + std::to_string(k + 1) + "/06/05", "VT000" + std::to_string(5 + k),
+                                        {LigneExemple(kBanque, 1.5 + k, 0, 1 + k % 2),
+                                         LigneExemple(kPrestations, 0, 1.5 + k, 1 + k % 2, 1 + k)}));
+             return PasserEcrituresGroupees(c, lot, kModeRetrier);
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const int ecritures = interrompreApresChaqueEcriture(c.operation);
+        EXPECT_GT(ecritures, 2);
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(EcrituresAtomiques, UneComptabilisationRefuseeNeLaisseRien)
+{
+    remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    const int16_t compteur = ctx().TableJournaux[kVT].DernierePiece;
+    // The second entry of the batch names an entry that does not exist: the
+    // first, already posted in memory with its piece counter, goes with it.
+    std::vector<EcritureAPasser> lot{nouvelle(ctx(), "05/05/05", "VT0004", {LigneExemple(kBanque, 1, 0)}),
+                                     existante(ctx(), 99, {})};
+    EXPECT_TRUE(PasserEcrituresGroupees(ctx(), lot, kModeRetrier));
+    EXPECT_EQ(octetsAnnee(ctx()), avant);
+    EXPECT_EQ(ctx().NombreEcritures, ecritures);
+    EXPECT_EQ(ctx().TableJournaux[kVT].DernierePiece, compteur);
+    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+}
+
+TEST_F(EcrituresAtomiques, UnJournalDechireEstAbandonneEtUneAnneeSansJournalSeChargeCommeAvant)
+{
+    remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    EXPECT_EQ(octetsAnnee(*recharger()), avant);
+
+    // A crash while the journal itself was written: no data write had begun.
+    const std::string journal = EncoderJournalAnnulation(
+        {{CheminFichier(ctx(), Fic_Ecritures).filename().string(), 0, {}}});
+    ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal.substr(0, journal.size() / 2));
+    const std::unique_ptr<Contexte> session = recharger();
+    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(*session)));
+    EXPECT_EQ(octetsAnnee(*session), avant);
+    EXPECT_EQ(session->NombreEcritures, 4);
+}
+
+// A child process posts in a loop (new entries and rewrites of earlier ones)
+// and is killed at a random moment; each time the year, loaded again, must
+// be whole: balances equal to a rebuild, every entry's lines its own, every
+// other line blank, an index entry for every entry with its date.
+TEST_F(EcrituresAtomiques, UnProcessusTueEnPleineSaisieLaisseUneAnneeEntiere)
+{
+    remplir(ctx());
+    std::mt19937 alea(1712);
+    int entrees = ctx().NombreEcritures;
+    for (int tour = 0; tour < 20; ++tour) {
+        SCOPED_TRACE(tour);
+        const unsigned graine = alea();
+        // The child tells each posting done through a pipe: the kill comes
+        // after a random number of them, at a random moment of the next ones.
+        int tube[2];
+        ASSERT_EQ(::pipe(tube), 0);
+        const pid_t enfant = ::fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            // A kill loses nothing that reached the files, flushed or not.
+            DefinirSynchronisationJournal(false);
+            std::unique_ptr<Contexte> session = recharger();
+            Contexte& c = *session;
+            std::mt19937 a(graine);
+            for (;;) {
+                const double montant = 1 + a() % 1000 / 100.0;
+                const int16_t secteur = int16_t(1 + a() % 2);
+                std::vector<Enr_LigneEcriture> lignes{LigneExemple(kBanque, montant, 0, secteur, int16_t(a() % 4)),
+                                                      LigneExemple(kPrestations, 0, montant, secteur)};
+                // Near the year's capacity only rewrites in place go on.
+                const bool plein = c.NombreLignesEcritures > 25000;
+                if (!plein && a() % 3 == 0) lignes.push_back(LigneExemple(kClients, 0, 0, 1, 0, "A  "));
+                const bool modifier = plein || (c.NombreEcritures > 4 && a() % 2 == 0);
+                const Resultat r =
+                    modifier ? PasserEcriture(c, existante(c, 5 + int32_t(a() % (c.NombreEcritures - 4)), lignes),
+                                              TriIndex::Immediat)
+                             : PasserEcriture(c, nouvelle(c, "10/07/05", "", lignes), TriIndex::Immediat);
+                if (r) ::_exit(2);
+                if (::write(tube[1], "+", 1) != 1) ::_exit(3);
+            }
+        }
+        ::close(tube[1]);
+        const unsigned attendues = 1 + alea() % 40;
+        char octet = 0;
+        for (unsigned n = 0; n < attendues; ++n) ASSERT_EQ(::read(tube[0], &octet, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(alea() % 1500));
+        ::kill(enfant, SIGKILL);
+        ::close(tube[0]);
+        int etat = 0;
+        ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+        ASSERT_TRUE(WIFSIGNALED(etat)) << "le processus s'est arrêté seul: " << WEXITSTATUS(etat);
+
+        std::unique_ptr<Contexte> session = recharger();
+        Contexte& c = *session;
+        EXPECT_FALSE(fs::exists(CheminJournalAnnulation(c)));
+        EXPECT_GE(c.NombreEcritures, entrees);
+        entrees = c.NombreEcritures;
+
+        std::vector<bool> utilisee(std::size_t(c.NombreLignesEcritures) + 1, false);
+        std::string index;
+        ASSERT_FALSE(lireFichierEntier(CheminFichier(c, Fic_IndexEcritures), index));
+        ASSERT_EQ(index.size(), std::size_t(c.NombreEcritures) * 4);
+        for (int32_t e = 1; e <= c.NombreEcritures; ++e) {
+            Enr_Ecriture entete;
+            ASSERT_FALSE(c.fichier(Fic_Ecritures).lire(e, entete));
+            for (int32_t k = entete.PremiereLigne; k <= entete.DerniereLigne; ++k) {
+                Enr_LigneEcriture l;
+                ASSERT_FALSE(c.fichier(Fic_LignesEcritures).lire(k, l));
+                ASSERT_EQ(l.Ecriture, e) << "ligne " << k;
+                utilisee[std::size_t(k)] = true;
+            }
+            const auto decalage = codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(index.data()) + 4 * (e - 1) + 2);
+            EXPECT_EQ(decalage, CleDate(entete.Date) - c.CleDebutExercice) << "écriture " << e;
+        }
+        for (int32_t k = 1; k <= c.NombreLignesEcritures; ++k) {
+            if (utilisee[std::size_t(k)]) continue;
+            Enr_LigneEcriture l;
+            ASSERT_FALSE(c.fichier(Fic_LignesEcritures).lire(k, l));
+            ASSERT_EQ(ecrire(l), ecrire(Enr_LigneEcriture{})) << "ligne orpheline " << k;
+        }
+        std::string generaux, analytiques;
+        ASSERT_FALSE(lireFichierEntier(CheminFichier(c, Fic_SoldesGeneraux), generaux));
+        ASSERT_FALSE(lireFichierEntier(CheminFichier(c, Fic_SoldesAnalytiques), analytiques));
+        ASSERT_FALSE(ReconstruireSoldes(c));
+        std::string g2, a2;
+        ASSERT_FALSE(lireFichierEntier(CheminFichier(c, Fic_SoldesGeneraux), g2));
+        ASSERT_FALSE(lireFichierEntier(CheminFichier(c, Fic_SoldesAnalytiques), a2));
+        // Amounts added in another order may differ in the last binary digit.
+        ASSERT_EQ(generaux.size(), g2.size());
+        for (std::size_t k = 0; k < g2.size(); k += 8) {
+            double x, y;
+            std::memcpy(&x, generaux.data() + k, 8);
+            std::memcpy(&y, g2.data() + k, 8);
+            ASSERT_NEAR(x, y, 1e-6) << "slot général " << k / 8 + 1;
+        }
+        ASSERT_EQ(analytiques.size(), a2.size());
+        for (std::size_t k = 0; k < a2.size(); k += 8) {
+            double x, y;
+            std::memcpy(&x, analytiques.data() + k, 8);
+            std::memcpy(&y, a2.data() + k, 8);
+            ASSERT_NEAR(x, y, 1e-6) << "slot analytique " << k / 8 + 1;
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(entrees, 4);
+}

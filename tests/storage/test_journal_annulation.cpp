@@ -1,0 +1,183 @@
+// The undo journal and the all-or-nothing groups of writes built on it.
+#include "support/dossier_temporaire.h"
+
+#include "storage/journal_annulation.h"
+#include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
+
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Interruption {};
+
+std::vector<FichierAnnulation> journalExemple()
+{
+    return {{"ECR6-1.EXE", 136, {{0, std::string(68, 'a')}, {68, std::string(68, '\0')}}},
+            {"S-TVBG1.EXE", 0, {}},
+            {"LGN70-1.EXE", 164, {{82, std::string("\x01\x02\x03", 3)}}}};
+}
+
+} // namespace
+
+TEST(JournalAnnulation, UnJournalIncompletOuAltereEstRefuse)
+{
+    const std::string octets = EncoderJournalAnnulation(journalExemple());
+    std::vector<FichierAnnulation> lu;
+    ASSERT_TRUE(DecoderJournalAnnulation(octets, lu));
+    ASSERT_EQ(lu.size(), 3u);
+    EXPECT_EQ(lu[0].plages[1].octets, std::string(68, '\0'));
+    EXPECT_EQ(lu[2].longueur, 164);
+
+    // Every cut of the bytes, as a crash while writing the journal leaves them.
+    for (std::size_t n = 0; n < octets.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(DecoderJournalAnnulation(std::string_view(octets).substr(0, n), lu));
+    }
+    std::string altere = octets;
+    altere[40] ^= 0x10;
+    EXPECT_FALSE(DecoderJournalAnnulation(altere, lu));
+    EXPECT_FALSE(DecoderJournalAnnulation(octets + "x", lu));
+    // A name that would lead out of the dossier folder is never followed.
+    for (const char* nom : {"../ECR6-1.EXE", "/etc/passwd", "..", ""}) {
+        SCOPED_TRACE(nom);
+        EXPECT_FALSE(DecoderJournalAnnulation(EncoderJournalAnnulation({{nom, 0, {}}}), lu));
+    }
+}
+
+class GroupeEcritures : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        ctx().DossierProgramme = m_programme;
+        preparerDossier(ctx(), "TST");
+        m_fichier = ctx().CheminDossier / "DONNEES.TST";
+        m_autre = ctx().CheminDossier / "AUTRE.TST";
+        std::string initial;
+        for (int k = 0; k < 300; ++k) initial.push_back(char('A' + k % 26));
+        ecrireTexteBrut(m_fichier, initial);
+        ecrireTexteBrut(m_autre, "0123456789");
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ouvrir(m_fichier, 10));
+        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ouvrir(m_autre, 2));
+    }
+    void TearDown() override
+    {
+        DefinirPointInterruptionEcritures({});
+        DossierTemporaire::TearDown();
+    }
+
+    fs::path m_fichier, m_autre;
+};
+
+// Random writes and cuts, read back through the held changes and then found
+// in the file, against a plain string that does the same.
+TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier)
+{
+    std::mt19937 alea(17);
+    for (int tour = 0; tour < 40; ++tour) {
+        SCOPED_TRACE(tour);
+        std::string modele = lireTexteBrut(m_fichier);
+        FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+        {
+            GardeEcritures garde(ctx());
+            for (int k = 0; k < 12; ++k) {
+                if (alea() % 6 == 0) {
+                    const int64_t n = alea() % 40;
+                    ASSERT_FALSE(f.tronquer(n));
+                    modele.resize(std::size_t(n) * 10);
+                } else {
+                    const int64_t premier = 1 + alea() % 45;
+                    const int64_t nombre = 1 + alea() % 4;
+                    std::string octets(std::size_t(nombre) * 10, '\0');
+                    for (char& c : octets) c = char('a' + alea() % 26);
+                    ASSERT_FALSE(f.ecrireBloc(premier, octets));
+                    const std::size_t debut = std::size_t(premier - 1) * 10;
+                    if (modele.size() < debut + octets.size()) modele.resize(debut + octets.size(), '\0');
+                    modele.replace(debut, octets.size(), octets);
+                }
+                EXPECT_EQ(f.nombre(), int64_t(modele.size() / 10));
+                std::string lu;
+                ASSERT_FALSE(f.lireBloc(1, 50, lu));
+                std::string attendu = modele;
+                attendu.resize(500, '\0');
+                ASSERT_EQ(lu, attendu);
+            }
+            // Nothing reaches the file before the end of the group.
+            EXPECT_NE(lireTexteBrut(m_fichier), modele);
+            ASSERT_FALSE(garde.valider());
+        }
+        EXPECT_EQ(lireTexteBrut(m_fichier), modele);
+        EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+    }
+}
+
+TEST_F(GroupeEcritures, UnGroupeAbandonneNEcritRien)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    {
+        GardeEcritures garde(ctx());
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(3, std::string(10, 'z')));
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).tronquer(5));
+    }
+    EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+    EXPECT_EQ(ctx().fichier(Fic_Ecritures).nombre(), 30);
+    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+}
+
+// Stopped after each data write in turn, as a crash would stop it: the
+// journal stays, and rolling it back gives both files back byte for byte.
+TEST_F(GroupeEcritures, UnGroupeInterrompuSAnnuleAuRetour)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    const std::string avantAutre = lireTexteBrut(m_autre);
+    for (int arret = 1;; ++arret) {
+        SCOPED_TRACE(arret);
+        DefinirPointInterruptionEcritures([arret](int e) {
+            if (e == arret) throw Interruption{};
+        });
+        bool interrompu = false;
+        try {
+            GardeEcritures garde(ctx());
+            FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+            FichierDonnees& g = ctx().fichier(Fic_LignesEcritures);
+            ASSERT_FALSE(f.ecrireBloc(2, std::string(20, 'x')));
+            ASSERT_FALSE(f.ecrireBloc(40, std::string(10, 'y')));   // extends the file
+            ASSERT_FALSE(g.tronquer(2));                            // cuts the other
+            ASSERT_FALSE(g.ecrireBloc(4, "zzzz"));
+            ASSERT_FALSE(garde.valider());
+        } catch (const Interruption&) {
+            interrompu = true;
+        }
+        DefinirPointInterruptionEcritures({});
+        if (!interrompu) break;
+        ASSERT_TRUE(fs::exists(CheminJournalAnnulation(ctx())));
+        bool annule = false;
+        ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
+        EXPECT_TRUE(annule);
+        EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+        EXPECT_EQ(lireTexteBrut(m_autre), avantAutre);
+        EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+        ASSERT_LT(arret, 20);
+    }
+    EXPECT_EQ(fs::file_size(m_fichier), 400u);
+    EXPECT_EQ(lireTexteBrut(m_autre), std::string("0123") + std::string(2, '\0') + "zzzz");
+}
+
+TEST_F(GroupeEcritures, UnJournalDechireEstAbandonneSansToucherAuxFichiers)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    const std::string journal =
+        EncoderJournalAnnulation({{"DONNEES.TST", 10, {{0, std::string(10, '#')}}}});
+    ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal.substr(0, journal.size() - 3));
+    EtatJournal etat = EtatJournal::Absent;
+    ASSERT_FALSE(AnnulerJournal(CheminJournalAnnulation(ctx()), etat));
+    EXPECT_EQ(etat, EtatJournal::Abandonne);
+    EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+
+    ASSERT_FALSE(AnnulerJournal(CheminJournalAnnulation(ctx()), etat));
+    EXPECT_EQ(etat, EtatJournal::Absent);
+}
