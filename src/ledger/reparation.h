@@ -5,6 +5,7 @@
 // subsystems, which register them here; the command runs those registered.
 #pragma once
 #include "common/erreur.h"
+#include "storage/controle_enregistrements.h"
 
 #include <functional>
 
@@ -40,9 +41,15 @@ struct ReparationsAnnexes {
 struct SuiteCommande {
     bool executee = false;
     bool tableauDeBord = false;
+    // The repair's report: the damaged records it could not rebuild and left as they are.
+    std::vector<Dommage> dommages;
 };
-// "&Réparation des fichiers": account order, date index and balances of the
-// loaded year rebuilt, then the registered repairs. The window closes its
+// "&Réparation des fichiers": every file of the dossier and of year
+// NumeroExercice checked first, then the account order, date index and
+// balances rebuilt from the files they come from when those are sound, then
+// the registered repairs. Damage in the identity, the fiscal years or the
+// chart stops it before any write. What it cannot rebuild goes to
+// suite.dommages; the year need not be loaded. The window closes its
 // child windows before calling it (and does nothing while SaisieEnCours).
 [[nodiscard]] Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite);
 // "Optimisation du &fichier des écritures".
