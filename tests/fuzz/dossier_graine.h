@@ -2,6 +2,7 @@
 // files are the seed corpus, and the dossier into which each input is put.
 #pragma once
 #include "storage/contexte.h"
+#include "storage/registre.h"
 
 #include <filesystem>
 #include <string>
