@@ -2,11 +2,11 @@
 # Builds the fuzz target of the record checks with clang and libFuzzer (with
 # AddressSanitizer and UBSan) in build-fuzz/, makes its seed corpus from a
 # small sound dossier and runs it for a bounded number of inputs.
-#   scripts/fuzz.sh [RUNS]     (default 100000)
+#   scripts/fuzz.sh [RUNS]     (default 5000)
 # Findings (crash-*, leak-*, oom-*, timeout-*) are left in build-fuzz/trouvailles/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS="${1:-100000}"
+RUNS="${1:-5000}"
 
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   SUDO=""

@@ -9,6 +9,7 @@
 #include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/exercice.h"
+#include "ledger/index_ecritures.h"
 #include "storage/controle_dossier.h"
 #include "storage/registre.h"
 
