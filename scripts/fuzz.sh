@@ -25,5 +25,5 @@ CORPUS=build-fuzz/corpus
 mkdir -p "$CORPUS" build-fuzz/trouvailles
 build-fuzz/tests/fuzz/tarvo_fuzz_graines "$CORPUS"
 build-fuzz/tests/fuzz/tarvo_fuzz_enregistrements "$CORPUS" \
-  -runs="$RUNS" -max_len=4096 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 \
+  -runs="$RUNS" -max_len=4096 -len_control=0 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 \
   -artifact_prefix=build-fuzz/trouvailles/ -print_final_stats=1
