@@ -5,6 +5,7 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
@@ -13,9 +14,15 @@ namespace {
 Resultat lireExercice(Contexte& ctx)
 {
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
-    Resultat r = ctx.fichier(Fic_Exercices).lire(ctx.NumeroExercice, ctx.ExerciceCourant);
+    std::string octets;
+    Resultat r = ctx.fichier(Fic_Exercices).lireOctets(ctx.NumeroExercice, octets);
     FermerFichier(ctx, Fic_Exercices);
-    return r;
+    if (r) return r;
+    // Its dates become keys and file names: a damaged one stops the loading here.
+    if (std::optional<std::string> champ = ControlerExercice(octets))
+        return ErreurDommage({CheminFichier(ctx, Fic_Exercices).filename().string(), ctx.NumeroExercice, *champ});
+    ctx.ExerciceCourant = lire<Enr_Exercice>(std::string_view(octets));
+    return std::nullopt;
 }
 
 bool dateVide(const std::string& date) { return date == kDateVide || date.find_first_not_of(" /") == std::string::npos; }

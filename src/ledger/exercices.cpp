@@ -1,6 +1,8 @@
 #include "ledger/exercices.h"
 
+#include "ledger/controle_exercice.h"
 #include "storage/contexte.h"
+#include "storage/controle_dossier.h"
 #include "common/dates.h"
 #include "storage/registre.h"
 
@@ -42,6 +44,7 @@ Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exerc
 Resultat ListerExercices(Contexte& ctx, ListeExercices& liste)
 {
     liste = {};
+    if (Resultat r = ControlerOuvertureDossier(ctx)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     FichierDonnees& f = ctx.fichier(Fic_Exercices);
     int16_t arret = kNombreExercices;
@@ -67,6 +70,8 @@ Resultat ListerExercices(Contexte& ctx, ListeExercices& liste)
 Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero)
 {
     ctx.NumeroExercice = numero;
+    // The choice is written only into a dossier whose year can be prepared.
+    if (Resultat r = ControlerOuvertureExercice(ctx, numero)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier)) return r;
     FichierDonnees& f = ctx.fichier(Fic_IdentiteDossier);
     Resultat r = f.lire(1, ctx.DossierCourant);

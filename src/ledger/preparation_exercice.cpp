@@ -7,6 +7,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "ledger/controle_exercice.h"
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
@@ -196,8 +197,11 @@ Resultat ReporterSoldesPrecedents(Contexte& ctx)
 
 Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
 {
-    // Writes interrupted by a crash are undone before the tables are read.
+    // Writes interrupted by a crash are undone before anything is read, then
+    // every file that the preparation reads or sizes from is checked before
+    // the first write: a damaged dossier is refused as it stands.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
+    if (Resultat r = ControlerOuvertureExercice(ctx, ctx.NumeroExercice)) return r;
     // A restore whose balances could not be rebuilt left its mark: every
     // year's balances are rebuilt from the lines before anything reads them.
     if (SoldesARecalculer(ctx.CheminDossier)) {

@@ -1,6 +1,7 @@
 #include "ledger/reparation.h"
 
 #include "storage/contexte.h"
+#include "ledger/controle_exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/enr_ecriture.h"
@@ -189,15 +190,41 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     suite.executee = true;
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
-    // An interrupted operation may have left the year's files closed or their counts stale.
-    for (const int n : {Fic_Ecritures, Fic_LignesEcritures})
-        if (Resultat r = OuvrirFichier(ctx, n)) return r;
+    if (Resultat r = ControlerExerciceTout(ctx, ctx.NumeroExercice, PorteeControle::Complete, suite.dommages))
+        return r;
+    const auto endommage = [&](std::initializer_list<std::filesystem::path> fichiers) {
+        for (const Dommage& d : suite.dommages)
+            for (const std::filesystem::path& f : fichiers)
+                if (d.fichier == f.filename().string()) return true;
+        return false;
+    };
+    const fs::path ecritures = CheminFichierExercice(ctx, Fic_Ecritures, ctx.NumeroExercice);
+    const fs::path lignes = CheminFichierExercice(ctx, Fic_LignesEcritures, ctx.NumeroExercice);
+    // Only the year's entries and lines may hold damage from here on: what
+    // sizes the balances and names the files is sound, or nothing is written.
+    for (const Dommage& d : suite.dommages)
+        if (d.fichier != ecritures.filename().string() && d.fichier != lignes.filename().string())
+            return std::nullopt;
+
+    // The chart's count sizes the account order, whether or not a year is loaded.
+    if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
     int16_t faire = 1;
     if (Resultat r = TrierComptes(ctx, faire, kModeReconstruire)) return r;
-    faire = 1;
-    if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
-    // After a crash inside a posting the balances lack or double lines: they are rebuilt from the lines.
-    if (Resultat r = ReconstruireSoldes(ctx)) return r;
+    // The date index and balances are the loaded year's; a year refused at
+    // its opening is only checked.
+    const bool charge = ctx.fichier(Fic_SoldesGeneraux).estOuvert() && ctx.fichier(Fic_SoldesAnalytiques).estOuvert();
+    if (charge)
+        // An interrupted operation may have left the year's files closed or their counts stale.
+        for (const int n : {Fic_Ecritures, Fic_LignesEcritures})
+            if (Resultat r = OuvrirFichier(ctx, n)) return r;
+    if (charge && !endommage({ecritures})) {
+        faire = 1;
+        if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
+    }
+    // After a crash inside a posting the balances lack or double lines: they
+    // are rebuilt from the lines, when the lines can be trusted.
+    if (charge && !endommage({ecritures, lignes}))
+        if (Resultat r = ReconstruireSoldes(ctx)) return r;
 
     const ReparationsAnnexes& annexes = ReparationsEnregistrees();
     for (const auto* reparation :

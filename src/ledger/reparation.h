@@ -5,6 +5,7 @@
 // subsystems, which register them here; the command runs those registered.
 #pragma once
 #include "common/erreur.h"
+#include "storage/controle_enregistrements.h"
 
 #include <functional>
 #include <vector>
@@ -41,10 +42,16 @@ struct SuiteCommande {
     bool executee = false;
     bool tableauDeBord = false;
     std::vector<Erreur> echecs;   // every registered repair that failed, in order
+    // The repair's report: the damaged records it could not rebuild and left as they are.
+    std::vector<Dommage> dommages;
 };
 // "&Réparation des fichiers": writes left half-done by a crash rolled back
-// (the undo journal), then account order, date index and balances of the
-// loaded year rebuilt, then the registered repairs. The window closes its
+// (the undo journal); every file of the dossier and of year NumeroExercice
+// checked, then the account order, date index and balances rebuilt from the
+// files they come from when those are sound, then the registered repairs.
+// Damage in the identity, the fiscal years or the chart stops it before any
+// write. What it cannot rebuild goes to suite.dommages; the year need not be
+// loaded. The window closes its
 // child windows before calling it (and does nothing while SaisieEnCours).
 // A registered repair that fails does not stop the next ones: each failure
 // goes into suite.echecs, and the first one is returned.

@@ -39,6 +39,15 @@ int64_t tailleFichier(const fs::path& chemin)
     return ec ? 0 : static_cast<int64_t>(taille);
 }
 
+// True when the folder holds an entry other than `sauf`.
+bool autresFichiers(const fs::path& dossier, const fs::path& sauf)
+{
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dossier, ec))
+        if (e.path().filename() != sauf.filename()) return true;
+    return false;
+}
+
 } // namespace
 
 bool SuffixeValide(std::string_view suffixe)
@@ -87,8 +96,15 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
         const fs::path identite = e.path() / ("S-TVB_NM." + code);
         std::string octets;
         if (tailleFichier(identite) == 0 || lireFichierEntier(identite, octets)) {
-            // A dossier left without identity: remove what is empty, keep anything else.
+            // A folder that holds data besides an emptied identity is a
+            // damaged dossier, not an abandoned creation: both stay, listed
+            // without a name, for the user to restore or delete.
             std::error_code ignore;
+            if (fs::exists(identite, ignore) && autresFichiers(e.path(), identite)) {
+                lignes.push_back({code, "", 0});
+                continue;
+            }
+            // A dossier left without identity: remove what is empty, keep anything else.
             if (fs::exists(identite, ignore) && tailleFichier(identite) == 0) fs::remove(identite, ignore);
             fs::remove(e.path(), ignore);
             continue;

@@ -47,7 +47,8 @@ struct LigneDossier {
 };
 // The dossiers of the program folder ("S-TVB.???" folders), sorted by code.
 // A folder whose identity file is missing or empty is removed when it holds
-// nothing else; it is never listed.
+// nothing else. An empty identity file in a folder that holds other files
+// is kept, and the dossier listed without a name.
 [[nodiscard]] std::vector<LigneDossier> ListerDossiers(Contexte& ctx);
 
 // Reads record 1 of file 1 into DossierCourant; `longueur` receives the file

@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/exercices.h"
+#include "storage/dossier.h"
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"
 
@@ -69,7 +70,7 @@ TEST_F(ExercicesTest, SansDebutPourLAnneeSuivanteLaListeSArreteAuPremierExercice
 
 TEST_F(ExercicesTest, LeChoixEstMemoriseDansLIdentiteDuDossier)
 {
-    Enr_IdentiteDossier identite;
+    Enr_IdentiteDossier identite = IdentiteParDefaut("15/06/05");
     identite.Nom = "ESSAI";
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IdentiteDossier));
     ASSERT_FALSE(ctx().fichier(Fic_IdentiteDossier).ecrire(1, identite));

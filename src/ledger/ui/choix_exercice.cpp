@@ -86,7 +86,10 @@ ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
 void ChoixExercice::remplirListe()
 {
     ::ListeExercices liste;
-    if (!appelerNoyau(this, m_ctx, [&] { return ::ListerExercices(m_ctx, liste); })) return;
+    if (!appelerNoyau(this, m_ctx, [&] { return ::ListerExercices(m_ctx, liste); })) {
+        m_refus = true;
+        return;
+    }
     m_liste->setRowCount(int(liste.lignes.size()));
     for (int r = 0; r < int(liste.lignes.size()); ++r) {
         const LigneExercice& l = liste.lignes[std::size_t(r)];
@@ -114,9 +117,15 @@ void ChoixExercice::ouvrirExercice()
         return PreparerExercice(m_ctx, recalculer);
     });
     DefinirDemandeFinExercice({});
-    if (!prepare) return;
+    if (!prepare) {
+        m_refus = true;
+        return;
+    }
     if (auto* principale = dynamic_cast<HoteFenetres*>(parentWidget())) principale->ecrireIndication(QString());
     accept();
 }
 
-void ChoixExercice::reject() {}
+void ChoixExercice::reject()
+{
+    if (m_refus) QDialog::reject();
+}

@@ -23,7 +23,9 @@ public slots:
     void ouvrirExercice();
 
 protected:
-    void reject() override;   // Esc and the close box do nothing
+    // Esc and the close box do nothing while the dossier is sound; once the
+    // dossier has refused to list or prepare a year, they close the dialog.
+    void reject() override;
 
 private:
     void remplirListe();
@@ -33,4 +35,5 @@ private:
     QTableWidget* m_liste = nullptr;
     QCheckBox* m_recalcul = nullptr;
     QPushButton* m_ok = nullptr;
+    bool m_refus = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/fenetres.h"
 #include "platform/message_box.h"
 #include "storage/contexte.h"
+#include "storage/ui/boites_dossier.h"
 
 #include <QDialog>
 
@@ -16,8 +17,9 @@ constexpr int kHp2ReparationTerminee = 621;
 constexpr int kHp2OptimisationTerminee = 622;
 
 // The two maintenance commands of the menus: the core runs, then every failure
-// is shown in turn, or the end of the work is confirmed. The menu entry has
-// closed the child windows before and brings the dashboard forward after.
+// is shown in turn, or the repair's report of the damaged records it left as
+// they are, or the end of the work is confirmed. The menu entry has closed the
+// child windows before and brings the dashboard forward after.
 int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Contexte&, SuiteCommande&), int fin)
 {
     SuiteCommande suite;
@@ -26,11 +28,17 @@ int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Conte
         CurseurAttente attente;
         resultat = commande(ctx, suite);
     }
-    if (!suite.executee) return int(QDialog::Rejected);
+    if (!suite.executee && !resultat) return int(QDialog::Rejected);
     if (!suite.echecs.empty()) {
         for (const Erreur& e : suite.echecs) AfficherErreur(parent, ctx, e);
     } else if (resultat) {
         AfficherErreur(parent, ctx, *resultat);
+    } else if (!suite.dommages.empty()) {
+        QString liste;
+        for (const Dommage& d : suite.dommages)
+            liste += QStringLiteral("\n- %1 : %2").arg(QString::fromStdString(d.fichier),
+                                                        QString::fromStdString(DecrireDommage(d)));
+        boites::texte(parent, ctx, kHp2ReparationIncomplete, liste + QStringLiteral("\n"), QMessageBox::Warning);
     } else {
         AfficherBoiteMessage(parent, TexteMessageQ(ctx, fin), 64, QString::fromStdString(ctx.TitreApplication));
     }

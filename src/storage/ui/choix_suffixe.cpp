@@ -4,6 +4,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
+#include "storage/controle_dossier.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
 #include "storage/ui/boites_dossier.h"
@@ -308,6 +309,12 @@ void ChoixSuffixe::accept()
             return;
         }
     }
+    // A damaged dossier is refused before its identity is read into use or
+    // anything is written; the same check follows a conversion.
+    if (const Resultat r = ControlerOuvertureDossier(m_ctx)) {
+        boites::erreur(this, m_ctx, *r);
+        return;
+    }
     int64_t longueur = 0;
     if (const Resultat r = LireIdentite(m_ctx, longueur)) {
         boites::erreur(this, m_ctx, *r);
@@ -315,6 +322,10 @@ void ChoixSuffixe::accept()
     }
     if (longueur != 0) {
         if (!MiseAJourOK()) return;
+        if (const Resultat r = ControlerOuvertureDossier(m_ctx)) {
+            boites::erreur(this, m_ctx, *r);
+            return;
+        }
     } else if (!creerNouveauDossier()) {
         return;
     }

@@ -1,0 +1,25 @@
+// The checks made before a fiscal year is prepared and by the repair: the
+// dossier's identity and fiscal years, its chart, analytic accounts,
+// journals and sectors, and the year's entries and lines, each record
+// against its ranges and the counts of the files it points into. They only
+// read: a year whose files are damaged is refused before anything is
+// written, and the repair names what it cannot rebuild.
+#pragma once
+#include "common/erreur.h"
+#include "storage/controle_enregistrements.h"
+
+#include <cstdint>
+#include <vector>
+
+struct Contexte;
+
+// How far the check goes: the ranges of each record (opening), or also
+// whether each line belongs to the entry whose range holds it and names an
+// account that exists (repair).
+enum class PorteeControle { Enregistrements, Complete };
+
+// Every damage found (at most a hundred a file), in file order.
+[[nodiscard]] Resultat ControlerExerciceTout(const Contexte& ctx, int16_t numero, PorteeControle portee,
+                                             std::vector<Dommage>& dommages);
+// The first damage, as the error that stops the opening of year `numero`.
+[[nodiscard]] Resultat ControlerOuvertureExercice(const Contexte& ctx, int16_t numero);

@@ -1,0 +1,225 @@
+#include "storage/controle_enregistrements.h"
+
+#include "common/dates.h"
+#include "storage/champ.h"
+#include "storage/enr_dossier.h"
+#include "storage/enr_ecriture.h"
+#include "storage/enr_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Defaut = std::optional<std::string>;
+
+std::string_view zone(std::string_view octets, std::size_t offset, std::size_t largeur)
+{
+    return octets.substr(offset, largeur);
+}
+
+bool toutNul(std::string_view t)
+{
+    return std::all_of(t.begin(), t.end(), [](char c) { return c == '\0'; });
+}
+
+// A free text (names, labels, references): any code page 1252 character but
+// the control bytes, and never two 0xFF in a row, which only a damaged or
+// never-written stretch of disk holds. A field never written at all (every
+// byte 0) reads as blank.
+bool texteSain(std::string_view t)
+{
+    if (toutNul(t)) return true;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        const auto c = static_cast<unsigned char>(t[k]);
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c == 0xFF && k + 1 < t.size() && static_cast<unsigned char>(t[k + 1]) == 0xFF) return false;
+    }
+    return true;
+}
+
+// A code (journal, sector, analytic reference, synthesis, call code,
+// lettering, piece): printable ASCII only, blanks included.
+bool codeSain(std::string_view t)
+{
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+bool dansBornes(int64_t v, int64_t min, int64_t max) { return v >= min && v <= max; }
+bool sousBorne(int64_t v, int borne) { return borne < 0 || v <= borne; }
+
+// Checks the text and code fields by their offsets; the first faulty one's name.
+struct Zone {
+    const char* nom;
+    std::size_t offset;
+    std::size_t largeur;
+    bool code;
+};
+template <std::size_t N>
+Defaut controlerZones(std::string_view octets, const Zone (&zones)[N])
+{
+    for (const Zone& z : zones) {
+        const std::string_view t = zone(octets, z.offset, z.largeur);
+        if (z.code ? !codeSain(t) : !texteSain(t)) return std::string(z.nom);
+    }
+    return std::nullopt;
+}
+
+template <class T>
+bool tailleJuste(std::string_view octets)
+{
+    return octets.size() == Disposition<T>::taille;
+}
+
+} // namespace
+
+bool DateStockeeValide(std::string_view d)
+{
+    if (d.size() != 8 || d[2] != '/' || d[5] != '/') return false;
+    for (const std::size_t k : {0u, 1u, 3u, 4u, 6u, 7u})
+        if (d[k] < '0' || d[k] > '9') return false;
+    const int jour = (d[0] - '0') * 10 + (d[1] - '0');
+    const int mois = (d[3] - '0') * 10 + (d[4] - '0');
+    const int annee = (d[6] - '0') * 10 + (d[7] - '0');
+    return mois >= 1 && mois <= 12 && jour >= 1 && jour <= JoursDuMois(mois, annee);
+}
+
+bool DateStockeeOuVide(std::string_view d) { return d == kDateVide || DateStockeeValide(d); }
+
+std::string DecrireDommage(const Dommage& d)
+{
+    if (d.enregistrement <= 0) return d.champ;
+    return "enregistrement " + std::to_string(d.enregistrement) + ", champ " + d.champ;
+}
+
+Erreur ErreurDommage(const Dommage& d)
+{
+    Erreur e = ErreurHP2(kHp2FichierEndommage, {d.fichier, DecrireDommage(d)});
+    e.detail = "fichier endommagé " + d.fichier + ": " + DecrireDommage(d);
+    return e;
+}
+
+Defaut ControlerIdentite(std::string_view o)
+{
+    if (!tailleJuste<Enr_IdentiteDossier>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"Nom", 0, 30, false}, {"Adresse1", 30, 30, false},
+                                 {"Adresse2", 60, 30, false}, {"Adresse3", 90, 30, false}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    const auto id = lire<Enr_IdentiteDossier>(o);
+    if (!DateStockeeValide(zone(o, 120, 8))) return std::string("DateOuverture");
+    if (!dansBornes(id.MaxSecteurs, 1, 9)) return std::string("MaxSecteurs");
+    if (id.Devise > 1) return std::string("Devise");
+    if (id.DossierCommercial < 0) return std::string("DossierCommercial");
+    if (!dansBornes(id.DernierExercice, 0, kNombreExercices)) return std::string("DernierExercice");
+    // The structure letter, Chr(66 + type), names the template files: B to Z.
+    if (!dansBornes(id.TypeStructure, 0, 'Z' - 'B')) return std::string("TypeStructure");
+    if (id.DerniereBanque < 0) return std::string("DerniereBanque");
+    // A version that no release wrote; a newer one is told apart by the version check.
+    if (id.VersionDonnees < 0) return std::string("VersionDonnees");
+    return std::nullopt;
+}
+
+Defaut ControlerExercice(std::string_view o)
+{
+    if (!tailleJuste<Enr_Exercice>(o)) return std::string("longueur");
+    if (!DateStockeeOuVide(zone(o, 0, 8))) return std::string("DateDebut");
+    if (!DateStockeeOuVide(zone(o, 8, 8))) return std::string("DateFin");
+    if (!DateStockeeOuVide(zone(o, 16, 8))) return std::string("DateValidation");
+    if (o[24] != '0' && o[24] != '1') return std::string("Ouverture");
+    if (o[25] != '0' && o[25] != '1') return std::string("Cloture");
+    return std::nullopt;
+}
+
+Defaut ControlerCompteGeneral(std::string_view o)
+{
+    if (!tailleJuste<Enr_CompteGeneral>(o)) return std::string("longueur");
+    const auto c = lire<Enr_CompteGeneral>(o);
+    if (!dansBornes(c.Numero, 0, 99999999)) return std::string("Numero");
+    static const Zone zones[] = {{"Libelle", 4, 30, false}, {"CodeLiasseDebit", 34, 3, true},
+                                 {"CodeLiasseCredit", 37, 3, true}, {"CodeAppel", 40, 8, false}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!dansBornes(c.Secteur, 0, 9)) return std::string("Secteur");
+    if (c.Prepositionnement > 2) return std::string("Prepositionnement");
+    return std::nullopt;
+}
+
+Defaut ControlerCompteAnalytique(std::string_view o)
+{
+    if (!tailleJuste<Enr_CompteAnalytique>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"Reference", 0, 3, true}, {"Libelle", 3, 30, false}};
+    return controlerZones(o, zones);
+}
+
+Defaut ControlerJournal(std::string_view o)
+{
+    if (!tailleJuste<Enr_Journal>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"Code", 0, 2, true}, {"Libelle", 2, 30, false}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!dansBornes(lire<Enr_Journal>(o).DernierePiece, 0, 9999)) return std::string("DernierePiece");
+    return std::nullopt;
+}
+
+Defaut ControlerEcriture(std::string_view o, const BornesControle& b)
+{
+    if (!tailleJuste<Enr_Ecriture>(o)) return std::string("longueur");
+    const auto e = lire<Enr_Ecriture>(o);
+    if (!DateStockeeValide(zone(o, 0, 8))) return std::string("Date");
+    if (!dansBornes(e.Periode, 0, 13)) return std::string("Periode");
+    static const Zone zones[] = {{"Piece", 10, 6, false}, {"Libelle", 18, 45, false}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (e.Journal < 0 || !sousBorne(e.Journal, b.journaux)) return std::string("Journal");
+    // Lines PremiereLigne to DerniereLigne of the line file; an entry without
+    // lines ends one below its first (a deletion writes 0 and -1).
+    if (e.DerniereLigne == e.PremiereLigne - 1) {
+        if (e.PremiereLigne < 0 || (b.lignes >= 0 && e.PremiereLigne > b.lignes + 1))
+            return std::string("PremiereLigne");
+    } else {
+        if (e.PremiereLigne < 1) return std::string("PremiereLigne");
+        if (e.DerniereLigne < e.PremiereLigne || !sousBorne(e.DerniereLigne, b.lignes))
+            return std::string("DerniereLigne");
+    }
+    if (o[67] != '0' && o[67] != '1') return std::string("Valide");
+    return std::nullopt;
+}
+
+Defaut ControlerLigneEcriture(std::string_view o, const BornesControle& b)
+{
+    if (!tailleJuste<Enr_LigneEcriture>(o)) return std::string("longueur");
+    const auto l = lire<Enr_LigneEcriture>(o);
+    if (l.Ecriture < 0) return std::string("Ecriture");
+    if (l.CompteG < 0 || !sousBorne(l.CompteG, b.comptesG)) return std::string("CompteG");
+    if (l.CompteA < 0 || !sousBorne(l.CompteA, b.comptesA)) return std::string("CompteA");
+    if (!std::isfinite(l.Debit)) return std::string("Debit");
+    if (!std::isfinite(l.Credit)) return std::string("Credit");
+    static const Zone zones[] = {{"Reference", 6, 8, false}, {"Lettrage", 30, 3, true}, {"Libelle", 37, 45, false}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!dansBornes(l.Periode, 0, 13)) return std::string("Periode");
+    if (l.Secteur < 0 || l.Secteur > 9 || !sousBorne(l.Secteur, b.maxSecteurs)) return std::string("Secteur");
+    return std::nullopt;
+}
+
+std::vector<Dommage> ControlerContenuTout(std::string_view nom, std::string_view octets, std::size_t longueur,
+                                          int64_t maximum, const ControleEnregistrement& controle, std::size_t limite)
+{
+    if (octets.size() % longueur != 0)
+        return {Dommage{std::string(nom), 0,
+                        "longueur de " + std::to_string(octets.size()) +
+                            " octets, pas un nombre entier d'enregistrements"}};
+    const auto nombre = static_cast<int64_t>(octets.size() / longueur);
+    if (nombre > maximum)
+        return {Dommage{std::string(nom), 0,
+                        std::to_string(nombre) + " enregistrements, au-delà de " + std::to_string(maximum)}};
+    std::vector<Dommage> dommages;
+    for (int64_t n = 1; n <= nombre && dommages.size() < limite; ++n)
+        if (Defaut d = controle(octets.substr(std::size_t(n - 1) * longueur, longueur)))
+            dommages.push_back(Dommage{std::string(nom), n, *d});
+    return dommages;
+}
+
+std::optional<Dommage> ControlerContenu(std::string_view nom, std::string_view octets, std::size_t longueur,
+                                        int64_t maximum, const ControleEnregistrement& controle)
+{
+    std::vector<Dommage> d = ControlerContenuTout(nom, octets, longueur, maximum, controle, 1);
+    if (d.empty()) return std::nullopt;
+    return d.front();
+}

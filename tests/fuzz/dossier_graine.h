@@ -1,0 +1,25 @@
+// A small sound dossier written record by record, for the fuzz target: its
+// files are the seed corpus, and the dossier into which each input is put.
+#pragma once
+#include "storage/contexte.h"
+#include "storage/registre.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The files a fuzz input may stand for, by the input's first byte.
+struct FichierGraine {
+    int numero;        // registry number
+    bool annuel;       // a file of fiscal year 1
+};
+inline const std::vector<FichierGraine> kFichiersGraines = {
+    {Fic_IdentiteDossier, false}, {Fic_Exercices, false}, {Fic_ComptesGeneraux, false},
+    {Fic_ComptesAnalytiques, false}, {Fic_Journaux, false}, {Fic_Secteurs, false},
+    {Fic_Ecritures, true}, {Fic_LignesEcritures, true},
+};
+
+// Points ctx at dossier "FUZ" of `programme` and writes its files.
+void CreerDossierGraine(Contexte& ctx, const std::filesystem::path& programme);
+// The path of file `k` of kFichiersGraines in that dossier.
+std::filesystem::path CheminGraine(const Contexte& ctx, std::size_t k);

@@ -1,0 +1,91 @@
+// Fuzz target of the record checks and of the loaders behind them. The
+// first byte of an input picks a file of a small sound dossier, the rest
+// replaces that file; the dossier is then checked as an opening checks it
+// and, when the check finds it sound, loaded as a year is loaded. A crash,
+// a sanitizer report, a huge allocation or a loop is a finding; a refusal
+// is the expected answer to damage.
+#include "dossier_graine.h"
+
+#include "ledger/comptes.h"
+#include "ledger/controle_exercice.h"
+#include "ledger/exercice.h"
+#include "ledger/index_ecritures.h"
+#include "storage/controle_dossier.h"
+#include "storage/registre.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Contexte* g_ctx = nullptr;
+std::vector<std::string> g_sains;   // each file's sound bytes, to put back
+
+std::string lireFichier(const fs::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+void ecrireFichier(const fs::path& chemin, const uint8_t* octets, std::size_t n)
+{
+    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(octets), static_cast<std::streamsize>(n));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char modele[] = "/tmp/tarvo-fuzz-XXXXXX";
+    if (::mkdtemp(modele) == nullptr) std::abort();
+    g_ctx = new Contexte;
+    CreerDossierGraine(*g_ctx, modele);
+    for (std::size_t k = 0; k < kFichiersGraines.size(); ++k) g_sains.push_back(lireFichier(CheminGraine(*g_ctx, k)));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille)
+{
+    if (taille == 0) return 0;
+    Contexte& ctx = *g_ctx;
+    const std::size_t k = donnees[0] % kFichiersGraines.size();
+    const fs::path chemin = CheminGraine(ctx, k);
+    ecrireFichier(chemin, donnees + 1, taille - 1);
+
+    std::vector<Dommage> dommages;
+    const Resultat r = ControlerExerciceTout(ctx, 1, PorteeControle::Complete, dommages);
+    if (!r && dommages.empty()) {
+        // Sound by the check: the loaders must then take it whole.
+        ctx.NumeroExercice = 1;
+        std::string identite = lireFichier(CheminFichier(ctx, Fic_IdentiteDossier));
+        identite.resize(141, '\0');
+        ctx.DossierCourant = lire<Enr_IdentiteDossier>(std::string_view(identite));
+        bool ok = true;
+        for (const int n : {Fic_ComptesGeneraux, Fic_ComptesAnalytiques, Fic_Journaux, Fic_Secteurs})
+            ok = ok && !OuvrirFichier(ctx, n);
+        int16_t faire = 1;
+        ok = ok && !ChargerJournaux(ctx, faire);
+        faire = 1;
+        ok = ok && !ChargerSecteurs(ctx, faire);
+        ok = ok && !ChargerOrdreComptesG(ctx);
+        if (ok) (void)ChargerExercice(ctx, [](Contexte&) -> Resultat { return std::nullopt; });
+        FermerFichiers(ctx);
+    }
+    // Back to the sound dossier: only the files the loading may have made or grown go.
+    for (std::size_t j = 0; j < kFichiersGraines.size(); ++j) {
+        const std::string& s = g_sains[j];
+        ecrireFichier(CheminGraine(ctx, j), reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(ctx.CheminDossier)) {
+        bool graine = false;
+        for (std::size_t j = 0; j < kFichiersGraines.size(); ++j) graine = graine || e.path() == CheminGraine(ctx, j);
+        if (!graine) fs::remove_all(e.path());
+    }
+    return 0;
+}
