@@ -6,6 +6,7 @@
 #include "reports/soldes_secteur.h"
 #include "storage/contexte.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -26,9 +27,9 @@ std::string complete(std::string texte, char c)
 std::optional<ErreurCriteres> normaliser(std::string& texte, ChampCritere champ)
 {
     texte = sansBlancs(texte.substr(0, std::min<std::size_t>(texte.size(), 8)));
-    if (!EstNumerique(texte)) return ErreurCriteres{Erreur{kMessageNonNumerique, {}}, champ};
+    if (!EstNumerique(texte)) return ErreurCriteres{Erreur{kMessageNonNumerique, {}, {}}, champ};
     const int64_t valeur = int64_t(std::floor(ValeurNombre(texte)));
-    if (valeur < 1) return ErreurCriteres{Erreur{kMessageCompteIncorrect, {}}, champ};
+    if (valeur < 1) return ErreurCriteres{Erreur{kMessageCompteIncorrect, {}, {}}, champ};
     texte = std::to_string(valeur);
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -231,7 +232,7 @@ Resultat SoldeClients(Contexte& ctx, double& total)
     const FichierDonnees& f = ctx.fichier(Fic_Clients);
     Resultat erreur;
     if (f.longueur() != kTailleClient) {
-        erreur = Erreur{kMsgErreurInterne, {f.chemin().string()}};
+        erreur = Erreur{kMsgErreurInterne, {}, "taille d'enregistrement inattendue : " + f.chemin().string()};
     } else {
         const int64_t n = f.nombre();
         std::string octets;

@@ -5,6 +5,7 @@
 #include "storage/registre.h"
 
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -21,7 +22,7 @@ void PlanSoldes::sommerCompte(std::size_t rang, int p1, int p2, double& debits, 
 {
     debits = 0.0;
     credits = 0.0;
-    const auto& s = comptes[rang].slots;
+    const auto& s = comptes[rang].montants;
     for (int p = std::max(p1, 0); p <= std::min(p2, 13); ++p) {
         debits += s[std::size_t(SlotDebit(p) - 1)];
         credits += s[std::size_t(SlotCredit(p) - 1)];
@@ -60,7 +61,7 @@ Resultat LirePlanSoldes(const Contexte& ctx, PlanSoldes& plan)
         c.index = i;
         c.compte = fichier[std::size_t(i - 1)];
         c.numero = std::to_string(c.compte.Numero);
-        if (Resultat r = LireBlocSoldes(ctx, Fic_SoldesGeneraux, i, ctx.SecteurCourant, c.slots)) return r;
+        if (Resultat r = LireBlocSoldes(ctx, Fic_SoldesGeneraux, i, ctx.SecteurCourant, c.montants)) return r;
         plan.comptes.push_back(std::move(c));
     }
     // The order is by number as text, so an account's branch is the run of

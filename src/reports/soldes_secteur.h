@@ -20,7 +20,7 @@ struct CompteSoldes {
     Enr_CompteGeneral compte;
     std::string numero;                     // the number as text ("401", "40100000")
     std::size_t finBranche = 0;             // one past the last following account whose number begins with `numero`
-    std::array<double, kSlotsParBloc> slots{};   // block of the current sector; index 0 is slot 1
+    std::array<double, kSlotsParBloc> montants{};   // block of the current sector; index 0 is slot 1
 };
 
 // Position k of OrdreComptesG (from 1) is element k - 1.

@@ -69,7 +69,7 @@ TEST(VerifierCriteresBalance, CompleteLesComptesAvantDeLesComparer)
         {"411", "401", "40100000", "41199999"},
         // Compared unpadded, "401" is above "4" and the range would shrink to 40000000-40199999.
         {"401", "4", "40100000", "49999999"},
-        {"0070", "6", "60000000", "79999999"},
+        {"0070", "6", "60000000", "70999999"},
         {"123456789", "9", "12345678", "99999999"},
     };
     for (const Cas& c : cas) {

@@ -15,6 +15,8 @@
 #include "storage/passage.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -8,6 +8,8 @@
 
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 void FermerAvecCadre(QWidget* fenetre)
 {
     if (auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget())) cadre->close();
