@@ -202,7 +202,10 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
     principal->addWidget(Frame1);
 
     for (QComboBox* c : {CompteIni, CompteFin}) {
-        connect(c, &QComboBox::editTextChanged, this, [this] { ListeComptes->Vider(); });
+        connect(c, &QComboBox::editTextChanged, this, [this] {
+            ListeComptes->Vider();
+            m_criteresRefuses = false;
+        });
     }
     for (QComboBox* c : {ListeDesMoisIni, ListeDesMoisFin})
         connect(c, &QComboBox::activated, this, [this] { ListeComptes->Vider(); });
@@ -229,6 +232,7 @@ bool BalanceG::verifierCriteres()
     CriteresBalance c{CompteIni->currentText().toStdString(), CompteFin->currentText().toStdString(),
                       ListeDesMoisIni->currentIndex(), ListeDesMoisFin->currentIndex()};
     if (const auto erreur = VerifierCriteresBalance(c)) {
+        m_criteresRefuses = true;
         AfficherMessage(this, m_ctx, erreur->erreur.message);
         (erreur->champ == ChampCritere::CompteIni ? CompteIni : CompteFin)->setFocus();
         return false;
@@ -382,7 +386,9 @@ void BalanceG::resizeEvent(QResizeEvent* e)
 void BalanceG::activer(bool actif)
 {
     IndiquerStatut(m_ctx, 56, actif);
-    if (actif && ListeComptes->isVisible() && ListeComptes->NombreLignes() == 0) consulter();
+    // Refused criteria are not checked again each time the window comes back
+    // from their message: the user corrects them first.
+    if (actif && !m_criteresRefuses && ListeComptes->isVisible() && ListeComptes->NombreLignes() == 0) consulter();
 }
 
 void BalanceG::changeEvent(QEvent* e)

@@ -53,4 +53,5 @@ private:
     Contexte& m_ctx;
     DocumentImpression* m_document;
     CriteresBalance m_criteres;
+    bool m_criteresRefuses = false;
 };

@@ -148,11 +148,7 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     connect(ListeDonnees, &Grille::clicCellule, this, [this](int colonne, int ligne) {
         if (colonne == 2) cliquerDonnees(ligne);
     });
-    connect(ListeDonnees, &Grille::doubleClicLigne, this, &LExercice::cliquerDonnees);
     connect(TList_Comptes, &Grille::clicCellule, this, [this](int colonne, int ligne) { cliquerComptes(ligne, colonne); });
-    connect(TList_Comptes, &Grille::doubleClicLigne, this, [this](int ligne) {
-        cliquerComptes(ligne, TList_Comptes->EstLien(1, ligne) ? 1 : 2);
-    });
     remplirEtat();
     resize(PixelsTwips(14000), PixelsTwips(7500));
 }
@@ -285,6 +281,21 @@ void LExercice::cliquerBouton(const QString& nom)
 
 bool LExercice::eventFilter(QObject* objet, QEvent* e)
 {
+    // Enter follows the link of the selected row, as a click on it would.
+    if (e->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(e)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            if (objet == ListeDonnees) {
+                cliquerDonnees(ListeDonnees->LigneSelectionnee());
+                return true;
+            }
+            if (objet == TList_Comptes) {
+                const int ligne = TList_Comptes->LigneSelectionnee();
+                cliquerComptes(ligne, TList_Comptes->EstLien(1, ligne) ? 1 : 2);
+                return true;
+            }
+        }
+    }
     if (objet == TList_Comptes && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (EstCtrlK(*k)) {

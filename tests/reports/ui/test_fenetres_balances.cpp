@@ -4,6 +4,7 @@
 // monthly balances follow the option; the dashboard's links and the menus.
 #include "support/donnees_balances.h"
 
+#include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/apercu_impression.h"
@@ -38,6 +39,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+QString m(double v) { return QString::fromStdString(FormaterNombre(v, "###,###,##0.00")); }
 
 void afficher(QWidget& w)
 {
@@ -128,8 +131,8 @@ TEST_F(FenetresBalances, LaBalanceGeneraleMontreToutLePlanEtPasseSesComptes)
                                     "7", "706"}));
     const int classe = ligneDe(g, 1, "4");
     EXPECT_TRUE(g.Police(1, classe).bold());
-    EXPECT_EQ(g.Texte(3, ligneDe(g, 1, "512")), "1 140,00");
-    EXPECT_EQ(g.Texte(4, ligneDe(g, 1, "41")), "0,00");   // debits equal to credits
+    EXPECT_EQ(g.Texte(3, ligneDe(g, 1, "512")), m(1140));
+    EXPECT_EQ(g.Texte(4, ligneDe(g, 1, "41")), m(0));   // debits equal to credits
     capturer(f, "balance_g.png");
 
     // A double click on a detail row hands its short number; on a class row nothing.
@@ -202,7 +205,7 @@ TEST_F(FenetresBalances, LaBalanceAnalytiqueSeTermineParLeResultat)
     EXPECT_EQ(f.ListeDesMoisFin->currentIndex(), 1);
     ASSERT_EQ(g.NombreLignes(), 3);
     EXPECT_EQ(g.Texte(2, 3), "Résultat analytique");
-    EXPECT_EQ(g.Texte(4, 3), "140,00");
+    EXPECT_EQ(g.Texte(4, 3), m(140));
     EXPECT_TRUE(g.Police(2, 3).bold());
     capturer(f, "balance_a.png");
 
@@ -230,10 +233,10 @@ TEST_F(FenetresBalances, LesSoldesMensuelsChangentDeSigneAvecLOption)
     EXPECT_EQ(f.Libelle->text().toStdString(), NumeroLibelleCompteG(ctx(), IndexCompteG(ctx(), 512)));
     EXPECT_FALSE(f.Libelle->font().underline());   // a total account is no link
     EXPECT_EQ(g.Texte(1, 1), "Report à nouveau");
-    EXPECT_EQ(g.Texte(5, 1), "1 000,00");
-    EXPECT_EQ(g.Texte(5, 5), "1 140,00");   // March
+    EXPECT_EQ(g.Texte(5, 1), m(1000));
+    EXPECT_EQ(g.Texte(5, 5), m(1140));   // March
     f.Option_credit->setChecked(true);
-    EXPECT_EQ(g.Texte(5, 5), "-1 140,00");
+    EXPECT_EQ(g.Texte(5, 5), m(-1140));
     EXPECT_EQ(g.TitreColonne(5), "Soldes créditeurs");
     EXPECT_EQ(g.Texte(4, 3), "");   // January: nothing on the bank accounts
     capturer(f, "soldes_comptes_generaux.png");
@@ -253,7 +256,7 @@ TEST_F(FenetresBalances, LesSoldesMensuelsChangentDeSigneAvecLOption)
     ASSERT_TRUE(a.OK->isEnabled());
     a.OK->click();
     EXPECT_EQ(a.Soldes->Texte(1, 1).toStdString(), LibellePeriode(ctx(), 1));
-    EXPECT_EQ(a.Soldes->Texte(5, 2), "240,00");
+    EXPECT_EQ(a.Soldes->Texte(5, 2), m(240));
     capturer(a, "soldes_comptes_analyses.png");
 }
 
