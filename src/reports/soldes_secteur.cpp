@@ -4,11 +4,15 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 
+#include <bit>
+
 #include <cstring>
 #include <algorithm>
 #include <string>
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "balance slots are little-endian doubles");
 
 int moisDe(std::string_view date)
 {
@@ -54,6 +58,13 @@ Resultat LirePlanSoldes(const Contexte& ctx, PlanSoldes& plan)
     std::vector<Enr_CompteGeneral> fichier;
     if (Resultat r = LirePlanComptable(ctx, fichier)) return r;
     plan.comptes.reserve(fichier.size());
+    // The blocks of every account in one read: one system call instead of one
+    // per account (the whole file is a few megabytes at most).
+    const int blocs = ctx.DossierCourant.MaxSecteurs + 1;
+    const FichierDonnees& soldes = ctx.fichier(Fic_SoldesGeneraux);
+    std::string octets;
+    if (soldes.estOuvert() && !fichier.empty())
+        if (Resultat r = soldes.lireBloc(1, int64_t(fichier.size()) * kSlotsParBloc * blocs, octets)) return r;
     for (int k = 1; k <= ctx.NombreComptesG; ++k) {
         const int16_t i = ctx.OrdreComptesG[std::size_t(k)];
         if (i < 1 || std::size_t(i) > fichier.size() || fichier[std::size_t(i - 1)].Numero <= 0) continue;
@@ -61,7 +72,11 @@ Resultat LirePlanSoldes(const Contexte& ctx, PlanSoldes& plan)
         c.index = i;
         c.compte = fichier[std::size_t(i - 1)];
         c.numero = std::to_string(c.compte.Numero);
-        if (Resultat r = LireBlocSoldes(ctx, Fic_SoldesGeneraux, i, ctx.SecteurCourant, c.montants)) return r;
+        if (ctx.SecteurCourant >= 0 && ctx.SecteurCourant < blocs && !octets.empty()) {
+            const std::size_t debut =
+                std::size_t(AdresseSolde(blocs - 1, i, ctx.SecteurCourant, 1) - 1) * sizeof(double);
+            std::memcpy(c.montants.data(), octets.data() + debut, sizeof(double) * kSlotsParBloc);
+        }
         plan.comptes.push_back(std::move(c));
     }
     // The order is by number as text, so an account's branch is the run of

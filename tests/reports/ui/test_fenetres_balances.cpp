@@ -112,6 +112,8 @@ protected:
         for (std::string_view nom : {NomFenetre::Grand_LivreEcr, NomFenetre::Grand_LivreAEcr,
                                      NomFenetre::SoldesComptesGeneraux, NomFenetre::SoldesComptesAnalyses})
             retirerFenetre(nom);
+        for (const char* nom : {"BalanceG", "BalanceA", "SoldesComptesGeneraux", "SoldesComptesAnalyses", "LExercice"})
+            RetirerFenetre(nom);
         DossierExemple::TearDown();
     }
     std::vector<std::pair<std::string, std::string>> m_ouvertures;
@@ -315,6 +317,4 @@ TEST_F(FenetresBalances, LesMenusSOuvrentSurLesFenetresEnregistrees)
     QApplication::processEvents();
     EXPECT_NE(w.fenetreOuverte("BalanceG"), nullptr);
     capturer(w, "menus_balances.png");
-    for (const char* nom : {"BalanceG", "BalanceA", "SoldesComptesGeneraux", "SoldesComptesAnalyses", "LExercice"})
-        RetirerFenetre(nom);
 }
