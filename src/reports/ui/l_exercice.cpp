@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 const QColor kBleu(116, 178, 255);
@@ -92,7 +95,10 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     TList_Comptes->DefinirAlignementColonne(3, Qt::AlignRight | Qt::AlignVCenter);
     TList_Comptes->MasquerColonne(4);
     TList_Comptes->MasquerColonne(5);
-    for (Grille* g : {TList_Etat_Exercice, ListeDonnees, TList_Comptes}) g->installEventFilter(this);
+    for (Grille* g : {TList_Etat_Exercice, ListeDonnees, TList_Comptes}) {
+        g->installEventFilter(this);
+        connect(g, &Grille::dispositionChangee, this, &LExercice::ajusterColonnes);
+    }
 
     Check_demarrage = new QCheckBox("Afficher au démarrage - Toujours afficher", this);
     Check_demarrage->setObjectName("Check_demarrage");
@@ -324,14 +330,20 @@ void LExercice::keyPressEvent(QKeyEvent* e)
 void LExercice::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    ajusterColonnes();
+}
+
+void LExercice::ajusterColonnes()
+{
     auto ajuster = [](Grille* g, int autres) {
         const int voulu = std::max(600, int(TwipsDePixels(g->viewport()->width())) - autres);
-        g->DefinirLargeurColonne(2, voulu);
+        if (std::abs(g->LargeurColonne(2) - voulu) > kTwipsParPixel) g->DefinirLargeurColonne(2, voulu);
     };
     ajuster(TList_Comptes, 2400);
     ajuster(ListeDonnees, 1000);
-    TList_Etat_Exercice->DefinirLargeurColonne(
-        1, std::max(600, int(TwipsDePixels(TList_Etat_Exercice->viewport()->width())) - 1200));
+    const int etat = std::max(600, int(TwipsDePixels(TList_Etat_Exercice->viewport()->width())) - 1200);
+    if (std::abs(TList_Etat_Exercice->LargeurColonne(1) - etat) > kTwipsParPixel)
+        TList_Etat_Exercice->DefinirLargeurColonne(1, etat);
 }
 
 void LExercice::activer(bool actif)

@@ -42,6 +42,7 @@ protected:
 
 private:
     void remplirEtat();
+    void ajusterColonnes();
     void ajouterLigne(Grille& grille, const LigneTableau& ligne, bool comptes);
     void activer(bool actif);
     void cliquerBouton(const QString& nom);

@@ -122,7 +122,7 @@ FenetreSoldesCompte::FenetreSoldesCompte(Contexte& ctx, bool analytique, QWidget
         });
     }
     (analytique ? Option_credit : Option_debit)->setChecked(true);
-    resize(PixelsTwips(analytique ? 9600 : 9300), PixelsTwips(6000));
+    resize(PixelsTwips(analytique ? 10200 : 9900), PixelsTwips(6000));
 }
 
 void FenetreSoldesCompte::choisirCompte()
