@@ -67,6 +67,14 @@ public:
     virtual void AfficherTitreFenetrePrincipale() = 0;
     // The area that holds the child windows.
     [[nodiscard]] virtual QMdiArea* zoneDocuments() const = 0;
+    // Runs the menu entry whose shortcut is written in the notation of
+    // synthesised keys ("{F5}", "^t", "+{F6}"), as if the keys were typed;
+    // false when no entry has that shortcut.
+    virtual bool envoyerTouches(const QString& code)
+    {
+        static_cast<void>(code);
+        return false;
+    }
 };
 // The main window while it exists, else nullptr.
 [[nodiscard]] HoteFenetres* HotePrincipal();

@@ -6,6 +6,7 @@
 #include "ledger/ui/enregistrement_dossier.h"
 #include "reports/ui/frm_liste_budgets.h"
 #include "parties/ui/fenetres_tiers.h"
+#include "reports/ui/fenetres_balances.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -38,6 +39,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresConsultation();
     enregistrerFenetresBudgets();
     enregistrerFenetresTiers();
+    enregistrerFenetresBalances();
 }
 
 int executerTarvo(int argc, char* argv[])

@@ -80,7 +80,7 @@ public:
     // Runs the menu entry whose shortcut is written in the notation of
     // synthesised keys ("^e", "+{F7}", "+^{F5}", "{F8}", "%{F4}", "%og%s"),
     // gating included. False when no entry has that shortcut.
-    bool envoyerTouches(const QString& code);
+    bool envoyerTouches(const QString& code) override;
     // The entry that a side-bar row runs by its code.
     void executerCodeBarre(const QString& code);
     // The window that a side-bar code brings forward directly ("" for the others).
