@@ -1,6 +1,7 @@
 #include "shell/ui/application.h"
 #include "ledger/ui/fenetres_ecritures.h"
 #include "ledger/ui/fenetres_exercice.h"
+#include "reports/ui/fenetres_syntheses.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/enregistrement_dossier.h"
 
@@ -32,6 +33,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresPlanComptable();
     enregistrerFenetresEcritures();
     enregistrerFenetresExercice();
+    enregistrerFenetresSyntheses();
 }
 
 int executerTarvo(int argc, char* argv[])
