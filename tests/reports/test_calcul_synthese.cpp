@@ -243,7 +243,9 @@ TEST_F(CalculSynthese, LesTitresDesExercices)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.titre);
-        if (c.numero > 1) ASSERT_FALSE(EcrireExercice(ctx(), int16_t(c.numero - 1), c.precedent));
+        if (c.numero > 1) {
+            ASSERT_FALSE(EcrireExercice(ctx(), int16_t(c.numero - 1), c.precedent));
+        }
         ctx().NumeroExercice = c.numero;
         ctx().ExerciceCourant = c.courant;
         EXPECT_EQ(TitreExercice(ctx(), false), c.titre);
