@@ -367,6 +367,7 @@ void ImpressSynthese::exporter()
 void ImpressSynthese::detailLigne(int ligne)
 {
     if (ligne < 1 || m_numero <= 0) return;
+    DetailLigne->hide();
     const int numero = ListeLignes->Texte(4, ligne).toInt();
     if (numero <= 0) return;
     std::vector<Enr_LigneSynthese> lignes;

@@ -108,7 +108,7 @@ TEST_F(FenetresSyntheses, UnDocumentSaisiSeCalculeEtDetailleSesLignes)
     QTest::keyClick(f->ChoixDocument, Qt::Key_Plus);
     ASSERT_TRUE(f->enEdition());
     EXPECT_EQ(ctx().SaisieEnCours, saisie + 1);
-    QTest::keyClicks(f->NomDocument, "Trésorerie");
+    f->NomDocument->setText("Trésorerie");
     QTest::keyClick(f->NomDocument, Qt::Key_Plus);
     ASSERT_TRUE(f->ligneOuverte());
     QTest::keyClicks(f->Libelle, "Banque");
@@ -120,7 +120,7 @@ TEST_F(FenetresSyntheses, UnDocumentSaisiSeCalculeEtDetailleSesLignes)
     QTest::keyClicks(f->Libelle, "Clients");
     QTest::keyClicks(f->Code1, "A41");
     QTest::keyClick(f->Libelle, Qt::Key_Return);
-    QTest::keyClicks(f->Libelle, "total trésorerie");
+    f->Libelle->setText("total trésorerie");
     QTest::keyClicks(f->Code1, "$$$");
     QTest::keyClick(f->Libelle, Qt::Key_Return);
     ASSERT_EQ(f->ListeLignes->NombreLignes(), 4);
