@@ -168,7 +168,10 @@ DocSynthese::DocSynthese(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ct
     connect(ListeLignes, &Grille::ligneSelectionneeChangee, this, &DocSynthese::actualiserSelection);
     connect(ListeLignes, &Grille::doubleClicLigne, this, [this](int) { modifierLigne(); });
     connect(ListeLignes, &Grille::clicCellule, this, [this](int colonne, int) { m_colonneCliquee = colonne; });
-    connect(ListeLignes, &Grille::dispositionChangee, this, &DocSynthese::fermerEdition);
+    connect(ListeLignes, &Grille::dispositionChangee, this, [this] {
+        fermerEdition();
+        ajusterColonneLibelle();
+    });
     connect(ListeLignes, &Grille::toucheLigne, this, [this](int touche, int ligne) {
         if (ligne < 1) return;
         if (touche == Qt::Key_Space) modifierLigne();
@@ -626,8 +629,14 @@ void DocSynthese::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     ImposerTailleMinimale(this, 9450, 5400);
     fermerEdition();
-    const int reste = int(TwipsDePixels(ListeLignes->viewport()->width())) - 1600;
-    ListeLignes->DefinirLargeurColonne(kColLibelle, std::max(1500, reste));
+    ajusterColonneLibelle();
+}
+
+// The label column takes the width the two code columns leave.
+void DocSynthese::ajusterColonneLibelle()
+{
+    const int voulu = std::max(1500, int(TwipsDePixels(ListeLignes->viewport()->width())) - 1600);
+    if (ListeLignes->LargeurColonne(kColLibelle) != voulu) ListeLignes->DefinirLargeurColonne(kColLibelle, voulu);
 }
 
 void DocSynthese::closeEvent(QCloseEvent* e)

@@ -82,6 +82,7 @@ private:
     void enregistrerDocument();
     void menuContextuel(const QPoint& position);
     void activerCommandesLigne(bool actif);
+    void ajusterColonneLibelle();
     [[nodiscard]] RangeeDefinition rangee(int ligne) const;
     void ecrireRangee(int ligne, const RangeeDefinition& r);
     int ajouterRangeeVide(int position);
