@@ -2,6 +2,7 @@
 #include "ledger/ui/fenetres_consultation.h"
 #include "ledger/ui/fenetres_ecritures.h"
 #include "ledger/ui/fenetres_exercice.h"
+#include "reports/ui/fenetres_syntheses.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/enregistrement_dossier.h"
 #include "reports/ui/frm_liste_budgets.h"
@@ -40,6 +41,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresBudgets();
     enregistrerFenetresTiers();
     enregistrerFenetresBalances();
+    enregistrerFenetresSyntheses();
 }
 
 int executerTarvo(int argc, char* argv[])
