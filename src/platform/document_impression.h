@@ -151,6 +151,9 @@ public:
     }
     void DefinirTableau(const ProprietesCellule& proprietes);   // every cell, header included
     void DefinirHauteurLigneTableau(int ligne, double cm);      // minimum height
+    // Row `ligne` (0 the header) stays on the page of the row after it: a page
+    // break falls before it rather than between the two.
+    void DefinirGarderAvecSuivante(int ligne, bool garder = true);
     void DefinirBordureTableau(int style);   // 0 none, 1 frame and header rule, 2 full grid
     void DefinirEnteteRepete(bool repete);   // header row on every page (default true)
     void DefinirEspacementCellules(double cm);   // inner margin of the cells (default 0.1cm)

@@ -3,6 +3,7 @@
 #include "ledger/ui/fenetres_exercice.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/enregistrement_dossier.h"
+#include "reports/ui/fenetres_livres.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -32,6 +33,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresPlanComptable();
     enregistrerFenetresEcritures();
     enregistrerFenetresExercice();
+    enregistrerFenetresLivres();
 }
 
 int executerTarvo(int argc, char* argv[])
