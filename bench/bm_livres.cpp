@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -43,17 +44,26 @@ void BM_GeneralLedgerPdf(benchmark::State& etat)
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath("grand_livre.pdf");
     int pages = 0;
+    double miseEnPage = 0, ecriture = 0;
     for (auto _ : etat) {
-        if (!fenetre.valider() || !fenetre.document()->EcrirePdf(chemin, "Grand Livre")) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = fenetre.valider();
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!ok || !fenetre.document()->EcrirePdf(chemin, "Grand Livre")) {
             etat.SkipWithError("general ledger not written");
             break;
         }
+        const auto t2 = std::chrono::steady_clock::now();
+        miseEnPage += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        ecriture += std::chrono::duration<double, std::milli>(t2 - t1).count();
         pages = fenetre.document()->NombrePages();
         fenetre.CompteIni->setCurrentText("1");
         fenetre.CompteFin->setCurrentText("9");
     }
     etat.SetItemsProcessed(etat.iterations() * d.ctx().NombreLignesEcritures);
     etat.counters["pages"] = pages;
+    etat.counters["mise_en_page_ms"] = miseEnPage / double(std::max<int64_t>(1, etat.iterations()));
+    etat.counters["pdf_ms"] = ecriture / double(std::max<int64_t>(1, etat.iterations()));
 }
 
 void BM_JournalTextExport(benchmark::State& etat)

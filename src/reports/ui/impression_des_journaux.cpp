@@ -230,9 +230,7 @@ void ImpressionDesJournaux::ImprimerJournal(const AnneeEcritures& annee)
                              q(l.reference), q(l.debit), q(l.credit)});
         const int n = int(corps.size());
         m_document->CommencerTableau(kFormatLignes, QString(), std::move(corps));
-        ProprietesCellule lignes = base;
-        lignes.fond = Qt::white;
-        m_document->DefinirTableau(lignes);
+        m_document->DefinirTableau(base);   // on the white of the page
         m_document->DefinirCellules(1, 1, n, 1, petit);
         for (int r = 1; r <= n; ++r) m_document->DefinirHauteurLigneTableau(r, 0.45);
         m_document->TerminerTableau();

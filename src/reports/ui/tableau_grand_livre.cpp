@@ -73,7 +73,8 @@ void ImprimerComptesGrandLivre(const Contexte& ctx, DocumentImpression& document
     ProprietesCellule tableau;
     tableau.gras = false;
     tableau.couleurTexte = Qt::black;
-    tableau.fond = Qt::white;
+    // Black on the white of the page: no fill per cell, which would double
+    // what every page of a long ledger has to draw.
     tableau.police = q(ctx.PoliceImpression);
     tableau.taille = 7.5;
     tableau.alignement = d.vertical;
