@@ -40,9 +40,17 @@ Resultat BornesPlanComptable(std::string& compteIni, std::string& compteFin, Bor
         compteFin = "9";
         return r;
     }
-    if (compteIni > compteFin) std::swap(compteIni, compteFin);
-    bornes.debut = (compteIni + "00000000").substr(0, 8);
-    bornes.fin = (compteFin + "99999999").substr(0, 8);
+    // Compared once completed: "401" to "40" is the range 40100000-40999999,
+    // not the two typed texts exchanged.
+    const auto completer = [&] {
+        bornes.debut = (compteIni + "00000000").substr(0, 8);
+        bornes.fin = (compteFin + "99999999").substr(0, 8);
+    };
+    completer();
+    if (bornes.debut > bornes.fin) {
+        std::swap(compteIni, compteFin);
+        completer();
+    }
     return std::nullopt;
 }
 

@@ -17,9 +17,10 @@ inline constexpr int kMsgBorneInferieure = 26;
 // Checks and rewrites one range field as the plain decimal of its value:
 // HP2 message 1 (catalogue 200) when not numeric, catalogue 26 below 1.
 [[nodiscard]] Resultat NormaliserBornePlan(std::string& borne);
-// Both fields checked (start then end), exchanged when the start sorts after
-// the end as text, then completed: start with zeros, end with nines, to 8
-// characters ("4".."4" covers 40000000..49999999). `premierEnFaute` tells which
+// Both fields checked (start then end), then completed: start with zeros,
+// end with nines, to 8 characters ("4".."4" covers 40000000..49999999); when
+// the completed start lies above the completed end, the two fields are
+// exchanged and completed again ("5".."41" covers 41000000..59999999). `premierEnFaute` tells which
 // field failed (true: the start).
 struct BornesPlan {
     std::string debut;   // completed, 8 characters

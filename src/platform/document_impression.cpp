@@ -245,6 +245,7 @@ struct DocumentImpression::Tableau {
     std::vector<std::vector<ProprietesCellule>> parCellule;    // index = row, then c - 1; empty rows unset
     std::vector<double> hauteurMin;                      // index = row
     std::vector<bool> fusionnee;                         // index = row: first cell across the table
+    std::vector<bool> garderAvecSuivante;                // index = row
     int bordure = 1;
     bool enteteRepete = true;
     double espacement = 0.1;
@@ -523,6 +524,7 @@ void DocumentImpression::CommencerTableau(const QString& format, const QString& 
     t->parCellule.resize(t->corps.size() + 1);
     t->hauteurMin.assign(t->corps.size() + 1, 0.0);
     t->fusionnee.assign(t->corps.size() + 1, false);
+    t->garderAvecSuivante.assign(t->corps.size() + 1, false);
     t->police = m_police;
     t->couleurTexte = m_couleurTexte;
     m_tableau = std::move(t);
@@ -583,6 +585,10 @@ void DocumentImpression::FusionnerLigneTableau(int ligne)
 {
     if (m_tableau && ligne >= 0 && ligne < static_cast<int>(m_tableau->fusionnee.size()))
         m_tableau->fusionnee[static_cast<std::size_t>(ligne)] = true;
+void DocumentImpression::DefinirGarderAvecSuivante(int ligne, bool garder)
+{
+    if (m_tableau && ligne >= 0 && ligne < static_cast<int>(m_tableau->garderAvecSuivante.size()))
+        m_tableau->garderAvecSuivante[static_cast<std::size_t>(ligne)] = garder;
 }
 
 void DocumentImpression::DefinirBordureTableau(int style)
@@ -756,13 +762,28 @@ void DocumentImpression::TerminerTableau()
         finEntete = m_y;
     };
 
+    // Height of row l and of the rows kept with it (each kept row brings the
+    // next one). Leaves row l prepared.
+    const int nombreLignes = static_cast<int>(t->corps.size());
+    auto hauteurGroupe = [&](int l) {
+        double h = 0;
+        int j = l;
+        for (; j < nombreLignes && t->garderAvecSuivante[static_cast<std::size_t>(j)]; ++j)
+            h += preparerLigne(j + 1);
+        if (j > l)
+            h += preparerLigne(l);
+        else
+            h = preparerLigne(l);
+        return h;
+    };
+
     if (m_y < m_margeHaut)
         m_y = m_margeHaut;
     if (t->avecEntete) {
         // The header row does not stand alone at the bottom of a page.
         double h = preparerLigne(0);
         if (!t->corps.empty())
-            h += preparerLigne(1);
+            h += hauteurGroupe(1);
         if (m_y + h > basZone() + 1e-9 && m_y > m_margeHaut + 1e-9)
             allerALaColonneSuivante();
         debutSegment = m_y;
@@ -770,9 +791,10 @@ void DocumentImpression::TerminerTableau()
     } else {
         debutSegment = m_y;
     }
-    for (int l = 1; l <= static_cast<int>(t->corps.size()); ++l) {
-        const double h = preparerLigne(l);
-        if (m_y + h > basZone() + 1e-9 && m_y > m_margeHaut + 1e-9) {
+    for (int l = 1; l <= nombreLignes; ++l) {
+        const double besoin = hauteurGroupe(l);
+        const double h = t->garderAvecSuivante[static_cast<std::size_t>(l)] ? preparerLigne(l) : besoin;
+        if (m_y + besoin > basZone() + 1e-9 && m_y > m_margeHaut + 1e-9) {
             std::vector<CelluleResolue> ligne = std::move(ligneCourante);
             const bool fusion = ligneFusionnee;
             ligneCourante.assign(nc, CelluleResolue{});

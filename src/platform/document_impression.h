@@ -153,6 +153,9 @@ public:
     void DefinirHauteurLigneTableau(int ligne, double cm);      // minimum height
     // The row's first cell spans the whole table (its other cells are not drawn).
     void FusionnerLigneTableau(int ligne);
+    // Row `ligne` (0 the header) stays on the page of the row after it: a page
+    // break falls before it rather than between the two.
+    void DefinirGarderAvecSuivante(int ligne, bool garder = true);
     void DefinirBordureTableau(int style);   // 0 none, 1 frame and header rule, 2 full grid
     void DefinirEnteteRepete(bool repete);   // header row on every page (default true)
     void DefinirEspacementCellules(double cm);   // inner margin of the cells (default 0.1cm)

@@ -7,12 +7,24 @@ using ImpressionPlan = DossierExemple;
 
 TEST_F(ImpressionPlan, BornesCompleteesEchangeesEtControlees)
 {
-    std::string ini = "5", fin = "4";
+    // Exchanged only when the completed limits are out of order: "401" to "40"
+    // is 40100000-40999999, not the typed texts swapped (40000000-40199999).
+    struct Cas { const char* ini; const char* fin; const char* debut; const char* finAttendue; };
+    const Cas cas[] = {
+        {"5", "4", "40000000", "59999999"},    {"401", "40", "40100000", "40999999"},
+        {"5", "41", "41000000", "59999999"},   {"401", "401", "40100000", "40199999"},
+        {"0401", "9", "40100000", "99999999"}, {"1", "9", "10000000", "99999999"},
+    };
     BornesPlan b;
     bool premier = false;
-    ASSERT_FALSE(BornesPlanComptable(ini, fin, b, premier));
-    EXPECT_EQ(b.debut, "40000000");
-    EXPECT_EQ(b.fin, "59999999");
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.ini) + ".." + c.fin);
+        std::string ini = c.ini, fin = c.fin;
+        ASSERT_FALSE(BornesPlanComptable(ini, fin, b, premier));
+        EXPECT_EQ(b.debut, c.debut);
+        EXPECT_EQ(b.fin, c.finAttendue);
+    }
+    std::string ini, fin = "4";
     ini = "abc";
     EXPECT_EQ(BornesPlanComptable(ini, fin, b, premier)->message, 200);
     EXPECT_TRUE(premier);

@@ -331,6 +331,20 @@ void SaisieSecteurs::apresChangement()
     if (HoteFenetres* principale = HotePrincipal()) principale->AfficherTitreFenetrePrincipale();
 }
 
+namespace {
+
+// A printing window whose list of codes a change has made stale closes.
+void fermerFenetre(const QString& nom)
+{
+    if (HoteFenetres* principale = HotePrincipal())
+        if (QWidget* f = principale->fenetreOuverte(nom)) f->close();
+}
+
+} // namespace
+
+void SaisieJournaux::apresChangement() { fermerFenetre("ImpressionDesJournaux"); }
+void SaisieComptesA::apresChangement() { fermerFenetre("ImpressionGrandLivreAnalyse"); }
+
 // ---------------------------------------------------------------- analytic accounts
 
 SaisieComptesA::SaisieComptesA(Contexte& ctx, QWidget* parent)

@@ -98,6 +98,7 @@ protected:
     bool codeFixe(int16_t e) const override { return e == 1; }
     Resultat enregistrer(int16_t& e) override;
     Resultat effacer(int16_t e) override;
+    void apresChangement() override;   // the journal printing window's list is stale
 };
 
 class SaisieSecteurs : public SaisieCodes {
@@ -131,4 +132,5 @@ protected:
     bool utilise(int16_t e) const override;
     Resultat enregistrer(int16_t& e) override;
     Resultat effacer(int16_t e) override;
+    void apresChangement() override;   // the analytic ledger window's list is stale
 };

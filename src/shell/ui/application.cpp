@@ -8,6 +8,7 @@
 #include "reports/ui/frm_liste_budgets.h"
 #include "parties/ui/fenetres_tiers.h"
 #include "reports/ui/fenetres_balances.h"
+#include "reports/ui/fenetres_livres.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -42,6 +43,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresTiers();
     enregistrerFenetresBalances();
     enregistrerFenetresSyntheses();
+    enregistrerFenetresLivres();
 }
 
 int executerTarvo(int argc, char* argv[])
