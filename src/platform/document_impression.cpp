@@ -585,6 +585,8 @@ void DocumentImpression::FusionnerLigneTableau(int ligne)
 {
     if (m_tableau && ligne >= 0 && ligne < static_cast<int>(m_tableau->fusionnee.size()))
         m_tableau->fusionnee[static_cast<std::size_t>(ligne)] = true;
+}
+
 void DocumentImpression::DefinirGarderAvecSuivante(int ligne, bool garder)
 {
     if (m_tableau && ligne >= 0 && ligne < static_cast<int>(m_tableau->garderAvecSuivante.size()))
