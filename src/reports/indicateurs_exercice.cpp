@@ -1,5 +1,7 @@
 #include "reports/indicateurs_exercice.h"
 
+#include "storage/enr_client.h"
+
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "reports/balance_analytique.h"
@@ -14,12 +16,10 @@
 
 namespace {
 
-// The customer record (620 bytes) keeps the customer's balance as an 8-byte
-// double at offset 193; only that field is read here.
-constexpr int kTailleClient = 620;
-constexpr std::size_t kPositionSoldeClient = 193;
+// Only the balance of each customer record is read, in place, rather than
+// decoding the 620 bytes of every record.
+constexpr int kTailleClient = int(Disposition<Enr_Client>::taille);
 constexpr int64_t kClientsParLecture = 1024;
-static_assert(std::endian::native == std::endian::little, "the customer's balance is a little-endian double");
 
 LigneTableau titre(const std::string& texte)
 {
@@ -240,8 +240,8 @@ Resultat SoldeClients(Contexte& ctx, double& total)
             const int64_t nombre = std::min(kClientsParLecture, n - premier + 1);
             erreur = f.lireBloc(premier, nombre, octets);
             for (int64_t i = 0; !erreur && i < nombre; ++i) {
-                double solde = 0.0;
-                std::memcpy(&solde, octets.data() + i * kTailleClient + kPositionSoldeClient, sizeof solde);
+                const auto* p = reinterpret_cast<const uint8_t*>(octets.data() + i * kTailleClient + OffsetClient::Solde);
+                const double solde = std::bit_cast<double>(codec::lireEntier<uint64_t>(p));
                 if (std::isfinite(solde)) total += solde;
             }
         }
