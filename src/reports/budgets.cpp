@@ -5,6 +5,7 @@
 #include "ledger/comptes.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
+#include "reports/montants_liasse.h"
 #include "storage/contexte.h"
 #include "storage/enr_synthese.h"
 #include "storage/fichier_donnees.h"
@@ -134,58 +135,6 @@ double mouvementCompteEtSousComptes(const Contexte& ctx, const std::vector<Enr_C
         total += soldes.mouvement(j, bloc, p1, p2);
     }
     return total;
-}
-
-// The amounts of every synthesis code over periods p1-p2 of one sector block,
-// by the rules of MontantLiassePeriode, in one pass over the chart: a detail
-// account gives its debit balance to its debit code and its credit balance to
-// its credit code; the first result account met under a code also takes the
-// year's result (accounts from "6" excluded to "79999999").
-std::map<std::string, double> montantsDesCodes(const Contexte& ctx, const std::vector<Enr_CompteGeneral>& plan,
-                                               const Soldes& soldes, int bloc, int p1, int p2)
-{
-    const int32_t compteResultat = CompteStandard(ctx, 12);
-    const int32_t compteResultatDeficit = CompteStandard(ctx, 129);
-    bool resultatCalcule = false;
-    double resultat = 0.0;
-    auto resultatExercice = [&] {
-        if (!resultatCalcule) {
-            resultatCalcule = true;
-            for (int k = 1; k <= std::min<int>(ctx.NombreComptesG, kMaxComptesG); ++k) {
-                const int16_t j = ctx.OrdreComptesG[std::size_t(k)];
-                if (j < 1 || std::size_t(j) > plan.size()) continue;
-                const std::string texte = formatCompte(plan[std::size_t(j - 1)].Numero);
-                if (texte <= "6") continue;
-                if (texte > "79999999") break;
-                resultat += soldes.mouvement(j, bloc, p1, p2);
-            }
-        }
-        return resultat;
-    };
-
-    std::map<std::string, double> montants;
-    std::map<std::string, bool> resultatAjoute;
-    for (std::size_t rang = 0; rang < plan.size(); ++rang) {
-        const Enr_CompteGeneral& c = plan[rang];
-        if (!EstCompteDetail(c.Numero)) continue;
-        const std::string debit = c.CodeLiasseDebit, credit = c.CodeLiasseCredit;
-        if (trim(debit).empty() && trim(credit).empty()) continue;
-        const double propre = soldes.mouvement(int(rang + 1), bloc, p1, p2);
-        const bool estResultat = c.Numero == compteResultat || c.Numero == compteResultatDeficit;
-        for (const std::string* code : {&debit, &credit}) {
-            if (code == &credit && credit == debit) break;
-            if (trim(*code).empty()) continue;
-            double courant = propre;
-            if (estResultat && !resultatAjoute[*code]) {
-                resultatAjoute[*code] = true;
-                courant += resultatExercice();
-            }
-            if (*code != debit && courant > 0) courant = 0.0;
-            if (*code != credit && courant < 0) courant = 0.0;
-            montants[trim(*code)] += courant;
-        }
-    }
-    return montants;
 }
 
 // Where a synthesis code stands: the first document (in order) with a line
@@ -561,7 +510,7 @@ Resultat ComparerBudgets(Contexte& ctx, int m1, int m2, std::vector<LigneCompara
     std::vector<Enr_CompteGeneral> plan;
     std::vector<Enr_DocumentSynthese> documents;
     std::map<std::string, PlaceCode> places;
-    std::map<int, std::map<std::string, double>> codesParSecteur;
+    std::map<int, TableMontantsLiasse> codesParSecteur;
     auto chargerPlan = [&]() -> Resultat {
         if (planLu) return std::nullopt;
         planLu = true;
@@ -626,14 +575,15 @@ Resultat ComparerBudgets(Contexte& ctx, int m1, int m2, std::vector<LigneCompara
             g.realise += sens == 'D' ? realise : -realise;
         } else if (type == "S") {
             if (Resultat r = chargerDocuments()) return r;
-            if (Resultat r = chargerGeneraux()) return r;
             const std::string code = trim(b.CodeSynthese);
             l.reference = code;
             auto montants = codesParSecteur.find(bloc);
-            if (montants == codesParSecteur.end())
-                montants = codesParSecteur.emplace(bloc, montantsDesCodes(ctx, plan, generaux, bloc, m1, m2)).first;
-            const auto trouve = montants->second.find(code);
-            realise = trouve == montants->second.end() ? 0.0 : trouve->second;
+            if (montants == codesParSecteur.end()) {
+                TableMontantsLiasse table;
+                if (Resultat r = TableMontantsLiasse::Calculer(ctx, m1, m2, int16_t(bloc), table)) return r;
+                montants = codesParSecteur.emplace(bloc, std::move(table)).first;
+            }
+            realise = montants->second.Montant(code).courant;
             if (const auto p = places.find(code); p != places.end()) {
                 l.cle = std::string("S") + sens + deuxChiffres(p->second.document) + troisChiffres(p->second.ligne);
                 Groupe& g = groupes[{p->second.document, sens}];
