@@ -2,7 +2,7 @@
 
 #include "storage/contexte.h"
 #include "storage/catalogues.h"
-#include "shell/ui/adresses.h"
+#include "platform/adresses.h"
 #include "platform/taille_minimale.h"
 
 #include <QFrame>

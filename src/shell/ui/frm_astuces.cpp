@@ -4,7 +4,7 @@
 #include "shell/astuces.h"
 #include "storage/catalogues.h"
 #include "shell/demarrage.h"
-#include "shell/ui/adresses.h"
+#include "platform/adresses.h"
 #include "shell/ui/les_menus.h"
 #include "platform/fenetre_fille.h"
 #include "platform/taille_minimale.h"

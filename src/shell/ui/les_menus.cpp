@@ -4,7 +4,7 @@
 #include "common/texte.h"
 #include "storage/catalogues.h"
 #include "shell/demarrage.h"
-#include "shell/ui/adresses.h"
+#include "platform/adresses.h"
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/icones.h"
 #include "shell/ui/message_shell.h"

@@ -1,5 +1,5 @@
 #include "storage/contexte.h"
-#include "shell/ui/adresses.h"
+#include "platform/adresses.h"
 #include "shell/ui/copyrights.h"
 #include "shell/ui/frm_astuces.h"
 #include "storage/ui/frm_texte.h"
