@@ -2,6 +2,7 @@
 
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fenetre_fille.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
@@ -132,7 +133,9 @@ BalanceA::BalanceA(Contexte& ctx, QWidget* parent)
         connect(c, &QComboBox::activated, this, [this] { ListeComptes->Vider(); });
     connect(OK, &QPushButton::clicked, this, &BalanceA::consulter);
     connect(Imprimer, &QPushButton::clicked, this, &BalanceA::imprimer);
-    connect(Quitter, &QPushButton::clicked, this, [this] { FermerAvecCadre(this); });
+    // The frame closes with the window; Escape presses the cancel button.
+    DefinirBoutonAnnuler(this, Quitter);
+    connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeComptes, &Grille::doubleClicLigne, this, &BalanceA::ouvrirCompte);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
@@ -283,15 +286,6 @@ bool BalanceA::eventFilter(QObject* objet, QEvent* e)
         }
     }
     return QWidget::eventFilter(objet, e);
-}
-
-void BalanceA::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        FermerAvecCadre(this);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void BalanceA::resizeEvent(QResizeEvent* e)

@@ -30,7 +30,6 @@ public:
 
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

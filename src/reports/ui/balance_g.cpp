@@ -3,6 +3,7 @@
 #include "ledger/comptes.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fenetre_fille.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
@@ -211,7 +212,9 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
         connect(c, &QComboBox::activated, this, [this] { ListeComptes->Vider(); });
     connect(Cmd_Voir, &QPushButton::clicked, this, &BalanceG::consulter);
     connect(Cmd_Imprimer, &QPushButton::clicked, this, &BalanceG::imprimer);
-    connect(Quitter, &QPushButton::clicked, this, [this] { FermerAvecCadre(this); });
+    // The frame closes with the window; Escape presses the cancel button.
+    DefinirBoutonAnnuler(this, Quitter);
+    connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeComptes, &Grille::doubleClicLigne, this, &BalanceG::ouvrirCompte);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
@@ -366,15 +369,6 @@ bool BalanceG::eventFilter(QObject* objet, QEvent* e)
         }
     }
     return QWidget::eventFilter(objet, e);
-}
-
-void BalanceG::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        FermerAvecCadre(this);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void BalanceG::resizeEvent(QResizeEvent* e)

@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
@@ -146,7 +147,9 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     principal->addLayout(milieu, 5);
     principal->addWidget(Picture1);
 
-    connect(OK, &QPushButton::clicked, this, [this] { FermerAvecCadre(this); });
+    // The frame closes with the window; Escape presses the cancel button.
+    DefinirBoutonAnnuler(this, OK);
+    connect(OK, &QPushButton::clicked, this, &QWidget::close);
     connect(Check_demarrage, &QCheckBox::toggled, this, [this](bool coche) {
         if (m_ctx.OptionsDemarrage.size() < 2) m_ctx.OptionsDemarrage.resize(2, 'O');
         m_ctx.OptionsDemarrage[1] = coche ? 'O' : 'N';
@@ -210,7 +213,7 @@ void LExercice::actualiser()
     if (r) AfficherErreur(this, m_ctx, *r);
     // The tip of the day stays alone on screen.
     if (HoteFenetres* hote = HotePrincipal())
-        if (hote->fenetreOuverte("FrmAstuces")) FermerAvecCadre(this);
+        if (hote->fenetreOuverte("FrmAstuces")) close();
 }
 
 void LExercice::ouvrir(const QString& nom)
@@ -315,10 +318,6 @@ bool LExercice::eventFilter(QObject* objet, QEvent* e)
 
 void LExercice::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        FermerAvecCadre(this);
-        return;
-    }
     if (EstCtrlK(*e)) {
         int touche = e->key();
         ExporterListe(m_ctx, *TList_Comptes, touche, 3, windowTitle(), true, false);

@@ -10,12 +10,6 @@
 
 #include <algorithm>
 
-void FermerAvecCadre(QWidget* fenetre)
-{
-    if (auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget())) cadre->close();
-    else fenetre->close();
-}
-
 void ImprimerEnTeteBalance(const Contexte& ctx, DocumentImpression& document, const EnTeteBalance& entete)
 {
     ImprimerEnTeteEtat(ctx, document, true);

@@ -13,8 +13,6 @@ class Grille;
 class QWidget;
 struct Contexte;
 
-// Closes the window, and its MDI frame when it has one.
-void FermerAvecCadre(QWidget* fenetre);
 // The report frame (with the sector), then the title in 14 pt bold at 3.5 cm
 // and the period and account lines at 4.1 cm and 4.7 cm.
 void ImprimerEnTeteBalance(const Contexte& ctx, DocumentImpression& document, const EnTeteBalance& entete);

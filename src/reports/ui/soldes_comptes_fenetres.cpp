@@ -4,6 +4,7 @@
 #include "ledger/comptes.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fenetre_fille.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/outils_grille.h"
@@ -115,7 +116,9 @@ FenetreSoldesCompte::FenetreSoldesCompte(Contexte& ctx, bool analytique, QWidget
     });
     connect(InterroCompte, &QPushButton::clicked, this, &FenetreSoldesCompte::rechercher);
     connect(OK, &QPushButton::clicked, this, &FenetreSoldesCompte::afficher);
-    connect(Annuler, &QPushButton::clicked, this, [this] { FermerAvecCadre(this); });
+    // The frame closes with the window; Escape presses the cancel button.
+    DefinirBoutonAnnuler(this, Annuler);
+    connect(Annuler, &QPushButton::clicked, this, &QWidget::close);
     for (QRadioButton* o : {Option_debit, Option_credit}) {
         connect(o, &QRadioButton::toggled, this, [this](bool coche) {
             if (coche) choisirOption();
@@ -234,10 +237,6 @@ bool FenetreSoldesCompte::eventFilter(QObject* objet, QEvent* e)
 
 void FenetreSoldesCompte::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        FermerAvecCadre(this);
-        return;
-    }
     if (EstCtrlK(*e)) {
         int touche = e->key();
         ExporterListe(m_ctx, *Soldes, touche, 5, Libelle->text(), true, false);
