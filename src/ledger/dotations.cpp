@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
+#include "ledger/recherche_ecriture.h"
 #include "storage/enr_immobilisation.h"
 #include "storage/registre.h"
 
@@ -37,22 +38,12 @@ Resultat ecrireImmo(Contexte& ctx, int16_t numero, const Enr_Immobilisation& imm
 
 std::string pieceDotation(int16_t numero) { return "I" + std::to_string(numero); }
 
-// The first entry of the year, in entry-number order, whose piece is `piece`; 0 when none.
 Resultat chercherEcriture(const Contexte& ctx, const std::string& piece, int32_t& numero, Enr_Ecriture& entete)
 {
-    numero = 0;
-    if (ctx.NombreEcritures <= 0) return std::nullopt;
-    std::string octets;
-    if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, ctx.NombreEcritures, octets)) return r;
-    constexpr std::size_t t = Disposition<Enr_Ecriture>::taille;
-    for (int32_t e = 1; e <= ctx.NombreEcritures; ++e) {
-        const auto enr = lire<Enr_Ecriture>(std::string_view(octets).substr(std::size_t(e - 1) * t, t));
-        if (droiteSansBlancs(enr.Piece) == piece) {
-            numero = e;
-            entete = enr;
-            return std::nullopt;
-        }
-    }
+    EcritureTrouvee t;
+    if (Resultat r = ChercherEcritureGeneree(ctx, piece, {}, t)) return r;
+    numero = t.numero;
+    if (numero != 0) entete = t.entete;
     return std::nullopt;
 }
 
