@@ -307,7 +307,9 @@ TEST_F(Recouvrements, LesRefusNEcriventRien)
 
     // A full payment file takes no new payment.
     ctx().NombreRecouvrements = 32767;
-    const auto plein = ValiderReglement(ctx(), GenreReglement::Facture, saisie("100,00", "411"), e, v);
+    SaisieReglement apres = saisie("100,00", "411");
+    apres.date = "01/04/05";
+    const auto plein = ValiderReglement(ctx(), GenreReglement::Facture, apres, e, v);
     ASSERT_TRUE(plein);
     EXPECT_EQ(plein->messages.at(0).message, kMsgFichierPlein);
 }

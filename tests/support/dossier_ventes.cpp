@@ -1,6 +1,7 @@
 #include "support/dossier_ventes.h"
 
 #include "ledger/comptes.h"
+#include "ledger/soldes.h"
 #include "parties/clients.h"
 #include "receivables/recouvrements.h"
 #include "storage/registre.h"
@@ -16,6 +17,8 @@ void DossierVentes::SetUp()
         ASSERT_FALSE(AjouterCompteG(ctx(), c, ajoute));
         ASSERT_TRUE(ajoute);
     }
+    // The balance files follow the chart's new size.
+    ASSERT_FALSE(ReconstruireSoldes(ctx()));
     ASSERT_EQ(IndexCompteG(ctx(), 65880000), ventes::kEcartDebit);
     ASSERT_EQ(IndexCompteG(ctx(), 41910000), ventes::kAcomptes);
     // Deposits go to the 4191 account paired with the customer's 411.
