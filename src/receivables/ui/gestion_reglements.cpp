@@ -459,7 +459,7 @@ void GestionReglements::choisirMode(int index)
     if (index < 0 || index > 4) return;
     const Enr_ModeReglement& m = m_ctx.DossierCommercialCourant.ModesReglement[std::size_t(index)];
     LeJournal->setText(qt(codeJournal(m_ctx, m.Journal)));
-    LeCompteG[1]->setText(qt(NumeroCompteCourt(NumeroCompteG(m_ctx, m.CompteG))));
+    LeCompteG[1]->setText(qt(NumeroCompteCourt(NumeroCompteG(m_ctx, m.Compte))));
     LeSecteur[1]->setText(qt(codeSecteur(m_ctx, m.Secteur)));
 }
 

@@ -12,6 +12,9 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
+#include "shell/ui/application.h"
+#include "shell/ui/barre_laterale.h"
+#include "shell/ui/les_menus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -169,4 +172,33 @@ TEST_F(FenetresRecouvrements, LeReleveSeConsulteEtSImprimeSousSonTitre)
     r.CodeClient->setEditText(QStringLiteral("X"));
     EXPECT_FALSE(r.Imprimer->isEnabled());
     EXPECT_EQ(r.ListePieces->NombreLignes(), 0);
+}
+
+TEST_F(FenetresRecouvrements, LesEntreesDesRecouvrementsSontActives)
+{
+    enregistrerToutesLesFenetres();
+    ctx().OptionsDemarrage = "NN";
+    LesMenus w(ctx());
+    w.resize(1280, 1024);
+    w.show();
+    w.ActualiserMenusExercice();
+    for (const char* nom : {"Gestion_Des_Recouvrements", "Ecritures_Acomptes", "Factures_non_soldees", "Mnu_Releves_Comptes",
+                            "Liste_Factures"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_TRUE(w.action(nom)->isEnabled());
+    }
+    BarreLaterale* barre = w.barreLaterale();
+    int actives = 0;
+    for (int groupe = 0; groupe < 4; ++groupe) {
+        barre->afficherGroupe(groupe);
+        for (int ligne = 0; ligne < barre->ListeDesMenus()->NombreLignes(); ++ligne) {
+            const QString code = barre->codeLigne(ligne);
+            if (code == QStringLiteral("^r") || code == QStringLiteral("^a") || code == QStringLiteral("+^{F5}")) {
+                SCOPED_TRACE(code.toStdString());
+                EXPECT_TRUE(barre->ligneActive(ligne));
+                ++actives;
+            }
+        }
+    }
+    EXPECT_EQ(actives, 3);
 }
