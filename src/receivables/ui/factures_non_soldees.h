@@ -59,7 +59,7 @@ private:
 
     Contexte& m_ctx;
     DocumentImpression m_document;
-    QStackedLayout* m_pile;
+    QStackedLayout* m_pile = nullptr;
 };
 
 class FacturesNonSoldees_Saisie : public QDialog {

@@ -52,7 +52,7 @@ private:
 
     Contexte& m_ctx;
     DocumentImpression m_document;
-    QStackedLayout* m_pile;
+    QStackedLayout* m_pile = nullptr;
     Releve m_releve;
     int16_t m_client = 0;
     QString m_titrePdf;
