@@ -26,19 +26,10 @@ public:
         const FichierDonnees& f = ctx.fichier(numero);
         m_taille = static_cast<std::size_t>(f.longueur());
         m_nombre = f.nombre();
-        constexpr int64_t kBloc = 4096;
-        std::string bloc;
-        m_octets.reserve(std::size_t(m_nombre) * m_taille);
-        for (int64_t debut = 1; debut <= m_nombre; debut += kBloc) {
-            const int64_t n = std::min(kBloc, m_nombre - debut + 1);
-            if (Resultat r = f.lireBloc(debut, n, bloc)) {
-                FermerFichier(ctx, numero);
-                return r;
-            }
-            m_octets += bloc;
-        }
+        // One read of the whole file: the payments look their documents up by number.
+        Resultat r = m_nombre > 0 ? f.lireBloc(1, m_nombre, m_octets) : std::nullopt;
         FermerFichier(ctx, numero);
-        return std::nullopt;
+        return r;
     }
     [[nodiscard]] int64_t nombre() const { return m_nombre; }
     [[nodiscard]] bool contient(int64_t n) const { return n >= 1 && n <= m_nombre; }
@@ -67,6 +58,7 @@ private:
 constexpr std::size_t kOffsetClientPiece = 0;   // Enr_PieceVente.Client
 constexpr std::size_t kOffsetClientDon = 0;     // Enr_DonCotisation.Client
 constexpr std::size_t kOffsetClientVersement = 10;
+constexpr std::size_t kOffsetPieceReglement = 8;   // Enr_Recouvrement.NumeroPiece
 
 template <std::size_t N>
 double montantRegle(const std::array<int16_t, N>& comptes, const std::array<double, N>& montants)
@@ -125,9 +117,9 @@ Resultat ConstruireReleve(Contexte& ctx, int16_t client, int32_t cleDebut, Relev
         FichierLu recouvrements;
         if (Resultat r = recouvrements.charger(ctx, Fic_Recouvrements)) return r;
         for (int64_t n = 1; n <= recouvrements.nombre(); ++n) {
+            const int16_t piece = recouvrements.entier16(n, kOffsetPieceReglement);
+            if (!factures.contient(piece) || factures.entier16(piece, kOffsetClientPiece) != client) continue;
             const auto p = recouvrements.enregistrement<Enr_Recouvrement>(n);
-            if (factures.entier16(p.NumeroPiece, kOffsetClientPiece) != client || !factures.contient(p.NumeroPiece))
-                continue;
             if (CleDate(p.Date) < cleDebut) continue;
             const double s = montantRegle(p.Comptes, p.Montants);
             const auto f = factures.enregistrement<Enr_PieceVente>(p.NumeroPiece);
@@ -149,9 +141,9 @@ Resultat ConstruireReleve(Contexte& ctx, int16_t client, int32_t cleDebut, Relev
         if (Resultat r = commandes.charger(ctx, Fic_Commandes)) return r;
         if (Resultat r = acomptes.charger(ctx, Fic_Acomptes)) return r;
         for (int64_t n = 1; n <= acomptes.nombre(); ++n) {
+            const int16_t piece = acomptes.entier16(n, kOffsetPieceReglement);
+            if (!commandes.contient(piece) || commandes.entier16(piece, kOffsetClientPiece) != client) continue;
             const auto p = acomptes.enregistrement<Enr_Recouvrement>(n);
-            if (!commandes.contient(p.NumeroPiece) || commandes.entier16(p.NumeroPiece, kOffsetClientPiece) != client)
-                continue;
             if (CleDate(p.Date) < cleDebut) continue;
             const double s = montantRegle(p.Comptes, p.Montants);
             const auto c = commandes.enregistrement<Enr_PieceVente>(p.NumeroPiece);

@@ -121,7 +121,7 @@ void GestionReglements::construire()
     const char* lignes[3] = {"client", "banque", "écart"};
     for (int i = 0; i < 3; ++i) {
         const QString suffixe = QStringLiteral(" (%1)").arg(QString::fromUtf8(lignes[i]));
-        LeCompteG[std::size_t(i)] = zone(qPrintable(QStringLiteral("LeCompteG(%1)").arg(i)), QStringLiteral("Compte") + suffixe, 110);
+        LeCompteG[std::size_t(i)] = zone(qPrintable(QStringLiteral("LeCompteG(%1)").arg(i)), QStringLiteral("Compte") + suffixe, 130);
         LeCompteG[std::size_t(i)]->setValidator(new FiltreSaisie(MettreEnMajuscule, LeCompteG[std::size_t(i)]));
         InterroCompteG[std::size_t(i)] = chercher(qPrintable(QStringLiteral("InterroCompteG(%1)").arg(i)), QStringLiteral("Choisir un compte") + suffixe);
         LeSecteur[std::size_t(i)] = zone(qPrintable(QStringLiteral("LeSecteur(%1)").arg(i)), QStringLiteral("Secteur") + suffixe, 50);
