@@ -4,6 +4,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "reports/budgets.h"
 #include "receivables/recapitulatif_lecture.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
@@ -323,14 +324,6 @@ Resultat RecapitulatifFacturesDatees(Contexte& ctx, const std::string& dateDebut
                                      [&](std::size_t, const Enr_LignePieceVente& l) { sommes.ajouter(l); }))
         return r;
     return terminer(ctx, sommes, fichiers, recapitulatif);
-}
-
-int NombreMoisExercice(const Contexte& ctx)
-{
-    const auto mois = [](const std::string& date) {
-        return static_cast<int>(ValeurEntiere(date.size() >= 5 ? std::string_view(date).substr(3, 2) : ""));
-    };
-    return (mois(ctx.ExerciceCourant.DateFin) - mois(ctx.ExerciceCourant.DateDebut) + 12) % 12 + 1;
 }
 
 int MoisDuJour(const Contexte& ctx)

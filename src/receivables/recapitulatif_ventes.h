@@ -82,9 +82,8 @@ struct Recapitulatif {
 [[nodiscard]] Resultat RecapitulatifFacturesDatees(Contexte& ctx, const std::string& dateDebut,
                                                    const std::string& dateFin, Recapitulatif& recapitulatif);
 
-// The months of the fiscal year offered (periods 1 to n) and the one of today
-// (0 when today is in none of them).
-[[nodiscard]] int NombreMoisExercice(const Contexte& ctx);
+// The month of the fiscal year (period 1 to NombreMoisExercice) that holds
+// today; 0 when today is in none of them.
 [[nodiscard]] int MoisDuJour(const Contexte& ctx);
 
 // The second line of the printed heading: "de la facture 5 à la facture 12".

@@ -8,6 +8,7 @@
 #include "common/texte.h"
 #include "parties/clients.h"
 #include "receivables/recapitulatif_ventes.h"
+#include "reports/budgets.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/export_texte.h"
@@ -120,14 +121,14 @@ TEST_F(RecapitulatifVentes, LignesGroupeesParCompteAnalytiqueAvecSousTotauxEtTot
 }
 
 // A sale and its credit note leave no row even when their sums keep a binary
-// residue (0.1 + 0.2 − 0.3), and the totals do not move.
+// residue (3 × 0.1 − 0.3), and the totals do not move.
 TEST_F(RecapitulatifVentes, UneFactureEtSonAvoirNeLaissentAucuneLigne)
 {
     const int16_t a = ajouterArticle("A", "Article A");
     const int16_t b = ajouterArticle("B", "Article B");
     ajouterPiece(SourceVentes::Factures, {ligne(b, 50.0, 1)});
-    ajouterPiece(SourceVentes::Factures, {ligne(a, 0.1, 1), ligne(a, 0.2, 1)});
-    ajouterPiece(SourceVentes::Factures, {ligne(a, 0.3, -1)});
+    ajouterPiece(SourceVentes::Factures, {ligne(a, 0.1, 3)});
+    ajouterPiece(SourceVentes::Factures, {ligne(a, 0.3, -1), ligne(a, 0.0, -2)});
     const Recapitulatif seule = recapitulatif(SourceVentes::Factures, 1, 1);
     const Recapitulatif avecAvoir = recapitulatif(SourceVentes::Factures, 1, 3);
     ASSERT_EQ(avecAvoir.lignes.size(), 3u);

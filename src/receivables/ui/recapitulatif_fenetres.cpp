@@ -15,6 +15,7 @@
 #include "platform/services_impression.h"
 #include "platform/taille_minimale.h"
 #include "receivables/ui/solde_clients_fenetre.h"
+#include "reports/budgets.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
 
