@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -41,6 +42,30 @@ int16_t nombrePieces(const Contexte& ctx, SourceVentes source)
     return source == SourceVentes::Factures ? ctx.NombreFactures : ctx.NombreCommandes;
 }
 
+// Only the named members of a record from its bytes, the others left at
+// their defaults: the scans of the summaries need a few fields of many records.
+template <class C, class T, class M>
+bool estMembre(const C& champ, M T::*membre)
+{
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(champ.membre)>, M T::*>)
+        return champ.membre == membre;
+    else
+        return false;
+}
+template <Enregistrement T, class... M>
+T lireMembres(std::string_view octets, M T::*... membres)
+{
+    std::array<uint8_t, Disposition<T>::taille> tampon{};
+    std::memcpy(tampon.data(), octets.data(), std::min(octets.size(), tampon.size()));
+    T enr{};
+    auto lireSiNomme = [&](const auto& champ) {
+        const bool nomme = (estMembre(champ, membres) || ...);
+        if (nomme) codec::lireValeur(enr.*(champ.membre), tampon.data() + champ.offset, champ.largeur);
+    };
+    std::apply([&](const auto&... c) { (lireSiNomme(c), ...); }, Disposition<T>::champs);
+    return enr;
+}
+
 // Records 1..n of an open file, decoded.
 template <Enregistrement T>
 Resultat lireTous(const FichierDonnees& fichier, int64_t premier, int64_t nombre, std::vector<T>& enregistrements)
@@ -56,11 +81,39 @@ Resultat lireTous(const FichierDonnees& fichier, int64_t premier, int64_t nombre
     return std::nullopt;
 }
 
+// The line ranges (and dates) of headers n.. of an open file, the rest of
+// each header left undecoded.
+Resultat lirePlagesLignes(const FichierDonnees& fichier, int64_t premier, int64_t nombre,
+                          std::vector<Enr_PieceVente>& entetes)
+{
+    entetes.clear();
+    if (nombre <= 0) return std::nullopt;
+    std::string octets;
+    if (Resultat r = fichier.lireBloc(premier, nombre, octets)) return r;
+    using E = Enr_PieceVente;
+    constexpr std::size_t t = Disposition<E>::taille;
+    entetes.reserve(std::size_t(nombre));
+    for (std::size_t i = 0; i < std::size_t(nombre); ++i)
+        entetes.push_back(lireMembres(std::string_view(octets).substr(i * t, t), &E::PremiereLigne,
+                                      &E::DerniereLigne, &E::Date));
+    return std::nullopt;
+}
+
 // Every line of each header in turn, in record order. A header's range is
 // kept inside the line file (a damaged range past its end reads nothing
 // more). Lines lying close together are read in one block.
+// The sums need the numbers of a line only; the export needs it whole.
+enum class Decodage { Montants, Complet };
+Enr_LignePieceVente decoderLigne(std::string_view octets, Decodage decodage)
+{
+    using L = Enr_LignePieceVente;
+    if (decodage == Decodage::Complet) return lire<L>(octets);
+    return lireMembres(octets, &L::Article, &L::PrixTTC, &L::Remise, &L::Quantite, &L::TauxTVA);
+}
+
 template <class Action>
-Resultat parcourirLignes(const FichierDonnees& fichier, const std::vector<Enr_PieceVente>& entetes, Action&& action)
+Resultat parcourirLignes(const FichierDonnees& fichier, const std::vector<Enr_PieceVente>& entetes, Decodage decodage,
+                         Action&& action)
 {
     const int64_t nombre = fichier.nombre();
     int64_t bas = INT64_MAX, haut = 0, utiles = 0;
@@ -89,7 +142,7 @@ Resultat parcourirLignes(const FichierDonnees& fichier, const std::vector<Enr_Pi
             if (Resultat r = fichier.lireBloc(p, d - p + 1, octets)) return r;
             vue = octets;
         }
-        for (std::size_t k = 0; k * t < vue.size(); ++k) action(i, lire<Enr_LignePieceVente>(vue.substr(k * t, t)));
+        for (std::size_t k = 0; k * t < vue.size(); ++k) action(i, decoderLigne(vue.substr(k * t, t), decodage));
     }
     return std::nullopt;
 }
@@ -208,28 +261,41 @@ Resultat terminer(Contexte& ctx, const SommesVentes& sommes, LectureFichiers& fi
     return std::nullopt;
 }
 
-// "#0.00"-like numbers of the exports: the value rounded as FormaterNombre
-// rounds it, at least one integer digit, exactly `decimales` decimals, no
-// thousands separator. Written without the general formatter, which the
-// exports would call hundreds of thousands of times.
-std::string nombreExport(double valeur, int decimales)
+// "#0.00"-like numbers of the exports, appended: the value rounded as
+// FormaterNombre rounds it, at least one integer digit, exactly `decimales`
+// decimals, no thousands separator. Written without the general formatter,
+// which the exports would call hundreds of thousands of times.
+void ajouterNombre(std::string& texte, double valeur, int decimales)
 {
     static constexpr double kPuissances[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-    const double facteur = kPuissances[decimales];
-    double a = std::round(std::fabs(valeur) * facteur * 1e6) / 1e6;
+    double a = std::round(std::fabs(valeur) * kPuissances[decimales] * 1e6) / 1e6;
     a = std::floor(a + 0.5);
     if (!(a < 1e18)) {
         std::string format = "0.";
         format.append(std::size_t(decimales), '0');
-        return FormaterNombre(valeur, format);
+        texte += FormaterNombre(valeur, format);
+        return;
     }
     char chiffres[24];
-    const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, static_cast<uint64_t>(a)).ptr;
-    std::string texte(chiffres, fin);
-    if (texte.size() <= std::size_t(decimales)) texte.insert(0, std::size_t(decimales) + 1 - texte.size(), '0');
-    texte.insert(texte.size() - std::size_t(decimales), 1, ',');
-    if (valeur < 0 && a != 0.0) texte.insert(0, 1, '-');
-    return texte;
+    const std::size_t n = std::size_t(std::to_chars(chiffres, chiffres + sizeof chiffres, uint64_t(a)).ptr - chiffres);
+    // Leading zeros up to one integer digit: 5 with 2 decimals is "0,05".
+    const std::size_t d = std::size_t(decimales), zeros = n <= d ? d + 1 - n : 0;
+    char tampon[48];
+    std::memset(tampon, '0', zeros);
+    std::memcpy(tampon + zeros, chiffres, n);
+    const std::size_t total = zeros + n;
+    if (valeur < 0 && a != 0.0) texte += '-';
+    texte.append(tampon, total - d);
+    texte += ',';
+    texte.append(tampon + total - d, d);
+}
+
+// A stored text right-trimmed, then its separator.
+void ajouterTexte(std::string& texte, std::string_view champ, char separateur = '\t')
+{
+    while (!champ.empty() && (champ.back() == ' ' || champ.back() == '\0')) champ.remove_suffix(1);
+    texte.append(champ);
+    texte += separateur;
 }
 
 std::string zone(uint8_t categorie)
@@ -298,8 +364,8 @@ Resultat RecapitulatifPieces(Contexte& ctx, SourceVentes source, PlagePieces pla
     const int64_t premier = std::max<int64_t>(1, plage.premier);
     const int64_t dernier = std::min<int64_t>(plage.dernier, ctx.fichier(f.entetes).nombre());
     std::vector<Enr_PieceVente> entetes;
-    if (Resultat r = lireTous(ctx.fichier(f.entetes), premier, dernier - premier + 1, entetes)) return r;
-    if (Resultat r = parcourirLignes(ctx.fichier(f.lignes), entetes,
+    if (Resultat r = lirePlagesLignes(ctx.fichier(f.entetes), premier, dernier - premier + 1, entetes)) return r;
+    if (Resultat r = parcourirLignes(ctx.fichier(f.lignes), entetes, Decodage::Montants,
                                      [&](std::size_t, const Enr_LignePieceVente& l) { sommes.ajouter(l); }))
         return r;
     return terminer(ctx, sommes, fichiers, recapitulatif);
@@ -314,13 +380,13 @@ Resultat RecapitulatifFacturesDatees(Contexte& ctx, const std::string& dateDebut
     SommesVentes sommes(ctx.NombreArticles);
     std::vector<Enr_PieceVente> entetes;
     const FichierDonnees& fe = ctx.fichier(Fic_Factures);
-    if (Resultat r = lireTous(fe, 1, std::min<int64_t>(ctx.NombreFactures, fe.nombre()), entetes)) return r;
+    if (Resultat r = lirePlagesLignes(fe, 1, std::min<int64_t>(ctx.NombreFactures, fe.nombre()), entetes)) return r;
     const int32_t debut = CleDate(dateDebut), fin = CleDate(dateFin);
     std::erase_if(entetes, [&](const Enr_PieceVente& e) {
         const int32_t cle = CleDate(e.Date);
         return cle < debut || cle > fin;
     });
-    if (Resultat r = parcourirLignes(ctx.fichier(Fic_LignesFactures), entetes,
+    if (Resultat r = parcourirLignes(ctx.fichier(Fic_LignesFactures), entetes, Decodage::Montants,
                                      [&](std::size_t, const Enr_LignePieceVente& l) { sommes.ajouter(l); }))
         return r;
     return terminer(ctx, sommes, fichiers, recapitulatif);
@@ -370,11 +436,15 @@ Resultat TexteExportPieces(Contexte& ctx, SourceVentes source, PlagePieces plage
     const FichierDonnees& clients = ctx.fichier(Fic_Clients);
 
     // The header's fields, the same for every line of a document.
-    std::string debut, milieu, courriel;
+    std::string debut;
+    const std::string* courriel = nullptr;
     std::size_t enCours = SIZE_MAX;
-    texte.reserve(texte.size() + entetes.size() * 2048);
+    int64_t lignes = 0;
+    for (const Enr_PieceVente& e : entetes) lignes += std::max<int64_t>(0, int64_t(e.DerniereLigne) - e.PremiereLigne + 1);
+    texte.reserve(texte.size() + std::size_t(std::min<int64_t>(lignes, ctx.fichier(f.lignes).nombre())) * 400);
     Resultat erreur;
-    const Resultat r = parcourirLignes(ctx.fichier(f.lignes), entetes, [&](std::size_t i, const Enr_LignePieceVente& l) {
+    const Resultat r = parcourirLignes(ctx.fichier(f.lignes), entetes, Decodage::Complet,
+                                       [&](std::size_t i, const Enr_LignePieceVente& l) {
         if (erreur) return;
         if (i != enCours) {
             enCours = i;
@@ -385,33 +455,36 @@ Resultat TexteExportPieces(Contexte& ctx, SourceVentes source, PlagePieces plage
                 e.Adresse2Livraison, e.Adresse3Livraison, zone(e.Categorie), e.CodePays, e.NumeroTVA, e.Date,
             };
             debut.clear();
-            for (const std::string& c : champs) debut += droiteSansBlancs(c) + '\t';
-            if (factures) debut += droiteSansBlancs(e.Echeance) + '\t';
-            milieu = nombreExport(e.TotalTTC, 2) + '\t' + nombreExport(e.Regle, 2) + '\t';
+            for (const std::string& c : champs) ajouterTexte(debut, c);
+            if (factures) ajouterTexte(debut, e.Echeance);
+            ajouterNombre(debut, e.TotalTTC, 2);
+            debut += '\t';
+            ajouterNombre(debut, e.Regle, 2);
+            debut += '\t';
             auto [it, nouveau] = courriels.try_emplace(e.Client);
             if (nouveau && e.Client >= 1 && e.Client <= clients.nombre()) {
                 Enr_Client client;
                 if (Resultat rc = clients.lire(e.Client, client)) erreur = rc;
                 it->second = droiteSansBlancs(client.Courriel);
             }
-            courriel = it->second;
+            courriel = &it->second;
         }
         const double ttc = MontantTTCLigneVente(l);
+        const double diviseur = 1.0 + l.TauxTVA / 100.0;
         texte += debut;
-        texte += milieu;
-        texte += droiteSansBlancs(l.CodeArticle) + '\t' + droiteSansBlancs(l.Designation) + '\t';
-        texte += nombreExport(l.PrixTTC / (1.0 + l.TauxTVA / 100.0), 2) + '\t';
-        texte += nombreExport(l.Remise / 100.0, 4) + '\t';
-        texte += nombreExport(l.Quantite, 2) + '\t';
-        texte += nombreExport(ttc / (1.0 + l.TauxTVA / 100.0), 2) + '\t';
-        texte += nombreExport(l.TauxTVA / 100.0, 4) + '\t';
-        texte += nombreExport(ttc, 2) + '\t';
-        texte += nombreExport(l.PoidsUnitaire * l.Quantite, 2) + '\t';
+        ajouterTexte(texte, l.CodeArticle);
+        ajouterTexte(texte, l.Designation);
+        for (const auto& [valeur, decimales] : {std::pair{l.PrixTTC / diviseur, 2}, {l.Remise / 100.0, 4},
+                                               {l.Quantite, 2}, {ttc / diviseur, 2}, {l.TauxTVA / 100.0, 4},
+                                               {ttc, 2}, {l.PoidsUnitaire * l.Quantite, 2}}) {
+            ajouterNombre(texte, valeur, decimales);
+            texte += '\t';
+        }
         const int32_t compte =
             l.CompteG >= 1 && std::size_t(l.CompteG) <= plan.size() ? plan[std::size_t(l.CompteG) - 1].Numero : 0;
-        texte += NumeroCompteCourt(compte) + '\t';
-        texte += droiteSansBlancs(referenceA(comptesA, l.CompteA)) + '\t';
-        texte += courriel;
+        ajouterTexte(texte, NumeroCompteCourt(compte));
+        ajouterTexte(texte, referenceA(comptesA, l.CompteA));
+        texte += *courriel;
         texte += "\r\n";
     });
     if (r) return r;

@@ -293,19 +293,23 @@ TEST_F(RecapitulatifVentes, ExportDesCommandes)
     e.Echeance = "F12";
     e.TotalTTC = 1234.5;
     e.Regle = 100;
-    ajouterPiece(SourceVentes::Commandes, {ligne(a, 10.0, 2)}, e);
+    ajouterPiece(SourceVentes::Commandes, {ligne(a, 10.0, 2), ligne(a, 0.06, -0.001)}, e);
     ajouterPiece(SourceVentes::Commandes, {});
 
     std::string texte;
     ASSERT_FALSE(TexteExportPieces(ctx(), SourceVentes::Commandes, {1, 2}, texte));
     const auto lignes = champs(utf8VersCp1252(texte), std::string("Titres commandes\r\n").size());
-    ASSERT_EQ(lignes.size(), 1u);
+    ASSERT_EQ(lignes.size(), 2u);
     ASSERT_EQ(lignes[0].size(), 32u);
     EXPECT_EQ(lignes[0][14], "France");
     EXPECT_EQ(lignes[0][17], "15/03/05");
     EXPECT_EQ(lignes[0][18], "1234,50");
     EXPECT_EQ(lignes[0][19], "100,00");
     EXPECT_EQ(lignes[0][20], "");   // the line's article code
+    // Small numbers keep one integer digit; one that rounds to zero has no sign.
+    EXPECT_EQ(lignes[1][22], "0,05");
+    EXPECT_EQ(lignes[1][24], "0,00");
+    EXPECT_EQ(lignes[1][25], "0,00");
 
     fs::path chemin;
     ASSERT_FALSE(ExporterPieces(ctx(), SourceVentes::Commandes, {2, 2}, chemin));
