@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -94,6 +95,8 @@ protected:
     {
         VentesExemple::SetUp();
         ctx().DateDuJour = "10/03/05";
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+            << "5=Facture inexistante : <Parametre1> factures.\r\n";
         const int16_t cahier = ajouterArticle("CAHIER", "Cahier", 1);
         const int16_t stylo = ajouterArticle("STYLO", "Stylo");
         Enr_PieceVente janvier;
@@ -122,7 +125,8 @@ TEST_F(FenetresRecapitulatifs, UnePlageCalculeeSImprimeEtSExporte)
         Boites boites;
         f.Dernier->setText("9");
         EXPECT_FALSE(f.calculer());
-        EXPECT_EQ(boites.textes.size(), 1);
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_EQ(boites.textes[0], "Facture inexistante : 2 factures.");
         EXPECT_EQ(QApplication::focusWidget(), f.Dernier);
         EXPECT_EQ(f.ListeArticles->NombreLignes(), 0);
     }
@@ -176,7 +180,7 @@ TEST_F(FenetresRecapitulatifs, UnePlageCalculeeSImprimeEtSExporte)
               "Le fichier « " + QString::fromStdString(f.dernierExport().string()) + " » vient d'être créé.");
 
     // Changing a number disables printing and export again.
-    f.Dernier->setText("1");
+    f.Dernier->setText("2");
     EXPECT_FALSE(f.Imprimer->isEnabled());
     EXPECT_FALSE(f.Exporter->isEnabled());
 }
@@ -276,11 +280,14 @@ TEST_F(FenetresRecapitulatifs, LesMenusEtLaBarreLateraleOuvrentLesRecapitulatifs
         EXPECT_TRUE(w.action(nom)->isEnabled()) << nom;
     BarreLaterale& barre = *w.barreLaterale();
     bool trouvee = false;
-    for (int l = 0; l < barre.ListeDesMenus()->NombreLignes(); ++l)
-        if (barre.codeLigne(l) == "RVM") {
-            trouvee = true;
-            EXPECT_TRUE(barre.ligneActive(l));
-        }
+    for (int g = 0; g < 4 && !trouvee; ++g) {
+        barre.afficherGroupe(g);
+        for (int l = 0; l < barre.ListeDesMenus()->NombreLignes(); ++l)
+            if (barre.codeLigne(l) == "RVM") {
+                trouvee = true;
+                EXPECT_TRUE(barre.ligneActive(l));
+            }
+    }
     EXPECT_TRUE(trouvee);
     w.action("Recapitulatif_Factures")->trigger();
     QApplication::processEvents();
