@@ -127,7 +127,7 @@ TEST_F(FenetresRecapitulatifs, UnePlageCalculeeSImprimeEtSExporte)
         EXPECT_FALSE(f.calculer());
         ASSERT_EQ(boites.textes.size(), 1);
         EXPECT_EQ(boites.textes[0], "Facture inexistante : 2 factures.");
-        EXPECT_EQ(QApplication::focusWidget(), f.Dernier);
+        EXPECT_EQ(f.focusWidget(), f.Dernier);
         EXPECT_EQ(f.ListeArticles->NombreLignes(), 0);
     }
     f.Premier->setText("2");
