@@ -91,6 +91,14 @@ std::string utf8VersCp1252(std::string_view texte)
     std::string s;
     s.reserve(texte.size());
     for (std::size_t i = 0; i < texte.size();) {
+        // Runs of ASCII, most of any text, are the same bytes in both.
+        std::size_t j = i;
+        while (j < texte.size() && static_cast<unsigned char>(texte[j]) < 0x80) ++j;
+        if (j > i) {
+            s.append(texte, i, j - i);
+            i = j;
+            continue;
+        }
         char32_t c;
         const std::size_t n = decoder(texte, i, c);
         if (n == 0) {   // a stray byte: take it as already encoded

@@ -10,6 +10,7 @@
 #include "reports/ui/fenetres_balances.h"
 #include "reports/ui/fenetres_livres.h"
 #include "receivables/ui/fenetres_recouvrements.h"
+#include "receivables/ui/recapitulatif_fenetres.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -46,6 +47,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresSyntheses();
     enregistrerFenetresLivres();
     enregistrerFenetresRecouvrements();
+    enregistrerFenetresRecapitulatifs();
 }
 
 int executerTarvo(int argc, char* argv[])
