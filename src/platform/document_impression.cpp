@@ -3,6 +3,8 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -139,6 +141,40 @@ struct MesurePolice {
         }
         return total * 1.03 + 1.0 <= largeur;
     }
+
+    // A text of one line shaped once on this font and device: its glyphs
+    // placed from the line's top-left corner, its advance and its height.
+    struct Ligne {
+        QList<QGlyphRun> glyphes;
+        double avance = 0;
+        double hauteur = 0;
+    };
+    // Reports repeat many of their texts (dates, codes, accounts, amounts):
+    // each is shaped once per font, however many cells show it.
+    [[nodiscard]] const Ligne& ligne(const QString& texte, const QPaintDevice* device) const
+    {
+        if (const auto it = lignes.constFind(texte); it != lignes.constEnd())
+            return *it;
+        if (lignes.size() >= 50000)
+            lignes.clear();
+        QTextLayout layout(texte, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        Ligne r;
+        if (l.isValid()) {
+            l.setPosition(QPointF(0, 0));
+            r.avance = l.horizontalAdvance();
+            r.hauteur = l.ascent() + l.descent();
+        }
+        layout.endLayout();
+        r.glyphes = layout.glyphRuns();
+        return *lignes.insert(texte, std::move(r));
+    }
+    mutable QHash<QString, Ligne> lignes;
 };
 
 // The fonts already made, by device resolution (the layout's measuring image,
@@ -181,6 +217,43 @@ struct EtatPeintre {
     std::optional<QColor> couleur;
 };
 
+// Most cells of a report hold one short line of plain left-to-right text: its
+// shaped glyphs are placed in the box where the painter's own text drawing
+// would put them (line at the box's top, middle or bottom, then left, centred
+// or right), without laying the text out again. False (nothing drawn) for any
+// other text: several lines, tabs and control characters, right-to-left or
+// complex scripts, underlined or struck-out fonts, or a line that would not
+// fit in its box.
+bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte, Qt::Alignment a,
+                         const MesurePolice& police)
+{
+    if (police.font.underline() || police.font.strikeOut() || police.font.overline())
+        return false;
+    for (const QChar c : texte) {
+        const char16_t u = c.unicode();
+        if (u < 32 || u >= 0x0590 || (u >= 0x7F && u < 0xA0))
+            return false;
+    }
+    if (texte.back() == QLatin1Char(' ') || !police.tientSurUneLigne(texte, cadre.width()))
+        return false;
+    const MesurePolice::Ligne& l = police.ligne(texte, p.device());
+    if (l.avance > cadre.width() || l.hauteur > cadre.height())
+        return false;
+    double x = cadre.left();
+    if (a & Qt::AlignRight)
+        x += cadre.width() - l.avance;
+    else if (a & Qt::AlignHCenter)
+        x += (cadre.width() - l.avance) / 2;
+    double y = cadre.top();
+    if (a & Qt::AlignBottom)
+        y += cadre.height() - l.hauteur;
+    else if (a & Qt::AlignVCenter)
+        y += (cadre.height() - l.hauteur) / 2;
+    for (const QGlyphRun& g : l.glyphes)
+        p.drawGlyphRun(QPointF(x, y), g);
+    return true;
+}
+
 void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, EtatPeintre& etat)
 {
     if (e.texte.isEmpty())
@@ -196,11 +269,9 @@ void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, EtatP
     }
     const Qt::Alignment a = flagsQt(e.alignement);
     if (e.interligne == 100) {
-        // A one-line text that fits is drawn the same with or without word
-        // wrapping; without, the line is not searched for break points.
-        const bool retour = e.retourALaLigne
-                            && (texte.contains(QLatin1Char('\n')) || !etat.police->tientSurUneLigne(texte, cadre.width()));
-        p.drawText(cadre, static_cast<int>(a) | (retour ? Qt::TextWordWrap : 0), texte);
+        if (dessinerLigneSimple(p, cadre, texte, a, *etat.police))
+            return;
+        p.drawText(cadre, static_cast<int>(a) | (e.retourALaLigne ? Qt::TextWordWrap : 0), texte);
         return;
     }
     const QFont& f = p.font();
@@ -401,7 +472,11 @@ PageDocument& DocumentImpression::pageCourante()
 
 void DocumentImpression::commencerPage()
 {
+    // A page of a long report holds about as many items as the one before:
+    // room for them at once rather than growing the list item by item.
+    const std::size_t prevus = m_pages.empty() ? 0 : m_pages.back().elements.size();
     m_pages.push_back(PageDocument{m_portraitDocument, {}});
+    m_pages.back().elements.reserve(prevus);
     m_colonneCourante = 0;
     m_y = m_margeHaut;
     const int numero = Page();
