@@ -164,14 +164,16 @@ struct MesurePolice {
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine l = layout.createLine();
-        Ligne r;
-        if (l.isValid()) {
+        if (l.isValid())
             l.setPosition(QPointF(0, 0));
-            r.avance = l.horizontalAdvance();
-            r.hauteur = l.ascent() + l.descent();
+        layout.endLayout();   // lays the line out, on one line of any width
+        Ligne r;
+        if (layout.lineCount() == 1) {
+            const QTextLine ligne = layout.lineAt(0);
+            r.avance = ligne.horizontalAdvance();
+            r.hauteur = ligne.ascent() + ligne.descent();
+            r.glyphes = layout.glyphRuns();
         }
-        layout.endLayout();
-        r.glyphes = layout.glyphRuns();
         return *lignes.insert(texte, std::move(r));
     }
     mutable QHash<QString, Ligne> lignes;
@@ -237,7 +239,7 @@ bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte,
     if (texte.back() == QLatin1Char(' ') || !police.tientSurUneLigne(texte, cadre.width()))
         return false;
     const MesurePolice::Ligne& l = police.ligne(texte, p.device());
-    if (l.avance > cadre.width() || l.hauteur > cadre.height())
+    if (l.glyphes.isEmpty() || l.avance <= 0 || l.avance > cadre.width() || l.hauteur > cadre.height())
         return false;
     double x = cadre.left();
     if (a & Qt::AlignRight)
