@@ -1,40 +1,13 @@
-// The loaded year read in one pass for the journal and ledger printouts and
-// the text export: the entries in date order with their date keys, and every
-// line of the year, each file read as one block.
-// (Kept here until the search's year reader is shared; the two then merge.)
+// The texts of the accounts that the lines of a printout or an export name,
+// each account read once however many lines name it.
 #pragma once
-#include "common/erreur.h"
-#include "storage/enr_ecriture.h"
-
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 struct Contexte;
 
-struct EcritureDatee {
-    int16_t numero = 0;
-    int32_t cle = 0;   // CleDate(date) - CleDebutExercice
-    Enr_Ecriture ecriture;
-    [[nodiscard]] bool sansLignes() const { return ecriture.DerniereLigne < ecriture.PremiereLigne; }
-};
-
-class AnneeEcritures {
-public:
-    [[nodiscard]] Resultat lire(const Contexte& ctx);
-    [[nodiscard]] const std::vector<EcritureDatee>& ordre() const { return m_ordre; }
-    // Line l (from 1); a blank line outside the file.
-    [[nodiscard]] const Enr_LigneEcriture& ligne(int32_t l) const;
-
-private:
-    std::vector<EcritureDatee> m_ordre;
-    std::vector<Enr_LigneEcriture> m_lignes;
-};
-
-// The texts of the accounts that lines name, each account read once however
-// many lines name it.
 class TextesComptes {
 public:
     explicit TextesComptes(const Contexte& ctx) : m_ctx(ctx) {}
