@@ -3,9 +3,9 @@
 // PDF, and the text export of every journal's entries.
 #include "bench/dossier_bench.h"
 
+#include "ledger/lecture_annee.h"
 #include "platform/document_impression.h"
 #include "reports/export_ecritures_texte.h"
-#include "reports/lecture_annee_livres.h"
 #include "reports/ui/impression_grand_livre_general.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ void BM_JournalTextExport(benchmark::State& etat)
     Contexte& ctx = d.ctx();
     std::uintmax_t octets = 0;
     for (auto _ : etat) {
-        AnneeEcritures annee;
+        LectureAnnee annee;
         std::filesystem::path chemin;
         if (annee.lire(ctx)
             || ExporterEcrituresTexte(ctx, annee, ctx.ExerciceCourant.DateDebut, ctx.ExerciceCourant.DateFin, 0,

@@ -98,6 +98,17 @@ MotifMots::MotifMots(std::string_view extraitUtf8)
         courant.push_back(el);
     }
     couper();
+    for (const Segment& s : m_segments) {
+        std::string suite;
+        for (const Element& el : s) {
+            if (el.litteral > 0 && el.litteral != '\t') {
+                suite += static_cast<char>(el.litteral);
+                if (suite.size() > m_indispensable.size()) m_indispensable = suite;
+            } else {
+                suite.clear();
+            }
+        }
+    }
 }
 
 bool MotifMots::segmentIci(const Segment& s, const uint8_t* p)

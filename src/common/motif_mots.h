@@ -28,6 +28,10 @@ public:
     [[nodiscard]] bool correspond(std::string_view texte) const;
     // An empty extract keeps every text.
     [[nodiscard]] bool vide() const { return m_segments.empty(); }
+    // The longest run of plain characters of the extract (folded, no TAB): a
+    // text can only match when it holds this run, so a scan may look for it
+    // first. Empty when the extract has no plain character.
+    [[nodiscard]] std::string_view indispensable() const { return m_indispensable; }
 
 private:
     struct Element {
@@ -39,4 +43,5 @@ private:
     [[nodiscard]] static bool segmentIci(const Segment& s, const uint8_t* p);
 
     std::vector<Segment> m_segments;   // matched in order, any run between them
+    std::string m_indispensable;
 };

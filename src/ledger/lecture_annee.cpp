@@ -143,6 +143,11 @@ int16_t LectureAnnee::derniereLigne(int16_t e) const
     return e < 1 ? -1 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 65);
 }
 
+int16_t LectureAnnee::journal(int16_t e) const
+{
+    return e < 1 ? 0 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 16);
+}
+
 bool LectureAnnee::valide(int16_t e) const
 {
     const std::size_t rang = std::size_t(e - 1) * kLongueurEcriture + 67;
@@ -159,6 +164,12 @@ int16_t LectureAnnee::compteLigne(int32_t l) const
 {
     if (l < 1 || l > nombreLignes()) return 0;
     return entier16(m_lignes, std::size_t(l - 1) * kLongueurLigne + 2);
+}
+
+int16_t LectureAnnee::compteALigne(int32_t l) const
+{
+    if (l < 1 || l > nombreLignes()) return 0;
+    return entier16(m_lignes, std::size_t(l - 1) * kLongueurLigne + 4);
 }
 
 ExerciceTemporaire::~ExerciceTemporaire()

@@ -43,10 +43,12 @@ public:
     [[nodiscard]] int16_t premiereLigne(int16_t e) const;
     [[nodiscard]] int16_t derniereLigne(int16_t e) const;
     [[nodiscard]] bool valide(int16_t e) const;
+    [[nodiscard]] int16_t journal(int16_t e) const;
     // Line l (from 1) decoded; a blank line outside the file.
     [[nodiscard]] Enr_LigneEcriture ligne(int32_t l) const;
-    // Its general account, without decoding the rest.
+    // Its general or analytic account, without decoding the rest.
     [[nodiscard]] int16_t compteLigne(int32_t l) const;
+    [[nodiscard]] int16_t compteALigne(int32_t l) const;
 
     static constexpr std::size_t kLongueurLigne = 82;
     static constexpr std::size_t kLongueurEcriture = 68;

@@ -8,6 +8,8 @@
 #include "storage/registre.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -40,6 +42,92 @@ std::size_t longueurSansBlancs(const char* p, std::size_t n)
     return n;
 }
 
+// The searched fields lie in a few stretches of the record.
+struct Etendue { uint16_t debut; uint16_t fin; };
+std::vector<Etendue> etenduesCherchees()
+{
+    std::vector<Etendue> e;
+    for (const ChampCherche& c : kChamps) {
+        if (!e.empty() && e.back().fin == c.offset) e.back().fin = uint16_t(c.offset + c.largeur);
+        else e.push_back({c.offset, uint16_t(c.offset + c.largeur)});
+    }
+    std::sort(e.begin(), e.end(), [](const Etendue& a, const Etendue& b) { return a.debut < b.debut; });
+    return e;
+}
+
+// Marks the records of a block whose searched fields hold the extract's run
+// of plain characters, in any case and accent: the only ones that can match.
+// The raw block is scanned for one character of the run in each of its
+// spellings, and the run compared where it is found. False when the extract
+// gives nothing to look for cheaply (every record is then a candidate).
+bool marquerCandidats(const MotifMots& motif, const char* fiches, int64_t nombre, std::vector<uint8_t>& candidats)
+{
+    const std::string_view suite = motif.indispensable();
+    if (suite.empty()) return false;
+    const std::array<uint8_t, 256>& plier = MotifMots::table();
+    // The character of the run seen least often in the first records of the
+    // block, counting all its spellings (a digit has one, most letters two,
+    // E eight): the fewer places the scan stops at, the faster it goes.
+    std::array<uint32_t, 256> frequence{};
+    const std::size_t echantillon = std::size_t(std::min<int64_t>(nombre, 4)) * kLongueurClient;
+    for (std::size_t o = 0; o < echantillon; ++o) ++frequence[uint8_t(fiches[o])];
+    std::size_t rang = 0;
+    std::vector<uint8_t> graphies;
+    uint64_t meilleure = UINT64_MAX;
+    for (std::size_t j = 0; j < suite.size(); ++j) {
+        std::vector<uint8_t> g;
+        uint64_t vues = 0;
+        for (int b = 1; b < 256; ++b)
+            if (plier[std::size_t(b)] == uint8_t(suite[j])) {
+                g.push_back(uint8_t(b));
+                vues += frequence[std::size_t(b)];
+            }
+        // Each spelling costs a pass over the block.
+        vues = vues * 4 + g.size() * echantillon / 64;
+        if (g.size() <= 4 && vues < meilleure) {
+            meilleure = vues;
+            rang = j;
+            graphies = std::move(g);
+        }
+    }
+    if (graphies.empty()) return false;
+    static const std::vector<Etendue> etendues = etenduesCherchees();
+    candidats.assign(std::size_t(nombre), 0);
+    const std::size_t taille = std::size_t(nombre) * kLongueurClient;
+    for (const uint8_t g : graphies) {
+        std::size_t position = 0;
+        while (position < taille) {
+            const void* trouve = std::memchr(fiches + position, g, taille - position);
+            if (!trouve) break;
+            const std::size_t o = std::size_t(static_cast<const char*>(trouve) - fiches);
+            const std::size_t fiche = o / kLongueurClient;
+            position = o + 1;
+            if (candidats[fiche]) {
+                position = (fiche + 1) * kLongueurClient;
+                continue;
+            }
+            const std::size_t dansFiche = o % kLongueurClient;
+            if (dansFiche < rang) continue;
+            if (dansFiche >= etendues.back().fin) {   // past the last searched field
+                position = (fiche + 1) * kLongueurClient;
+                continue;
+            }
+            const std::size_t debut = dansFiche - rang, fin = debut + suite.size();
+            bool dedans = false;
+            for (const Etendue& e : etendues) dedans |= debut >= e.debut && fin <= e.fin;
+            if (!dedans) continue;
+            const char* p = fiches + fiche * kLongueurClient + debut;
+            std::size_t k = 0;
+            while (k < suite.size() && plier[uint8_t(p[k])] == uint8_t(suite[k])) ++k;
+            if (k == suite.size()) {
+                candidats[fiche] = 1;
+                position = (fiche + 1) * kLongueurClient;
+            }
+        }
+    }
+    return true;
+}
+
 std::string texteChamp(const char* fiche, std::size_t offset, std::size_t largeur)
 {
     return cp1252VersUtf8(std::string_view(fiche + offset, longueurSansBlancs(fiche + offset, largeur)));
@@ -52,7 +140,10 @@ void FiltrerTiers(const MotifMots& motif, const char* fiches, int64_t nombre, in
 {
     const std::array<uint8_t, 256>& plier = MotifMots::table();
     char texte[700];
+    std::vector<uint8_t> candidats;
+    const bool filtre = !motif.vide() && marquerCandidats(motif, fiches, nombre, candidats);
     for (int64_t i = 0; i < nombre; ++i) {
+        if (filtre && !candidats[std::size_t(i)]) continue;
         const char* f = fiches + i * kLongueurClient;
         const bool hors = f[OffsetClient::HorsListes] == 'O';
         if (hors && !avecHorsListes) continue;

@@ -3,6 +3,8 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,7 +16,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <malloc.h>
 
 namespace {
 
@@ -72,6 +76,8 @@ Alignement alignementDeFlags(Qt::Alignment f)
 
 QString texteAffiche(QString t)
 {
+    if (!t.contains(QLatin1Char('\r')))
+        return t;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
@@ -101,57 +107,176 @@ bool memesPolices(const PoliceDocument& a, const PoliceDocument& b)
            && a.nom == b.nom;
 }
 
-// The metrics of the last fonts measured: a table of thousands of cells uses a handful of fonts.
+// A font on one paint device with the advances of the Latin-1 characters, read
+// once: a table of thousands of cells uses a handful of fonts and characters.
 struct MesurePolice {
     PoliceDocument police;
+    int dpiX = 0, dpiY = 0;
     QFont font;
     QFontMetricsF metriques;
+    mutable std::array<float, 256> avances;   // < 0: not read yet
+
+    MesurePolice(const PoliceDocument& p, const QFont& f, const QPaintDevice* device)
+        : police(p), dpiX(device->logicalDpiX()), dpiY(device->logicalDpiY()), font(f, device),
+          metriques(font, device)
+    {
+        avances.fill(-1.0f);
+    }
+
+    // True when `texte`, on one line, surely fits in `largeur` device units
+    // without shaping it: kerning and ligatures only narrow a Latin text, so
+    // the sum of the characters' advances with a margin is an upper bound.
+    // False means "not sure": the shaped width decides.
+    [[nodiscard]] bool tientSurUneLigne(const QString& texte, double largeur) const
+    {
+        double total = 0;
+        for (const QChar c : texte) {
+            const char16_t u = c.unicode();
+            if (u >= 256 || u < 32)
+                return false;
+            float& a = avances[u];
+            if (a < 0)
+                a = static_cast<float>(metriques.horizontalAdvance(c));
+            total += a;
+        }
+        return total * 1.03 + 1.0 <= largeur;
+    }
+
+    // A text of one line shaped once on this font and device: its glyphs
+    // placed from the line's top-left corner, its advance and its height.
+    struct Ligne {
+        QList<QGlyphRun> glyphes;
+        double avance = 0;
+        double hauteur = 0;
+    };
+    // Reports repeat many of their texts (dates, codes, accounts, amounts):
+    // each is shaped once per font, however many cells show it.
+    [[nodiscard]] const Ligne& ligne(const QString& texte, const QPaintDevice* device) const
+    {
+        if (const auto it = lignes.constFind(texte); it != lignes.constEnd())
+            return *it;
+        if (lignes.size() >= 50000)
+            lignes.clear();
+        QTextLayout layout(texte, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        if (l.isValid())
+            l.setPosition(QPointF(0, 0));
+        layout.endLayout();   // lays the line out, on one line of any width
+        Ligne r;
+        if (layout.lineCount() == 1) {
+            const QTextLine ligne = layout.lineAt(0);
+            r.avance = ligne.horizontalAdvance();
+            r.hauteur = ligne.ascent() + ligne.descent();
+            r.glyphes = layout.glyphRuns();
+        }
+        return *lignes.insert(texte, std::move(r));
+    }
+    mutable QHash<QString, Ligne> lignes;
 };
-const MesurePolice& mesure(const PoliceDocument& police)
+
+// The fonts already made, by device resolution (the layout's measuring image,
+// the screen, the PDF writer, the printer).
+const MesurePolice& mesure(const PoliceDocument& police, const QPaintDevice* device)
 {
-    static std::vector<MesurePolice> cache;
-    for (const MesurePolice& m : cache)
-        if (memesPolices(m.police, police))
-            return m;
-    if (cache.size() >= 16)
+    static std::vector<std::unique_ptr<MesurePolice>> cache;
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    for (const auto& m : cache)
+        if (m->dpiX == dpiX && m->dpiY == dpiY && memesPolices(m->police, police))
+            return *m;
+    if (cache.size() >= 32)
         cache.erase(cache.begin());
-    const QFont f = policeQt(police);
-    cache.push_back(MesurePolice{police, f, QFontMetricsF(f, &deviceMesure())});
-    return cache.back();
+    cache.push_back(std::make_unique<MesurePolice>(police, policeQt(police), device));
+    return *cache.back();
 }
+
+const MesurePolice& mesure(const PoliceDocument& police) { return mesure(police, &deviceMesure()); }
 
 // Height in cm of a text in a box of `largeurCm`.
 double hauteurTexte(const QString& texte, const PoliceDocument& police, double largeurCm, int interligne)
 {
     const double k = kDpiMesure / kCmParPouce;
     const MesurePolice& m = mesure(police);
-    const QFont& f = m.font;
     const QFontMetricsF& fm = m.metriques;
     if (texte.isEmpty())
         return fm.height() / k;
     const double largeur = std::max(1.0, largeurCm * k);
-    if (!texte.contains(QLatin1Char('\n')) && fm.horizontalAdvance(texte) <= largeur)
+    if (!texte.contains(QLatin1Char('\n'))
+        && (m.tientSurUneLigne(texte, largeur) || fm.horizontalAdvance(texte) <= largeur))
         return fm.height() * interligne / 100.0 / k;
-    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), f, &deviceMesure());
+    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), m.font, &deviceMesure());
     return disposer(layout, largeur, interligne, true) / k;
 }
 
-void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, const PoliceDocument*& derniere)
+// What the painter was last given, so that a page of cells changes the font
+// and the pen only where they differ from the cell before.
+struct EtatPeintre {
+    const MesurePolice* police = nullptr;
+    std::optional<QColor> couleur;
+};
+
+// Most cells of a report hold one short line of plain left-to-right text: its
+// shaped glyphs are placed in the box where the painter's own text drawing
+// would put them (line at the box's top, middle or bottom, then left, centred
+// or right), without laying the text out again. False (nothing drawn) for any
+// other text: several lines, tabs and control characters, right-to-left or
+// complex scripts, underlined or struck-out fonts, or a line that would not
+// fit in its box.
+bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte, Qt::Alignment a,
+                         const MesurePolice& police)
 {
-    const QString texte = texteAffiche(e.texte);
-    if (texte.isEmpty())
-        return;
-    if (!derniere || !memesPolices(*derniere, e.police)) {
-        p.setFont(QFont(policeQt(e.police), p.device()));
-        derniere = &e.police;
+    if (police.font.underline() || police.font.strikeOut() || police.font.overline())
+        return false;
+    for (const QChar c : texte) {
+        const char16_t u = c.unicode();
+        if (u < 32 || u >= 0x0590 || (u >= 0x7F && u < 0xA0))
+            return false;
     }
-    const QFont& f = p.font();
-    p.setPen(e.couleurTexte);
+    if (texte.back() == QLatin1Char(' ') || !police.tientSurUneLigne(texte, cadre.width()))
+        return false;
+    const MesurePolice::Ligne& l = police.ligne(texte, p.device());
+    if (l.glyphes.isEmpty() || l.avance <= 0 || l.avance > cadre.width() || l.hauteur > cadre.height())
+        return false;
+    double x = cadre.left();
+    if (a & Qt::AlignRight)
+        x += cadre.width() - l.avance;
+    else if (a & Qt::AlignHCenter)
+        x += (cadre.width() - l.avance) / 2;
+    double y = cadre.top();
+    if (a & Qt::AlignBottom)
+        y += cadre.height() - l.hauteur;
+    else if (a & Qt::AlignVCenter)
+        y += (cadre.height() - l.hauteur) / 2;
+    for (const QGlyphRun& g : l.glyphes)
+        p.drawGlyphRun(QPointF(x, y), g);
+    return true;
+}
+
+void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, EtatPeintre& etat)
+{
+    if (e.texte.isEmpty())
+        return;
+    const QString texte = e.texte.contains(QLatin1Char('\r')) ? texteAffiche(e.texte) : e.texte;
+    if (!etat.police || !memesPolices(etat.police->police, e.police)) {
+        etat.police = &mesure(e.police, p.device());
+        p.setFont(etat.police->font);
+    }
+    if (etat.couleur != e.couleurTexte) {
+        p.setPen(e.couleurTexte);
+        etat.couleur = e.couleurTexte;
+    }
     const Qt::Alignment a = flagsQt(e.alignement);
     if (e.interligne == 100) {
+        if (dessinerLigneSimple(p, cadre, texte, a, *etat.police))
+            return;
         p.drawText(cadre, static_cast<int>(a) | (e.retourALaLigne ? Qt::TextWordWrap : 0), texte);
         return;
     }
+    const QFont& f = p.font();
     QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), f, p.device());
     const double hauteur = disposer(layout, cadre.width(), e.interligne, e.retourALaLigne);
     double y = cadre.top();
@@ -349,7 +474,11 @@ PageDocument& DocumentImpression::pageCourante()
 
 void DocumentImpression::commencerPage()
 {
+    // A page of a long report holds about as many items as the one before:
+    // room for them at once rather than growing the list item by item.
+    const std::size_t prevus = m_pages.empty() ? 0 : m_pages.back().elements.size();
     m_pages.push_back(PageDocument{m_portraitDocument, {}});
+    m_pages.back().elements.reserve(prevus);
     m_colonneCourante = 0;
     m_y = m_margeHaut;
     const int numero = Page();
@@ -656,33 +785,61 @@ void DocumentImpression::TerminerTableau()
     for (const ColonneTableau& c : t->colonnes)
         largeurTotale += c.largeur;
 
+    // The looks of a cell from its settings, without its text.
+    auto appliquer = [&](const ProprietesCellule& p, std::size_t c, CelluleResolue& r) {
+        r.police = t->police;
+        if (p.police) r.police.nom = *p.police;
+        if (p.taille) r.police.taille = *p.taille;
+        if (p.gras) r.police.gras = *p.gras;
+        if (p.italique) r.police.italique = *p.italique;
+        if (p.souligne) r.police.souligne = *p.souligne;
+        r.couleur = p.couleurTexte.value_or(t->couleurTexte);
+        r.fond = p.fond;
+        Qt::Alignment a = t->colonnes[c].alignement | Qt::AlignTop;
+        if (p.alignement) {
+            if (*p.alignement & Qt::AlignHorizontal_Mask)
+                a = (a & ~Qt::AlignHorizontal_Mask) | (*p.alignement & Qt::AlignHorizontal_Mask);
+            if (*p.alignement & Qt::AlignVertical_Mask)
+                a = (a & ~Qt::AlignVertical_Mask) | (*p.alignement & Qt::AlignVertical_Mask);
+        }
+        r.alignement = a;
+        r.image = p.image.value_or(QImage());
+        r.alignementImage = p.alignementImage.value_or(Qt::AlignLeft);
+    };
+    auto resoudreCellule = [&](int l, std::size_t c, CelluleResolue& r) { appliquer(resoudre(l, c), c, r); };
+    // Most body rows have no settings of their own: their cells look like
+    // their column's, resolved once for the whole table.
+    std::vector<CelluleResolue> parColonne(nc);
+    for (std::size_t c = 0; c < nc; ++c) {
+        ProprietesCellule p = t->base;
+        fusionner(p, t->parColonne[c]);
+        appliquer(p, c, parColonne[c]);
+    }
+    auto ligneSansReglages = [&](int l) {
+        return (l > 0 || !t->avecEntete) && !t->parLigne[static_cast<std::size_t>(l)]
+               && t->parCellule[static_cast<std::size_t>(l)].empty();
+    };
+
     std::vector<CelluleResolue> ligneCourante(nc);
     bool ligneFusionnee = false;
     auto preparerLigne = [&](int l) {
         double hauteur = 0;
         ligneFusionnee = t->fusionnee[static_cast<std::size_t>(l)];
+        const bool commeSaColonne = ligneSansReglages(l);
         for (std::size_t c = 0; c < (ligneFusionnee ? 1 : nc); ++c) {
-            const ProprietesCellule p = resoudre(l, c);
             CelluleResolue& r = ligneCourante[c];
-            r.texte = texteAffiche(texteCellule(l, c));
-            r.police = t->police;
-            if (p.police) r.police.nom = *p.police;
-            if (p.taille) r.police.taille = *p.taille;
-            if (p.gras) r.police.gras = *p.gras;
-            if (p.italique) r.police.italique = *p.italique;
-            if (p.souligne) r.police.souligne = *p.souligne;
-            r.couleur = p.couleurTexte.value_or(t->couleurTexte);
-            r.fond = p.fond;
-            Qt::Alignment a = t->colonnes[c].alignement | Qt::AlignTop;
-            if (p.alignement) {
-                if (*p.alignement & Qt::AlignHorizontal_Mask)
-                    a = (a & ~Qt::AlignHorizontal_Mask) | (*p.alignement & Qt::AlignHorizontal_Mask);
-                if (*p.alignement & Qt::AlignVertical_Mask)
-                    a = (a & ~Qt::AlignVertical_Mask) | (*p.alignement & Qt::AlignVertical_Mask);
+            if (commeSaColonne) {
+                const CelluleResolue& m = parColonne[c];
+                r.police = m.police;
+                r.couleur = m.couleur;
+                r.fond = m.fond;
+                r.alignement = m.alignement;
+                r.image = m.image;
+                r.alignementImage = m.alignementImage;
+            } else {
+                resoudreCellule(l, c, r);
             }
-            r.alignement = a;
-            r.image = p.image.value_or(QImage());
-            r.alignementImage = p.alignementImage.value_or(Qt::AlignLeft);
+            r.texte = texteAffiche(texteCellule(l, c));
             const double largeur = (ligneFusionnee ? largeurTotale : t->colonnes[c].largeur) - 2 * t->espacement;
             double h = hauteurTexte(r.texte, r.police, largeur, 100) + 2 * kMargeVerticaleCellule;
             if (r.texte.isEmpty() && !r.image.isNull())
@@ -825,8 +982,9 @@ void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
     const PageDocument& page = m_pages[static_cast<std::size_t>(index)];
     peintre.save();
     peintre.setRenderHint(QPainter::Antialiasing, true);
-    const PoliceDocument* derniere = nullptr;
+    EtatPeintre etat;
     peintre.setPen(Qt::black);
+    etat.couleur = QColor(Qt::black);
     for (const ElementPage& e : page.elements) {
         const QRectF cadre(e.gauche * k, e.haut * k, e.largeur * k, e.hauteur * k);
         switch (e.genre) {
@@ -836,19 +994,22 @@ void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
                 peintre.fillRect(cadre, *e.remplissage);
             if (e.bordure) {
                 peintre.setPen(QPen(Qt::black, std::max(1.0, 0.01 * k)));
+                etat.couleur.reset();
                 peintre.setBrush(Qt::NoBrush);
                 peintre.drawRect(cadre);
             }
             const QRectF interieur = cadre.adjusted(e.marge * k, 0, -e.marge * k, 0);
-            dessinerTexte(peintre, interieur, e, derniere);
+            dessinerTexte(peintre, interieur, e, etat);
             break;
         }
         case ElementPage::Genre::Ligne:
+            etat.couleur.reset();
             peintre.setPen(QPen(e.couleurTrait, std::max(1.0, e.epaisseurTrait * k)));
             peintre.drawLine(QPointF(e.gauche * k, e.haut * k),
                              QPointF((e.gauche + e.largeur) * k, (e.haut + e.hauteur) * k));
             break;
         case ElementPage::Genre::Rectangle:
+            etat.couleur.reset();
             if (e.epaisseurTrait > 0)
                 peintre.setPen(QPen(e.couleurTrait, std::max(1.0, e.epaisseurTrait * k)));
             else
@@ -889,8 +1050,27 @@ QPageLayout miseEnPage(bool portrait)
 }
 }   // namespace
 
+namespace {
+// Qt's PDF writer compresses every finished page through two work buffers of
+// about 10 MB that it allocates and frees again. With the allocator's default
+// settings each free gives the memory back to the system and the next page
+// takes it again, page faults included: on a document of several hundred
+// pages that costs more than compressing. The memory is kept instead (up to
+// 64 MB of free heap), once for the whole process.
+void garderLaMemoireDesPages()
+{
+    static const bool fait = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)fait;
+}
+}   // namespace
+
 bool DocumentImpression::EcrirePdf(const QString& chemin, const QString& titre) const
 {
+    garderLaMemoireDesPages();
     // Written beside the target and renamed over it only when complete, so a
     // failed export never leaves a half file nor passes an old one for new.
     QSaveFile fichier(chemin);
@@ -928,6 +1108,7 @@ bool DocumentImpression::EcrirePdf(const QString& chemin, const QString& titre) 
 
 bool DocumentImpression::Imprimer(QPrinter& imprimante) const
 {
+    garderLaMemoireDesPages();
     imprimante.setFullPage(true);
     const bool portrait = m_pages.empty() || m_pages.front().portrait;
     imprimante.setPageLayout(miseEnPage(portrait));

@@ -4,7 +4,8 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
-#include "reports/lecture_annee_livres.h"
+#include "ledger/lecture_annee.h"
+#include "reports/textes_comptes.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/nom_export.h"
@@ -71,7 +72,7 @@ std::string LibelleExporte(std::string_view libelle)
     return l;
 }
 
-std::string TexteExportEcritures(const Contexte& ctx, const AnneeEcritures& annee, const std::string& dateDebut,
+std::string TexteExportEcritures(const Contexte& ctx, const LectureAnnee& annee, const std::string& dateDebut,
                                  const std::string& dateFin, int16_t journal)
 {
     const int32_t k1 = CleDate(dateDebut) - ctx.CleDebutExercice;
@@ -79,17 +80,17 @@ std::string TexteExportEcritures(const Contexte& ctx, const AnneeEcritures& anne
     TextesComptes comptes(ctx);
     std::string texte = droiteSansBlancs(TexteMessage(ctx, kMsgEnteteExport, "", ""));
     texte.reserve(std::size_t(ctx.NombreLignesEcritures) * 96 + texte.size());
-    for (const EcritureDatee& e : annee.ordre()) {
-        if (e.cle < k1 || e.cle > k2) continue;
-        const Enr_Ecriture& ec = e.ecriture;
-        if (journal != 0 && ec.Journal != journal) continue;
+    for (const LectureAnnee::Entree& e : annee.ordre()) {
+        if (e.decalage < k1 || e.decalage > k2) continue;
+        if (journal != 0 && annee.journal(e.numero) != journal) continue;
+        const Enr_Ecriture ec = annee.ecriture(e.numero);
         const std::string numero = std::to_string(e.numero);
         const std::string codeJournal = code(ctx, ec.Journal, false);
         const std::string piece = PieceExportee(ec.Piece, ec.Journal >= 0 && ec.Journal <= kMaxJournaux
                                                               ? ctx.TableJournaux[std::size_t(ec.Journal)].Code
                                                               : std::string());
         for (int32_t n = ec.PremiereLigne; n <= ec.DerniereLigne; ++n) {
-            const Enr_LigneEcriture& l = annee.ligne(n);
+            const Enr_LigneEcriture l = annee.ligne(n);
             const std::string champs[] = {
                 numero, ec.Date, codeJournal, piece, comptes.general(l.CompteG).first, LibelleExporte(l.Libelle),
                 droiteSansBlancs(l.Reference), montant(l.Debit), montant(l.Credit), droiteSansBlancs(l.Lettrage),
@@ -104,7 +105,7 @@ std::string TexteExportEcritures(const Contexte& ctx, const AnneeEcritures& anne
     return texte;
 }
 
-Resultat ExporterEcrituresTexte(const Contexte& ctx, const AnneeEcritures& annee, const std::string& dateDebut,
+Resultat ExporterEcrituresTexte(const Contexte& ctx, const LectureAnnee& annee, const std::string& dateDebut,
                                 const std::string& dateFin, int16_t journal, fs::path& chemin)
 {
     const std::string octets = utf8VersCp1252(TexteExportEcritures(ctx, annee, dateDebut, dateFin, journal));

@@ -12,7 +12,7 @@
 #include <string_view>
 
 struct Contexte;
-class AnneeEcritures;
+class LectureAnnee;
 
 // A file that could not be written (word: its full path).
 inline constexpr int kMsgExportEcrituresImpossible = 720;
@@ -29,12 +29,12 @@ inline constexpr int kMsgExportEcrituresImpossible = 720;
 [[nodiscard]] std::string LibelleExporte(std::string_view libelle);
 
 // The whole file in memory (UTF-8; the writer turns it into code page 1252).
-[[nodiscard]] std::string TexteExportEcritures(const Contexte& ctx, const AnneeEcritures& annee,
+[[nodiscard]] std::string TexteExportEcritures(const Contexte& ctx, const LectureAnnee& annee,
                                                const std::string& dateDebut, const std::string& dateFin,
                                                int16_t journal);
 
 // Writes the export to the next free "<name> [n].txt" and gives its path; on
 // failure no file is left behind and the error names the path.
-[[nodiscard]] Resultat ExporterEcrituresTexte(const Contexte& ctx, const AnneeEcritures& annee,
+[[nodiscard]] Resultat ExporterEcrituresTexte(const Contexte& ctx, const LectureAnnee& annee,
                                               const std::string& dateDebut, const std::string& dateFin,
                                               int16_t journal, std::filesystem::path& chemin);

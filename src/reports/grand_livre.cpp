@@ -3,9 +3,10 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "ledger/lecture_annee.h"
 #include "ledger/soldes.h"
 #include "reports/impression_journal.h"
-#include "reports/lecture_annee_livres.h"
+#include "reports/textes_comptes.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
 
@@ -39,15 +40,15 @@ Cles clesDe(const Contexte& ctx, const CriteresGrandLivre& c)
 // line on it (any sector), each entry once.
 using PositionsParCompte = std::unordered_map<int16_t, std::vector<int>>;
 
-PositionsParCompte positionsParCompte(const AnneeEcritures& annee, bool analytique)
+PositionsParCompte positionsParCompte(const LectureAnnee& annee, bool analytique)
 {
     PositionsParCompte parCompte;
     const auto& ordre = annee.ordre();
     for (int i = 0; i < int(ordre.size()); ++i) {
-        const Enr_Ecriture& e = ordre[std::size_t(i)].ecriture;
-        for (int32_t n = e.PremiereLigne; n <= e.DerniereLigne; ++n) {
-            const Enr_LigneEcriture& l = annee.ligne(n);
-            const int16_t compte = analytique ? l.CompteA : l.CompteG;
+        const int16_t e = ordre[std::size_t(i)].numero;
+        const int32_t derniere = annee.derniereLigne(e);
+        for (int32_t n = annee.premiereLigne(e); n <= derniere; ++n) {
+            const int16_t compte = analytique ? annee.compteALigne(n) : annee.compteLigne(n);
             if (compte == 0) continue;
             std::vector<int>& positions = parCompte[compte];
             if (positions.empty() || positions.back() != i) positions.push_back(i);
@@ -82,7 +83,7 @@ std::string code(const Contexte& ctx, int16_t journal)
 
 struct Parcours {
     const Contexte& ctx;
-    const AnneeEcritures& annee;
+    const LectureAnnee& annee;
     const Cles& cles;
     bool analytique;
     bool avecContreparties;
@@ -108,21 +109,24 @@ std::vector<RangeeGrandLivre> rangeesCompte(const Parcours& p, int16_t compte, c
     }
     std::vector<RangeeGrandLivre> rangees;
     bool imprime = false;
-    std::vector<const Enr_LigneEcriture*> lignes;
+    std::vector<Enr_LigneEcriture> lignes;
     static const std::vector<int> aucune;
     for (int position : positions ? *positions : aucune) {
-        const EcritureDatee& e = p.annee.ordre()[std::size_t(position)];
-        if (e.cle < p.cles.mois) continue;
-        if (e.cle > p.cles.fin) break;
+        const LectureAnnee::Entree& entree = p.annee.ordre()[std::size_t(position)];
+        if (entree.decalage < p.cles.mois) continue;
+        if (entree.decalage > p.cles.fin) break;
+        const int16_t numero = entree.numero;
+        const int32_t premiereLigne = p.annee.premiereLigne(numero), derniereLigne = p.annee.derniereLigne(numero);
         lignes.clear();
-        for (int32_t n = e.ecriture.PremiereLigne; n <= e.ecriture.DerniereLigne; ++n) {
-            const Enr_LigneEcriture& l = p.annee.ligne(n);
-            if ((p.analytique ? l.CompteA : l.CompteG) == compte && dansSecteur(p.ctx, l)) lignes.push_back(&l);
+        for (int32_t n = premiereLigne; n <= derniereLigne; ++n) {
+            if ((p.analytique ? p.annee.compteALigne(n) : p.annee.compteLigne(n)) != compte) continue;
+            Enr_LigneEcriture l = p.annee.ligne(n);
+            if (dansSecteur(p.ctx, l)) lignes.push_back(std::move(l));
         }
-        if (e.cle < p.cles.debut) {
-            for (const Enr_LigneEcriture* l : lignes) {
-                d = ArrondirCentimes(d + l->Debit);
-                c = ArrondirCentimes(c + l->Credit);
+        if (entree.decalage < p.cles.debut) {
+            for (const Enr_LigneEcriture& l : lignes) {
+                d = ArrondirCentimes(d + l.Debit);
+                c = ArrondirCentimes(c + l.Credit);
             }
             continue;
         }
@@ -133,37 +137,39 @@ std::vector<RangeeGrandLivre> rangeesCompte(const Parcours& p, int16_t compte, c
         std::vector<std::string> contreparties;
         if (!p.analytique && p.avecContreparties) {
             double net = 0.0;
-            for (const Enr_LigneEcriture* l : lignes) net += l->Credit - l->Debit;
+            for (const Enr_LigneEcriture& l : lignes) net += l.Credit - l.Debit;
             net = ArrondirCentimes(net);
             std::vector<int16_t> vus;
-            for (int32_t n = e.ecriture.PremiereLigne; net != 0.0 && n <= e.ecriture.DerniereLigne; ++n) {
-                const Enr_LigneEcriture& l = p.annee.ligne(n);
-                if (l.CompteG == compte || l.CompteG == 0) continue;
+            for (int32_t n = premiereLigne; net != 0.0 && n <= derniereLigne; ++n) {
+                const int16_t autre = p.annee.compteLigne(n);
+                if (autre == compte || autre == 0) continue;
+                const Enr_LigneEcriture l = p.annee.ligne(n);
                 const double v = ArrondirCentimes(l.Credit - l.Debit);
                 if (!((v > 0 && net < 0) || (v < 0 && net > 0))) continue;
-                if (std::find(vus.begin(), vus.end(), l.CompteG) != vus.end()) continue;
-                vus.push_back(l.CompteG);
-                contreparties.push_back(p.comptes.general(l.CompteG).first);
+                if (std::find(vus.begin(), vus.end(), autre) != vus.end()) continue;
+                vus.push_back(autre);
+                contreparties.push_back(p.comptes.general(autre).first);
             }
         }
 
+        const Enr_Ecriture ecriture = p.annee.ecriture(numero);
         const std::size_t premiere = rangees.size();
-        for (const Enr_LigneEcriture* l : lignes) {
-            d = ArrondirCentimes(d + l->Debit);
-            c = ArrondirCentimes(c + l->Credit);
+        for (const Enr_LigneEcriture& l : lignes) {
+            d = ArrondirCentimes(d + l.Debit);
+            c = ArrondirCentimes(c + l.Credit);
             RangeeGrandLivre r;
             if (rangees.size() == premiere) {
-                r.numero = (e.ecriture.Valide == "1" ? "V" : "P") + std::to_string(e.numero);
-                r.date = e.ecriture.Date.substr(0, 5);
-                r.journal = code(p.ctx, e.ecriture.Journal);
-                r.piece = droiteSansBlancs(e.ecriture.Piece);
+                r.numero = (ecriture.Valide == "1" ? "V" : "P") + std::to_string(numero);
+                r.date = ecriture.Date.substr(0, 5);
+                r.journal = code(p.ctx, ecriture.Journal);
+                r.piece = droiteSansBlancs(ecriture.Piece);
             }
-            r.libelle = droiteSansBlancs(l->Libelle);
-            if (p.analytique) r.compteG = p.comptes.general(l->CompteG).first;
-            r.reference = droiteSansBlancs(l->Reference);
-            r.lettrage = droiteSansBlancs(l->Lettrage);
-            r.debit = montant(l->Debit);
-            r.credit = montant(l->Credit);
+            r.libelle = droiteSansBlancs(l.Libelle);
+            if (p.analytique) r.compteG = p.comptes.general(l.CompteG).first;
+            r.reference = droiteSansBlancs(l.Reference);
+            r.lettrage = droiteSansBlancs(l.Lettrage);
+            r.debit = montant(l.Debit);
+            r.credit = montant(l.Credit);
             r.solde = solde(d, c);
             rangees.push_back(std::move(r));
         }
@@ -179,7 +185,7 @@ std::vector<RangeeGrandLivre> rangeesCompte(const Parcours& p, int16_t compte, c
 
 } // namespace
 
-std::vector<CompteGrandLivre> CalculerGrandLivreGeneral(const Contexte& ctx, const AnneeEcritures& annee,
+std::vector<CompteGrandLivre> CalculerGrandLivreGeneral(const Contexte& ctx, const LectureAnnee& annee,
                                                         const CriteresGrandLivre& criteres)
 {
     const Cles cles = clesDe(ctx, criteres);
@@ -202,7 +208,7 @@ std::vector<CompteGrandLivre> CalculerGrandLivreGeneral(const Contexte& ctx, con
     return resultat;
 }
 
-std::vector<CompteGrandLivre> CalculerGrandLivreAnalyse(const Contexte& ctx, const AnneeEcritures& annee,
+std::vector<CompteGrandLivre> CalculerGrandLivreAnalyse(const Contexte& ctx, const LectureAnnee& annee,
                                                         const CriteresGrandLivre& criteres)
 {
     const Cles cles = clesDe(ctx, criteres);

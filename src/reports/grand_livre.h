@@ -10,7 +10,7 @@
 #include <vector>
 
 struct Contexte;
-class AnneeEcritures;
+class LectureAnnee;
 
 struct RangeeGrandLivre {
     std::string numero;         // "V" or "P" and the entry number, on the entry's first row
@@ -42,9 +42,9 @@ struct CriteresGrandLivre {
     std::vector<int16_t> comptesAnalytiques;   // analytic ledger: records, in list order
 };
 
-[[nodiscard]] std::vector<CompteGrandLivre> CalculerGrandLivreGeneral(const Contexte& ctx, const AnneeEcritures& annee,
+[[nodiscard]] std::vector<CompteGrandLivre> CalculerGrandLivreGeneral(const Contexte& ctx, const LectureAnnee& annee,
                                                                       const CriteresGrandLivre& criteres);
-[[nodiscard]] std::vector<CompteGrandLivre> CalculerGrandLivreAnalyse(const Contexte& ctx, const AnneeEcritures& annee,
+[[nodiscard]] std::vector<CompteGrandLivre> CalculerGrandLivreAnalyse(const Contexte& ctx, const LectureAnnee& annee,
                                                                       const CriteresGrandLivre& criteres);
 
 // "PROVISOIRE" while the validation date is before the end date, else "DEFINITIF".

@@ -3,7 +3,8 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
-#include "reports/lecture_annee_livres.h"
+#include "ledger/lecture_annee.h"
+#include "reports/textes_comptes.h"
 #include "storage/contexte.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::string MontantJournal(double montant)
     return ArrondirCentimes(montant) == 0.0 ? std::string() : FormaterNombre(montant, "###,##0.00");
 }
 
-JournalImprime CalculerJournal(const Contexte& ctx, const AnneeEcritures& annee, const std::string& dateDebut,
+JournalImprime CalculerJournal(const Contexte& ctx, const LectureAnnee& annee, const std::string& dateDebut,
                                const std::string& dateFin, int16_t journal)
 {
     JournalImprime j;
@@ -44,15 +45,16 @@ JournalImprime CalculerJournal(const Contexte& ctx, const AnneeEcritures& annee,
     const int32_t k1 = CleDate(dateDebut) - ctx.CleDebutExercice;
     const int32_t k2 = CleDate(dateFin) - ctx.CleDebutExercice;
     double debit = 0.0, credit = 0.0;
-    for (const EcritureDatee& e : annee.ordre()) {
-        if (e.sansLignes()) continue;
-        if (e.cle > k2) break;   // whatever its journal: the walk is in date order
-        if (journal != 0 && e.ecriture.Journal != journal) continue;
-        const Enr_Ecriture& ec = e.ecriture;
-        if (e.cle < k1) {
-            for (int32_t l = ec.PremiereLigne; l <= ec.DerniereLigne; ++l) {
-                debit = ArrondirCentimes(debit + annee.ligne(l).Debit);
-                credit = ArrondirCentimes(credit + annee.ligne(l).Credit);
+    for (const LectureAnnee::Entree& e : annee.ordre()) {
+        const int32_t premiere = annee.premiereLigne(e.numero), derniere = annee.derniereLigne(e.numero);
+        if (derniere < premiere) continue;   // an entry without lines
+        if (e.decalage > k2) break;          // whatever its journal: the walk is in date order
+        if (journal != 0 && annee.journal(e.numero) != journal) continue;
+        if (e.decalage < k1) {
+            for (int32_t l = premiere; l <= derniere; ++l) {
+                const Enr_LigneEcriture ligne = annee.ligne(l);
+                debit = ArrondirCentimes(debit + ligne.Debit);
+                credit = ArrondirCentimes(credit + ligne.Credit);
             }
             continue;
         }
@@ -61,14 +63,15 @@ JournalImprime CalculerJournal(const Contexte& ctx, const AnneeEcritures& annee,
             j.reportDebit = debit;
             j.reportCredit = credit;
         }
+        const Enr_Ecriture ec = annee.ecriture(e.numero);
         EcritureJournalImprimee imp;
         imp.numero = std::to_string(e.numero) + (ec.Valide == "1" ? "V" : "P");
         imp.date = ec.Date;
         imp.journal = codeTable(ctx, ec.Journal, false);
         imp.piece = droiteSansBlancs(ec.Piece);
         imp.libelle = droiteSansBlancs(ec.Libelle);
-        for (int32_t l = ec.PremiereLigne; l <= ec.DerniereLigne; ++l) {
-            const Enr_LigneEcriture& ligne = annee.ligne(l);
+        for (int32_t l = premiere; l <= derniere; ++l) {
+            const Enr_LigneEcriture ligne = annee.ligne(l);
             imp.lignes.push_back(ligneImprimee(ctx, comptes, ligne));
             debit = ArrondirCentimes(debit + ligne.Debit);
             credit = ArrondirCentimes(credit + ligne.Credit);

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct Contexte;
-class AnneeEcritures;
+class LectureAnnee;
 
 struct LigneJournalImprimee {
     std::string secteur;
@@ -42,7 +42,7 @@ struct JournalImprime {
 
 // `dateDebut` and `dateFin` ("dd/mm/yy") lie in the year, the first not after
 // the second; `journal` is a row of TableJournaux, 0 for every journal.
-[[nodiscard]] JournalImprime CalculerJournal(const Contexte& ctx, const AnneeEcritures& annee,
+[[nodiscard]] JournalImprime CalculerJournal(const Contexte& ctx, const LectureAnnee& annee,
                                              const std::string& dateDebut, const std::string& dateFin,
                                              int16_t journal);
 

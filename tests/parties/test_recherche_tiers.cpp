@@ -2,6 +2,8 @@
 
 #include "parties/clients.h"
 #include "parties/recherche_tiers.h"
+#include "common/cp1252.h"
+#include "common/motif_mots.h"
 #include "storage/registre.h"
 
 namespace {
@@ -37,6 +39,51 @@ TEST_F(RechercheTiers, LesMotsSeSuiventDansLOrdreAtraversLesChamps)
     EXPECT_EQ(chercher("", true), (std::vector<std::string>{"M1", "M2", "M3"}));
     EXPECT_EQ(chercher("D?PONT [A-M] 75###"), (std::vector<std::string>{"M1"}));
     EXPECT_EQ(chercher("M2"), (std::vector<std::string>{"M2"}));   // the code is searched too
+}
+
+// The scan looks for one character of the extract in the raw records before
+// it builds any record's text: a record must be found whatever the case or
+// accent of that character and wherever the field lies, and a run that only
+// meets across two fields or in a field that is not searched must not count.
+TEST(FiltreTiers, LeBalayageBrutNePerdNiNInventeAucuneFiche)
+{
+    auto fiche = [](const char* code, auto remplir) {
+        Enr_Client c;
+        c.Code = code;
+        remplir(c);
+        return ecrire(c);
+    };
+    std::string bloc;
+    bloc += fiche("DUP1", [](Enr_Client&) {});                                       // at the record's start
+    bloc += fiche("A", [](Enr_Client& c) { c.Nom = "dupont"; });                     // lower case
+    bloc += fiche("B", [](Enr_Client& c) { c.Adresse3Livraison = "06000 nice"; });  // last searched field
+    bloc += fiche("C", [](Enr_Client& c) { c.Qualite = utf8VersCp1252("TRÉSORIÈRE"); });
+    bloc += fiche("D", [](Enr_Client& c) {                                           // "DU" | "P" across fields
+        c.Adresse1 = std::string(38, 'X') + "DU";
+        c.Adresse2 = "PLACE";
+    });
+    bloc += fiche("E", [](Enr_Client& c) { c.TypeClient = "DUPLICATA"; });          // not searched
+    bloc += fiche("F", [](Enr_Client& c) { c.NumeroTVA = "FRDUP"; });               // not searched
+    bloc += fiche("G", [](Enr_Client& c) { c.Telephones = TelephonesJoints("", "", "06 75 01 22 33"); });
+    bloc += fiche("H", [](Enr_Client& c) { c.Courriel = "x@d-up.fr"; });
+    const int64_t n = int64_t(bloc.size() / 620);
+
+    struct Cas { const char* extrait; std::vector<std::string> attendu; };
+    const Cas cas[] = {
+        {"DUP", {"DUP1", "A"}},
+        {"nice", {"B"}},
+        {"tresoriere", {"C"}},
+        {"XDU PLACE", {"D"}},
+        {"D?P", {"DUP1", "A"}},
+        {"75 22", {"G"}},
+        {"d-up", {"H"}},
+        {"[!Z]UP", {"DUP1", "A", "H"}},
+    };
+    for (const Cas& c : cas) {
+        std::vector<LigneTiers> lignes;
+        FiltrerTiers(MotifMots(c.extrait), bloc.data(), n, 1, true, lignes);
+        EXPECT_EQ(codes(lignes), c.attendu) << c.extrait;
+    }
 }
 
 TEST_F(RechercheTiers, LeTexteCherchePorteToutesLesCoordonnees)

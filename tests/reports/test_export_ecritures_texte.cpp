@@ -1,6 +1,6 @@
 #include "reports/export_ecritures_texte.h"
 
-#include "reports/lecture_annee_livres.h"
+#include "ledger/lecture_annee.h"
 #include "support/dossier_exemple.h"
 
 #include <fstream>
@@ -31,7 +31,7 @@ TEST_F(ExportEcrituresTexte, UnJournalVaDansDesFichiersNumerotesAuFormatDImport)
     AjouterEcritureExemple(ctx(), "16/03/05", kBQ, "BQ0001", "Banque", {LigneExemple(kBanque, 10, 0)});
     AjouterEcritureExemple(ctx(), "17/03/05", kVT, "VT0003", "Supprimee", {});
 
-    AnneeEcritures annee;
+    LectureAnnee annee;
     ASSERT_FALSE(annee.lire(ctx()));
     fs::path chemin;
     ASSERT_FALSE(ExporterEcrituresTexte(ctx(), annee, "01/01/05", "31/12/05", kVT, chemin));
@@ -89,7 +89,7 @@ TEST_F(ExportEcrituresTexte, UnEchecDEcritureEstSignale)
     const fs::path dossier = DossierExportEcritures(ctx());
     fs::create_directories(dossier.parent_path());
     ecrireTexteBrut(dossier, "pas un dossier");
-    AnneeEcritures annee;
+    LectureAnnee annee;
     ASSERT_FALSE(annee.lire(ctx()));
     fs::path chemin;
     const Resultat r = ExporterEcrituresTexte(ctx(), annee, "01/01/05", "31/12/05", 0, chemin);

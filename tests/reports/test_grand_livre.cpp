@@ -1,8 +1,8 @@
 #include "reports/grand_livre.h"
 
 #include "common/dates.h"
+#include "ledger/lecture_annee.h"
 #include "ledger/soldes.h"
-#include "reports/lecture_annee_livres.h"
 #include "support/dossier_exemple.h"
 
 using namespace exemple;
@@ -22,7 +22,7 @@ CriteresGrandLivre criteres(const std::string& debut, const std::string& fin, co
 
 std::vector<CompteGrandLivre> general(Contexte& ctx, const CriteresGrandLivre& c)
 {
-    AnneeEcritures annee;
+    LectureAnnee annee;
     EXPECT_FALSE(annee.lire(ctx));
     return CalculerGrandLivreGeneral(ctx, annee, c);
 }
@@ -155,7 +155,7 @@ TEST_F(GrandLivre, GrandLivreAnalytique)
                            {ligne(kAchats, 10, 0, 1, 1), ligne(kAchats, 5, 0, 1, 1), ligne(kAchats, 7, 0, 2, 1),
                             ligne(kBanque, 0, 22)});
     ctx().SecteurCourant = 1;
-    AnneeEcritures annee;
+    LectureAnnee annee;
     ASSERT_FALSE(annee.lire(ctx()));
     CriteresGrandLivre c = criteres("01/02/05", "28/02/05");
     c.comptesAnalytiques = {2, 1};   // list order: FOR has nothing and prints nothing

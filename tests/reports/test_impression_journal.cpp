@@ -1,6 +1,6 @@
 #include "reports/impression_journal.h"
 
-#include "reports/lecture_annee_livres.h"
+#include "ledger/lecture_annee.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 
@@ -32,7 +32,7 @@ TEST_F(ImpressionJournal, ReportEcrituresEtTotauxAReporter)
                                                 {LigneExemple(kClients, 1234.5, 0, 2, 1),
                                                  LigneExemple(kPrestations, 0, 1234.5)});
     valider(ctx(), mars);
-    AnneeEcritures annee;
+    LectureAnnee annee;
     ASSERT_FALSE(annee.lire(ctx()));
 
     const JournalImprime vt = CalculerJournal(ctx(), annee, "01/03/05", "31/03/05", kVT);

@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "ledger/lecture_annee.h"
 #include "ledger/ui/curseur_attente.h"
 #include "platform/appel_noyau.h"
 #include "platform/document_impression.h"
@@ -11,7 +12,6 @@
 #include "platform/taille_minimale.h"
 #include "reports/export_ecritures_texte.h"
 #include "reports/impression_journal.h"
-#include "reports/lecture_annee_livres.h"
 #include "storage/contexte.h"
 
 #include <QCheckBox>
@@ -107,7 +107,7 @@ bool ImpressionDesJournaux::valider()
     std::vector<int16_t> journaux;
     for (int l : lignes)
         journaux.push_back(l == 0 ? int16_t(0) : IndexJournal(m_ctx, ListeJournaux->item(l, 0)->text().toStdString()));
-    AnneeEcritures annee;
+    LectureAnnee annee;
     if (!appelerNoyau(this, m_ctx, [&] { return annee.lire(m_ctx); })) return false;
     if (Check_ExporterTXT->isChecked()) {
         exporter(annee, journaux);
@@ -128,7 +128,7 @@ bool ImpressionDesJournaux::valider()
     return true;
 }
 
-void ImpressionDesJournaux::exporter(const AnneeEcritures& annee, const std::vector<int16_t>& journaux)
+void ImpressionDesJournaux::exporter(const LectureAnnee& annee, const std::vector<int16_t>& journaux)
 {
     for (int16_t j : journaux) {
         std::filesystem::path chemin;
@@ -197,7 +197,7 @@ void ImpressionDesJournaux::imprimerReport(const char* libelle, double debit, do
     m_document->TerminerTableau();
 }
 
-void ImpressionDesJournaux::ImprimerJournal(const AnneeEcritures& annee)
+void ImpressionDesJournaux::ImprimerJournal(const LectureAnnee& annee)
 {
     CurseurAttente attente;
     const JournalImprime j = CalculerJournal(m_ctx, annee, dateDebut(), dateFin(), m_journal);

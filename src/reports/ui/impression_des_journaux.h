@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class AnneeEcritures;
+class LectureAnnee;
 class QCheckBox;
 class QTableWidget;
 struct JournalImprime;
@@ -26,9 +26,9 @@ public:
 private:
     void enTetePage();
     void ImprimerEnTetesJournal();
-    void ImprimerJournal(const AnneeEcritures& annee);
+    void ImprimerJournal(const LectureAnnee& annee);
     void imprimerReport(const char* libelle, double debit, double credit);
-    void exporter(const AnneeEcritures& annee, const std::vector<int16_t>& journaux);
+    void exporter(const LectureAnnee& annee, const std::vector<int16_t>& journaux);
 
     int16_t m_journal = 0;        // row of TableJournaux being printed, 0 for all
     bool m_dansTableau = false;   // a page begun now repeats the column headings

@@ -2,6 +2,7 @@
 
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "ledger/lecture_annee.h"
 #include "ledger/ui/curseur_attente.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "platform/appel_noyau.h"
@@ -10,7 +11,6 @@
 #include "platform/services_impression.h"
 #include "platform/taille_minimale.h"
 #include "reports/grand_livre.h"
-#include "reports/lecture_annee_livres.h"
 #include "reports/ui/tableau_grand_livre.h"
 #include "storage/contexte.h"
 
@@ -124,7 +124,7 @@ bool ImpressionGrandLivreAnalyse::valider()
     criteres.dateDebut = dateDebut();
     criteres.dateFin = dateFin();
     for (int l : lignes) criteres.comptesAnalytiques.push_back(IndexCompteA(m_ctx, ListeComptes->item(l, 0)->text().toStdString()));
-    AnneeEcritures annee;
+    LectureAnnee annee;
     if (!appelerNoyau(this, m_ctx, [&] { return annee.lire(m_ctx); })) return false;
     {
         CurseurAttente attente;

@@ -2,13 +2,13 @@
 
 #include "ledger/comptes.h"
 #include "ledger/impression_plan.h"
+#include "ledger/lecture_annee.h"
 #include "ledger/ui/curseur_attente.h"
 #include "platform/appel_noyau.h"
 #include "platform/document_impression.h"
 #include "platform/message_box.h"
 #include "platform/services_impression.h"
 #include "reports/grand_livre.h"
-#include "reports/lecture_annee_livres.h"
 #include "reports/ui/tableau_grand_livre.h"
 #include "storage/contexte.h"
 
@@ -111,7 +111,7 @@ bool ImpressionGrandLivreGeneral::valider()
     m_compteIni = bornes.debut;
     m_compteFin = bornes.fin;
 
-    AnneeEcritures annee;
+    LectureAnnee annee;
     if (!appelerNoyau(this, m_ctx, [&] { return annee.lire(m_ctx); })) return false;
     {
         CurseurAttente attente;
