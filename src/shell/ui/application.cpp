@@ -7,6 +7,7 @@
 #include "ledger/ui/enregistrement_dossier.h"
 #include "reports/ui/frm_liste_budgets.h"
 #include "parties/ui/fenetres_tiers.h"
+#include "parties/ui/fenetres_import_tiers.h"
 #include "reports/ui/fenetres_balances.h"
 #include "reports/ui/fenetres_livres.h"
 
@@ -41,6 +42,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresConsultation();
     enregistrerFenetresBudgets();
     enregistrerFenetresTiers();
+    enregistrerFenetresImportTiers();
     enregistrerFenetresBalances();
     enregistrerFenetresSyntheses();
     enregistrerFenetresLivres();
