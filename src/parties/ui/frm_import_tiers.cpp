@@ -202,29 +202,43 @@ void Frm_Import_Tiers::showEvent(QShowEvent* evenement)
     // The file is asked for once the window stands in its frame; later, each
     // time the user comes back to it from another window while the preview is
     // still empty (not when our own dialog or message gives it back the focus).
-    QTimer::singleShot(0, this, &Frm_Import_Tiers::activation);
+    demanderActivation();
     auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (QMdiArea* zone = cadre ? cadre->mdiArea() : nullptr) {
         connect(zone, &QMdiArea::subWindowActivated, this, [this, cadre](QMdiSubWindow* active) {
-            if (!active) return;
+            if (!active || m_activationEnCours) return;
             if (active != cadre) {
                 m_autreFenetreActivee = true;
             } else if (m_autreFenetreActivee) {
                 m_autreFenetreActivee = false;
-                QTimer::singleShot(0, this, &Frm_Import_Tiers::activation);
+                demanderActivation();
             }
         });
     }
 }
 
+void Frm_Import_Tiers::demanderActivation()
+{
+    if (m_activationDemandee) return;
+    m_activationDemandee = true;
+    QTimer::singleShot(0, this, &Frm_Import_Tiers::activation);
+}
+
 void Frm_Import_Tiers::activation()
 {
+    m_activationDemandee = false;
     if (m_activationEnCours || TList1->NombreLignes() > 0) return;
     m_activationEnCours = true;
     ChoisirFichier();
     AfficherMessage(this, m_ctx, kMsgChoixFichierImport);
     m_autreFenetreActivee = false;
     m_activationEnCours = false;
+    // The keyboard comes back to the window once the dialogs are gone.
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        window()->activateWindow();
+        QApplication::setActiveWindow(window());
+        Cmd_ChoixFichierImport->setFocus();
+    }
 }
 
 void Frm_Import_Tiers::reinitialiserCorrespondance()
@@ -333,17 +347,18 @@ void Frm_Import_Tiers::choisirColonne(int item)
 
 void Frm_Import_Tiers::ToutSelectionner()
 {
-    if (TList1->NombreLignes() == 0) return;
-    TList1->SuspendreAffichage();
-    TList1->selectAll();
-    TList1->ReprendreAffichage();
+    const int n = TList1->NombreLignes();
+    if (n == 0) return;
+    QAbstractItemModel* m = TList1->model();
+    // One selection change for every row (the grid's suspension would reset
+    // the rows, and the selection with them).
+    TList1->selectionModel()->select(QItemSelection(m->index(0, 0), m->index(n - 1, m->columnCount() - 1)),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void Frm_Import_Tiers::ToutEnlever()
 {
-    TList1->SuspendreAffichage();
     TList1->clearSelection();
-    TList1->ReprendreAffichage();
 }
 
 void Frm_Import_Tiers::Importer()
@@ -360,7 +375,6 @@ void Frm_Import_Tiers::Importer()
         return ImporterTiers(m_ctx, m_apercu, selection, bilan);
     });
     // The selection follows the rows written (taken out) and the others (kept).
-    TList1->SuspendreAffichage();
     QItemSelection garde;
     for (int r = 1; r <= n && r <= static_cast<int>(selection.size()); ++r) {
         if (!selection[std::size_t(r - 1)]) continue;
@@ -370,7 +384,6 @@ void Frm_Import_Tiers::Importer()
         r = fin;
     }
     modele->select(garde, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    TList1->ReprendreAffichage();
     if (!fait) return;
     if (!bilan.nomsRefuses.empty())
         AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2CodesDejaPresents, q(bilan.nomsRefuses)), 64, QString());

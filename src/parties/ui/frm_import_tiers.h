@@ -52,6 +52,7 @@ protected:
     void showEvent(QShowEvent* evenement) override;
 
 private:
+    void demanderActivation();
     void activation();
     void reinitialiserCorrespondance();
     void afficherCorrespondance();
@@ -65,6 +66,7 @@ private:
     std::vector<LigneApercu> m_apercu;
     bool m_premiereActivation = true;
     bool m_activationEnCours = false;
+    bool m_activationDemandee = false;
     bool m_autreFenetreActivee = false;
     bool m_placement = false;
 };

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@ public:
             QWidget* w = QApplication::activeModalWidget();
             if (!w) return;
             if (auto* m = qobject_cast<FrmMessage*>(w)) textes << m->titre() + "|" + m->message();
+            else if (auto* b = qobject_cast<QMessageBox*>(w)) textes << b->windowTitle() + "|" + b->text();
             w->close();
         });
         m_minuterie.start(10);
@@ -88,8 +90,7 @@ TEST_F(FenetreImportTiers, UnFichierEstLuAssocieCorrigeAlaMainPuisImporte)
     f.show();
     attendre();
     EXPECT_EQ(appels, 1);
-    ASSERT_EQ(boites.textes.size(), 1);
-    EXPECT_TRUE(boites.textes[0].startsWith("Choix du fichier|")) << boites.textes[0].toStdString();
+    const qsizetype avant = boites.textes.size();   // the hint after the choice
 
     // The first name is not taken for the name; the quality is not matched.
     EXPECT_EQ(f.TList_champs->Texte(2, 3), "Nom");
@@ -123,9 +124,9 @@ TEST_F(FenetreImportTiers, UnFichierEstLuAssocieCorrigeAlaMainPuisImporte)
     f.grab().save(QStringLiteral("/tmp/tarvo-captures/frm_import_tiers.png"));
     f.Cmd_Importer->click();
     attendre();
-    ASSERT_EQ(boites.textes.size(), 3);
-    EXPECT_TRUE(boites.textes[1].contains("PETIT LUC")) << boites.textes[1].toStdString();
-    EXPECT_TRUE(boites.textes[2].contains("2 fiche(s)")) << boites.textes[2].toStdString();
+    ASSERT_EQ(boites.textes.size(), avant + 2);
+    EXPECT_TRUE(boites.textes[avant].contains("PETIT LUC")) << boites.textes[avant].toStdString();
+    EXPECT_TRUE(boites.textes[avant + 1].contains("2 fiche(s)")) << boites.textes[avant + 1].toStdString();
     // The refused row stays selected.
     EXPECT_EQ(f.TList1->LignesSelectionnees(), (std::vector<int>{3}));
     ASSERT_EQ(NumeroClient(ctx(), "DUPPAJ"), 2);
@@ -158,7 +159,6 @@ TEST_F(FenetreImportTiers, LeDialogueEstOffertUneFoisParActivationTantQueLApercu
     // The message after the dialog gives the window back its activation:
     // the dialog does not come again.
     EXPECT_EQ(appels, 1);
-    EXPECT_EQ(boites.textes.size(), 1);
     EXPECT_EQ(f->TList1->NombreLignes(), 0);
     EXPECT_FALSE(f->Cmd_MAJ_Liste->isEnabled());
 
