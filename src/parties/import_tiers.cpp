@@ -11,6 +11,7 @@
 #include "storage/registre.h"
 
 #include <algorithm>
+#include <fstream>
 #include <numeric>
 #include <optional>
 #include <system_error>
@@ -111,7 +112,10 @@ private:
             }
             // Plain text up to the next separator or line end; a quote here is
             // an ordinary character.
-            while (m_i < m_t.size() && !separateur(m_t[m_i]) && !finDeLigne(m_t[m_i])) champ += m_t[m_i++];
+            std::size_t fin = m_t.find_first_of("\t;\r\n", m_i);
+            if (fin == std::string_view::npos) fin = m_t.size();
+            champ.append(m_t.substr(m_i, fin - m_i));
+            m_i = fin;
             if (m_i < m_t.size() && separateur(m_t[m_i])) {
                 ++m_i;
                 garder();
@@ -129,6 +133,17 @@ private:
 };
 
 // ---- mapping ----
+
+// Capitals; plain ASCII texts (most of a file) without the detour through code points.
+std::string majuscules(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return Majuscules(s);
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
 
 bool correspond(const std::string& nom, const char* motif) { return TexteContientMots(nom, motif); }
 
@@ -156,7 +171,7 @@ std::string champ(const std::vector<std::string>& ligne, int position)
 
 std::string civilite(const std::string& valeur)
 {
-    const std::string c = Majuscules(sansBlancs(valeur));
+    const std::string c = majuscules(sansBlancs(valeur));
     if (c == "MONSIEUR") return "M.";
     if (c == "MADAME") return "MME";
     if (c == "MADEMOISELLE") return "MLLE";
@@ -190,7 +205,7 @@ std::string codeFabrique(const std::string& nom, const std::string& ville)
 // split at its last blank among the characters 2 to 40.
 void couperAdresse(std::string& ligne1, std::string& ligne2)
 {
-    if (!ligne2.empty()) return;
+    if (!ligne2.empty() || ligne1.size() <= 40) return;
     const std::u32string a = versCodePoints(ligne1);
     if (a.size() <= 40) return;
     for (std::size_t p = 39; p >= 1; --p) {
@@ -233,11 +248,11 @@ Enr_Client fiche(const Contexte& ctx, const LigneApercu& l)
     c.CompteG = ctx.DossierCommercialCourant.CompteClients;
     c.Secteur = ctx.DossierCommercialCourant.SecteurClients;
     c.Solde = 0.0;
-    c.TypeClient = Majuscules(l[10]);
+    c.TypeClient = majuscules(l[10]);
     c.Telephones = TelephonesJoints(l[6], l[7], l[8]);
     c.Courriel = l[9];
     c.Autres = AutresJoints(l[15], l[16], l[17]);
-    c.Qualite = Majuscules(l[11]);
+    c.Qualite = majuscules(l[11]);
     c.QualiteDu = l[12];
     c.QualiteAu = l[13];
     CopierAdresseDansSeconde(c);
@@ -277,7 +292,15 @@ Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& tab
         return ErreurHP2(kHp2ImportTropVolumineux,
                          {chemin.filename().string(), std::to_string(kTailleMaxImport / (1024u * 1024u))});
     std::string octets;
-    if (Resultat r = lireFichierEntier(chemin, octets)) return r;
+    std::ifstream f(chemin, std::ios::binary);
+    if (f && !ec) {
+        octets.resize(static_cast<std::size_t>(taille));
+        f.read(octets.data(), static_cast<std::streamsize>(octets.size()));
+        octets.resize(static_cast<std::size_t>(f.gcount()));
+    }
+    if (!f && !f.eof()) {
+        if (Resultat r = lireFichierEntier(chemin, octets)) return r;   // the usual report of the failure
+    }
     table = LireTexteImport(octets);
     return std::nullopt;
 }
@@ -363,12 +386,12 @@ std::vector<LigneApercu> ConstruireApercu(const TableImport& table, const Corres
         const std::vector<std::string>& ligne = table.lignes[i];
         const auto F = [&](int k) { return champ(ligne, pos[static_cast<std::size_t>(k - 1)]); };
         LigneApercu l;
-        l[0] = debutUtf8(Majuscules(sansBlancs(F(1))), 6);
+        l[0] = debutUtf8(majuscules(sansBlancs(F(1))), 6);
         l[1] = civilite(F(2));
-        l[2] = Majuscules(joint(F(3), F(4)));
+        l[2] = majuscules(joint(F(3), F(4)));
         l[3] = F(5);
         l[4] = F(6);
-        l[5] = gaucheSansBlancs(Majuscules(joint(F(7), F(8))));
+        l[5] = gaucheSansBlancs(majuscules(joint(F(7), F(8))));
         for (int k = 9; k <= kChampsImport; ++k) l[static_cast<std::size_t>(k - 3)] = F(k);
         if (l[0].empty()) l[0] = codeFabrique(l[2], l[5]);
         couperAdresse(l[3], l[4]);
@@ -409,7 +432,10 @@ Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, st
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
     const int64_t premier = ctx.NombreClients + 1;
+    const std::size_t choisies = static_cast<std::size_t>(std::count(selection.begin(), selection.end(), true));
     std::string fiches, index;
+    fiches.reserve(choisies * 620);
+    index.reserve(choisies * 6);
     std::vector<std::size_t> ecrites;
     std::vector<std::string> qualites, types;
     std::unordered_set<std::string> qualitesVues, typesVues;

@@ -189,6 +189,13 @@ Frm_Import_Tiers::Frm_Import_Tiers(Contexte& ctx, QWidget* parent) : QWidget(par
     DefinirBoutonAnnuler(this, Cmd_Fermer);
 }
 
+void Frm_Import_Tiers::resizeEvent(QResizeEvent* evenement)
+{
+    QWidget::resizeEvent(evenement);
+    // The column names take the width the field names leave.
+    TList_champs->DefinirLargeurColonne(2, std::max(1500, static_cast<int>(TwipsDePixels(TList_champs->width())) - 1850));
+}
+
 void Frm_Import_Tiers::boutonsApercu(bool actifs)
 {
     for (QPushButton* b : {Cmd_ToutEnlever, Cmd_ToutSelectionner, Cmd_Importer}) b->setEnabled(actifs);

@@ -50,6 +50,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
+    void resizeEvent(QResizeEvent* evenement) override;
 
 private:
     void demanderActivation();
