@@ -7,6 +7,7 @@
 #include "ledger/ui/enregistrement_dossier.h"
 #include "reports/ui/frm_liste_budgets.h"
 #include "parties/ui/fenetres_tiers.h"
+#include "parties/ui/fenetres_import_tiers.h"
 #include "reports/ui/fenetres_balances.h"
 #include "reports/ui/fenetres_livres.h"
 #include "receivables/ui/fenetres_recouvrements.h"
@@ -43,6 +44,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresConsultation();
     enregistrerFenetresBudgets();
     enregistrerFenetresTiers();
+    enregistrerFenetresImportTiers();
     enregistrerFenetresBalances();
     enregistrerFenetresSyntheses();
     enregistrerFenetresLivres();

@@ -1,0 +1,93 @@
+// The import of customers, members and donors from a text file made by
+// another program (a spreadsheet, an address book): the reading of the file,
+// the matching of its header to the twenty fields the import knows, the
+// preview rows, and their append to the customer file with the new
+// qualities and types added to their lists.
+#pragma once
+#include "common/erreur.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Contexte;
+
+// Columns of a file line that are kept (the header offers at most 30).
+inline constexpr int kMaxColonnesImport = 30;
+// The target fields of the mapping, numbered from 1.
+inline constexpr int kChampsImport = 20;
+// The preview columns, numbered from 1.
+inline constexpr int kColonnesApercu = 18;
+// Files larger than this are refused before being read.
+inline constexpr std::size_t kTailleMaxImport = 64u * 1024u * 1024u;
+
+inline constexpr int kMsgAucuneLigneChoisie = 158;
+// HP2: names refused because their code exists (word: the names, one a line).
+inline constexpr int kHp2CodesDejaPresents = 161;
+// HP2: the count of records imported (word: the count).
+inline constexpr int kHp2FichesImportees = 162;
+// HP2: the customer file filled up during an import (words: file name, limit).
+inline constexpr int kHp2ImportFichierPlein = 810;
+// HP2: the import file is too large (words: file name, limit in MB).
+inline constexpr int kHp2ImportTropVolumineux = 811;
+
+// The lines of an import file split into fields (line 0 is the header).
+// Fields are separated by TAB or ";" outside quotes; a field that begins
+// with a quote runs to its closing quote ("" inside is one quote; separators
+// and line breaks inside belong to it, a line break becoming a blank); a
+// quote elsewhere is an ordinary character, and a quote that is never closed
+// makes the rest of its line one field, as it stands. Lines end with CR LF,
+// LF or CR. The text is UTF-8 (with or without BOM) or code page 1252.
+struct TableImport {
+    std::vector<std::vector<std::string>> lignes;   // at most kMaxColonnesImport fields each
+};
+[[nodiscard]] TableImport LireTexteImport(std::string_view octets);
+[[nodiscard]] Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& table);
+
+// The column names of the header, trimmed: from the first up to 30,
+// stopping at the first empty one. Name k is file column k.
+[[nodiscard]] std::vector<std::string> ColonnesEntete(const TableImport& table);
+
+// A target field: its caption and the patterns that map a column to it.
+struct ChampImport {
+    const char* nom;
+    std::vector<const char*> motifs;
+};
+[[nodiscard]] const std::array<ChampImport, kChampsImport>& ChampsImport();
+
+// The file column (1 for the first, 0 for none) that feeds each target
+// field: element k - 1 for field k.
+using CorrespondanceImport = std::array<int, kChampsImport>;
+
+// Maps every field still unmapped to the first column whose name matches one
+// of its patterns, in file order. The first-name column is not taken for the
+// name while another column holds a name that is not a first name; a column
+// never feeds both the name and the first name, nor both the postal code and
+// the town (the field mapped first keeps it).
+void AssocierColonnes(const std::vector<std::string>& colonnes, CorrespondanceImport& correspondance);
+
+// One preview row: preview column c is element c - 1.
+using LigneApercu = std::array<std::string, kColonnesApercu>;
+
+// The preview of every data line (the header skipped, empty lines kept),
+// completed (code made from the name and town when missing, a long first
+// address line split, quality dates as "dd/mm/yy") and sorted by code.
+[[nodiscard]] std::vector<LigneApercu> ConstruireApercu(const TableImport& table,
+                                                        const CorrespondanceImport& correspondance);
+
+struct BilanImport {
+    int importes = 0;          // records written
+    std::string nomsRefuses;   // one a line: rows whose code exists already
+    bool plein = false;        // the customer file filled up before the end
+};
+
+// Appends the selected rows (in the order given) whose code is new to the
+// customer file and its code index, then adds the new qualities and types to
+// their lists. Rows written are deselected; refused rows, rows without code
+// and rows left when the file is full stay selected. Refused: 118 while an
+// edit is in progress, 158 when no row is selected; nothing is written then.
+[[nodiscard]] Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes,
+                                     std::vector<bool>& selection, BilanImport& bilan);

@@ -1,0 +1,4 @@
+// Registration of the import window of customers, members and donors.
+#pragma once
+
+void enregistrerFenetresImportTiers();

@@ -1,0 +1,327 @@
+// The import of third parties: the reading of the file, the mapping of its
+// header, the preview rows and their append to the customer file.
+#include "support/dossier_tiers.h"
+
+#include "common/dates.h"
+#include "common/texte.h"
+#include "parties/clients.h"
+#include "parties/import_tiers.h"
+#include "parties/listes_reference.h"
+#include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lignes = std::vector<std::vector<std::string>>;
+
+CorrespondanceImport associer(const std::string& entete)
+{
+    CorrespondanceImport c{};
+    AssocierColonnes(ColonnesEntete(LireTexteImport(entete)), c);
+    return c;
+}
+
+// The mapped fields as "field:column".
+std::map<int, int> champsAssocies(const CorrespondanceImport& c)
+{
+    std::map<int, int> m;
+    for (int k = 1; k <= kChampsImport; ++k)
+        if (c[std::size_t(k - 1)] != 0) m[k] = c[std::size_t(k - 1)];
+    return m;
+}
+
+std::vector<LigneApercu> apercu(const std::string& texte)
+{
+    const TableImport t = LireTexteImport(texte);
+    CorrespondanceImport c{};
+    AssocierColonnes(ColonnesEntete(t), c);
+    return ConstruireApercu(t, c);
+}
+
+} // namespace
+
+TEST(LectureImport, LesGuillemetsSeparateursEtFinsDeLigneSeLisentCommeUnVraiCsv)
+{
+    struct Cas {
+        const char* nom;
+        std::string octets;
+        Lignes attendu;
+    };
+    const Cas cas[] = {
+        {"point-virgule entre guillemets", "\"B\xC3\xA2t. A; 2e \xC3\xA9tage\";x", {{"Bât. A; 2e étage", "x"}}},
+        {"tabulation entre guillemets", "\"a\tb\"\tc;d", {{"a\tb", "c", "d"}}},
+        {"guillemets doublés", "\"dit \"\"Jo\"\"\";\"\"\"\"", {{"dit \"Jo\"", "\""}}},
+        {"saut de ligne entre guillemets", "\"12 rue\r\nbis\";z\r\n\"a\nb\rc\";n", {{"12 rue bis", "z"}, {"a b c", "n"}}},
+        {"guillemet jamais fermé", "\"abc;def\r\nx;y", {{"\"abc;def"}, {"x", "y"}}},
+        {"guillemet ailleurs", "ab\"c;d\"e\"f;\"g\"h", {{"ab\"c", "d\"e\"f", "gh"}}},
+        {"fins de ligne CR LF, LF et CR", "a\r\nb\nc\rd\r\n", {{"a"}, {"b"}, {"c"}, {"d"}}},
+        {"ligne vide gardée", "a\r\n\r\nb", {{"a"}, {""}, {"b"}}},
+        {"BOM", "\xEF\xBB\xBFNom;Ville", {{"Nom", "Ville"}}},
+        {"é en 1252", "R\xE9mi;\xE9t\xE9", {{"Rémi", "été"}}},
+        {"é en UTF-8", "R\xC3\xA9mi;\xC3\xA9t\xC3\xA9", {{"Rémi", "été"}}},
+        {"champs vides", ";;\t", {{"", "", "", ""}}},
+        {"fichier vide", "", {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(LireTexteImport(c.octets).lignes, c.attendu);
+    }
+}
+
+TEST(LectureImport, AucuneEntreeNeFaitTomberNiBoucler)
+{
+    // Columns beyond 30 are dropped; a huge line and a file of lone quotes
+    // are read in one pass.
+    const TableImport large = LireTexteImport(std::string(200000, ';'));
+    ASSERT_EQ(large.lignes.size(), 1u);
+    EXPECT_EQ(large.lignes[0].size(), std::size_t(kMaxColonnesImport));
+    std::string guillemets;
+    for (int i = 0; i < 50000; ++i) guillemets += "\"a;\"\"b\r\n";
+    const auto debut = std::chrono::steady_clock::now();
+    const TableImport t = LireTexteImport(guillemets);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(20));
+    // Each line's opening quote is closed by the next line's: pairs of lines.
+    ASSERT_EQ(t.lignes.size(), 25000u);
+    EXPECT_EQ(t.lignes[0], (std::vector<std::string>{"a;\"b a", "b"}));
+    std::mt19937 alea(25);
+    for (int essai = 0; essai < 200; ++essai) {
+        std::string octets(std::size_t(alea() % 2000), '\0');
+        for (char& o : octets) o = "\"\r\n;\tab\xC3\xE9\0"[alea() % 11];
+        const TableImport r = LireTexteImport(octets);
+        for (const auto& l : r.lignes) EXPECT_LE(l.size(), std::size_t(kMaxColonnesImport));
+        CorrespondanceImport c{};
+        AssocierColonnes(ColonnesEntete(r), c);
+        (void)ConstruireApercu(r, c);
+    }
+}
+
+TEST(AssociationImport, LesEntetesCourantsTrouventLeursChamps)
+{
+    struct Cas {
+        const char* entete;
+        std::map<int, int> attendu;   // field -> column
+    };
+    const Cas cas[] = {
+        {"Nom;Prénom;Adresse 1;Adresse 2;Adresse 3;Tél;Email", {{3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}, {9, 6}, {12, 7}}},
+        {"Code postal;Téléphone", {{7, 1}, {9, 2}}},
+        {"Nom;E-mail;Mail pro", {{3, 1}, {12, 2}}},
+        {"Code-client;Civilité;Ville;Fax;Portable;Date de naissance;Autre 1;Autre 2;Autre 3",
+         {{1, 1}, {2, 2}, {8, 3}, {10, 4}, {11, 5}, {17, 6}, {18, 7}, {19, 8}, {20, 9}}},
+        // The first name before the name: each goes to its own field.
+        {"Prénom;Nom", {{3, 2}, {4, 1}}},
+        // One column for two fields: the first field keeps it.
+        {"Nom et prénom;Code postal et ville", {{3, 1}, {7, 2}}},
+        {"Prénom", {{3, 1}}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.entete);
+        EXPECT_EQ(champsAssocies(associer(c.entete)), c.attendu);
+    }
+    // An empty fourth name ends the columns offered.
+    EXPECT_EQ(ColonnesEntete(LireTexteImport("Nom; Ville ;Tel;;Email\r\nx")),
+              (std::vector<std::string>{"Nom", "Ville", "Tel"}));
+    // A field already mapped by hand keeps its column; the others are matched.
+    CorrespondanceImport c{};
+    c[2] = 2;
+    AssocierColonnes({"Nom", "Raison sociale", "Ville"}, c);
+    EXPECT_EQ(champsAssocies(c), (std::map<int, int>{{3, 2}, {8, 3}}));
+}
+
+TEST(ApercuImport, LesCellulesSontFormeesCompleteesEtTriees)
+{
+    const std::vector<LigneApercu> a = apercu(
+        "Code-client;Civilité;Nom;Prénom;Adresse;Adresse 2;Code postal;Ville;Tél\r\n"
+        "zz9;madame;Martin;Anne  ;1;;75012;Paris;\"01\t02\"\r\n"   // a TAB inside a value
+        ";Mlle.;Durand;;" + std::string(30, 'x') + " 12 rue de la Grande Fontaine;;  69001;lyon\r\n"
+        ";Monsieur;de la Tour; Luc;2;;;\r\n"
+        ";mme;Petit;Marie;;;44000;Nantes\r\n"
+        "ab;MADEMOISELLE\r\n");   // a short line: empty fields
+    ASSERT_EQ(a.size(), 5u);
+    // Sorted by code; a missing code is made of the name, the postal code
+    // and the initial that follows the first blank from the fourth character.
+    std::vector<std::string> codes;
+    for (const LigneApercu& l : a) codes.push_back(l[0]);
+    EXPECT_EQ(codes, (std::vector<std::string>{"AB", "DELT", "DUR69", "PET44M", "ZZ9"}));
+    EXPECT_EQ(a[4][1], "MME");
+    EXPECT_EQ(a[2][1], "MLLE");
+    EXPECT_EQ(a[1][1], "M.");
+    EXPECT_EQ(a[3][1], "MME");
+    EXPECT_EQ(a[0][1], "MLLE");
+    EXPECT_EQ(a[4][2], "MARTIN ANNE");
+    EXPECT_EQ(a[1][2], "DE LA TOUR  LUC");
+    EXPECT_EQ(a[4][5], "75012 PARIS");
+    EXPECT_EQ(a[2][5], "69001 LYON");
+    EXPECT_EQ(a[4][6], "01 02");
+    // 59 characters with no second line: split at the last blank within 40.
+    EXPECT_EQ(a[2][3], std::string(30, 'x') + " 12 rue");
+    EXPECT_EQ(a[2][4], "de la Grande Fontaine");
+    EXPECT_EQ(a[0][2], "");
+    EXPECT_EQ(a[0][17], "");
+}
+
+TEST(ApercuImport, LesDatesDeQualiteSontLuesEtLaColonneCommuneNeSeRepetePas)
+{
+    const TableImport t = LireTexteImport("Nom et prénom;Du;Au;Né le;Ville et code postal\r\n"
+                                          "Dupont Jean;14/07/2024;2024;1/2/1950;75001 Paris\r\n"
+                                          "Durand;mardi;01032024;;\r\n");
+    CorrespondanceImport c{};
+    AssocierColonnes(ColonnesEntete(t), c);
+    c[14] = 2;   // "Qualité du"
+    c[15] = 3;   // "Qualité jusqu'au"
+    c[16] = 4;   // "Date naissance"
+    c[3] = 1;    // the same column chosen by hand for the first name: not repeated
+    c[6] = 5;
+    c[7] = 5;
+    const std::vector<LigneApercu> a = ConstruireApercu(t, c);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0][2], "DUPONT JEAN");
+    EXPECT_EQ(a[0][5], "75001 PARIS");
+    EXPECT_EQ(a[0][12], "14/07/24");
+    EXPECT_EQ(a[0][13], "");
+    EXPECT_EQ(a[0][14], "1/2/1950");   // the birth date as read
+    EXPECT_EQ(a[1][12], "");
+    EXPECT_EQ(a[1][13], "01/03/24");
+}
+
+class ImportTiers : public DossierTiers {
+protected:
+    std::vector<LigneApercu> lignes(const std::string& corps, std::vector<std::pair<int, int>> aLaMain = {})
+    {
+        const TableImport t = LireTexteImport("Code-client;Nom;Ville;Qualité;Type;Naissance;Tél;Fax;Autre 1\r\n" + corps);
+        CorrespondanceImport c{};
+        for (auto [champ, colonne] : aLaMain) c[std::size_t(champ - 1)] = colonne;
+        AssocierColonnes(ColonnesEntete(t), c);
+        return ConstruireApercu(t, c);
+    }
+    std::vector<std::string> liste(int fichier)
+    {
+        std::vector<std::string> l;
+        EXPECT_FALSE(LireListe(ctx(), fichier, l));
+        return l;
+    }
+};
+
+TEST_F(ImportTiers, LesCodesNouveauxSontAjoutesEtLesAutresNommesEtLaissesSelectionnes)
+{
+    ajouterClient("EXIST1", "DEJA LA");
+    ajouterClient("HORS", "PARTI", "", true);
+    ASSERT_FALSE(EcrireListe(ctx(), Fic_Qualites, {"Trésorier"}));
+    const std::vector<LigneApercu> l = lignes(
+        "A1;Alpha;Paris;trésorier;membre;12/03/1960;01;02;note\r\n"
+        "A1;Alpha bis;Lyon\r\n"          // same code as the row before
+        "EXIST1;Existant\r\n"             // code in the file
+        "hors;Hors liste\r\n"             // code of a third party off the lists
+        "B2;Beta;;président;;pas une date\r\n"
+        "C3;Gamma\r\n",
+        {{14, 4}, {13, 5}, {17, 6}});
+    ASSERT_EQ(l.size(), 6u);
+    std::vector<bool> sel(l.size(), true);
+    sel[3] = false;   // C3 not selected
+    BilanImport b;
+    ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
+    EXPECT_EQ(b.importes, 2);
+    EXPECT_EQ(b.nomsRefuses, "ALPHA BIS\nEXISTANT\nHORS LISTE");
+    EXPECT_FALSE(b.plein);
+    // Grid order: A1, A1, B2, C3, EXIST1, HORS; refused rows stay selected.
+    EXPECT_EQ(sel, (std::vector<bool>{false, true, false, false, true, true}));
+
+    ASSERT_EQ(NumeroClient(ctx(), "A1"), 3);
+    ASSERT_EQ(NumeroClient(ctx(), "B2"), 4);
+    EXPECT_EQ(NumeroClient(ctx(), "C3"), 0);
+    Enr_Client c;
+    ASSERT_FALSE(LireClient(ctx(), 3, c));
+    EXPECT_EQ(droiteSansBlancs(c.Nom), "ALPHA");
+    EXPECT_EQ(droiteSansBlancs(c.Qualite), "TRÉSORIER");
+    EXPECT_EQ(droiteSansBlancs(c.TypeClient), "MEMBRE");
+    EXPECT_EQ(c.CompteG, ctx().DossierCommercialCourant.CompteClients);
+    EXPECT_EQ(c.Secteur, ctx().DossierCommercialCourant.SecteurClients);
+    EXPECT_EQ(c.Categorie, 0);
+    EXPECT_EQ(c.AssujettiTVA, 0);
+    EXPECT_EQ(c.HorsListes, "N");
+    EXPECT_TRUE(SecondeAdresseEgale(c));
+    EXPECT_EQ(droiteSansBlancs(c.Adresse3Livraison), "PARIS");
+    EXPECT_EQ(TelephoneClient(c, 0), "01");
+    EXPECT_EQ(TelephoneClient(c, 1), "02");
+    EXPECT_EQ(droiteSansBlancs(c.Autres), "note\t\t");
+    EXPECT_EQ(c.DateNaissance, JourMoisAnVersSerie(12, 3, 1960));
+    ASSERT_FALSE(LireClient(ctx(), 4, c));
+    EXPECT_EQ(c.DateNaissance, 0.0);
+    EXPECT_EQ(droiteSansBlancs(c.Qualite), "PRÉSIDENT");
+
+    // The qualities list gains the upper-cased ones even beside another case.
+    EXPECT_EQ(liste(Fic_Qualites), (std::vector<std::string>{"Trésorier", "TRÉSORIER", "PRÉSIDENT"}));
+    EXPECT_EQ(liste(Fic_TypesClients), (std::vector<std::string>{"MEMBRE"}));
+
+    // A second run refuses the same rows again and writes nothing.
+    ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
+    EXPECT_EQ(b.importes, 0);
+    EXPECT_EQ(b.nomsRefuses, "ALPHA BIS\nEXISTANT\nHORS LISTE");
+    EXPECT_EQ(ctx().NombreClients, 4);
+}
+
+TEST_F(ImportTiers, UneSaisieEnCoursOuAucuneLigneChoisieNeRienEcrit)
+{
+    const std::vector<LigneApercu> l = lignes("A1;Alpha\r\n;\r\n");
+    std::vector<bool> sel(l.size(), false);
+    BilanImport b;
+    Resultat r = ImporterTiers(ctx(), l, sel, b);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, 158);
+    sel.assign(l.size(), true);
+    ctx().SaisieEnCours = 100;
+    r = ImporterTiers(ctx(), l, sel, b);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, 118);
+    EXPECT_EQ(ctx().NombreClients, 0);
+    // A row without code (no name, no town) is passed over and stays selected.
+    ctx().SaisieEnCours = 0;
+    ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
+    EXPECT_EQ(b.importes, 1);
+    EXPECT_EQ(b.nomsRefuses, "");
+    EXPECT_EQ(sel, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ImportTiers, UnFichierPleinArreteLImportEtGardeLesLignesRestantes)
+{
+    // A customer file two records short of its limit.
+    const fs::path fichier = CheminFichier(ctx(), Fic_Clients);
+    {
+        Enr_Client c;
+        c.Code = "ZZZZZZ";
+        std::string octets;
+        for (int i = 0; i < kMaxClients - 2; ++i) octets += ecrire(c);
+        ASSERT_FALSE(ecrireFichierAtomique(fichier, octets));
+        ASSERT_FALSE(ReindexerClients(ctx()));
+    }
+    const std::vector<LigneApercu> l = lignes("A1;Un\r\nA2;Deux\r\nA3;Trois\r\nA4;Quatre\r\n");
+    std::vector<bool> sel(l.size(), true);
+    BilanImport b;
+    ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
+    EXPECT_TRUE(b.plein);
+    EXPECT_EQ(b.importes, 2);
+    EXPECT_EQ(sel, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(ctx().NombreClients, kMaxClients);
+    EXPECT_EQ(NumeroClient(ctx(), "A2"), kMaxClients);
+}
+
+TEST_F(ImportTiers, LaListeDesNomsRefusesSArreteApresDeuxCentCinquanteCinqCaracteres)
+{
+    std::string corps;
+    for (int i = 0; i < 40; ++i) corps += "D;Nom numero " + std::to_string(i) + "\r\n";
+    const std::vector<LigneApercu> l = lignes(corps);
+    std::vector<bool> sel(l.size(), true);
+    BilanImport b;
+    ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
+    EXPECT_EQ(b.importes, 1);
+    ASSERT_GE(b.nomsRefuses.size(), 4u);
+    EXPECT_EQ(b.nomsRefuses.substr(b.nomsRefuses.size() - 4), "\n...");
+    EXPECT_LT(b.nomsRefuses.size(), 255u + 20u);
+}
