@@ -102,11 +102,16 @@ constexpr std::size_t kMvtArticle = offsetChamp(&Enr_MouvementStock::Article);
 constexpr std::size_t kMvtQuantite = offsetChamp(&Enr_MouvementStock::Quantite);
 static_assert(kDonRegle == 269 && kPieceRegle == 241 && kArticleStock == 73 && kMvtQuantite == 50);
 
-// The account of a fee's debit is a cash or bank account (class 5).
-bool compteDeClasse5(const Contexte& ctx, int16_t compte)
+// The chart's records whose number, written in digits, begins with 5 (cash
+// and bank accounts); read once. A chart that cannot be read has none.
+std::vector<bool> comptesDeClasse5(const Contexte& ctx)
 {
-    const int32_t numero = NumeroCompteG(ctx, compte);
-    return numero > 0 && std::to_string(numero).front() == '5';
+    std::vector<Enr_CompteGeneral> plan;
+    if (!ctx.fichier(Fic_ComptesGeneraux).estOuvert() || LirePlanComptable(ctx, plan)) return {false};
+    std::vector<bool> classe5(plan.size() + 1, false);
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        classe5[i + 1] = plan[i].Numero > 0 && std::to_string(plan[i].Numero).front() == '5';
+    return classe5;
 }
 
 // The slots of a payment on the settled account (slot 0's account):
@@ -282,11 +287,13 @@ Resultat RecalculerReglements(Contexte& ctx)
     std::vector<double> regleCommandes(static_cast<std::size_t>(commandes.nombre) + 1, 0.0);
     std::vector<double> regleCotisations(static_cast<std::size_t>(dons.nombre) + 1, 0.0);
     const auto client = [&](int64_t c) -> double& { return soldesClients[place(c, clients.nombre)]; };
+    const std::vector<bool> classe5 = comptesDeClasse5(ctx);
+    const auto deClasse5 = [&](int64_t compte) { return classe5[place(compte, int64_t(classe5.size()) - 1)]; };
 
     // 1. Donations and fees: paid at once, or owed by the member.
     for (int64_t i = 1; i <= dons.nombre; ++i) {
         char& immediat = dons.enregistrement(i)[kDonImmediat];
-        if (immediat != 'O' && compteDeClasse5(ctx, dons.lire<int16_t>(i, kDonComptes + 2))) immediat = 'O';
+        if (immediat != 'O' && deClasse5(dons.lire<int16_t>(i, kDonComptes + 2))) immediat = 'O';
         const double montant = dons.lire<double>(i, kDonMontant);
         if (immediat == 'O') regleCotisations[static_cast<std::size_t>(i)] = montant;
         else client(dons.lire<int16_t>(i, kDonClient)) += montant;

@@ -7,6 +7,7 @@
 #include "ledger/ui/enregistrement_dossier.h"
 #include "reports/ui/frm_liste_budgets.h"
 #include "parties/ui/fenetres_tiers.h"
+#include "sales/ui/fenetres_articles.h"
 #include "reports/ui/fenetres_balances.h"
 #include "reports/ui/fenetres_livres.h"
 
@@ -44,6 +45,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresBalances();
     enregistrerFenetresSyntheses();
     enregistrerFenetresLivres();
+    enregistrerFenetresArticles();
 }
 
 int executerTarvo(int argc, char* argv[])
