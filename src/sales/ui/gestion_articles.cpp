@@ -253,8 +253,16 @@ void GestionArticles::abandonner() { ReinitialiserFenetre(); }
 
 bool GestionArticles::eventFilter(QObject* objet, QEvent* evenement)
 {
+    // The code combo box takes Escape for itself: the window's cancel button gets it first.
+    if (evenement->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+        evenement->accept();
+        QPushButton* annuler = m_enSaisie ? Cmd_Abandonner : Cmd_Quitter;
+        if (annuler->isEnabled()) annuler->click();
+        return true;
+    }
     if (evenement->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evenement);
+        if (k->key() == Qt::Key_Escape) return true;   // acted on at its shortcut override
         if (k->text() == QStringLiteral("+") && Cmd_Ajouter->isEnabled() && !m_enSaisie) {
             ajouter();
             return true;

@@ -246,7 +246,7 @@ void ListeMvtStock::codeChange()
 void ListeMvtStock::lister()
 {
     ListeMouvements->Vider();
-    ListeMouvements mouvements;
+    ::ListeMouvements mouvements;
     if (!appelerNoyau(this, m_ctx, [&] { return ListerMouvementsArticle(m_ctx, m_numero, mouvements); })) {
         CodeArticle->setFocus();
         return;

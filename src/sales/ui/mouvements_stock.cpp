@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -333,7 +334,7 @@ void MouvementsStock::valider()
 {
     // The list and the inventory show what this save may change.
     if (HoteFenetres* h = HotePrincipal())
-        for (const QString nom : {QStringLiteral("ListeMvtStock"), QStringLiteral("Inventaire")})
+        for (const QString& nom : {QStringLiteral("ListeMvtStock"), QStringLiteral("Inventaire")})
             if (QWidget* w = h->fenetreOuverte(nom)) w->close();
     SaisieMouvement saisie;
     saisie.numero = m_nouveau ? 0 : m_numero;
@@ -389,8 +390,16 @@ void MouvementsStock::showEvent(QShowEvent* evenement)
 
 bool MouvementsStock::eventFilter(QObject* objet, QEvent* evenement)
 {
+    // The code combo box takes Escape for itself: the window's cancel button gets it first.
+    if (evenement->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+        evenement->accept();
+        QPushButton* annuler = m_enSaisie ? Abandonner : Quitter;
+        if (annuler->isEnabled()) annuler->click();
+        return true;
+    }
     if (evenement->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evenement);
+        if (k->key() == Qt::Key_Escape) return true;   // acted on at its shortcut override
         if (objet == CodeArticle->lineEdit() && k->text() == QStringLiteral("*")) {
             etoile();
             return true;

@@ -16,6 +16,7 @@
 #include "storage/passage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -161,6 +162,7 @@ TEST_F(FenetresArticles, LeSelecteurRendLeCodeChoisiEtLaConsultationRien)
     int16_t n = 0;
     ASSERT_FALSE(EcrireArticle(ctx(), n, a));
     a.Code = "RETIRE";
+    a.Designation = "Ecrou";
     a.EnVente = "N";
     n = 0;
     ASSERT_FALSE(EcrireArticle(ctx(), n, a));
