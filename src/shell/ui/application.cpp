@@ -8,6 +8,7 @@
 #include "reports/ui/frm_liste_budgets.h"
 #include "parties/ui/fenetres_tiers.h"
 #include "parties/ui/fenetres_import_tiers.h"
+#include "sales/ui/fenetres_articles.h"
 #include "reports/ui/fenetres_balances.h"
 #include "reports/ui/fenetres_livres.h"
 #include "receivables/ui/fenetres_recouvrements.h"
@@ -50,6 +51,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresLivres();
     enregistrerFenetresRecouvrements();
     enregistrerFenetresRecapitulatifs();
+    enregistrerFenetresArticles();
 }
 
 int executerTarvo(int argc, char* argv[])

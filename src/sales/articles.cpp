@@ -1,0 +1,287 @@
+#include "sales/articles.h"
+
+#include "common/cp1252.h"
+#include "common/texte.h"
+#include "ledger/comptes.h"
+#include "storage/contexte.h"
+#include "storage/dossier.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kLongueurCode = 8;
+constexpr std::size_t kLongueurArticle = Disposition<Enr_Article>::taille;
+
+// The code as the index holds it: code page 1252, blank-padded or cut to 8 bytes.
+std::string codeIndex(std::string_view code)
+{
+    std::string octets = utf8VersCp1252(code);
+    octets.resize(kLongueurCode, ' ');
+    return octets;
+}
+
+bool slotBlanc(const char* p)
+{
+    for (std::size_t k = 0; k < kLongueurCode; ++k)
+        if (p[k] != ' ' && p[k] != '\0') return false;
+    return true;
+}
+
+std::string slotDe(const Enr_Article& a)
+{
+    return ArticleEnVente(a) ? codeIndex(a.Code) : std::string(kLongueurCode, ' ');
+}
+
+// Opens file 32 for its count and reads `n` records from the first into
+// `octets`; a file 32 that the caller holds open stays open.
+Resultat lireArticles(Contexte& ctx, std::string& octets)
+{
+    const bool ouvert = ctx.fichier(Fic_Articles).estOuvert();
+    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    const int64_t n = ctx.NombreArticles;
+    Resultat r = n > 0 ? ctx.fichier(Fic_Articles).lireBloc(1, n, octets) : Resultat{};
+    if (n <= 0) octets.clear();
+    if (!ouvert) FermerFichier(ctx, Fic_Articles);
+    return r;
+}
+
+// The index slots 1 to NombreArticles (the count of file 32 as it is now);
+// slots missing from a short index read as blanks.
+Resultat lireIndex(Contexte& ctx, std::string& octets)
+{
+    const bool ouvert = ctx.fichier(Fic_Articles).estOuvert();
+    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    if (!ouvert) FermerFichier(ctx, Fic_Articles);
+    if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return r;
+    FichierDonnees& index = ctx.fichier(Fic_CodesArticles);
+    const int64_t n = ctx.NombreArticles;
+    const int64_t presents = std::min<int64_t>(index.nombre(), n);
+    Resultat r = presents > 0 ? index.lireBloc(1, presents, octets) : Resultat{};
+    if (presents <= 0) octets.clear();
+    FermerFichier(ctx, Fic_CodesArticles);
+    octets.resize(static_cast<std::size_t>(std::max<int64_t>(n, 0)) * kLongueurCode, ' ');
+    return r;
+}
+
+// The code of record i (from 0) of a block of article records.
+std::string_view codeDansBloc(const std::string& articles, int64_t i)
+{
+    return std::string_view(articles).substr(static_cast<std::size_t>(i) * kLongueurArticle, kLongueurCode);
+}
+
+Erreur fichierPlein(const Contexte& ctx, int fichier, int limite)
+{
+    return ErreurHP2(kHp2FichierVentesPlein,
+                     {CheminFichier(ctx, fichier).filename().string(), std::to_string(limite)});
+}
+
+// Reads a whole file that may not exist, creating nothing: false when it is missing or unreadable.
+bool lireSiPresent(const fs::path& chemin, std::string& octets)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(chemin, ec)) return false;
+    return !lireFichierEntier(chemin, octets);
+}
+
+} // namespace
+
+bool ArticleEnVente(const Enr_Article& article) { return droiteSansBlancs(article.EnVente) != "N"; }
+
+int16_t NumeroArticle(Contexte& ctx, std::string_view code)
+{
+    if (droiteSansBlancs(code).empty()) return 0;
+    const std::string cherche = codeIndex(code);
+    std::string index;
+    if (lireIndex(ctx, index)) return 0;
+    const int64_t n = static_cast<int64_t>(index.size() / kLongueurCode);
+    std::string articles;
+    bool articlesLus = false;
+    for (int64_t i = 0; i < n; ++i) {
+        const char* slot = index.data() + i * kLongueurCode;
+        std::string_view code8(slot, kLongueurCode);
+        if (slotBlanc(slot)) {
+            // An article off sale (or an index slot lost): its record tells its code.
+            if (!articlesLus) {
+                if (lireArticles(ctx, articles)) return 0;
+                articlesLus = true;
+            }
+            if (static_cast<std::size_t>(i + 1) * kLongueurArticle > articles.size()) continue;
+            code8 = codeDansBloc(articles, i);
+        }
+        if (code8 == cherche) return static_cast<int16_t>(i + 1);
+    }
+    return 0;
+}
+
+Resultat RemplirCodesArticles(Contexte& ctx, bool avecHorsVente, std::vector<std::string>& codes)
+{
+    codes.clear();
+    std::string index;
+    if (Resultat r = lireIndex(ctx, index)) return r;
+    const int64_t n = static_cast<int64_t>(index.size() / kLongueurCode);
+    std::string articles;
+    bool articlesLus = false;
+    for (int64_t i = 0; i < n; ++i) {
+        const char* slot = index.data() + i * kLongueurCode;
+        if (!slotBlanc(slot)) {
+            codes.push_back(cp1252VersUtf8(droiteSansBlancs(std::string_view(slot, kLongueurCode))));
+        } else if (avecHorsVente) {
+            if (!articlesLus) {
+                if (Resultat r = lireArticles(ctx, articles)) return r;
+                articlesLus = true;
+            }
+            if (static_cast<std::size_t>(i + 1) * kLongueurArticle <= articles.size())
+                codes.push_back(cp1252VersUtf8(droiteSansBlancs(codeDansBloc(articles, i))));
+        }
+    }
+    return std::nullopt;
+}
+
+Resultat ReindexerArticles(Contexte& ctx)
+{
+    std::string articles;
+    if (Resultat r = lireArticles(ctx, articles)) return r;
+    const int64_t n = static_cast<int64_t>(articles.size() / kLongueurArticle);
+    std::string index;
+    index.reserve(static_cast<std::size_t>(n) * kLongueurCode);
+    constexpr std::size_t kOffsetEnVente = 83;
+    for (int64_t i = 0; i < n; ++i) {
+        if (articles[static_cast<std::size_t>(i) * kLongueurArticle + kOffsetEnVente] == 'N')
+            index.append(kLongueurCode, ' ');
+        else
+            index.append(codeDansBloc(articles, i));
+    }
+    FermerFichier(ctx, Fic_CodesArticles);
+    return ecrireFichierAtomique(CheminFichier(ctx, Fic_CodesArticles), index);
+}
+
+Resultat LireArticle(Contexte& ctx, int16_t numero, Enr_Article& article)
+{
+    const bool ouvert = ctx.fichier(Fic_Articles).estOuvert();
+    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    Resultat r = ctx.fichier(Fic_Articles).lire(numero, article);
+    if (!ouvert) FermerFichier(ctx, Fic_Articles);
+    return r;
+}
+
+Resultat EcrireArticle(Contexte& ctx, int16_t& numero, const Enr_Article& article)
+{
+    const bool ouvert = ctx.fichier(Fic_Articles).estOuvert();
+    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    const auto fin = [&](Resultat r) {
+        if (!ouvert) FermerFichier(ctx, Fic_Articles);
+        return r;
+    };
+    const bool nouveau = numero <= 0 || numero > ctx.NombreArticles;
+    if (nouveau) {
+        if (ctx.NombreArticles >= kMaxArticles) return fin(fichierPlein(ctx, Fic_Articles, kMaxArticles));
+        numero = static_cast<int16_t>(ctx.NombreArticles + 1);
+    }
+    // The slot first: an index slot with no record behind it heals at the
+    // next opening, a record missing from the index would not be found.
+    if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return fin(r);
+    Resultat r = ctx.fichier(Fic_CodesArticles).ecrireOctets(numero, slotDe(article));
+    FermerFichier(ctx, Fic_CodesArticles);
+    if (r) return fin(r);
+    if (Resultat e = ctx.fichier(Fic_Articles).ecrire(numero, article)) return fin(e);
+    if (nouveau) ctx.NombreArticles = numero;
+    return fin(std::nullopt);
+}
+
+Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoile& resultat)
+{
+    resultat = ArticleEtoile{};
+    const std::string texte = ajusterTexte(code, kLongueurCode);
+    if (droiteSansBlancs(texte).empty()) return std::nullopt;
+    resultat.numero = NumeroArticle(ctx, texte);
+    if (resultat.numero != 0) {
+        if (Resultat r = LireArticle(ctx, resultat.numero, resultat.article)) return r;
+        resultat.trouve = true;
+        return std::nullopt;
+    }
+    const std::string cherche = droiteSansBlancs(utf8VersCp1252(texte));
+    std::string dossiers;
+    if (!lireSiPresent(CheminFichier(ctx, Fic_DossiersCommerciaux), dossiers)) return std::nullopt;
+    constexpr std::size_t kLongueurDossier = Disposition<Enr_DossierCommercial>::taille;
+    for (std::size_t p = 0; p + kLongueurDossier <= dossiers.size(); p += kLongueurDossier) {
+        const auto dc = lire<Enr_DossierCommercial>(std::string_view(dossiers).substr(p, kLongueurDossier));
+        // The code names files of the dossier folder: one that is not three
+        // letters or digits could lead elsewhere.
+        if (!SuffixeValide(dc.Code)) continue;
+        std::string index;
+        if (!lireSiPresent(ctx.CheminDossier / ("C983_CAR." + dc.Code), index)) continue;
+        for (std::size_t j = 0; j + kLongueurCode <= index.size(); j += kLongueurCode) {
+            if (droiteSansBlancs(std::string_view(index).substr(j, kLongueurCode)) != cherche) continue;
+            std::ifstream f(ctx.CheminDossier / ("ARTIC_55." + dc.Code), std::ios::binary);
+            std::string octets(kLongueurArticle, '\0');
+            f.seekg(static_cast<std::streamoff>(j / kLongueurCode * kLongueurArticle));
+            if (!f || !f.read(octets.data(), static_cast<std::streamsize>(kLongueurArticle))) break;
+            resultat.article = lire<Enr_Article>(std::string_view(octets));
+            resultat.article.Stock = 0.0;
+            resultat.trouve = true;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string CompteArticleAffiche(const Contexte& ctx, int16_t compte)
+{
+    return compte == 0 ? std::string("4718") : NumeroCompteCourt(NumeroCompteG(ctx, compte));
+}
+
+Resultat ResoudreComptesArticle(const Contexte& ctx, const ComptesSaisis& saisis, Enr_Article& article,
+                                ChampArticle& champ, int& indice)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        article.Comptes[i] = IndexCompteGSaisi(ctx, saisis.comptes[i]);
+        if (article.Comptes[i] == 0) {
+            champ = ChampArticle::Compte;
+            indice = static_cast<int>(i);
+            return Erreur{kMsgCompteGeneralInconnu, {}, {}};
+        }
+    }
+    article.CompteA = IndexCompteA(ctx, saisis.compteA);
+    if (article.CompteA == 0 && !sansBlancs(saisis.compteA).empty()) {
+        champ = ChampArticle::CompteA;
+        return Erreur{kMsgCompteAnalytiqueInconnu, {}, {}};
+    }
+    return std::nullopt;
+}
+
+Resultat ValiderArticle(Contexte& ctx, const SaisieArticle& saisie, int16_t& numero, ChampArticle& champ,
+                        int& indice)
+{
+    champ = ChampArticle::Aucun;
+    indice = 0;
+    const int16_t existant = NumeroArticle(ctx, saisie.code);
+    if ((existant != 0 && existant != numero) || droiteSansBlancs(saisie.code).empty()) {
+        champ = ChampArticle::Code;
+        return Erreur{kMsgCodeArticleIncorrect, {}, {}};
+    }
+    Enr_Article a;
+    const bool nouveau = numero <= 0 || numero > ctx.NombreArticles;
+    if (!nouveau)
+        if (Resultat r = LireArticle(ctx, numero, a)) return r;
+    if (Resultat r = ResoudreComptesArticle(ctx, saisie.comptes, a, champ, indice)) return r;
+    if (nouveau) {
+        a.Code = ajusterTexte(saisie.code, kLongueurCode);
+        a.Stock = 0.0;
+        a.Reserve = std::string(6, ' ');
+    }
+    a.Designation = ajusterTexte(saisie.designation, 40);
+    a.CodeTVA = static_cast<uint8_t>(std::clamp(saisie.rangTVA, 0, 4));
+    a.PrixTTC = ArrondirCentimes(saisie.prixTTC);
+    a.PoidsUnitaire = saisie.poids;
+    a.EnVente = saisie.enVente ? "O" : "N";
+    if (nouveau) numero = 0;
+    return EcrireArticle(ctx, numero, a);
+}

@@ -1,0 +1,256 @@
+#include "support/dossier_tiers.h"
+
+#include "common/texte.h"
+#include "sales/articles.h"
+#include "sales/inventaire.h"
+#include "sales/mouvements_stock.h"
+#include "sales/services_articles.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Enr_MouvementStock mvt(int16_t article, double quantite, double cout)
+{
+    Enr_MouvementStock m;
+    m.Article = article;
+    m.Date = "01/02/05";
+    m.Quantite = quantite;
+    m.CoutUnitaire = cout;
+    return m;
+}
+
+class Stock : public DossierTiers {
+protected:
+    void SetUp() override
+    {
+        DossierTiers::SetUp();
+        EnregistrerServicesArticles();
+    }
+    int16_t article(const std::string& code, double stock, double prix = 10.0)
+    {
+        Enr_Article a;
+        a.Code = code;
+        a.Designation = "Article " + code;
+        a.PrixTTC = prix;
+        a.Stock = stock;
+        int16_t n = 0;
+        EXPECT_FALSE(EcrireArticle(ctx(), n, a));
+        return n;
+    }
+    void mouvements(const std::vector<Enr_MouvementStock>& liste)
+    {
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
+        int64_t n = ctx().NombreMouvementsStock;
+        for (const Enr_MouvementStock& m : liste) ASSERT_FALSE(ctx().fichier(Fic_MouvementsStock).ecrire(++n, m));
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
+        FermerFichier(ctx(), Fic_MouvementsStock);
+    }
+    Enr_Article lireArticle(int16_t n)
+    {
+        Enr_Article a;
+        EXPECT_FALSE(LireArticle(ctx(), n, a));
+        return a;
+    }
+    SaisieMouvement saisie(const std::string& code, double quantite)
+    {
+        SaisieMouvement s;
+        s.code = code;
+        s.article.Designation = "Saisi";
+        s.article.PrixTTC = 4.5;
+        s.comptes.comptes = {"706", "706", "706", "706"};
+        s.date = "15/3/05";
+        s.libelle = "Achat";
+        s.quantite = quantite;
+        s.coutUnitaire = 2.004;
+        return s;
+    }
+    Resultat valider(const SaisieMouvement& s, BilanMouvement& bilan)
+    {
+        ChampArticle champ{};
+        int indice = 0;
+        return ValiderMouvement(ctx(), s, bilan, champ, indice);
+    }
+};
+
+} // namespace
+
+TEST_F(Stock, UnMouvementDeplaceLeStockDeLaDifferenceDesQuantites)
+{
+    const int16_t a = article("VIS", 3.0);
+    BilanMouvement b;
+    ASSERT_FALSE(valider(saisie("VIS", -5.0), b));
+    EXPECT_TRUE(b.mouvementEcrit);
+    EXPECT_FALSE(b.articleCree);
+    EXPECT_EQ(lireArticle(a).Stock, -2.0);
+
+    // An entry of 10 modified into an exit of 4: the 10 is taken back.
+    ASSERT_FALSE(valider(saisie("VIS", 10.0), b));
+    EXPECT_EQ(lireArticle(a).Stock, 8.0);
+    SaisieMouvement modif = saisie("AUTRE", -4.0);   // the article of a stored movement stays its own
+    modif.numero = b.mouvement;
+    ASSERT_FALSE(valider(modif, b));
+    EXPECT_EQ(lireArticle(a).Stock, -6.0);
+    EXPECT_EQ(NumeroArticle(ctx(), "AUTRE"), 0);
+    Enr_MouvementStock m;
+    ASSERT_FALSE(LireMouvement(ctx(), 2, m));
+    EXPECT_EQ(m.Quantite, -4.0);
+    EXPECT_EQ(m.CoutUnitaire, 2.0);
+    EXPECT_EQ(m.Date, "15/03/05");
+    EXPECT_EQ(ctx().NombreMouvementsStock, 2);
+}
+
+TEST_F(Stock, UnCodeInconnuCreeLArticleEnVente)
+{
+    BilanMouvement b;
+    ASSERT_FALSE(valider(saisie("NEUF", 7.0), b));
+    EXPECT_TRUE(b.articleCree);
+    const Enr_Article a = lireArticle(b.article);
+    EXPECT_EQ(droiteSansBlancs(a.Code), "NEUF");
+    EXPECT_EQ(droiteSansBlancs(a.Designation), "Saisi");
+    EXPECT_EQ(a.EnVente, "O");
+    EXPECT_EQ(a.Stock, 7.0);
+    EXPECT_EQ(a.Comptes[3], exemple::kPrestations);
+    EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), b.article);
+}
+
+TEST_F(Stock, UnNouveauMouvementNulEnregistreLArticleSeulement)
+{
+    BilanMouvement b;
+    ASSERT_FALSE(valider(saisie("NUL", 0.0), b));
+    EXPECT_FALSE(b.mouvementEcrit);
+    EXPECT_EQ(NumeroArticle(ctx(), "NUL"), 1);
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
+    EXPECT_EQ(ctx().NombreMouvementsStock, 0);
+}
+
+TEST_F(Stock, MontrerUnArticleNeChangeJamaisSonPrix)
+{
+    // A price above what the movement window lets a user type stays as it is
+    // when the movement saves the article shown.
+    const int16_t a = article("CHER", 1.0, 150000.0);
+    SaisieMouvement s = saisie("CHER", 1.0);
+    s.article = lireArticle(a);
+    BilanMouvement b;
+    ASSERT_FALSE(valider(s, b));
+    EXPECT_EQ(lireArticle(a).PrixTTC, 150000.0);
+}
+
+TEST_F(Stock, LesRefusNEcriventRien)
+{
+    article("VIS", 3.0);
+    struct Cas {
+        const char* nom;
+        std::function<void(SaisieMouvement&)> changer;
+        int message;
+        ChampArticle champ;
+    };
+    const std::vector<Cas> cas = {
+        {"code vide", [](SaisieMouvement& s) { s.code = "  "; }, kMsgCodeArticleVide, ChampArticle::Code},
+        {"date", [](SaisieMouvement& s) { s.date = "31/02/05"; }, kMsgMouvementDateIncorrecte, ChampArticle::Date},
+        {"compte", [](SaisieMouvement& s) { s.comptes.comptes[1] = "999"; }, kMsgCompteGeneralInconnu,
+         ChampArticle::Compte},
+        {"analytique", [](SaisieMouvement& s) { s.comptes.compteA = "ZZ"; }, kMsgCompteAnalytiqueInconnu,
+         ChampArticle::CompteA},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        SaisieMouvement s = saisie("VIS", 2.0);
+        c.changer(s);
+        BilanMouvement b;
+        ChampArticle champ{};
+        int indice = 0;
+        const Resultat r = ValiderMouvement(ctx(), s, b, champ, indice);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, c.message);
+        EXPECT_EQ(champ, c.champ);
+    }
+    EXPECT_EQ(lireArticle(1).Stock, 3.0);
+    EXPECT_FALSE(fs::exists(CheminFichier(ctx(), Fic_MouvementsStock))
+                 && fs::file_size(CheminFichier(ctx(), Fic_MouvementsStock)) > 0);
+}
+
+TEST_F(Stock, LeMouvementAuDelaDeLaLimiteEstRefuseAvantLArticle)
+{
+    const int16_t a = article("VIS", 3.0);
+    mouvements({mvt(a, 1.0, 1.0)});
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
+    ASSERT_FALSE(ctx().fichier(Fic_MouvementsStock).ecrire(kMaxMouvementsStock, mvt(a, 0.0, 0.0)));
+    FermerFichier(ctx(), Fic_MouvementsStock);
+    BilanMouvement b;
+    const Resultat r = valider(saisie("VIS", 2.0), b);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierVentesPlein);
+    EXPECT_EQ(r->mots.at(0), CheminFichier(ctx(), Fic_MouvementsStock).filename().string());
+    EXPECT_EQ(lireArticle(a).Stock, 3.0);
+    // The modification of a stored movement needs no room.
+    SaisieMouvement modif = saisie("VIS", 2.0);
+    modif.numero = 1;
+    EXPECT_FALSE(valider(modif, b));
+    EXPECT_EQ(lireArticle(a).Stock, 4.0);
+}
+
+TEST_F(Stock, LaListeDesMouvementsDeduitLesVentesDuStock)
+{
+    const int16_t a = article("VIS", 5.0);
+    const int16_t b = article("ECROU", -4.0);
+    mouvements({mvt(a, 10.0, 1.0), mvt(b, 3.0, 1.0), mvt(a, -2.0, 1.0)});
+    ListeMouvements l;
+    ASSERT_FALSE(ListerMouvementsArticle(ctx(), a, l));
+    ASSERT_EQ(l.lignes.size(), 2u);
+    EXPECT_EQ(l.lignes[1].numero, 3);
+    EXPECT_EQ(l.ventes, 3.0);
+    EXPECT_EQ(l.stock, 5.0);
+    const int16_t c = article("SEUL", -4.0);
+    ASSERT_FALSE(ListerMouvementsArticle(ctx(), c, l));
+    EXPECT_TRUE(l.lignes.empty());
+    EXPECT_EQ(l.ventes, 4.0);
+    const Resultat r = ListerMouvementsArticle(ctx(), 0, l);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgArticleManquant);
+}
+
+TEST(ValeurPEPS, LesEntreesLesPlusRecentesFontLeStock)
+{
+    struct Cas {
+        const char* nom;
+        std::vector<Enr_MouvementStock> mouvements;
+        double stock;
+        double valeur;
+    };
+    const std::vector<Cas> cas = {
+        {"deux entrees", {mvt(1, 10, 2.0), mvt(1, 10, 3.0)}, 12, 34.0},
+        {"ordre inverse", {mvt(1, 10, 3.0), mvt(1, 10, 2.0)}, 12, 26.0},
+        {"entree insuffisante", {mvt(1, 10, 2.0)}, 15, 20.0},
+        {"aucune entree", {mvt(2, 10, 2.0)}, 5, 0.0},
+        {"les sorties ne comptent pas", {mvt(1, 10, 2.0), mvt(1, -8, 9.0), mvt(2, 5, 7.0)}, 4, 8.0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_DOUBLE_EQ(ValeurPEPS(c.mouvements, 1, c.stock), c.valeur);
+    }
+}
+
+TEST_F(Stock, LInventaireValoriseLesStocksPositifs)
+{
+    const int16_t a = article("A", 12.0);
+    article("ZERO", 0.0);
+    article("NEG", -3.0);
+    const int16_t d = article("D", 5.0);
+    const std::vector<Enr_MouvementStock> liste = {mvt(a, 10, 2.0), mvt(d, 2, 1.5), mvt(a, 10, 3.0), mvt(a, -4, 8.0)};
+    mouvements(liste);
+    std::vector<LigneInventaire> lignes;
+    double total = 0;
+    ASSERT_FALSE(CalculerInventaire(ctx(), lignes, total));
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].code, "A");
+    EXPECT_DOUBLE_EQ(lignes[0].valeur, 34.0);
+    EXPECT_NEAR(lignes[0].valeur / lignes[0].stock, 2.83, 0.005);
+    EXPECT_EQ(lignes[1].code, "D");
+    EXPECT_DOUBLE_EQ(lignes[1].valeur, ValeurPEPS(liste, d, 5.0));
+    EXPECT_DOUBLE_EQ(total, 37.0);
+}
