@@ -243,12 +243,12 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
     Enr_DonCotisation& don = s.don;
     if (Resultat r = OuvrirFichier(ctx, Fic_DonsCotisations)) return r;
     FermerFichier(ctx, Fic_DonsCotisations);
-    if (s.numero < 1 || s.numero > ctx.NombreCotisations + 1)
+    // Every limit before the first write.
+    const bool nouveauDon = s.numero < 1 || s.numero > ctx.NombreCotisations;
+    if (nouveauDon && ctx.NombreCotisations >= kMaxDons) return fichierPlein(ctx, Fic_DonsCotisations, kMaxDons);
+    if (nouveauDon && s.numero != ctx.NombreCotisations + 1)
         return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_DonsCotisations).filename().string(),
                                           std::to_string(s.numero)}, "don hors du fichier"};
-    const bool nouveauDon = s.numero == ctx.NombreCotisations + 1;
-    // Every limit before the first write.
-    if (nouveauDon && ctx.NombreCotisations >= kMaxDons) return fichierPlein(ctx, Fic_DonsCotisations, kMaxDons);
     int16_t client = NumeroClient(ctx, don.CodeClient);
     const bool nouveauClient = client == 0;
     if (nouveauClient) {

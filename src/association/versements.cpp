@@ -133,12 +133,12 @@ Resultat EnregistrerVersement(Contexte& ctx, SaisieVersement& s, VersementEnregi
     Enr_Versement& v = s.versement;
     if (Resultat r = OuvrirFichier(ctx, Fic_Versements)) return r;
     FermerFichier(ctx, Fic_Versements);
-    const bool nouveau = s.numero == ctx.NombreVersements + 1;
+    const bool nouveau = s.numero < 1 || s.numero > ctx.NombreVersements;
     if (nouveau && ctx.NombreVersements >= kMaxVersements)
         return Erreur{kMsgFichierPlein,
                       {CheminFichier(ctx, Fic_Versements).filename().string(), std::to_string(kMaxVersements)},
                       "fichier plein"};
-    if (s.numero < 1 || s.numero > ctx.NombreVersements + 1)
+    if (nouveau && s.numero != ctx.NombreVersements + 1)
         return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_Versements).filename().string(),
                                           std::to_string(s.numero)}, "versement hors du fichier"};
 

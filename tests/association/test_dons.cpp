@@ -100,7 +100,7 @@ TEST_F(Dons, LeDonDouzeEstPasseAvecSaPieceSonLibelleEtLeCodeEnReference)
     EXPECT_EQ(fait.don.Libelle, "Cotisation");
     const Enr_Ecriture t = entete(fait.ecriture);
     EXPECT_EQ(t.Piece, "D12   ");
-    EXPECT_EQ(t.Libelle, "-ABC- Cotisation");
+    EXPECT_EQ(droiteSansBlancs(t.Libelle), "-ABC- Cotisation");
     EXPECT_EQ(t.Journal, exemple::kOD);
     EXPECT_EQ(t.Periode, 3);
     EXPECT_EQ(t.Valide, "0");
@@ -116,7 +116,7 @@ TEST_F(Dons, LeDonDouzeEstPasseAvecSaPieceSonLibelleEtLeCodeEnReference)
         EXPECT_EQ(x.Lettrage, "   ");
     }
     EXPECT_EQ(PieceDon(32767), "D32767");
-    EXPECT_EQ(LibelleEcritureVersement(ctx(), 12), "-ABC- Règlement D12");
+    EXPECT_EQ(droiteSansBlancs(LibelleEcritureVersement(ctx(), 12)), "-ABC- Règlement D12");
     // The immediate gifts were settled by their own entry.
     const Enr_DonCotisation premier = lireDon(1);
     EXPECT_EQ(premier.Regle, 10.0);

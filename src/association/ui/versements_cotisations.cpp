@@ -582,13 +582,14 @@ void GestionVersementsCotisations::showEvent(QShowEvent* evenement)
 
 void GestionVersementsCotisations::reject()
 {
+    // Escape gives up an edit, or closes the idle window.
     if (Abandonner->isEnabled()) abandonner();
     else if (Quitter->isEnabled()) close();
 }
 
 void GestionVersementsCotisations::closeEvent(QCloseEvent* evenement)
 {
-    if (!Quitter->isEnabled() && evenement->spontaneous()) {
+    if (!Quitter->isEnabled()) {
         evenement->ignore();
         return;
     }
@@ -599,7 +600,7 @@ void GestionVersementsCotisations::closeEvent(QCloseEvent* evenement)
         TerminerSaisie(m_ctx, kSaisieDocument);
         m_enSaisie = false;
     }
-    QDialog::closeEvent(evenement);
+    evenement->accept();
     done(QDialog::Accepted);
 }
 

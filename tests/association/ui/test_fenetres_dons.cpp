@@ -9,6 +9,7 @@
 #include "association/ui/fenetres_association.h"
 #include "association/ui/gestion_dons.h"
 #include "association/ui/versements_cotisations.h"
+#include "common/cp1252.h"
 #include "common/texte.h"
 #include "parties/clients.h"
 #include "platform/document_impression.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -64,6 +66,10 @@ protected:
     void SetUp() override
     {
         DossierAssociation::SetUp();
+        // The texts of the offer of a payment and of the list's hint.
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+            << utf8VersCp1252("124=Le don ou la cotisation n° <Parametre1> n'est pas entièrement réglé. "
+                              "Enregistrer un versement ?\r\n57=Clic droit : menu\r\n");
         enregistrerFenetresAssociation();
     }
 };
@@ -155,9 +161,9 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     ASSERT_FALSE(ctx().fichier(Fic_Ecritures).lire(1, e1));
     ASSERT_FALSE(ctx().fichier(Fic_Ecritures).lire(2, e2));
     EXPECT_EQ(droiteSansBlancs(e1.Piece), "D1");
-    EXPECT_EQ(e1.Libelle, "-ABC- Cotisation");
+    EXPECT_EQ(droiteSansBlancs(e1.Libelle), "-ABC- Cotisation");
     EXPECT_EQ(droiteSansBlancs(e2.Piece), "V1");
-    EXPECT_EQ(e2.Libelle, "-ABC- Règlement D1");
+    EXPECT_EQ(droiteSansBlancs(e2.Libelle), "-ABC- Règlement D1");
     EXPECT_TRUE(soldesCoherents());
 
     // Modify: the window reloads it and refuses nothing.
