@@ -3,7 +3,7 @@
 // full fee file.
 #include "association/cotisations_non_soldees.h"
 #include "association/dons.h"
-#include "dossier_bench.h"
+#include "bench/dossier_bench.h"
 #include "ledger/dossier_commercial.h"
 #include "ledger/index_ecritures.h"
 #include "parties/clients.h"

@@ -241,23 +241,34 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
 {
     fait = DonEnregistre{};
     Enr_DonCotisation& don = s.don;
-    if (Resultat r = OuvrirFichier(ctx, Fic_DonsCotisations)) return r;
-    FermerFichier(ctx, Fic_DonsCotisations);
+    // Files 51 and 33 stay open for the whole save (they join its group of writes).
+    FichierTemporaire dons(ctx, Fic_DonsCotisations);
+    if (Resultat r = dons.ouvrir()) return r;
+    FichierTemporaire clients(ctx, Fic_Clients);
+    if (Resultat r = clients.ouvrir()) return r;
     // Every limit before the first write.
     const bool nouveauDon = s.numero < 1 || s.numero > ctx.NombreCotisations;
     if (nouveauDon && ctx.NombreCotisations >= kMaxDons) return fichierPlein(ctx, Fic_DonsCotisations, kMaxDons);
     if (nouveauDon && s.numero != ctx.NombreCotisations + 1)
         return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_DonsCotisations).filename().string(),
                                           std::to_string(s.numero)}, "don hors du fichier"};
-    int16_t client = NumeroClient(ctx, don.CodeClient);
-    const bool nouveauClient = client == 0;
-    if (nouveauClient) {
-        if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
-        FermerFichier(ctx, Fic_Clients);
-        if (ctx.NombreClients >= kMaxClients)
-            return ErreurHP2(kHp2FichierClientsPlein,
-                             {CheminFichier(ctx, Fic_Clients).filename().string(), std::to_string(kMaxClients)});
+    // The donor: the record the donation names when it still holds its code,
+    // else the one the code index gives.
+    int16_t client = 0;
+    Enr_Client stocke;
+    if (don.Client > 0 && don.Client <= ctx.NombreClients) {
+        if (Resultat r = clients->lire(don.Client, stocke)) return r;
+        if (ajusterTexte(stocke.Code, 6) == ajusterTexte(don.CodeClient, 6)) client = don.Client;
     }
+    if (client == 0) {
+        client = NumeroClient(ctx, don.CodeClient);
+        if (client > 0)
+            if (Resultat r = clients->lire(client, stocke)) return r;
+    }
+    const bool nouveauClient = client == 0;
+    if (nouveauClient && ctx.NombreClients >= kMaxClients)
+        return ErreurHP2(kHp2FichierClientsPlein,
+                         {CheminFichier(ctx, Fic_Clients).filename().string(), std::to_string(kMaxClients)});
     const double montant = ArrondirCentimes(don.Montant);
     const bool immediat = don.ReglementImmediat == "O";
 
@@ -300,8 +311,6 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
         c.BanqueCheques = std::string(25, ' ');
         c.HorsListes = "N";
     } else {
-        Enr_Client stocke;
-        if (Resultat r = LireClient(ctx, client, stocke)) return r;
         // A correspondence address that was the main one follows it.
         if (SecondeAdresseEgale(stocke)) {
             CopierAdresseDansSeconde(c);
@@ -320,9 +329,7 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
     if (nouveauClient) {
         if (Resultat r = AjouterClient(ctx, c, client)) return r;
     } else {
-        FichierTemporaire f(ctx, Fic_Clients);
-        if (Resultat r = f.ouvrir()) return r;
-        if (Resultat r = f->ecrire(client, c)) return r;
+        if (Resultat r = clients->ecrire(client, c)) return r;
     }
 
     // The donation.
@@ -339,12 +346,9 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
         if (nouveauDon || s.etaitImmediat) don.Regle = 0.0;
         if (don.Echeance == 0.0) don.Echeance = serieDate;
     }
-    {
-        FichierTemporaire f(ctx, Fic_DonsCotisations);
-        if (Resultat r = f.ouvrir()) return r;
-        if (Resultat r = f->ecrire(s.numero, don)) return r;
-        if (nouveauDon) ctx.NombreCotisations = s.numero;
-    }
+    if (Resultat r = dons.ouvrir()) return r;   // reopened when a look-up closed it
+    if (Resultat r = dons->ecrire(s.numero, don)) return r;
+    if (nouveauDon) ctx.NombreCotisations = s.numero;
     if (Resultat r = garde.valider()) return r;
 
     if (nouveauClient)

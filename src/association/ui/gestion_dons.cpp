@@ -1083,6 +1083,17 @@ bool GestionDons::eventFilter(QObject* objet, QEvent* evenement)
             if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
         }
         if (objet == Libelle->lineEdit() && m_libelleChange) appliquerLibelle();
+        // A known donor's identity is there: on to the label.
+        if (objet == CodeClient->lineEdit() && m_enSaisie && Libelle->isEnabled()
+            && NumeroClient(m_ctx, s(CodeClient->currentText())) > 0 && !Libelle->hasFocus())
+            QTimer::singleShot(0, Libelle, [this] { Libelle->setFocus(); });
+    } else if (evenement->type() == QEvent::MouseButtonPress && objet == Historique && Historique->isEnabled()) {
+        // The donor's history of donations in the third-party search.
+        m_ctx.CommandeFeuille = s(CodeClient->currentText().trimmed());
+        Libelle->setEnabled(false);
+        if (HoteFenetres* h = HotePrincipal())
+            h->amenerAuPremierPlan(QStringLiteral("RechercheClient"), ProprietesFenetre{{QStringLiteral("TypeRecherche"), 2}});
+        return true;
     } else if (evenement->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evenement);
         if (objet == CodeClient->lineEdit() && k->text() == QStringLiteral("*")) {
