@@ -27,28 +27,30 @@ Resultat ListerCotisationsNonSoldees(Contexte& ctx, double maintenant, std::vect
     if (!ouvert) FermerFichier(ctx, Fic_DonsCotisations);
     if (r) return r;
     constexpr std::size_t t = Disposition<Enr_DonCotisation>::taille;
-    // Only the amounts are read from every record; the texts only from those listed.
-    constexpr std::size_t kMontant = 201, kRegle = 269;
+    // Only the amounts are read from every record, and only the fields shown
+    // from those listed (offsets of the record's layout).
+    constexpr std::size_t kCode = 2, kCivilite = 8, kNom = 12, kAdresse3 = 127, kMontant = 201, kLibelle = 214,
+                          kEcheance = 260, kRegle = 269;
     const auto reel = [](const char* p) {
         double d;
         std::memcpy(&d, p, sizeof d);
         return d;
     };
+    const auto texte = [](const char* p, std::size_t n) { return cp1252VersUtf8(droiteSansBlancs(std::string_view(p, n))); };
     for (int64_t k = 1; k <= n; ++k) {
         const char* p = octets.data() + std::size_t(k - 1) * t;
         const double reste = reel(p + kMontant) - reel(p + kRegle);
         total += reste;
         if (std::abs(reste) < 0.01) continue;
-        const Enr_DonCotisation d = lire<Enr_DonCotisation>(std::string_view(p, t));
         CotisationNonSoldee l;
         l.numero = static_cast<int16_t>(k);
-        l.libelle = droiteSansBlancs(d.Libelle);
-        l.code = droiteSansBlancs(d.CodeClient);
-        l.civilite = droiteSansBlancs(d.Civilite);
-        l.nom = droiteSansBlancs(d.Nom);
-        l.ville = droiteSansBlancs(d.Adresse3);
+        l.libelle = texte(p + kLibelle, 30);
+        l.code = texte(p + kCode, 6);
+        l.civilite = texte(p + kCivilite, 4);
+        l.nom = texte(p + kNom, 35);
+        l.ville = texte(p + kAdresse3, 40);
         l.reste = ArrondirCentimes(reste);
-        l.jours = maintenant - d.Echeance;
+        l.jours = maintenant - reel(p + kEcheance);
         lignes.push_back(std::move(l));
     }
     total = ArrondirCentimes(total);

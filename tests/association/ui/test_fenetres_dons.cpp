@@ -111,8 +111,10 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
 
     bool question = false;
     bool paye = false;
+    QString inattendue;
     quandModale([&](QWidget* m) {
-        if (auto* boite = qobject_cast<QMessageBox*>(m)) {
+        auto* boite = qobject_cast<QMessageBox*>(m);
+        if (boite && boite->button(QMessageBox::Yes)) {
             question = boite->text().contains("n° 1");
             boite->button(QMessageBox::Yes)->click();
             quandModale([&](QWidget* m2) {
@@ -129,9 +131,13 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
             });
             return true;
         }
-        return false;
+        // Any other box is a refusal: note it and close it, so the test fails instead of waiting.
+        inattendue = m->objectName() + ":" + (boite ? boite->text() : m->windowTitle());
+        if (auto* dialogue = qobject_cast<QDialog*>(m)) dialogue->reject();
+        return true;
     });
     w.Valider->click();
+    EXPECT_TRUE(inattendue.isEmpty()) << inattendue.toStdString();
     ASSERT_TRUE(question);
     ASSERT_TRUE(paye);
     EXPECT_FALSE(w.enSaisie());
