@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -683,7 +684,8 @@ void GestionDons::valider()
     Valider->setFocus();
     const auto dateSaisie = [&](QLineEdit* z, int message, std::string& date) {
         const QString t = z->text().trimmed();
-        if (t.isEmpty()) {
+        // "  /  /  " is an empty date.
+        if (!t.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
             date.clear();
             return true;
         }
@@ -1070,7 +1072,7 @@ bool GestionDons::eventFilter(QObject* objet, QEvent* evenement)
             Valider->setEnabled(false);
             if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(TexteMessageQ(m_ctx, kHp2AideCodeDonateur));
         }
-        if (objet == LeTypeClient->lineEdit() && m_enSaisie) {
+        if ((objet == LeTypeClient || objet == LeTypeClient->lineEdit()) && m_enSaisie) {
             Valider->setEnabled(true);
             Valider->setDefault(true);
         }
@@ -1078,13 +1080,13 @@ bool GestionDons::eventFilter(QObject* objet, QEvent* evenement)
             if (objet == LeCompteG[i]) changerCompte(int(i));
         if (auto* z = qobject_cast<QLineEdit*>(objet)) QTimer::singleShot(0, z, &QLineEdit::selectAll);
     } else if (evenement->type() == QEvent::FocusOut) {
-        if (objet == CodeClient->lineEdit() && m_enSaisie) {
+        if ((objet == CodeClient || objet == CodeClient->lineEdit()) && m_enSaisie) {
             Valider->setEnabled(true);
             if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
         }
-        if (objet == Libelle->lineEdit() && m_libelleChange) appliquerLibelle();
+        if ((objet == Libelle || objet == Libelle->lineEdit()) && m_libelleChange) appliquerLibelle();
         // A known donor's identity is there: on to the label.
-        if (objet == CodeClient->lineEdit() && m_enSaisie && Libelle->isEnabled()
+        if ((objet == CodeClient || objet == CodeClient->lineEdit()) && m_enSaisie && Libelle->isEnabled()
             && NumeroClient(m_ctx, s(CodeClient->currentText())) > 0 && !Libelle->hasFocus())
             QTimer::singleShot(0, Libelle, [this] { Libelle->setFocus(); });
     } else if (evenement->type() == QEvent::MouseButtonPress && objet == Historique && Historique->isEnabled()) {
