@@ -255,8 +255,9 @@ void CotisationsNonSoldees::imprimerLettre(int numero, int& nombre)
           1, 9.7, 12, 0.7, 14, true, rouge, Alignement::GaucheHaut);
     const std::size_t devise = m_ctx.DossierCourant.Devise == 1 ? 1 : 0;
     const auto symbole = [&](std::size_t k) {
-        const std::string& sy = m_ctx.TableDevises[k].Symboles;
-        return qt(sy.size() >= 9 ? sy.substr(6, 3) : std::string());
+        // Characters 7 to 9 of the symbols: the print symbol.
+        const std::u32string sy = versCodePoints(ajusterTexte(m_ctx.TableDevises[k].Symboles, 9));
+        return qt(versUtf8(sy.substr(6, 3)));
     };
     texte(QStringLiteral("Montant restant à régler : ") + q(FormaterNombre(reste, "#,###,##0.00")) + ' '
               + symbole(devise),

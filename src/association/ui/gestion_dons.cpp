@@ -422,7 +422,6 @@ void GestionDons::PasserEnConsultation()
     const bool ouvert = m_ctx.ExerciceCourant.DateValidation != m_ctx.ExerciceCourant.DateFin;
     for (QPushButton* b : {Cmd_Ajouter, Cmd_ContrePasser, Dupliquer}) b->setEnabled(ouvert);
     Fermer->setEnabled(true);
-    DefinirBoutonAnnuler(this, Fermer);
     m_charge = charge;
     if (m_enSaisie) {
         TerminerSaisie(m_ctx, kSaisieDocument);
@@ -441,7 +440,6 @@ void GestionDons::PasserEnSaisie()
     Valider->setEnabled(true);
     Valider->setDefault(true);
     Abandonner->setEnabled(true);
-    DefinirBoutonAnnuler(this, Abandonner);
     LeTypeClient->setEnabled(true);
     for (QLineEdit* z : {Civilite, NomClient, Adresse1, Adresse2, Adresse3, DateIni, DateFin, Txt_DateDeNaissance,
                          DateDon, LeMontant, Cotis_DateDebut, Cotis_DateFin, LeJournal, LeCompteA})
@@ -1096,8 +1094,17 @@ bool GestionDons::eventFilter(QObject* objet, QEvent* evenement)
         if (HoteFenetres* h = HotePrincipal())
             h->amenerAuPremierPlan(QStringLiteral("RechercheClient"), ProprietesFenetre{{QStringLiteral("TypeRecherche"), 2}});
         return true;
+    } else if (evenement->type() == QEvent::ShortcutOverride && m_enSaisie
+               && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+        // While editing, Escape gives the edit up ("A&bandonner" is then the cancel button).
+        evenement->accept();
+        return true;
     } else if (evenement->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evenement);
+        if (k->key() == Qt::Key_Escape && m_enSaisie) {
+            if (Abandonner->isEnabled()) abandonner();
+            return true;
+        }
         if (objet == CodeClient->lineEdit() && k->text() == QStringLiteral("*")) {
             if (!CodeClient->currentText().trimmed().isEmpty()) chercherEtoile();
             return true;

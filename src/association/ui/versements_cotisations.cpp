@@ -173,6 +173,7 @@ void GestionVersementsCotisations::construire()
     for (int i = 2; i < 4; ++i) {
         auto* l = new QLabel(i == 2 ? QStringLiteral("Débit") : QStringLiteral("Crédit"), this);
         l->setBuddy(LeMontant[std::size_t(i)]);
+        LeMontant[std::size_t(i)]->setMinimumWidth(80);
         ecart->addWidget(l);
         ecart->addWidget(LeMontant[std::size_t(i)]);
     }
