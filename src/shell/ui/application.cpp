@@ -13,6 +13,7 @@
 #include "reports/ui/fenetres_livres.h"
 #include "receivables/ui/fenetres_recouvrements.h"
 #include "receivables/ui/recapitulatif_fenetres.h"
+#include "association/ui/fenetres_association.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -52,6 +53,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresRecouvrements();
     enregistrerFenetresRecapitulatifs();
     enregistrerFenetresArticles();
+    enregistrerFenetresAssociation();
 }
 
 int executerTarvo(int argc, char* argv[])

@@ -1,0 +1,475 @@
+#include "association/dons.h"
+
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/comptabilisation.h"
+#include "ledger/comptes.h"
+#include "ledger/recherche_ecriture.h"
+#include "parties/clients.h"
+#include "parties/listes_reference.h"
+#include "parties/notes_client.h"
+#include "storage/contexte.h"
+#include "storage/dossier.h"
+#include "storage/enr_recu_fiscal.h"
+#include "storage/enr_reglement.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Erreur fichierPlein(const Contexte& ctx, int fichier, int limite)
+{
+    return Erreur{kMsgFichierPlein, {CheminFichier(ctx, fichier).filename().string(), std::to_string(limite)},
+                  "fichier plein"};
+}
+
+// Opens file `n` through the registry for the time of the object, so that a
+// file left open by the caller stays open and one opened here is closed.
+class FichierTemporaire {
+public:
+    FichierTemporaire(Contexte& ctx, int n) : m_ctx(ctx), m_n(n), m_ouvert(ctx.fichier(n).estOuvert()) {}
+    ~FichierTemporaire()
+    {
+        if (!m_ouvert) FermerFichier(m_ctx, m_n);
+    }
+    FichierTemporaire(const FichierTemporaire&) = delete;
+    FichierTemporaire& operator=(const FichierTemporaire&) = delete;
+    [[nodiscard]] Resultat ouvrir() { return OuvrirFichier(m_ctx, m_n); }
+    FichierDonnees& operator*() { return m_ctx.fichier(m_n); }
+    FichierDonnees* operator->() { return &m_ctx.fichier(m_n); }
+
+private:
+    Contexte& m_ctx;
+    int m_n;
+    bool m_ouvert;
+};
+
+Enr_LigneEcriture ligneDon(int16_t compte, int16_t compteA, int16_t secteur, double debit, double credit,
+                           const std::string& libelle, const std::string& code)
+{
+    Enr_LigneEcriture l;
+    l.CompteG = compte;
+    l.CompteA = compteA;
+    l.Secteur = secteur;
+    l.Debit = ArrondirCentimes(debit);
+    l.Credit = ArrondirCentimes(credit);
+    l.Libelle = libelle;
+    l.Lettrage = "   ";
+    l.Reference = ajusterTexte(droiteSansBlancs(code), 8);
+    return l;
+}
+
+std::string premiereMajuscule(const std::string& texte)
+{
+    if (texte.empty()) return texte;
+    const std::string premier = debutUtf8(texte, 1);
+    return Majuscules(premier) + texte.substr(premier.size());
+}
+
+} // namespace
+
+GenreDon GenreDeDon(const Enr_ConfigAssociation& config, int k)
+{
+    GenreDon g;
+    if (k < 1 || k > kNombreGenresDons) return g;
+    const auto i = static_cast<std::size_t>(k - 1);
+    g.libelle = droiteSansBlancs(config.LibellesTypes[i]);
+    g.montant = config.MontantsDefaut[i];
+    g.compte = config.Comptes[2 * i + 1];
+    g.secteur = config.Secteurs[2 * i + 1];
+    g.analytique = config.Analytiques[i];
+    g.immediat = i < config.ReglementImmediat.size() && config.ReglementImmediat[i] == 'O';
+    g.recuFiscal = i < config.BaseRecuFiscal.size() && config.BaseRecuFiscal[i] == 'O';
+    return g;
+}
+
+bool GenreEnService(const GenreDon& genre) { return !TexteContientMots(genre.libelle, "à définir"); }
+
+int GenreDuLibelle(const Enr_ConfigAssociation& config, std::string_view libelle)
+{
+    for (int k = 1; k <= kNombreGenresDons; ++k)
+        if (TextesEgaux(GenreDeDon(config, k).libelle, libelle)) return k;
+    return 0;
+}
+
+Resultat LibellesDons(Contexte& ctx, std::vector<std::string>& libelles)
+{
+    libelles.clear();
+    const auto ajouter = [&](const std::string& t) {
+        if (std::none_of(libelles.begin(), libelles.end(), [&](const std::string& e) { return TextesEgaux(e, t); }))
+            libelles.push_back(t);
+    };
+    for (int k = 1; k <= kNombreGenresDons; ++k) {
+        const GenreDon g = GenreDeDon(ctx.ConfigAssociationCourante, k);
+        if (GenreEnService(g)) ajouter(g.libelle);
+    }
+    std::vector<std::string> lignes;
+    if (Resultat r = LireListe(ctx, Fic_LibellesDons, lignes)) return r;
+    for (const std::string& l : lignes) ajouter(l);
+    return std::nullopt;
+}
+
+std::string PieceDon(int numero) { return ajusterTexte(std::string(1, kLettrePieceDon) + std::to_string(numero), 6); }
+
+std::string PrefixeLibelleDossier(const Contexte& ctx)
+{
+    return "-" + ajusterTexte(ctx.DossierCommercialCourant.Code, 3);
+}
+
+std::string LibelleEcritureDon(const Contexte& ctx, std::string_view libelle)
+{
+    return debutUtf8(PrefixeLibelleDossier(ctx) + "- " + std::string(libelle), 45);
+}
+
+char NatureModeReglement(const Contexte& ctx, int mode)
+{
+    const std::string& natures = ctx.ConfigAssociationCourante.TypesReglement;
+    if (mode < 0 || static_cast<std::size_t>(mode) >= natures.size()) return 'A';
+    const char c = natures[static_cast<std::size_t>(mode)];
+    return (c == 'C' || c == 'E') ? c : 'A';
+}
+
+Resultat LireDon(Contexte& ctx, int16_t numero, Enr_DonCotisation& don)
+{
+    FichierTemporaire f(ctx, Fic_DonsCotisations);
+    if (Resultat r = f.ouvrir()) return r;
+    return f->lire(numero, don);
+}
+
+Resultat TrouverEcritureDon(Contexte& ctx, char lettre, int numero, int32_t& ecriture, Enr_Ecriture& entete)
+{
+    EcritureTrouvee trouvee;
+    if (Resultat r = ChercherEcritureGeneree(ctx, std::string(1, lettre) + std::to_string(numero),
+                                             ctx.DossierCommercialCourant.Code, trouvee))
+        return r;
+    ecriture = trouvee.numero;
+    entete = trouvee.entete;
+    return std::nullopt;
+}
+
+Resultat DonAVersements(Contexte& ctx, int16_t numero, bool& avecVersements)
+{
+    avecVersements = false;
+    FichierTemporaire f(ctx, Fic_Versements);
+    if (Resultat r = f.ouvrir()) return r;
+    std::string octets;
+    const int64_t n = f->nombre();
+    if (n == 0) return std::nullopt;
+    if (Resultat r = f->lireBloc(1, n, octets)) return r;
+    const std::size_t t = Disposition<Enr_Versement>::taille;
+    for (int64_t k = n; k >= 1; --k) {
+        const Enr_Versement v = lire<Enr_Versement>(std::string_view(octets).substr(std::size_t(k - 1) * t, t));
+        if (v.DonCotisation == numero) {
+            avecVersements = true;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+Resultat PreparerModificationDon(Contexte& ctx, int16_t numero, const Enr_DonCotisation& don,
+                                 OuvertureDon& ouverture)
+{
+    ouverture = OuvertureDon{};
+    if (don.RecuFiscal != 0) {
+        ouverture.refus = Erreur{kMsgDonFige, {}, {}};
+        return std::nullopt;
+    }
+    if (don.ReglementImmediat != "O") {
+        FichierTemporaire f(ctx, Fic_Versements);
+        if (Resultat r = f.ouvrir()) return r;
+        for (int64_t k = 1; k <= f->nombre(); ++k) {
+            Enr_Versement v;
+            if (Resultat r = f->lire(k, v)) return r;
+            if (v.DonCotisation == numero && v.RecuFiscal != 0) {
+                ouverture.refus = Erreur{kMsgDonFige, {}, {}};
+                return std::nullopt;
+            }
+        }
+    }
+    const int32_t cle = CleDate(don.Date);
+    if (cle <= ctx.CleValidation || cle < ctx.CleDebutExercice || cle > ctx.CleFinExercice) {
+        ouverture.refus = Erreur{kMsgDonPeriodeFermee, {}, {}};
+        return std::nullopt;
+    }
+    if (Resultat r = TrouverEcritureDon(ctx, kLettrePieceDon, numero, ouverture.ecriture, ouverture.entete)) return r;
+    if (ouverture.ecriture == 0) return std::nullopt;
+    if (ouverture.entete.Valide != "0") {
+        ouverture.refus = Erreur{kMsgDonPeriodeFermee, {}, {}};
+        return std::nullopt;
+    }
+    for (int32_t k = ouverture.entete.PremiereLigne; k <= ouverture.entete.DerniereLigne; ++k) {
+        Enr_LigneEcriture l;
+        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(k, l)) return r;
+        if (!droiteSansBlancs(l.Lettrage).empty()) {
+            ouverture.refus = ErreurHP2(kHp2LigneDonLettree, {NumeroLibelleCompteG(ctx, l.CompteG), droiteSansBlancs(l.Lettrage)});
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+Resultat ReprendreNoteNouveau(const Contexte& ctx, std::string_view code)
+{
+    const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
+    const fs::path cible = CheminNoteClient(ctx, code);
+    std::error_code ec;
+    if (!fs::exists(nouveau, ec)) return std::nullopt;
+    if (!fs::exists(cible, ec)) return DonnerNomNoteNouveau(ctx, code);
+    // The code has notes already: what was typed for the new donor goes at their end.
+    std::string ajout;
+    std::string existant;
+    if (Resultat r = lireFichierEntier(nouveau, ajout)) return r;
+    if (Resultat r = lireFichierEntier(cible, existant)) return r;
+    if (!existant.empty() && existant.back() != '\n') existant += "\r\n";
+    if (Resultat r = ecrireFichierAtomique(cible, existant + ajout)) return r;
+    fs::remove(nouveau, ec);
+    return std::nullopt;
+}
+
+Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
+{
+    fait = DonEnregistre{};
+    Enr_DonCotisation& don = s.don;
+    // Files 51 and 33 stay open for the whole save (they join its group of writes).
+    FichierTemporaire dons(ctx, Fic_DonsCotisations);
+    if (Resultat r = dons.ouvrir()) return r;
+    FichierTemporaire clients(ctx, Fic_Clients);
+    if (Resultat r = clients.ouvrir()) return r;
+    // Every limit before the first write.
+    const bool nouveauDon = s.numero < 1 || s.numero > ctx.NombreCotisations;
+    if (nouveauDon && ctx.NombreCotisations >= kMaxDons) return fichierPlein(ctx, Fic_DonsCotisations, kMaxDons);
+    if (nouveauDon && s.numero != ctx.NombreCotisations + 1)
+        return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_DonsCotisations).filename().string(),
+                                          std::to_string(s.numero)}, "don hors du fichier"};
+    // The donor: the record the donation names when it still holds its code,
+    // else the one the code index gives.
+    int16_t client = 0;
+    Enr_Client stocke;
+    if (don.Client > 0 && don.Client <= ctx.NombreClients) {
+        if (Resultat r = clients->lire(don.Client, stocke)) return r;
+        if (ajusterTexte(stocke.Code, 6) == ajusterTexte(don.CodeClient, 6)) client = don.Client;
+    }
+    if (client == 0) {
+        client = NumeroClient(ctx, don.CodeClient);
+        if (client > 0)
+            if (Resultat r = clients->lire(client, stocke)) return r;
+    }
+    const bool nouveauClient = client == 0;
+    if (nouveauClient && ctx.NombreClients >= kMaxClients)
+        return ErreurHP2(kHp2FichierClientsPlein,
+                         {CheminFichier(ctx, Fic_Clients).filename().string(), std::to_string(kMaxClients)});
+    const double montant = ArrondirCentimes(don.Montant);
+    const bool immediat = don.ReglementImmediat == "O";
+
+    // The entry: the kind's account credited, the payment or member account
+    // debited (the other way round for a reversal); none for a zero amount.
+    EcritureAPasser a;
+    a.numero = s.ecriture;
+    a.entete.Date = don.Date;
+    a.entete.Journal = don.Journal;
+    a.entete.Periode = PeriodeExercice(ctx, don.Date);
+    a.entete.Piece = PieceDon(s.numero);
+    a.entete.Libelle = LibelleEcritureDon(ctx, don.Libelle);
+    a.entete.Valide = s.ecriture == 0 ? "0" : s.valide;
+    if (montant != 0.0) {
+        const double credit = montant > 0 ? montant : 0.0;
+        const double debit = montant < 0 ? -montant : 0.0;
+        a.lignes.push_back(ligneDon(don.Comptes[0], don.CompteA, don.Secteurs[0], debit, credit, a.entete.Libelle,
+                                    don.CodeClient));
+        a.lignes.push_back(ligneDon(don.Comptes[1], 0, don.Secteurs[1], credit, debit, a.entete.Libelle,
+                                    don.CodeClient));
+    }
+
+    // One group of writes: the entry, the donor and the donation land together.
+    GardeEcritures garde(ctx);
+    EcriturePassee passee;
+    if (Resultat r = PasserEcriture(ctx, a, TriIndex::Differe, &passee)) return r;
+
+    // The donor.
+    Enr_Client c = s.client;
+    c.Code = don.CodeClient;
+    if (nouveauClient) {
+        CopierAdresseDansSeconde(c);
+        c.CompteG = ctx.DossierCommercialCourant.CompteClients;
+        c.Secteur = ctx.DossierCommercialCourant.SecteurClients;
+        c.Categorie = 0;
+        c.CodePays.clear();
+        c.NumeroTVA.clear();
+        c.Solde = 0.0;
+        c.AssujettiTVA = 0;
+        c.BanqueCheques = std::string(25, ' ');
+        c.HorsListes = "N";
+    } else {
+        // A correspondence address that was the main one follows it.
+        if (SecondeAdresseEgale(stocke)) {
+            CopierAdresseDansSeconde(c);
+        } else {
+            c.CiviliteLivraison = stocke.CiviliteLivraison;
+            c.NomLivraison = stocke.NomLivraison;
+            c.Adresse1Livraison = stocke.Adresse1Livraison;
+            c.Adresse2Livraison = stocke.Adresse2Livraison;
+            c.Adresse3Livraison = stocke.Adresse3Livraison;
+        }
+        c.Solde = stocke.Solde;
+    }
+    // The deferred amount of the donation as it was comes out of the balance
+    // (also when it is now paid at once); the new one goes in when deferred.
+    c.Solde = ArrondirCentimes(c.Solde - s.ancienDiffere + (immediat ? 0.0 : montant));
+    if (nouveauClient) {
+        if (Resultat r = AjouterClient(ctx, c, client)) return r;
+    } else {
+        if (Resultat r = clients->ecrire(client, c)) return r;
+    }
+
+    // The donation.
+    don.Client = client;
+    don.Montant = montant;
+    don.RecuFiscal = 0;
+    don.Libelle = premiereMajuscule(don.Libelle);
+    if (don.PeriodeFin != 0.0 && don.PeriodeDebut > don.PeriodeFin) std::swap(don.PeriodeDebut, don.PeriodeFin);
+    const double serieDate = DateCourteVersSerie(don.Date);
+    if (immediat) {
+        don.Regle = montant;
+        don.Echeance = serieDate;
+    } else {
+        if (nouveauDon || s.etaitImmediat) don.Regle = 0.0;
+        if (don.Echeance == 0.0) don.Echeance = serieDate;
+    }
+    if (Resultat r = dons.ouvrir()) return r;   // reopened when a look-up closed it
+    if (Resultat r = dons->ecrire(s.numero, don)) return r;
+    if (nouveauDon) ctx.NombreCotisations = s.numero;
+    if (Resultat r = garde.valider()) return r;
+
+    if (nouveauClient)
+        if (Resultat r = ReprendreNoteNouveau(ctx, don.CodeClient)) return r;
+
+    fait.client = client;
+    fait.nouveauClient = nouveauClient;
+    fait.ecriture = passee.numero;
+    fait.indexATrier = passee.indexATrier;
+    fait.don = don;
+    return std::nullopt;
+}
+
+Resultat VerifierLiensDonateurs(Contexte& ctx, LiensDonateurs& liens)
+{
+    liens = LiensDonateurs{};
+    GardeEcritures garde(ctx);
+    std::vector<int16_t> clientDuDon(1, 0);
+    {
+        FichierTemporaire f(ctx, Fic_DonsCotisations);
+        if (Resultat r = f.ouvrir()) return r;
+        const int64_t n = f->nombre();
+        clientDuDon.resize(std::size_t(n) + 1, 0);
+        for (int64_t k = 1; k <= n; ++k) {
+            Enr_DonCotisation d;
+            if (Resultat r = f->lire(k, d)) return r;
+            int16_t client = NumeroClient(ctx, d.CodeClient);
+            if (client == 0) {
+                // A donor whose customer was removed is made again from the snapshot.
+                Enr_Client c;
+                c.Code = d.CodeClient;
+                c.Civilite = d.Civilite;
+                c.Nom = d.Nom;
+                c.Adresse1 = d.Adresse1;
+                c.Adresse2 = d.Adresse2;
+                c.Adresse3 = d.Adresse3;
+                CopierAdresseDansSeconde(c);
+                c.TypeClient = ctx.DossierCommercialCourant.TypeClientDefaut;
+                c.CompteG = ctx.DossierCommercialCourant.CompteClients;
+                c.Secteur = ctx.DossierCommercialCourant.SecteurClients;
+                c.BanqueCheques = std::string(25, ' ');
+                c.HorsListes = "N";
+                if (Resultat r = AjouterClient(ctx, c, client)) return r;
+            }
+            clientDuDon[std::size_t(k)] = client;
+            if (client != d.Client) {
+                d.Client = client;
+                if (Resultat r = f->ecrire(k, d)) return r;
+                ++liens.dons;
+            }
+        }
+    }
+    {
+        // A fee payment names the donor of its fee: it follows the donation.
+        FichierTemporaire f(ctx, Fic_Versements);
+        if (Resultat r = f.ouvrir()) return r;
+        for (int64_t k = 1; k <= f->nombre(); ++k) {
+            Enr_Versement v;
+            if (Resultat r = f->lire(k, v)) return r;
+            if (v.DonCotisation < 1 || std::size_t(v.DonCotisation) >= clientDuDon.size()) continue;
+            const int16_t client = clientDuDon[std::size_t(v.DonCotisation)];
+            if (client != v.Client) {
+                v.Client = client;
+                if (Resultat r = f->ecrire(k, v)) return r;
+                ++liens.versements;
+            }
+        }
+    }
+    {
+        FichierTemporaire f(ctx, Fic_RecusFiscaux);
+        if (Resultat r = f.ouvrir()) return r;
+        for (int64_t k = 1; k <= f->nombre(); ++k) {
+            Enr_RecuFiscal recu;
+            if (Resultat r = f->lire(k, recu)) return r;
+            const int16_t client = NumeroClient(ctx, recu.CodeClient);
+            if (client > 0 && client != recu.Client) {
+                recu.Client = client;
+                if (Resultat r = f->ecrire(k, recu)) return r;
+                ++liens.recus;
+            }
+        }
+    }
+    return garde.valider();
+}
+
+Resultat ChercherDonateurTousDossiers(Contexte& ctx, std::string_view code, Enr_Client& client, bool& trouve)
+{
+    trouve = false;
+    const std::string cherche = droiteSansBlancs(code);
+    if (cherche.empty()) return std::nullopt;
+    if (const int16_t n = NumeroClient(ctx, cherche); n > 0) {
+        if (Resultat r = LireClient(ctx, n, client)) return r;
+        trouve = true;
+        return std::nullopt;
+    }
+    const bool ouvert = ctx.fichier(Fic_DossiersCommerciaux).estOuvert();
+    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
+    std::vector<std::string> codes;
+    Resultat r;
+    for (int64_t k = 1; !r && k <= ctx.fichier(Fic_DossiersCommerciaux).nombre(); ++k) {
+        Enr_DossierCommercial dc;
+        r = ctx.fichier(Fic_DossiersCommerciaux).lire(k, dc);
+        if (!r) codes.push_back(dc.Code);
+    }
+    if (!ouvert) FermerFichier(ctx, Fic_DossiersCommerciaux);
+    if (r) return r;
+    const std::string cle = ajusterTexte(utf8VersCp1252(cherche), 6);
+    for (const std::string& dossier : codes) {
+        if (!SuffixeValide(dossier) || dossier.size() != 3) continue;
+        std::string index;
+        std::error_code ec;
+        const fs::path cheminIndex = ctx.CheminDossier / ("C983_CCL." + dossier);
+        if (!fs::exists(cheminIndex, ec) || lireFichierEntier(cheminIndex, index)) continue;
+        for (std::size_t slot = 0; slot + 6 <= index.size(); slot += 6) {
+            if (droiteSansBlancs(index.substr(slot, 6)) != droiteSansBlancs(cle)) continue;
+            FichierDonnees clients;
+            if (clients.ouvrir(ctx.CheminDossier / ("CLIEN_55." + dossier), Disposition<Enr_Client>::taille)) break;
+            if (clients.lire(int64_t(slot / 6) + 1, client)) break;
+            trouve = true;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}

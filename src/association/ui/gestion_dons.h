@@ -1,0 +1,132 @@
+// GestionDons: the child window in which donations and fees are added,
+// modified, duplicated and reversed, one at a time with their donor.
+#pragma once
+#include "association/dons.h"
+#include "storage/enr_client.h"
+#include "storage/enr_don_cotisation.h"
+
+#include <QWidget>
+
+#include <array>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+struct Contexte;
+
+class GestionDons : public QWidget {
+    Q_OBJECT
+public:
+    explicit GestionDons(Contexte& ctx, QWidget* parent = nullptr);
+    ~GestionDons() override;
+
+    // Controls, named as the users' documentation names them.
+    QLineEdit* NumeroDon = nullptr;
+    QComboBox* CodeClient = nullptr;
+    QComboBox* LeTypeClient = nullptr;
+    QLineEdit* Civilite = nullptr;
+    QLineEdit* NomClient = nullptr;
+    QLineEdit* Adresse1 = nullptr;
+    QLineEdit* Adresse2 = nullptr;
+    QLineEdit* Adresse3 = nullptr;
+    std::array<QLineEdit*, 3> Telephone{};
+    std::array<QLineEdit*, 4> Autres{};
+    QComboBox* Qualite = nullptr;
+    QLineEdit* DateIni = nullptr;
+    QLineEdit* DateFin = nullptr;
+    QLineEdit* Txt_DateDeNaissance = nullptr;
+    QLineEdit* DateDon = nullptr;
+    QComboBox* Libelle = nullptr;
+    QLineEdit* Cotis_DateDebut = nullptr;
+    QLineEdit* Cotis_DateFin = nullptr;
+    QLineEdit* LeMontant = nullptr;
+    QComboBox* ModeRglt = nullptr;
+    QComboBox* TypeRglt = nullptr;
+    QCheckBox* Check_ReglementImmediat = nullptr;
+    QLineEdit* Echeance = nullptr;
+    QLineEdit* LeJournal = nullptr;
+    std::array<QLineEdit*, 2> LeCompteG{};
+    std::array<QLineEdit*, 2> LeSecteur{};
+    QLineEdit* LeCompteA = nullptr;
+    QCheckBox* CocheRF = nullptr;
+    QLineEdit* NumeroRF = nullptr;
+    QLabel* InfoComptable = nullptr;
+    QLabel* Historique = nullptr;
+    QPushButton* Dupliquer = nullptr;
+    QPushButton* Cmd_Modifier = nullptr;
+    QPushButton* Cmd_Ajouter = nullptr;
+    QPushButton* Fermer = nullptr;
+    QPushButton* Cmd_ContrePasser = nullptr;
+    QPushButton* Valider = nullptr;
+    QPushButton* Abandonner = nullptr;
+    QCheckBox* ImprimerAttestation = nullptr;
+    QToolButton* InterroClient = nullptr;
+    QToolButton* Cmd_Notes = nullptr;
+    QToolButton* InterroJournal = nullptr;
+    std::array<QToolButton*, 2> InterroCompteG{};
+    std::array<QToolButton*, 2> InterroSecteur{};
+    QToolButton* InterroCompteA = nullptr;
+    QGroupBox* CadreHaut = nullptr;
+    QGroupBox* CadreBas = nullptr;
+
+    [[nodiscard]] bool enSaisie() const { return m_enSaisie; }
+
+protected:
+    void closeEvent(QCloseEvent* evenement) override;
+    void changeEvent(QEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+private:
+    void construire();
+    void RemplirListes();
+    void PasserEnConsultation();
+    void PasserEnSaisie();
+    bool ChargerDon(int16_t numero);
+    void AfficherClient(const Enr_Client& c);
+    bool lireNumero(int16_t& numero);
+    void preparerNouveau();
+
+    void ajouter();
+    void modifier();
+    void dupliquer();
+    void contrepasser();
+    void valider();
+    void abandonner();
+
+    void appliquerLibelle();
+    void changerModeReglement();
+    void cliquerReglementImmediat();
+    void changerCompte(int i);
+    void changerSecteur(int i);
+    void changerJournal();
+    void changerCompteA();
+    void changerCode();
+    void chercherEtoile();
+    void activer();
+    void desactiver();
+    void refuser(int message, QWidget* focus);
+
+    Contexte& m_ctx;
+    bool m_enSaisie = false;
+    bool m_charge = false;
+    bool m_suitCadre = false;
+    bool m_libelleChange = false;
+    int16_t m_indexAFaire = 0;
+    int16_t m_numero = 0;
+    int32_t m_ecriture = 0;
+    std::string m_valide = "0";
+    Enr_DonCotisation m_don;
+    Enr_Client m_client;
+    double m_ancienDiffere = 0.0;
+    bool m_etaitImmediat = true;
+    std::string m_dateProposee;
+    std::string m_echeanceProposee;
+    std::vector<std::string> m_libelles;
+};

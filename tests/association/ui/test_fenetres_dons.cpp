@@ -1,0 +1,232 @@
+// The donation window, the payment window and the unpaid list, driven as a
+// user would: a new member's fee keyed, validated, paid at once from the
+// offer; the list of what is owed and its reminder letter.
+#include "support/dossier_association.h"
+
+#include "association/cotisations_non_soldees.h"
+#include "association/dons.h"
+#include "association/ui/cotisations_non_soldees.h"
+#include "association/ui/fenetres_association.h"
+#include "association/ui/gestion_dons.h"
+#include "association/ui/versements_cotisations.h"
+#include "common/cp1252.h"
+#include "common/texte.h"
+#include "parties/clients.h"
+#include "platform/document_impression.h"
+#include "platform/grille.h"
+#include "storage/enr_reglement.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+void capturer(QWidget& w, const char* nom)
+{
+    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
+    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+}
+
+// Runs `action` on each modal window that opens until it returns true.
+void quandModale(std::function<bool(QWidget*)> action)
+{
+    auto essai = std::make_shared<std::function<void()>>();
+    *essai = [action, essai] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || !action(m)) QTimer::singleShot(20, *essai);
+    };
+    QTimer::singleShot(20, *essai);
+}
+
+void taper(QWidget* w, const QString& texte)
+{
+    w->setFocus();
+    QTest::keyClicks(w, texte);
+}
+
+} // namespace
+
+class FenetresDons : public DossierAssociation {
+protected:
+    void SetUp() override
+    {
+        DossierAssociation::SetUp();
+        // The texts of the offer of a payment and of the list's hint.
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+            << utf8VersCp1252("124=Le don ou la cotisation n° <Parametre1> n'est pas entièrement réglé. "
+                              "Enregistrer un versement ?\r\n57=Clic droit : menu\r\n");
+        enregistrerFenetresAssociation();
+    }
+};
+
+TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
+{
+    GestionDons w(ctx());
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.NumeroDon->isEnabled());
+    ASSERT_FALSE(w.DateDon->isEnabled());
+
+    w.Cmd_Ajouter->click();
+    ASSERT_TRUE(w.enSaisie());
+    EXPECT_EQ(w.NumeroDon->text(), "1");
+    // Kind 1 is proposed first: paid at once by cheque.
+    EXPECT_EQ(w.Libelle->currentText(), "Don manuel");
+    EXPECT_TRUE(w.Check_ReglementImmediat->isChecked());
+    EXPECT_EQ(w.LeCompteG[1]->text(), "512");
+    EXPECT_EQ(w.TypeRglt->currentIndex(), 1);
+
+    taper(w.CodeClient->lineEdit(), "nouv");
+    EXPECT_EQ(w.CodeClient->currentText(), "NOUV");
+    taper(w.NomClient, "dupont");
+    taper(w.Adresse3, "75001 paris");
+    w.DateDon->setText("15/03/05");
+    // The fee kind: deferred, to the members' account through the fee journal.
+    w.Libelle->setCurrentIndex(w.Libelle->findText("Cotisation"));
+    emit w.Libelle->activated(w.Libelle->currentIndex());
+    EXPECT_FALSE(w.Check_ReglementImmediat->isChecked());
+    EXPECT_EQ(w.LeCompteG[0]->text(), "756");
+    EXPECT_EQ(w.LeCompteG[1]->text(), "411");
+    EXPECT_EQ(w.LeJournal->text(), "OD");
+    EXPECT_TRUE(w.Echeance->isEnabled());
+    w.LeMontant->clear();
+    taper(w.LeMontant, "40");
+    w.ImprimerAttestation->setChecked(false);
+    capturer(w, "GestionDons");
+
+    bool question = false;
+    bool paye = false;
+    QString inattendue;
+    quandModale([&](QWidget* m) {
+        auto* boite = qobject_cast<QMessageBox*>(m);
+        if (boite && boite->button(QMessageBox::Yes)) {
+            question = boite->text().contains("n° 1");
+            boite->button(QMessageBox::Yes)->click();
+            quandModale([&](QWidget* m2) {
+                auto* v = qobject_cast<GestionVersementsCotisations*>(m2);
+                if (!v || !v->Valider->isEnabled()) return false;
+                EXPECT_EQ(v->LeMontant[0]->text(), "40.00");
+                EXPECT_EQ(v->LeCompteG[1]->text(), "512");
+                EXPECT_EQ(v->TypeRglt->currentText(), "CHQ");
+                capturer(*v, "GestionVersementsCotisations");
+                v->DateRecouvrement->setText("20/03/05");
+                v->Valider->click();
+                paye = true;
+                return true;
+            });
+            return true;
+        }
+        // Any other box is a refusal: note it and close it, so the test fails instead of waiting.
+        inattendue = m->objectName() + ":" + (boite ? boite->text() : m->windowTitle());
+        if (auto* dialogue = qobject_cast<QDialog*>(m)) dialogue->reject();
+        return true;
+    });
+    w.Valider->click();
+    EXPECT_TRUE(inattendue.isEmpty()) << inattendue.toStdString();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(paye);
+    EXPECT_FALSE(w.enSaisie());
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+
+    // File 51: the fee, settled. File 60: its payment. File 33: the new member, owing nothing.
+    const Enr_DonCotisation d = lireDon(1);
+    EXPECT_EQ(droiteSansBlancs(d.CodeClient), "NOUV");
+    EXPECT_EQ(d.ReglementImmediat, "N");
+    EXPECT_EQ(d.Montant, 40.0);
+    EXPECT_EQ(d.Regle, 40.0);
+    const int16_t membre = NumeroClient(ctx(), "NOUV");
+    ASSERT_GT(membre, 0);
+    const Enr_Client c = lireClient(membre);
+    EXPECT_EQ(droiteSansBlancs(c.Nom), "DUPONT");
+    EXPECT_EQ(c.Solde, 0.0);
+    Enr_Versement v;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Versements));
+    ASSERT_EQ(ctx().NombreVersements, 1);
+    ASSERT_FALSE(ctx().fichier(Fic_Versements).lire(1, v));
+    EXPECT_EQ(v.DonCotisation, 1);
+    EXPECT_EQ(v.Client, membre);
+    EXPECT_EQ(v.TypeReglement, "C");
+    // Both entries: the fee called, then its payment.
+    ASSERT_EQ(ctx().NombreEcritures, 2);
+    Enr_Ecriture e1, e2;
+    ASSERT_FALSE(ctx().fichier(Fic_Ecritures).lire(1, e1));
+    ASSERT_FALSE(ctx().fichier(Fic_Ecritures).lire(2, e2));
+    EXPECT_EQ(droiteSansBlancs(e1.Piece), "D1");
+    EXPECT_EQ(droiteSansBlancs(e1.Libelle), "-ABC- Cotisation");
+    EXPECT_EQ(droiteSansBlancs(e2.Piece), "V1");
+    EXPECT_EQ(droiteSansBlancs(e2.Libelle), "-ABC- Règlement D1");
+    EXPECT_TRUE(soldesCoherents());
+
+    // Modify: the window reloads it and refuses nothing.
+    w.NumeroDon->setText("1");
+    w.Cmd_Modifier->click();
+    EXPECT_TRUE(w.enSaisie());
+    EXPECT_EQ(w.CodeClient->currentText(), "NOUV");
+    EXPECT_FALSE(w.LeCompteG[1]->isEnabled());   // a payment settles it
+    w.Abandonner->click();
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+}
+
+TEST_F(FenetresDons, LaListeDesNonSoldesImprimeLaRelanceDUneCotisationEnRetard)
+{
+    // A fee due long ago and one just paid in part.
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    Enr_DonCotisation d;
+    d.CodeClient = "RET";
+    d.Civilite = "M.";
+    d.Nom = "RETARD";
+    d.Adresse1 = "1 rue des Lilas";
+    d.Adresse3 = "69000 LYON";
+    d.TypeClient = "MEMBRE ABC";
+    d.Libelle = "Cotisation 2005";
+    d.Montant = 50.0;
+    d.Echeance = 38000.0;
+    ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(1, d));
+    d.CodeClient = "AJO";
+    d.Nom = "AJOUR";
+    d.Regle = 50.0;
+    ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(2, d));
+    FermerFichier(ctx(), Fic_DonsCotisations);
+
+    CotisationsNonSoldees w(ctx());
+    w.resize(1000, 600);
+    w.show();
+    QApplication::processEvents();
+    w.construireListe();
+    ASSERT_EQ(w.ListeCotisations->NombreLignes(), 1);
+    EXPECT_EQ(w.ListeCotisations->Texte(3, 1), "RET");
+    EXPECT_TRUE(w.TotalDus->text().startsWith("Solde global cotisations et dons : "));
+    capturer(w, "CotisationsNonSoldees");
+
+    w.ListeCotisations->DefinirSelection(1, true);
+    w.ImprimerRelances->click();
+    EXPECT_EQ(w.ImprimerRelances->text(), "Voir cotisations non soldées");
+    const QString pdf = QDir::tempPath() + "/tarvo-relance-cotisation.pdf";
+    ASSERT_TRUE(w.document().EcrirePdf(pdf));
+    capturer(w, "CotisationsNonSoldees-apercu");
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(">RETARD<"));
+    EXPECT_TRUE(texte.contains(">Cotisation<"));
+    EXPECT_TRUE(texte.contains(">Cher(e)<"));
+    EXPECT_TRUE(texte.contains(">50,00<"));
+    w.ImprimerRelances->click();
+    EXPECT_TRUE(w.ListeCotisations->isVisible());
+}
