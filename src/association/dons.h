@@ -5,6 +5,7 @@
 // from donations, fee payments and tax receipts to the customers.
 #pragma once
 #include "common/erreur.h"
+#include "ledger/ecriture_modif.h"   // kMsgNumeroNonNumerique
 #include "storage/enr_client.h"
 #include "storage/enr_don_cotisation.h"
 #include "storage/enr_ecriture.h"
@@ -23,7 +24,6 @@ inline constexpr int kMsgAutreSaisieEnCours = 11;
 inline constexpr int kMsgDonFige = 17;
 inline constexpr int kMsgCodeDonateurVide = 22;
 inline constexpr int kMsgDonPeriodeFermee = 80;
-inline constexpr int kMsgNumeroNonNumerique = 200;
 inline constexpr int kMsgNumeroDonHorsFichier = 210;
 // HP2 texts: a line of the entry is lettered (account, lettering code); the
 // offer of a payment (the donation number); the relinked donations and receipts.

@@ -1,5 +1,7 @@
 #include "receivables/recouvrements.h"
 
+#include "sales/compte_acomptes.h"
+
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
@@ -17,12 +19,6 @@
 #include <cmath>
 
 namespace {
-
-CompteAcomptesFn& fonctionCompteAcomptes()
-{
-    static CompteAcomptesFn f;
-    return f;
-}
 
 struct Fichiers {
     int reglements;
@@ -94,13 +90,10 @@ std::optional<int64_t> numeroSaisi(std::string_view texte)
 
 } // namespace
 
-void DefinirCompteAcomptes(CompteAcomptesFn fonction) { fonctionCompteAcomptes() = std::move(fonction); }
-
 Resultat CompteAcomptesReglement(Contexte& ctx, int16_t compteClient, int16_t& compteAcomptes)
 {
     compteAcomptes = compteClient;
-    if (const CompteAcomptesFn& f = fonctionCompteAcomptes()) return f(ctx, compteClient, compteAcomptes);
-    return std::nullopt;
+    return CompteAcomptes(ctx, compteClient, compteAcomptes);
 }
 
 std::string PieceReglement(GenreReglement genre, int16_t numero)

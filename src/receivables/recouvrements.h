@@ -36,9 +36,7 @@ inline constexpr int kHp2CommandeSupprimee = 152;
 inline constexpr int kHp2CommandeTransferee = 153;
 
 // The deposit account paired with a customer account (record numbers of
-// file 2), added to the chart when missing. The sales subsystem binds it.
-using CompteAcomptesFn = std::function<Resultat(Contexte& ctx, int16_t compteClient, int16_t& compteAcomptes)>;
-void DefinirCompteAcomptes(CompteAcomptesFn fonction);
+// file 2), added to the chart when missing.
 [[nodiscard]] Resultat CompteAcomptesReglement(Contexte& ctx, int16_t compteClient, int16_t& compteAcomptes);
 
 // The document that a payment settles, as the window shows it.

@@ -21,11 +21,6 @@ void DossierVentes::SetUp()
     ASSERT_FALSE(ReconstruireSoldes(ctx()));
     ASSERT_EQ(IndexCompteG(ctx(), 65880000), ventes::kEcartDebit);
     ASSERT_EQ(IndexCompteG(ctx(), 41910000), ventes::kAcomptes);
-    // Deposits go to the 4191 account paired with the customer's 411.
-    DefinirCompteAcomptes([](Contexte& c, int16_t compte, int16_t& acomptes) -> Resultat {
-        acomptes = NumeroCompteG(c, compte) == 41100000 ? IndexCompteG(c, 41910000) : compte;
-        return std::nullopt;
-    });
     Enr_Client c;
     c.Code = "C00012";
     c.Nom = "DURAND";
@@ -39,7 +34,6 @@ void DossierVentes::SetUp()
 
 void DossierVentes::TearDown()
 {
-    DefinirCompteAcomptes({});
     DossierTiers::TearDown();
 }
 
