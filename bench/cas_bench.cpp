@@ -80,12 +80,13 @@ void posterAnnee(benchmark::State& state, int nombre, bool synchroniser)
 } // namespace
 
 // A year's entries posted as the program posts them: each behind its undo
-// journal flushed to disk. The flush costs what the disk makes it cost, so
-// this case posts fewer entries than a full year.
+// journal flushed to disk, its data flushed, then the journal's spent mark
+// flushed. The flushes cost what the disk makes them cost, so this case
+// posts fewer entries than a full year.
 static void BM_Posting(benchmark::State& state) { posterAnnee(state, 500, true); }
 BENCHMARK(BM_Posting)->Unit(benchmark::kMillisecond);
 
-// Every entry of a full year posted with the journal written but not
+// Every entry of a full year posted with the journal written but nothing
 // flushed: the cost of the posting itself.
 static void BM_PostingNoFsync(benchmark::State& state) { posterAnnee(state, kEcrituresBench, false); }
 BENCHMARK(BM_PostingNoFsync)->Unit(benchmark::kMillisecond);

@@ -55,6 +55,10 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
     if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesGeneraux, ctx.NombreComptesG)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_SoldesAnalytiques)) return r;
     if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesAnalytiques, ctx.NombreComptesA)) return r;
+    // Every posting reads and rewrites a few balance slots: the year's
+    // balances are kept in memory, read once here.
+    for (const int n : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+        if (Resultat r = ctx.fichier(n).garderImage()) return r;
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Budgets)) return r;
     FermerFichier(ctx, Fic_Budgets);

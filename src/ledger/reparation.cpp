@@ -1,14 +1,17 @@
 #include "ledger/reparation.h"
 
 #include "storage/contexte.h"
+#include "ledger/comptabilisation.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/enr_ecriture.h"
+#include "storage/enr_plan.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -183,6 +186,49 @@ Resultat TerminerOptimisationInterrompue(Contexte& ctx)
     return OuvrirFichier(ctx, Fic_LignesEcritures);
 }
 
+namespace {
+
+// The journals' piece counters brought up to the pieces that the year's
+// entries carry: the posting rule replayed over the entries in their order
+// (a piece of the journal's numbering above the counter raises it, 9999
+// going back to 0), from zero. A counter that the replay does not reach is
+// kept: a counter never goes down (deleted entries, earlier years).
+Resultat reconstruireCompteursPieces(Contexte& ctx)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Journaux)) return r;
+    const int nombreJournaux = std::min<int>(ctx.NombreJournaux, kMaxJournaux);
+    if (nombreJournaux < 1 || ctx.NombreEcritures < 1) return std::nullopt;
+    std::vector<Enr_Journal> journaux(std::size_t(nombreJournaux) + 1);
+    for (int j = 1; j <= nombreJournaux; ++j)
+        if (Resultat r = ctx.fichier(Fic_Journaux).lire(j, journaux[std::size_t(j)])) return r;
+
+    std::string octets;
+    if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, ctx.NombreEcritures, octets)) return r;
+    std::vector<int> rejoue(std::size_t(nombreJournaux) + 1, 0);
+    for (int32_t e = 0; e < ctx.NombreEcritures; ++e) {
+        const Enr_Ecriture entete =
+            lire<Enr_Ecriture>(std::string_view(octets).substr(std::size_t(e) * kLongueurEcriture, kLongueurEcriture));
+        if (entete.Journal < 1 || entete.Journal > nombreJournaux) continue;
+        const std::size_t j = std::size_t(entete.Journal);
+        const int numero = NumeroPieceJournal(entete.Piece, journaux[j].Code);
+        if (numero > rejoue[j]) rejoue[j] = numero >= 9999 ? 0 : numero;
+    }
+
+    GardeEcritures garde(ctx);
+    for (int j = 1; j <= nombreJournaux; ++j) {
+        Enr_Journal& journal = journaux[std::size_t(j)];
+        if (rejoue[std::size_t(j)] <= journal.DernierePiece) continue;
+        journal.DernierePiece = static_cast<int16_t>(rejoue[std::size_t(j)]);
+        if (Resultat r = ctx.fichier(Fic_Journaux).ecrire(j, journal)) return r;
+        // The table in memory follows when it holds that journal.
+        Enr_Journal& table = ctx.TableJournaux[std::size_t(j)];
+        if (table.Code == journal.Code) table.DernierePiece = journal.DernierePiece;
+    }
+    return garde.valider();
+}
+
+} // namespace
+
 Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
 {
     suite = SuiteCommande{};
@@ -225,6 +271,8 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     // are rebuilt from the lines, when the lines can be trusted.
     if (charge && !endommage({ecritures, lignes}))
         if (Resultat r = ReconstruireSoldes(ctx)) return r;
+    if (charge && !endommage({ecritures}))
+        if (Resultat r = reconstruireCompteursPieces(ctx)) return r;
 
     const ReparationsAnnexes& annexes = ReparationsEnregistrees();
     for (const auto* reparation :

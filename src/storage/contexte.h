@@ -12,10 +12,12 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TransactionFichiers;
+class FichierJournalAnnulation;
 
 inline constexpr int kMaxJournaux = 20;
 inline constexpr int kMaxSecteurs = 9;
@@ -102,6 +104,8 @@ struct Contexte {
     // The all-or-nothing group of writes under way (GardeEcritures), if any:
     // the files opened meanwhile join it.
     TransactionFichiers* TransactionEnCours = nullptr;
+    // The dossier's undo journal, kept open between groups of writes.
+    std::shared_ptr<FichierJournalAnnulation> JournalAnnulation;
 
     // The structure letter of the dossier's templates: char(66 + type), "B" for type 0.
     [[nodiscard]] char LettreStructure() const;

@@ -2,6 +2,7 @@
 
 #include "storage/transaction_fichiers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 
 FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
     : m_fd(autre.m_fd), m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)),
-      m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement)
+      m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement), m_image(std::move(autre.m_image))
 {
     autre.m_fd = -1;
     autre.m_transaction = nullptr;
@@ -28,6 +29,7 @@ FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
         m_chemin = std::move(autre.m_chemin);
         m_transaction = autre.m_transaction;
         m_recouvrement = autre.m_recouvrement;
+        m_image = std::move(autre.m_image);
         autre.m_fd = -1;
         autre.m_transaction = nullptr;
         autre.m_recouvrement = nullptr;
@@ -69,6 +71,7 @@ void FichierDonnees::fermer()
         ::close(m_fd);
     m_fd = -1;
     m_recouvrement = nullptr;
+    m_image.reset();
 }
 
 void FichierDonnees::rattacher(TransactionFichiers* transaction)
@@ -81,14 +84,56 @@ RecouvrementFichier* FichierDonnees::recouvrement(bool creer) const
 {
     if (!m_transaction || m_fd < 0) return nullptr;
     if (!m_recouvrement)
-        m_recouvrement = creer ? &m_transaction->recouvrement(m_chemin, m_fd) : m_transaction->trouver(m_chemin);
+        m_recouvrement = creer ? &m_transaction->recouvrement(m_chemin, m_fd, image() ? m_image : nullptr)
+                               : m_transaction->trouver(m_chemin);
     return m_recouvrement;
+}
+
+const ImageFichier* FichierDonnees::image() const
+{
+    if (m_image && !m_image->valide) m_image.reset();
+    return m_image.get();
+}
+
+void FichierDonnees::mettreAJourImage(int64_t debut, std::string_view octets)
+{
+    if (!image()) return;
+    std::string& tout = m_image->octets;
+    const std::size_t fin = std::size_t(debut) + octets.size();
+    if (tout.size() < fin) tout.resize(fin, '\0');
+    std::copy(octets.begin(), octets.end(), tout.begin() + std::ptrdiff_t(debut));
+}
+
+Resultat FichierDonnees::garderImage()
+{
+    m_image.reset();
+    // Changes held by a transaction keep the copy they were made against.
+    if (m_transaction) return std::nullopt;
+    if (m_fd < 0) return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"}, "fichier fermé"};
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return erreurSysteme("lecture");
+    auto image = std::make_shared<ImageFichier>();
+    image->octets.assign(std::size_t(st.st_size), '\0');
+    std::size_t lus = 0;
+    while (lus < image->octets.size()) {
+        const ssize_t r = ::pread(m_fd, image->octets.data() + lus, image->octets.size() - lus, off_t(lus));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return erreurSysteme("lecture");
+        }
+        if (r == 0) break;
+        lus += std::size_t(r);
+    }
+    image->octets.resize(lus);
+    m_image = std::move(image);
+    return std::nullopt;
 }
 
 int64_t FichierDonnees::nombre() const
 {
     if (m_fd < 0 || m_longueur <= 0) return 0;
     if (const RecouvrementFichier* r = recouvrement(false)) return r->longueur() / m_longueur;
+    if (const ImageFichier* i = image()) return int64_t(i->octets.size()) / m_longueur;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) return 0;
     return st.st_size / m_longueur;
@@ -126,6 +171,11 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
                       "lecture hors fichier " + m_chemin.string()};
     std::size_t lus = 0;
     const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
+    if (const ImageFichier* i = image()) {
+        // Past the end of the file the rest stays zero.
+        if (std::size_t(debut) < i->octets.size()) i->octets.copy(octets.data(), octets.size(), std::size_t(debut));
+        lus = octets.size();
+    }
     while (lus < octets.size()) {
         const ssize_t r = ::pread(m_fd, octets.data() + lus, octets.size() - lus, debut + off_t(lus));
         if (r < 0) {
@@ -154,10 +204,12 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
         const ssize_t r = ::pwrite(m_fd, octets.data() + ecrits, octets.size() - ecrits, debut + off_t(ecrits));
         if (r < 0) {
             if (errno == EINTR) continue;
+            if (m_image) m_image->valide = false;
             return erreurSysteme("écriture");
         }
         ecrits += static_cast<std::size_t>(r);
     }
+    mettreAJourImage(int64_t(debut), octets);
     return std::nullopt;
 }
 
@@ -167,8 +219,11 @@ Resultat FichierDonnees::tronquer(int64_t nombre)
         r->tronquer(nombre * m_longueur);
         return std::nullopt;
     }
-    if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(nombre) * m_longueur) != 0)
+    if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(nombre) * m_longueur) != 0) {
+        if (m_image) m_image->valide = false;
         return erreurSysteme("troncature");
+    }
+    if (image()) m_image->octets.resize(std::size_t(nombre * m_longueur), '\0');
     return std::nullopt;
 }
 

@@ -10,11 +10,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class RecouvrementFichier;
 class TransactionFichiers;
+
+// A whole file's bytes kept in memory, as they are on disk. `valide` false:
+// the file changed under it (a failed write, a roll-back); it is dropped.
+struct ImageFichier {
+    std::string octets;
+    bool valide = true;
+};
 
 class FichierDonnees {
 public:
@@ -52,6 +60,12 @@ public:
     // Takes an exclusive advisory lock on the open file, without waiting; it
     // lasts until the file is closed or the process ends.
     [[nodiscard]] Resultat verrouiller();
+    // Keeps (or reloads) a copy of the whole file in memory, for a file read
+    // and written often in small pieces (the balances of the loaded year):
+    // reads are served from it, writes go to both. Dropped when the file is
+    // closed or reopened. Every write must then go through this object.
+    [[nodiscard]] Resultat garderImage();
+    void oublierImage() { m_image.reset(); }
 
     template <Enregistrement T>
     [[nodiscard]] Resultat lire(int64_t n, T& enr) const
@@ -71,12 +85,15 @@ private:
     [[nodiscard]] Erreur erreurSysteme(const char* operation) const;
     // The pending changes of this file in the transaction, made on first use.
     [[nodiscard]] RecouvrementFichier* recouvrement(bool creer) const;
+    [[nodiscard]] const ImageFichier* image() const;
+    void mettreAJourImage(int64_t debut, std::string_view octets);
 
     int m_fd = -1;
     TransactionFichiers* m_transaction = nullptr;
     mutable RecouvrementFichier* m_recouvrement = nullptr;
     int m_longueur = 0;
     std::filesystem::path m_chemin;
+    mutable std::shared_ptr<ImageFichier> m_image;
 };
 
 // Reads a whole small file as bytes; an error when it cannot be read.

@@ -1,5 +1,6 @@
 #include "storage/journal_annulation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,9 +12,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kSignature = "TVBANNUL";
-constexpr uint32_t kVersion = 1;
-// Trailer: length of what precedes it (8 bytes) and its checksum (8 bytes).
-constexpr std::size_t kQueue = 16;
+// What overwrites the signature of a journal whose writes are all done.
+constexpr std::string_view kSignatureTerminee = "TVBANFIN";
+constexpr uint32_t kVersion = 2;
+// Head: signature, version (4 bytes), length of the whole journal (8 bytes).
+constexpr std::size_t kTete = 8 + 4 + 8;
+// Tail: checksum of everything before it.
+constexpr std::size_t kQueue = 8;
+// A spent journal above this size is cut away rather than marked.
+constexpr int64_t kTailleConservee = int64_t{1} << 20;
 
 bool& synchronisation()
 {
@@ -27,15 +34,33 @@ std::function<void(int)>& pointInterruption()
     return point;
 }
 
-// FNV-1a, 64 bits: enough to tell a torn or scribbled journal from a whole one.
+uint64_t mot(const char* p)
+{
+    uint64_t v = 0;
+    for (int k = 7; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(p[k]);
+    return v;
+}
+
+uint64_t rotation(uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
+
+// A 64-bit checksum, eight bytes a step on four independent lanes: enough to
+// tell a torn or scribbled journal from a whole one, at a few bytes a cycle.
 uint64_t empreinte(std::string_view octets)
 {
-    uint64_t h = 14695981039346656037ull;
-    for (const unsigned char c : octets) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    constexpr uint64_t P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full;
+    uint64_t h[4] = {P1 + P2, P2, 0, 0 - P1};
+    const char* p = octets.data();
+    std::size_t reste = octets.size();
+    for (; reste >= 32; p += 32, reste -= 32)
+        for (int k = 0; k < 4; ++k) h[k] = rotation(h[k] + mot(p + 8 * k) * P2, 31) * P1;
+    uint64_t v = rotation(h[0], 1) + rotation(h[1], 7) + rotation(h[2], 12) + rotation(h[3], 18) + octets.size();
+    for (; reste >= 8; p += 8, reste -= 8) v = rotation(v ^ (mot(p) * P2), 27) * P1 + P2;
+    for (; reste > 0; ++p, --reste) v = rotation(v ^ (static_cast<unsigned char>(*p) * P1), 11) * P2;
+    v ^= v >> 33;
+    v *= P2;
+    v ^= v >> 29;
+    v *= P1;
+    return v ^ (v >> 32);
 }
 
 template <class T>
@@ -133,11 +158,39 @@ Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
     return r;
 }
 
+// The whole journal file; a missing file reads as empty.
+Resultat lireJournal(const fs::path& chemin, std::string& octets)
+{
+    octets.clear();
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return erreurSysteme(chemin, "ouverture");
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const Erreur e = erreurSysteme(chemin, "lecture");
+        ::close(fd);
+        return e;
+    }
+    octets.resize(std::size_t(st.st_size));
+    std::size_t lus = 0;
+    while (lus < octets.size()) {
+        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        lus += std::size_t(r);
+    }
+    ::close(fd);
+    octets.resize(lus);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers)
 {
-    std::size_t taille = kSignature.size() + 8 + kQueue;
+    std::size_t taille = kTete + 4 + kQueue;
     for (const FichierAnnulation& f : fichiers) {
         taille += 2 + f.nom.size() + 8 + 4;
         for (const PlageAnnulation& p : f.plages) taille += 8 + 4 + p.octets.size();
@@ -146,6 +199,7 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
     sortie.reserve(taille);
     sortie += kSignature;
     ajouter(sortie, kVersion);
+    ajouter(sortie, static_cast<uint64_t>(taille));
     ajouter(sortie, static_cast<uint32_t>(fichiers.size()));
     for (const FichierAnnulation& f : fichiers) {
         ajouter(sortie, static_cast<uint16_t>(f.nom.size()));
@@ -158,7 +212,6 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
             sortie += p.octets;
         }
     }
-    ajouter(sortie, static_cast<uint64_t>(sortie.size()));
     ajouter(sortie, empreinte(sortie));
     return sortie;
 }
@@ -166,17 +219,20 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
 bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers)
 {
     fichiers.clear();
-    if (octets.size() < kSignature.size() + 8 + kQueue || octets.substr(0, kSignature.size()) != kSignature)
-        return false;
-    const std::string_view corps = octets.substr(0, octets.size() - kQueue);
-    Lecteur queue(octets.substr(corps.size()));
-    uint64_t longueur = 0, somme = 0;
-    if (!queue.lire(longueur) || !queue.lire(somme)) return false;
-    if (longueur != corps.size() || somme != empreinte(octets.substr(0, corps.size() + 8))) return false;
+    if (octets.size() < kTete + 4 + kQueue || octets.substr(0, kSignature.size()) != kSignature) return false;
+    Lecteur tete(octets.substr(kSignature.size(), kTete - kSignature.size()));
+    uint32_t version = 0;
+    uint64_t longueur = 0;
+    if (!tete.lire(version) || version != kVersion || !tete.lire(longueur)) return false;
+    if (longueur < kTete + 4 + kQueue || longueur > octets.size()) return false;
+    const std::string_view corps = octets.substr(0, std::size_t(longueur) - kQueue);
+    Lecteur queue(octets.substr(corps.size(), kQueue));
+    uint64_t somme = 0;
+    if (!queue.lire(somme) || somme != empreinte(corps)) return false;
 
-    Lecteur l(corps.substr(kSignature.size()));
-    uint32_t version = 0, nombre = 0;
-    if (!l.lire(version) || version != kVersion || !l.lire(nombre)) return false;
+    Lecteur l(corps.substr(kTete));
+    uint32_t nombre = 0;
+    if (!l.lire(nombre)) return false;
     for (uint32_t i = 0; i < nombre; ++i) {
         FichierAnnulation f;
         uint16_t tailleNom = 0;
@@ -198,49 +254,75 @@ bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnula
     return true;
 }
 
-Resultat EcrireJournalAnnulation(const fs::path& chemin, std::string_view octets)
+FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin) : m_chemin(std::move(chemin)) {}
+
+FichierJournalAnnulation::~FichierJournalAnnulation()
 {
-    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return erreurSysteme(chemin, "création");
-    Resultat r = ecrireTout(fd, octets, 0, chemin);
-    if (!r && synchronisation() && ::fdatasync(fd) != 0) r = erreurSysteme(chemin, "synchronisation");
-    ::close(fd);
-    if (r) ::unlink(chemin.c_str());
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+Resultat FichierJournalAnnulation::ouvrir()
+{
+    if (m_fd >= 0) return std::nullopt;
+    bool cree = true;
+    m_fd = ::open(m_chemin.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (m_fd < 0 && errno == EEXIST) {
+        cree = false;
+        m_fd = ::open(m_chemin.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    if (m_fd < 0) return erreurSysteme(m_chemin, "création");
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        const Erreur e = erreurSysteme(m_chemin, "lecture");
+        ::close(m_fd);
+        m_fd = -1;
+        return e;
+    }
+    m_taille = int64_t(st.st_size);
+    // A new file's name must be on disk before a journal in it can be relied on.
+    if (cree && synchronisation()) synchroniserDossier(m_chemin.parent_path());
+    return std::nullopt;
+}
+
+Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
+{
+    if (Resultat r = ouvrir()) return r;
+    Resultat r = ecrireTout(m_fd, octets, 0, m_chemin);
+    m_taille = std::max(m_taille, int64_t(octets.size()));
+    if (!r && synchronisation() && ::fdatasync(m_fd) != 0) r = erreurSysteme(m_chemin, "synchronisation");
+    // A journal that could not be written whole must not be taken for one.
+    if (r) (void)marquerTermine();
     return r;
 }
 
-Resultat SupprimerJournalAnnulation(const fs::path& chemin)
+Resultat FichierJournalAnnulation::marquerTermine()
 {
-    if (::unlink(chemin.c_str()) != 0 && errno != ENOENT) return erreurSysteme(chemin, "suppression");
+    if (Resultat r = ouvrir()) return r;
+    if (m_taille > kTailleConservee) {
+        if (::ftruncate(m_fd, 0) != 0) return erreurSysteme(m_chemin, "troncature");
+        m_taille = 0;
+    } else if (m_taille >= int64_t(kSignatureTerminee.size())) {
+        if (Resultat r = ecrireTout(m_fd, kSignatureTerminee, 0, m_chemin)) return r;
+    }
+    if (synchronisation() && ::fdatasync(m_fd) != 0) return erreurSysteme(m_chemin, "synchronisation");
     return std::nullopt;
+}
+
+bool JournalAnnulationEnAttente(const fs::path& chemin)
+{
+    std::string octets;
+    std::vector<FichierAnnulation> fichiers;
+    return lireJournal(chemin, octets) == std::nullopt && DecoderJournalAnnulation(octets, fichiers);
 }
 
 Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat)
 {
     etat = EtatJournal::Absent;
     std::string octets;
-    {
-        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT) return std::nullopt;
-            return erreurSysteme(chemin, "ouverture");
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            return erreurSysteme(chemin, "lecture");
-        }
-        octets.resize(std::size_t(st.st_size));
-        std::size_t lus = 0;
-        while (lus < octets.size()) {
-            const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            lus += std::size_t(r);
-        }
-        ::close(fd);
-        octets.resize(lus);
-    }
+    if (Resultat r = lireJournal(chemin, octets)) return r;
+    // No file, an empty one or a spent journal: nothing was interrupted.
+    if (octets.size() < kSignature.size() || octets.compare(0, kSignature.size(), kSignature) != 0)
+        return std::nullopt;
 
     std::vector<FichierAnnulation> fichiers;
     if (DecoderJournalAnnulation(octets, fichiers)) {
@@ -250,9 +332,14 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat)
     } else {
         etat = EtatJournal::Abandonne;
     }
-    if (Resultat r = SupprimerJournalAnnulation(chemin)) return r;
-    synchroniserDossier(chemin.parent_path());
-    return std::nullopt;
+    // Marked spent in place (flushed whatever the switch says): a journal
+    // file kept open elsewhere stays the dossier's journal.
+    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return erreurSysteme(chemin, "ouverture");
+    Resultat r = ecrireTout(fd, kSignatureTerminee, 0, chemin);
+    if (!r && ::fdatasync(fd) != 0) r = erreurSysteme(chemin, "synchronisation");
+    ::close(fd);
+    return r;
 }
 
 void DefinirSynchronisationJournal(bool synchroniser) { synchronisation() = synchroniser; }

@@ -1,11 +1,15 @@
 // The undo journal of a group of writes to the files of a dossier folder:
 // before the first data write, the old bytes of every range about to be
 // overwritten and the old length of every file about to be extended or cut
-// are written to a journal file of their own and flushed to disk. The journal
-// is removed after the last data write. One found on disk means the writes
-// were interrupted: rolling it back puts every file back as it was. A journal
-// that is itself incomplete (cut short, bytes changed) is recognised by its
-// recorded length and checksum and dropped: no data write had started.
+// are written to a journal file of their own and flushed to disk. Once the
+// last data write is done (and flushed) the journal is marked spent by
+// overwriting its signature: the file stays, kept open and reused by the next
+// group, so that a group costs no file creation or removal. A live journal
+// found on disk means the writes were interrupted: rolling it back puts every
+// file back as it was. A journal that is itself incomplete (cut short, bytes
+// changed) is recognised by its recorded length and checksum and dropped: no
+// data write had started. Bytes past the recorded length are what is left of
+// an earlier, longer journal and are ignored.
 #pragma once
 #include "common/erreur.h"
 
@@ -30,18 +34,43 @@ struct FichierAnnulation {
     std::vector<PlageAnnulation> plages;
 };
 
-// The journal's bytes: a signature, the files, then the length of all that
-// and its checksum.
+// The journal's bytes: a signature, a version, the length of the whole
+// journal, the files, then the checksum of all that.
 [[nodiscard]] std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers);
-// False when the bytes are not a whole journal (torn, damaged, foreign) or
-// name a file outside the journal's folder.
+// False when the bytes do not begin with a whole live journal (torn, damaged,
+// spent, foreign) or name a file outside the journal's folder. Bytes past the
+// journal's recorded length are ignored.
 [[nodiscard]] bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers);
 
-// Writes the journal file (replacing any), flushed to disk unless the
-// process-wide switch below says otherwise.
-[[nodiscard]] Resultat EcrireJournalAnnulation(const std::filesystem::path& chemin, std::string_view octets);
-// Removes the journal once the data writes are done.
-[[nodiscard]] Resultat SupprimerJournalAnnulation(const std::filesystem::path& chemin);
+// The journal file of one dossier, kept open from one group of writes to the
+// next. Each group overwrites it from its start; it is never removed.
+class FichierJournalAnnulation {
+public:
+    explicit FichierJournalAnnulation(std::filesystem::path chemin);
+    ~FichierJournalAnnulation();
+    FichierJournalAnnulation(const FichierJournalAnnulation&) = delete;
+    FichierJournalAnnulation& operator=(const FichierJournalAnnulation&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& chemin() const { return m_chemin; }
+    // Writes a journal (made by EncoderJournalAnnulation) over the file's
+    // start, creating it when missing; flushed to disk unless the switch
+    // below says otherwise.
+    [[nodiscard]] Resultat ecrire(std::string_view octets);
+    // Marks the journal spent once its data writes are done (flushed the same
+    // way). A large journal is cut away instead, so the file does not keep
+    // the size of the largest group ever written.
+    [[nodiscard]] Resultat marquerTermine();
+
+private:
+    [[nodiscard]] Resultat ouvrir();
+
+    std::filesystem::path m_chemin;
+    int m_fd = -1;
+    int64_t m_taille = 0;   // bytes of the file
+};
+
+// True when `chemin` holds a whole live journal: writes were interrupted.
+[[nodiscard]] bool JournalAnnulationEnAttente(const std::filesystem::path& chemin);
 
 // What the roll-back of a leftover journal did.
 enum class EtatJournal {
@@ -50,7 +79,8 @@ enum class EtatJournal {
     Annule,     // the files are back as they were before the interrupted writes
 };
 // Rolls back the journal at `chemin`, if any: every range back to its old
-// bytes, every file back to its old length, flushed, then the journal removed.
+// bytes, every file back to its old length, flushed, then the journal marked
+// spent. A spent journal or an empty file is no journal (Absent).
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat);
 
 // Whether journals are flushed to disk (fsync) before the first data write.

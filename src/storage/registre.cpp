@@ -1,5 +1,7 @@
 #include "storage/registre.h"
 
+#include "storage/transaction_fichiers.h"
+
 #include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/enr_achats.h"
@@ -209,4 +211,5 @@ void FermerFichiers(Contexte& ctx)
 {
     for (int n = 1; n <= kMaxNumeroFichier; ++n)
         if (n != Fic_Verrou) ctx.fichier(n).fermer();
+    FermerJournalAnnulation(ctx);
 }

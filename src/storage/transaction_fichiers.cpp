@@ -50,27 +50,84 @@ Resultat ecrireBase(int fd, int64_t debut, std::string_view octets, const fs::pa
     return std::nullopt;
 }
 
-// The old bytes of what the changes of `f` will overwrite or cut off.
-Resultat anciennesValeurs(const RecouvrementFichier& f, FichierAnnulation& annulation)
+// The bytes [debut, fin) of the file as it is on disk: from its copy in
+// memory when it has one, else read.
+Resultat lireFichier(const RecouvrementFichier& f, int64_t debut, int64_t fin, std::string& octets)
+{
+    if (const ImageFichier* i = f.image()) {
+        octets.assign(std::size_t(fin - debut), '\0');
+        if (std::size_t(debut) < i->octets.size()) i->octets.copy(octets.data(), octets.size(), std::size_t(debut));
+        return std::nullopt;
+    }
+    return lireBase(f.descripteur(), debut, fin, octets, f.chemin());
+}
+
+// The old bytes of what the changes of `f` will overwrite or cut off. Each
+// range is first narrowed to the bytes that really change (the balance spans
+// of a posting rewrite whole blocks where a few slots move); a range that
+// changes nothing is dropped.
+Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
 {
     annulation.nom = f.chemin().filename().string();
     annulation.longueur = f.longueurInitiale();
     const int64_t initiale = f.longueurInitiale();
     // Bytes past the shortest cut are lost whole; ranges before it one by one.
     const int64_t limite = std::min(f.coupe(), initiale);
-    for (const auto& [debut, octets] : f.plages()) {
+    std::map<int64_t, std::string>& plages = f.plages();
+    std::string ancien;
+    for (auto it = plages.begin(); it != plages.end();) {
+        const int64_t debut = it->first;
+        std::string& octets = it->second;
         const int64_t fin = std::min<int64_t>(debut + int64_t(octets.size()), limite);
-        if (debut >= fin) continue;
-        PlageAnnulation p{debut, {}};
-        if (Resultat r = lireBase(f.descripteur(), debut, fin, p.octets, f.chemin())) return r;
-        annulation.plages.push_back(std::move(p));
+        if (debut >= fin) {
+            ++it;
+            continue;
+        }
+        if (Resultat r = lireFichier(f, debut, fin, ancien)) return r;
+        // What lies past the cut is always written: only the part before it
+        // is compared.
+        const std::size_t compare = ancien.size();
+        std::size_t premier = 0;
+        while (premier < compare && ancien[premier] == octets[premier]) ++premier;
+        std::size_t dernier = octets.size();
+        if (dernier == compare)
+            while (dernier > premier && ancien[dernier - 1] == octets[dernier - 1]) --dernier;
+        if (premier == dernier) {
+            it = plages.erase(it);
+            continue;
+        }
+        if (premier < compare)
+            annulation.plages.push_back(
+                PlageAnnulation{debut + int64_t(premier), ancien.substr(premier, std::min(dernier, compare) - premier)});
+        if (premier > 0 || dernier < octets.size()) {
+            std::string reste = octets.substr(premier, dernier - premier);
+            it = plages.erase(it);
+            it = std::next(plages.emplace_hint(it, debut + int64_t(premier), std::move(reste)));
+        } else {
+            ++it;
+        }
     }
     if (limite < initiale) {
         PlageAnnulation p{limite, {}};
-        if (Resultat r = lireBase(f.descripteur(), limite, initiale, p.octets, f.chemin())) return r;
+        if (Resultat r = lireFichier(f, limite, initiale, p.octets)) return r;
         annulation.plages.push_back(std::move(p));
     }
     return std::nullopt;
+}
+
+// The copy in memory of `f` follows the changes just written.
+void suivreImage(const RecouvrementFichier& f)
+{
+    ImageFichier* i = f.image();
+    if (!i) return;
+    if (f.coupe() < int64_t(i->octets.size())) i->octets.resize(std::size_t(f.coupe()));
+    for (const auto& [debut, octets] : f.plages()) {
+        const std::size_t fin = std::size_t(debut) + octets.size();
+        if (i->octets.size() < fin) i->octets.resize(fin, '\0');
+        std::copy(octets.begin(), octets.end(), i->octets.begin() + std::ptrdiff_t(debut));
+    }
+    i->octets.resize(std::size_t(f.longueur()), '\0');
+    i->valide = true;
 }
 
 // The changes of `f` written to its file; `compteur` numbers the writes.
@@ -97,8 +154,10 @@ Resultat appliquer(const RecouvrementFichier& f, int& compteur)
 
 } // namespace
 
-RecouvrementFichier::RecouvrementFichier(fs::path chemin, int fd, int64_t longueur)
-    : m_chemin(std::move(chemin)), m_fd(fd), m_initiale(longueur), m_longueur(longueur), m_coupe(longueur)
+RecouvrementFichier::RecouvrementFichier(fs::path chemin, int fd, int64_t longueur,
+                                         std::shared_ptr<ImageFichier> image)
+    : m_chemin(std::move(chemin)), m_fd(fd), m_initiale(longueur), m_longueur(longueur), m_coupe(longueur),
+      m_image(std::move(image))
 {
 }
 
@@ -176,56 +235,89 @@ void RecouvrementFichier::appliquer(int64_t debut, std::string& octets) const
     }
 }
 
-TransactionFichiers::TransactionFichiers(fs::path journal) : m_journal(std::move(journal)) {}
+TransactionFichiers::TransactionFichiers(std::shared_ptr<FichierJournalAnnulation> journal)
+    : m_journal(std::move(journal))
+{
+}
 
 TransactionFichiers::~TransactionFichiers() = default;
 
 RecouvrementFichier* TransactionFichiers::trouver(const fs::path& chemin)
 {
     for (const auto& f : m_fichiers)
-        if (f->chemin() == chemin) return f.get();
+        if (f->chemin().native() == chemin.native()) return f.get();
     return nullptr;
 }
 
-RecouvrementFichier& TransactionFichiers::recouvrement(const fs::path& chemin, int fd)
+RecouvrementFichier& TransactionFichiers::recouvrement(const fs::path& chemin, int fd,
+                                                      std::shared_ptr<ImageFichier> image)
 {
     if (RecouvrementFichier* f = trouver(chemin)) return *f;
-    struct stat st {};
-    const int64_t longueur = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
-    m_fichiers.push_back(std::make_unique<RecouvrementFichier>(chemin, fd, longueur));
+    int64_t longueur = 0;
+    if (image) {
+        longueur = int64_t(image->octets.size());
+    } else {
+        struct stat st {};
+        longueur = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
+    }
+    m_fichiers.push_back(std::make_unique<RecouvrementFichier>(chemin, fd, longueur, std::move(image)));
     return *m_fichiers.back();
 }
 
 Resultat TransactionFichiers::valider()
 {
     std::vector<FichierAnnulation> annulation;
+    const fs::path dossier = m_journal->chemin().parent_path();
     for (const auto& f : m_fichiers) {
         if (!f->modifie()) continue;
-        if (f->chemin().parent_path() != m_journal.parent_path())
+        if (f->chemin().parent_path().native() != dossier.native())
             return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + f->chemin().string()};
-        annulation.emplace_back();
-        if (Resultat r = anciennesValeurs(*f, annulation.back())) return r;
+        FichierAnnulation a;
+        if (Resultat r = anciennesValeurs(*f, a)) return r;
+        if (f->modifie()) annulation.push_back(std::move(a));
     }
     if (annulation.empty()) return std::nullopt;
-    if (Resultat r = EcrireJournalAnnulation(m_journal, EncoderJournalAnnulation(annulation))) return r;
+    if (Resultat r = m_journal->ecrire(EncoderJournalAnnulation(annulation))) return r;
+    // Until every write is made the copies in memory are not to be trusted:
+    // an interruption half-way leaves them dropped.
+    for (const auto& f : m_fichiers)
+        if (f->modifie() && f->image()) f->image()->valide = false;
     int compteur = 0;
+    Resultat r;
     for (const auto& f : m_fichiers) {
         if (!f->modifie()) continue;
-        if (Resultat r = appliquer(*f, compteur)) {
-            // A write refused half-way (a full disk): the files go back at once.
-            // Should that fail too, the journal stays for the next load.
-            EtatJournal etat;
-            (void)AnnulerJournal(m_journal, etat);
-            return r;
-        }
+        if ((r = appliquer(*f, compteur))) break;
     }
-    return SupprimerJournalAnnulation(m_journal);
+    if (!r)
+        for (const auto& f : m_fichiers)
+            if (f->modifie()) suivreImage(*f);
+    // When journals are flushed, the data is flushed before its journal is
+    // marked spent: after a power cut, either the journal is still there to
+    // undo the writes, or the writes are all on disk.
+    if (!r && SynchronisationJournal())
+        for (const auto& f : m_fichiers)
+            if (f->modifie() && ::fdatasync(f->descripteur()) != 0) {
+                r = erreurSysteme(f->chemin(), "synchronisation");
+                break;
+            }
+    if (r) {
+        // A write refused half-way (a full disk): the files go back at once.
+        // Should that fail too, the journal stays for the next load.
+        for (const auto& f : m_fichiers)
+            if (f->image()) f->image()->valide = false;
+        EtatJournal etat;
+        (void)AnnulerJournal(m_journal->chemin(), etat);
+        return r;
+    }
+    return m_journal->marquerTermine();
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)
 {
     return ctx.CheminDossier / ("S-TVB_AN." + ctx.SuffixeDossier);
 }
+
+void FermerJournalAnnulation(Contexte& ctx) { ctx.JournalAnnulation.reset(); }
 
 struct GardeEcritures::EtatMemoire {
     int16_t NombreComptesG, NombreComptesA, NombreJournaux, NombreEcritures, NombreLignesEcritures;
@@ -241,7 +333,10 @@ GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
     m_etat.reset(new EtatMemoire{ctx.NombreComptesG, ctx.NombreComptesA, ctx.NombreJournaux, ctx.NombreEcritures,
                                  ctx.NombreLignesEcritures, ctx.NombreImmobilisations, ctx.ExerciceCourant,
                                  ctx.CleValidation, ctx.TableJournaux});
-    m_transaction = std::make_unique<TransactionFichiers>(CheminJournalAnnulation(ctx));
+    fs::path chemin = CheminJournalAnnulation(ctx);
+    if (!ctx.JournalAnnulation || ctx.JournalAnnulation->chemin().native() != chemin.native())
+        ctx.JournalAnnulation = std::make_shared<FichierJournalAnnulation>(std::move(chemin));
+    m_transaction = std::make_unique<TransactionFichiers>(ctx.JournalAnnulation);
     ctx.TransactionEnCours = m_transaction.get();
     for (FichierDonnees& f : ctx.fichiers) f.rattacher(m_transaction.get());
 }
@@ -291,10 +386,13 @@ Resultat GardeEcritures::valider()
     return std::nullopt;
 }
 
-Resultat AnnulerEcrituresInterrompues(const Contexte& ctx, bool* annule)
+Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule)
 {
     EtatJournal etat = EtatJournal::Absent;
     Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat);
     if (annule) *annule = etat == EtatJournal::Annule;
+    // The files changed under the copies kept in memory.
+    if (etat == EtatJournal::Annule || r)
+        for (FichierDonnees& f : ctx.fichiers) f.oublierImage();
     return r;
 }

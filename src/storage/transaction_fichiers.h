@@ -16,12 +16,17 @@
 
 struct Contexte;
 class FichierDonnees;
+class FichierJournalAnnulation;
+struct ImageFichier;
 
 // The pending changes of one file: ranges of new bytes (disjoint, sorted),
 // its length as the changes leave it, and the shortest length it was cut to.
 class RecouvrementFichier {
 public:
-    RecouvrementFichier(std::filesystem::path chemin, int fd, int64_t longueur);
+    // `image`, when given, holds the file's bytes as on disk: the old bytes
+    // are taken from it, and it follows the writes made at the end.
+    RecouvrementFichier(std::filesystem::path chemin, int fd, int64_t longueur,
+                        std::shared_ptr<ImageFichier> image = nullptr);
     ~RecouvrementFichier();
     RecouvrementFichier(const RecouvrementFichier&) = delete;
     RecouvrementFichier& operator=(const RecouvrementFichier&) = delete;
@@ -42,6 +47,8 @@ public:
     [[nodiscard]] int64_t longueurInitiale() const { return m_initiale; }
     [[nodiscard]] int64_t coupe() const { return m_coupe; }
     [[nodiscard]] const std::map<int64_t, std::string>& plages() const { return m_plages; }
+    [[nodiscard]] std::map<int64_t, std::string>& plages() { return m_plages; }
+    [[nodiscard]] ImageFichier* image() const { return m_image.get(); }
 
 private:
     std::filesystem::path m_chemin;
@@ -51,27 +58,32 @@ private:
     int64_t m_longueur;
     int64_t m_coupe;
     std::map<int64_t, std::string> m_plages;
+    std::shared_ptr<ImageFichier> m_image;
 };
 
 class TransactionFichiers {
 public:
-    // The journal file lives in `dossier`; every file changed must be in it.
-    TransactionFichiers(std::filesystem::path journal);
+    // Every file changed must be in the journal's folder.
+    explicit TransactionFichiers(std::shared_ptr<FichierJournalAnnulation> journal);
     ~TransactionFichiers();
 
     // The pending changes of `f`'s file, made on first use (null: none yet).
     [[nodiscard]] RecouvrementFichier* trouver(const std::filesystem::path& chemin);
-    [[nodiscard]] RecouvrementFichier& recouvrement(const std::filesystem::path& chemin, int fd);
+    [[nodiscard]] RecouvrementFichier& recouvrement(const std::filesystem::path& chemin, int fd,
+                                                    std::shared_ptr<ImageFichier> image = nullptr);
 
-    // Journal, flush, data writes, journal removed.
+    // Journal written and flushed, data writes (flushed too when journals
+    // are), journal marked spent. Bytes rewritten as they already are are
+    // neither journaled nor written.
     [[nodiscard]] Resultat valider();
 
 private:
-    std::filesystem::path m_journal;
+    std::shared_ptr<FichierJournalAnnulation> m_journal;
     std::vector<std::unique_ptr<RecouvrementFichier>> m_fichiers;
 };
 
-// The undo journal of the dossier open in ctx (in its folder).
+// The undo journal of the dossier open in ctx (in its folder); ctx keeps it
+// open from one group of writes to the next (closed with its files).
 [[nodiscard]] std::filesystem::path CheminJournalAnnulation(const Contexte& ctx);
 
 // Opens a transaction over the data files of ctx for its lifetime, or joins
@@ -101,5 +113,8 @@ private:
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
 // interrupted group of writes (see AnnulerJournal); `annule` tells whether
-// files were put back. The caller reopens the files it keeps open.
-[[nodiscard]] Resultat AnnulerEcrituresInterrompues(const Contexte& ctx, bool* annule = nullptr);
+// files were put back. The copies in memory of the files of ctx are then
+// dropped; the caller reopens the files it keeps open.
+[[nodiscard]] Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule = nullptr);
+// Closes the journal file that ctx keeps open (with its data files).
+void FermerJournalAnnulation(Contexte& ctx);

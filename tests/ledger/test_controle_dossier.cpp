@@ -1,5 +1,6 @@
 // Damaged dossier files: every opening road refuses them before writing,
 // naming the file, and the repair names what it cannot rebuild.
+#include "ledger/comptabilisation.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
@@ -135,6 +136,9 @@ protected:
                                {LigneExemple(kBanque, 120.0, 0.0), LigneExemple(kPrestations, 0.0, 120.0, 2, 1)});
         AjouterEcritureExemple(ctx(), "02/03/05", kHA, "HA0001", "Achat",
                                {LigneExemple(kAchats, 45.5, 0.0), LigneExemple(kCaisse, 0.0, 45.5)});
+        // Each journal's piece counter at its last piece, as the posting road leaves it.
+        ASSERT_FALSE(MettreAJourCompteurPiece(ctx(), kBQ, "BQ0001"));
+        ASSERT_FALSE(MettreAJourCompteurPiece(ctx(), kHA, "HA0001"));
         // The entry window re-sorts the date index when it closes.
         int16_t faire = 1;
         ASSERT_FALSE(IndexerEcritures(ctx(), faire, kModeRetrier));

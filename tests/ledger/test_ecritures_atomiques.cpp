@@ -129,13 +129,13 @@ protected:
             if (!interrompu) {
                 // Whole, and the journal gone.
                 EXPECT_NE(octetsAnnee(*session), avant);
-                EXPECT_FALSE(fs::exists(CheminJournalAnnulation(*session)));
+                EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
                 return arret - 1;
             }
-            EXPECT_TRUE(fs::exists(CheminJournalAnnulation(*session)));
+            EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
             session.reset();
             std::unique_ptr<Contexte> apres = recharger();
-            EXPECT_FALSE(fs::exists(CheminJournalAnnulation(*apres)));
+            EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
             const std::vector<std::string> trouve = octetsAnnee(*apres);
             for (std::size_t k = 0; k < trouve.size(); ++k)
                 EXPECT_EQ(trouve[k], avant[k]) << "fichier " << kFichiersAnnee[k];
@@ -204,7 +204,7 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRefuseeNeLaisseRien)
     EXPECT_EQ(octetsAnnee(ctx()), avant);
     EXPECT_EQ(ctx().NombreEcritures, ecritures);
     EXPECT_EQ(ctx().TableJournaux[kVT].DernierePiece, compteur);
-    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
 }
 
 TEST_F(EcrituresAtomiques, UnJournalDechireEstAbandonneEtUneAnneeSansJournalSeChargeCommeAvant)
@@ -218,7 +218,7 @@ TEST_F(EcrituresAtomiques, UnJournalDechireEstAbandonneEtUneAnneeSansJournalSeCh
         {{CheminFichier(ctx(), Fic_Ecritures).filename().string(), 0, {}}});
     ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal.substr(0, journal.size() / 2));
     const std::unique_ptr<Contexte> session = recharger();
-    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(*session)));
+    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
     EXPECT_EQ(octetsAnnee(*session), avant);
     EXPECT_EQ(session->NombreEcritures, 4);
 }
@@ -277,7 +277,7 @@ TEST_F(EcrituresAtomiques, UnProcessusTueEnPleineSaisieLaisseUneAnneeEntiere)
 
         std::unique_ptr<Contexte> session = recharger();
         Contexte& c = *session;
-        EXPECT_FALSE(fs::exists(CheminJournalAnnulation(c)));
+        EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(c)));
         EXPECT_GE(c.NombreEcritures, entrees);
         entrees = c.NombreEcritures;
 

@@ -2,6 +2,7 @@
 // repair and optimisation commands.
 #include "support/dossier_exemple.h"
 
+#include "ledger/comptabilisation.h"
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
@@ -236,6 +237,54 @@ TEST_F(DossierExemple, LaReparationReconstruitLesSoldesApresUneSaisieInterrompue
     SuiteCommande suite;
     ASSERT_FALSE(ReparerFichiers(ctx(), suite));
     attendreMemeAnnee(avant, photographier(ctx()));
+}
+
+// The journals' piece counters follow the pieces of the year's entries:
+// raised where the file lost them, kept where they are already beyond.
+TEST_F(DossierExemple, LaReparationRemonteLesCompteursDePiecesDesJournaux)
+{
+    saisirAnnee(ctx());
+    AjouterEcritureExemple(ctx(), "10/04/05", kVT, "VT0012", "Vente",
+                           {LigneExemple(kClients, 5, 0), LigneExemple(kPrestations, 0, 5)});
+    AjouterEcritureExemple(ctx(), "11/04/05", kVT, "VT0007", "Vente",
+                           {LigneExemple(kClients, 5, 0), LigneExemple(kPrestations, 0, 5)});
+    AjouterEcritureExemple(ctx(), "12/04/05", kVT, "FA0044", "Facture",
+                           {LigneExemple(kClients, 5, 0), LigneExemple(kPrestations, 0, 5)});
+    // The bank journal's numbering went round past 9999 this year.
+    AjouterEcritureExemple(ctx(), "13/04/05", kBQ, "BQ9999", "Remise",
+                           {LigneExemple(kBanque, 5, 0), LigneExemple(kClients, 0, 5)});
+    AjouterEcritureExemple(ctx(), "14/04/05", kBQ, "BQ0002", "Remise",
+                           {LigneExemple(kBanque, 5, 0), LigneExemple(kClients, 0, 5)});
+    struct Cas {
+        int16_t journal;
+        int16_t dansLeFichier;
+        int16_t attendu;
+    };
+    const Cas cas[] = {
+        {kVT, 0, 12},   // emptied counter: back to the highest piece of the journal
+        {kHA, 5, 5},    // beyond the entries (deleted ones, earlier years): kept
+        {kCA, 0, 1},
+        {kBQ, 0, 2},    // replayed in entry order: 9999 goes back to 0, then 2
+        {kOD, 0, 0},    // its one entry was deleted: nothing to follow
+    };
+    for (const Cas& c : cas) {
+        Enr_Journal j;
+        ASSERT_FALSE(ctx().fichier(Fic_Journaux).lire(c.journal, j));
+        j.DernierePiece = c.dansLeFichier;
+        ASSERT_FALSE(ctx().fichier(Fic_Journaux).ecrire(c.journal, j));
+        ctx().TableJournaux[std::size_t(c.journal)] = j;
+    }
+    SuiteCommande suite;
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    EXPECT_TRUE(suite.dommages.empty());
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.journal);
+        Enr_Journal j;
+        ASSERT_FALSE(ctx().fichier(Fic_Journaux).lire(c.journal, j));
+        EXPECT_EQ(j.DernierePiece, c.attendu);
+        EXPECT_EQ(ctx().TableJournaux[std::size_t(c.journal)].DernierePiece, c.attendu);
+    }
+    EXPECT_EQ(PieceProposee(ctx(), kVT), "VT13");
 }
 
 TEST_F(DossierExemple, LesCommandesNeFontRienPendantUneSaisie)

@@ -39,7 +39,12 @@ TEST(JournalAnnulation, UnJournalIncompletOuAltereEstRefuse)
     std::string altere = octets;
     altere[40] ^= 0x10;
     EXPECT_FALSE(DecoderJournalAnnulation(altere, lu));
-    EXPECT_FALSE(DecoderJournalAnnulation(octets + "x", lu));
+    // The file is reused: what follows the journal is the end of an earlier,
+    // longer one, and is not read.
+    ASSERT_TRUE(DecoderJournalAnnulation(octets + EncoderJournalAnnulation(journalExemple()), lu));
+    EXPECT_EQ(lu.size(), 3u);
+    // A journal marked spent is no journal.
+    EXPECT_FALSE(DecoderJournalAnnulation("TVBANFIN" + octets.substr(8), lu));
     // A name that would lead out of the dossier folder is never followed.
     for (const char* nom : {"../ECR6-1.EXE", "/etc/passwd", "..", ""}) {
         SCOPED_TRACE(nom);
@@ -110,7 +115,7 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
             ASSERT_FALSE(garde.valider());
         }
         EXPECT_EQ(lireTexteBrut(m_fichier), modele);
-        EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+        EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
     }
 }
 
@@ -124,7 +129,7 @@ TEST_F(GroupeEcritures, UnGroupeAbandonneNEcritRien)
     }
     EXPECT_EQ(lireTexteBrut(m_fichier), avant);
     EXPECT_EQ(ctx().fichier(Fic_Ecritures).nombre(), 30);
-    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
 }
 
 // Stopped after each data write in turn, as a crash would stop it: the
@@ -153,13 +158,13 @@ TEST_F(GroupeEcritures, UnGroupeInterrompuSAnnuleAuRetour)
         }
         DefinirPointInterruptionEcritures({});
         if (!interrompu) break;
-        ASSERT_TRUE(fs::exists(CheminJournalAnnulation(ctx())));
+        ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
         bool annule = false;
         ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
         EXPECT_TRUE(annule);
         EXPECT_EQ(lireTexteBrut(m_fichier), avant);
         EXPECT_EQ(lireTexteBrut(m_autre), avantAutre);
-        EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+        EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
         ASSERT_LT(arret, 20);
     }
     EXPECT_EQ(fs::file_size(m_fichier), 400u);
@@ -176,7 +181,7 @@ TEST_F(GroupeEcritures, UnJournalDechireEstAbandonneSansToucherAuxFichiers)
     ASSERT_FALSE(AnnulerJournal(CheminJournalAnnulation(ctx()), etat));
     EXPECT_EQ(etat, EtatJournal::Abandonne);
     EXPECT_EQ(lireTexteBrut(m_fichier), avant);
-    EXPECT_FALSE(fs::exists(CheminJournalAnnulation(ctx())));
+    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
 
     ASSERT_FALSE(AnnulerJournal(CheminJournalAnnulation(ctx()), etat));
     EXPECT_EQ(etat, EtatJournal::Absent);

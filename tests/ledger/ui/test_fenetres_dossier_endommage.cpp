@@ -1,0 +1,134 @@
+// A damaged dossier met through the windows, as a user opens it: the
+// program's message box names the damaged file and sends the user to the
+// repair or a backup, the dossier folder is left byte for byte as it was,
+// and the dialog can still be left. Pictures of the boxes go to the test's
+// folder (and to $TARVO_CAPTURES when set).
+#include "storage/contexte.h"
+#include "ledger/ui/choix_exercice.h"
+#include "platform/frm_message.h"
+#include "storage/registre.h"
+#include "storage/ui/boites_dossier.h"
+#include "storage/ui/choix_suffixe.h"
+#include "support/dossier_exemple.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> octetsDossier(const fs::path& dossier)
+{
+    std::map<std::string, std::string> v;
+    for (const auto& e : fs::directory_iterator(dossier)) v[e.path().filename().string()] = lireTexteBrut(e.path());
+    return v;
+}
+
+struct BoiteVue {
+    bool vue = false;
+    QString titre;
+    QString message;
+};
+
+// Catches the program's message box as soon as it shows: its texts and a
+// picture kept, then closed as the user would.
+void surprendreMessage(BoiteVue& vue, const fs::path& image)
+{
+    auto* minuterie = new QTimer;
+    minuterie->setInterval(20);
+    QObject::connect(minuterie, &QTimer::timeout, [minuterie, &vue, image] {
+        auto* boite = qobject_cast<FrmMessage*>(QApplication::activeModalWidget());
+        if (!boite) return;
+        minuterie->stop();
+        minuterie->deleteLater();
+        vue = {true, boite->titre(), boite->message()};
+        const QPixmap p = boite->grab();
+        EXPECT_TRUE(p.save(QString::fromStdString(image.string())));
+        if (const char* captures = std::getenv("TARVO_CAPTURES"))
+            p.save(QString::fromStdString((fs::path(captures) / image.filename()).string()));
+        QTest::keyClick(boite, Qt::Key_Escape);
+    });
+    minuterie->start();
+}
+
+class FenetresDossierEndommage : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        preparerDossier(ctx(), "FEN");
+        CreerDossierExemple(ctx());
+        // The installed catalogues, for the damage messages as the user reads them.
+        fs::remove(m_programme / "Messages.HP2");
+        installerDonnees();
+        ChoixSuffixe::motDePasseDemande = false;
+        ChoixSuffixe::bulvexDemarre = true;
+        boites::definirInterception({});
+    }
+
+    fs::path dossier() const { return m_programme / "S-TVB.FEN"; }
+};
+
+} // namespace
+
+// A scribbled identity: refused by the dossier dialog before anything is read
+// into use or written; the dialog stays open for another choice.
+TEST_F(FenetresDossierEndommage, UneIdentiteEndommageeEstNommeeALOuvertureDuDossier)
+{
+    const fs::path identite = dossier() / "S-TVB_NM.FEN";
+    ecrireTexteBrut(identite, std::string(fs::file_size(identite), '\xFF'));
+    const auto avant = octetsDossier(dossier());
+
+    ChoixSuffixe fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+    fenetre.Suffixe->setText("FEN");
+    BoiteVue vue;
+    surprendreMessage(vue, m_racine->chemin() / "DossierEndommage.png");
+    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+
+    ASSERT_TRUE(vue.vue);
+    EXPECT_TRUE(vue.message.contains("S-TVB_NM.FEN")) << vue.message.toStdString();
+    EXPECT_TRUE(vue.message.contains("endommagé")) << vue.message.toStdString();
+    EXPECT_TRUE(vue.message.contains("Réparation des fichiers")) << vue.message.toStdString();
+    EXPECT_NE(fenetre.result(), QDialog::Accepted);
+    EXPECT_TRUE(fenetre.isVisible());
+    EXPECT_EQ(octetsDossier(dossier()), avant);
+}
+
+// A start date of "99/99/99" in the fiscal-year file: the year dialog names
+// the file instead of asking for a date the user never typed, and Escape
+// then leaves it.
+TEST_F(FenetresDossierEndommage, UnExerciceEndommageEstNommeEtLeChoixPeutEtreQuitte)
+{
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_IdentiteDossier));
+    ASSERT_FALSE(ctx().fichier(Fic_IdentiteDossier).lire(1, ctx().DossierCourant));
+    FermerFichiers(ctx());
+    const fs::path exercices = dossier() / "S-TVB_EX.FEN";
+    std::string octets = lireTexteBrut(exercices);
+    octets.replace(0, 8, "99/99/99");
+    ecrireTexteBrut(exercices, octets);
+    const auto avant = octetsDossier(dossier());
+
+    BoiteVue vue;
+    surprendreMessage(vue, m_racine->chemin() / "ExerciceEndommage.png");
+    ChoixExercice fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(vue.vue);
+    EXPECT_TRUE(vue.message.contains("S-TVB_EX.FEN")) << vue.message.toStdString();
+    EXPECT_TRUE(vue.message.contains("Réparation des fichiers")) << vue.message.toStdString();
+
+    QTest::keyClick(&fenetre, Qt::Key_Escape);
+    EXPECT_FALSE(fenetre.isVisible());
+    EXPECT_EQ(fenetre.result(), QDialog::Rejected);
+    EXPECT_EQ(ctx().NumeroExercice, 0);
+    EXPECT_EQ(octetsDossier(dossier()), avant);
+}
