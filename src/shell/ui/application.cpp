@@ -9,6 +9,7 @@
 #include "parties/ui/fenetres_tiers.h"
 #include "reports/ui/fenetres_balances.h"
 #include "reports/ui/fenetres_livres.h"
+#include "sales/ui/fenetres_factures.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -44,6 +45,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresBalances();
     enregistrerFenetresSyntheses();
     enregistrerFenetresLivres();
+    enregistrerFenetresFactures();
 }
 
 int executerTarvo(int argc, char* argv[])
