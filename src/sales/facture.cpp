@@ -374,6 +374,9 @@ Resultat ecrireClient(Contexte& ctx, SaisieFacture& s, FactureEnregistree& res)
         Enr_Client stocke;
         if (Resultat r = LireClient(ctx, s.entete.Client, stocke)) return r;
         c.Solde = stocke.Solde;
+        c.BanqueCheques = stocke.BanqueCheques;
+        c.HorsListes = stocke.HorsListes;
+        c.DateNaissance = stocke.DateNaissance;
     }
     c.Solde = ArrondirCentimes(c.Solde - s.totalAvantModification + s.entete.TotalTTC);
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;

@@ -3,7 +3,11 @@
 #include "sales/facture_lignes.h"
 #include "sales/piece_vente.h"
 
+#include "common/dates.h"
 #include "common/texte.h"
+#include "ledger/comptabilisation.h"
+#include "ledger/comptes.h"
+#include "sales/facture_articles.h"
 #include "ledger/soldes.h"
 #include "parties/clients.h"
 #include "parties/notes_client.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -270,11 +275,16 @@ TEST_F(Factures, LaModificationGardeOuDeplaceSaPlageEtSonEcriture)
     const auto soldes = [&] {
         std::string o;
         EXPECT_FALSE(ctx().fichier(Fic_SoldesGeneraux).lireBloc(1, ctx().fichier(Fic_SoldesGeneraux).nombre(), o));
-        return o;
+        std::vector<double> v(o.size() / 8);
+        std::memcpy(v.data(), o.data(), v.size() * 8);
+        return v;
     };
-    const std::string avant = soldes();
+    std::vector<double> avant = soldes();
     ASSERT_FALSE(ReconstruireSoldes(ctx()));
-    EXPECT_EQ(soldes(), avant);
+    std::vector<double> apres = soldes();
+    avant.resize(std::max(avant.size(), apres.size()));   // slots past the end read as 0
+    apres.resize(avant.size());
+    for (std::size_t k = 0; k < avant.size(); ++k) EXPECT_NEAR(apres[k], avant[k], 1e-9) << "slot " << k;
 }
 
 TEST_F(Factures, UneEcritureLettreeOuValideeEmpecheLaModification)

@@ -46,7 +46,7 @@ TEST(EnregistrementsPiecesVente, ChampsAuxOctetsPresEtAllerRetour)
     EXPECT_EQ(entierA<int32_t>(o, 229), 70003);
     EXPECT_EQ(o[445], 1);
     EXPECT_EQ(o[167], 3);
-    EXPECT_EQ(uint8_t(o[13]), 0xE9);   // "é" in code page 1252
+    EXPECT_EQ(uint8_t(o[16]), 0xE9);   // "é" in code page 1252
     EXPECT_EQ(ecrire(lire<Enr_PieceVente>(o)), o);
 
     Enr_LignePieceVente l;

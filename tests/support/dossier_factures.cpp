@@ -34,6 +34,7 @@ void DossierFactures::SetUp()
     ASSERT_TRUE(m_707 && m_7071 && m_tva20 && m_tva55 && m_6588 && m_7588);
 
     Enr_DossierCommercial& d = ctx().DossierCommercialCourant;
+    d.Code = "ABC";   // the sales files take this extension
     d.CodesTVA[0] = {"20   ", 20.0, m_tva20};
     d.CodesTVA[1] = {"5.5  ", 5.5, m_tva55};
     d.CodesTVA[2] = {"EXO  ", 0.0, 0};

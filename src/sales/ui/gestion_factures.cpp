@@ -104,6 +104,7 @@ GestionFactures::GestionFactures(Contexte& ctx, QWidget* parent) : QWidget(paren
     taille.largeurMin = kMinLargeur;
     taille.hauteurMin = kMinHauteur;
     DefinirTailleFenetre(this, taille);
+    DefinirBoutonAnnuler(this, Quitter);
     DebuterSaisie(m_ctx, kSaisieDocument);
     m_enSaisie = true;
     ReinitialiserFenetre();
@@ -533,7 +534,6 @@ void GestionFactures::ReinitialiserFenetre()
     Modifier->setEnabled(true);
     Quitter->setEnabled(true);
     for (QPushButton* b : {AjouterFacture, Contrepasser, Dupliquer}) b->setEnabled(ouvert);
-    DefinirBoutonAnnuler(this, Quitter);
     Valider->setDefault(false);
     if (m_enSaisie) {
         TerminerSaisie(m_ctx, kSaisieDocument);
@@ -559,7 +559,6 @@ void GestionFactures::PasserEnSaisie()
     for (QWidget* w : std::initializer_list<QWidget*>{NumeroFacture, Modifier, AjouterFacture, Contrepasser, Dupliquer, Quitter})
         w->setEnabled(false);
     Valider->setDefault(true);
-    DefinirBoutonAnnuler(this, Abandonner);
     if (CodeClient->isEnabled()) CodeClient->setFocus();
     else LeTypeClient->setFocus();
 }
@@ -910,7 +909,6 @@ void GestionFactures::EditerLigne(int colonne)
     cible->setFocus();
     Valider->setDefault(false);
     AjouterLigne->setDefault(false);
-    DefinirBoutonAnnuler(this, nullptr);
 }
 
 void GestionFactures::MasquerEditeursLigne()
@@ -1293,6 +1291,10 @@ void GestionFactures::closeEvent(QCloseEvent* e)
 
 bool GestionFactures::eventFilter(QObject* objet, QEvent* e)
 {
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && m_enSaisie) {
+        e->accept();   // the key comes back as a key press, handled below
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->text() == QStringLiteral("+")) {
@@ -1310,8 +1312,13 @@ bool GestionFactures::eventFilter(QObject* objet, QEvent* e)
         if (editeurVisible && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape)) {
             MasquerEditeursLigne();
             Valider->setDefault(true);
-            DefinirBoutonAnnuler(this, Abandonner);
             ListeLignes->setFocus();
+            return true;
+        }
+        // In edit mode Escape abandons the invoice (Quitter, the cancel
+        // button of browse mode, is disabled then).
+        if (k->key() == Qt::Key_Escape && m_enSaisie && Abandonner->isEnabled()) {
+            Abandonner->click();
             return true;
         }
         if (k->text() == QStringLiteral("*")) {
