@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +25,14 @@ constexpr int32_t kRoleAttente = 4718;
 constexpr int32_t kRoleEcartDebit = 6588;
 constexpr int32_t kRoleEcartCredit = 7588;
 constexpr int kLimite16 = 32767;
+
+// Texts joined end to end (appends, so no temporary is copied in front of another).
+std::string joindre(std::initializer_list<std::string_view> morceaux)
+{
+    std::string r;
+    for (const std::string_view m : morceaux) r.append(m);
+    return r;
+}
 
 std::string coupe(std::string_view texte, std::size_t n) { return droiteSansBlancs(ajusterTexte(texte, n)); }
 
@@ -178,6 +188,9 @@ std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture&
     s.entete.TypePiece = coupe(s.typePiece, 22);
     s.entete.ModeReglement = coupe(s.modeReglement, 12);
 
+    IndexArticlesFacture articles;
+    if (!s.lignes.empty())
+        if (Resultat r = ChargerIndexArticlesFacture(ctx, articles)) return RefusFacture{{*r}};
     for (std::size_t i = 0; i < s.lignes.size(); ++i) {
         const LigneFacture& l = s.lignes[i];
         const int rang = int(i) + 1;
@@ -187,7 +200,7 @@ std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture&
             return refusLigne(kMsgFactureCompteAInconnu, rang, kColCompteA);
         const std::string code = coupe(l.cellule(kColCode), 8);
         if (code.empty()) return refusLigne(kMsgFactureCodeArticleManquant, rang, kColCode);
-        if (ChercherArticleFacture(ctx, code) == 0 && !(q.creerArticle && q.creerArticle(code)))
+        if (articles.chercher(code) == 0 && !(q.creerArticle && q.creerArticle(code)))
             return refusLigne(0, rang, kColCode);
     }
     const int64_t total = TotalPieceCentimes(s.lignes);
@@ -212,32 +225,32 @@ std::string texteArticleChange(const Contexte& ctx, const Enr_Article& nouveau, 
     const auto& tva = ctx.DossierCommercialCourant.CodesTVA;
     std::string t;
     if (d(nouveau.Designation) != d(stocke.Designation))
-        t += "> Le LIBELLE : « " + d(nouveau.Designation) + " » au lieu de « " + d(stocke.Designation) + " »\r\n";
+        t += joindre({"> Le LIBELLE : « ", d(nouveau.Designation), " » au lieu de « ", d(stocke.Designation), " »\r\n"});
     if (std::fabs(nouveau.PrixTTC - stocke.PrixTTC) >= 0.005)
-        t += "> Le PRIX UNITAIRE TTC : " + TexteMontantDevise(ctx, nouveau.PrixTTC, "#,##0.00") + " au lieu de "
-             + TexteMontantDevise(ctx, stocke.PrixTTC, "#,##0.00") + "\r\n";
+        t += joindre({"> Le PRIX UNITAIRE TTC : ", TexteMontantDevise(ctx, nouveau.PrixTTC, "#,##0.00"), " au lieu de ",
+                      TexteMontantDevise(ctx, stocke.PrixTTC, "#,##0.00"), "\r\n"});
     if (nouveau.CodeTVA != stocke.CodeTVA)
-        t += "> Le CODE TVA : « " + d(tva[std::min<std::size_t>(nouveau.CodeTVA, 4)].Code) + " » au lieu de « "
-             + tva[std::min<std::size_t>(stocke.CodeTVA, 4)].Code + " »\r\n";
+        t += joindre({"> Le CODE TVA : « ", d(tva[std::min<std::size_t>(nouveau.CodeTVA, 4)].Code), " » au lieu de « ",
+                      tva[std::min<std::size_t>(stocke.CodeTVA, 4)].Code, " »\r\n"});
     const std::size_t cat = std::size_t(categorie);
     if (nouveau.Comptes[cat] != stocke.Comptes[cat] && stocke.Comptes[cat] != attente)
-        t += "> Le COMPTE : « " + NumeroLibelleCompteG(ctx, nouveau.Comptes[cat]) + " » au lieu de « "
-             + NumeroLibelleCompteG(ctx, stocke.Comptes[cat]) + " »\r\n";
+        t += joindre({"> Le COMPTE : « ", NumeroLibelleCompteG(ctx, nouveau.Comptes[cat]), " » au lieu de « ",
+                      NumeroLibelleCompteG(ctx, stocke.Comptes[cat]), " »\r\n"});
     if (nouveau.CompteA != stocke.CompteA) {
         if (nouveau.CompteA != 0) {
-            t += "> Utilisation du compte analytique : « " + LibelleCompteA(ctx, nouveau.CompteA) + " »";
-            if (stocke.CompteA != 0) t += " au lieu de « " + LibelleCompteA(ctx, stocke.CompteA) + " »";
+            t += joindre({"> Utilisation du compte analytique : « ", LibelleCompteA(ctx, nouveau.CompteA), " »"});
+            if (stocke.CompteA != 0) t += joindre({" au lieu de « ", LibelleCompteA(ctx, stocke.CompteA), " »"});
             t += "\r\n";
         } else {
-            t += "> Suppression du compte analytique : « " + LibelleCompteA(ctx, stocke.CompteA) + " »\r\n";
+            t += joindre({"> Suppression du compte analytique : « ", LibelleCompteA(ctx, stocke.CompteA), " »\r\n"});
         }
     }
     if (nouveau.PoidsUnitaire != stocke.PoidsUnitaire)
-        t += "> Le POIDS : " + FormaterNombre(nouveau.PoidsUnitaire, "#,##0") + " g au lieu de "
-             + FormaterNombre(stocke.PoidsUnitaire, "#,##0") + " g\r\n";
+        t += joindre({"> Le POIDS : ", FormaterNombre(nouveau.PoidsUnitaire, "#,##0"), " g au lieu de ",
+                      FormaterNombre(stocke.PoidsUnitaire, "#,##0"), " g\r\n"});
     if (t.empty()) return t;
-    return "DES DONNEES DE L'ARTICLE DE CODE « " + d(stocke.Code) + " » ONT CHANGE :\r\n\r\n" + t
-           + "\r\n\r\nFAUT-IL ENREGISTRER CES CHANGEMENTS ?";
+    return joindre({"DES DONNEES DE L'ARTICLE DE CODE « ", d(stocke.Code), " » ONT CHANGE :\r\n\r\n", t,
+                    "\r\n\r\nFAUT-IL ENREGISTRER CES CHANGEMENTS ?"});
 }
 
 Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFacture& q, Preparation& p)
@@ -249,6 +262,14 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
     if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
     FermerFichier(ctx, Fic_Articles);
     std::map<std::string, int16_t> nouveauxCodes;
+    IndexArticlesFacture index;
+    if (!s.lignes.empty())
+        if (Resultat r = ChargerIndexArticlesFacture(ctx, index)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    struct Fermeture {
+        Contexte& ctx;
+        ~Fermeture() { FermerFichier(ctx, Fic_Articles); }
+    } fermeture{ctx};
 
     // The stock the invoice's old lines took goes back first.
     if (s.entete.DerniereLigne >= s.entete.PremiereLigne && s.numero <= ctx.NombreFactures) {
@@ -264,12 +285,12 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
         const std::string code = coupe(cellules.cellule(kColCode), 8);
         int16_t numero = 0;
         if (auto n = nouveauxCodes.find(code); n != nouveauxCodes.end()) numero = n->second;
-        else numero = ChercherArticleFacture(ctx, code);
+        else numero = index.chercher(code);
 
         Enr_Article stocke;
         if (auto a = p.articles.find(numero); numero && a != p.articles.end()) stocke = a->second;
         else if (numero) {
-            if (Resultat r = LireArticleFacture(ctx, numero, stocke)) return r;
+            if (Resultat r = ctx.fichier(Fic_Articles).lire(numero, stocke)) return r;
         }
         Enr_Article article = stocke;
         if (!numero) article.Comptes.fill(attente);
@@ -313,7 +334,7 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
             numero = int16_t(ctx.NombreArticles + p.nouveauxArticles);
             nouveauxCodes[code] = numero;
             article.Stock = 0.0;
-            article.EnVente = "O";
+            article.EnVente.assign(1, 'O');
             article.Reserve = std::string(6, ' ');
         }
         l.Article = numero;
@@ -334,11 +355,8 @@ Resultat ecrireArticles(Contexte& ctx, Preparation& p)
         if (Resultat r = LireArticleFacture(ctx, numero, a)) return r;
         p.articles[numero] = a;
     }
-    for (auto& [numero, article] : p.articles) {
-        article.Stock = ArrondirCentimes(article.Stock + p.mouvements[numero]);
-        if (Resultat r = EcrireArticleFacture(ctx, numero, article)) return r;
-    }
-    return OuvrirFichier(ctx, Fic_Articles);
+    for (auto& [numero, article] : p.articles) article.Stock = ArrondirCentimes(article.Stock + p.mouvements[numero]);
+    return EcrireArticlesFacture(ctx, p.articles);
 }
 
 Resultat ecrireLignes(Contexte& ctx, SaisieFacture& s, const Preparation& p)
@@ -405,15 +423,15 @@ struct ComptesVentes {
 
 std::string TypeFactureParDefaut(const Contexte& ctx)
 {
-    return coupe("FACTURE " + ctx.DossierCommercialCourant.Code, 22);
+    return coupe(joindre({"FACTURE ", ctx.DossierCommercialCourant.Code}), 22);
 }
 
-std::string PieceFacture(int numero) { return "F" + std::to_string(numero); }
+std::string PieceFacture(int numero) { return joindre({"F", std::to_string(numero)}); }
 
 std::string LibelleEcritureFacture(const Contexte& ctx, const std::string& typePiece, int numero)
 {
-    const std::string debut = "-" + ajusterTexte(ctx.DossierCommercialCourant.Code, 3) + "- " + droiteSansBlancs(typePiece);
-    return debutUtf8(debut, 24) + "-" + std::to_string(numero);
+    const std::string debut = joindre({"-", ajusterTexte(ctx.DossierCommercialCourant.Code, 3), "- ", droiteSansBlancs(typePiece)});
+    return joindre({debutUtf8(debut, 24), "-", std::to_string(numero)});
 }
 
 void NouvelleFacture(const Contexte& ctx, SaisieFacture& s, const std::string& dateProposee)

@@ -8,6 +8,7 @@
 #include "storage/enr_article.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,16 @@ struct Contexte;
 [[nodiscard]] int16_t ChercherArticleFacture(Contexte& ctx, std::string_view code);
 // The codes of the articles on sale, right-trimmed, in record order.
 [[nodiscard]] Resultat CodesArticlesFacture(Contexte& ctx, std::vector<std::string>& codes);
+// The codes of every article, record by record (a blank index slot gives
+// the record's own code), read once for a look-up of many codes.
+struct IndexArticlesFacture {
+    std::vector<std::string> codes;   // codes[n - 1]: article n, blank-padded to 8
+    [[nodiscard]] int16_t chercher(std::string_view code) const;
+};
+[[nodiscard]] Resultat ChargerIndexArticlesFacture(Contexte& ctx, IndexArticlesFacture& index);
 // Record n of file 32.
 [[nodiscard]] Resultat LireArticleFacture(Contexte& ctx, int16_t numero, Enr_Article& article);
 // Writes the index slot, then the record; the count follows a new record.
 [[nodiscard]] Resultat EcrireArticleFacture(Contexte& ctx, int16_t numero, const Enr_Article& article);
+// The same for several articles, each file opened once.
+[[nodiscard]] Resultat EcrireArticlesFacture(Contexte& ctx, const std::map<int16_t, Enr_Article>& articles);

@@ -52,7 +52,7 @@ double RemiseDeCellule(std::string_view cellule)
     return valeurCellule(t);
 }
 
-MontantLigne CalculerMontantLigne(double quantite, double remisePourcent, double prix)
+MontantLigneCalcule CalculerMontantLigne(double quantite, double remisePourcent, double prix)
 {
     const double a = ArrondirCentimes(prix * quantite * (1.0 - remisePourcent / 100.0));
     if (std::fabs(a) >= kLimiteMontant) return {0.0, true};
@@ -61,7 +61,7 @@ MontantLigne CalculerMontantLigne(double quantite, double remisePourcent, double
 
 bool RecalculerLigne(LigneFacture& ligne)
 {
-    const MontantLigne m = CalculerMontantLigne(valeurCellule(ligne.cellule(kColQuantite)),
+    const MontantLigneCalcule m = CalculerMontantLigne(valeurCellule(ligne.cellule(kColQuantite)),
                                                 RemiseDeCellule(ligne.cellule(kColRemise)),
                                                 valeurCellule(ligne.cellule(kColPrix)));
     if (m.tropGrand) ligne.cellule(kColQuantite) = TexteQuantite(0.0);

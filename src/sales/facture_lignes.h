@@ -66,11 +66,11 @@ struct ValeurEditeur {
 // A line amount tax included, p × q × (1 − d / 100), rounded to cents as the
 // grid shows it; `tropGrand` when it reaches 1,000,000 in absolute value
 // (the amount is then 0 and the quantity must be put back to 0).
-struct MontantLigne {
+struct MontantLigneCalcule {
     double montant = 0.0;
     bool tropGrand = false;
 };
-[[nodiscard]] MontantLigne CalculerMontantLigne(double quantite, double remisePourcent, double prix);
+[[nodiscard]] MontantLigneCalcule CalculerMontantLigne(double quantite, double remisePourcent, double prix);
 // Recomputes cell 6 of a row from its cells 3, 4 and 5; false when the
 // amount was too large (its quantity is then "0,00" and its amount "0,00").
 bool RecalculerLigne(LigneFacture& ligne);

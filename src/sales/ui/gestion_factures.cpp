@@ -4,6 +4,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/index_ecritures.h"
+#include "ledger/ui/feuille_popup_menus.h"
 #include "parties/clients.h"
 #include "parties/listes_reference.h"
 #include "parties/notes_client.h"
@@ -20,6 +21,7 @@
 #include "sales/facture_articles.h"
 #include "sales/facture_commandes.h"
 #include "sales/facture_recherche.h"
+#include "sales/piece_vente.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
@@ -33,9 +35,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -165,7 +169,12 @@ void GestionFactures::construire()
     Onglet = new QTabWidget(this);
     Onglet->setObjectName(QStringLiteral("Onglet"));
     Onglet->setAccessibleName(QStringLiteral("Client et facture"));
-    Onglet->addTab(construireOngletClient(), QStringLiteral("&Client"));
+    // The customer's fields scroll when the window is made small.
+    auto* defilement = new QScrollArea(Onglet);
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setWidget(construireOngletClient());
+    Onglet->addTab(defilement, QStringLiteral("&Client"));
     Onglet->addTab(construireOngletFacture(), QStringLiteral("&Facture"));
     racine->addWidget(Onglet, 1);
 
@@ -422,6 +431,9 @@ QWidget* GestionFactures::construireOngletFacture()
         else if (c == QLatin1Char('.')) clicSupprimer();
     });
     connect(ListeLignes, &Grille::dispositionChangee, this, [this] { MasquerEditeursLigne(); });
+    connect(ListeLignes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int, int, QPoint p) {
+        if (b == Qt::RightButton) menuLignes(p);
+    });
     return page;
 }
 
@@ -662,7 +674,7 @@ void GestionFactures::afficherClient(const Enr_Client& c)
     AfficherClientFacture(m_ctx, f, c);
     f.entete.Client = m_saisie.entete.Client;
     AfficherSaisie(f);
-    SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, SoldeAvantFacture(f), "#,###,##0.00")));
+    SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, ::SoldeAvantFacture(f), "#,###,##0.00")));
 }
 
 // ---- customer ----
@@ -776,7 +788,7 @@ void GestionFactures::CalculerMontantLigne()
     if (m_calculSuspendu || m_chargementLigne) return;
     const int r = ListeLignes->LigneSelectionnee();
     if (r < 1) return;
-    const MontantLigne m = ::CalculerMontantLigne(QuantiteEditee(s(Quantite->text())).valeur,
+    const MontantLigneCalcule m = ::CalculerMontantLigne(QuantiteEditee(s(Quantite->text())).valeur,
                                                   RemiseEditee(s(Reduction->text())).valeur,
                                                   PrixEdite(s(PU_TTC->text())).valeur);
     if (m.tropGrand) {
@@ -796,7 +808,7 @@ void GestionFactures::CalculerTotalPiece()
     const std::vector<LigneFacture> lignes = lignesGrille();
     m_saisie.entete.TotalTTC = ::CalculerTotalPiece(lignes);
     TotalFacture->setText(q(TexteMontantDevise(m_ctx, m_saisie.entete.TotalTTC, "#,###,##0.00")));
-    MasseFacture->setText(q(FormaterNombre(MasseFacture(lignes), "###,##0")));
+    MasseFacture->setText(q(FormaterNombre(::MasseFacture(lignes), "###,##0")));
 }
 
 void GestionFactures::changerCodeArticle()
@@ -972,6 +984,31 @@ void GestionFactures::clicSupprimer()
     TotalFacture->clear();
 }
 
+// The shared "Saisie lignes" menu, without its account items.
+void GestionFactures::menuLignes(const QPoint& position)
+{
+    if (!m_enSaisie) return;
+    Feuille_PopUpMenus& f = Feuille_PopUpMenus::charger(m_ctx);
+    QMenu* menu = f.menu(QStringLiteral("Saisie_Lignes"));
+    if (!menu) return;
+    const int r = ListeLignes->LigneSelectionnee();
+    for (QAction* a : menu->actions()) {
+        const QString nom = a->objectName();
+        const bool ligne = nom == QStringLiteral("Modifier_Ligne") || nom == QStringLiteral("Inserer_Ligne")
+                           || nom == QStringLiteral("Supprimer_Ligne");
+        if (ligne) a->setEnabled(r >= 1);
+        else if (nom != QStringLiteral("Ajouter_Ligne")) a->setVisible(false);
+    }
+    m_ctx.CommandeFeuille.clear();
+    const std::string balise = s(f.afficher(menu, ListeLignes->viewport()->mapToGlobal(position)));
+    m_ctx.CommandeFeuille.clear();
+    f.ReinitialiserMenusContextuels();
+    if (balise == "<M>") EditerLigne(m_colonneAEditer);
+    else if (balise == "<I>") clicInserer();
+    else if (balise == "<S>") clicSupprimer();
+    else if (balise == "<A>") clicAjouterLigne();
+}
+
 // ---- commands ----
 
 void GestionFactures::clicAjouterFacture()
@@ -1012,10 +1049,10 @@ bool GestionFactures::commencerCommande(SaisieFacture& f)
     AfficherSaisie(f);
     Enr_Client c;
     if (f.entete.Client) (void)LireClient(m_ctx, f.entete.Client, c);
-    SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, SoldeAvantFacture(f), "#,###,##0.00")));
+    SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, ::SoldeAvantFacture(f), "#,###,##0.00")));
     TotalFacture->setText(q(TexteMontantDevise(m_ctx, f.entete.TotalTTC, "#,###,##0.00")));
     Regle->setText(q(TexteMontantDevise(m_ctx, f.entete.Regle, "#,###,##0.00")));
-    MasseFacture->setText(q(FormaterNombre(MasseFacture(f.lignes), "###,##0")));
+    MasseFacture->setText(q(FormaterNombre(::MasseFacture(f.lignes), "###,##0")));
     return true;
 }
 

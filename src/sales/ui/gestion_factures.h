@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -122,6 +123,7 @@ private:
     void DimensionnerColonnesLignes();
     void placerEditeurs();
     void apresEnregistrement(const FactureEnregistree& r);
+    void menuLignes(const QPoint& position);
     bool commencerCommande(SaisieFacture& s);
     void ajouterALaListe(QComboBox* combo);
     void desactiver();
