@@ -1328,6 +1328,8 @@ void GestionFactures::closeEvent(QCloseEvent* e)
 
 bool GestionFactures::eventFilter(QObject* objet, QEvent* e)
 {
+    // A combo box takes the focus itself; its text box gets the keys.
+    const auto de = [objet](const QComboBox* c) { return objet == c || objet == c->lineEdit(); };
     if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && m_enSaisie) {
         e->accept();   // the key comes back as a key press, handled below
         return true;
@@ -1359,31 +1361,30 @@ bool GestionFactures::eventFilter(QObject* objet, QEvent* e)
             return true;
         }
         if (k->text() == QStringLiteral("*")) {
-            if (objet == CodeClient || objet == CodeClient->lineEdit()) {
+            if (de(CodeClient)) {
                 etoileClient();
                 return true;
             }
-            if (objet == CodeArticle || objet == CodeArticle->lineEdit()) {
+            if (de(CodeArticle)) {
                 etoileArticle();
                 return true;
             }
         }
     } else if (e->type() == QEvent::FocusIn) {
-        if (objet == CodeClient->lineEdit() || objet == CodeArticle->lineEdit()) Valider->setEnabled(false);
+        if (de(CodeClient) || de(CodeArticle)) Valider->setEnabled(false);
         if (objet == NumeroFacture) Valider->setEnabled(false);
-        if (objet == LeTypeClient->lineEdit() && m_enSaisie) {
+        if (de(LeTypeClient) && m_enSaisie) {
             Valider->setEnabled(true);
             Valider->setDefault(true);
         }
-        if (objet == DateFacturation || objet == EcheanceReglement || objet == ModeReglement->lineEdit()
-            || objet == LeTypePiece->lineEdit())
+        if (objet == DateFacturation || objet == EcheanceReglement || de(ModeReglement) || de(LeTypePiece))
             MasquerEditeursLigne();
         if (objet == CompteGClient) changerCompteClient();
         if ((objet == DateIni || objet == DateFin) && static_cast<QLineEdit*>(objet)->text().trimmed().isEmpty() && m_enSaisie)
             static_cast<QLineEdit*>(objet)->setText(q(objet == DateIni ? m_ctx.ExerciceCourant.DateDebut : m_ctx.ExerciceCourant.DateFin));
     } else if (e->type() == QEvent::FocusOut) {
-        if (objet == CodeClient->lineEdit() && m_enSaisie) quitterCodeClient();
-        if (objet == CodeArticle->lineEdit() && CodeArticle->isVisible()) quitterCodeArticle();
+        if (de(CodeClient) && m_enSaisie) quitterCodeClient();
+        if (de(CodeArticle) && CodeArticle->isVisible()) quitterCodeArticle();
     }
     return QWidget::eventFilter(objet, e);
 }

@@ -50,7 +50,8 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     };
     f.resize(1000, 600);
     f.show();
-    QApplication::processEvents();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));   // focus changes run the fields' exit handling
     EXPECT_EQ(ctx().SaisieEnCours, 0);
     EXPECT_FALSE(f.Valider->isEnabled());
 
@@ -126,6 +127,8 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     EXPECT_TRUE(f.enSaisie());
     EXPECT_TRUE(f.CodeArticle->isVisible());
     f.questionner = [](int numero, const QString&, bool) { return numero == 131; };
+    EXPECT_FALSE(f.Valider->isEnabled());   // the focus is back in the article code
+    QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);
     f.Valider->click();
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(ctx().NombreFactures, 1);
