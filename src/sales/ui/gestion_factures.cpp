@@ -163,6 +163,8 @@ void GestionFactures::construire()
     ligneClient->addWidget(etiquette(this, QStringLiteral("Réglés :"), nullptr));
     ligneClient->addWidget(Regle);
     TotalFacture->setAccessibleName(QStringLiteral("Total facture"));
+    TotalFacture->setMinimumWidth(PixelsDeTwips(1500));
+    Regle->setMinimumWidth(PixelsDeTwips(1500));
     Regle->setAccessibleName(QStringLiteral("Réglés"));
     racine->addLayout(ligneClient);
 
@@ -1330,6 +1332,11 @@ bool GestionFactures::eventFilter(QObject* objet, QEvent* e)
 {
     // A combo box takes the focus itself; its text box gets the keys.
     const auto de = [objet](const QComboBox* c) { return objet == c || objet == c->lineEdit(); };
+    if (e->type() == QEvent::Resize && objet == ListeLignes->viewport()) {
+        MasquerEditeursLigne();
+        DimensionnerColonnesLignes();
+        return false;
+    }
     if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && m_enSaisie) {
         e->accept();   // the key comes back as a key press, handled below
         return true;
