@@ -6,6 +6,8 @@
 #include "common/texte.h"
 #include "storage/catalogues.h"
 #include "storage/enr_achats.h"
+#include "storage/enr_article.h"
+#include "storage/enr_piece_vente.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
 
@@ -35,12 +37,7 @@ namespace compteG { constexpr std::size_t taille = 51, numero = 0, secteur = 48;
 namespace immo { constexpr std::size_t taille = 887, journal = 75, comptes = 77, secteurs = 81, compteA = 85; }
 namespace fournisseur { constexpr std::size_t taille = 306, comptes = 48, analytiques = 58, secteurs = 68; }
 namespace banque { constexpr std::size_t taille = 234, journal = 2; }
-namespace article { constexpr std::size_t taille = 90, comptes = 57, compteA = 81; }
 namespace client { constexpr std::size_t taille = 620, compteG = 189, secteur = 191; }
-namespace piece {
-constexpr std::size_t taille = 446, compteG = 191, secteur = 193, journal = 195, premiere = 225, derniere = 229;
-}
-namespace lignePiece { constexpr std::size_t taille = 95, compteG = 83, compteA = 93; }
 
 using Test = std::function<bool(std::string_view)>;
 
@@ -63,6 +60,15 @@ bool unEnregistrement(const fs::path& chemin, std::size_t longueur, const Test& 
     }
     return false;
 }
+
+// A test on a decoded record of type T (sales documents, their lines, articles).
+template <class T>
+Test surEnregistrement(std::function<bool(const T&)> test)
+{
+    return [test = std::move(test)](std::string_view r) { return test(lire<T>(r)); };
+}
+template <class T>
+constexpr std::size_t taille = Disposition<T>::taille;
 
 Test champ16(std::size_t offset, int16_t valeur)
 {
@@ -153,12 +159,13 @@ public:
     bool ligneDeCommande(const Enr_DossierCommercial& d, const Test& test) const
     {
         std::vector<std::pair<int64_t, int64_t>> plages;
-        (void)unEnregistrement(commercial("C203_CMD.", d), piece::taille, [&](std::string_view r) {
-            plages.emplace_back(i32(r, piece::premiere), i32(r, piece::derniere));
-            return false;
-        });
+        (void)unEnregistrement(commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+                               surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) {
+                                   plages.emplace_back(p.PremiereLigne, p.DerniereLigne);
+                                   return false;
+                               }));
         for (const auto& [a, b] : plages)
-            if (b >= a && unEnregistrement(commercial("LGCMD_55.", d), lignePiece::taille, test, a, b)) return true;
+            if (b >= a && unEnregistrement(commercial("LGCMD_55.", d), taille<Enr_LignePieceVente>, test, a, b)) return true;
         return false;
     }
 
@@ -204,7 +211,8 @@ bool JournalUtilise(const Contexte& ctx, int16_t j)
     if (unEnregistrement(r.fichier("BANQUE_6."), banque::taille, champ16(banque::journal, j))) return true;
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
         if (d.JournalVentes == j || modes(d.ModesReglement, &Enr_ModeReglement::Journal, j)) return true;
-        if (unEnregistrement(r.commercial("C203_CMD.", d), piece::taille, champ16(piece::journal, j))) return true;
+        if (unEnregistrement(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+                             surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Journal == j; }))) return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Journaux, j); })) return true;
     }
     return false;
@@ -232,7 +240,8 @@ bool SecteurUtilise(const Contexte& ctx, int16_t s)
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
         if (d.SecteurClients == s || modes(d.ModesReglement, &Enr_ModeReglement::Secteur, s)) return true;
         if (unEnregistrement(r.commercial("CLIEN_55.", d), client::taille, champ16(client::secteur, s))) return true;
-        if (unEnregistrement(r.commercial("C203_CMD.", d), piece::taille, champ16(piece::secteur, s))) return true;
+        if (unEnregistrement(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+                             surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Secteur == s; }))) return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Secteurs, s); })) return true;
     }
     return false;
@@ -262,11 +271,13 @@ bool CompteGUtilise(const Contexte& ctx, int16_t n, int32_t numero)
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
         if (std::any_of(d.CodesTVA.begin(), d.CodesTVA.end(), [&](const auto& t) { return t.CompteG == n; })) return true;
         if (d.CompteClients == n || modes(d.ModesReglement, &Enr_ModeReglement::Compte, n)) return true;
-        if (unEnregistrement(r.commercial("ARTIC_55.", d), article::taille, unDesChamps16(article::comptes, 4, n)))
+        if (unEnregistrement(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
+                             surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return contient(a.Comptes, n); })))
             return true;
         if (unEnregistrement(r.commercial("CLIEN_55.", d), client::taille, champ16(client::compteG, n))) return true;
-        if (unEnregistrement(r.commercial("C203_CMD.", d), piece::taille, champ16(piece::compteG, n))) return true;
-        if (r.ligneDeCommande(d, champ16(lignePiece::compteG, n))) return true;
+        if (unEnregistrement(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+                             surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.CompteG == n; }))) return true;
+        if (r.ligneDeCommande(d, surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return l.CompteG == n; }))) return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Comptes, n); })) return true;
     }
     return false;
@@ -286,8 +297,9 @@ bool CompteAUtilise(const Contexte& ctx, int16_t n)
     for (const Enr_DossierCommercial& d : dossiers)
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Analytiques, n); })) return true;
     for (const Enr_DossierCommercial& d : dossiers) {
-        if (unEnregistrement(r.commercial("ARTIC_55.", d), article::taille, champ16(article::compteA, n))) return true;
-        if (r.ligneDeCommande(d, champ16(lignePiece::compteA, n))) return true;
+        if (unEnregistrement(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
+                             surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return a.CompteA == n; }))) return true;
+        if (r.ligneDeCommande(d, surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return l.CompteA == n; }))) return true;
     }
     return false;
 }

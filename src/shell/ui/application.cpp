@@ -14,6 +14,7 @@
 #include "receivables/ui/fenetres_recouvrements.h"
 #include "receivables/ui/recapitulatif_fenetres.h"
 #include "association/ui/fenetres_association.h"
+#include "sales/ui/fenetres_factures.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -54,6 +55,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresRecapitulatifs();
     enregistrerFenetresArticles();
     enregistrerFenetresAssociation();
+    enregistrerFenetresFactures();
 }
 
 int executerTarvo(int argc, char* argv[])

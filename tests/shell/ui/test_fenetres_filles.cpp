@@ -219,7 +219,10 @@ TEST_F(FenetresFilles, LesCommandesConstruitesSontDisponiblesEtLaReparationSeLan
     }
     for (const char* bouton : {"LaSaisieStandart", "LesJournaux", "LeChoixDossier", "LeChoixExercice", "Sauvegarder"})
         EXPECT_TRUE(w.boutonOutil(bouton)->isEnabled()) << bouton;
-    EXPECT_FALSE(w.boutonOutil("LesFactures")->isEnabled());
+    // The invoice window: Ctrl+F, its toolbar button and its side-bar row "Factures".
+    EXPECT_TRUE(w.action("Gestion_Factures")->isEnabled());
+    EXPECT_EQ(w.action("Gestion_Factures")->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_TRUE(w.boutonOutil("LesFactures")->isEnabled());
     BarreLaterale* barre = w.barreLaterale();
     for (int groupe = 0; groupe < 4; ++groupe) {
         barre->afficherGroupe(groupe);

@@ -1,0 +1,124 @@
+// The save of an invoice (articles, lines, entry, customer, header) and the
+// search of an invoice's entry among a full year's entries.
+#include "bench/dossier_bench.h"
+
+#include "ledger/comptes.h"
+#include "sales/facture.h"
+#include "sales/facture_articles.h"
+#include "sales/facture_commandes.h"
+#include "storage/registre.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+void verifier(const Resultat& r, const char* quoi)
+{
+    if (r) throw std::runtime_error(std::string(quoi) + " : " + std::to_string(r->message));
+}
+
+// The commercial dossier "BEN": VAT 20 % and 5.5 %, customers on 411, journal VT.
+void dossierCommercial(Contexte& ctx)
+{
+    Enr_DossierCommercial& d = ctx.DossierCommercialCourant;
+    d.Code = "BEN";
+    d.CodesTVA[0] = {"20   ", 20.0, IndexCompteG(ctx, 44571100)};
+    d.CodesTVA[1] = {"5.5  ", 5.5, IndexCompteG(ctx, 44571200)};
+    d.CompteClients = IndexCompteG(ctx, 41100000);
+    d.JournalVentes = 6;
+    d.SecteurClients = 1;
+    d.TypeClientDefaut = "CLIENT BEN";
+    d.TypeFactureDefaut = "FACTURE BEN";
+    for (const int f : {Fic_Articles, Fic_Clients, Fic_Factures, Fic_LignesFactures}) {
+        verifier(OuvrirFichier(ctx, f), "fichiers de ventes");
+        FermerFichier(ctx, f);
+    }
+}
+
+} // namespace
+
+// A 50-line invoice of 50 articles on two VAT codes and two sales accounts,
+// for a new customer, saved on the bench dossier; each iteration starts from
+// the same files.
+static void BM_InvoicePost50(benchmark::State& state)
+{
+    DossierBench b;
+    b.creer();
+    Contexte& ctx = b.ctx();
+    dossierCommercial(ctx);
+    const std::string ventes[2] = {"71000060", "71000130"};
+    for (int k = 1; k <= 50; ++k) {
+        Enr_Article a;
+        a.Code = "ART" + std::to_string(k);
+        a.Designation = "Article " + std::to_string(k);
+        a.PrixTTC = 1.0 + k * 0.37;
+        a.CodeTVA = uint8_t(k % 2);
+        const int16_t compte = IndexCompteGSaisi(ctx, ventes[k % 2]);
+        a.Comptes = {compte, compte, compte, compte};
+        verifier(EcrireArticleFacture(ctx, int16_t(k), a), "article");
+    }
+    b.memoriser();
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.restaurer();
+        dossierCommercial(ctx);
+        SaisieFacture s;
+        NouvelleFacture(ctx, s, "15/06/05");
+        s.codeClient = "BANC";
+        s.nom = "CLIENT DU BANC";
+        for (int k = 1; k <= 50; ++k) {
+            LigneFacture l;
+            l.cellule(kColCode) = "ART" + std::to_string(k);
+            l.cellule(kColDesignation) = "Article " + std::to_string(k);
+            l.cellule(kColQuantite) = TexteQuantite(1 + k % 3);
+            l.cellule(kColRemise) = TexteRemise(k % 4 == 0 ? 10 : 0);
+            l.cellule(kColPrix) = TextePrix(1.0 + k * 0.37);
+            l.cellule(kColPoids) = "0";
+            l.cellule(kColTVA) = k % 2 ? "5.5" : "20";
+            l.cellule(kColCompteG) = ventes[k % 2];
+            (void)RecalculerLigne(l);
+            s.lignes.push_back(l);
+        }
+        state.ResumeTiming();
+        FactureEnregistree r;
+        if (EnregistrerFacture(ctx, s, {}, r)) throw std::runtime_error("facture refusée");
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
+}
+BENCHMARK(BM_InvoicePost50)->Unit(benchmark::kMicrosecond);
+
+// Modifier's search of invoice 32767's entry, the last of a year of 32767
+// entries.
+static void BM_InvoiceFindEntry(benchmark::State& state)
+{
+    DossierBench b;
+    b.creer();
+    std::vector<EcritureBench> ecritures = b.ecritures();
+    while (ecritures.size() < 32767) {
+        EcritureBench e;
+        e.entete = ecritures[ecritures.size() % kEcrituresBench].entete;
+        e.entete.Piece = "X" + std::to_string(ecritures.size() + 1);
+        ecritures.push_back(std::move(e));
+    }
+    EcritureBench& derniere = ecritures.back();
+    derniere.entete.Date = "15/06/05";
+    derniere.entete.Piece = "F32767";
+    derniere.entete.Libelle = "-BEN- FACTURE BEN-32767";
+    b.remplir(ecritures);
+    Contexte& ctx = b.ctx();
+    dossierCommercial(ctx);
+    SaisieFacture s;
+    s.numero = 32767;
+    s.entete.Date = "15/06/05";
+    for (auto _ : state) {
+        bool sansEcriture = true;
+        verifier(PreparerModification(ctx, s, sansEcriture), "recherche");
+        if (sansEcriture || s.numeroEcriture != 32767) throw std::runtime_error("écriture non trouvée");
+    }
+}
+BENCHMARK(BM_InvoiceFindEntry)->Unit(benchmark::kMicrosecond);

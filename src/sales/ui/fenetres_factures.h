@@ -1,0 +1,4 @@
+// Registration of the invoice window.
+#pragma once
+
+void enregistrerFenetresFactures();

@@ -1,0 +1,145 @@
+// GestionFactures: the invoice window. One invoice at a time: the number and
+// its commands at the top, the customer code and the totals, a tab of the
+// customer's data and a tab of the invoice's data with its line grid and the
+// line editors laid over the current row, Valider and Abandonner below. The
+// window reads its controls into an invoice, hands it to the core and shows
+// what the core says; it writes no file itself.
+#pragma once
+#include "sales/facture.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class Grille;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPoint;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+struct Contexte;
+
+class GestionFactures : public QWidget {
+    Q_OBJECT
+public:
+    explicit GestionFactures(Contexte& ctx, QWidget* parent = nullptr);
+    ~GestionFactures() override;
+
+    // Yes/No questions (HP2 number, its text) and messages go through here,
+    // so a test can answer them; by default they open the program's boxes.
+    std::function<bool(int numero, const QString& texte, bool ouiParDefaut)> questionner;
+
+    [[nodiscard]] bool enSaisie() const { return m_enSaisie; }
+    // Reads the hand-over values (NumeroAOuvrir, CommandeFeuille) as an activation does.
+    void activer();
+
+    // Controls, by their names.
+    QLineEdit* NumeroFacture = nullptr;
+    QPushButton *AjouterFacture = nullptr, *Modifier = nullptr, *Dupliquer = nullptr, *Contrepasser = nullptr,
+                *Quitter = nullptr;
+    QComboBox* CodeClient = nullptr;
+    QToolButton* InterroClient = nullptr;
+    QLabel *Label_historique = nullptr, *TotalFacture = nullptr, *Regle = nullptr;
+    QTabWidget* Onglet = nullptr;
+    QComboBox *LeTypeClient = nullptr, *CategorieClient = nullptr, *Qualite = nullptr;
+    QLineEdit *CodePays = nullptr, *TVAIntracommunautaire = nullptr;
+    std::array<QLineEdit*, 3> Telephone{};
+    std::array<QLineEdit*, 4> Autres{};
+    QLineEdit *CompteGClient = nullptr, *LeSecteur = nullptr, *LeJournal = nullptr;
+    QToolButton *InterroCompteGClient = nullptr, *InterroSecteur = nullptr, *InterroJournal = nullptr;
+    std::array<QLabel*, 2> InfoComptable{};
+    QTabWidget* OngletCoordonnees = nullptr;
+    QLineEdit *Civilite = nullptr, *NomClient = nullptr, *Adresse1 = nullptr, *Adresse2 = nullptr, *Adresse3 = nullptr;
+    QLineEdit *CiviliteLivraison = nullptr, *NomClientLivraison = nullptr, *Adresse1Livraison = nullptr,
+              *Adresse2Livraison = nullptr, *Adresse3Livraison = nullptr;
+    QCheckBox* SousTVA = nullptr;
+    QLineEdit *DateIni = nullptr, *DateFin = nullptr;
+    QToolButton* Cmd_Notes = nullptr;
+    QLabel* SoldeAvantFacture = nullptr;
+    QComboBox *LeTypePiece = nullptr, *ModeReglement = nullptr;
+    QLineEdit *DateFacturation = nullptr, *EcheanceReglement = nullptr;
+    Grille* ListeLignes = nullptr;
+    QPushButton *AjouterLigne = nullptr, *Inserer = nullptr, *Supprimer = nullptr;
+    QLabel* MasseFacture = nullptr;
+    QPushButton *Valider = nullptr, *Abandonner = nullptr;
+    // The line editors.
+    QComboBox* CodeArticle = nullptr;
+    QToolButton* InterroArticle = nullptr;
+    QLineEdit *DesignationArticle = nullptr, *Quantite = nullptr, *Reduction = nullptr, *PU_TTC = nullptr,
+              *Le_TTC = nullptr, *PoidsUnitaire = nullptr, *CompteGLigne = nullptr, *LeCompteA = nullptr;
+    QComboBox* CodeTVA = nullptr;
+    QToolButton *InterroCompteGLigne = nullptr, *InterroCompteA = nullptr;
+
+    // Commands, as their buttons run them.
+    void clicAjouterFacture();
+    void clicModifier();
+    void clicDupliquer();
+    void clicContrepasser();
+    void clicValider();
+    void clicAbandonner();
+    void clicAjouterLigne();
+    void clicInserer();
+    void clicSupprimer();
+    // Opens the line editor on the current row, focus on `colonne`.
+    void EditerLigne(int colonne);
+    void MasquerEditeursLigne();
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+    void changeEvent(QEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
+    void closeEvent(QCloseEvent* evenement) override;
+    void resizeEvent(QResizeEvent* evenement) override;
+
+private:
+    void construire();
+    QWidget* construireOngletClient();
+    QWidget* construireOngletFacture();
+    void construireEditeurs();
+    void RemplirListesPiece();
+    void ReinitialiserFenetre();
+    void PasserEnSaisie();
+    void AfficherSaisie(const SaisieFacture& s);
+    [[nodiscard]] SaisieFacture LireSaisie() const;
+    void afficherClient(const Enr_Client& c);
+    void changerCodeClient();
+    void quitterCodeClient();
+    void etoileClient();
+    void etoileArticle();
+    void changerCompteClient();
+    void chargerLigneDansEditeurs();
+    void ecrireCellule(int colonne, const QString& texte);
+    void editeurNumerique(QLineEdit* editeur, int colonne);
+    void CalculerMontantLigne();
+    void CalculerTotalPiece();
+    void changerCodeArticle();
+    void quitterCodeArticle();
+    void DimensionnerColonnesLignes();
+    void placerEditeurs();
+    void apresEnregistrement(const FactureEnregistree& r);
+    void menuLignes(const QPoint& position);
+    bool commencerCommande(SaisieFacture& s);
+    void ajouterALaListe(QComboBox* combo);
+    void desactiver();
+    [[nodiscard]] bool question(int numero, const QString& texte, bool ouiParDefaut);
+    [[nodiscard]] std::vector<LigneFacture> lignesGrille() const;
+
+    Contexte& m_ctx;
+    SaisieFacture m_saisie;
+    bool m_enSaisie = false;
+    bool m_calculSuspendu = false;
+    bool m_chargementLigne = false;
+    bool m_suitSousFenetre = false;
+    int m_colonneAEditer = 1;
+    int16_t m_indexARetrier = 0;
+    std::string m_dateProposee;
+    LigneFacture m_modele;
+    Enr_Article m_article;
+    std::vector<QWidget*> m_editeurs;
+};

@@ -1,0 +1,163 @@
+// The invoice window driven as a user drives it.
+#include "support/dossier_factures.h"
+
+#include "common/texte.h"
+#include "parties/clients.h"
+#include "platform/grille.h"
+#include "sales/facture_articles.h"
+#include "sales/piece_vente.h"
+#include "sales/ui/gestion_factures.h"
+#include "storage/registre.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+void taper(QWidget* w, const QString& texte)
+{
+    w->setFocus();
+    if (auto* l = qobject_cast<QLineEdit*>(w)) l->selectAll();
+    QTest::keyClicks(w, texte);
+}
+
+} // namespace
+
+class FenetreFactures : public DossierFactures {
+protected:
+    void SetUp() override
+    {
+        DossierFactures::SetUp();
+        ctx().DateDuJour = "15/03/05";
+    }
+};
+
+TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
+{
+    const int16_t livre = ajouterArticle("LIVRE", 10.0, 1, 5.0);
+    GestionFactures f(ctx());
+    QStringList questions;
+    f.questionner = [&](int numero, const QString& texte, bool) {
+        questions << QString::number(numero) + ":" + texte;
+        return false;
+    };
+    f.resize(1000, 600);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));   // focus changes run the fields' exit handling
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+    EXPECT_FALSE(f.Valider->isEnabled());
+
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+    QApplication::sendEvent(f.NumeroFacture, &plus);   // "+": a new invoice
+    ASSERT_TRUE(f.enSaisie());
+    EXPECT_EQ(ctx().SaisieEnCours, 100);
+    EXPECT_EQ(f.NumeroFacture->text(), "1");
+    EXPECT_EQ(f.DateFacturation->text(), "15/03/05");
+    EXPECT_EQ(f.CompteGClient->text(), "411");
+    EXPECT_EQ(f.LeJournal->text(), "VT");
+
+    taper(f.CodeClient->lineEdit(), QStringLiteral("dupont"));
+    EXPECT_EQ(f.CodeClient->currentText(), "DUPONT");
+    taper(f.NomClient, QStringLiteral("Dupont sa"));
+    EXPECT_EQ(f.NomClient->text(), "DUPONT SA");
+    taper(f.Adresse3, QStringLiteral("75000 paris"));
+
+    f.Onglet->setCurrentIndex(1);
+    f.AjouterLigne->click();
+    ASSERT_EQ(f.ListeLignes->NombreLignes(), 1);
+    ASSERT_TRUE(f.CodeArticle->isVisible());
+    EXPECT_FALSE(f.CodeClient->isEnabled());   // a line locks the customer
+    EXPECT_EQ(f.ListeLignes->Texte(kColCompteG, 1), "707");
+    taper(f.CodeArticle->lineEdit(), QStringLiteral("livre"));
+    QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);   // leaving the code shows the article
+    EXPECT_EQ(f.PU_TTC->text(), "10,00");
+    EXPECT_EQ(f.CodeTVA->currentText(), "5.5");
+    taper(f.Quantite, QStringLiteral("2"));
+    EXPECT_EQ(f.ListeLignes->Texte(kColQuantite, 1), "2,00");
+    EXPECT_EQ(f.ListeLignes->Texte(kColMontant, 1), "20,00");
+    EXPECT_TRUE(f.TotalFacture->text().startsWith("20,00")) << f.TotalFacture->text().toStdString();
+    taper(f.Reduction, QStringLiteral("150"));   // refused: back to 0
+    EXPECT_EQ(f.Reduction->text(), "0");
+    EXPECT_EQ(f.ListeLignes->Texte(kColRemise, 1), "0,00%");
+
+    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
+    f.grab().save(QStringLiteral("/tmp/tarvo-captures/gestion_factures.png"));
+    QTest::keyClick(f.Quantite, Qt::Key_Return);   // Enter closes the line editor
+    EXPECT_FALSE(f.CodeArticle->isVisible());
+
+    f.Valider->click();
+    EXPECT_FALSE(f.enSaisie());
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+    EXPECT_EQ(ctx().NombreFactures, 1);
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();   // no payment nor printing window here
+    EXPECT_EQ(NumeroClient(ctx(), "DUPONT"), 1);
+    Enr_Article a;
+    ASSERT_FALSE(LireArticleFacture(ctx(), livre, a));
+    EXPECT_DOUBLE_EQ(a.Stock, 3.0);
+    const std::vector<Enr_LigneEcriture> lignes = lignesEcriture(1);
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_DOUBLE_EQ(lignes[0].Debit, 20.0);
+
+    // Modifier: the same invoice comes back, customer locked, and a second line is added.
+    f.NumeroFacture->setText(QStringLiteral("1"));
+    f.Modifier->click();
+    ASSERT_TRUE(f.enSaisie());
+    EXPECT_EQ(f.CodeClient->currentText(), "DUPONT");
+    EXPECT_FALSE(f.CompteGClient->isEnabled());
+    EXPECT_EQ(f.ListeLignes->NombreLignes(), 1);
+    f.Onglet->setCurrentIndex(1);
+    f.AjouterLigne->click();
+    taper(f.CodeArticle->lineEdit(), QStringLiteral("NEUF"));
+    taper(f.DesignationArticle, QStringLiteral("Article neuf"));
+    taper(f.Quantite, QStringLiteral("1"));
+    taper(f.PU_TTC, QStringLiteral("3"));
+    EXPECT_TRUE(f.TotalFacture->text().startsWith("23,00")) << f.TotalFacture->text().toStdString();
+    questions.clear();
+    f.Valider->click();   // the new article is refused (question answered No)
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().startsWith("131:"));
+    EXPECT_TRUE(f.enSaisie());
+    EXPECT_TRUE(f.CodeArticle->isVisible());
+    f.questionner = [](int numero, const QString&, bool) { return numero == 131; };
+    EXPECT_FALSE(f.Valider->isEnabled());   // the focus is back in the article code
+    QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);
+    f.Valider->click();
+    EXPECT_FALSE(f.enSaisie());
+    EXPECT_EQ(ctx().NombreFactures, 1);
+    Enr_PieceVente e;
+    std::vector<Enr_LignePieceVente> l;
+    ASSERT_FALSE(LirePieceVente(ctx(), Fic_Factures, Fic_LignesFactures, 1, e, l));
+    EXPECT_DOUBLE_EQ(e.TotalTTC, 23.0);
+    EXPECT_EQ(l.size(), 2u);
+    EXPECT_EQ(ChercherArticleFacture(ctx(), "NEUF"), 2);
+}
+
+TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)
+{
+    ajouterArticle("A", 5.0);
+    SaisieFacture s = nouvelle("DUPONT");
+    s.lignes = {ligne("A", 2, 5.0)};
+    (void)enregistrer(s);
+    GestionFactures f(ctx());
+    f.questionner = [](int, const QString&, bool) { return false; };
+    f.show();
+    ctx().NumeroAOuvrir = 1;
+    ctx().CommandeFeuille = "<C>";
+    f.activer();
+    ASSERT_TRUE(f.enSaisie());
+    EXPECT_EQ(f.NumeroFacture->text(), "2");
+    EXPECT_EQ(f.ListeLignes->Texte(kColQuantite, 1), "-2,00");
+    EXPECT_TRUE(f.TotalFacture->text().startsWith("-10,00")) << f.TotalFacture->text().toStdString();
+    EXPECT_EQ(ctx().NumeroAOuvrir, 0);
+    f.Abandonner->click();
+    EXPECT_FALSE(f.enSaisie());
+    EXPECT_EQ(ctx().NombreFactures, 1);
+}
