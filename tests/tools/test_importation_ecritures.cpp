@@ -1,6 +1,7 @@
 #include "tools/importation_ecritures.h"
 
 #include "common/dates.h"
+#include "common/texte.h"
 #include "ledger/saisie_ecriture.h"
 #include "ledger/soldes.h"
 #include "storage/contexte.h"
@@ -177,7 +178,7 @@ TEST_F(ImportationEcritures, LesLignesSontCoupeesEnEcrituresParLeSolde)
     EXPECT_EQ(e1.Periode, 7);
     EXPECT_EQ(e1.Piece, "BQ0012");
     EXPECT_EQ(e1.Journal, kBQ);
-    EXPECT_EQ(e1.Libelle.substr(0, 15), "Premier libellé");
+    EXPECT_EQ(droiteSansBlancs(e1.Libelle), "Premier libellé");
     EXPECT_EQ(e1.PremiereLigne, 1);
     EXPECT_EQ(e1.DerniereLigne, 3);
     EXPECT_EQ(entete(2).PremiereLigne, 4);
@@ -263,7 +264,9 @@ TEST_F(ImportationEcritures, UnRefusNEcritRien)
         ASSERT_EQ(r->messages.size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i) EXPECT_EQ(r->messages[i].message, c.messages[i]);
         EXPECT_EQ(r->ligne, c.ligne);
-        if (c.ligne >= 0) EXPECT_EQ(r->champ, int(c.champ));
+        if (c.ligne >= 0) {
+            EXPECT_EQ(r->champ, int(c.champ));
+        }
         EXPECT_EQ(l.size(), 3u);
         EXPECT_EQ(l[0][kDate], "03/09/25");   // rows checked before the fault keep their rewritten date
         EXPECT_EQ(instantane(), avant);
