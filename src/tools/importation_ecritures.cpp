@@ -202,7 +202,7 @@ std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneI
             entete.Periode = PeriodeExercice(ctx, l[kDate]);
             entete.Piece = ajusterTexte(l[kPiece], 6);
             entete.Journal = IndexJournal(ctx, l[kJournal]);
-            entete.Valide = "0";
+            entete.Valide.assign(1, '0');
             courante.suivreCompteurPiece = true;
             ecritures.push_back(std::move(courante));
             courante = EcritureAPasser{};
