@@ -1,0 +1,220 @@
+#include "tools/importation_ecritures.h"
+
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/comptabilisation.h"
+#include "ledger/comptes.h"
+#include "ledger/lettrage.h"
+#include "ledger/saisie_ecriture.h"
+#include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
+
+#include <cmath>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using namespace champ_import;
+
+namespace {
+
+// A running balance back within this of zero closes a group.
+constexpr double kToleranceSolde = 0.001;
+
+LigneImport decouperLigne(std::string_view ligne)
+{
+    LigneImport champs;
+    std::size_t n = 0;
+    std::size_t debut = 0;
+    while (n < kChampsLigneImport) {
+        const std::size_t tab = ligne.find('\t', debut);
+        champs[n++] = cp1252VersUtf8(ligne.substr(debut, tab == std::string_view::npos ? std::string_view::npos
+                                                                                         : tab - debut));
+        if (tab == std::string_view::npos) break;
+        debut = tab + 1;
+    }
+    return champs;
+}
+
+std::string celluleSure(const std::string& texte)
+{
+    std::string s = texte;
+    for (char& c : s)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+bool montantAccepte(std::string_view texte)
+{
+    return EstNumerique(texte) && std::fabs(LireMontant(texte)) <= kMontantMaxEcriture;
+}
+
+RefusImport refus(int ligne, int champ, std::vector<Erreur> messages)
+{
+    return RefusImport{std::move(messages), ligne, champ};
+}
+
+RefusImport refus(int ligne, int champ, std::initializer_list<int> numeros)
+{
+    std::vector<Erreur> messages;
+    for (const int m : numeros) messages.push_back(Erreur{m, {}, {}});
+    return refus(ligne, champ, std::move(messages));
+}
+
+// One row checked and turned into an entry line (entry and period set at posting).
+std::optional<RefusImport> verifierLigne(const Contexte& ctx, LigneImport& l, int rang, Enr_LigneEcriture& ligne)
+{
+    const std::optional<std::string> date = LireDate(l[kDate]);
+    if (!date) return refus(rang, int(kDate), {kMsgDateInvalide});
+    l[kDate] = *date;
+    const int32_t cle = CleDate(*date);
+    if (cle <= ctx.CleValidation || cle < ctx.CleDebutExercice || cle > ctx.CleFinExercice)
+        return refus(rang, int(kDate), {kMsgDateRefusee, kMsgDateHorsExercice});
+
+    const int16_t journal = IndexJournal(ctx, l[kJournal]);
+    if (journal == 0) return refus(rang, int(kJournal), {kMsgJournalInconnu});
+    if (EstPieceGeneree(l[kPiece], ctx.TableJournaux[std::size_t(journal)].Code))
+        return refus(rang, int(kPiece), {kMsgPieceGeneree});
+
+    ligne = Enr_LigneEcriture{};
+    ligne.CompteG = IndexCompteGSaisi(ctx, debutUtf8(l[kCompteG], 8));
+    if (ligne.CompteG == 0) return refus(rang, int(kCompteG), {kMsgCompteGInconnu});
+    if (!sansBlancs(l[kCompteA]).empty()) {
+        ligne.CompteA = IndexCompteA(ctx, l[kCompteA]);
+        if (ligne.CompteA == 0) return refus(rang, int(kCompteA), {kMsgCompteAInconnu});
+    }
+    // An account with an imposed sector takes it on every row, shown or not.
+    const int16_t impose = LireCompteG(ctx, ligne.CompteG).Secteur;
+    if (impose > 0 && impose < int16_t(ctx.TableSecteurs.size()) &&
+        !droiteSansBlancs(ctx.TableSecteurs[std::size_t(impose)].Code).empty())
+        l[kSecteur] = droiteSansBlancs(ctx.TableSecteurs[std::size_t(impose)].Code);
+    ligne.Secteur = IndexSecteur(ctx, l[kSecteur]);
+    if (ligne.Secteur == 0) return refus(rang, int(kSecteur), {kMsgSecteurInconnu});
+    if (!montantAccepte(l[kDebit])) return refus(rang, int(kDebit), {kMsgMontantInvalide});
+    if (!montantAccepte(l[kCredit])) return refus(rang, int(kCredit), {kMsgMontantInvalide});
+
+    // Lettering codes are upper case everywhere else: a lower-case one would
+    // never match its other lines. A code that is not one is refused.
+    l[kLettrage] = Majuscules(debutUtf8(l[kLettrage], 3));
+    if (!sansBlancs(l[kLettrage]).empty() && NumeroLettrage(l[kLettrage]) == 0)
+        return refus(rang, int(kLettrage), {Erreur{kMsgLettrageImportInvalide, {l[kLettrage]}, {}}});
+
+    ligne.Libelle = ajusterTexte(l[kLibelle], 45);
+    ligne.Reference = ajusterTexte(l[kReference], 8);
+    ligne.Lettrage = ajusterTexte(l[kLettrage], 3);
+    ligne.Debit = ArrondirCentimes(LireMontant(l[kDebit]));
+    ligne.Credit = ArrondirCentimes(LireMontant(l[kCredit]));
+    return std::nullopt;
+}
+
+}  // namespace
+
+fs::path CheminFeuilleSaisie(const Contexte& ctx)
+{
+    return ctx.CheminDossier / "S-TVB_IP.TXT";
+}
+
+std::vector<LigneImport> LireLignesImport(std::string_view octets)
+{
+    std::vector<LigneImport> lignes;
+    std::size_t debut = 0;
+    while (debut < octets.size()) {
+        std::size_t fin = octets.find('\n', debut);
+        if (fin == std::string_view::npos) fin = octets.size();
+        std::string_view ligne = octets.substr(debut, fin - debut);
+        if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
+        debut = fin + 1;
+        LigneImport champs = decouperLigne(ligne);
+        if (EstDateValide(champs[kDate])) lignes.push_back(std::move(champs));
+    }
+    return lignes;
+}
+
+std::string EcrireLignesImport(const std::vector<LigneImport>& lignes)
+{
+    std::string octets;
+    for (const LigneImport& l : lignes) {
+        for (std::size_t i = 0; i < kChampsLigneImport; ++i) {
+            if (i > 0) octets += '\t';
+            octets += utf8VersCp1252(celluleSure(l[i]));
+        }
+        octets += "\r\n";
+    }
+    return octets;
+}
+
+Resultat ChargerFeuilleSaisie(const fs::path& chemin, std::vector<LigneImport>& lignes)
+{
+    lignes.clear();
+    std::error_code ec;
+    if (!fs::exists(chemin, ec)) {
+        std::ofstream cree(chemin, std::ios::binary);
+        if (!cree) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "création impossible"}, {}};
+        return std::nullopt;
+    }
+    std::string octets;
+    if (Resultat r = lireFichierEntier(chemin, octets)) return r;
+    lignes = LireLignesImport(octets);
+    return std::nullopt;
+}
+
+Resultat EnregistrerFeuilleSaisie(const fs::path& chemin, const std::vector<LigneImport>& lignes)
+{
+    if (Resultat r = ecrireFichierAtomique(chemin, EcrireLignesImport(lignes)))
+        return Erreur{kMsgFeuilleNonEnregistree, {chemin.string()}, r->detail};
+    return std::nullopt;
+}
+
+std::optional<double> SoldeLignesImport(const std::vector<LigneImport>& lignes)
+{
+    double solde = 0.0;
+    for (const LigneImport& l : lignes) {
+        if (!EstNumerique(l[kDebit]) || !EstNumerique(l[kCredit])) return std::nullopt;
+        solde += LireMontant(l[kDebit]) - LireMontant(l[kCredit]);
+    }
+    return solde;
+}
+
+std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes)
+{
+    if (ctx.SaisieEnCours != 0) return refus(-1, -1, {kMsgSaisieEnCours});
+    if (lignes.empty()) return std::nullopt;
+
+    // Every row is checked and grouped before anything is written.
+    std::vector<EcritureAPasser> ecritures;
+    EcritureAPasser courante;
+    double solde = 0.0;
+    int debutGroupe = 0;
+    for (int i = 0; i < int(lignes.size()); ++i) {
+        LigneImport& l = lignes[std::size_t(i)];
+        Enr_LigneEcriture ligne;
+        if (auto r = verifierLigne(ctx, l, i, ligne)) return r;
+        if (i - debutGroupe + 1 > kMaxLignesEcritureImport)
+            return refus(debutGroupe, int(kNumero), {kMsgGroupeTropLong});
+        solde += ligne.Debit - ligne.Credit;
+        Enr_Ecriture& entete = courante.entete;
+        if (droiteSansBlancs(entete.Libelle).empty()) entete.Libelle = ligne.Libelle;
+        courante.lignes.push_back(std::move(ligne));
+        if (std::fabs(solde) < kToleranceSolde) {
+            // The closing row gives the entry its date, piece and journal.
+            entete.Date = l[kDate];
+            entete.Periode = PeriodeExercice(ctx, l[kDate]);
+            entete.Piece = ajusterTexte(l[kPiece], 6);
+            entete.Journal = IndexJournal(ctx, l[kJournal]);
+            entete.Valide.assign(1, '0');
+            courante.suivreCompteurPiece = true;
+            ecritures.push_back(std::move(courante));
+            courante = EcritureAPasser{};
+            solde = 0.0;
+            debutGroupe = i + 1;
+        }
+    }
+    if (std::fabs(solde) >= kToleranceSolde) return refus(-1, -1, {kMsgImportDesequilibre});
+
+    // One batch: the year's room is checked for the whole grid, and a failure
+    // midway leaves no entry of it, so the rows can never be posted twice.
+    if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 1)) return refus(-1, -1, std::vector<Erreur>{*r});
+    lignes.clear();
+    return std::nullopt;
+}

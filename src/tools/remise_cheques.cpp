@@ -1,0 +1,362 @@
+#include "tools/remise_cheques.h"
+
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/comptabilisation.h"
+#include "ledger/comptes.h"
+#include "ledger/lecture_annee.h"
+#include "ledger/lettrage.h"
+#include "ledger/saisie_ecriture.h"
+#include "ledger/soldes.h"
+#include "storage/contexte.h"
+#include "storage/dossier.h"
+#include "storage/enr_client.h"
+#include "storage/enr_don_cotisation.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/enr_piece_vente.h"
+#include "storage/enr_reglement.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+
+#include <cmath>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The letters of the pieces of generated receipts: invoice payment, deposit,
+// donation or fee, later payment of a fee.
+constexpr std::string_view kPiecesRecues = "RADV";
+
+// Val of a text: blanks ignored, the digits up to the first other character.
+int valeurPiece(std::string_view texte)
+{
+    int n = 0;
+    for (const char c : texte) {
+        if (c == ' ') continue;
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+        if (n > 99999) break;
+    }
+    return n;
+}
+
+struct Origine {
+    char lettre = 0;
+    int numero = 0;
+    std::string codeDossier;   // 3 characters of the entry label from the second
+};
+
+std::optional<Origine> origineCheque(const Enr_Ecriture& e)
+{
+    const std::string piece = ajusterTexte(e.Piece, 6);
+    if (piece.empty() || kPiecesRecues.find(piece[0]) == std::string_view::npos) return std::nullopt;
+    const int numero = valeurPiece(std::string_view(piece).substr(1));
+    if (numero <= 0) return std::nullopt;
+    const std::string libelle = ajusterTexte(e.Libelle, 45);
+    return Origine{piece[0], numero, libelle.substr(1, 3)};
+}
+
+// A record of one commercial dossier's file, opened by its path; false when
+// the file or the record is not there.
+template <class T>
+bool lireCommercial(const Contexte& ctx, int fichier, const std::string& code, int32_t n, T& enr)
+{
+    const fs::path chemin = ctx.CheminDossier / (std::string(EntreeDuRegistre(fichier).racine) + code);
+    std::error_code ec;
+    if (n <= 0 || !fs::exists(chemin, ec)) return false;
+    FichierDonnees f;
+    if (f.ouvrir(chemin, EntreeDuRegistre(fichier).longueur) || n > f.nombre()) return false;
+    return !f.lire(n, enr);
+}
+
+bool dossierCommercialExiste(const Contexte& ctx, const std::string& code)
+{
+    const fs::path chemin = CheminFichier(ctx, Fic_DossiersCommerciaux);
+    std::error_code ec;
+    if (!fs::exists(chemin, ec)) return false;
+    FichierDonnees f;
+    if (f.ouvrir(chemin, EntreeDuRegistre(Fic_DossiersCommerciaux).longueur)) return false;
+    for (int64_t i = 1; i <= f.nombre(); ++i) {
+        Enr_DossierCommercial d;
+        if (!f.lire(i, d) && ajusterTexte(d.Code, 3) == code) return true;
+    }
+    return false;
+}
+
+// The customer record a cheque came from (0 when unknown) and the texts of columns 3 and 4.
+int16_t sourceCheque(const Contexte& ctx, const Origine& o, std::string& document, std::string& tire)
+{
+    if (!dossierCommercialExiste(ctx, o.codeDossier)) return 0;
+    switch (o.lettre) {
+    case 'R':
+    case 'A': {
+        Enr_Recouvrement r;
+        if (!lireCommercial(ctx, o.lettre == 'R' ? Fic_Recouvrements : Fic_Acomptes, o.codeDossier, o.numero, r))
+            return 0;
+        document = std::string(o.lettre == 'R' ? "F" : "C") + std::to_string(r.NumeroPiece);
+        Enr_PieceVente p;
+        if (!lireCommercial(ctx, o.lettre == 'R' ? Fic_Factures : Fic_Commandes, o.codeDossier, r.NumeroPiece, p))
+            return 0;
+        tire = droiteSansBlancs(p.Nom);
+        return p.Client;
+    }
+    case 'D': {
+        Enr_DonCotisation d;
+        if (!lireCommercial(ctx, Fic_DonsCotisations, o.codeDossier, o.numero, d)) return 0;
+        tire = droiteSansBlancs(d.Nom);
+        return d.Client;
+    }
+    case 'V': {
+        Enr_Versement v;
+        if (!lireCommercial(ctx, Fic_Versements, o.codeDossier, o.numero, v)) return 0;
+        document = "D" + std::to_string(v.DonCotisation);
+        Enr_Client c;
+        if (lireCommercial(ctx, Fic_Clients, o.codeDossier, v.Client, c)) tire = droiteSansBlancs(c.Nom);
+        return v.Client;
+    }
+    default:
+        return 0;
+    }
+}
+
+std::string texteMontant(double montant)
+{
+    return FormaterNombre(montant, "###,###,##0.00");
+}
+
+Resultat ouvrirBanques(const Contexte& ctx, FichierDonnees& f)
+{
+    return f.ouvrir(CheminFichier(ctx, Fic_Banques), EntreeDuRegistre(Fic_Banques).longueur);
+}
+
+RefusRemise refus(ChampRemise champ, std::initializer_list<int> numeros)
+{
+    RefusRemise r;
+    for (const int m : numeros) r.messages.push_back(Erreur{m, {}, {}});
+    r.champ = champ;
+    return r;
+}
+
+// Letters lines of the loaded year: each out of the balances, coded, written, back in.
+Resultat lettrerLignes(Contexte& ctx, const std::vector<int32_t>& lignes, const std::string& code)
+{
+    for (const int32_t n : lignes) {
+        if (Resultat r = DecumulerLignes(ctx, n, n)) return r;
+        Enr_LigneEcriture l;
+        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(n, l)) return r;
+        l.Lettrage = ajusterTexte(code, 3);
+        if (Resultat r = ctx.fichier(Fic_LignesEcritures).ecrire(n, l)) return r;
+        if (Resultat r = CumulerLignes(ctx, n, n)) return r;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int16_t NumeroBanque(const Contexte& ctx, int16_t compteG)
+{
+    const fs::path chemin = CheminFichier(ctx, Fic_Banques);
+    std::error_code ec;
+    if (compteG == 0 || !fs::exists(chemin, ec)) return 0;
+    FichierDonnees f;
+    if (ouvrirBanques(ctx, f)) return 0;
+    for (int64_t i = 1; i <= f.nombre(); ++i) {
+        Enr_Banque b;
+        if (!f.lire(i, b) && b.CompteG == compteG) return int16_t(i);
+    }
+    return 0;
+}
+
+Resultat LireBanque(const Contexte& ctx, int16_t numero, Enr_Banque& banque)
+{
+    FichierDonnees f;
+    if (Resultat r = ouvrirBanques(ctx, f)) return r;
+    return f.lire(numero, banque);
+}
+
+int16_t DerniereBanqueValide(const Contexte& ctx)
+{
+    const fs::path chemin = CheminFichier(ctx, Fic_Banques);
+    std::error_code ec;
+    if (!fs::exists(chemin, ec)) return 0;
+    FichierDonnees f;
+    if (ouvrirBanques(ctx, f)) return 0;
+    const int16_t n = ctx.DossierCourant.DerniereBanque;
+    return n > 0 && n <= f.nombre() ? n : 0;
+}
+
+Resultat ChargerChequesExercice(const Contexte& ctx, int16_t exercice, int16_t compte, int16_t secteur, int signe,
+                                std::vector<ChequeRemise>& cheques)
+{
+    LectureAnnee annee;
+    if (Resultat r = exercice == ctx.NumeroExercice ? annee.lire(ctx) : annee.lireExercice(ctx, exercice)) return r;
+    for (const LectureAnnee::Entree& entree : annee.ordre()) {
+        const int16_t e = entree.numero;
+        const int16_t periode = annee.periode(e);
+        if (periode == 0 || periode == 13) continue;
+        const Enr_Ecriture entete = annee.ecriture(e);
+        for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n) {
+            if (annee.compteLigne(n) != compte) continue;
+            const Enr_LigneEcriture l = annee.ligne(n);
+            const double montant = ArrondirCentimes(l.Debit - l.Credit);
+            if (l.Secteur != secteur || montant <= 0 || !sansBlancs(l.Lettrage).empty()) continue;
+            ChequeRemise c;
+            c.ligne = n * signe;
+            c.montant = montant;
+            if (const std::optional<Origine> o = origineCheque(entete)) {
+                std::string numero = std::to_string(o->numero);
+                c.colonnes[0] = std::string(1, o->lettre) + std::string(5 - std::min<std::size_t>(5, numero.size()), ' ') + numero;
+                c.colonnes[1] = o->codeDossier;
+                const int16_t client = sourceCheque(ctx, *o, c.colonnes[2], c.colonnes[3]);
+                Enr_Client cl;
+                if (client > 0 && lireCommercial(ctx, Fic_Clients, o->codeDossier, client, cl))
+                    c.colonnes[4] = droiteSansBlancs(cl.BanqueCheques);
+            } else {
+                c.colonnes[0] = droiteSansBlancs(entete.Piece);
+                c.colonnes[2] = droiteSansBlancs(l.Reference);
+            }
+            c.colonnes[5] = texteMontant(montant);
+            cheques.push_back(std::move(c));
+        }
+    }
+    return std::nullopt;
+}
+
+void RecompterSelection(ListeCheques& liste)
+{
+    double total = 0.0;
+    int nombre = 0;
+    for (const ChequeRemise& c : liste.cheques)
+        if (c.selectionne && c.ligne != 0) {
+            total += c.montant;
+            ++nombre;
+        }
+    liste.total = ArrondirCentimes(total);
+    liste.nombreSelectionnes = nombre;
+}
+
+Resultat ChargerListeCheques(const Contexte& ctx, int16_t compte, int16_t secteur, bool exerciceAnterieur,
+                             ListeCheques& liste)
+{
+    liste = ListeCheques{};
+    if (compte == 0 || secteur == 0) return std::nullopt;
+    // The previous year is read from its own files: the loaded year never changes here.
+    if (exerciceAnterieur && ctx.NumeroExercice > 1)
+        if (Resultat r = ChargerChequesExercice(ctx, int16_t(ctx.NumeroExercice - 1), compte, secteur, -1, liste.cheques))
+            return r;
+    if (Resultat r = ChargerChequesExercice(ctx, ctx.NumeroExercice, compte, secteur, 1, liste.cheques)) return r;
+    RecompterSelection(liste);
+    auto compteurs = std::make_unique<CompteursLettrage>();
+    compteurs->fill(0);
+    if (Resultat r = CompterLettrages(ctx, *compteurs, compte)) return r;
+    liste.codeLettrage = ProchainLettrage(*compteurs);
+    return std::nullopt;
+}
+
+std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisie, const ListeCheques& liste)
+{
+    if (std::fabs(liste.total) < 0.01) return std::nullopt;
+    const std::optional<std::string> date = LireDate(saisie.date);
+    if (!date) return refus(ChampRemise::Date, {kMsgDateInvalide});
+    const int32_t cle = CleDate(*date);
+    if (cle <= ctx.CleValidation || cle < ctx.CleDebutExercice || cle > ctx.CleFinExercice)
+        return refus(ChampRemise::Date, {kMsgDateRefusee, kMsgDateHorsExercice});
+    const int16_t journal = IndexJournal(ctx, saisie.journal);
+    if (journal == 0) return refus(ChampRemise::Journal, {kMsgJournalInconnu});
+    if (EstPieceGeneree(saisie.piece)) return refus(ChampRemise::Piece, {kMsgPieceGeneree});
+    const int16_t banque = IndexCompteGSaisi(ctx, debutUtf8(saisie.compteBanque, 8));
+    if (banque == 0) return refus(ChampRemise::CompteBanque, {kMsgCompteGInconnu});
+    const int16_t secteurBanque = IndexSecteur(ctx, saisie.secteurBanque);
+    if (secteurBanque == 0) return refus(ChampRemise::SecteurBanque, {kMsgSecteurInconnu});
+    const int16_t cheques = IndexCompteGSaisi(ctx, debutUtf8(saisie.compteCheques, 8));
+    if (cheques == 0) return refus(ChampRemise::CompteCheques, {kMsgCompteGInconnu});
+    const int16_t secteurCheques = IndexSecteur(ctx, saisie.secteurCheques);
+    if (secteurCheques == 0) return refus(ChampRemise::SecteurCheques, {kMsgSecteurInconnu});
+    if (liste.codeLettrage.empty() || NumeroLettrage(liste.codeLettrage) == 0)
+        return RefusRemise{{ErreurHP2(931)}, ChampRemise::CompteCheques};
+
+    auto echec = [](const Erreur& e) { return RefusRemise{{e}, ChampRemise::Date}; };
+    EcritureAPasser e;
+    e.entete.Date = *date;
+    e.entete.Periode = PeriodeExercice(ctx, *date);
+    e.entete.Journal = journal;
+    e.entete.Piece = ajusterTexte(saisie.piece, 6);
+    e.entete.Libelle = ajusterTexte(saisie.libelle, 45);
+    e.entete.Valide = "0";
+    e.suivreCompteurPiece = true;
+    Enr_LigneEcriture debit;
+    debit.CompteG = banque;
+    debit.Secteur = secteurBanque;
+    debit.Reference = "CHEQUES ";
+    debit.Debit = liste.total;
+    debit.Lettrage = "   ";
+    debit.Libelle = e.entete.Libelle;
+    Enr_LigneEcriture credit = debit;
+    credit.CompteG = cheques;
+    credit.Secteur = secteurCheques;
+    credit.Reference = "REMISE C";
+    credit.Debit = 0.0;
+    credit.Credit = liste.total;
+    credit.Lettrage = ajusterTexte(liste.codeLettrage, 3);
+    e.lignes = {debit, credit};
+    if (Resultat r = PasserEcriture(ctx, e, TriIndex::Immediat)) return echec(*r);
+
+    // The bank record: rewritten in place, or appended for a new bank account.
+    Enr_Banque b = saisie.banque;
+    b.CompteG = banque;
+    b.Journal = journal;
+    b.Libelle = e.entete.Libelle;
+    int16_t numero = NumeroBanque(ctx, banque);
+    {
+        FichierDonnees f;
+        if (Resultat r = ouvrirBanques(ctx, f)) return echec(*r);
+        if (numero == 0) numero = int16_t(f.nombre() + 1);
+        if (Resultat r = f.ecrire(numero, b)) return echec(*r);
+        ctx.NombreBanques = int16_t(f.nombre());
+    }
+    ctx.DossierCourant.DerniereBanque = numero;
+    if (Resultat r = EcrireIdentite(ctx)) return echec(*r);
+
+    std::vector<int32_t> courantes, anterieures;
+    for (const ChequeRemise& c : liste.cheques) {
+        if (!c.selectionne || c.ligne == 0) continue;
+        (c.ligne > 0 ? courantes : anterieures).push_back(std::abs(c.ligne));
+    }
+    if (Resultat r = lettrerLignes(ctx, courantes, liste.codeLettrage)) return echec(*r);
+    if (!anterieures.empty()) {
+        // The previous year is loaded for its lines and balances, and the
+        // current one loaded back whatever happens.
+        ExerciceTemporaire anterieur(ctx);
+        if (Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1))) return echec(*r);
+        if (Resultat r = lettrerLignes(ctx, anterieures, liste.codeLettrage)) return echec(*r);
+        if (Resultat r = anterieur.retablir()) return echec(*r);
+    }
+    return std::nullopt;
+}
+
+Resultat MemoriserBanqueTire(const Contexte& ctx, const ChequeRemise& cheque)
+{
+    if (cheque.ligne == 0) return std::nullopt;
+    const int32_t n = std::abs(cheque.ligne);
+    LectureAnnee annee;
+    const int16_t exercice = cheque.ligne < 0 ? int16_t(ctx.NumeroExercice - 1) : ctx.NumeroExercice;
+    if (Resultat r = cheque.ligne < 0 ? annee.lireExercice(ctx, exercice) : annee.lire(ctx)) return r;
+    const int16_t e = annee.ligne(n).Ecriture;
+    if (e <= 0) return std::nullopt;
+    const std::optional<Origine> o = origineCheque(annee.ecriture(e));
+    if (!o) return std::nullopt;
+    std::string document, tire;
+    const int16_t client = sourceCheque(ctx, *o, document, tire);
+    if (client <= 0) return std::nullopt;
+    const fs::path chemin = ctx.CheminDossier / (std::string(EntreeDuRegistre(Fic_Clients).racine) + o->codeDossier);
+    FichierDonnees f;
+    if (Resultat r = f.ouvrir(chemin, EntreeDuRegistre(Fic_Clients).longueur)) return r;
+    Enr_Client c;
+    if (client > f.nombre()) return std::nullopt;
+    if (Resultat r = f.lire(client, c)) return r;
+    c.BanqueCheques = ajusterTexte(cheque.colonnes[4], 25);
+    return f.ecrire(client, c);
+}

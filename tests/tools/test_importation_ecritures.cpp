@@ -1,0 +1,332 @@
+#include "tools/importation_ecritures.h"
+
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/saisie_ecriture.h"
+#include "ledger/soldes.h"
+#include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+#include "support/dossier_exemple.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace exemple;
+using namespace champ_import;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lire(const fs::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void ecrireFichier(const fs::path& chemin, const std::string& octets)
+{
+    std::ofstream f(chemin, std::ios::binary);
+    f << octets;
+}
+
+std::string contenu(const Contexte& ctx, int fichier)
+{
+    std::string octets;
+    const FichierDonnees& f = ctx.fichier(fichier);
+    EXPECT_FALSE(f.lireBloc(1, f.nombre(), octets));
+    return octets;
+}
+
+// A row of the grid: date, journal, piece, account, label, debit, credit; the rest empty but the sector.
+LigneImport rangee(const std::string& date, const std::string& journal, const std::string& piece,
+                   const std::string& compte, const std::string& debit, const std::string& credit,
+                   const std::string& libelle = "Libellé", const std::string& secteur = "PR")
+{
+    LigneImport l;
+    l[kDate] = date;
+    l[kJournal] = journal;
+    l[kPiece] = piece;
+    l[kCompteG] = compte;
+    l[kLibelle] = libelle;
+    l[kDebit] = debit;
+    l[kCredit] = credit;
+    l[kSecteur] = secteur;
+    return l;
+}
+
+}  // namespace
+
+TEST(FormatImport, LectureGardeLesLignesDateesEtLesDouzeChamps)
+{
+    const std::string octets =
+        "N°\tDate\tJournal\tPièce\r\n"                       // titles: no date, dropped
+        "\r\n"                                                 // blank line, dropped
+        "1\t05/01/26\tOD\r\n"                                  // short: the rest empty
+        "\t5/1/26\tBQ\tBQ1\t512\tCaf\xE9\tR\t10,00\t0,00\tAA\tANI\tPR\tx\ty\n"   // long, lone LF, é
+        "2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR\r\n"      // empty date: dropped
+        "3\t31/12/25\tOD";                                     // last line without an end
+    const std::vector<LigneImport> l = LireLignesImport(octets);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0][kNumero], "1");
+    EXPECT_EQ(l[0][kJournal], "OD");
+    EXPECT_EQ(l[0][kPiece], "");
+    EXPECT_EQ(l[0][kSecteur], "");
+    EXPECT_EQ(l[1][kDate], "5/1/26");
+    EXPECT_EQ(l[1][kLibelle], "Café");
+    EXPECT_EQ(l[1][kSecteur], "PR");
+    EXPECT_EQ(l[2][kDate], "31/12/25");
+
+    // Written back: twelve fields, é as one byte, CR LF after each row, no trailing TAB.
+    const std::string ecrit = EcrireLignesImport({l[1]});
+    EXPECT_EQ(ecrit, "\t5/1/26\tBQ\tBQ1\t512\tCaf\xE9\tR\t10,00\t0,00\tAA\tANI\tPR\r\n");
+    EXPECT_EQ(EcrireLignesImport(LireLignesImport(ecrit)), ecrit);
+    // A TAB or a line break typed in a cell cannot cut the row.
+    LigneImport piege = l[0];
+    piege[kLibelle] = "a\tb\r\nc";
+    EXPECT_EQ(LireLignesImport(EcrireLignesImport({piege}))[0][kLibelle], "a b  c");
+}
+
+TEST(FormatImport, FichierAbsentCreeVideEtEchecDEcritureSansDegat)
+{
+    DossierTemp dossier;
+    const fs::path chemin = dossier.chemin() / "S-TVB_IP.TXT";
+    std::vector<LigneImport> l{rangee("01/02/05", "OD", "", "512", "1", "0")};
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, l));
+    EXPECT_TRUE(l.empty());
+    EXPECT_TRUE(fs::exists(chemin));
+    EXPECT_EQ(fs::file_size(chemin), 0u);
+
+    const std::vector<LigneImport> une{rangee("01/02/05", "OD", "", "512", "1", "0")};
+    ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, une));
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, l));
+    EXPECT_EQ(l, une);
+
+    // A folder where the file should be: refused with 66, nothing changed.
+    const fs::path bloque = dossier.chemin() / "bloque.txt";
+    fs::create_directories(bloque / "plein");
+    const Resultat r = EnregistrerFeuilleSaisie(bloque, une);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgFeuilleNonEnregistree);
+    EXPECT_TRUE(fs::is_directory(bloque / "plein"));
+}
+
+class ImportationEcritures : public DossierExemple {
+protected:
+    ImportationEcritures()
+    {
+        m_options.dateDebut = "01/07/25";
+        m_options.dateFin = "30/06/26";
+    }
+
+    struct Instantane {
+        std::string ecritures, lignes, index, soldesG, soldesA;
+        bool operator==(const Instantane&) const = default;
+    };
+    Instantane instantane()
+    {
+        return {contenu(ctx(), Fic_Ecritures), contenu(ctx(), Fic_LignesEcritures),
+                contenu(ctx(), Fic_IndexEcritures), contenu(ctx(), Fic_SoldesGeneraux),
+                contenu(ctx(), Fic_SoldesAnalytiques)};
+    }
+    Enr_Ecriture entete(int32_t n)
+    {
+        Enr_Ecriture e;
+        EXPECT_FALSE(ctx().fichier(Fic_Ecritures).lire(n, e));
+        return e;
+    }
+    Enr_LigneEcriture ligne(int32_t n)
+    {
+        Enr_LigneEcriture l;
+        EXPECT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(n, l));
+        return l;
+    }
+    int16_t indexDate(int64_t record)
+    {
+        std::string o;
+        EXPECT_FALSE(ctx().fichier(Fic_IndexEcritures).lireOctets(record, o));
+        return int16_t(uint8_t(o[0]) | (uint8_t(o[1]) << 8));
+    }
+    void verifierSoldesReconstruits()
+    {
+        const std::string g = contenu(ctx(), Fic_SoldesGeneraux), a = contenu(ctx(), Fic_SoldesAnalytiques);
+        ASSERT_FALSE(ReconstruireSoldes(ctx()));
+        EXPECT_EQ(contenu(ctx(), Fic_SoldesGeneraux), g);
+        EXPECT_EQ(contenu(ctx(), Fic_SoldesAnalytiques), a);
+    }
+};
+
+TEST_F(ImportationEcritures, LesLignesSontCoupeesEnEcrituresParLeSolde)
+{
+    std::vector<LigneImport> l{
+        rangee("5/1/2026", "OD", "P1", "606", "100,00", "0,00", ""),
+        rangee("05/01/26", "OD", "P1", "512", "0,00", "60,00", "Premier libellé"),
+        rangee("15/01/26", "BQ", "BQ0012", "401", "0", "40", "Autre"),   // closes: its date, piece, journal
+        rangee("20/01/26", "OD", "", "411", "50", "0"),
+        rangee("20/01/26", "OD", "", "706", "0", "50"),
+    };
+    l[0][kCompteA] = "ANI";
+    l[1][kLettrage] = "ab";
+    ASSERT_FALSE(InclureLignesImport(ctx(), l));
+    EXPECT_TRUE(l.empty());
+    ASSERT_EQ(ctx().NombreEcritures, 2);
+    ASSERT_EQ(ctx().NombreLignesEcritures, 5);
+
+    const Enr_Ecriture e1 = entete(1);
+    EXPECT_EQ(e1.Date, "15/01/26");
+    EXPECT_EQ(e1.Periode, 7);
+    EXPECT_EQ(e1.Piece, "BQ0012");
+    EXPECT_EQ(e1.Journal, kBQ);
+    EXPECT_EQ(droiteSansBlancs(e1.Libelle), "Premier libellé");
+    EXPECT_EQ(e1.PremiereLigne, 1);
+    EXPECT_EQ(e1.DerniereLigne, 3);
+    EXPECT_EQ(entete(2).PremiereLigne, 4);
+    EXPECT_EQ(entete(2).DerniereLigne, 5);
+    EXPECT_EQ(ligne(1).CompteA, 1);
+    EXPECT_EQ(ligne(2).Lettrage, "AB ");
+    EXPECT_EQ(ligne(3).Ecriture, 1);
+    EXPECT_EQ(ligne(3).Periode, 7);
+    EXPECT_EQ(ligne(5).Ecriture, 2);
+    EXPECT_EQ(ctx().TableJournaux[kBQ].DernierePiece, 12);
+    // The two date-index records of the entries (sorted by date).
+    EXPECT_EQ(indexDate(2), 9414);
+    verifierSoldesReconstruits();
+}
+
+TEST_F(ImportationEcritures, QuinzeLignesFontUneEcritureSeizeSontRefusees)
+{
+    std::vector<LigneImport> l;
+    for (int i = 0; i < 14; ++i) l.push_back(rangee("01/09/25", "OD", "", "606", "10", "0"));
+    l.push_back(rangee("01/09/25", "OD", "", "512", "0", "140"));
+    l.push_back(rangee("01/09/25", "OD", "", "512", "0", "0"));   // a zero row is an entry by itself
+    std::vector<LigneImport> copie = l;
+    ASSERT_FALSE(InclureLignesImport(ctx(), copie));
+    EXPECT_EQ(ctx().NombreEcritures, 2);
+    EXPECT_EQ(entete(1).DerniereLigne - entete(1).PremiereLigne + 1, 15);
+    EXPECT_EQ(entete(2).DerniereLigne - entete(2).PremiereLigne + 1, 1);
+    verifierSoldesReconstruits();
+
+    // A sixteenth line before the balance comes back: 64 on the run's first row.
+    std::vector<LigneImport> long_{rangee("01/09/25", "OD", "", "512", "0", "0")};
+    for (int i = 0; i < 15; ++i) long_.push_back(rangee("01/09/25", "OD", "", "606", "10", "0"));
+    long_.push_back(rangee("01/09/25", "OD", "", "512", "0", "150"));
+    const Instantane avant = instantane();
+    const auto r = InclureLignesImport(ctx(), long_);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->messages.at(0).message, kMsgGroupeTropLong);
+    EXPECT_EQ(r->ligne, 1);
+    EXPECT_EQ(instantane(), avant);
+}
+
+TEST_F(ImportationEcritures, UnRefusNEcritRien)
+{
+    struct Cas {
+        const char* nom;
+        int ligne;
+        LigneImport fautive;
+        std::vector<int> messages;
+        std::size_t champ;
+    };
+    const LigneImport bonne = rangee("02/09/25", "OD", "", "606", "10", "0");
+    auto avec = [&](std::size_t champ, const std::string& texte) {
+        LigneImport l = bonne;
+        l[champ] = texte;
+        return l;
+    };
+    const std::vector<Cas> cas{
+        {"date", 1, avec(kDate, "32/01/26"), {kMsgDateInvalide}, kDate},
+        {"hors exercice", 1, avec(kDate, "30/06/25"), {kMsgDateRefusee, kMsgDateHorsExercice}, kDate},
+        {"journal", 1, avec(kJournal, "od"), {kMsgJournalInconnu}, kJournal},
+        {"piece generee", 1, avec(kPiece, "F12"), {kMsgPieceGeneree}, kPiece},
+        {"compte", 1, avec(kCompteG, "999"), {kMsgCompteGInconnu}, kCompteG},
+        {"analytique", 1, avec(kCompteA, "ZZZ"), {kMsgCompteAInconnu}, kCompteA},
+        {"secteur vide", 1, avec(kSecteur, ""), {kMsgSecteurInconnu}, kSecteur},
+        {"debit texte", 1, avec(kDebit, "dix"), {kMsgMontantInvalide}, kDebit},
+        {"debit vide", 1, avec(kDebit, ""), {kMsgMontantInvalide}, kDebit},
+        {"credit trop grand", 1, avec(kCredit, "1000000000"), {kMsgMontantInvalide}, kCredit},
+        {"lettrage", 1, avec(kLettrage, "a-"), {kMsgLettrageImportInvalide}, kLettrage},
+        {"desequilibre", -1, avec(kDebit, "11"), {kMsgImportDesequilibre}, 0},
+    };
+    // Entries already there, so that the snapshot is not of empty files.
+    std::vector<LigneImport> base{rangee("01/09/25", "OD", "", "606", "5", "0"),
+                                  rangee("01/09/25", "OD", "", "512", "0", "5")};
+    ASSERT_FALSE(InclureLignesImport(ctx(), base));
+    const Instantane avant = instantane();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::vector<LigneImport> l{rangee("3/9/2025", "OD", "", "512", "0", "10"), c.fautive};
+        l.push_back(rangee("03/09/25", "OD", "", "512", "0", "0"));
+        l[0][kDebit] = "0";
+        l[0][kCredit] = "10";
+        const auto r = InclureLignesImport(ctx(), l);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->messages.size(), c.messages.size());
+        for (std::size_t i = 0; i < c.messages.size(); ++i) EXPECT_EQ(r->messages[i].message, c.messages[i]);
+        EXPECT_EQ(r->ligne, c.ligne);
+        if (c.ligne >= 0) {
+            EXPECT_EQ(r->champ, int(c.champ));
+        }
+        EXPECT_EQ(l.size(), 3u);
+        EXPECT_EQ(l[0][kDate], "03/09/25");   // rows checked before the fault keep their rewritten date
+        EXPECT_EQ(instantane(), avant);
+    }
+    // FACT01 is not a generated piece; a validated period refuses its dates.
+    std::vector<LigneImport> fact{rangee("3/9/25", "OD", "FACT01", "606", "1", "0"),
+                                  rangee("3/9/25", "OD", "FACT01", "512", "0", "1")};
+    EXPECT_FALSE(InclureLignesImport(ctx(), fact));
+    ctx().CleValidation = CleDate("30/09/25");
+    std::vector<LigneImport> valide{rangee("30/09/25", "OD", "", "606", "1", "0"),
+                                    rangee("30/09/25", "OD", "", "512", "0", "1")};
+    const auto r = InclureLignesImport(ctx(), valide);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->messages.at(0).message, kMsgDateRefusee);
+    // Another edit under way: 118 and nothing checked.
+    ctx().SaisieEnCours = 1;
+    const auto occupe = InclureLignesImport(ctx(), valide);
+    ASSERT_TRUE(occupe);
+    EXPECT_EQ(occupe->messages.at(0).message, kMsgSaisieEnCours);
+}
+
+TEST_F(ImportationEcritures, SecteurImposeSurChaqueLigneDuCompte)
+{
+    Enr_CompteGeneral achats;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).lire(kAchats, achats));
+    achats.Secteur = 2;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(kAchats, achats));
+    std::vector<LigneImport> l{rangee("01/10/25", "OD", "", "606", "7", "0", "x", ""),
+                               rangee("01/10/25", "OD", "", "512", "0", "7", "y", "PR")};
+    ASSERT_FALSE(InclureLignesImport(ctx(), l));
+    EXPECT_EQ(ligne(1).Secteur, 2);
+    EXPECT_EQ(ligne(2).Secteur, 1);
+}
+
+TEST_F(ImportationEcritures, CapaciteDeLAnneeVerifieeAvantLaPremiereEcriture)
+{
+    ctx().NombreLignesEcritures = kMaxEnregistrementsExercice - 2;
+    std::vector<LigneImport> l{rangee("01/10/25", "OD", "", "606", "7", "0"),
+                               rangee("01/10/25", "OD", "", "512", "0", "7"),
+                               rangee("01/10/25", "OD", "", "606", "7", "0"),
+                               rangee("01/10/25", "OD", "", "512", "0", "7")};
+    const Instantane avant = instantane();
+    const auto r = InclureLignesImport(ctx(), l);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->messages.at(0).message, kMsgCapaciteExercice);
+    EXPECT_EQ(l.size(), 4u);
+    EXPECT_EQ(ctx().NombreEcritures, 0);
+    EXPECT_EQ(instantane(), avant);
+}
+
+TEST_F(ImportationEcritures, LaFeuilleEstVideeApresLaComptabilisation)
+{
+    const fs::path chemin = CheminFeuilleSaisie(ctx());
+    ecrireFichier(chemin, "N°\tDate\r\n1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
+                          "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n");
+    std::vector<LigneImport> l;
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, l));
+    ASSERT_EQ(l.size(), 2u);
+    ASSERT_FALSE(InclureLignesImport(ctx(), l));
+    ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, l));
+    EXPECT_EQ(lire(chemin), "");
+    EXPECT_EQ(ctx().NombreEcritures, 1);
+}
