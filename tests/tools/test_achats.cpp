@@ -236,7 +236,8 @@ TEST_F(Achats, NewSupplierTakesTheLastFreeSlotAndDeletionBlanksOnlyTheCode)
     ASSERT_FALSE(SupprimerFournisseur(ctx(), 2));
     Enr_Fournisseur supprime;
     ASSERT_FALSE(LireFournisseur(ctx(), 2, supprime));
-    EXPECT_EQ(supprime.Nom, "Papeterie Martin");
+    EXPECT_EQ(droiteSansBlancs(supprime.Nom), "Papeterie Martin");
+    EXPECT_TRUE(droiteSansBlancs(supprime.Code).empty());
     EXPECT_EQ(supprime.Comptes[1], kAchats);
 
     ASSERT_FALSE(EnregistrerAchat(ctx(), m_config, facture("D", 1, 0), fait));

@@ -63,7 +63,7 @@ TEST_F(Immobilisations, DefaultsFollowTheThirtyDayCount)
     SaisieImmo s = ordinateur();
     Enr_Immobilisation immo;
     ASSERT_FALSE(VerifierSaisieImmo(ctx(), s, immo));
-    EXPECT_EQ(s.valeur, "600.00");
+    EXPECT_EQ(s.valeur, "600,00");
     immo.Dotations[0] = ReportParDefaut(ctx(), immo);
     EXPECT_DOUBLE_EQ(immo.Dotations[0], 215.33);
     EXPECT_DOUBLE_EQ(DotationExerciceParDefaut(ctx(), immo), 120.00);
