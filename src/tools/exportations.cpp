@@ -1,10 +1,12 @@
 #include "tools/exportations.h"
 
+#include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/enr_article.h"
+#include "storage/enr_client.h"
 #include "storage/export_texte.h"
 #include "storage/registre.h"
 
@@ -56,6 +58,34 @@ void ligneArticle(const Contexte& ctx, const Enr_Article& a, std::string& texte)
     fin(texte);
 }
 
+void ligneClient(const Enr_Client& c, std::string& texte)
+{
+    for (const std::string* t : {&c.Code, &c.TypeClient, &c.Qualite, &c.QualiteDu, &c.QualiteAu, &c.Civilite, &c.Nom,
+                                 &c.Adresse1, &c.Adresse2, &c.Adresse3, &c.CiviliteLivraison, &c.NomLivraison,
+                                 &c.Adresse1Livraison, &c.Adresse2Livraison, &c.Adresse3Livraison})
+        champ(texte, droiteSansBlancs(*t));
+    std::string telephones = c.Telephones;
+    telephones.resize(54, ' ');
+    for (std::size_t k = 0; k < 3; ++k) champ(texte, droiteSansBlancs(telephones.substr(18 * k, 18)));
+    champ(texte, droiteSansBlancs(c.Courriel));
+    std::string naissance;
+    if (c.DateNaissance != 0.0) {
+        const std::string d = SerieVersDateCourte(c.DateNaissance);
+        if (d.size() == 8) naissance = d.substr(0, 6) + std::to_string(AnneeComplete(std::stoi(d.substr(6, 2))));
+    }
+    champ(texte, naissance);
+    // The three free texts always make three columns, whatever TABs the
+    // stored field holds, so that every line has as many columns as the title.
+    for (int k = 1; k <= 3; ++k) champ(texte, droiteSansBlancs(ChampTexte(c.Autres, k, "\t")));
+    static const char* const kZones[] = {"France", "CEE taxable", "CEE", "Hors CEE"};
+    champ(texte, c.Categorie <= 3 ? kZones[c.Categorie] : "");
+    champ(texte, droiteSansBlancs(c.CodePays));
+    champ(texte, droiteSansBlancs(c.NumeroTVA));
+    champ(texte, FormaterNombre(c.Solde, "0.00"));
+    champ(texte, c.HorsListes == "O" ? "Oui" : "Non");
+    fin(texte);
+}
+
 } // namespace
 
 std::string NomExportation(const Contexte& ctx, TypeExportation type)
@@ -63,6 +93,7 @@ std::string NomExportation(const Contexte& ctx, TypeExportation type)
     const std::string code = droiteSansBlancs(ctx.DossierCommercialCourant.Code);
     switch (type) {
     case TypeExportation::Articles: return "Articles " + code;
+    case TypeExportation::Clients: return "Membres donateurs ou clients " + code;
     case TypeExportation::MouvementsStock: return "Mouvements de stock " + code;
     }
     return code;
@@ -70,6 +101,18 @@ std::string NomExportation(const Contexte& ctx, TypeExportation type)
 
 Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& texte)
 {
+    if (type == TypeExportation::Clients) {
+        texte = TexteMessage(ctx, 41, "", "");
+        if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+        const int nombre = int(ctx.fichier(Fic_Clients).nombre());
+        Resultat r;
+        for (int n = 1; n <= nombre && !r; ++n) {
+            Enr_Client c;
+            if (!(r = ctx.fichier(Fic_Clients).lire(n, c))) ligneClient(c, texte);
+        }
+        FermerFichier(ctx, Fic_Clients);
+        return r;
+    }
     std::vector<Enr_Article> articles;
     if (Resultat r = lireArticles(ctx, articles)) return r;
     if (type == TypeExportation::Articles) {

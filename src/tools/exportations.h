@@ -8,7 +8,7 @@
 
 struct Contexte;
 
-enum class TypeExportation { Articles = 2, MouvementsStock = 4 };
+enum class TypeExportation { Articles = 2, Clients = 3, MouvementsStock = 4 };
 
 // The name of the export ("Articles " and the commercial dossier's code).
 [[nodiscard]] std::string NomExportation(const Contexte& ctx, TypeExportation type);

@@ -3,6 +3,9 @@
 #include "common/cp1252.h"
 #include "storage/contexte.h"
 #include "storage/enr_article.h"
+#include "storage/enr_client.h"
+
+#include <algorithm>
 #include "storage/registre.h"
 #include "support/dossier_ventes.h"
 #include "tools/exportations.h"
@@ -18,7 +21,7 @@ protected:
     {
         DossierVentes::SetUp();
         std::ofstream hp2(ctx().DossierProgramme / "Messages.HP2", std::ios::binary | std::ios::app);
-        hp2 << "44=Code\tPrix<vbCrLf>\r\n45=Mouvement\tArticle<vbCrLf>\r\n";
+        hp2 << "41=Clients<vbCrLf>\r\n44=Code\tPrix<vbCrLf>\r\n45=Mouvement\tArticle<vbCrLf>\r\n";
         ctx().DossierDocuments = ctx().DossierProgramme / "Documents";
         ctx().DossierCommercialCourant.CodesTVA[1].Taux = 25.0;
     }
@@ -73,6 +76,28 @@ TEST_F(Exportations, ArticlesAndMovementsLineByLine)
     EXPECT_EQ(texte, "Mouvement\tArticle\r\n"
                      "1\tSTYLO\tStylo bille\t15/03/05\tSortie\t-3,00\t4,10\r\n"
                      "2\t\t\t15/03/05\tSortie\t-3,00\t4,10\r\n");
+}
+
+TEST_F(Exportations, EveryCustomerLineHasThreeFreeTextColumns)
+{
+    Enr_Client c;
+    c.Code = "C1";
+    c.Nom = "Durand";
+    c.Categorie = 2;
+    c.Solde = 30;
+    c.Telephones = std::string("0102030405") + std::string(8, ' ') + "0600000000";
+    for (const char* autres : {"un\tdeux\ttrois", "seul", "a\tb\tc\td\te"}) {
+        c.Autres = autres;
+        ecrire(Fic_Clients, 1, c);
+        std::string texte;
+        ASSERT_FALSE(TexteExportation(ctx(), TypeExportation::Clients, texte));
+        std::string ligne = texte.substr(texte.find("\r\n") + 2);
+        ligne = ligne.substr(0, ligne.find("\r\n") + 2);
+        SCOPED_TRACE(ligne);
+        EXPECT_EQ(std::count(ligne.begin(), ligne.end(), '\t'), 27);
+        EXPECT_NE(ligne.find("\t0102030405\t0600000000\t\t\t\t"), std::string::npos);
+        EXPECT_NE(ligne.find("\tCEE\t\t\t30,00\tNon\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(Exportations, EachExportIsANewNumberedFileAndAnEmptySourceGivesTheTitle)
