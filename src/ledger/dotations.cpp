@@ -10,6 +10,7 @@
 #include "storage/enr_immobilisation.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,6 +85,35 @@ double DotationProrata(const Contexte& ctx, std::string_view debut, std::string_
     return tauxMensuel * JoursProrata(ctx, debut, fin) / 30.0;
 }
 
+double DotationExerciceParDefaut(const Contexte& ctx, const Enr_Immobilisation& immo)
+{
+    std::string debut = immo.MiseEnService;
+    if (CleDate(debut) < ctx.CleDebutExercice) debut = ctx.ExerciceCourant.DateDebut;
+    std::string fin = immo.Etat == 0 ? ctx.ExerciceCourant.DateFin : immo.DateCession;
+    if (CleDate(fin) > ctx.CleFinExercice) fin = ctx.ExerciceCourant.DateFin;
+
+    const double taux = immo.DureeMois == 0 ? 0.0 : immo.Valeur / immo.DureeMois;
+    const auto k = std::size_t(std::clamp<int>(ctx.NumeroExercice, 0, 99));
+    // Rounded to cents before it is stored, so that the printed yearly amounts
+    // add up to the printed cumulated depreciation.
+    double dotation = ArrondirCentimes(DotationProrata(ctx, debut, fin, taux));
+    double cumul = dotation;
+    for (std::size_t i = 0; i < k; ++i) cumul += immo.Dotations[i];
+    const double exces = ArrondirCentimes(cumul - immo.Valeur);
+    if (exces > 0.0) dotation = ArrondirCentimes(dotation - exces);
+    return dotation;
+}
+
+Resultat ChercherEcritureDotation(const Contexte& ctx, int16_t numero, int32_t& ecriture, Enr_Ecriture& entete)
+{
+    return chercherEcriture(ctx, pieceDotation(numero), ecriture, entete);
+}
+
+Resultat EcritureDotationLettree(const Contexte& ctx, const Enr_Ecriture& entete, bool& lettree)
+{
+    return estLettree(ctx, entete, lettree);
+}
+
 static Resultat passerEcritureDotationGroupe(Contexte& ctx, int16_t numero, int16_t& ecrite)
 {
     ecrite = 0;
@@ -154,20 +184,7 @@ static Resultat calculerDotationImmoGroupe(Contexte& ctx, int16_t numero)
     if (Resultat r = lireImmo(ctx, numero, immo)) return r;
     const Enr_Immobilisation copie = immo;
 
-    std::string debut = immo.MiseEnService;
-    if (CleDate(debut) < ctx.CleDebutExercice) debut = ctx.ExerciceCourant.DateDebut;
-    std::string fin = immo.Etat == 0 ? ctx.ExerciceCourant.DateFin : immo.DateCession;
-    if (CleDate(fin) > ctx.CleFinExercice) fin = ctx.ExerciceCourant.DateFin;
-
-    const double taux = immo.DureeMois == 0 ? 0.0 : immo.Valeur / immo.DureeMois;
-    const auto k = std::size_t(ctx.NumeroExercice);
-    // Rounded to cents before it is stored, so that the printed yearly amounts
-    // add up to the printed cumulated depreciation.
-    immo.Dotations[k] = ArrondirCentimes(DotationProrata(ctx, debut, fin, taux));
-    double cumul = 0.0;
-    for (std::size_t i = 0; i <= k; ++i) cumul += immo.Dotations[i];
-    const double exces = ArrondirCentimes(cumul - immo.Valeur);
-    if (exces > 0.0) immo.Dotations[k] = ArrondirCentimes(immo.Dotations[k] - exces);
+    immo.Dotations[std::size_t(ctx.NumeroExercice)] = DotationExerciceParDefaut(ctx, immo);
 
     if (Resultat r = ecrireImmo(ctx, numero, immo)) return r;
     int16_t ecrite = 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 
 struct Contexte;
+struct Enr_Ecriture;
+struct Enr_Immobilisation;
 
 // Depreciation between two dates at a monthly rate on a 30/360 day count, both
 // ends counted; an end equal to the year's start counts up to the day before.
@@ -16,6 +18,18 @@ struct Contexte;
                                      double tauxMensuel);
 // The days that DotationProrata counts (0 when the start is not before the end).
 [[nodiscard]] int JoursProrata(const Contexte& ctx, std::string_view debut, std::string_view fin);
+
+// The default depreciation of the current year for `immo`: from its service
+// date (or the year's start) to the year's end (or its disposal date inside
+// the year), rounded to cents and lowered so that the carried-in and earlier
+// amounts plus this one do not pass the value.
+[[nodiscard]] double DotationExerciceParDefaut(const Contexte& ctx, const Enr_Immobilisation& immo);
+// The asset's depreciation entry in the loaded year (piece "I" and its
+// number): `ecriture` 0 when there is none.
+[[nodiscard]] Resultat ChercherEcritureDotation(const Contexte& ctx, int16_t numero, int32_t& ecriture,
+                                                Enr_Ecriture& entete);
+// True when a line of that entry carries a lettering code.
+[[nodiscard]] Resultat EcritureDotationLettree(const Contexte& ctx, const Enr_Ecriture& entete, bool& lettree);
 
 // Recomputes the current year's depreciation of asset `numero`, rounded to
 // cents and capped so that the cumulated depreciation does not pass the value,

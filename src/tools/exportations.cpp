@@ -1,0 +1,161 @@
+#include "tools/exportations.h"
+
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/comptes.h"
+#include "storage/catalogues.h"
+#include "storage/contexte.h"
+#include "storage/enr_article.h"
+#include "storage/enr_client.h"
+#include "storage/export_texte.h"
+#include "storage/registre.h"
+
+#include <vector>
+
+namespace {
+
+void champ(std::string& ligne, std::string_view texte) { ligne += texte; ligne += '\t'; }
+void fin(std::string& ligne)
+{
+    if (!ligne.empty() && ligne.back() == '\t') ligne.pop_back();
+    ligne += "\r\n";
+}
+
+std::string compteCourt(const Contexte& ctx, int16_t i) { return NumeroCompteCourt(NumeroCompteG(ctx, i)); }
+
+Resultat lireArticles(Contexte& ctx, std::vector<Enr_Article>& articles)
+{
+    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    const int nombre = int(ctx.fichier(Fic_Articles).nombre());
+    articles.assign(std::size_t(nombre), {});
+    Resultat r;
+    for (int n = 1; n <= nombre && !r; ++n) r = ctx.fichier(Fic_Articles).lire(n, articles[std::size_t(n - 1)]);
+    FermerFichier(ctx, Fic_Articles);
+    return r;
+}
+
+void ligneArticle(const Contexte& ctx, const Enr_Article& a, std::string& texte)
+{
+    champ(texte, droiteSansBlancs(a.Code));
+    champ(texte, droiteSansBlancs(a.Designation));
+    // A VAT code outside the dossier's five rows has no rate: its price
+    // before tax and its VAT are left empty rather than made up.
+    if (a.CodeTVA <= 4) {
+        const double taux = ctx.DossierCommercialCourant.CodesTVA[a.CodeTVA].Taux;
+        const double ht = a.PrixTTC / (1.0 + taux / 100.0);
+        champ(texte, FormaterNombre(ht, "0.00"));
+        champ(texte, FormaterNombre(ht * taux / 100.0, "0.00"));
+    } else {
+        champ(texte, "");
+        champ(texte, "");
+    }
+    champ(texte, FormaterNombre(a.PrixTTC, "0.00"));
+    champ(texte, FormaterNombre(a.PoidsUnitaire, "###0"));
+    champ(texte, FormaterNombre(a.Stock, "0.00"));
+    champ(texte, droiteSansBlancs(ReferenceCompteA(ctx, a.CompteA)));
+    for (const int16_t c : a.Comptes) champ(texte, compteCourt(ctx, c));
+    champ(texte, a.EnVente == "N" ? "Non" : "Oui");
+    fin(texte);
+}
+
+void ligneClient(const Enr_Client& c, std::string& texte)
+{
+    for (const std::string* t : {&c.Code, &c.TypeClient, &c.Qualite, &c.QualiteDu, &c.QualiteAu, &c.Civilite, &c.Nom,
+                                 &c.Adresse1, &c.Adresse2, &c.Adresse3, &c.CiviliteLivraison, &c.NomLivraison,
+                                 &c.Adresse1Livraison, &c.Adresse2Livraison, &c.Adresse3Livraison})
+        champ(texte, droiteSansBlancs(*t));
+    std::string telephones = c.Telephones;
+    telephones.resize(54, ' ');
+    for (std::size_t k = 0; k < 3; ++k) champ(texte, droiteSansBlancs(telephones.substr(18 * k, 18)));
+    champ(texte, droiteSansBlancs(c.Courriel));
+    std::string naissance;
+    if (c.DateNaissance != 0.0) {
+        const std::string d = SerieVersDateCourte(c.DateNaissance);
+        if (d.size() == 8) naissance = d.substr(0, 6) + std::to_string(AnneeComplete(std::stoi(d.substr(6, 2))));
+    }
+    champ(texte, naissance);
+    // The three free texts always make three columns, whatever TABs the
+    // stored field holds, so that every line has as many columns as the title.
+    for (int k = 1; k <= 3; ++k) champ(texte, droiteSansBlancs(ChampTexte(c.Autres, k, "\t")));
+    static const char* const kZones[] = {"France", "CEE taxable", "CEE", "Hors CEE"};
+    champ(texte, c.Categorie <= 3 ? kZones[c.Categorie] : "");
+    champ(texte, droiteSansBlancs(c.CodePays));
+    champ(texte, droiteSansBlancs(c.NumeroTVA));
+    champ(texte, FormaterNombre(c.Solde, "0.00"));
+    champ(texte, c.HorsListes == "O" ? "Oui" : "Non");
+    fin(texte);
+}
+
+} // namespace
+
+std::string NomExportation(const Contexte& ctx, TypeExportation type)
+{
+    const std::string code = droiteSansBlancs(ctx.DossierCommercialCourant.Code);
+    switch (type) {
+    case TypeExportation::Articles: return "Articles " + code;
+    case TypeExportation::Clients: return "Membres donateurs ou clients " + code;
+    case TypeExportation::MouvementsStock: return "Mouvements de stock " + code;
+    }
+    return code;
+}
+
+Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& texte)
+{
+    if (type == TypeExportation::Clients) {
+        texte = TexteMessage(ctx, 41, "", "");
+        if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+        const int nombre = int(ctx.fichier(Fic_Clients).nombre());
+        Resultat r;
+        for (int n = 1; n <= nombre && !r; ++n) {
+            Enr_Client c;
+            if (!(r = ctx.fichier(Fic_Clients).lire(n, c))) ligneClient(c, texte);
+        }
+        FermerFichier(ctx, Fic_Clients);
+        return r;
+    }
+    std::vector<Enr_Article> articles;
+    if (Resultat r = lireArticles(ctx, articles)) return r;
+    if (type == TypeExportation::Articles) {
+        texte = TexteMessage(ctx, 44, "", "");
+        for (const Enr_Article& a : articles) ligneArticle(ctx, a, texte);
+        return std::nullopt;
+    }
+    texte = TexteMessage(ctx, 45, "", "");
+    if (Resultat r = OuvrirFichier(ctx, Fic_MouvementsStock)) return r;
+    const int nombre = int(ctx.fichier(Fic_MouvementsStock).nombre());
+    Resultat r;
+    for (int n = 1; n <= nombre && !r; ++n) {
+        Enr_MouvementStock m;
+        if ((r = ctx.fichier(Fic_MouvementsStock).lire(n, m))) break;
+        champ(texte, std::to_string(n));
+        // A movement whose article is gone keeps its line, without article.
+        if (m.Article >= 1 && std::size_t(m.Article) <= articles.size()) {
+            const Enr_Article& a = articles[std::size_t(m.Article) - 1];
+            champ(texte, droiteSansBlancs(a.Code));
+            champ(texte, droiteSansBlancs(a.Designation));
+        } else {
+            champ(texte, "");
+            champ(texte, "");
+        }
+        std::string date = m.Date;
+        date.resize(8, ' ');
+        champ(texte, date);
+        champ(texte, droiteSansBlancs(m.Libelle));
+        champ(texte, FormaterNombre(m.Quantite, "0.00"));
+        champ(texte, FormaterNombre(m.CoutUnitaire, "0.00"));
+        fin(texte);
+    }
+    FermerFichier(ctx, Fic_MouvementsStock);
+    return r;
+}
+
+Resultat Exporter(Contexte& ctx, TypeExportation type, std::filesystem::path& chemin)
+{
+    const std::string nom = NomExportation(ctx, type);
+    chemin = DossierExportsTexte(ctx) / (nom + " [0].txt");
+    if (!NomDeFichierSur(droiteSansBlancs(ctx.DossierCommercialCourant.Code)))
+        return Erreur{kMsgErreurFichier, {chemin.string(), "nom de fichier refusé"}, {}};
+    std::string texte;
+    if (Resultat r = TexteExportation(ctx, type, texte)) return r;
+    return EcrireExportTexte(DossierExportsTexte(ctx), nom, texte, chemin);
+}
