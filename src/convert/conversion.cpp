@@ -5,6 +5,7 @@
 #include "storage/contexte.h"
 #include "storage/dossier.h"
 #include "storage/enr_ecriture.h"
+#include "storage/enr_achats.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/registre.h"
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
+#include <array>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -125,6 +127,26 @@ void convertirFichier(const fs::path& dossier, const std::string& ancien, int lg
     supprimer(cheminA);
 }
 
+// Rewrites `nom` in place (through a temporary and a rename) with `t` applied
+// to every record, only when that changes a byte: a repeated run writes nothing.
+void reecrireSurPlace(const fs::path& dossier, const std::string& nom, int lg,
+                      const std::function<void(char* enr)>& t)
+{
+    const fs::path chemin = dossier / nom;
+    if (taille(chemin) < lg) return;
+    const std::string octets = lireTout(chemin);
+    std::string sortie = octets;
+    const std::size_t nombre = sortie.size() / static_cast<std::size_t>(lg);
+    for (std::size_t k = 0; k < nombre; ++k) t(sortie.data() + k * lg);
+    if (sortie != octets) ecrireParRenommage(chemin, sortie);
+}
+
+std::string sansBlancsADroite(std::string t)
+{
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+    return t;
+}
+
 Transformation elargir(int lgA, int lgN, int position, char remplissage)
 {
     return [=](std::size_t, const char* a, char* n) {
@@ -177,9 +199,21 @@ void convertirEcritures(Contexte& ctx, int16_t version)
     }
 }
 
-std::vector<std::string> codesCommerciaux(Contexte& ctx)
+struct DossierCom {
+    std::string code;
+    std::array<std::string, 5> modes;   // payment-mode labels
+    // Slot (1-5) of the first mode whose label contains `mot`, else 0.
+    char slot(std::string_view mot) const
+    {
+        for (int i = 0; i < 5; ++i)
+            if (TexteContientMots(modes[static_cast<std::size_t>(i)], mot)) return static_cast<char>(i + 1);
+        return 0;
+    }
+};
+
+std::vector<DossierCom> dossiersCommerciaux(Contexte& ctx)
 {
-    std::vector<std::string> codes;
+    std::vector<DossierCom> codes;
     if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) throw EchecConversion{*r};
     const int32_t nombre = NombreEnregistrements(ctx, Fic_DossiersCommerciaux);
     for (int k = 1; k <= nombre; ++k) {
@@ -189,14 +223,19 @@ std::vector<std::string> codesCommerciaux(Contexte& ctx)
             throw EchecConversion{*r};
         }
         // A code that is not a safe file-name part names no file to create or delete.
-        if (NomDeFichierSur(dc.Code)) codes.push_back(dc.Code);
+        if (!NomDeFichierSur(dc.Code)) continue;
+        DossierCom d{dc.Code, {}};
+        for (std::size_t i = 0; i < 5; ++i) d.modes[i] = dc.ModesReglement[i].Libelle;
+        codes.push_back(d);
     }
     FermerFichier(ctx, Fic_DossiersCommerciaux);
     return codes;
 }
 
-void convertirFichiersCommerciaux(const fs::path& d, const std::vector<std::string>& codes, int16_t version)
+void convertirFichiersCommerciaux(const fs::path& d, const std::vector<DossierCom>& dcs, int16_t version)
 {
+    std::vector<std::string> codes;
+    for (const auto& dc : dcs) codes.push_back(dc.code);
     if (version < 63) {
         for (const auto& c : codes) elargirFichier(d, "C995_CLI." + c, 390, "C202_CLI." + c, 426, 391, ' ');
         for (const auto& c : codes)
@@ -222,6 +261,22 @@ void convertirFichiersCommerciaux(const fs::path& d, const std::vector<std::stri
                                      n[445] = '\0';
                                  });
         for (const auto& c : codes) elargirFichier(d, "C203_CLI." + c, 586, "C204_CLI." + c, 611, 587, ' ');
+        // Other texts of the customers: three fields of 30 become one text with TABs.
+        for (const auto& c : codes) {
+            const fs::path chemin = d / ("C204_CLI." + c);
+            if (taille(chemin) < 611) continue;
+            if (lireTout(chemin).substr(315, 75).find('\t') != std::string::npos) continue;
+            reecrireSurPlace(d, "C204_CLI." + c, 611, [](char* e) {
+                const std::string ancien(e + 270, 120);
+                std::string autres = sansBlancsADroite(ancien.substr(30, 30)) + '\t' +
+                                     sansBlancsADroite(ancien.substr(60, 30)) + '\t' +
+                                     sansBlancsADroite(ancien.substr(90, 30));
+                autres.resize(75, ' ');
+                std::memcpy(e + 270, ancien.data(), 30);
+                std::memset(e + 300, ' ', 15);
+                std::memcpy(e + 315, autres.data(), 75);
+            });
+        }
         for (const auto& c : codes)
             convertirFichier(d, "C992_ART." + c, 81, "ARTIC_55." + c, 90, [](std::size_t, const char* a, char* n) {
                 std::memcpy(n, a, 81);
@@ -241,6 +296,50 @@ void convertirFichiersCommerciaux(const fs::path& d, const std::vector<std::stri
         for (const auto& c : codes) elargirFichier(d, "C983_REC." + c, 60, "RECOU_70." + c, 62, 61, '\0');
         for (const auto& c : codes) elargirFichier(d, "C991_ACP." + c, 60, "ACOMP_70." + c, 62, 61, '\0');
     }
+}
+
+// Kind of payment from the old byte code; a letter already set stays.
+char natureDepuisCode(char octet)
+{
+    if (octet == 'C' || octet == 'E' || octet == 'A') return octet;
+    return octet == 1 ? 'C' : octet == 2 ? 'E' : 'A';
+}
+
+void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCom>& dcs, int16_t version)
+{
+    if (version < 63) {
+        for (const auto& dc : dcs) {
+            const std::string& c = dc.code;
+            elargirFichier(d, "C201_DNM." + c, 234, "C202_DNM." + c, 236, 235, '\0');
+            convertirFichier(d, "C202_DNM." + c, 236, "COTIS_55." + c, 300, [](std::size_t, const char* a, char* n) {
+                std::memcpy(n, a, 236);
+                std::memcpy(n + 236, a + 182, 22);
+                std::memset(n + 258, ' ', 8);
+                n[290] = 'O';
+                std::memcpy(n + 291, a + 223, 8);
+            });
+            const char cheque = dc.slot("cheque"), espece = dc.slot("espece");
+            reecrireSurPlace(d, "COTIS_55." + c, 300, [&](char* e) {
+                if (e[212] == 'C' || e[212] == 'E' || e[212] == 'A') return;
+                if (e[212] == 1 && cheque) e[299] = cheque;
+                if (e[212] == 2 && espece) e[299] = espece;
+                e[212] = natureDepuisCode(e[212]);
+            });
+            reecrireSurPlace(d, "VERST_55." + c, 53, [](char* e) { e[12] = natureDepuisCode(e[12]); });
+            elargirFichier(d, "VERST_55." + c, 53, "VERST_63." + c, 54, 14, '\0');
+            reecrireSurPlace(d, "VERST_63." + c, 54, [&](char* e) {
+                if (e[12] == 'C' && cheque) e[13] = cheque;
+                if (e[12] == 'E' && espece) e[13] = espece;
+            });
+        }
+    }
+    if (version < 64)
+        for (const auto& dc : dcs)
+            convertirFichier(d, "COTIS_55." + dc.code, 300, "COTIS_64." + dc.code, 278,
+                             [](std::size_t, const char* a, char* n) {
+                                 std::memcpy(n, a, 182);
+                                 std::memcpy(n + 182, a + 204, 96);
+                             });
 }
 
 }  // namespace
@@ -292,11 +391,14 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
         convertirEcritures(ctx, version);
         elargirFichier(dossier, "C204_BNQ." + suffixe, 219, "BANQUE_6." + suffixe, 234, 35, ' ');
         elargirFichier(dossier, "C201_LIB." + suffixe, 78, "LIB_STD6." + suffixe, 93, 31, ' ');
-        const std::vector<std::string> codes = codesCommerciaux(ctx);
-        convertirFichiersCommerciaux(dossier, codes, version);
+        const std::vector<DossierCom> dcs = dossiersCommerciaux(ctx);
+        convertirFichiersCommerciaux(dossier, dcs, version);
+        convertirFichiersAssociation(dossier, dcs, version);
         if (version < 65)
-            for (const auto& c : codes) elargirFichier(dossier, "VERST_63." + c, 54, "VERST_70." + c, 56, 55, '\0');
-        for (const auto& c : codes) elargirFichier(dossier, "C201_RFI." + c, 202, "RFISC_56." + c, 250, 203, ' ');
+            for (const auto& dc : dcs)
+                elargirFichier(dossier, "VERST_63." + dc.code, 54, "VERST_70." + dc.code, 56, 55, '\0');
+        for (const auto& dc : dcs)
+            elargirFichier(dossier, "C201_RFI." + dc.code, 202, "RFISC_56." + dc.code, 250, 203, ' ');
         // The stamp comes last, once every conversion is on disk.
         const fs::path identite = CheminFichier(ctx, Fic_IdentiteDossier);
         std::string enr = lireTout(identite);

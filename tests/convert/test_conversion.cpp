@@ -48,6 +48,8 @@ protected:
         ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
         Enr_DossierCommercial dc;
         dc.Code = "V01";
+        dc.ModesReglement[1].Libelle = "CHEQUE BANCAIRE";
+        dc.ModesReglement[2].Libelle = "ESPECES";
         ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(1, dc));
         dc.Code = "../";   // names no file: never converted, never deleted
         ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(2, dc));
@@ -160,12 +162,15 @@ TEST_F(Conversion, ClientDe390OctetsCopieSonAdresseEtReçoitLesChampsNouveaux)
     for (const char* f : {"C995_CLI.V01", "C202_CLI.V01", "C203_CLI.V01", "C204_CLI.V01"}) EXPECT_FALSE(fs::exists(dossier / f)) << f;
     const std::string n = lireTexteBrut(dossier / "CLIEN_55.V01");
     ASSERT_EQ(n.size(), Disposition<Enr_Client>::taille);
-    EXPECT_EQ(n.substr(0, 390), client.octets);
+    EXPECT_EQ(n.substr(0, 270), client.octets.substr(0, 270));
     const auto c = lireEnrDe<Enr_Client>(n, 1);
     EXPECT_EQ(c.NomLivraison, c.Nom);
     EXPECT_EQ(c.CiviliteLivraison, c.Civilite);
     EXPECT_EQ(c.Adresse1Livraison, c.Adresse1);
     EXPECT_EQ(c.Adresse3Livraison, c.Adresse3);
+    EXPECT_EQ(c.Courriel, client.octets.substr(270, 30) + std::string(15, ' '));
+    const std::string o = client.octets;
+    EXPECT_EQ(c.Autres, (o.substr(300, 30) + '\t' + o.substr(330, 30) + '\t' + o.substr(360, 30)).substr(0, 75));
     EXPECT_EQ(c.Qualite, std::string(20, ' '));
     EXPECT_EQ(n[585], '\0');                        // VAT flag
     EXPECT_EQ(n.substr(586, 25), std::string(25, ' '));   // drawer's bank
@@ -189,6 +194,44 @@ TEST_F(Conversion, PieceEtArticleReçoiventAdresseDeLivraisonEtZones)
     ASSERT_EQ(a.size(), 90u);
     EXPECT_EQ(a.substr(81, 2), std::string(2, '\0'));
     EXPECT_EQ(a.substr(83), std::string(7, ' '));
+}
+
+TEST_F(Conversion, DonsEtVersementsPrennentNatureEtModeDesLibellesDesModes)
+{
+    auto don = [](char code) {
+        EnrBrut d = EnrBrut::motif(234);
+        d.texte(183, "Don annuel            ").reel(224, 50.0);
+        d.octets[212] = code;
+        return d;
+    };
+    ecrireEnregistrementsBruts(dossier / "C201_DNM.V01", {don(1), don(2), don(9)});
+    EnrBrut v(53, '\0');
+    v.octets[12] = 1;
+    EnrBrut v2 = v;
+    v2.octets[12] = 2;
+    ecrireEnregistrementsBruts(dossier / "VERST_55.V01", {v, v2});
+    ASSERT_EQ(convertir(), IssueConversion::Convertie);
+    for (const char* f : {"C201_DNM.V01", "C202_DNM.V01", "COTIS_55.V01", "VERST_55.V01", "VERST_63.V01"})
+        EXPECT_FALSE(fs::exists(dossier / f)) << f;
+    const std::string dons = lireTexteBrut(dossier / "COTIS_64.V01");
+    ASSERT_EQ(dons.size(), 3u * 278);
+    const std::string nature = "CEA", mode = {2, 3, 0};
+    for (int k = 0; k < 3; ++k) {
+        const std::string r = dons.substr(k * 278, 278), o = don(1).octets;
+        EXPECT_EQ(r.substr(0, 182), o.substr(0, 182));
+        EXPECT_EQ(r.substr(182, 8), o.substr(204, 8));
+        EXPECT_EQ(r[190], nature[k]);
+        EXPECT_EQ(r.substr(214, 30), "Don annuel" + std::string(20, ' '));
+        EXPECT_EQ(r.substr(244, 24), std::string(24, '\0'));
+        EXPECT_EQ(r[268], 'O');
+        EXPECT_EQ(r.substr(269, 8), o.substr(223, 8));
+        EXPECT_EQ(r[277], mode[k]);
+    }
+    const std::string vs = lireTexteBrut(dossier / "VERST_70.V01");
+    ASSERT_EQ(vs.size(), 2u * 56);
+    EXPECT_EQ(vs.substr(12, 2), std::string("C\x02"));
+    EXPECT_EQ(vs.substr(56 + 12, 2), std::string("E\x03"));
+    EXPECT_EQ(vs.substr(54, 2), std::string(2, '\0'));
 }
 
 // Each version runs exactly its steps.
@@ -267,6 +310,8 @@ TEST_F(Conversion, UneConversionInterrompueRepriseDonneLeMemeResultat)
         ecrireEnregistrementsBruts(dossier / "C994_CMD.V01", {EnrBrut::motif(286)});
         ecrireEnregistrementsBruts(dossier / "C991_ACP.V01", {EnrBrut::motif(60)});
         ecrireEnregistrementsBruts(dossier / "C201_RFI.V01", {EnrBrut::motif(202)});
+        ecrireEnregistrementsBruts(dossier / "C201_DNM.V01", {EnrBrut::motif(234)});
+        ecrireEnregistrementsBruts(dossier / "VERST_55.V01", {EnrBrut(53, '\x01')});
     };
     preparer();
     int ecritures = 0;
