@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -172,7 +173,8 @@ void convertirEcritures(Contexte& ctx, int16_t version)
 {
     const fs::path& d = ctx.CheminDossier;
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) throw EchecConversion{*r};
-    const int32_t nombre = NombreEnregistrements(ctx, Fic_Exercices);
+    const int64_t nombre = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_Exercices))) /
+                           static_cast<int64_t>(Disposition<Enr_Exercice>::taille);
     std::vector<int> annees;
     for (int n = 1; n <= 99 && n <= nombre; ++n) {
         Enr_Exercice ex;
@@ -215,7 +217,8 @@ std::vector<DossierCom> dossiersCommerciaux(Contexte& ctx)
 {
     std::vector<DossierCom> codes;
     if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) throw EchecConversion{*r};
-    const int32_t nombre = NombreEnregistrements(ctx, Fic_DossiersCommerciaux);
+    const int64_t nombre = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_DossiersCommerciaux))) /
+                           static_cast<int64_t>(Disposition<Enr_DossierCommercial>::taille);
     for (int k = 1; k <= nombre; ++k) {
         Enr_DossierCommercial dc;
         if (Resultat r = ctx.fichier(Fic_DossiersCommerciaux).lire(k, dc)) {

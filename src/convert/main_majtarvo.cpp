@@ -30,10 +30,10 @@ int main(int argc, char* argv[])
         Contexte ctx;
         ctx.DossierProgramme = programme;
         const auto& m = erreur->mots;
-        std::fprintf(stderr, "%s\n",
-                     TexteMessage(ctx, erreur->message - kDebutMessagesHP2, m.size() > 0 ? m[0] : "",
-                                  m.size() > 1 ? m[1] : "")
-                         .c_str());
+        std::string texte = TexteMessage(ctx, erreur->message - kDebutMessagesHP2, m.size() > 0 ? m[0] : "",
+                                         m.size() > 1 ? m[1] : "");
+        if (texte.empty()) texte = "majtarvo : " + (m.size() > 0 ? m[0] : "") + " : " + (m.size() > 1 ? m[1] : "");
+        std::fprintf(stderr, "%s\n", texte.c_str());
     }
     return 1;
 }

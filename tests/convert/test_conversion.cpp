@@ -104,7 +104,7 @@ TEST_F(Conversion, ChaqueElargissementDeplaceLesOctetsEtSupprimeLAncien)
     for (const auto& c : cas) {
         SCOPED_TRACE(c.ancien);
         for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
-        version(0);
+        initialiser();
         const EnrBrut a = EnrBrut::motif(c.lgA, 0), b = EnrBrut::motif(c.lgA, 7);
         ecrireEnregistrementsBruts(dossier / c.ancien, {a, b});
         ASSERT_EQ(convertir(), IssueConversion::Convertie);
@@ -247,6 +247,7 @@ TEST_F(Conversion, ChaqueVersionNeFaitQueSesEtapes)
     for (const auto& c : cas) {
         SCOPED_TRACE(std::to_string(c.version) + "/" + std::to_string(c.longueur));
         for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
         version(c.version, c.longueur);
         ecrireEnregistrementsBruts(dossier / "C995_CLI.V01", {EnrBrut::motif(390)});
         ecrireEnregistrementsBruts(dossier / "LGN61-1.ABC", {EnrBrut::motif(80)});
