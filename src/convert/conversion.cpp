@@ -1,0 +1,417 @@
+#include "convert/conversion.h"
+
+#include "common/dates.h"
+#include "common/texte.h"
+#include "storage/contexte.h"
+#include "storage/dossier.h"
+#include "storage/enr_ecriture.h"
+#include "storage/enr_achats.h"
+#include "storage/enr_dossier.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/registre.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::function<void(const std::string&)> g_point;
+
+// Carries a failure out of the nested steps: the run stops at the first one.
+struct EchecConversion {
+    Erreur erreur;
+};
+
+[[noreturn]] void echouer(const fs::path& chemin, int err)
+{
+    throw EchecConversion{Erreur{kMsgConversionEchouee, {chemin.filename().string(), std::strerror(err)}, {}}};
+}
+
+int64_t taille(const fs::path& chemin)
+{
+    std::error_code ec;
+    const auto t = fs::file_size(chemin, ec);
+    return ec ? -1 : static_cast<int64_t>(t);
+}
+
+std::string lireTout(const fs::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) echouer(chemin, errno ? errno : EIO);
+    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) echouer(chemin, EIO);
+    return octets;
+}
+
+void synchroniserDossier(const fs::path& dossier)
+{
+    const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes `octets` under a temporary name beside `cible`, syncs it and renames
+// it into place: the target is either its old content or the whole new one.
+void ecrireParRenommage(const fs::path& cible, const std::string& octets)
+{
+    const fs::path temp = cible.parent_path() / (cible.filename().string() + ".tmp");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) echouer(cible, errno);
+    std::size_t fait = 0;
+    while (fait < octets.size()) {
+        const ssize_t n = ::write(fd, octets.data() + fait, octets.size() - fait);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            echouer(cible, err);
+        }
+        fait += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        echouer(cible, err);
+    }
+    if (::rename(temp.c_str(), cible.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        echouer(cible, err);
+    }
+    synchroniserDossier(cible.parent_path());
+    if (g_point) g_point(cible.filename().string());
+}
+
+void supprimer(const fs::path& chemin)
+{
+    if (::unlink(chemin.c_str()) != 0 && errno != ENOENT) echouer(chemin, errno);
+    synchroniserDossier(chemin.parent_path());
+}
+
+using Transformation = std::function<void(std::size_t k, const char* ancien, char* nouveau)>;
+
+// Copies each record of `ancien` into a record of `nouveau` through `t`, when
+// the new file holds no record and the old one exists; then deletes the old.
+// A missing old file leaves an empty new file, as the program expects.
+void convertirFichier(const fs::path& dossier, const std::string& ancien, int lgA, const std::string& nouveau,
+                      int lgN, const Transformation& t)
+{
+    const fs::path cheminA = dossier / ancien;
+    const fs::path cheminN = dossier / nouveau;
+    const int64_t tailleN = taille(cheminN);
+    const bool ancienExiste = taille(cheminA) >= 0;
+    if (tailleN >= lgN) {
+        // Both files found: the conversion finished but the old file was not yet deleted.
+        if (ancienExiste) supprimer(cheminA);
+        return;
+    }
+    if (!ancienExiste) {
+        if (tailleN < 0) ecrireParRenommage(cheminN, {});
+        return;
+    }
+    const std::string octets = lireTout(cheminA);
+    const std::size_t nombre = octets.size() / static_cast<std::size_t>(lgA);
+    std::string sortie(nombre * static_cast<std::size_t>(lgN), '\0');
+    for (std::size_t k = 0; k < nombre; ++k) t(k, octets.data() + k * lgA, sortie.data() + k * lgN);
+    ecrireParRenommage(cheminN, sortie);
+    supprimer(cheminA);
+}
+
+// Rewrites `nom` in place (through a temporary and a rename) with `t` applied
+// to every record, only when that changes a byte: a repeated run writes nothing.
+void reecrireSurPlace(const fs::path& dossier, const std::string& nom, int lg,
+                      const std::function<void(char* enr)>& t)
+{
+    const fs::path chemin = dossier / nom;
+    if (taille(chemin) < lg) return;
+    const std::string octets = lireTout(chemin);
+    std::string sortie = octets;
+    const std::size_t nombre = sortie.size() / static_cast<std::size_t>(lg);
+    for (std::size_t k = 0; k < nombre; ++k) t(sortie.data() + k * lg);
+    if (sortie != octets) ecrireParRenommage(chemin, sortie);
+}
+
+std::string sansBlancsADroite(std::string t)
+{
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+    return t;
+}
+
+Transformation elargir(int lgA, int lgN, int position, char remplissage)
+{
+    return [=](std::size_t, const char* a, char* n) {
+        const int avant = position - 1;
+        std::memcpy(n, a, static_cast<std::size_t>(avant));
+        std::memset(n + avant, remplissage, static_cast<std::size_t>(lgN - lgA));
+        std::memcpy(n + avant + (lgN - lgA), a + avant, static_cast<std::size_t>(lgA - avant));
+    };
+}
+
+void elargirFichier(const fs::path& d, const std::string& a, int lgA, const std::string& n, int lgN, int pos, char r)
+{
+    convertirFichier(d, a, lgA, n, lgN, elargir(lgA, lgN, pos, r));
+}
+
+// Copies old bytes [de, de+n) (1-based) to new position `a` (1-based).
+void copier(const char* ancien, char* nouveau, int de, int a, int n)
+{
+    std::memcpy(nouveau + a - 1, ancien + de - 1, static_cast<std::size_t>(n));
+}
+
+void convertirEcritures(Contexte& ctx, int16_t version)
+{
+    const fs::path& d = ctx.CheminDossier;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) throw EchecConversion{*r};
+    const int64_t nombre = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_Exercices))) /
+                           static_cast<int64_t>(Disposition<Enr_Exercice>::taille);
+    std::vector<int> annees;
+    for (int n = 1; n <= 99 && n <= nombre; ++n) {
+        Enr_Exercice ex;
+        if (ctx.fichier(Fic_Exercices).lire(n, ex) || !EstDateValide(ex.DateFin)) break;
+        annees.push_back(n);
+    }
+    FermerFichier(ctx, Fic_Exercices);
+    for (const int n : annees) {
+        const std::string fin = std::to_string(n) + "." + ctx.SuffixeDossier;
+        elargirFichier(d, "S-TVB1" + fin, 53, "ECR6-" + fin, 68, 49, ' ');
+        // Lines get their entry's label in the same pass that widens them.
+        std::string entetes;
+        if (taille(d / ("S-TVB2" + fin)) >= 0 && taille(d / ("LGN61-" + fin)) < 80) entetes = lireTout(d / ("ECR6-" + fin));
+        const std::size_t nbEntetes = entetes.size() / 68;
+        convertirFichier(d, "S-TVB2" + fin, 35, "LGN61-" + fin, 80, [&](std::size_t, const char* a, char* nv) {
+            std::memcpy(nv, a, 35);
+            std::memset(nv + 35, ' ', 45);
+            int16_t ecriture = 0;
+            std::memcpy(&ecriture, a, 2);
+            if (ecriture >= 1 && static_cast<std::size_t>(ecriture) <= nbEntetes)
+                std::memcpy(nv + 35, entetes.data() + (ecriture - 1) * 68 + 18, 45);
+        });
+        if (version < 65) elargirFichier(d, "LGN61-" + fin, 80, "LGN70-" + fin, 82, 32, ' ');
+    }
+}
+
+struct DossierCom {
+    std::string code;
+    std::array<std::string, 5> modes;   // payment-mode labels
+    // Slot (1-5) of the first mode whose label contains `mot`, else 0.
+    char slot(std::string_view mot) const
+    {
+        for (int i = 0; i < 5; ++i)
+            if (TexteContientMots(modes[static_cast<std::size_t>(i)], mot)) return static_cast<char>(i + 1);
+        return 0;
+    }
+};
+
+std::vector<DossierCom> dossiersCommerciaux(Contexte& ctx)
+{
+    std::vector<DossierCom> codes;
+    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) throw EchecConversion{*r};
+    const int64_t nombre = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_DossiersCommerciaux))) /
+                           static_cast<int64_t>(Disposition<Enr_DossierCommercial>::taille);
+    for (int k = 1; k <= nombre; ++k) {
+        Enr_DossierCommercial dc;
+        if (Resultat r = ctx.fichier(Fic_DossiersCommerciaux).lire(k, dc)) {
+            FermerFichier(ctx, Fic_DossiersCommerciaux);
+            throw EchecConversion{*r};
+        }
+        // A code that is not a safe file-name part names no file to create or delete.
+        if (!NomDeFichierSur(dc.Code)) continue;
+        DossierCom d{dc.Code, {}};
+        for (std::size_t i = 0; i < 5; ++i) d.modes[i] = dc.ModesReglement[i].Libelle;
+        codes.push_back(d);
+    }
+    FermerFichier(ctx, Fic_DossiersCommerciaux);
+    return codes;
+}
+
+void convertirFichiersCommerciaux(const fs::path& d, const std::vector<DossierCom>& dcs, int16_t version)
+{
+    std::vector<std::string> codes;
+    for (const auto& dc : dcs) codes.push_back(dc.code);
+    if (version < 63) {
+        for (const auto& c : codes) elargirFichier(d, "C995_CLI." + c, 390, "C202_CLI." + c, 426, 391, ' ');
+        for (const auto& c : codes)
+            convertirFichier(d, "C202_CLI." + c, 426, "C203_CLI." + c, 586, [](std::size_t, const char* a, char* n) {
+                std::memcpy(n, a, 426);
+                copier(a, n, 7, 427, 4);
+                copier(a, n, 11, 431, 35);
+                copier(a, n, 46, 466, 40);
+                copier(a, n, 86, 506, 40);
+                copier(a, n, 126, 546, 40);
+                n[585] = '\0';
+            });
+        for (const auto& c : codes)
+            for (const char* stem : {"FCT.", "CMD."})
+                convertirFichier(d, std::string("C994_") + stem + c, 286, std::string("C203_") + stem + c, 446,
+                                 [](std::size_t, const char* a, char* n) {
+                                     std::memcpy(n, a, 286);
+                                     copier(a, n, 9, 287, 4);
+                                     copier(a, n, 13, 291, 35);
+                                     copier(a, n, 48, 326, 40);
+                                     copier(a, n, 88, 366, 40);
+                                     copier(a, n, 128, 406, 40);
+                                     n[445] = '\0';
+                                 });
+        for (const auto& c : codes) elargirFichier(d, "C203_CLI." + c, 586, "C204_CLI." + c, 611, 587, ' ');
+        // Other texts of the customers: three fields of 30 become one text with TABs.
+        for (const auto& c : codes) {
+            const fs::path chemin = d / ("C204_CLI." + c);
+            if (taille(chemin) < 611) continue;
+            if (lireTout(chemin).substr(315, 75).find('\t') != std::string::npos) continue;
+            reecrireSurPlace(d, "C204_CLI." + c, 611, [](char* e) {
+                const std::string ancien(e + 270, 120);
+                std::string autres = sansBlancsADroite(ancien.substr(30, 30)) + '\t' +
+                                     sansBlancsADroite(ancien.substr(60, 30)) + '\t' +
+                                     sansBlancsADroite(ancien.substr(90, 30));
+                autres.resize(75, ' ');
+                std::memcpy(e + 270, ancien.data(), 30);
+                std::memset(e + 300, ' ', 15);
+                std::memcpy(e + 315, autres.data(), 75);
+            });
+        }
+        for (const auto& c : codes)
+            convertirFichier(d, "C992_ART." + c, 81, "ARTIC_55." + c, 90, [](std::size_t, const char* a, char* n) {
+                std::memcpy(n, a, 81);
+                std::memset(n + 83, ' ', 7);
+            });
+        for (const auto& c : codes) {
+            elargirFichier(d, "C983_LFT." + c, 93, "LGFCT_55." + c, 95, 94, '\0');
+            elargirFichier(d, "C991_LCM." + c, 93, "LGCMD_55." + c, 95, 94, '\0');
+        }
+        for (const auto& c : codes)
+            convertirFichier(d, "C204_CLI." + c, 611, "CLIEN_55." + c, 620, [](std::size_t, const char* a, char* n) {
+                std::memcpy(n, a, 611);
+                n[611] = 'N';
+            });
+    }
+    if (version < 65) {
+        for (const auto& c : codes) elargirFichier(d, "C983_REC." + c, 60, "RECOU_70." + c, 62, 61, '\0');
+        for (const auto& c : codes) elargirFichier(d, "C991_ACP." + c, 60, "ACOMP_70." + c, 62, 61, '\0');
+    }
+}
+
+// Kind of payment from the old byte code; a letter already set stays.
+char natureDepuisCode(char octet)
+{
+    if (octet == 'C' || octet == 'E' || octet == 'A') return octet;
+    return octet == 1 ? 'C' : octet == 2 ? 'E' : 'A';
+}
+
+void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCom>& dcs, int16_t version)
+{
+    if (version < 63) {
+        for (const auto& dc : dcs) {
+            const std::string& c = dc.code;
+            elargirFichier(d, "C201_DNM." + c, 234, "C202_DNM." + c, 236, 235, '\0');
+            convertirFichier(d, "C202_DNM." + c, 236, "COTIS_55." + c, 300, [](std::size_t, const char* a, char* n) {
+                std::memcpy(n, a, 236);
+                std::memcpy(n + 236, a + 182, 22);
+                std::memset(n + 258, ' ', 8);
+                n[290] = 'O';
+                std::memcpy(n + 291, a + 223, 8);
+            });
+            const char cheque = dc.slot("cheque"), espece = dc.slot("espece");
+            reecrireSurPlace(d, "COTIS_55." + c, 300, [&](char* e) {
+                if (e[212] == 'C' || e[212] == 'E' || e[212] == 'A') return;
+                if (e[212] == 1 && cheque) e[299] = cheque;
+                if (e[212] == 2 && espece) e[299] = espece;
+                e[212] = natureDepuisCode(e[212]);
+            });
+            reecrireSurPlace(d, "VERST_55." + c, 53, [](char* e) { e[12] = natureDepuisCode(e[12]); });
+            elargirFichier(d, "VERST_55." + c, 53, "VERST_63." + c, 54, 14, '\0');
+            reecrireSurPlace(d, "VERST_63." + c, 54, [&](char* e) {
+                if (e[12] == 'C' && cheque) e[13] = cheque;
+                if (e[12] == 'E' && espece) e[13] = espece;
+            });
+        }
+    }
+    if (version < 64)
+        for (const auto& dc : dcs)
+            convertirFichier(d, "COTIS_55." + dc.code, 300, "COTIS_64." + dc.code, 278,
+                             [](std::size_t, const char* a, char* n) {
+                                 std::memcpy(n, a, 182);
+                                 std::memcpy(n + 182, a + 204, 96);
+                             });
+}
+
+}  // namespace
+
+void DefinirPointInterruptionConversion(std::function<void(const std::string&)> point)
+{
+    g_point = std::move(point);
+}
+
+int16_t VersionDuFichierIdentite(const fs::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    char octets[141];
+    if (!f || !f.read(octets, 141)) return 0;
+    int16_t v = 0;
+    std::memcpy(&v, octets + 139, 2);
+    return v;
+}
+
+Resultat ElargirEnregistrements(const fs::path& dossier, const std::string& ancien, int lgAncien,
+                                const std::string& nouveau, int lgNouveau, int position, char remplissage)
+{
+    try {
+        elargirFichier(dossier, ancien, lgAncien, nouveau, lgNouveau, position, remplissage);
+    } catch (const EchecConversion& e) {
+        return e.erreur;
+    }
+    return std::nullopt;
+}
+
+IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::string& suffixe, Resultat& erreur)
+{
+    erreur.reset();
+    const fs::path dossier = dossierProgramme / ("S-TVB." + suffixe);
+    std::error_code ec;
+    if (!SuffixeValide(suffixe) || !fs::is_directory(dossier, ec)) return IssueConversion::SuffixeRefuse;
+    Contexte ctx;
+    ctx.DossierProgramme = dossierProgramme;
+    ctx.SuffixeDossier = suffixe;
+    ctx.CheminDossier = dossier;
+    const int16_t version = VersionDuFichierIdentite(CheminFichier(ctx, Fic_IdentiteDossier));
+    if (version >= kVersionDonneesProgramme) return IssueConversion::DejaAJour;
+    // Without the catalogue the standard accounts would be read as 0: convert nothing.
+    if (!fs::is_regular_file(dossierProgramme / "Messages.HP2", ec)) {
+        erreur = Erreur{kMsgHp2Absent, {}, {}};
+        return IssueConversion::Echec;
+    }
+    try {
+        convertirEcritures(ctx, version);
+        elargirFichier(dossier, "C204_BNQ." + suffixe, 219, "BANQUE_6." + suffixe, 234, 35, ' ');
+        elargirFichier(dossier, "C201_LIB." + suffixe, 78, "LIB_STD6." + suffixe, 93, 31, ' ');
+        const std::vector<DossierCom> dcs = dossiersCommerciaux(ctx);
+        convertirFichiersCommerciaux(dossier, dcs, version);
+        convertirFichiersAssociation(dossier, dcs, version);
+        if (version < 65)
+            for (const auto& dc : dcs)
+                elargirFichier(dossier, "VERST_63." + dc.code, 54, "VERST_70." + dc.code, 56, 55, '\0');
+        for (const auto& dc : dcs)
+            elargirFichier(dossier, "C201_RFI." + dc.code, 202, "RFISC_56." + dc.code, 250, 203, ' ');
+        // The stamp comes last, once every conversion is on disk.
+        const fs::path identite = CheminFichier(ctx, Fic_IdentiteDossier);
+        std::string enr = lireTout(identite);
+        if (enr.size() < 141) enr.resize(141, '\0');
+        const int16_t v = kVersionDonneesProgramme;
+        std::memcpy(enr.data() + 139, &v, 2);
+        ecrireParRenommage(identite, enr);
+    } catch (const EchecConversion& e) {
+        erreur = e.erreur;
+        return IssueConversion::Echec;
+    }
+    return IssueConversion::Convertie;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Conversion of a dossier written by an older version to the current record
+// layouts and data version. Every file conversion writes its new file under a
+// temporary name, syncs it, renames it into place and only then deletes the
+// old file, so that a stopped run can be started again without losing records.
+#include "common/erreur.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+inline constexpr int kMsgHp2Absent = kDebutMessagesHP2 + 820;      // built-in text, catalogue missing
+inline constexpr int kMsgConversionEchouee = kDebutMessagesHP2 + 821;  // file, system reason
+inline constexpr const char* kTexteHp2Absent =
+    "Le fichier Message.Hp2 est absent du répertoire d'installation de votre logiciel.";
+
+// Data version of an identity file: 0 when it holds fewer than 141 bytes.
+[[nodiscard]] int16_t VersionDuFichierIdentite(const std::filesystem::path& chemin);
+
+// Widens every record of `ancien` (length lgAncien) into `nouveau` (lgNouveau):
+// old bytes before `position` (1-based), the fill bytes, then the rest.
+// Runs only when `nouveau` holds no record and `ancien` exists; when both hold
+// records (a stop between the rename and the delete) the old file is removed.
+[[nodiscard]] Resultat ElargirEnregistrements(const std::filesystem::path& dossier, const std::string& ancien,
+                                              int lgAncien, const std::string& nouveau, int lgNouveau,
+                                              int position, char remplissage);
+
+enum class IssueConversion { Convertie, DejaAJour, SuffixeRefuse, Echec };
+
+// The whole run for the dossier `suffixe` of the program folder.
+[[nodiscard]] IssueConversion ConvertirDossier(const std::filesystem::path& dossierProgramme,
+                                               const std::string& suffixe, Resultat& erreur);
+
+// Test hook: called after each file is renamed into place (before the old
+// file is deleted); throwing from it stops the run there as a crash would.
+void DefinirPointInterruptionConversion(std::function<void(const std::string& fichier)> point);

@@ -1,0 +1,358 @@
+// The conversion of older dossiers: each old layout written byte by byte,
+// converted, and read back through the current record types.
+#include "convert/conversion.h"
+#include "storage/champ.h"
+#include "storage/enr_client.h"
+#include "storage/enr_dossier.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/enr_ecriture.h"
+#include "storage/enr_recu_fiscal.h"
+#include "storage/registre.h"
+#include "support/dossier_temporaire.h"
+#include "support/enregistrement_brut.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class T> T lireEnrDe(const std::string& octets, int k)
+{
+    T enr;
+    codec::lireEnr(enr, reinterpret_cast<const uint8_t*>(octets.data()) + (k - 1) * Disposition<T>::taille);
+    return enr;
+}
+
+class Conversion : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        preparerDossier(ctx(), "ABC");
+        ecrireTexteBrut(m_programme / "Messages.HP2", "1=texte\n");
+        dossier = ctx().CheminDossier;
+        initialiser();
+    }
+    void initialiser()
+    {
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Exercices));
+        Enr_Exercice ex;
+        ex.DateDebut = "01/01/24";
+        ex.DateFin = "31/12/24";
+        ASSERT_FALSE(ctx().fichier(Fic_Exercices).ecrire(1, ex));
+        FermerFichier(ctx(), Fic_Exercices);
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
+        Enr_DossierCommercial dc;
+        dc.Code = "V01";
+        dc.ModesReglement[1].Libelle = "CHEQUE BANCAIRE";
+        dc.ModesReglement[2].Libelle = "ESPECES";
+        ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(1, dc));
+        dc.Code = "../";   // names no file: never converted, never deleted
+        ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(2, dc));
+        FermerFichier(ctx(), Fic_DossiersCommerciaux);
+        version(0);
+    }
+    void version(int16_t v, int longueur = 141)
+    {
+        EnrBrut identite(longueur, 'x');
+        if (longueur >= 141) identite.entier16(140, v);
+        ecrireEnregistrementsBruts(CheminFichier(ctx(), Fic_IdentiteDossier), {identite});
+    }
+    IssueConversion convertir()
+    {
+        Resultat e;
+        const IssueConversion issue = ConvertirDossier(m_programme, "ABC", e);
+        if (issue == IssueConversion::Echec && e) ADD_FAILURE() << "échec " << e->message;
+        return issue;
+    }
+    std::map<std::string, std::string> contenu() const
+    {
+        std::map<std::string, std::string> m;
+        for (const auto& f : fs::directory_iterator(dossier)) m[f.path().filename().string()] = lireTexteBrut(f.path());
+        return m;
+    }
+    fs::path dossier;
+};
+
+struct CasElargissement {
+    const char* ancien;
+    int lgA;
+    const char* nouveau;
+    int lgN;
+    int position;
+    char remplissage;
+};
+
+// Plain widenings: old bytes before the position, the fill, then the rest.
+TEST_F(Conversion, ChaqueElargissementDeplaceLesOctetsEtSupprimeLAncien)
+{
+    const CasElargissement cas[] = {
+        {"S-TVB11.ABC", 53, "ECR6-1.ABC", 68, 49, ' '},
+        {"C204_BNQ.ABC", 219, "BANQUE_6.ABC", 234, 35, ' '},
+        {"C201_LIB.ABC", 78, "LIB_STD6.ABC", 93, 31, ' '},
+        {"C983_LFT.V01", 93, "LGFCT_55.V01", 95, 94, '\0'},
+        {"C991_LCM.V01", 93, "LGCMD_55.V01", 95, 94, '\0'},
+        {"C983_REC.V01", 60, "RECOU_70.V01", 62, 61, '\0'},
+        {"C991_ACP.V01", 60, "ACOMP_70.V01", 62, 61, '\0'},
+        {"VERST_63.V01", 54, "VERST_70.V01", 56, 55, '\0'},
+        {"C201_RFI.V01", 202, "RFISC_56.V01", 250, 203, ' '},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ancien);
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        const EnrBrut a = EnrBrut::motif(c.lgA, 0), b = EnrBrut::motif(c.lgA, 7);
+        ecrireEnregistrementsBruts(dossier / c.ancien, {a, b});
+        ASSERT_EQ(convertir(), IssueConversion::Convertie);
+        EXPECT_FALSE(fs::exists(dossier / c.ancien));
+        const std::string n = lireTexteBrut(dossier / c.nouveau);
+        ASSERT_EQ(n.size(), 2u * c.lgN);
+        const std::size_t p = c.position - 1, ajout = c.lgN - c.lgA;
+        for (int k = 0; k < 2; ++k) {
+            const std::string& o = (k == 0 ? a : b).octets;
+            const std::string r = n.substr(k * c.lgN, c.lgN);
+            EXPECT_EQ(r.substr(0, p), o.substr(0, p));
+            EXPECT_EQ(r.substr(p, ajout), std::string(ajout, c.remplissage));
+            EXPECT_EQ(r.substr(p + ajout), o.substr(p));
+        }
+    }
+}
+
+TEST_F(Conversion, LignesDEcritureReçoiventLeLibelleDeLeurEcritureEtUnLettrageElargi)
+{
+    EnrBrut entete(53);
+    entete.entier16(1, 0).texte(19, "Facture Dupont").entier16(49, 1).entier16(51, 2).texte(53, "1");
+    ecrireEnregistrementsBruts(dossier / "S-TVB11.ABC", {entete});
+    EnrBrut ligne(35, '\0');
+    ligne.entier16(1, 1).entier16(3, 12).reel(15, 120.5).texte(31, "B").entier16(32, 3).entier16(34, 2);
+    EnrBrut orpheline = ligne;
+    orpheline.entier16(1, 9);   // past the entry file: blank label
+    ecrireEnregistrementsBruts(dossier / "S-TVB21.ABC", {ligne, orpheline});
+    ASSERT_EQ(convertir(), IssueConversion::Convertie);
+
+    EXPECT_FALSE(fs::exists(dossier / "S-TVB21.ABC"));
+    EXPECT_FALSE(fs::exists(dossier / "LGN61-1.ABC"));
+    const std::string lignes = lireTexteBrut(dossier / "LGN70-1.ABC");
+    ASSERT_EQ(lignes.size(), 2u * Disposition<Enr_LigneEcriture>::taille);
+    const auto l1 = lireEnrDe<Enr_LigneEcriture>(lignes, 1);
+    EXPECT_EQ(l1.Ecriture, 1);
+    EXPECT_EQ(l1.CompteG, 12);
+    EXPECT_DOUBLE_EQ(l1.Debit, 120.5);
+    EXPECT_EQ(l1.Lettrage, "B  ");
+    EXPECT_EQ(l1.Periode, 3);
+    EXPECT_EQ(l1.Secteur, 2);
+    EXPECT_EQ(l1.Libelle, "Facture Dupont" + std::string(31, ' '));
+    EXPECT_EQ(lireEnrDe<Enr_LigneEcriture>(lignes, 2).Libelle, std::string(45, ' '));
+    const auto e = lireEnrDe<Enr_Ecriture>(lireTexteBrut(dossier / "ECR6-1.ABC"), 1);
+    EXPECT_EQ(e.Libelle, "Facture Dupont" + std::string(31, ' '));
+    EXPECT_EQ(e.PremiereLigne, 1);
+    EXPECT_EQ(e.DerniereLigne, 2);
+}
+
+TEST_F(Conversion, ClientDe390OctetsCopieSonAdresseEtReçoitLesChampsNouveaux)
+{
+    EnrBrut client = EnrBrut::motif(390);
+    client.texte(1, "DUP001").texte(7, "M.  ").texte(11, "Dupont").texte(46, "1 rue Haute").texte(126, "75001 Paris");
+    ecrireEnregistrementsBruts(dossier / "C995_CLI.V01", {client});
+    ASSERT_EQ(convertir(), IssueConversion::Convertie);
+    for (const char* f : {"C995_CLI.V01", "C202_CLI.V01", "C203_CLI.V01", "C204_CLI.V01"}) EXPECT_FALSE(fs::exists(dossier / f)) << f;
+    const std::string n = lireTexteBrut(dossier / "CLIEN_55.V01");
+    ASSERT_EQ(n.size(), Disposition<Enr_Client>::taille);
+    EXPECT_EQ(n.substr(0, 270), client.octets.substr(0, 270));
+    const auto c = lireEnrDe<Enr_Client>(n, 1);
+    EXPECT_EQ(c.NomLivraison, c.Nom);
+    EXPECT_EQ(c.CiviliteLivraison, c.Civilite);
+    EXPECT_EQ(c.Adresse1Livraison, c.Adresse1);
+    EXPECT_EQ(c.Adresse3Livraison, c.Adresse3);
+    EXPECT_EQ(c.Courriel, client.octets.substr(270, 30) + std::string(15, ' '));
+    const std::string o = client.octets;
+    EXPECT_EQ(c.Autres, (o.substr(300, 30) + '\t' + o.substr(330, 30) + '\t' + o.substr(360, 30)).substr(0, 75));
+    EXPECT_EQ(c.Qualite, std::string(20, ' '));
+    EXPECT_EQ(n[585], '\0');                        // VAT flag
+    EXPECT_EQ(n.substr(586, 25), std::string(25, ' '));   // drawer's bank
+    EXPECT_EQ(n[611], 'N');
+    EXPECT_EQ(n.substr(612, 8), std::string(8, '\0'));
+}
+
+TEST_F(Conversion, PieceEtArticleReçoiventAdresseDeLivraisonEtZones)
+{
+    EnrBrut piece = EnrBrut::motif(286);
+    ecrireEnregistrementsBruts(dossier / "C994_FCT.V01", {piece});
+    ecrireEnregistrementsBruts(dossier / "C992_ART.V01", {EnrBrut::motif(81)});
+    ASSERT_EQ(convertir(), IssueConversion::Convertie);
+    const std::string f = lireTexteBrut(dossier / "C203_FCT.V01");
+    ASSERT_EQ(f.size(), 446u);
+    EXPECT_EQ(f.substr(0, 286), piece.octets);
+    EXPECT_EQ(f.substr(286, 159), piece.octets.substr(8, 159));
+    EXPECT_EQ(f[445], '\0');
+    EXPECT_FALSE(fs::exists(dossier / "C994_FCT.V01"));
+    const std::string a = lireTexteBrut(dossier / "ARTIC_55.V01");
+    ASSERT_EQ(a.size(), 90u);
+    EXPECT_EQ(a.substr(81, 2), std::string(2, '\0'));
+    EXPECT_EQ(a.substr(83), std::string(7, ' '));
+}
+
+TEST_F(Conversion, DonsEtVersementsPrennentNatureEtModeDesLibellesDesModes)
+{
+    auto don = [](char code) {
+        EnrBrut d = EnrBrut::motif(234);
+        d.texte(183, "Don annuel            ").reel(224, 50.0);
+        d.octets[212] = code;
+        return d;
+    };
+    ecrireEnregistrementsBruts(dossier / "C201_DNM.V01", {don(1), don(2), don(9)});
+    EnrBrut v(53, '\0');
+    v.octets[12] = 1;
+    EnrBrut v2 = v;
+    v2.octets[12] = 2;
+    ecrireEnregistrementsBruts(dossier / "VERST_55.V01", {v, v2});
+    ASSERT_EQ(convertir(), IssueConversion::Convertie);
+    for (const char* f : {"C201_DNM.V01", "C202_DNM.V01", "COTIS_55.V01", "VERST_55.V01", "VERST_63.V01"})
+        EXPECT_FALSE(fs::exists(dossier / f)) << f;
+    const std::string dons = lireTexteBrut(dossier / "COTIS_64.V01");
+    ASSERT_EQ(dons.size(), 3u * 278);
+    const std::string nature = "CEA", mode = {2, 3, 0};
+    for (int k = 0; k < 3; ++k) {
+        const std::string r = dons.substr(k * 278, 278), o = don(1).octets;
+        EXPECT_EQ(r.substr(0, 182), o.substr(0, 182));
+        EXPECT_EQ(r.substr(182, 8), o.substr(204, 8));
+        EXPECT_EQ(r[190], nature[k]);
+        EXPECT_EQ(r.substr(214, 30), "Don annuel" + std::string(20, ' '));
+        EXPECT_EQ(r.substr(244, 24), std::string(24, '\0'));
+        EXPECT_EQ(r[268], 'O');
+        EXPECT_EQ(r.substr(269, 8), o.substr(223, 8));
+        EXPECT_EQ(r[277], mode[k]);
+    }
+    const std::string vs = lireTexteBrut(dossier / "VERST_70.V01");
+    ASSERT_EQ(vs.size(), 2u * 56);
+    EXPECT_EQ(vs.substr(12, 2), std::string("C\x02"));
+    EXPECT_EQ(vs.substr(56 + 12, 2), std::string("E\x03"));
+    EXPECT_EQ(vs.substr(54, 2), std::string(2, '\0'));
+}
+
+// Each version runs exactly its steps.
+TEST_F(Conversion, ChaqueVersionNeFaitQueSesEtapes)
+{
+    struct Cas {
+        int16_t version;
+        int longueur;
+        bool clients, lignes70, recouvrements;
+    };
+    const Cas cas[] = {{0, 141, true, true, true},   {63, 140, true, true, true}, {63, 141, false, true, true},
+                       {64, 141, false, true, true}, {65, 141, false, false, false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(c.version) + "/" + std::to_string(c.longueur));
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        version(c.version, c.longueur);
+        ecrireEnregistrementsBruts(dossier / "C995_CLI.V01", {EnrBrut::motif(390)});
+        ecrireEnregistrementsBruts(dossier / "LGN61-1.ABC", {EnrBrut::motif(80)});
+        ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+        ecrireEnregistrementsBruts(dossier / "C201_RFI.V01", {EnrBrut::motif(202)});
+        ASSERT_EQ(convertir(), IssueConversion::Convertie);
+        EXPECT_EQ(fs::exists(dossier / "CLIEN_55.V01"), c.clients);
+        EXPECT_EQ(fs::exists(dossier / "C995_CLI.V01"), !c.clients);
+        EXPECT_EQ(fs::exists(dossier / "LGN70-1.ABC"), c.lignes70);
+        EXPECT_EQ(fs::exists(dossier / "RECOU_70.V01"), c.recouvrements);
+        EXPECT_TRUE(fs::exists(dossier / "RFISC_56.V01"));   // whatever the version
+        EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 70);
+    }
+    // At 70 nothing is written.
+    for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+    version(70);
+    ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+    const auto avant = contenu();
+    EXPECT_EQ(convertir(), IssueConversion::DejaAJour);
+    EXPECT_EQ(contenu(), avant);
+}
+
+TEST_F(Conversion, SansCatalogueNiSuffixeValideRienNEstTouche)
+{
+    ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+    const auto avant = contenu();
+    fs::remove(m_programme / "Messages.HP2");
+    Resultat e;
+    EXPECT_EQ(ConvertirDossier(m_programme, "ABC", e), IssueConversion::Echec);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message, kMsgHp2Absent);
+    EXPECT_EQ(contenu(), avant);
+    for (const char* s : {"", "AB", "../", "ZZZ", "A/B"}) EXPECT_EQ(ConvertirDossier(m_programme, s, e), IssueConversion::SuffixeRefuse) << s;
+}
+
+TEST_F(Conversion, UnEchecArreteLaConversionSansTamponEtNommeLeFichier)
+{
+    ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+    fs::create_directory(dossier / "RECOU_70.V01.tmp");   // the temporary cannot be written
+    fs::create_directory(dossier / "RECOU_70.V01.tmp" / "x");
+    Resultat e;
+    EXPECT_EQ(ConvertirDossier(m_programme, "ABC", e), IssueConversion::Echec);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message, kMsgConversionEchouee);
+    ASSERT_FALSE(e->mots.empty());
+    EXPECT_EQ(e->mots[0], "RECOU_70.V01");
+    EXPECT_TRUE(fs::exists(dossier / "C983_REC.V01"));
+    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+}
+
+// A run stopped after any file write, then run again, gives the same files as
+// an uninterrupted run; one more run changes nothing.
+TEST_F(Conversion, UneConversionInterrompueRepriseDonneLeMemeResultat)
+{
+    auto preparer = [&] {
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        ecrireEnregistrementsBruts(dossier / "S-TVB11.ABC", {EnrBrut(53).entier16(1, 0).texte(19, "Achat")});
+        ecrireEnregistrementsBruts(dossier / "S-TVB21.ABC", {EnrBrut(35, '\0').entier16(1, 1)});
+        ecrireEnregistrementsBruts(dossier / "C995_CLI.V01", {EnrBrut::motif(390)});
+        ecrireEnregistrementsBruts(dossier / "C994_CMD.V01", {EnrBrut::motif(286)});
+        ecrireEnregistrementsBruts(dossier / "C991_ACP.V01", {EnrBrut::motif(60)});
+        ecrireEnregistrementsBruts(dossier / "C201_RFI.V01", {EnrBrut::motif(202)});
+        ecrireEnregistrementsBruts(dossier / "C201_DNM.V01", {EnrBrut::motif(234)});
+        ecrireEnregistrementsBruts(dossier / "VERST_55.V01", {EnrBrut(53, '\x01')});
+    };
+    preparer();
+    int ecritures = 0;
+    DefinirPointInterruptionConversion([&](const std::string&) { ++ecritures; });
+    ASSERT_EQ(convertir(), IssueConversion::Convertie);
+    const auto attendu = contenu();
+    ASSERT_GT(ecritures, 5);
+    for (int arret = 1; arret <= ecritures; ++arret) {
+        SCOPED_TRACE(arret);
+        preparer();
+        int n = 0;
+        DefinirPointInterruptionConversion([&](const std::string&) {
+            if (++n == arret) throw std::runtime_error("arrêt");
+        });
+        EXPECT_THROW((void)convertir(), std::runtime_error);
+        DefinirPointInterruptionConversion({});
+        ASSERT_NE(convertir(), IssueConversion::Echec);   // a stop after the stamp leaves nothing to do
+        EXPECT_EQ(contenu(), attendu);
+        // Run once more, even unstamped: nothing left to convert.
+        version(0);
+        ASSERT_EQ(convertir(), IssueConversion::Convertie);
+        EXPECT_EQ(contenu(), attendu);
+    }
+    DefinirPointInterruptionConversion({});
+}
+
+int lancer(const std::string& commande)
+{
+    const int etat = std::system(commande.c_str());
+    return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+}
+
+TEST_F(Conversion, LUtilitaireStampeLaVersionEtRefuseLesMauvaisSuffixes)
+{
+    ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+    const std::string prog = TARVO_MAJTARVO;
+    EXPECT_EQ(lancer(prog + " ABC"), 0);
+    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 70);
+    EXPECT_TRUE(fs::exists(dossier / "RECOU_70.V01"));
+    for (const char* args : {"", "ZZZ", "'../'", "ABC DEF"}) EXPECT_EQ(lancer(prog + " " + args + " 2>/dev/null"), 2) << args;
+}
+
+}  // namespace
