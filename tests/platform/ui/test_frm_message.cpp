@@ -151,7 +151,7 @@ TEST_F(BoiteMessage, UnTexteVideNeMontreRien)
 {
     // No timer: a box would wait for ever.
     AfficherBoiteMessage(nullptr, "", 16, "Titre");
-    AfficherMessage(nullptr, ctx(), 5);     // not in the catalogue
+    AfficherMessage(nullptr, ctx(), 7);     // not in the catalogue
     AfficherMessage(nullptr, ctx(), 300);   // outside every range
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
