@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "common/texte.h"
+#include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
 #include "storage/enr_ecriture.h"
@@ -9,6 +10,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/registre.h"
+#include "storage/champ.h"
 
 #include <cerrno>
 #include <cstring>
@@ -204,12 +206,13 @@ void convertirEcritures(Contexte& ctx, int16_t version)
 struct DossierCom {
     std::string code;
     std::array<std::string, 5> modes;   // payment-mode labels
-    // Slot (1-5) of the first mode whose label contains `mot`, else 0.
-    char slot(std::string_view mot) const
+    // Slot (0-4, as the records store it) of the first mode whose label
+    // contains `mot`, or -1 when none does.
+    int slot(std::string_view mot) const
     {
         for (int i = 0; i < 5; ++i)
-            if (TexteContientMots(modes[static_cast<std::size_t>(i)], mot)) return static_cast<char>(i + 1);
-        return 0;
+            if (TexteContientMots(modes[static_cast<std::size_t>(i)], mot)) return i;
+        return -1;
     }
 };
 
@@ -235,8 +238,37 @@ std::vector<DossierCom> dossiersCommerciaux(Contexte& ctx)
     return codes;
 }
 
-void convertirFichiersCommerciaux(const fs::path& d, const std::vector<DossierCom>& dcs, int16_t version)
+// Adds to the chart the standard accounts of the catalogue that it lacks.
+void creerComptesStandards(Contexte& ctx)
 {
+    if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) throw EchecConversion{*r};
+    Resultat r = CreerComptesStandards(ctx);
+    FermerFichier(ctx, Fic_ComptesGeneraux);
+    if (r) throw EchecConversion{*r};
+}
+
+// Rewrites record 1 of a commercial dossier's association settings through
+// `maj`. An empty file stays empty: the program writes its defaults there when
+// the dossier is next opened, instead of finding a record of zeros. A record
+// shorter than the current one (an older version) reads its missing bytes as zeros.
+void mettreAJourConfig(const fs::path& d, const std::string& code,
+                       const std::function<void(Enr_ConfigAssociation&)>& maj)
+{
+    const fs::path chemin = d / ("C201_CDM." + code);
+    if (taille(chemin) <= 0) return;
+    const std::string octets = lireTout(chemin);
+    Enr_ConfigAssociation config = lire<Enr_ConfigAssociation>(octets);
+    maj(config);
+    std::string sortie = octets;
+    const std::string enr = ecrire(config);
+    if (sortie.size() < enr.size()) sortie.resize(enr.size(), '\0');
+    sortie.replace(0, enr.size(), enr);
+    if (sortie != octets) ecrireParRenommage(chemin, sortie);
+}
+
+void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& dcs, int16_t version)
+{
+    const fs::path& d = ctx.CheminDossier;
     std::vector<std::string> codes;
     for (const auto& dc : dcs) codes.push_back(dc.code);
     if (version < 63) {
@@ -294,7 +326,23 @@ void convertirFichiersCommerciaux(const fs::path& d, const std::vector<DossierCo
                 std::memcpy(n, a, 611);
                 n[611] = 'N';
             });
+        creerComptesStandards(ctx);
+        // Account and journal look-ups of the settings upgrade need the chart and the journals.
+        if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) throw EchecConversion{*r};
+        if (Resultat r = OuvrirFichier(ctx, Fic_Journaux)) throw EchecConversion{*r};
+        int16_t faire = 1;
+        if (Resultat r = ChargerJournaux(ctx, faire)) throw EchecConversion{*r};
+        for (const auto& dc : dcs)
+            mettreAJourConfig(d, dc.code, [&](Enr_ConfigAssociation& c) { MettreAJourConfigAssociation(ctx, dc.modes, c); });
+        FermerFichier(ctx, Fic_Journaux);
+        FermerFichier(ctx, Fic_ComptesGeneraux);
     }
+    if (version < 64)
+        for (const auto& dc : dcs)
+            mettreAJourConfig(d, dc.code, [](Enr_ConfigAssociation& c) {
+                c.Courriel = std::string(45, ' ');
+                c.SiteInternet = std::string(45, ' ');
+            });
     if (version < 65) {
         for (const auto& c : codes) elargirFichier(d, "C983_REC." + c, 60, "RECOU_70." + c, 62, 61, '\0');
         for (const auto& c : codes) elargirFichier(d, "C991_ACP." + c, 60, "ACOMP_70." + c, 62, 61, '\0');
@@ -321,18 +369,18 @@ void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCo
                 n[290] = 'O';
                 std::memcpy(n + 291, a + 223, 8);
             });
-            const char cheque = dc.slot("cheque"), espece = dc.slot("espece");
+            const int cheque = dc.slot("cheque"), espece = dc.slot("espece");
             reecrireSurPlace(d, "COTIS_55." + c, 300, [&](char* e) {
                 if (e[212] == 'C' || e[212] == 'E' || e[212] == 'A') return;
-                if (e[212] == 1 && cheque) e[299] = cheque;
-                if (e[212] == 2 && espece) e[299] = espece;
+                if (e[212] == 1 && cheque >= 0) e[299] = static_cast<char>(cheque);
+                if (e[212] == 2 && espece >= 0) e[299] = static_cast<char>(espece);
                 e[212] = natureDepuisCode(e[212]);
             });
             reecrireSurPlace(d, "VERST_55." + c, 53, [](char* e) { e[12] = natureDepuisCode(e[12]); });
             elargirFichier(d, "VERST_55." + c, 53, "VERST_63." + c, 54, 14, '\0');
             reecrireSurPlace(d, "VERST_63." + c, 54, [&](char* e) {
-                if (e[12] == 'C' && cheque) e[13] = cheque;
-                if (e[12] == 'E' && espece) e[13] = espece;
+                if (e[12] == 'C' && cheque >= 0) e[13] = static_cast<char>(cheque);
+                if (e[12] == 'E' && espece >= 0) e[13] = static_cast<char>(espece);
             });
         }
     }
@@ -346,6 +394,35 @@ void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCo
 }
 
 }  // namespace
+
+void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
+                                  Enr_ConfigAssociation& c)
+{
+    auto compte = [&](int32_t role) { return IndexCompteG(ctx, CompteStandard(ctx, role)); };
+    c.ReglementImmediat.resize(6, ' ');
+    c.TypesReglement.resize(5, ' ');
+    if (c.ReglementImmediat[0] != 'O' && c.ReglementImmediat[0] != 'N') {
+        // Settings of a version without kinds of donation: the six kinds are set up.
+        for (std::size_t k = 0; k < 6; ++k) {
+            c.ReglementImmediat[k] = TexteContientMots(c.LibellesTypes[k], "don") ? 'O' : 'N';
+            c.Journaux[k] = 1;
+            c.Secteurs[2 * k] = 1;
+        }
+        c.Comptes[0] = compte(5112);
+        c.Comptes[2] = compte(53);
+        c.Comptes[6] = compte(411);
+        c.Comptes[4] = c.Comptes[8] = c.Comptes[10] = compte(4718);
+        const int16_t ce = IndexJournal(ctx, "CE"), ca = IndexJournal(ctx, "CA");
+        c.Journaux[0] = ce ? ce : 1;
+        c.Journaux[1] = ca ? ca : 1;
+        c.TypesReglement = "AAAAA";
+    }
+    if (c.ImprimerAttestation != "O" && c.ImprimerAttestation != "N") c.ImprimerAttestation = "N";
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::string debut = TexteSansAccents(Majuscules(libellesModes[i])).substr(0, 2);
+        c.TypesReglement[i] = debut == "CH" || debut == "VI" ? 'C' : debut == "ES" ? 'E' : 'A';
+    }
+}
 
 void DefinirPointInterruptionConversion(std::function<void(const std::string&)> point)
 {
@@ -395,7 +472,7 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
         elargirFichier(dossier, "C204_BNQ." + suffixe, 219, "BANQUE_6." + suffixe, 234, 35, ' ');
         elargirFichier(dossier, "C201_LIB." + suffixe, 78, "LIB_STD6." + suffixe, 93, 31, ' ');
         const std::vector<DossierCom> dcs = dossiersCommerciaux(ctx);
-        convertirFichiersCommerciaux(dossier, dcs, version);
+        convertirFichiersCommerciaux(ctx, dcs, version);
         convertirFichiersAssociation(dossier, dcs, version);
         if (version < 65)
             for (const auto& dc : dcs)

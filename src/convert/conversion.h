@@ -5,6 +5,9 @@
 // old file, so that a stopped run can be started again without losing records.
 #include "common/erreur.h"
 
+#include "storage/enr_dossier_commercial.h"
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +28,15 @@ inline constexpr const char* kTexteHp2Absent =
 [[nodiscard]] Resultat ElargirEnregistrements(const std::filesystem::path& dossier, const std::string& ancien,
                                               int lgAncien, const std::string& nouveau, int lgNouveau,
                                               int position, char remplissage);
+
+struct Contexte;
+
+// Upgrades association settings written by an older version: the six kinds of
+// donation set up when the record has none, the attestation flag made "O" or
+// "N", and the nature of each payment mode taken from its label. Needs the
+// chart and the journals open in `ctx` for the account and journal look-ups.
+void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
+                                  Enr_ConfigAssociation& config);
 
 enum class IssueConversion { Convertie, DejaAJour, SuffixeRefuse, Echec };
 

@@ -6,6 +6,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/enr_ecriture.h"
+#include "storage/enr_plan.h"
 #include "storage/enr_recu_fiscal.h"
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"
@@ -215,7 +216,7 @@ TEST_F(Conversion, DonsEtVersementsPrennentNatureEtModeDesLibellesDesModes)
         EXPECT_FALSE(fs::exists(dossier / f)) << f;
     const std::string dons = lireTexteBrut(dossier / "COTIS_64.V01");
     ASSERT_EQ(dons.size(), 3u * 278);
-    const std::string nature = "CEA", mode = {2, 3, 0};
+    const std::string nature = "CEA", mode = {1, 2, 0};
     for (int k = 0; k < 3; ++k) {
         const std::string r = dons.substr(k * 278, 278), o = don(1).octets;
         EXPECT_EQ(r.substr(0, 182), o.substr(0, 182));
@@ -229,9 +230,75 @@ TEST_F(Conversion, DonsEtVersementsPrennentNatureEtModeDesLibellesDesModes)
     }
     const std::string vs = lireTexteBrut(dossier / "VERST_70.V01");
     ASSERT_EQ(vs.size(), 2u * 56);
-    EXPECT_EQ(vs.substr(12, 2), std::string("C\x02"));
-    EXPECT_EQ(vs.substr(56 + 12, 2), std::string("E\x03"));
+    EXPECT_EQ(vs.substr(12, 2), std::string("C\x01"));
+    EXPECT_EQ(vs.substr(56 + 12, 2), std::string("E\x02"));
     EXPECT_EQ(vs.substr(54, 2), std::string(2, '\0'));
+}
+
+// Below 63 the chart receives the standard accounts it lacks and the
+// association settings their kinds; below 64 the e-mail and web site are
+// blanked; an empty settings file stays empty for the program's defaults.
+TEST_F(Conversion, ComptesStandardsEtReglagesDeLAssociation)
+{
+    ecrireTexteBrut(m_programme / "Messages.HP2",
+                    "1=texte\n71=47180000\tCompte d'attente\tACR\tPAD\n72=51120000\tChèques à encaisser\tADI\tPDB\n"
+                    "74=53000000\tCaisse\tADI\tPDB\n76=41100000\tClients\tACL\tPAD\n");
+    auto ecrire = [&](int fichier, auto enr, int k) {
+        ASSERT_FALSE(OuvrirFichier(ctx(), fichier));
+        ASSERT_FALSE(ctx().fichier(fichier).ecrire(k, enr));
+        FermerFichier(ctx(), fichier);
+    };
+    Enr_CompteGeneral clients;
+    clients.Numero = 41100000;
+    ecrire(Fic_ComptesGeneraux, clients, 1);
+    Enr_Journal j;
+    j.Code = "OD";
+    ecrire(Fic_Journaux, j, 1);
+    j.Code = "CA";
+    ecrire(Fic_Journaux, j, 2);
+    ecrireTexteBrut(dossier / "C201_CDM.V01", "");
+    ASSERT_EQ(convertir(), IssueConversion::Convertie);
+    EXPECT_EQ(lireTexteBrut(dossier / "C201_CDM.V01"), "");
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
+    std::vector<int32_t> numeros;
+    for (int k = 1; k <= ctx().NombreComptesG; ++k) {
+        Enr_CompteGeneral c;
+        ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).lire(k, c));
+        numeros.push_back(c.Numero);
+    }
+    FermerFichier(ctx(), Fic_ComptesGeneraux);
+    EXPECT_EQ(numeros, (std::vector<int32_t>{41100000, 47180000, 51120000, 53000000}));
+
+    // An old record: no kinds yet, an attestation flag of neither "O" nor "N".
+    EnrBrut ancien(1049, ' ');
+    ancien.texte(76, "a@b.fr").texte(737, "Dons manuels").texte(759, "Cotisations");
+    ancien.octets[1048] = 'x';
+    for (const int16_t v : {0, 63, 64}) {
+        SCOPED_TRACE(v);
+        version(v);
+        EnrBrut r = ancien;
+        if (v >= 63) r.texte(977, "ONOOOO");
+        ecrireEnregistrementsBruts(dossier / "C201_CDM.V01", {r});
+        ASSERT_EQ(convertir(), IssueConversion::Convertie);
+        const auto cfg = lireEnrDe<Enr_ConfigAssociation>(lireTexteBrut(dossier / "C201_CDM.V01"), 1);
+        EXPECT_EQ(cfg.Courriel.empty() || cfg.Courriel == std::string(45, ' '), v < 64) << cfg.Courriel;
+        if (v >= 63) {
+            // Settings of a newer layout keep their kinds and flags.
+            EXPECT_EQ(cfg.ReglementImmediat, "ONOOOO");
+            EXPECT_EQ(cfg.ImprimerAttestation, "x");
+            continue;
+        }
+        EXPECT_EQ(cfg.ReglementImmediat, "ONNNNN");
+        EXPECT_EQ(cfg.TypesReglement, "ACEAA");
+        EXPECT_EQ(cfg.ImprimerAttestation, "N");
+        EXPECT_EQ(cfg.Journaux, (std::array<int16_t, 6>{1, 2, 1, 1, 1, 1}));   // no "CE" journal
+        EXPECT_EQ(cfg.Comptes[0], 3);   // 51120000, added third
+        EXPECT_EQ(cfg.Comptes[2], 4);
+        EXPECT_EQ(cfg.Comptes[6], 1);
+        EXPECT_EQ(cfg.Comptes[4], 2);
+        EXPECT_EQ(cfg.Comptes[10], 2);
+        EXPECT_EQ(cfg.Secteurs[2], 1);
+    }
 }
 
 // Each version runs exactly its steps.
