@@ -247,6 +247,26 @@ TEST_F(FenetresDossier, LaConversionEstAttenduePuisLeDossierOuvert)
     EXPECT_EQ(ctx().DossierCourant.VersionDonnees, 70);
 }
 
+// The real utility beside the program converts an older dossier, which opens.
+TEST_F(FenetresDossier, LUtilitaireReelConvertitLeDossierAvantSonOuverture)
+{
+    creerParLaFenetre("ABC", "01/01/24");
+    const fs::path dossier = m_programme / "S-TVB.ABC";
+    fs::resize_file(dossier / "S-TVB_NM.ABC", 139);   // too short for a version: an old dossier
+    ecrireTexteBrut(dossier / "C201_LIB.ABC", std::string(78, 'L'));
+    ChoixSuffixe::dossierExecutables = TARVO_BINAIRE_DIR;
+    m_boites.clear();
+    ChoixSuffixe fenetre(ctx());
+    afficher(fenetre);
+    fenetre.Suffixe->setText("ABC");
+    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+    EXPECT_TRUE(m_boites.empty()) << (m_boites.empty() ? "" : m_boites[0].texte.toStdString());
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx().DossierCourant.VersionDonnees, 70);
+    EXPECT_FALSE(fs::exists(dossier / "C201_LIB.ABC"));
+    EXPECT_EQ(fs::file_size(dossier / "LIB_STD6.ABC"), 93u);
+}
+
 TEST_F(FenetresDossier, SupprimerRetireLeDossierDeLaListe)
 {
     creerParLaFenetre("ABC", "01/01/24");
