@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <unistd.h>
 #include <algorithm>
@@ -46,10 +47,25 @@ int64_t taille(const fs::path& chemin)
 
 std::string lireTout(const fs::path& chemin)
 {
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) echouer(chemin, errno ? errno : EIO);
-    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) echouer(chemin, EIO);
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) echouer(chemin, errno);
+    struct stat etat {};
+    std::string octets(::fstat(fd, &etat) == 0 && etat.st_size > 0 ? static_cast<std::size_t>(etat.st_size) : 0, '\0');
+    std::size_t lus = 0;
+    for (;;) {
+        if (lus == octets.size()) octets.resize(octets.size() + (1 << 16));
+        const ssize_t r = ::read(fd, octets.data() + lus, octets.size() - lus);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            const int err = errno;
+            ::close(fd);
+            echouer(chemin, err);
+        }
+        if (r == 0) break;
+        lus += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    octets.resize(lus);
     return octets;
 }
 

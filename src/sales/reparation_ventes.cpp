@@ -39,6 +39,7 @@ template <class T, class M> constexpr std::size_t offsetChamp(M T::*membre)
 // patched in place at their offsets.
 struct Bloc {
     std::string octets;
+    std::string lus;   // the bytes as read, to write back only the records that change
     std::size_t taille = 0;
     int64_t nombre = 0;
 
@@ -64,13 +65,33 @@ Resultat charger(Contexte& ctx, int numero, Bloc& bloc)
     bloc.taille = static_cast<std::size_t>(f.longueur());
     bloc.nombre = f.nombre();
     bloc.octets.clear();
-    return bloc.nombre > 0 ? f.lireBloc(1, bloc.nombre, bloc.octets) : Resultat{};
+    if (bloc.nombre <= 0) return std::nullopt;
+    if (Resultat r = f.lireBloc(1, bloc.nombre, bloc.octets)) return r;
+    bloc.lus = bloc.octets;
+    return std::nullopt;
 }
 
+// Writes back each run of records that differ from what was read: a sound
+// file is left untouched and a repair rewrites only what it corrects.
 Resultat enregistrer(Contexte& ctx, int numero, const Bloc& bloc)
 {
-    if (bloc.nombre <= 0) return std::nullopt;
-    return ctx.fichier(numero).ecrireBloc(1, bloc.octets);
+    const auto change = [&](int64_t n) {
+        const std::size_t debut = static_cast<std::size_t>(n - 1) * bloc.taille;
+        return std::memcmp(bloc.octets.data() + debut, bloc.lus.data() + debut, bloc.taille) != 0;
+    };
+    for (int64_t n = 1; n <= bloc.nombre;) {
+        if (!change(n)) {
+            ++n;
+            continue;
+        }
+        int64_t fin = n + 1;
+        while (fin <= bloc.nombre && change(fin)) ++fin;
+        const std::string_view run(bloc.octets.data() + static_cast<std::size_t>(n - 1) * bloc.taille,
+                                   static_cast<std::size_t>(fin - n) * bloc.taille);
+        if (Resultat r = ctx.fichier(numero).ecrireBloc(n, run)) return r;
+        n = fin;
+    }
+    return std::nullopt;
 }
 
 // Slot i of a working array sized to its file, slot 0 for a number that points nowhere.
