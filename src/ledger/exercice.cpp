@@ -55,9 +55,10 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
     if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesGeneraux, ctx.NombreComptesG)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_SoldesAnalytiques)) return r;
     if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesAnalytiques, ctx.NombreComptesA)) return r;
-    // Every posting reads and rewrites a few balance slots: the year's
-    // balances are kept in memory, read once here.
-    for (const int n : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+    // Every posting reads and rewrites a few records of these files: they are
+    // mapped in memory once here, so that a posting costs few system calls.
+    for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
+                        Fic_SoldesAnalytiques})
         if (Resultat r = ctx.fichier(n).garderImage()) return r;
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Budgets)) return r;
