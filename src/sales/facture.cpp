@@ -301,6 +301,9 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
         Contexte& ctx;
         ~Fermeture() { FermerFichier(ctx, Fic_Articles); }
     } fermeture{ctx};
+    // One article read per line: the file is mapped in memory for the loop.
+    if (s.lignes.size() > 1)
+        if (Resultat r = ctx.fichier(Fic_Articles).garderImage()) return r;
 
     // The stock the invoice's old lines took goes back first.
     if (s.entete.DerniereLigne >= s.entete.PremiereLigne && s.numero <= ctx.NombreFactures) {

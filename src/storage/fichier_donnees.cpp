@@ -58,7 +58,7 @@ bool ImageFichier::reserver(int64_t taille)
     const std::size_t voulu = std::size_t(std::max(taille * 2, taille + kMargeCarte));
     m_reserve = (voulu + page - 1) / page * page;
     // Pages past the file's end are mapped but never touched.
-    void* p = ::mmap(nullptr, m_reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, 0);
+    void* p = ::mmap(nullptr, m_reserve, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (p == MAP_FAILED) {
         m_reserve = 0;
         return false;
