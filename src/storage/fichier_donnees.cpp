@@ -1,5 +1,6 @@
 #include "storage/fichier_donnees.h"
 
+#include "storage/journal_annulation.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
@@ -78,6 +79,14 @@ void ImageFichier::copier(int64_t debut, char* sortie, std::size_t n) const
 bool ImageFichier::ecrire(int64_t debut, std::string_view octets)
 {
     const int64_t fin = debut + int64_t(octets.size());
+    // When writes are flushed, a store to a mapped page costs a page fault
+    // after each flush (the page is write-protected again): a plain write is
+    // cheaper then. The mapping still serves the reads.
+    if (SynchronisationJournal()) {
+        if (!ecrireTout(m_fd, debut, octets.data(), octets.size())) return false;
+        m_taille = std::max(m_taille, fin);
+        return reserver(m_taille);
+    }
     if (debut < m_taille) {
         const std::size_t dedans = std::min<std::size_t>(octets.size(), std::size_t(m_taille - debut));
         std::memcpy(m_carte + debut, octets.data(), dedans);

@@ -19,7 +19,8 @@ class TransactionFichiers;
 
 // A whole file mapped in memory (shared: what is stored there is the file's
 // content, as a write would leave it), for a file read and written often in
-// small pieces: reads and rewrites inside the file cost no system call. Only
+// small pieces: reads cost no system call, nor do rewrites inside the file
+// while writes are not flushed to disk (see SynchronisationJournal). Only
 // bytes before the file's known length are touched; the length follows the
 // writes and cuts made through this object. `valide` false: the file may
 // have changed under it (an interrupted group, a roll-back); it is dropped.
@@ -36,8 +37,9 @@ public:
     [[nodiscard]] int64_t taille() const { return m_taille; }
     // Bytes [debut, debut + n) into `sortie`; past the end, zeros.
     void copier(int64_t debut, char* sortie, std::size_t n) const;
-    // Bytes inside the file are stored in the mapping, those past its end
-    // are written (the file grows); false with errno set on failure.
+    // Bytes inside the file are stored in the mapping (written when writes
+    // are flushed), those past its end are written (the file grows); false
+    // with errno set on failure.
     [[nodiscard]] bool ecrire(int64_t debut, std::string_view octets);
     // The file cut (or extended with zeros) to `longueur` bytes.
     [[nodiscard]] bool tronquer(int64_t longueur);

@@ -303,7 +303,9 @@ Resultat FichierJournalAnnulation::ouvrir()
 
 Resultat FichierJournalAnnulation::ecrireA(int64_t debut, std::string_view octets)
 {
-    if (m_carte && debut + int64_t(octets.size()) <= kTailleCarte) {
+    // Flushed journals are written plainly: a store to the mapped page would
+    // fault after each flush.
+    if (m_carte && !synchronisation() && debut + int64_t(octets.size()) <= kTailleCarte) {
         std::memcpy(m_carte + debut, octets.data(), octets.size());
         return std::nullopt;
     }

@@ -74,7 +74,7 @@ private:
     int m_fd = -1;
     int64_t m_taille = 0;   // bytes of the file
     // The file's first bytes mapped in memory (the file is never shorter):
-    // a journal that fits is stored there, with no system call.
+    // an unflushed journal that fits is stored there, with no system call.
     char* m_carte = nullptr;
 };
 
