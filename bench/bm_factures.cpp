@@ -4,8 +4,9 @@
 
 #include "ledger/comptes.h"
 #include "sales/facture.h"
-#include "sales/facture_articles.h"
+#include "sales/articles.h"
 #include "sales/facture_commandes.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 
 #include <benchmark/benchmark.h>
@@ -38,12 +39,11 @@ void dossierCommercial(Contexte& ctx)
     }
 }
 
-} // namespace
-
 // A 50-line invoice of 50 articles on two VAT codes and two sales accounts,
 // for a new customer, saved on the bench dossier; each iteration starts from
-// the same files.
-static void BM_InvoicePost50(benchmark::State& state)
+// the same files. `synchroniser`: the undo journal and the data flushed to
+// disk, as in the program (on a slow disk the flushes are most of the time).
+void facture50(benchmark::State& state, bool synchroniser)
 {
     DossierBench b;
     b.creer();
@@ -58,9 +58,11 @@ static void BM_InvoicePost50(benchmark::State& state)
         a.CodeTVA = uint8_t(k % 2);
         const int16_t compte = IndexCompteGSaisi(ctx, ventes[k % 2]);
         a.Comptes = {compte, compte, compte, compte};
-        verifier(EcrireArticleFacture(ctx, int16_t(k), a), "article");
+        int16_t numero = 0;
+        verifier(EcrireArticle(ctx, numero, a), "article");
     }
     b.memoriser();
+    DefinirSynchronisationJournal(synchroniser);
     ReinitialiserMemoireMaximale();
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,9 +90,18 @@ static void BM_InvoicePost50(benchmark::State& state)
         if (EnregistrerFacture(ctx, s, {}, r)) throw std::runtime_error("facture refusée");
         benchmark::DoNotOptimize(r);
     }
+    DefinirSynchronisationJournal(true);
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
 }
+
+} // namespace
+
+static void BM_InvoicePost50(benchmark::State& state) { facture50(state, true); }
 BENCHMARK(BM_InvoicePost50)->Unit(benchmark::kMicrosecond);
+
+// The same without the flushes: the cost of the save itself.
+static void BM_InvoicePost50NoFsync(benchmark::State& state) { facture50(state, false); }
+BENCHMARK(BM_InvoicePost50NoFsync)->Unit(benchmark::kMicrosecond);
 
 // Modifier's search of invoice 32767's entry, the last of a year of 32767
 // entries.

@@ -54,6 +54,14 @@ private:
     bool m_ouvert;
 };
 
+// Opens file n (refreshing its count) and keeps it mapped in memory.
+Resultat ouvrirEtGarder(Contexte& ctx, int n)
+{
+    if (Resultat r = OuvrirFichier(ctx, n)) return r;
+    FichierDonnees& f = ctx.fichier(n);
+    return f.imageGardee() ? std::nullopt : f.garderImage();
+}
+
 Enr_LigneEcriture ligneDon(int16_t compte, int16_t compteA, int16_t secteur, double debit, double credit,
                            const std::string& libelle, const std::string& code)
 {
@@ -241,11 +249,14 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
 {
     fait = DonEnregistre{};
     Enr_DonCotisation& don = s.don;
-    // Files 51 and 33 stay open for the whole save (they join its group of writes).
-    FichierTemporaire dons(ctx, Fic_DonsCotisations);
-    if (Resultat r = dons.ouvrir()) return r;
-    FichierTemporaire clients(ctx, Fic_Clients);
-    if (Resultat r = clients.ouvrir()) return r;
+    // Files 51 and 33 are open for the whole save (they join its group of
+    // writes) and stay open, mapped in memory, after it: the donation window
+    // saves one donation after another, each then costing few system calls.
+    // They close with the dossier's files.
+    if (Resultat r = ouvrirEtGarder(ctx, Fic_DonsCotisations)) return r;
+    if (Resultat r = ouvrirEtGarder(ctx, Fic_Clients)) return r;
+    FichierDonnees* const dons = &ctx.fichier(Fic_DonsCotisations);
+    FichierDonnees* const clients = &ctx.fichier(Fic_Clients);
     // Every limit before the first write.
     const bool nouveauDon = s.numero < 1 || s.numero > ctx.NombreCotisations;
     if (nouveauDon && ctx.NombreCotisations >= kMaxDons) return fichierPlein(ctx, Fic_DonsCotisations, kMaxDons);
@@ -346,7 +357,8 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
         if (nouveauDon || s.etaitImmediat) don.Regle = 0.0;
         if (don.Echeance == 0.0) don.Echeance = serieDate;
     }
-    if (Resultat r = dons.ouvrir()) return r;   // reopened when a look-up closed it
+    if (!dons->estOuvert())   // reopened when a look-up closed it
+        if (Resultat r = OuvrirFichier(ctx, Fic_DonsCotisations)) return r;
     if (Resultat r = dons->ecrire(s.numero, don)) return r;
     if (nouveauDon) ctx.NombreCotisations = s.numero;
     if (Resultat r = garde.valider()) return r;

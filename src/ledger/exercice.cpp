@@ -11,6 +11,10 @@
 
 namespace {
 
+// The files of the loaded year kept mapped in memory.
+constexpr int kFichiersAnneeEnMemoire[] = {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures,
+                                           Fic_SoldesGeneraux, Fic_SoldesAnalytiques};
+
 Resultat lireExercice(Contexte& ctx)
 {
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
@@ -43,6 +47,9 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
 
     // A year whose line file was being switched must not be loaded half-switched.
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
+    // The year's files are read afresh: copies mapped by an earlier loading
+    // may no longer match files changed since by other means.
+    for (const int n : kFichiersAnneeEnMemoire) ctx.fichier(n).oublierImage();
     for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures})
         if (Resultat r = OuvrirFichier(ctx, n)) return r;
     // Whole division of the index length: a partial record does not count.
@@ -55,9 +62,9 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
     if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesGeneraux, ctx.NombreComptesG)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_SoldesAnalytiques)) return r;
     if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesAnalytiques, ctx.NombreComptesA)) return r;
-    // Every posting reads and rewrites a few balance slots: the year's
-    // balances are kept in memory, read once here.
-    for (const int n : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+    // Every posting reads and rewrites a few records of these files: they are
+    // mapped in memory once here, so that a posting costs few system calls.
+    for (const int n : kFichiersAnneeEnMemoire)
         if (Resultat r = ctx.fichier(n).garderImage()) return r;
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Budgets)) return r;

@@ -79,17 +79,19 @@ TamponsSoldes& tampons()
 
 // The blocks that a batch of lines touches in one balance file: for each
 // account, the span from the first to the last block its lines touch (block
-// 0 and their sectors), read once and written back once. The additions are
-// made on the span's bytes in the order of the lines, as slot-by-slot updates
-// would make them; the slots in between are written back as they were read.
+// 0 and their sectors), read once and written back once; or, `parBloc`, each
+// block touched on its own (a few lines whose file is in memory: fewer bytes
+// to copy). The additions are made on the span's bytes in the order of the
+// lines, as slot-by-slot updates would make them; the slots in between are
+// written back as they were read.
 class LotSoldes {
 public:
-    LotSoldes(FichierDonnees& fichier, int s) : m_fichier(fichier), m_s(s) {}
+    LotSoldes(FichierDonnees& fichier, int s, bool parBloc = false) : m_fichier(fichier), m_s(s), m_parBloc(parBloc) {}
 
     void retenir(int16_t compte, int bloc)
     {
         if (compte <= 0 || bloc < 0 || bloc > m_s) return;
-        auto [it, nouveau] = m_comptes.try_emplace(compte, Plage{bloc, bloc, {}});
+        auto [it, nouveau] = m_comptes.try_emplace(cle(compte, bloc), Plage{compte, bloc, bloc, {}});
         if (!nouveau) {
             it->second.premier = std::min(it->second.premier, bloc);
             it->second.dernier = std::max(it->second.dernier, bloc);
@@ -98,16 +100,17 @@ public:
 
     [[nodiscard]] Resultat charger()
     {
-        for (auto& [compte, plage] : m_comptes) {
+        for (auto& [cle, plage] : m_comptes) {
             const int64_t n = int64_t(plage.dernier - plage.premier + 1) * kSlotsParBloc;
-            if (Resultat r = m_fichier.lireBloc(AdresseSolde(m_s, compte, plage.premier, 1), n, plage.octets)) return r;
+            if (Resultat r = m_fichier.lireBloc(AdresseSolde(m_s, plage.compte, plage.premier, 1), n, plage.octets))
+                return r;
         }
         return std::nullopt;
     }
 
     void ajouter(int16_t compte, int bloc, int slot, double montant)
     {
-        auto it = m_comptes.find(compte);
+        auto it = m_comptes.find(cle(compte, bloc));
         if (it == m_comptes.end() || bloc < it->second.premier || bloc > it->second.dernier) return;
         const std::size_t rang = std::size_t((bloc - it->second.premier) * kSlotsParBloc + slot - 1);
         ecrireDouble(it->second.octets, rang, lireDouble(it->second.octets, rang) + montant);
@@ -115,20 +118,25 @@ public:
 
     [[nodiscard]] Resultat enregistrer()
     {
-        for (const auto& [compte, plage] : m_comptes)
-            if (Resultat r = m_fichier.ecrireBloc(AdresseSolde(m_s, compte, plage.premier, 1), plage.octets)) return r;
+        for (const auto& [cle, plage] : m_comptes)
+            if (Resultat r = m_fichier.ecrireBloc(AdresseSolde(m_s, plage.compte, plage.premier, 1), plage.octets))
+                return r;
         return std::nullopt;
     }
 
 private:
     struct Plage {
+        int16_t compte;
         int premier;
         int dernier;
         std::string octets;
     };
+    [[nodiscard]] int32_t cle(int16_t compte, int bloc) const { return int32_t(compte) * 256 + (m_parBloc ? bloc : 0); }
+
     FichierDonnees& m_fichier;
     int m_s;
-    std::map<int16_t, Plage> m_comptes;
+    bool m_parBloc;
+    std::map<int32_t, Plage> m_comptes;
 };
 
 // A whole balance file rebuilt in memory: the blocks of its accounts start
@@ -228,8 +236,10 @@ Resultat appliquer(Lot& generaux, Lot& analytiques, int s, const std::vector<Lig
 Resultat appliquer(Contexte& ctx, const std::vector<LigneSolde>& lignes, int bloc, double sens)
 {
     const int s = maxSecteurs(ctx);
-    LotSoldes generaux(ctx.fichier(Fic_SoldesGeneraux), s);
-    LotSoldes analytiques(ctx.fichier(Fic_SoldesAnalytiques), s);
+    FichierDonnees& fg = ctx.fichier(Fic_SoldesGeneraux);
+    FichierDonnees& fa = ctx.fichier(Fic_SoldesAnalytiques);
+    LotSoldes generaux(fg, s, fg.imageGardee());
+    LotSoldes analytiques(fa, s, fa.imageGardee());
     return appliquer(generaux, analytiques, s, lignes, bloc, sens);
 }
 

@@ -54,19 +54,21 @@ Resultat lireArticles(Contexte& ctx, std::string& octets)
 }
 
 // The index slots 1 to NombreArticles (the count of file 32 as it is now);
-// slots missing from a short index read as blanks.
+// slots missing from a short index read as blanks. Files the caller holds
+// open stay open.
 Resultat lireIndex(Contexte& ctx, std::string& octets)
 {
     const bool ouvert = ctx.fichier(Fic_Articles).estOuvert();
     if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
     if (!ouvert) FermerFichier(ctx, Fic_Articles);
+    const bool indexOuvert = ctx.fichier(Fic_CodesArticles).estOuvert();
     if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return r;
     FichierDonnees& index = ctx.fichier(Fic_CodesArticles);
     const int64_t n = ctx.NombreArticles;
     const int64_t presents = std::min<int64_t>(index.nombre(), n);
     Resultat r = presents > 0 ? index.lireBloc(1, presents, octets) : Resultat{};
     if (presents <= 0) octets.clear();
-    FermerFichier(ctx, Fic_CodesArticles);
+    if (!indexOuvert) FermerFichier(ctx, Fic_CodesArticles);
     octets.resize(static_cast<std::size_t>(std::max<int64_t>(n, 0)) * kLongueurCode, ' ');
     return r;
 }
@@ -95,30 +97,42 @@ bool lireSiPresent(const fs::path& chemin, std::string& octets)
 
 bool ArticleEnVente(const Enr_Article& article) { return droiteSansBlancs(article.EnVente) != "N"; }
 
-int16_t NumeroArticle(Contexte& ctx, std::string_view code)
+int16_t IndexArticles::chercher(std::string_view code) const
 {
     if (droiteSansBlancs(code).empty()) return 0;
     const std::string cherche = codeIndex(code);
-    std::string index;
-    if (lireIndex(ctx, index)) return 0;
-    const int64_t n = static_cast<int64_t>(index.size() / kLongueurCode);
+    for (std::size_t p = 0; p + kLongueurCode <= codes.size(); p += kLongueurCode)
+        if (std::memcmp(codes.data() + p, cherche.data(), kLongueurCode) == 0)
+            return static_cast<int16_t>(p / kLongueurCode + 1);
+    return 0;
+}
+
+Resultat ChargerIndexArticles(Contexte& ctx, IndexArticles& index)
+{
+    if (Resultat r = lireIndex(ctx, index.codes)) return r;
+    const int64_t n = static_cast<int64_t>(index.codes.size() / kLongueurCode);
     std::string articles;
     bool articlesLus = false;
     for (int64_t i = 0; i < n; ++i) {
-        const char* slot = index.data() + i * kLongueurCode;
-        std::string_view code8(slot, kLongueurCode);
-        if (slotBlanc(slot)) {
-            // An article off sale (or an index slot lost): its record tells its code.
-            if (!articlesLus) {
-                if (lireArticles(ctx, articles)) return 0;
-                articlesLus = true;
-            }
-            if (static_cast<std::size_t>(i + 1) * kLongueurArticle > articles.size()) continue;
-            code8 = codeDansBloc(articles, i);
+        char* slot = index.codes.data() + i * kLongueurCode;
+        if (!slotBlanc(slot)) continue;
+        // An article off sale (or an index slot lost): its record tells its code.
+        if (!articlesLus) {
+            if (Resultat r = lireArticles(ctx, articles)) return r;
+            articlesLus = true;
         }
-        if (code8 == cherche) return static_cast<int16_t>(i + 1);
+        if (static_cast<std::size_t>(i + 1) * kLongueurArticle > articles.size()) continue;
+        std::memcpy(slot, codeDansBloc(articles, i).data(), kLongueurCode);
     }
-    return 0;
+    return std::nullopt;
+}
+
+int16_t NumeroArticle(Contexte& ctx, std::string_view code)
+{
+    if (droiteSansBlancs(code).empty()) return 0;
+    IndexArticles index;
+    if (ChargerIndexArticles(ctx, index)) return 0;
+    return index.chercher(code);
 }
 
 Resultat RemplirCodesArticles(Contexte& ctx, bool avecHorsVente, std::vector<std::string>& codes)
@@ -175,7 +189,8 @@ Resultat LireArticle(Contexte& ctx, int16_t numero, Enr_Article& article)
 Resultat EcrireArticle(Contexte& ctx, int16_t& numero, const Enr_Article& article)
 {
     const bool ouvert = ctx.fichier(Fic_Articles).estOuvert();
-    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    if (!ouvert)
+        if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
     const auto fin = [&](Resultat r) {
         if (!ouvert) FermerFichier(ctx, Fic_Articles);
         return r;
@@ -187,9 +202,11 @@ Resultat EcrireArticle(Contexte& ctx, int16_t& numero, const Enr_Article& articl
     }
     // The slot first: an index slot with no record behind it heals at the
     // next opening, a record missing from the index would not be found.
-    if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return fin(r);
+    const bool indexOuvert = ctx.fichier(Fic_CodesArticles).estOuvert();
+    if (!indexOuvert)
+        if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return fin(r);
     Resultat r = ctx.fichier(Fic_CodesArticles).ecrireOctets(numero, slotDe(article));
-    FermerFichier(ctx, Fic_CodesArticles);
+    if (!indexOuvert) FermerFichier(ctx, Fic_CodesArticles);
     if (r) return fin(r);
     if (Resultat e = ctx.fichier(Fic_Articles).ecrire(numero, article)) return fin(e);
     if (nouveau) ctx.NombreArticles = numero;

@@ -31,6 +31,15 @@ inline constexpr int kHp2FichierVentesPlein = 830;
 // characters (exact, case-sensitive), on sale or not; 0 when the code is
 // blank or no article has it. Of two articles with one code the lower wins.
 [[nodiscard]] int16_t NumeroArticle(Contexte& ctx, std::string_view code);
+// The codes of every article read once, for the look-up of many codes (the
+// lines of an invoice): slot n holds article n's code as the index holds it
+// or, for a blank slot (off sale), the code its record holds.
+struct IndexArticles {
+    std::string codes;   // 8 bytes (code page 1252) an article, in record order
+    // As NumeroArticle.
+    [[nodiscard]] int16_t chercher(std::string_view code) const;
+};
+[[nodiscard]] Resultat ChargerIndexArticles(Contexte& ctx, IndexArticles& index);
 // The article codes, right-trimmed, in record order; those not on sale only
 // when `avecHorsVente`. (The windows put them into their code combo boxes.)
 [[nodiscard]] Resultat RemplirCodesArticles(Contexte& ctx, bool avecHorsVente, std::vector<std::string>& codes);
@@ -38,13 +47,15 @@ inline constexpr int kHp2FichierVentesPlein = 830;
 // its on-sale flag is "N" (a blank flag counts as on sale).
 [[nodiscard]] Resultat ReindexerArticles(Contexte& ctx);
 
-// Record n of file 32 (opened and closed around the read).
+// Record n of file 32 (opened and closed around the read, unless the caller
+// holds it open).
 [[nodiscard]] Resultat LireArticle(Contexte& ctx, int16_t numero, Enr_Article& article);
 // The one writer of an article: `numero` 0 or past the count creates it as
 // record NombreArticles + 1 (refused, nothing written, when the file is
 // full); then its index slot (its code unless the flag is "N") and its
 // record are written, and the count raised for a new one. `numero` receives
-// the record written.
+// the record written. Files 32 and 36 that the caller holds open (a run of
+// articles written in one go) stay open and are not reopened.
 [[nodiscard]] Resultat EcrireArticle(Contexte& ctx, int16_t& numero, const Enr_Article& article);
 // The index slot of an article: its code, or 8 blanks when it is off sale.
 [[nodiscard]] bool ArticleEnVente(const Enr_Article& article);

@@ -1,5 +1,7 @@
 #include "sales/facture.h"
 
+#include "sales/articles.h"
+
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
@@ -7,7 +9,6 @@
 #include "ledger/comptes.h"
 #include "parties/clients.h"
 #include "parties/notes_client.h"
-#include "sales/facture_articles.h"
 #include "sales/piece_vente.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -168,7 +170,37 @@ void remplirClientEtEntete(const Contexte& ctx, SaisieFacture& s)
     (void)ctx;
 }
 
-std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture& s, const QuestionsFacture& q)
+// The look-ups of one save, each made once: the account typed on many
+// lines reads the chart once, the article codes are read once for the checks
+// and the lines.
+struct Recherches {
+    std::map<std::string, int16_t, std::less<>> comptesG, comptesA;
+    IndexArticles articles;
+    bool articlesLus = false;
+
+    int16_t compteG(const Contexte& ctx, std::string_view saisie)
+    {
+        auto it = comptesG.find(saisie);
+        if (it == comptesG.end()) it = comptesG.emplace(std::string(saisie), IndexCompteGSaisi(ctx, saisie)).first;
+        return it->second;
+    }
+    int16_t compteA(const Contexte& ctx, std::string_view saisie)
+    {
+        auto it = comptesA.find(saisie);
+        if (it == comptesA.end()) it = comptesA.emplace(std::string(saisie), IndexCompteA(ctx, saisie)).first;
+        return it->second;
+    }
+    Resultat chargerArticles(Contexte& ctx)
+    {
+        if (articlesLus) return std::nullopt;
+        if (Resultat r = ChargerIndexArticles(ctx, articles)) return r;
+        articlesLus = true;
+        return std::nullopt;
+    }
+};
+
+std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture& s, const QuestionsFacture& q,
+                                                   Recherches& recherches)
 {
     if (std::optional<RefusFacture> r = verifierDates(ctx, s)) return r;
     if (droiteSansBlancs(s.codeClient).empty()) return refus(kMsgFactureClientManquant, -1, ChampFacture::CodeClient);
@@ -188,15 +220,15 @@ std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture&
     s.entete.TypePiece = coupe(s.typePiece, 22);
     s.entete.ModeReglement = coupe(s.modeReglement, 12);
 
-    IndexArticlesFacture articles;
     if (!s.lignes.empty())
-        if (Resultat r = ChargerIndexArticlesFacture(ctx, articles)) return RefusFacture{{*r}};
+        if (Resultat r = recherches.chargerArticles(ctx)) return RefusFacture{{*r}};
+    const IndexArticles& articles = recherches.articles;
     for (std::size_t i = 0; i < s.lignes.size(); ++i) {
         const LigneFacture& l = s.lignes[i];
         const int rang = int(i) + 1;
-        if (IndexCompteGSaisi(ctx, l.cellule(kColCompteG)) == 0)
+        if (recherches.compteG(ctx, l.cellule(kColCompteG)) == 0)
             return refusLigne(kMsgFactureCompteGInconnu, rang, kColCompteG);
-        if (!droiteSansBlancs(l.cellule(kColCompteA)).empty() && IndexCompteA(ctx, l.cellule(kColCompteA)) == 0)
+        if (!droiteSansBlancs(l.cellule(kColCompteA)).empty() && recherches.compteA(ctx, l.cellule(kColCompteA)) == 0)
             return refusLigne(kMsgFactureCompteAInconnu, rang, kColCompteA);
         const std::string code = coupe(l.cellule(kColCode), 8);
         if (code.empty()) return refusLigne(kMsgFactureCodeArticleManquant, rang, kColCode);
@@ -253,23 +285,25 @@ std::string texteArticleChange(const Contexte& ctx, const Enr_Article& nouveau, 
                     "\r\n\r\nFAUT-IL ENREGISTRER CES CHANGEMENTS ?"});
 }
 
-Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFacture& q, Preparation& p)
+Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFacture& q, Preparation& p,
+                        Recherches& recherches)
 {
     const int categorie = s.entete.Categorie;
     const std::size_t cat = std::size_t(categorie);
     const auto& tva = ctx.DossierCommercialCourant.CodesTVA;
     const int16_t attente = compteDuRole(ctx, kRoleAttente);
-    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
-    FermerFichier(ctx, Fic_Articles);
     std::map<std::string, int16_t> nouveauxCodes;
-    IndexArticlesFacture index;
     if (!s.lignes.empty())
-        if (Resultat r = ChargerIndexArticlesFacture(ctx, index)) return r;
+        if (Resultat r = recherches.chargerArticles(ctx)) return r;
+    const IndexArticles& index = recherches.articles;
     if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
     struct Fermeture {
         Contexte& ctx;
         ~Fermeture() { FermerFichier(ctx, Fic_Articles); }
     } fermeture{ctx};
+    // One article read per line: the file is mapped in memory for the loop.
+    if (s.lignes.size() > 1)
+        if (Resultat r = ctx.fichier(Fic_Articles).garderImage()) return r;
 
     // The stock the invoice's old lines took goes back first.
     if (s.entete.DerniereLigne >= s.entete.PremiereLigne && s.numero <= ctx.NombreFactures) {
@@ -308,9 +342,10 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
         l.Quantite = nombreCellule(cellules.cellule(kColQuantite));
         l.PoidsUnitaire = nombreCellule(cellules.cellule(kColPoids));
         article.PrixTTC = categorie >= 2 ? ArrondirCentimes(l.PrixTTC * (1.0 + tva[k].Taux / 100.0)) : l.PrixTTC;
-        l.CompteG = IndexCompteGSaisi(ctx, cellules.cellule(kColCompteG));
+        l.CompteG = recherches.compteG(ctx, cellules.cellule(kColCompteG));
         article.Comptes[cat] = l.CompteG;
-        l.CompteA = droiteSansBlancs(cellules.cellule(kColCompteA)).empty() ? 0 : IndexCompteA(ctx, cellules.cellule(kColCompteA));
+        l.CompteA = droiteSansBlancs(cellules.cellule(kColCompteA)).empty() ? 0
+                                                                             : recherches.compteA(ctx, cellules.cellule(kColCompteA));
         article.CompteA = l.CompteA;
         article.PoidsUnitaire = l.PoidsUnitaire;
 
@@ -349,14 +384,32 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
 
 Resultat ecrireArticles(Contexte& ctx, Preparation& p)
 {
+    if (p.mouvements.empty() && p.articles.empty()) return std::nullopt;
+    // Files 32 and 36 held open for the run of articles.
+    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return r;
+    Resultat r;
     for (const auto& [numero, mouvement] : p.mouvements) {
         if (p.articles.count(numero)) continue;
         Enr_Article a;
-        if (Resultat r = LireArticleFacture(ctx, numero, a)) return r;
+        if ((r = LireArticle(ctx, numero, a))) break;
         p.articles[numero] = a;
     }
-    for (auto& [numero, article] : p.articles) article.Stock = ArrondirCentimes(article.Stock + p.mouvements[numero]);
-    return EcrireArticlesFacture(ctx, p.articles);
+    if (!r)
+        for (auto& [numero, article] : p.articles) {
+            article.Stock = ArrondirCentimes(article.Stock + p.mouvements[numero]);
+            int16_t ecrit = numero;
+            if ((r = EcrireArticle(ctx, ecrit, article))) break;
+            // New articles are numbered in order from the count: the record
+            // written is the one the lines name.
+            if (ecrit != numero) {
+                r = Erreur{kMsgErreurInterne, {}, "article écrit hors de son rang"};
+                break;
+            }
+        }
+    FermerFichier(ctx, Fic_CodesArticles);
+    FermerFichier(ctx, Fic_Articles);
+    return r;
 }
 
 Resultat ecrireLignes(Contexte& ctx, SaisieFacture& s, const Preparation& p)
@@ -572,7 +625,8 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
                                                FactureEnregistree& res)
 {
     res = FactureEnregistree{};
-    if (std::optional<RefusFacture> r = verifierEnteteEtLignes(ctx, s, questions)) return r;
+    Recherches recherches;
+    if (std::optional<RefusFacture> r = verifierEnteteEtLignes(ctx, s, questions, recherches)) return r;
 
     // Everything the writes need, and every refusal, before the first write.
     if (s.numero < 1 || int(s.numero) > kLimite16 || s.numero > ctx.NombreFactures + 1)
@@ -580,7 +634,7 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
     if (s.entete.Client == 0 && ctx.NombreClients >= kLimite16)
         return refusErreur(Erreur{kMsgFichierPlein, {CheminFichier(ctx, Fic_Clients).filename().string(), "32767"}, {}});
     Preparation p;
-    if (Resultat r = preparerLignes(ctx, s, questions, p)) return refusErreur(*r);
+    if (Resultat r = preparerLignes(ctx, s, questions, p, recherches)) return refusErreur(*r);
 
     Enr_Ecriture entete = s.numeroEcriture ? s.ecriture : Enr_Ecriture{};
     entete.Date = s.dateFacturation;
@@ -625,10 +679,8 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         res = FactureEnregistree{};
         return refusErreur(*r);
     }
-    for (const int f : {Fic_Articles, Fic_Clients, Fic_Factures, Fic_LignesFactures}) {
-        (void)OuvrirFichier(ctx, f);
-        FermerFichier(ctx, f);
-    }
+    // The counts follow the records written (as reopening the files would give).
+    ctx.NombreLignesFactures = std::max<int32_t>(ctx.NombreLignesFactures, s.entete.DerniereLigne);
     if (res.nouveauClient) (void)DonnerNomNoteNouveau(ctx, s.client.Code);
     res.numero = s.numero;
     res.total = s.entete.TotalTTC;

@@ -1,5 +1,6 @@
 #include "storage/fichier_donnees.h"
 
+#include "storage/journal_annulation.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
@@ -8,8 +9,102 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Room mapped beyond a file's end, so that a growing file is seldom remapped.
+constexpr int64_t kMargeCarte = int64_t{8} << 20;
+
+bool ecrireTout(int fd, int64_t debut, const char* octets, std::size_t n)
+{
+    std::size_t ecrits = 0;
+    while (ecrits < n) {
+        const ssize_t r = ::pwrite(fd, octets + ecrits, n - ecrits, off_t(debut) + off_t(ecrits));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        ecrits += std::size_t(r);
+    }
+    return true;
+}
+
+} // namespace
+
+ImageFichier::~ImageFichier()
+{
+    if (m_carte) ::munmap(m_carte, m_reserve);
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool ImageFichier::projeter(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_fd < 0) return false;
+    m_taille = int64_t(st.st_size);
+    return reserver(m_taille);
+}
+
+bool ImageFichier::reserver(int64_t taille)
+{
+    if (m_carte && std::size_t(taille) <= m_reserve) return true;
+    if (m_carte) ::munmap(m_carte, m_reserve);
+    m_carte = nullptr;
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t voulu = std::size_t(std::max(taille * 2, taille + kMargeCarte));
+    m_reserve = (voulu + page - 1) / page * page;
+    // Pages past the file's end are mapped but never touched.
+    void* p = ::mmap(nullptr, m_reserve, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    if (p == MAP_FAILED) {
+        m_reserve = 0;
+        return false;
+    }
+    m_carte = static_cast<char*>(p);
+    return true;
+}
+
+void ImageFichier::copier(int64_t debut, char* sortie, std::size_t n) const
+{
+    std::size_t dedans = 0;
+    if (debut < m_taille) dedans = std::min<std::size_t>(n, std::size_t(m_taille - debut));
+    if (dedans) std::memcpy(sortie, m_carte + debut, dedans);
+    std::memset(sortie + dedans, 0, n - dedans);
+}
+
+bool ImageFichier::ecrire(int64_t debut, std::string_view octets)
+{
+    const int64_t fin = debut + int64_t(octets.size());
+    // When writes are flushed, a store to a mapped page costs a page fault
+    // after each flush (the page is write-protected again): a plain write is
+    // cheaper then. The mapping still serves the reads.
+    if (SynchronisationJournal()) {
+        if (!ecrireTout(m_fd, debut, octets.data(), octets.size())) return false;
+        m_taille = std::max(m_taille, fin);
+        return reserver(m_taille);
+    }
+    if (debut < m_taille) {
+        const std::size_t dedans = std::min<std::size_t>(octets.size(), std::size_t(m_taille - debut));
+        std::memcpy(m_carte + debut, octets.data(), dedans);
+    }
+    if (fin <= m_taille) return true;
+    const int64_t depuis = std::max(debut, m_taille);
+    if (!ecrireTout(m_fd, depuis, octets.data() + (depuis - debut), std::size_t(fin - depuis))) return false;
+    m_taille = fin;
+    return reserver(fin);
+}
+
+bool ImageFichier::tronquer(int64_t longueur)
+{
+    if (longueur == m_taille) return true;
+    if (::ftruncate(m_fd, off_t(longueur)) != 0) return false;
+    m_taille = longueur;
+    return reserver(longueur);
+}
 
 FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
     : m_fd(autre.m_fd), m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)),
@@ -84,48 +179,26 @@ RecouvrementFichier* FichierDonnees::recouvrement(bool creer) const
 {
     if (!m_transaction || m_fd < 0) return nullptr;
     if (!m_recouvrement)
-        m_recouvrement = creer ? &m_transaction->recouvrement(m_chemin, m_fd, image() ? m_image : nullptr)
-                               : m_transaction->trouver(m_chemin);
+        m_recouvrement = creer ? &m_transaction->recouvrement(m_chemin.native(), m_fd, image() ? m_image : nullptr)
+                               : m_transaction->trouver(m_chemin.native());
     return m_recouvrement;
 }
 
-const ImageFichier* FichierDonnees::image() const
+ImageFichier* FichierDonnees::image() const
 {
     if (m_image && !m_image->valide) m_image.reset();
     return m_image.get();
 }
 
-void FichierDonnees::mettreAJourImage(int64_t debut, std::string_view octets)
-{
-    if (!image()) return;
-    std::string& tout = m_image->octets;
-    const std::size_t fin = std::size_t(debut) + octets.size();
-    if (tout.size() < fin) tout.resize(fin, '\0');
-    std::copy(octets.begin(), octets.end(), tout.begin() + std::ptrdiff_t(debut));
-}
-
 Resultat FichierDonnees::garderImage()
 {
     m_image.reset();
-    // Changes held by a transaction keep the copy they were made against.
+    // Changes held by a transaction keep the state they were made against.
     if (m_transaction) return std::nullopt;
     if (m_fd < 0) return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"}, "fichier fermé"};
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return erreurSysteme("lecture");
     auto image = std::make_shared<ImageFichier>();
-    image->octets.assign(std::size_t(st.st_size), '\0');
-    std::size_t lus = 0;
-    while (lus < image->octets.size()) {
-        const ssize_t r = ::pread(m_fd, image->octets.data() + lus, image->octets.size() - lus, off_t(lus));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return erreurSysteme("lecture");
-        }
-        if (r == 0) break;
-        lus += std::size_t(r);
-    }
-    image->octets.resize(lus);
-    m_image = std::move(image);
+    // A file that cannot be mapped is read and written plainly.
+    if (image->projeter(m_fd)) m_image = std::move(image);
     return std::nullopt;
 }
 
@@ -133,7 +206,7 @@ int64_t FichierDonnees::nombre() const
 {
     if (m_fd < 0 || m_longueur <= 0) return 0;
     if (const RecouvrementFichier* r = recouvrement(false)) return r->longueur() / m_longueur;
-    if (const ImageFichier* i = image()) return int64_t(i->octets.size()) / m_longueur;
+    if (const ImageFichier* i = image()) return i->taille() / m_longueur;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) return 0;
     return st.st_size / m_longueur;
@@ -173,7 +246,7 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
     const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
     if (const ImageFichier* i = image()) {
         // Past the end of the file the rest stays zero.
-        if (std::size_t(debut) < i->octets.size()) i->octets.copy(octets.data(), octets.size(), std::size_t(debut));
+        i->copier(debut, octets.data(), octets.size());
         lus = octets.size();
     }
     while (lus < octets.size()) {
@@ -198,18 +271,14 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
         r->ecrire(int64_t(premier - 1) * m_longueur, octets);
         return std::nullopt;
     }
-    std::size_t ecrits = 0;
-    const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
-    while (ecrits < octets.size()) {
-        const ssize_t r = ::pwrite(m_fd, octets.data() + ecrits, octets.size() - ecrits, debut + off_t(ecrits));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            if (m_image) m_image->valide = false;
-            return erreurSysteme("écriture");
-        }
-        ecrits += static_cast<std::size_t>(r);
+    const int64_t debut = (premier - 1) * m_longueur;
+    if (ImageFichier* i = image()) {
+        if (i->ecrire(debut, octets)) return std::nullopt;
+        const Erreur e = erreurSysteme("écriture");
+        i->valide = false;
+        return e;
     }
-    mettreAJourImage(int64_t(debut), octets);
+    if (!ecrireTout(m_fd, debut, octets.data(), octets.size())) return erreurSysteme("écriture");
     return std::nullopt;
 }
 
@@ -219,11 +288,13 @@ Resultat FichierDonnees::tronquer(int64_t nombre)
         r->tronquer(nombre * m_longueur);
         return std::nullopt;
     }
-    if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(nombre) * m_longueur) != 0) {
-        if (m_image) m_image->valide = false;
-        return erreurSysteme("troncature");
+    if (ImageFichier* i = image()) {
+        if (i->tronquer(nombre * m_longueur)) return std::nullopt;
+        const Erreur e = erreurSysteme("troncature");
+        i->valide = false;
+        return e;
     }
-    if (image()) m_image->octets.resize(std::size_t(nombre * m_longueur), '\0');
+    if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(nombre) * m_longueur) != 0) return erreurSysteme("troncature");
     return std::nullopt;
 }
 

@@ -17,11 +17,43 @@
 class RecouvrementFichier;
 class TransactionFichiers;
 
-// A whole file's bytes kept in memory, as they are on disk. `valide` false:
-// the file changed under it (a failed write, a roll-back); it is dropped.
-struct ImageFichier {
-    std::string octets;
+// A whole file mapped in memory (shared: what is stored there is the file's
+// content, as a write would leave it), for a file read and written often in
+// small pieces: reads cost no system call, nor do rewrites inside the file
+// while writes are not flushed to disk (see SynchronisationJournal). Only
+// bytes before the file's known length are touched; the length follows the
+// writes and cuts made through this object. `valide` false: the file may
+// have changed under it (an interrupted group, a roll-back); it is dropped.
+class ImageFichier {
+public:
+    ImageFichier() = default;
+    ~ImageFichier();
+    ImageFichier(const ImageFichier&) = delete;
+    ImageFichier& operator=(const ImageFichier&) = delete;
+
+    // Maps the file open on `fd` (the image keeps a descriptor of its own);
+    // false when the file cannot be mapped.
+    [[nodiscard]] bool projeter(int fd);
+    [[nodiscard]] int64_t taille() const { return m_taille; }
+    // Bytes [debut, debut + n) into `sortie`; past the end, zeros.
+    void copier(int64_t debut, char* sortie, std::size_t n) const;
+    // Bytes inside the file are stored in the mapping (written when writes
+    // are flushed), those past its end are written (the file grows); false
+    // with errno set on failure.
+    [[nodiscard]] bool ecrire(int64_t debut, std::string_view octets);
+    // The file cut (or extended with zeros) to `longueur` bytes.
+    [[nodiscard]] bool tronquer(int64_t longueur);
+    [[nodiscard]] int descripteur() const { return m_fd; }
+
     bool valide = true;
+
+private:
+    [[nodiscard]] bool reserver(int64_t taille);
+
+    int m_fd = -1;
+    char* m_carte = nullptr;
+    std::size_t m_reserve = 0;
+    int64_t m_taille = 0;
 };
 
 class FichierDonnees {
@@ -60,12 +92,14 @@ public:
     // Takes an exclusive advisory lock on the open file, without waiting; it
     // lasts until the file is closed or the process ends.
     [[nodiscard]] Resultat verrouiller();
-    // Keeps (or reloads) a copy of the whole file in memory, for a file read
-    // and written often in small pieces (the balances of the loaded year):
-    // reads are served from it, writes go to both. Dropped when the file is
-    // closed or reopened. Every write must then go through this object.
+    // Maps the whole file in memory (ImageFichier), for a file read and
+    // written often in small pieces (the files of the loaded year): reads and
+    // rewrites go through the mapping. Dropped when the file is closed or
+    // reopened. Every write and cut must then go through this object. Left
+    // without a mapping (plain reads and writes) when the file cannot be mapped.
     [[nodiscard]] Resultat garderImage();
     void oublierImage() { m_image.reset(); }
+    [[nodiscard]] bool imageGardee() const { return image() != nullptr; }
 
     template <Enregistrement T>
     [[nodiscard]] Resultat lire(int64_t n, T& enr) const
@@ -85,8 +119,7 @@ private:
     [[nodiscard]] Erreur erreurSysteme(const char* operation) const;
     // The pending changes of this file in the transaction, made on first use.
     [[nodiscard]] RecouvrementFichier* recouvrement(bool creer) const;
-    [[nodiscard]] const ImageFichier* image() const;
-    void mettreAJourImage(int64_t debut, std::string_view octets);
+    [[nodiscard]] ImageFichier* image() const;
 
     int m_fd = -1;
     TransactionFichiers* m_transaction = nullptr;

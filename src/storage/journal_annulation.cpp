@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +20,11 @@ constexpr uint32_t kVersion = 2;
 constexpr std::size_t kTete = 8 + 4 + 8;
 // Tail: checksum of everything before it.
 constexpr std::size_t kQueue = 8;
-// A spent journal above this size is cut away rather than marked.
+// A spent journal above this size is cut back to the mapped part rather than marked.
 constexpr int64_t kTailleConservee = int64_t{1} << 20;
+// The journal file's first bytes, kept mapped: a journal that fits is
+// written and marked spent by plain stores.
+constexpr int64_t kTailleCarte = int64_t{64} << 10;
 
 bool& synchronisation()
 {
@@ -68,10 +72,12 @@ void ajouter(std::string& sortie, T valeur)
 {
     using U = std::make_unsigned_t<T>;
     auto u = static_cast<U>(valeur);
+    char octets[sizeof(T)];
     for (std::size_t k = 0; k < sizeof(T); ++k) {
-        sortie.push_back(static_cast<char>(u & 0xFF));
+        octets[k] = static_cast<char>(u & 0xFF);
         u = static_cast<U>(u >> 8);
     }
+    sortie.append(octets, sizeof(T));
 }
 
 // Reads little-endian values, refusing to run past the end.
@@ -254,10 +260,14 @@ bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnula
     return true;
 }
 
-FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin) : m_chemin(std::move(chemin)) {}
+FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin)
+    : m_chemin(std::move(chemin)), m_dossier(m_chemin.parent_path().native())
+{
+}
 
 FichierJournalAnnulation::~FichierJournalAnnulation()
 {
+    if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
     if (m_fd >= 0) ::close(m_fd);
 }
 
@@ -279,16 +289,35 @@ Resultat FichierJournalAnnulation::ouvrir()
         return e;
     }
     m_taille = int64_t(st.st_size);
+    // The mapped part is made file before it is mapped (zeros: no journal).
+    // Should that fail, the journal is written with plain writes.
+    if (m_taille >= kTailleCarte || ::ftruncate(m_fd, off_t(kTailleCarte)) == 0) {
+        m_taille = std::max(m_taille, kTailleCarte);
+        void* p = ::mmap(nullptr, std::size_t(kTailleCarte), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+        if (p != MAP_FAILED) m_carte = static_cast<char*>(p);
+    }
     // A new file's name must be on disk before a journal in it can be relied on.
     if (cree && synchronisation()) synchroniserDossier(m_chemin.parent_path());
     return std::nullopt;
 }
 
+Resultat FichierJournalAnnulation::ecrireA(int64_t debut, std::string_view octets)
+{
+    // Flushed journals are written plainly: a store to the mapped page would
+    // fault after each flush.
+    if (m_carte && !synchronisation() && debut + int64_t(octets.size()) <= kTailleCarte) {
+        std::memcpy(m_carte + debut, octets.data(), octets.size());
+        return std::nullopt;
+    }
+    Resultat r = ecrireTout(m_fd, octets, debut, m_chemin);
+    m_taille = std::max(m_taille, debut + int64_t(octets.size()));
+    return r;
+}
+
 Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
 {
     if (Resultat r = ouvrir()) return r;
-    Resultat r = ecrireTout(m_fd, octets, 0, m_chemin);
-    m_taille = std::max(m_taille, int64_t(octets.size()));
+    Resultat r = ecrireA(0, octets);
     if (!r && synchronisation() && ::fdatasync(m_fd) != 0) r = erreurSysteme(m_chemin, "synchronisation");
     // A journal that could not be written whole must not be taken for one.
     if (r) (void)marquerTermine();
@@ -299,11 +328,12 @@ Resultat FichierJournalAnnulation::marquerTermine()
 {
     if (Resultat r = ouvrir()) return r;
     if (m_taille > kTailleConservee) {
-        if (::ftruncate(m_fd, 0) != 0) return erreurSysteme(m_chemin, "troncature");
-        m_taille = 0;
-    } else if (m_taille >= int64_t(kSignatureTerminee.size())) {
-        if (Resultat r = ecrireTout(m_fd, kSignatureTerminee, 0, m_chemin)) return r;
+        const int64_t garde = m_carte ? kTailleCarte : 0;
+        if (::ftruncate(m_fd, off_t(garde)) != 0) return erreurSysteme(m_chemin, "troncature");
+        m_taille = garde;
     }
+    if (m_taille >= int64_t(kSignatureTerminee.size()))
+        if (Resultat r = ecrireA(0, kSignatureTerminee)) return r;
     if (synchronisation() && ::fdatasync(m_fd) != 0) return erreurSysteme(m_chemin, "synchronisation");
     return std::nullopt;
 }

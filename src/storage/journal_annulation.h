@@ -43,7 +43,9 @@ struct FichierAnnulation {
 [[nodiscard]] bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers);
 
 // The journal file of one dossier, kept open from one group of writes to the
-// next. Each group overwrites it from its start; it is never removed.
+// next. Each group overwrites it from its start; it is never removed, and
+// once used it is never shorter than the part kept mapped in memory (bytes
+// past a journal's recorded length are ignored).
 class FichierJournalAnnulation {
 public:
     explicit FichierJournalAnnulation(std::filesystem::path chemin);
@@ -52,6 +54,8 @@ public:
     FichierJournalAnnulation& operator=(const FichierJournalAnnulation&) = delete;
 
     [[nodiscard]] const std::filesystem::path& chemin() const { return m_chemin; }
+    // The folder of the journal, as the text of its path.
+    [[nodiscard]] const std::string& dossier() const { return m_dossier; }
     // Writes a journal (made by EncoderJournalAnnulation) over the file's
     // start, creating it when missing; flushed to disk unless the switch
     // below says otherwise.
@@ -63,10 +67,15 @@ public:
 
 private:
     [[nodiscard]] Resultat ouvrir();
+    [[nodiscard]] Resultat ecrireA(int64_t debut, std::string_view octets);
 
     std::filesystem::path m_chemin;
+    std::string m_dossier;
     int m_fd = -1;
     int64_t m_taille = 0;   // bytes of the file
+    // The file's first bytes mapped in memory (the file is never shorter):
+    // an unflushed journal that fits is stored there, with no system call.
+    char* m_carte = nullptr;
 };
 
 // True when `chemin` holds a whole live journal: writes were interrupted.

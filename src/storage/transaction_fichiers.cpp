@@ -55,58 +55,78 @@ Resultat ecrireBase(int fd, int64_t debut, std::string_view octets, const fs::pa
 Resultat lireFichier(const RecouvrementFichier& f, int64_t debut, int64_t fin, std::string& octets)
 {
     if (const ImageFichier* i = f.image()) {
-        octets.assign(std::size_t(fin - debut), '\0');
-        if (std::size_t(debut) < i->octets.size()) i->octets.copy(octets.data(), octets.size(), std::size_t(debut));
+        octets.resize(std::size_t(fin - debut));
+        i->copier(debut, octets.data(), octets.size());
         return std::nullopt;
     }
     return lireBase(f.descripteur(), debut, fin, octets, f.chemin());
 }
 
+// Equal bytes that may lie inside one changed run: a longer stretch of
+// unchanged bytes splits the run in two. A file kept in memory takes each
+// run by a copy; any other takes one system call a run, so that only long
+// stretches split there.
+constexpr std::size_t kEcartEnMemoire = 32;
+constexpr std::size_t kEcartSurDisque = 4096;
+
+// The first byte from `i` where a and b differ (n when none).
+std::size_t premiereDifference(const char* a, const char* b, std::size_t i, std::size_t n)
+{
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
 // The old bytes of what the changes of `f` will overwrite or cut off. Each
-// range is first narrowed to the bytes that really change (the balance spans
-// of a posting rewrite whole blocks where a few slots move); a range that
-// changes nothing is dropped.
+// range is first narrowed to the runs of bytes that really change (the
+// balance blocks of a posting are rewritten whole where a few slots move);
+// a range that changes nothing is dropped. Bytes past the file's end (or
+// past a cut) are always written, as one range.
 Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
 {
-    annulation.nom = f.chemin().filename().string();
+    const std::string& chemin = f.chemin();
+    annulation.nom = chemin.substr(chemin.rfind('/') + 1);
     annulation.longueur = f.longueurInitiale();
     const int64_t initiale = f.longueurInitiale();
     // Bytes past the shortest cut are lost whole; ranges before it one by one.
     const int64_t limite = std::min(f.coupe(), initiale);
     std::map<int64_t, std::string>& plages = f.plages();
+    std::map<int64_t, std::string> retenues;
+    const std::size_t ecart = f.image() ? kEcartEnMemoire : kEcartSurDisque;
     std::string ancien;
-    for (auto it = plages.begin(); it != plages.end();) {
-        const int64_t debut = it->first;
-        std::string& octets = it->second;
+    for (auto& [debut, octets] : plages) {
         const int64_t fin = std::min<int64_t>(debut + int64_t(octets.size()), limite);
-        if (debut >= fin) {
-            ++it;
-            continue;
+        std::size_t compare = 0;
+        if (debut < fin) {
+            compare = std::size_t(fin - debut);
+            if (Resultat r = lireFichier(f, debut, fin, ancien)) return r;
+            std::size_t i = premiereDifference(ancien.data(), octets.data(), 0, compare);
+            while (i < compare) {
+                // A run: from a changed byte to the last changed byte before
+                // a long enough stretch of equal ones.
+                std::size_t b = i + 1;
+                for (;;) {
+                    while (b < compare && ancien[b] != octets[b]) ++b;
+                    const std::size_t suivant = premiereDifference(ancien.data(), octets.data(), b, compare);
+                    if (suivant >= compare || suivant - b >= ecart) break;
+                    b = suivant + 1;
+                }
+                annulation.plages.push_back(PlageAnnulation{debut + int64_t(i), ancien.substr(i, b - i)});
+                retenues.emplace(debut + int64_t(i), octets.substr(i, b - i));
+                i = premiereDifference(ancien.data(), octets.data(), b, compare);
+            }
         }
-        if (Resultat r = lireFichier(f, debut, fin, ancien)) return r;
-        // What lies past the cut is always written: only the part before it
-        // is compared.
-        const std::size_t compare = ancien.size();
-        std::size_t premier = 0;
-        while (premier < compare && ancien[premier] == octets[premier]) ++premier;
-        std::size_t dernier = octets.size();
-        if (dernier == compare)
-            while (dernier > premier && ancien[dernier - 1] == octets[dernier - 1]) --dernier;
-        if (premier == dernier) {
-            it = plages.erase(it);
-            continue;
-        }
-        if (premier < compare)
-            annulation.plages.push_back(
-                PlageAnnulation{debut + int64_t(premier), ancien.substr(premier, std::min(dernier, compare) - premier)});
-        if (premier > 0 || dernier < octets.size()) {
-            std::string reste = octets.substr(premier, dernier - premier);
-            it = plages.erase(it);
-            it = std::next(plages.emplace_hint(it, debut + int64_t(premier), std::move(reste)));
-        } else {
-            ++it;
+        if (compare < octets.size()) {
+            if (compare == 0) retenues.emplace(debut, std::move(octets));
+            else retenues.emplace(debut + int64_t(compare), octets.substr(compare));
         }
     }
+    plages.swap(retenues);
     if (limite < initiale) {
         PlageAnnulation p{limite, {}};
         if (Resultat r = lireFichier(f, limite, initiale, p.octets)) return r;
@@ -115,38 +135,33 @@ Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
     return std::nullopt;
 }
 
-// The copy in memory of `f` follows the changes just written.
-void suivreImage(const RecouvrementFichier& f)
-{
-    ImageFichier* i = f.image();
-    if (!i) return;
-    if (f.coupe() < int64_t(i->octets.size())) i->octets.resize(std::size_t(f.coupe()));
-    for (const auto& [debut, octets] : f.plages()) {
-        const std::size_t fin = std::size_t(debut) + octets.size();
-        if (i->octets.size() < fin) i->octets.resize(fin, '\0');
-        std::copy(octets.begin(), octets.end(), i->octets.begin() + std::ptrdiff_t(debut));
-    }
-    i->octets.resize(std::size_t(f.longueur()), '\0');
-    i->valide = true;
-}
-
-// The changes of `f` written to its file; `compteur` numbers the writes.
+// The changes of `f` written to its file through its mapping when it has
+// one (rewrites then cost no system call); `compteur` numbers the writes.
 Resultat appliquer(const RecouvrementFichier& f, int& compteur)
 {
-    const int fd = f.descripteur();
+    ImageFichier* image = f.image();
+    const auto couper = [&](int64_t longueur) -> Resultat {
+        if (image ? !image->tronquer(longueur) : ::ftruncate(f.descripteur(), off_t(longueur)) != 0)
+            return erreurSysteme(f.chemin(), "troncature");
+        return std::nullopt;
+    };
     if (f.coupe() < f.longueurInitiale()) {
-        if (::ftruncate(fd, off_t(f.coupe())) != 0) return erreurSysteme(f.chemin(), "troncature");
+        if (Resultat r = couper(f.coupe())) return r;
         SignalerEcritureFaite(++compteur);
     }
     for (const auto& [debut, octets] : f.plages()) {
-        if (Resultat r = ecrireBase(fd, debut, octets, f.chemin())) return r;
+        if (image) {
+            if (!image->ecrire(debut, octets)) return erreurSysteme(f.chemin(), "écriture");
+        } else if (Resultat r = ecrireBase(f.descripteur(), debut, octets, f.chemin())) {
+            return r;
+        }
         SignalerEcritureFaite(++compteur);
     }
     const int64_t atteinte = f.plages().empty() ? 0 : f.plages().rbegin()->first +
                                                           int64_t(f.plages().rbegin()->second.size());
     const int64_t actuelle = std::max(std::min(f.coupe(), f.longueurInitiale()), atteinte);
     if (f.longueur() != actuelle) {
-        if (::ftruncate(fd, off_t(f.longueur())) != 0) return erreurSysteme(f.chemin(), "troncature");
+        if (Resultat r = couper(f.longueur())) return r;
         SignalerEcritureFaite(++compteur);
     }
     return std::nullopt;
@@ -154,7 +169,7 @@ Resultat appliquer(const RecouvrementFichier& f, int& compteur)
 
 } // namespace
 
-RecouvrementFichier::RecouvrementFichier(fs::path chemin, int fd, int64_t longueur,
+RecouvrementFichier::RecouvrementFichier(std::string chemin, int fd, int64_t longueur,
                                          std::shared_ptr<ImageFichier> image)
     : m_chemin(std::move(chemin)), m_fd(fd), m_initiale(longueur), m_longueur(longueur), m_coupe(longueur),
       m_image(std::move(image))
@@ -242,20 +257,20 @@ TransactionFichiers::TransactionFichiers(std::shared_ptr<FichierJournalAnnulatio
 
 TransactionFichiers::~TransactionFichiers() = default;
 
-RecouvrementFichier* TransactionFichiers::trouver(const fs::path& chemin)
+RecouvrementFichier* TransactionFichiers::trouver(const std::string& chemin)
 {
     for (const auto& f : m_fichiers)
-        if (f->chemin().native() == chemin.native()) return f.get();
+        if (f->chemin() == chemin) return f.get();
     return nullptr;
 }
 
-RecouvrementFichier& TransactionFichiers::recouvrement(const fs::path& chemin, int fd,
+RecouvrementFichier& TransactionFichiers::recouvrement(const std::string& chemin, int fd,
                                                       std::shared_ptr<ImageFichier> image)
 {
     if (RecouvrementFichier* f = trouver(chemin)) return *f;
     int64_t longueur = 0;
     if (image) {
-        longueur = int64_t(image->octets.size());
+        longueur = image->taille();
     } else {
         struct stat st {};
         longueur = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
@@ -267,11 +282,13 @@ RecouvrementFichier& TransactionFichiers::recouvrement(const fs::path& chemin, i
 Resultat TransactionFichiers::valider()
 {
     std::vector<FichierAnnulation> annulation;
-    const fs::path dossier = m_journal->chemin().parent_path();
+    const std::string& dossier = m_journal->dossier();
     for (const auto& f : m_fichiers) {
         if (!f->modifie()) continue;
-        if (f->chemin().parent_path().native() != dossier.native())
-            return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + f->chemin().string()};
+        const std::string& chemin = f->chemin();
+        const bool dedans = chemin.size() > dossier.size() + 1 && chemin.compare(0, dossier.size(), dossier) == 0 &&
+                            chemin[dossier.size()] == '/' && chemin.find('/', dossier.size() + 1) == std::string::npos;
+        if (!dedans) return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + chemin};
         FichierAnnulation a;
         if (Resultat r = anciennesValeurs(*f, a)) return r;
         if (f->modifie()) annulation.push_back(std::move(a));
@@ -290,7 +307,7 @@ Resultat TransactionFichiers::valider()
     }
     if (!r)
         for (const auto& f : m_fichiers)
-            if (f->modifie()) suivreImage(*f);
+            if (f->modifie() && f->image()) f->image()->valide = true;
     // When journals are flushed, the data is flushed before its journal is
     // marked spent: after a power cut, either the journal is still there to
     // undo the writes, or the writes are all on disk.
@@ -327,15 +344,44 @@ struct GardeEcritures::EtatMemoire {
     std::array<Enr_Journal, kMaxJournaux + 1> TableJournaux;
 };
 
+namespace {
+
+// The saved state of the last guard, kept for the next one: assigning into
+// it reuses its texts' storage, so that a posting allocates nothing for it.
+std::unique_ptr<GardeEcritures::EtatMemoire>& etatDisponible()
+{
+    thread_local std::unique_ptr<GardeEcritures::EtatMemoire> etat;
+    return etat;
+}
+
+} // namespace
+
 GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
 {
     if (ctx.TransactionEnCours) return;
-    m_etat.reset(new EtatMemoire{ctx.NombreComptesG, ctx.NombreComptesA, ctx.NombreJournaux, ctx.NombreEcritures,
-                                 ctx.NombreLignesEcritures, ctx.NombreImmobilisations, ctx.ExerciceCourant,
-                                 ctx.CleValidation, ctx.TableJournaux});
-    fs::path chemin = CheminJournalAnnulation(ctx);
-    if (!ctx.JournalAnnulation || ctx.JournalAnnulation->chemin().native() != chemin.native())
-        ctx.JournalAnnulation = std::make_shared<FichierJournalAnnulation>(std::move(chemin));
+    m_etat = std::move(etatDisponible());
+    if (!m_etat) m_etat = std::make_unique<EtatMemoire>();
+    EtatMemoire& e = *m_etat;
+    e.NombreComptesG = ctx.NombreComptesG;
+    e.NombreComptesA = ctx.NombreComptesA;
+    e.NombreJournaux = ctx.NombreJournaux;
+    e.NombreEcritures = ctx.NombreEcritures;
+    e.NombreLignesEcritures = ctx.NombreLignesEcritures;
+    e.NombreImmobilisations = ctx.NombreImmobilisations;
+    e.ExerciceCourant = ctx.ExerciceCourant;
+    e.CleValidation = ctx.CleValidation;
+    e.TableJournaux = ctx.TableJournaux;
+    // The journal kept from the last group, unless ctx now holds another dossier.
+    const FichierJournalAnnulation* j = ctx.JournalAnnulation.get();
+    const std::string& nom = j ? j->chemin().native() : std::string();
+    const std::string& dossier = ctx.CheminDossier.native();
+    const bool memeJournal = j && j->dossier() == dossier && nom.size() == j->dossier().size() + 10 + ctx.SuffixeDossier.size() &&
+                             nom.compare(nom.size() - ctx.SuffixeDossier.size(), std::string::npos, ctx.SuffixeDossier) == 0;
+    if (!memeJournal) {
+        fs::path chemin = CheminJournalAnnulation(ctx);
+        if (!j || j->chemin().native() != chemin.native())
+            ctx.JournalAnnulation = std::make_shared<FichierJournalAnnulation>(std::move(chemin));
+    }
     m_transaction = std::make_unique<TransactionFichiers>(ctx.JournalAnnulation);
     ctx.TransactionEnCours = m_transaction.get();
     for (FichierDonnees& f : ctx.fichiers) f.rattacher(m_transaction.get());
@@ -344,6 +390,7 @@ GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
 GardeEcritures::~GardeEcritures()
 {
     if (m_transaction && !m_fini) abandonner();
+    if (m_etat && !etatDisponible()) etatDisponible() = std::move(m_etat);
 }
 
 void GardeEcritures::detacher()

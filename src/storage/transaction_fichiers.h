@@ -25,7 +25,7 @@ class RecouvrementFichier {
 public:
     // `image`, when given, holds the file's bytes as on disk: the old bytes
     // are taken from it, and it follows the writes made at the end.
-    RecouvrementFichier(std::filesystem::path chemin, int fd, int64_t longueur,
+    RecouvrementFichier(std::string chemin, int fd, int64_t longueur,
                         std::shared_ptr<ImageFichier> image = nullptr);
     ~RecouvrementFichier();
     RecouvrementFichier(const RecouvrementFichier&) = delete;
@@ -43,7 +43,7 @@ public:
     [[nodiscard]] int descripteur() const { return m_fd; }
     void prendreDescripteur() { m_proprietaire = true; }
 
-    [[nodiscard]] const std::filesystem::path& chemin() const { return m_chemin; }
+    [[nodiscard]] const std::string& chemin() const { return m_chemin; }
     [[nodiscard]] int64_t longueurInitiale() const { return m_initiale; }
     [[nodiscard]] int64_t coupe() const { return m_coupe; }
     [[nodiscard]] const std::map<int64_t, std::string>& plages() const { return m_plages; }
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] ImageFichier* image() const { return m_image.get(); }
 
 private:
-    std::filesystem::path m_chemin;
+    std::string m_chemin;
     int m_fd;
     bool m_proprietaire = false;
     int64_t m_initiale;
@@ -68,8 +68,8 @@ public:
     ~TransactionFichiers();
 
     // The pending changes of `f`'s file, made on first use (null: none yet).
-    [[nodiscard]] RecouvrementFichier* trouver(const std::filesystem::path& chemin);
-    [[nodiscard]] RecouvrementFichier& recouvrement(const std::filesystem::path& chemin, int fd,
+    [[nodiscard]] RecouvrementFichier* trouver(const std::string& chemin);
+    [[nodiscard]] RecouvrementFichier& recouvrement(const std::string& chemin, int fd,
                                                     std::shared_ptr<ImageFichier> image = nullptr);
 
     // Journal written and flushed, data writes (flushed too when journals
@@ -100,8 +100,10 @@ public:
 
     [[nodiscard]] Resultat valider();
 
-private:
+    // What the guard puts back when it is left without validating.
     struct EtatMemoire;
+
+private:
     void detacher();
     void abandonner();
 

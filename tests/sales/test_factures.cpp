@@ -7,7 +7,7 @@
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
-#include "sales/facture_articles.h"
+#include "sales/articles.h"
 #include "ledger/soldes.h"
 #include "parties/clients.h"
 #include "parties/notes_client.h"
@@ -435,7 +435,7 @@ TEST_F(Factures, LesQuestionsSurLesArticles)
     EXPECT_NE(question.find("« A » ONT CHANGE"), std::string::npos);
     EXPECT_DOUBLE_EQ(article(art).PrixTTC, 10.0);
     EXPECT_DOUBLE_EQ(article(art).Stock, -1.0);
-    EXPECT_EQ(ChercherArticleFacture(ctx(), "NOUVEAU"), 2);
+    EXPECT_EQ(NumeroArticle(ctx(), "NOUVEAU"), 2);
 }
 
 // Categories 2 and 3 are keyed before tax: no VAT line, and the article

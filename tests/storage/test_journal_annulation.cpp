@@ -78,7 +78,8 @@ protected:
 };
 
 // Random writes and cuts, read back through the held changes and then found
-// in the file, against a plain string that does the same.
+// in the file, against a plain string that does the same; every other round
+// the file is mapped in memory, and some rounds write straight to it.
 TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier)
 {
     std::mt19937 alea(17);
@@ -86,6 +87,26 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
         SCOPED_TRACE(tour);
         std::string modele = lireTexteBrut(m_fichier);
         FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+        if (tour % 2) {
+            ASSERT_FALSE(f.garderImage());
+            ASSERT_TRUE(f.imageGardee());
+        } else {
+            f.oublierImage();
+        }
+        if (tour % 4 == 3) {
+            // Straight to the file, outside any group: a rewrite, an extension, a cut.
+            ASSERT_FALSE(f.ecrireBloc(2, std::string(10, 'r')));
+            modele.replace(10, 10, std::string(10, 'r'));
+            ASSERT_FALSE(f.ecrireBloc(f.nombre() + 2, std::string(20, 'e')));
+            modele.resize(modele.size() / 10 * 10 + 10, '\0');
+            modele += std::string(20, 'e');
+            ASSERT_FALSE(f.tronquer(f.nombre() - 1));
+            modele.resize(modele.size() - 10);
+            EXPECT_EQ(lireTexteBrut(m_fichier), modele);
+            std::string lu;
+            ASSERT_FALSE(f.lireBloc(1, f.nombre(), lu));
+            EXPECT_EQ(lu, modele);
+        }
         {
             GardeEcritures garde(ctx());
             for (int k = 0; k < 12; ++k) {
@@ -115,7 +136,50 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
             ASSERT_FALSE(garde.valider());
         }
         EXPECT_EQ(lireTexteBrut(m_fichier), modele);
+        std::string lu;
+        ASSERT_FALSE(f.lireBloc(1, 50, lu));
+        EXPECT_EQ(lu, modele + std::string(500 - modele.size(), '\0'));
+        EXPECT_EQ(f.nombre(), int64_t(modele.size() / 10));
         EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+    }
+}
+
+// Journals larger than the part of the journal file kept in memory (and one
+// larger than what the file keeps once spent) roll back whole, and the
+// journals after them are written as before.
+TEST_F(GroupeEcritures, LesGrandsJournauxSAnnulentCommeLesPetits)
+{
+    FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+    for (const int64_t enregistrements : {int64_t{12000}, int64_t{130000}, int64_t{130001}, int64_t{3}}) {
+        SCOPED_TRACE(enregistrements);
+        const std::string avant = lireTexteBrut(m_fichier);
+        std::string nouveau(std::size_t(enregistrements) * 10, '\0');
+        for (std::size_t k = 0; k < nouveau.size(); ++k) nouveau[k] = char('a' + (k * 7 + enregistrements) % 26);
+        for (const bool interrompre : {true, false}) {
+            DefinirPointInterruptionEcritures([interrompre](int) {
+                if (interrompre) throw Interruption{};
+            });
+            try {
+                GardeEcritures garde(ctx());
+                ASSERT_FALSE(f.ecrireBloc(1, nouveau));
+                ASSERT_FALSE(garde.valider());
+            } catch (const Interruption&) {
+            }
+            DefinirPointInterruptionEcritures({});
+            if (interrompre) {
+                ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+                bool annule = false;
+                ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
+                EXPECT_TRUE(annule);
+                EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+            }
+        }
+        std::string attendu = avant;
+        if (attendu.size() < nouveau.size()) attendu.resize(nouveau.size());
+        attendu.replace(0, nouveau.size(), nouveau);
+        EXPECT_EQ(lireTexteBrut(m_fichier), attendu);
+        EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+        EXPECT_LE(fs::file_size(CheminJournalAnnulation(ctx())), std::uintmax_t{1} << 20);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "ledger/dossier_commercial.h"
 #include "ledger/index_ecritures.h"
 #include "parties/services_tiers.h"
-#include "sales/facture_articles.h"
+#include "sales/articles.h"
 #include "sales/facture_lignes.h"
 #include "storage/registre.h"
 
@@ -89,15 +89,15 @@ int16_t DossierFactures::ajouterArticle(const std::string& code, double prix, in
     a.Comptes = {m_707, m_707, m_7071, m_7071};
     a.Stock = stock;
     a.Reserve = "      ";
-    const int16_t n = int16_t(ctx().NombreArticles + 1);
-    EXPECT_FALSE(EcrireArticleFacture(ctx(), n, a));
+    int16_t n = 0;
+    EXPECT_FALSE(EcrireArticle(ctx(), n, a));
     return n;
 }
 
 Enr_Article DossierFactures::article(int16_t numero)
 {
     Enr_Article a;
-    EXPECT_FALSE(LireArticleFacture(ctx(), numero, a));
+    EXPECT_FALSE(LireArticle(ctx(), numero, a));
     return a;
 }
 

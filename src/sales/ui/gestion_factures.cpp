@@ -18,7 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/passage_fenetres.h"
 #include "platform/recherche_par_touche.h"
-#include "sales/facture_articles.h"
+#include "sales/articles.h"
 #include "sales/facture_commandes.h"
 #include "sales/facture_recherche.h"
 #include "sales/piece_vente.h"
@@ -505,7 +505,7 @@ void GestionFactures::RemplirListesPiece()
         CodeClient->clear();
         for (const std::string& c : codes) CodeClient->addItem(q(c));
     }
-    appelerNoyau(this, m_ctx, [&] { return CodesArticlesFacture(m_ctx, codes); });
+    appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, false, codes); });
     {
         const QSignalBlocker bloque(CodeArticle);
         CodeArticle->clear();
@@ -822,8 +822,8 @@ void GestionFactures::changerCodeArticle()
     }
     DesignationArticle->setFocusPolicy(Qt::StrongFocus);
     if (!m_chargementLigne) {
-        const int16_t n = ChercherArticleFacture(m_ctx, s(code));
-        if (n && !LireArticleFacture(m_ctx, n, m_article)) DesignationArticle->setFocusPolicy(Qt::ClickFocus);
+        const int16_t n = NumeroArticle(m_ctx, s(code));
+        if (n && !LireArticle(m_ctx, n, m_article)) DesignationArticle->setFocusPolicy(Qt::ClickFocus);
     }
     ecrireCellule(kColCode, code);
 }
@@ -831,8 +831,8 @@ void GestionFactures::changerCodeArticle()
 void GestionFactures::quitterCodeArticle()
 {
     Valider->setEnabled(m_enSaisie);
-    const int16_t n = ChercherArticleFacture(m_ctx, s(CodeArticle->currentText()));
-    if (!n || LireArticleFacture(m_ctx, n, m_article)) return;
+    const int16_t n = NumeroArticle(m_ctx, s(CodeArticle->currentText()));
+    if (!n || LireArticle(m_ctx, n, m_article)) return;
     const ArticleLigne a = AfficherArticleLigne(m_ctx, m_article, CategorieClient->currentIndex());
     PU_TTC->setText(q(a.prix));
     DesignationArticle->setText(q(a.designation));
@@ -846,7 +846,7 @@ void GestionFactures::etoileArticle()
 {
     const std::string code = s(CodeArticle->currentText());
     if (droiteSansBlancs(code).empty()) return;
-    if (ChercherArticleFacture(m_ctx, code)) {
+    if (NumeroArticle(m_ctx, code)) {
         quitterCodeArticle();
         return;
     }

@@ -4,7 +4,7 @@
 #include "common/texte.h"
 #include "parties/clients.h"
 #include "platform/grille.h"
-#include "sales/facture_articles.h"
+#include "sales/articles.h"
 #include "sales/piece_vente.h"
 #include "sales/ui/gestion_factures.h"
 #include "storage/registre.h"
@@ -100,7 +100,7 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();   // no payment nor printing window here
     EXPECT_EQ(NumeroClient(ctx(), "DUPONT"), 1);
     Enr_Article a;
-    ASSERT_FALSE(LireArticleFacture(ctx(), livre, a));
+    ASSERT_FALSE(LireArticle(ctx(), livre, a));
     EXPECT_DOUBLE_EQ(a.Stock, 3.0);
     const std::vector<Enr_LigneEcriture> lignes = lignesEcriture(1);
     ASSERT_EQ(lignes.size(), 3u);
@@ -137,7 +137,7 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     ASSERT_FALSE(LirePieceVente(ctx(), Fic_Factures, Fic_LignesFactures, 1, e, l));
     EXPECT_DOUBLE_EQ(e.TotalTTC, 23.0);
     EXPECT_EQ(l.size(), 2u);
-    EXPECT_EQ(ChercherArticleFacture(ctx(), "NEUF"), 2);
+    EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), 2);
 }
 
 TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)
