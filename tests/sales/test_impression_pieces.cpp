@@ -3,6 +3,7 @@
 // of the commercial dossier.
 #include "sales/configuration_facturation.h"
 #include "sales/impression_pieces.h"
+#include "sales/piece_vente.h"
 #include "sales/voir_pieces.h"
 
 #include "common/texte.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-Enr_LignePieceVente ligne(const std::string& code, double prix, double quantite, double taux, uint8_t codeTVA,
+Enr_LignePieceVente lignePiece(const std::string& code, double prix, double quantite, double taux, uint8_t codeTVA,
                           double remise = 0.0)
 {
     Enr_LignePieceVente l;
@@ -58,8 +59,8 @@ class ImpressionPieces : public DossierFactures {};
 // printed rows: 1.004 + 1.004 prints 1,00 twice and a total of 2,00, not 2,01.
 TEST_F(ImpressionPieces, LeRecapitulatifTVAArrondiUneFoisEtSAdditionne)
 {
-    const std::vector<Enr_LignePieceVente> lignes = {ligne("A", 1.2048, 1, 20, 0), ligne("B", 1.05922, 1, 5.5, 1),
-                                                     ligne("NOTE", 0, 3, 20, 2)};
+    const std::vector<Enr_LignePieceVente> lignes = {lignePiece("A", 1.2048, 1, 20, 0), lignePiece("B", 1.05922, 1, 5.5, 1),
+                                                     lignePiece("NOTE", 0, 3, 20, 2)};
     const RecapitulatifTVA r = CalculerRecapitulatifTVA(lignes);
     EXPECT_DOUBLE_EQ(r.base[0], 1.00);
     EXPECT_DOUBLE_EQ(r.base[1], 1.00);
@@ -102,8 +103,8 @@ TEST_F(ImpressionPieces, LaTVAImprimeeEgaleLaTVAComptabilisee)
 
 TEST_F(ImpressionPieces, LesCellulesSuiventLaDispositionHTOuTTC)
 {
-    const std::vector<Enr_LignePieceVente> lignes = {ligne("LIVRE", 12.0, 2, 20, 0, 10), ligne("TRANSFER", 0, 1, 0, 0),
-                                                     ligne("VIS", 1.2, 2.5, 20, 0)};
+    const std::vector<Enr_LignePieceVente> lignes = {lignePiece("LIVRE", 12.0, 2, 20, 0, 10), lignePiece("TRANSFER", 0, 1, 0, 0),
+                                                     lignePiece("VIS", 1.2, 2.5, 20, 0)};
     const PieceImprimee ht = ComposerPieceVente(ctx(), 12, true, entete(24.6, 0, 1), lignes, {"Merci", "A bientôt"});
     EXPECT_EQ(ht.titre, "FACTURE ABC-12");
     EXPECT_EQ(ht.texteCodeClient, "Votre code client : C00012");
