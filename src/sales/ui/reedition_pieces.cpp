@@ -2,6 +2,7 @@
 
 #include "common/texte.h"
 #include "platform/message_box.h"
+#include "sales/facture.h"
 #include "sales/impression_pieces.h"
 #include "sales/ui/impression_pieces.h"
 #include "storage/contexte.h"
@@ -97,6 +98,7 @@ void ReeditionPieces::imprimer()
     const int entetes = m_facture ? Fic_Factures : Fic_Commandes;
     const int lignes = m_facture ? Fic_LignesFactures : Fic_LignesCommandes;
     const int total = plage.dernier - plage.premier + 1;
+    int sansPdf = 0;   // the first document whose PDF could not be written
     for (int i = plage.premier; i <= plage.dernier; ++i) {
         ProgressBar1->setValue((i - plage.premier + 1) * 100 / total);
         const SortiePieceVente s = ImprimerPieceVente(m_ctx, this, i, entetes, lignes, m_pdfSeul, false);
@@ -104,7 +106,10 @@ void ReeditionPieces::imprimer()
             AfficherErreur(this, m_ctx, *s.erreur);
             break;
         }
+        if (m_pdfSeul && !s.vide && s.fichier.isEmpty() && sansPdf == 0) sansPdf = i;
     }
     ProgressBar1->setValue(0);
+    if (sansPdf != 0)
+        AfficherErreur(this, m_ctx, ErreurHP2(m_facture ? kHp2FacturePdfAbsent : kHp2CommandePdfAbsent, {std::to_string(sansPdf)}));
     PFacture->setFocus();
 }
