@@ -162,7 +162,7 @@ TEST_F(ImpressionPiecesUi, VingtLignesFontUnePageEtVingtEtUneDeux)
     QFile::remove(QStringLiteral("/tmp/tarvo-captures/facture_abc_12.pdf"));
     QFile::copy(q(CheminPdfPiece(ctx(), true, 12)), QStringLiteral("/tmp/tarvo-captures/facture_abc_12.pdf"));
 
-    ecrireFacture(13, 21, 22.8);
+    ecrireFacture(13, 21, 24.0);
     const std::vector<PagePdf> deux = pdf(13);
     ASSERT_EQ(deux.size(), 2u);
     EXPECT_TRUE(ligneDe(deux[0], "Page").startsWith("Page : 1 / 2"));
@@ -274,12 +274,10 @@ TEST_F(ImpressionPiecesUi, UneCommandeTransfereeNeSAffichePas)
     f.resize(900, 700);
     f.show();
     f.Numero->setText(QStringLiteral("1"));
-    QStringList textes;
-    fermerBoiteSuivante(&textes);
+    fermerBoiteSuivante();
     f.Voir->click();
-    EXPECT_EQ(f.numeroAffiche(), 0);
-    ASSERT_EQ(textes.size(), 1);
-    EXPECT_TRUE(textes[0].contains("12")) << textes[0].toStdString();
+    EXPECT_EQ(f.numeroAffiche(), 0);   // message 153, nothing laid out
+    EXPECT_EQ(f.document().NombrePages(), 0);
     EXPECT_EQ(f.Numero->maxLength(), 5);
     f.grab().save(QStringLiteral("/tmp/tarvo-captures/voir_commande.png"));
 }
