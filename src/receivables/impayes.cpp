@@ -127,32 +127,6 @@ std::vector<std::string> CellulesImpayee(const Contexte& ctx, const LigneImpayee
             l.jours ? FormaterNombre(*l.jours, "####0") : std::string()};
 }
 
-std::string Minuscules(std::string_view texte)
-{
-    std::u32string points = versCodePoints(texte);
-    for (char32_t& c : points) {
-        if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 32;
-        else if (c == 0x152) c = 0x153;   // Œ
-    }
-    return versUtf8(points);
-}
-
-int LigneDeviseDossier(const Contexte& ctx) { return ctx.DossierCourant.Devise == 1 ? 1 : 0; }
-
-std::string SymboleImpression(const Contexte& ctx, int ligne)
-{
-    const std::u32string points = versCodePoints(ctx.TableDevises[std::size_t(ligne & 1)].Symboles);
-    if (points.size() <= 6) return {};
-    return droiteSansBlancs(versUtf8(points.substr(6, 3)));
-}
-
-std::optional<double> ContreValeur(const Contexte& ctx, double montant)
-{
-    const Enr_Devise& euro = ctx.TableDevises[1];
-    if (euro.Correspondance != "O" || euro.Taux == 0.0) return std::nullopt;
-    return LigneDeviseDossier(ctx) == 0 ? montant / euro.Taux : montant * euro.Taux;
-}
-
 std::optional<LettreRelance> PreparerLettreRelance(const Contexte& ctx, const Enr_PieceVente& facture, int16_t numero)
 {
     const double reste = ArrondirCentimes(facture.TotalTTC - facture.Regle);

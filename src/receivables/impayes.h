@@ -4,6 +4,7 @@
 // plain functions on dates and amounts, shared with the unpaid fees.
 #pragma once
 #include "common/erreur.h"
+#include "storage/devises.h"
 #include "storage/enr_piece_vente.h"
 
 #include <cstdint>
@@ -72,11 +73,4 @@ struct LettreRelance {
 // The whole letter text, as UTF-8.
 [[nodiscard]] std::string LireTexteRelances(const Contexte& ctx, std::string_view racine = "Relances.");
 
-// The print symbol of currency row `ligne` (characters 7-9, right-trimmed).
-[[nodiscard]] std::string SymboleImpression(const Contexte& ctx, int ligne);
-// The dossier's currency row: 0 franc, 1 euro.
-[[nodiscard]] int LigneDeviseDossier(const Contexte& ctx);
-// The amount in the other currency, or nothing when the euro row does not ask for it.
-[[nodiscard]] std::optional<double> ContreValeur(const Contexte& ctx, double montant);
-// Lower case (Latin letters, accented ones included).
-[[nodiscard]] std::string Minuscules(std::string_view texte);
+

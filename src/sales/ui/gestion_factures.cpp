@@ -1,4 +1,5 @@
 #include "sales/ui/gestion_factures.h"
+#include "sales/ui/impression_pieces.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
@@ -1199,36 +1200,8 @@ void GestionFactures::apresEnregistrement(const FactureEnregistree& r)
             Regle->setText(q(TexteMontantDevise(m_ctx, entete.Regle, "#,###,##0.00")));
     }
 
-    // Copies and PDF go through the sales document printing when it is there.
-    const ProcedureFenetre* imprimer = ProcedureDe(QStringLiteral("ImprimerPieceVente"));
-    bool imprime = false;
-    if (imprimer) {
-        bool oui = question(137, TexteMessageQ(m_ctx, 137, numero), true);
-        int copies = 0;
-        while (oui) {
-            (*imprimer)(m_ctx, this, {{QStringLiteral("Numero"), int(r.numero)}, {QStringLiteral("FichierEntetes"), int(Fic_Factures)},
-                                      {QStringLiteral("FichierLignes"), int(Fic_LignesFactures)}, {QStringLiteral("PDFSeulement"), false},
-                                      {QStringLiteral("Sauvegarder"), false}});
-            imprime = true;
-            ++copies;
-            oui = question(142, TexteMessageQ(m_ctx, 142, numero), copies == 1);
-        }
-        if (!imprime && question(138, TexteMessageQ(m_ctx, 138, numero), true)) {
-            namespace fs = std::filesystem;
-            const fs::path pdf = fs::path(DossierSpecial(m_ctx, kCsidlDocuments)) / "Ru dorirur" / m_ctx.SuffixeDossier / "Factures"
-                                 / ("Facture " + droiteSansBlancs(m_ctx.DossierCommercialCourant.Code) + " " + std::to_string(r.numero) + ".pdf");
-            std::error_code ec;
-            const auto avant = fs::exists(pdf, ec) ? fs::last_write_time(pdf, ec) : fs::file_time_type::min();
-            (*imprimer)(m_ctx, this, {{QStringLiteral("Numero"), int(r.numero)}, {QStringLiteral("FichierEntetes"), int(Fic_Factures)},
-                                      {QStringLiteral("FichierLignes"), int(Fic_LignesFactures)}, {QStringLiteral("PDFSeulement"), true},
-                                      {QStringLiteral("Sauvegarder"), true}});
-            // Only a file this call wrote is opened: an older one would show another invoice's state.
-            if (fs::exists(pdf, ec) && fs::last_write_time(pdf, ec) != avant)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(q(pdf.string())));
-            else
-                AfficherErreur(this, m_ctx, ErreurHP2(kHp2FacturePdfAbsent, {std::to_string(r.numero)}));
-        }
-    }
+    OffrirImpressionPiece(m_ctx, this, r.numero, true,
+                          [this](int numero, const QString& texte, bool defaut) { return question(numero, texte, defaut); });
     for (QComboBox* c : {LeTypeClient, LeTypePiece, Qualite}) ajouterALaListe(c);
     ReinitialiserFenetre();
     NumeroFacture->setText(numero);

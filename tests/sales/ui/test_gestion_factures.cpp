@@ -97,7 +97,10 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
     EXPECT_EQ(ctx().NombreFactures, 1);
-    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();   // no payment nor printing window here
+    // No payment window here; the print and PDF offers, both answered No.
+    ASSERT_EQ(questions.size(), 2) << questions.join('|').toStdString();
+    EXPECT_TRUE(questions[0].startsWith("137:"));
+    EXPECT_TRUE(questions[1].startsWith("138:"));
     EXPECT_EQ(NumeroClient(ctx(), "DUPONT"), 1);
     Enr_Article a;
     ASSERT_FALSE(LireArticle(ctx(), livre, a));
