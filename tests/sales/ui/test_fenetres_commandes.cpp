@@ -193,7 +193,10 @@ TEST_F(FenetresCommandes, LaListeTransfereLesCommandesChoisiesEtSupprimeSansAcom
     w.Transferer->click();
     EXPECT_EQ(boites->size(), 2);   // 202 then 37
     EXPECT_EQ(ctx().NombreFactures, 2);
-    ViderListesCommandes();   // the order window's save clears the list
+    commande("DURAND", 1);
+    w.RemplirListeCommandes();
+    ASSERT_EQ(w.ListeCommandes->NombreLignes(), 1);
+    ViderListesCommandes();   // as the order window's save does
     EXPECT_EQ(w.ListeCommandes->NombreLignes(), 0);
 }
 
