@@ -226,8 +226,6 @@ TEST_F(Commandes, LeTransfertDUneCommandeAvecAcomptes)
     EXPECT_TRUE(ouvertes.empty());
 
     // The sales entry: 411 debited by the total, the VAT and sales credited.
-    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Ecritures));
-    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LignesEcritures));
     double debit411 = 0;
     for (const Enr_LigneEcriture& l : lignesEcriture(r.ecriture))
         if (l.CompteG == exemple::kClients) debit411 += l.Debit - l.Credit;
@@ -235,8 +233,6 @@ TEST_F(Commandes, LeTransfertDUneCommandeAvecAcomptes)
     const std::vector<Enr_LigneEcriture> t = lignesEcriture(r.ecritureAcomptes);
     Enr_Ecriture et;
     ASSERT_FALSE(ctx().fichier(Fic_Ecritures).lire(r.ecritureAcomptes, et));
-    FermerFichier(ctx(), Fic_LignesEcritures);
-    FermerFichier(ctx(), Fic_Ecritures);
     EXPECT_EQ(droiteSansBlancs(et.Piece), "T1");
     EXPECT_EQ(droiteSansBlancs(et.Libelle), "-ABC- Recouvrement F1");
     ASSERT_EQ(t.size(), 2u);
