@@ -72,8 +72,8 @@ Resultat VerifierCommandeOuverte(int16_t numero, const Enr_PieceVente& commande)
 {
     if (!CommandeFermee(commande)) return std::nullopt;
     const std::string reste = droiteSansBlancs(commande.Echeance.substr(1));
-    if (reste == "0") return ErreurHP2(kHp2CommandeSupprimee, {std::to_string(numero), ""});
-    return ErreurHP2(kHp2CommandeTransferee, {std::to_string(numero), reste});
+    if (reste == "0") return ErreurHP2(kHp2CommandeMarqueeSupprimee, {std::to_string(numero), ""});
+    return ErreurHP2(kHp2CommandeMarqueeTransferee, {std::to_string(numero), reste});
 }
 
 Resultat ListerCommandesOuvertes(Contexte& ctx, std::vector<CommandeOuverte>& commandes)
@@ -203,30 +203,31 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
     if (Resultat r = VerifierCapaciteExercice(ctx, acomptes ? 2 : 1, int(vente.lignes.size()) + (acomptes ? 2 : 0)))
         return r;
 
+    // The deposit account is created in the chart when it is missing (a full
+    // chart refuses before anything is written); the chart keeps it whatever
+    // follows, as an account of its own.
+    int16_t compteAcomptes = 0;
+    if (acomptes)
+        if (Resultat r = CompteAcomptes(ctx, commande.CompteG, compteAcomptes)) return r;
+
     // ---- the writes, all or nothing; the order's mark last ----
     const int16_t facturesAvant = ctx.NombreFactures;
     const int32_t lignesAvant = ctx.NombreLignesFactures;
-    const int16_t comptesAvant = ctx.NombreComptesG;
     Resultat r;
     {
         GardeEcritures garde(ctx);
         std::vector<EcritureAPasser> ecritures{vente};
         if (acomptes) {
-            // The deposit account is created in the chart when it is missing.
-            int16_t compteAcomptes = 0;
-            r = CompteAcomptes(ctx, commande.CompteG, compteAcomptes);
-            if (!r) {
-                EcritureAPasser t;
-                t.entete = vente.entete;
-                t.entete.Piece = ajusterTexte("T" + std::to_string(n), 6);
-                t.entete.Libelle = "-" + droiteSansBlancs(ajusterTexte(ctx.DossierCommercialCourant.Code, 3))
-                                   + "- Recouvrement F" + std::to_string(n);
-                t.entete.Journal = 1;
-                const double regle = ArrondirCentimes(commande.Regle);
-                t.lignes.push_back(ligneAcompte(compteAcomptes, regle, commande, t.entete.Libelle));
-                t.lignes.push_back(ligneAcompte(commande.CompteG, -regle, commande, t.entete.Libelle));
-                ecritures.push_back(std::move(t));
-            }
+            EcritureAPasser t;
+            t.entete = vente.entete;
+            t.entete.Piece = ajusterTexte("T" + std::to_string(n), 6);
+            t.entete.Libelle = "-" + droiteSansBlancs(ajusterTexte(ctx.DossierCommercialCourant.Code, 3))
+                               + "- Recouvrement F" + std::to_string(n);
+            t.entete.Journal = 1;
+            const double regle = ArrondirCentimes(commande.Regle);
+            t.lignes.push_back(ligneAcompte(compteAcomptes, regle, commande, t.entete.Libelle));
+            t.lignes.push_back(ligneAcompte(commande.CompteG, -regle, commande, t.entete.Libelle));
+            ecritures.push_back(std::move(t));
         }
         if (!r) r = OuvrirFichier(ctx, Fic_LignesFactures);
         if (!r) {
@@ -265,7 +266,6 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
     if (r) {
         ctx.NombreFactures = facturesAvant;
         ctx.NombreLignesFactures = lignesAvant;
-        ctx.NombreComptesG = comptesAvant;
         res = CommandeTransferee{};
         return r;
     }

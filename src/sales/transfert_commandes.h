@@ -19,8 +19,8 @@ struct Contexte;
 // HP2 texts: the order was deleted (words: number, ""), transferred (words:
 // number, invoice number); the questions before a deletion and a transfer
 // (word: number); the suspense warning after a transfer (word: amount).
-inline constexpr int kHp2CommandeSupprimee = 152;
-inline constexpr int kHp2CommandeTransferee = 153;
+inline constexpr int kHp2CommandeMarqueeSupprimee = 152;
+inline constexpr int kHp2CommandeMarqueeTransferee = 153;
 inline constexpr int kHp2QuestionSuppressionCommande = 129;
 inline constexpr int kHp2QuestionTransfertCommande = 130;
 // HP2: the chart has no account of a standard role the transfer needs (word: the role).
@@ -67,8 +67,8 @@ struct CommandeTransferee {
 // `echeance` (both dd/mm/yy), of type `typePiece` (the default invoice type
 // when blank). Everything is checked before the first write (the order
 // still open, room for one more invoice and for the entries in the year,
-// the accounts of the suspense and rounding roles, the VAT accounts, a
-// deposit account that can be created); the writes land together, the
+// the accounts of the suspense and rounding roles, the VAT accounts); then a
+// missing deposit account is created, and the writes land together, the
 // order's closing mark last.
 [[nodiscard]] Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& date,
                                           const std::string& echeance, const std::string& typePiece,

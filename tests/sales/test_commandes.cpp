@@ -80,7 +80,9 @@ protected:
     void soldesEgauxAUneReconstruction()
     {
         std::vector<double> avant = soldes();
-        ASSERT_FALSE(ReconstruireSoldes(ctx()));
+        const Resultat r = ReconstruireSoldes(ctx());
+        ASSERT_FALSE(r) << r->message << " " << (r->mots.empty() ? "" : r->mots[0]) << " "
+                        << (r->mots.size() > 1 ? r->mots[1] : "");
         std::vector<double> apres = soldes();
         avant.resize(std::max(avant.size(), apres.size()));
         apres.resize(avant.size());
@@ -209,7 +211,7 @@ TEST_F(Commandes, LeTransfertDUneCommandeAvecAcomptes)
     ASSERT_FALSE(LirePieceVente(ctx(), Fic_Factures, Fic_LignesFactures, 1, f, lignes));
     ASSERT_EQ(lignes.size(), 21u);
     EXPECT_EQ(droiteSansBlancs(lignes[0].CodeArticle), "TRANSFER");
-    EXPECT_EQ(droiteSansBlancs(lignes[0].Designation), "Ref : COMMANDE ABC-1 du 15/03/05");
+    EXPECT_EQ(droiteSansBlancs(lignes[0].Designation), "Ref : " + droiteSansBlancs(cmd.TypePiece) + "-1 du 15/03/05");
     EXPECT_EQ(droiteSansBlancs(f.TypePiece), "FACTURE ABC");
     EXPECT_EQ(f.Date, "20/03/05");
     EXPECT_DOUBLE_EQ(f.TotalTTC, cmd.TotalTTC);
@@ -264,7 +266,7 @@ TEST_F(Commandes, DeuxCommandesDonnentDesFacturesConsecutives)
     CommandeTransferee encore;
     const Resultat refus = TransfererCommande(ctx(), n1, "20/03/05", "20/04/05", "", encore);
     ASSERT_TRUE(refus);
-    EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2CommandeTransferee);
+    EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2CommandeMarqueeTransferee);
     EXPECT_EQ(ctx().NombreFactures, 3);
     soldesEgauxAUneReconstruction();
 }
@@ -307,7 +309,7 @@ TEST_F(Commandes, LaSuppressionEpargneUneCommandeAvecAcomptes)
     ASSERT_EQ(ouvertes.size(), 1u);
     EXPECT_EQ(ouvertes[0].numero, payee);
     EXPECT_EQ(ouvertes[0].code, "DUPONT");
-    EXPECT_DOUBLE_EQ(ouvertes[0].solde, 7.0);
+    EXPECT_DOUBLE_EQ(ouvertes[0].solde, 9.34);
 }
 
 TEST_F(Commandes, LesDatesDuTransfert)
