@@ -7,6 +7,7 @@
 #include "sales/articles.h"
 #include "sales/facture_commandes.h"
 #include "storage/journal_annulation.h"
+#include "sales/transfert_commandes.h"
 #include "storage/registre.h"
 
 #include <benchmark/benchmark.h>
@@ -133,3 +134,61 @@ static void BM_InvoiceFindEntry(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InvoiceFindEntry)->Unit(benchmark::kMicrosecond);
+
+// The transfer of a 50-line order holding deposits into an invoice: the
+// invoice and its lines, the stock of 50 articles, the customer, the sales
+// entry and the deposits' entry, the order's mark. The order is saved once;
+// each iteration starts from the same files.
+static void BM_OrderTransfer50(benchmark::State& state)
+{
+    DossierBench b;
+    b.creer();
+    Contexte& ctx = b.ctx();
+    dossierCommercial(ctx);
+    for (const int f : {Fic_Commandes, Fic_LignesCommandes}) {
+        verifier(OuvrirFichier(ctx, f), "fichiers de commandes");
+        FermerFichier(ctx, f);
+    }
+    const std::string ventes[2] = {"71000060", "71000130"};
+    SaisieFacture s;
+    NouvelleFacture(ctx, s, "15/06/05", GenrePiece::Commande);
+    s.codeClient = "BANC";
+    s.nom = "CLIENT DU BANC";
+    for (int k = 1; k <= 50; ++k) {
+        LigneFacture l;
+        l.cellule(kColCode) = "ART" + std::to_string(k);
+        l.cellule(kColDesignation) = "Article " + std::to_string(k);
+        l.cellule(kColQuantite) = TexteQuantite(1 + k % 3);
+        l.cellule(kColRemise) = TexteRemise(k % 4 == 0 ? 10 : 0);
+        l.cellule(kColPrix) = TextePrix(1.0 + k * 0.37);
+        l.cellule(kColPoids) = "0";
+        l.cellule(kColTVA) = k % 2 ? "5.5" : "20";
+        l.cellule(kColCompteG) = ventes[k % 2];
+        (void)RecalculerLigne(l);
+        s.lignes.push_back(l);
+    }
+    QuestionsFacture oui{[](const std::string&) { return true; }, [](const std::string&) { return true; }};
+    FactureEnregistree r;
+    if (EnregistrerFacture(ctx, s, oui, r)) throw std::runtime_error("commande refusée");
+    // Deposits of 100 received on the order.
+    Enr_PieceVente commande;
+    verifier(OuvrirFichier(ctx, Fic_Commandes), "commande");
+    verifier(ctx.fichier(Fic_Commandes).lire(r.numero, commande), "commande");
+    commande.Regle = 100.0;
+    verifier(ctx.fichier(Fic_Commandes).ecrire(r.numero, commande), "commande");
+    FermerFichier(ctx, Fic_Commandes);
+    b.memoriser();
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.restaurer();
+        dossierCommercial(ctx);
+        state.ResumeTiming();
+        CommandeTransferee t;
+        verifier(TransfererCommande(ctx, r.numero, "20/06/05", "20/07/05", "", t), "transfert");
+        if (t.ecritureAcomptes == 0) throw std::runtime_error("pas d'écriture d'acomptes");
+        benchmark::DoNotOptimize(t);
+    }
+    state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
+}
+BENCHMARK(BM_OrderTransfer50)->Unit(benchmark::kMicrosecond);

@@ -101,6 +101,13 @@ std::optional<RefusFacture> verifierDates(const Contexte& ctx, SaisieFacture& s)
     const std::optional<std::string> date = LireDate(s.dateFacturation);
     if (!date) return refus(kMsgDateIncorrecte, 1, ChampFacture::DateFacturation);
     s.dateFacturation = *date;
+    if (s.genre == GenrePiece::Commande) {
+        // An order may carry any date; its Echeance only keeps the date the
+        // window proposed, and must never read as the mark of a closed order.
+        const std::optional<std::string> proposee = LireDate(s.echeance);
+        s.echeance = proposee ? *proposee : *date;
+        return std::nullopt;
+    }
     const int32_t cle = CleDate(*date);
     if (cle <= ctx.CleValidation || cle < ctx.CleDebutExercice || cle > ctx.CleFinExercice) {
         RefusFacture r = refus(kMsgFactureDateHorsExercice, 1, ChampFacture::DateFacturation);
@@ -216,7 +223,8 @@ std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture&
     if (s.entete.Journal == 0) return refus(kMsgFactureJournalInconnu, 0, ChampFacture::Journal);
 
     s.entete.Client = NumeroClient(ctx, s.client.Code);
-    if (droiteSansBlancs(s.typePiece).empty()) s.typePiece = TypeFactureParDefaut(ctx);
+    if (droiteSansBlancs(s.typePiece).empty())
+        s.typePiece = s.genre == GenrePiece::Commande ? TypeCommandeParDefaut(ctx) : TypeFactureParDefaut(ctx);
     s.entete.TypePiece = coupe(s.typePiece, 22);
     s.entete.ModeReglement = coupe(s.modeReglement, 12);
 
@@ -305,8 +313,9 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
     if (s.lignes.size() > 1)
         if (Resultat r = ctx.fichier(Fic_Articles).garderImage()) return r;
 
-    // The stock the invoice's old lines took goes back first.
-    if (s.entete.DerniereLigne >= s.entete.PremiereLigne && s.numero <= ctx.NombreFactures) {
+    // The stock the invoice's old lines took goes back first (orders never move stock).
+    const bool stock = s.genre == GenrePiece::Facture;
+    if (stock && s.entete.DerniereLigne >= s.entete.PremiereLigne && s.numero <= ctx.NombreFactures) {
         Enr_PieceVente stocke;
         std::vector<Enr_LignePieceVente> anciennes;
         if (Resultat r = LirePieceVente(ctx, Fic_Factures, Fic_LignesFactures, s.numero, stocke, anciennes)) return r;
@@ -374,7 +383,7 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
         }
         l.Article = numero;
         p.articles[numero] = article;
-        p.mouvements[numero] -= l.Quantite;
+        if (stock) p.mouvements[numero] -= l.Quantite;
         p.lignes.push_back(l);
     }
     return std::nullopt;
@@ -414,16 +423,18 @@ Resultat ecrireArticles(Contexte& ctx, Preparation& p)
 
 Resultat ecrireLignes(Contexte& ctx, SaisieFacture& s, const Preparation& p)
 {
-    if (Resultat r = OuvrirFichier(ctx, Fic_LignesFactures)) return r;
+    const int fichier = FichierLignes(s.genre);
+    if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
+    int32_t& nombre = s.genre == GenrePiece::Commande ? ctx.NombreLignesCommandes : ctx.NombreLignesFactures;
     const PlageLignes plage = AllouerLignesPiece(s.entete.PremiereLigne, s.entete.DerniereLigne,
-                                                 int32_t(p.lignes.size()), ctx.NombreLignesFactures);
+                                                 int32_t(p.lignes.size()), nombre);
     s.entete.PremiereLigne = plage.premiere;
     s.entete.DerniereLigne = plage.derniere;
     for (const Enr_LignePieceVente& l : p.lignes) {
         ++s.entete.DerniereLigne;
-        if (Resultat r = ctx.fichier(Fic_LignesFactures).ecrire(s.entete.DerniereLigne, l)) return r;
+        if (Resultat r = ctx.fichier(fichier).ecrire(s.entete.DerniereLigne, l)) return r;
     }
-    FermerFichier(ctx, Fic_LignesFactures);
+    FermerFichier(ctx, fichier);
     return std::nullopt;
 }
 
@@ -449,7 +460,9 @@ Resultat ecrireClient(Contexte& ctx, SaisieFacture& s, FactureEnregistree& res)
         c.HorsListes = stocke.HorsListes;
         c.DateNaissance = stocke.DateNaissance;
     }
-    c.Solde = ArrondirCentimes(c.Solde - s.totalAvantModification + s.entete.TotalTTC);
+    // An order leaves the balance as it is: only its transfer into an invoice moves it.
+    if (s.genre == GenrePiece::Facture)
+        c.Solde = ArrondirCentimes(c.Solde - s.totalAvantModification + s.entete.TotalTTC);
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
     Resultat r = ctx.fichier(Fic_Clients).ecrire(s.entete.Client, c);
     FermerFichier(ctx, Fic_Clients);
@@ -459,17 +472,19 @@ Resultat ecrireClient(Contexte& ctx, SaisieFacture& s, FactureEnregistree& res)
 
 Resultat ecrireEntete(Contexte& ctx, SaisieFacture& s)
 {
-    if (Resultat r = OuvrirFichier(ctx, Fic_Factures)) return r;
-    Resultat r = ctx.fichier(Fic_Factures).ecrire(s.numero, s.entete);
-    FermerFichier(ctx, Fic_Factures);
-    if (!r && s.numero > ctx.NombreFactures) ctx.NombreFactures = s.numero;
+    const int fichier = FichierEntetes(s.genre);
+    if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
+    Resultat r = ctx.fichier(fichier).ecrire(s.numero, s.entete);
+    FermerFichier(ctx, fichier);
+    int16_t& nombre = s.genre == GenrePiece::Commande ? ctx.NombreCommandes : ctx.NombreFactures;
+    if (!r && s.numero > nombre) nombre = s.numero;
     return r;
 }
 
 // The counts of the sales files as they were, put back when the writes are abandoned.
 struct ComptesVentes {
-    int16_t articles, clients, factures;
-    int32_t lignes;
+    int16_t articles, clients, factures, commandes;
+    int32_t lignes, lignesCommandes;
 };
 
 } // namespace
@@ -477,6 +492,18 @@ struct ComptesVentes {
 std::string TypeFactureParDefaut(const Contexte& ctx)
 {
     return coupe(joindre({"FACTURE ", ctx.DossierCommercialCourant.Code}), 22);
+}
+
+std::string TypeCommandeParDefaut(const Contexte& ctx)
+{
+    return coupe(joindre({"COMMANDE ", ctx.DossierCommercialCourant.Code}), 22);
+}
+
+int FichierEntetes(GenrePiece genre) { return genre == GenrePiece::Commande ? Fic_Commandes : Fic_Factures; }
+int FichierLignes(GenrePiece genre) { return genre == GenrePiece::Commande ? Fic_LignesCommandes : Fic_LignesFactures; }
+int16_t NombrePieces(const Contexte& ctx, GenrePiece genre)
+{
+    return genre == GenrePiece::Commande ? ctx.NombreCommandes : ctx.NombreFactures;
 }
 
 std::string PieceFacture(int numero) { return joindre({"F", std::to_string(numero)}); }
@@ -487,10 +514,11 @@ std::string LibelleEcritureFacture(const Contexte& ctx, const std::string& typeP
     return joindre({debutUtf8(debut, 24), "-", std::to_string(numero)});
 }
 
-void NouvelleFacture(const Contexte& ctx, SaisieFacture& s, const std::string& dateProposee)
+void NouvelleFacture(const Contexte& ctx, SaisieFacture& s, const std::string& dateProposee, GenrePiece genre)
 {
     const Enr_DossierCommercial& d = ctx.DossierCommercialCourant;
     s = SaisieFacture{};
+    s.genre = genre;
     s.dateFacturation = dateProposee;
     s.echeance = dateProposee;
     s.compteGClient = NumeroCompteCourt(NumeroCompteG(ctx, d.CompteClients));
@@ -499,11 +527,13 @@ void NouvelleFacture(const Contexte& ctx, SaisieFacture& s, const std::string& d
     if (d.JournalVentes > 0 && d.JournalVentes <= kMaxJournaux)
         s.journal = droiteSansBlancs(ctx.TableJournaux[std::size_t(d.JournalVentes)].Code);
     s.typeClient = droiteSansBlancs(d.TypeClientDefaut);
-    s.typePiece = droiteSansBlancs(d.TypeFactureDefaut);
+    const bool commande = genre == GenrePiece::Commande;
+    s.typePiece = droiteSansBlancs(commande ? d.TypeCommandeDefaut : d.TypeFactureDefaut);
     s.modeReglement = droiteSansBlancs(d.ModesReglement[0].Libelle);
-    s.numero = int16_t(ctx.NombreFactures + 1);
-    s.entete.PremiereLigne = ctx.NombreLignesFactures + 1;
-    s.entete.DerniereLigne = ctx.NombreLignesFactures;
+    s.numero = int16_t(NombrePieces(ctx, genre) + 1);
+    const int32_t lignes = commande ? ctx.NombreLignesCommandes : ctx.NombreLignesFactures;
+    s.entete.PremiereLigne = lignes + 1;
+    s.entete.DerniereLigne = lignes;
     s.entete.Regle = 0.0;
     s.totalAvantModification = 0.0;
     s.numeroEcriture = 0;
@@ -547,6 +577,7 @@ void AfficherClientFacture(const Contexte& ctx, SaisieFacture& s, const Enr_Clie
 
 double SoldeAvantFacture(const SaisieFacture& s)
 {
+    if (s.genre == GenrePiece::Commande) return ArrondirCentimes(s.client.Solde + s.entete.Regle);
     return ArrondirCentimes(s.client.Solde - s.totalAvantModification + s.entete.Regle);
 }
 
@@ -629,8 +660,14 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
     if (std::optional<RefusFacture> r = verifierEnteteEtLignes(ctx, s, questions, recherches)) return r;
 
     // Everything the writes need, and every refusal, before the first write.
-    if (s.numero < 1 || int(s.numero) > kLimite16 || s.numero > ctx.NombreFactures + 1)
-        return refusErreur(Erreur{kMsgFichierPlein, {CheminFichier(ctx, Fic_Factures).filename().string(), "32767"}, {}});
+    const bool commande = s.genre == GenrePiece::Commande;
+    const bool nouvelle = s.numero > NombrePieces(ctx, s.genre);
+    // A new order without lines would be an empty header: refused before the
+    // customer or anything else is written.
+    if (commande && nouvelle && s.lignes.empty()) return refus(kMsgCommandeSansLigne, 1, ChampFacture::Aucun);
+    if (s.numero < 1 || int(s.numero) > kLimite16 || s.numero > NombrePieces(ctx, s.genre) + 1)
+        return refusErreur(
+            Erreur{kMsgFichierPlein, {CheminFichier(ctx, FichierEntetes(s.genre)).filename().string(), "32767"}, {}});
     if (s.entete.Client == 0 && ctx.NombreClients >= kLimite16)
         return refusErreur(Erreur{kMsgFichierPlein, {CheminFichier(ctx, Fic_Clients).filename().string(), "32767"}, {}});
     Preparation p;
@@ -644,12 +681,16 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
     entete.Libelle = LibelleEcritureFacture(ctx, s.entete.TypePiece, s.numero);
     entete.Valide = "0";
     EcritureFacture ecriture;
-    if (Resultat r = ConstruireEcritureFacture(ctx, s.entete, p.lignes, entete.Libelle, ecriture)) return refusErreur(*r);
-    const int ancienne = s.numeroEcriture ? std::max(0, entete.DerniereLigne - entete.PremiereLigne + 1) : 0;
-    const int ajoutees = int(ecriture.lignes.size()) > ancienne ? int(ecriture.lignes.size()) : 0;
-    if (Resultat r = VerifierCapaciteExercice(ctx, s.numeroEcriture ? 0 : 1, ajoutees)) return refusErreur(*r);
+    if (!commande) {
+        if (Resultat r = ConstruireEcritureFacture(ctx, s.entete, p.lignes, entete.Libelle, ecriture))
+            return refusErreur(*r);
+        const int ancienne = s.numeroEcriture ? std::max(0, entete.DerniereLigne - entete.PremiereLigne + 1) : 0;
+        const int ajoutees = int(ecriture.lignes.size()) > ancienne ? int(ecriture.lignes.size()) : 0;
+        if (Resultat r = VerifierCapaciteExercice(ctx, s.numeroEcriture ? 0 : 1, ajoutees)) return refusErreur(*r);
+    }
 
-    const ComptesVentes avant{ctx.NombreArticles, ctx.NombreClients, ctx.NombreFactures, ctx.NombreLignesFactures};
+    const ComptesVentes avant{ctx.NombreArticles, ctx.NombreClients,        ctx.NombreFactures,
+                              ctx.NombreCommandes, ctx.NombreLignesFactures, ctx.NombreLignesCommandes};
     const Enr_PieceVente enteteAvant = s.entete;
     const Enr_Client clientAvant = s.client;
     Resultat r;
@@ -662,7 +703,7 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         EcriturePassee passee;
         r = ecrireArticles(ctx, p);
         if (!r) r = ecrireLignes(ctx, s, p);
-        if (!r) r = PasserEcriture(ctx, a, TriIndex::Differe, &passee);
+        if (!r && !commande) r = PasserEcriture(ctx, a, TriIndex::Differe, &passee);
         if (!r) r = ecrireClient(ctx, s, res);
         if (!r) r = ecrireEntete(ctx, s);
         if (!r) r = garde.valider();
@@ -673,14 +714,17 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         ctx.NombreArticles = avant.articles;
         ctx.NombreClients = avant.clients;
         ctx.NombreFactures = avant.factures;
+        ctx.NombreCommandes = avant.commandes;
         ctx.NombreLignesFactures = avant.lignes;
+        ctx.NombreLignesCommandes = avant.lignesCommandes;
         s.entete = enteteAvant;
         s.client = clientAvant;
         res = FactureEnregistree{};
         return refusErreur(*r);
     }
     // The counts follow the records written (as reopening the files would give).
-    ctx.NombreLignesFactures = std::max<int32_t>(ctx.NombreLignesFactures, s.entete.DerniereLigne);
+    int32_t& lignes = commande ? ctx.NombreLignesCommandes : ctx.NombreLignesFactures;
+    lignes = std::max<int32_t>(lignes, s.entete.DerniereLigne);
     if (res.nouveauClient) (void)DonnerNomNoteNouveau(ctx, s.client.Code);
     res.numero = s.numero;
     res.total = s.entete.TotalTTC;

@@ -45,9 +45,21 @@ inline constexpr int kHp2FacturePdfAbsent = 852;
 
 // The document type proposed when none is typed.
 [[nodiscard]] std::string TypeFactureParDefaut(const Contexte& ctx);
+[[nodiscard]] std::string TypeCommandeParDefaut(const Contexte& ctx);
+
+// The two kinds of sales documents the window keys in. An order has the
+// layout of an invoice in its own files (40 headers, 41 lines); its save
+// posts no entry and moves neither stock nor the customer's balance.
+enum class GenrePiece { Facture, Commande };
+// HP1: a new order without any line is not saved.
+inline constexpr int kMsgCommandeSansLigne = 104;
+[[nodiscard]] int FichierEntetes(GenrePiece genre);   // 34 or 40
+[[nodiscard]] int FichierLignes(GenrePiece genre);    // 35 or 41
+[[nodiscard]] int16_t NombrePieces(const Contexte& ctx, GenrePiece genre);
 
 // What the window shows and holds for one invoice.
 struct SaisieFacture {
+    GenrePiece genre = GenrePiece::Facture;
     int16_t numero = 0;                  // NombreFactures + 1 for a new, duplicated or reversed one
     Enr_PieceVente entete;               // working header: the range as stored, Regle, resolved accounts
     Enr_Client client;                   // the customer as read (balance, bank, birth date kept)
@@ -69,14 +81,16 @@ struct SaisieFacture {
     std::vector<LigneFacture> lignes;
 };
 
-// A new invoice: number, empty ranges after the files' current counts,
-// the commercial dossier's customer account, sector, journal and types.
-void NouvelleFacture(const Contexte& ctx, SaisieFacture& s, const std::string& dateProposee);
+// A new invoice or order: number, empty ranges after the files' current
+// counts, the commercial dossier's customer account, sector, journal and types.
+void NouvelleFacture(const Contexte& ctx, SaisieFacture& s, const std::string& dateProposee,
+                     GenrePiece genre = GenrePiece::Facture);
 // The customer's fields into the window's (AfficherClient); the delivery
 // block is emptied when it repeats the billing block.
 void AfficherClientFacture(const Contexte& ctx, SaisieFacture& s, const Enr_Client& client);
 // The customer balance shown beside an invoice: its balance without this
-// invoice's stored total, plus what was paid on it.
+// invoice's stored total, plus what was paid on it. Beside an order (whose
+// total never reached the balance): the balance plus the order's deposits.
 [[nodiscard]] double SoldeAvantFacture(const SaisieFacture& s);
 
 // Where a refused check sends the user.
@@ -128,7 +142,11 @@ struct EcritureFacture {
 [[nodiscard]] std::string PieceFacture(int numero);
 [[nodiscard]] std::string LibelleEcritureFacture(const Contexte& ctx, const std::string& typePiece, int numero);
 
-// The save of the invoice the window holds. On a refusal nothing is written
+// The save of the invoice or order the window holds. An order is saved
+// without the fiscal-year test of its date and without a due date (its
+// Echeance holds the date proposed by the window, never an "F" mark); a new
+// order without lines is refused (104) before anything is written. On a
+// refusal nothing is written
 // and `saisie` keeps what the checks reformatted (dates put as dd/mm/yy,
 // swapped quality dates, the default customer and document types).
 [[nodiscard]] std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& saisie,

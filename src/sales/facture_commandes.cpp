@@ -11,29 +11,34 @@
 
 #include <string>
 
-Resultat NumeroFactureSaisi(const Contexte& ctx, std::string& texte, int16_t& numero)
+Resultat NumeroFactureSaisi(const Contexte& ctx, std::string& texte, int16_t& numero, GenrePiece genre)
 {
     numero = 0;
     if (ctx.SaisieEnCours != 0) return Erreur{kMsgFactureSaisieEnCours, {}, {}};
     if (!EstNumerique(texte)) return Erreur{kMsgFactureNumeroNonNumerique, {}, {}};
     const int64_t n = ValeurEntiere(texte);
     texte = std::to_string(n);
-    if (n < 1 || n > ctx.NombreFactures) return Erreur{kMsgFactureNumeroInconnu, {std::to_string(ctx.NombreFactures)}, {}};
+    const int16_t nombre = NombrePieces(ctx, genre);
+    if (n < 1 || n > nombre)
+        return Erreur{genre == GenrePiece::Commande ? kMsgCommandeNumeroInconnu : kMsgFactureNumeroInconnu,
+                      {std::to_string(nombre)}, {}};
     numero = int16_t(n);
     return std::nullopt;
 }
 
-Resultat ChargerFacture(Contexte& ctx, int16_t numero, SaisieFacture& s)
+Resultat ChargerFacture(Contexte& ctx, int16_t numero, SaisieFacture& s, GenrePiece genre)
 {
     Enr_PieceVente e;
     std::vector<Enr_LignePieceVente> lignes;
-    if (Resultat r = LirePieceVente(ctx, Fic_Factures, Fic_LignesFactures, numero, e, lignes)) return r;
+    if (Resultat r = LirePieceVente(ctx, FichierEntetes(genre), FichierLignes(genre), numero, e, lignes)) return r;
     Enr_Client client;
     if (e.Client > 0)
         if (Resultat r = LireClient(ctx, e.Client, client)) return r;
     s = SaisieFacture{};
+    s.genre = genre;
     s.numero = numero;
-    s.totalAvantModification = e.TotalTTC;
+    // An order's total never reached the customer's balance.
+    s.totalAvantModification = genre == GenrePiece::Commande ? 0.0 : e.TotalTTC;
     s.entete = e;
     AfficherClientFacture(ctx, s, client);
     s.entete = e;

@@ -23,6 +23,7 @@
 #include "sales/facture_commandes.h"
 #include "sales/facture_recherche.h"
 #include "sales/piece_vente.h"
+#include "sales/transfert_commandes.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
@@ -57,6 +58,7 @@ std::string s(const QString& t) { return t.toStdString(); }
 const QString kFondInfo = QStringLiteral("background-color: rgb(255, 233, 186)");
 const QColor kCouleurCode(255, 233, 186);
 constexpr int kMinLargeur = 9990, kMinHauteur = 6120;
+constexpr int kMinLargeurCommande = 9630;
 constexpr int kMinColonnes[kNombreColonnesFacture] = {1500, 1500, 700, 700, 900, 900, 600, 600, 900, 700};
 
 QComboBox* combo(QWidget* parent, const char* nom, int longueur, bool majuscules)
@@ -95,18 +97,23 @@ std::string texteCombo(const QComboBox* c) { return s(c->currentText()); }
 
 } // namespace
 
-GestionFactures::GestionFactures(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+GestionFactures::GestionFactures(Contexte& ctx, QWidget* parent, GenrePiece genre)
+    : QWidget(parent), m_ctx(ctx), m_genre(genre)
 {
-    setObjectName(QStringLiteral("GestionFactures"));
-    setWindowTitle(QStringLiteral("Gestion des factures - Dossier ") + q(ctx.DossierCommercialCourant.Code));
+    const bool commande = genre == GenrePiece::Commande;
+    setObjectName(commande ? QStringLiteral("GestionCommandes") : QStringLiteral("GestionFactures"));
+    setWindowTitle((commande ? QStringLiteral("Gestion des commandes - Dossier ") : QStringLiteral("Gestion des factures - Dossier "))
+                   + q(ctx.DossierCommercialCourant.Code));
     m_dateProposee = ctx.DateDuJour.empty() ? DateAujourdhui() : ctx.DateDuJour;
     m_modele = ModeleNouvelleLigne(ctx);
+    m_saisie.genre = genre;
     construire();
+    if (commande) adapterACommande();
     RemplirListesPiece();
     TailleFenetre taille;
     taille.largeurZone = true;
     taille.hauteurZone = true;
-    taille.largeurMin = kMinLargeur;
+    taille.largeurMin = commande ? kMinLargeurCommande : kMinLargeur;
     taille.hauteurMin = kMinHauteur;
     DefinirTailleFenetre(this, taille);
     DefinirBoutonAnnuler(this, Quitter);
@@ -369,6 +376,45 @@ QWidget* GestionFactures::construireOngletClient()
     return page;
 }
 
+// The order window: its own names and captions, no due date, no credit
+// note, no duplication.
+void GestionFactures::adapterACommande()
+{
+    NumeroFacture->setObjectName(QStringLiteral("NumeroCommande"));
+    AjouterFacture->setObjectName(QStringLiteral("AjouterCommande"));
+    DateFacturation->setObjectName(QStringLiteral("DateCommande"));
+    TotalFacture->setObjectName(QStringLiteral("TotalCommande"));
+    MasseFacture->setObjectName(QStringLiteral("MasseCommande"));
+    SoldeAvantFacture->setObjectName(QStringLiteral("SoldeAvantCommande"));
+    const std::pair<const char*, const char*> textes[] = {
+        {"Date facturation", "Date"},
+        {"Mode règlt", "Règlement"},
+        {"Type facture", "Type commande"},
+        {"Total facture", "Total commande"},
+        {"Solde client sans cette facture", "Solde client sans les acomptes sur cette commande"},
+    };
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->buddy() == EcheanceReglement) l->hide();
+        for (const auto& [avant, apres] : textes)
+            if (l->text() == QString::fromUtf8(avant)) {
+                l->setText(QString::fromUtf8(apres));
+                l->setAccessibleName(QString::fromUtf8(apres));
+                if (l->text() == QStringLiteral("Total commande")) l->setObjectName(QStringLiteral("Etiq_TotalCommande"));
+            }
+    }
+    DateFacturation->setAccessibleName(QStringLiteral("Date"));
+    ModeReglement->setAccessibleName(QStringLiteral("Règlement"));
+    LeTypePiece->setAccessibleName(QStringLiteral("Type commande"));
+    TotalFacture->setAccessibleName(QStringLiteral("Total commande"));
+    SoldeAvantFacture->setAccessibleName(QStringLiteral("Solde client sans les acomptes sur cette commande"));
+    EcheanceReglement->hide();
+    Dupliquer->hide();
+    Contrepasser->hide();
+    Onglet->setTabText(1, QStringLiteral("Comman&de"));
+    Onglet->setAccessibleName(QStringLiteral("Client et commande"));
+    ListeLignes->setAccessibleName(QStringLiteral("Lignes de la commande"));
+}
+
 QWidget* GestionFactures::construireOngletFacture()
 {
     auto* page = new QWidget(this);
@@ -521,7 +567,7 @@ void GestionFactures::RemplirListesPiece()
             if (!droiteSansBlancs(e).empty()) c->addItem(q(droiteSansBlancs(e)));
     };
     liste(LeTypeClient, Fic_TypesClients);
-    liste(LeTypePiece, Fic_TypesFactures);
+    liste(LeTypePiece, m_genre == GenrePiece::Commande ? Fic_TypesCommandes : Fic_TypesFactures);
     liste(Qualite, Fic_Qualites);
 }
 
@@ -549,6 +595,8 @@ void GestionFactures::ReinitialiserFenetre()
     Modifier->setEnabled(true);
     Quitter->setEnabled(true);
     for (QPushButton* b : {AjouterFacture, Contrepasser, Dupliquer}) b->setEnabled(ouvert);
+    // Orders are added whatever the state of the fiscal year.
+    if (m_genre == GenrePiece::Commande) AjouterFacture->setEnabled(true);
     Valider->setDefault(false);
     if (m_enSaisie) {
         TerminerSaisie(m_ctx, kSaisieDocument);
@@ -560,7 +608,7 @@ void GestionFactures::PasserEnSaisie()
 {
     DebuterSaisie(m_ctx, kSaisieDocument);
     m_enSaisie = true;
-    const bool nouvelle = m_saisie.numero == m_ctx.NombreFactures + 1;
+    const bool nouvelle = m_saisie.numero == NombrePieces(m_ctx, m_genre) + 1;
     const bool sansLigne = ListeLignes->NombreLignes() == 0;
     for (QWidget* w : Onglet->findChildren<QWidget*>()) w->setEnabled(true);
     for (QWidget* w : std::initializer_list<QWidget*>{CompteGClient, LeSecteur, InterroCompteGClient, InterroSecteur})
@@ -638,6 +686,7 @@ std::vector<LigneFacture> GestionFactures::lignesGrille() const
 SaisieFacture GestionFactures::LireSaisie() const
 {
     SaisieFacture f = m_saisie;
+    f.genre = m_genre;
     f.codeClient = s(CodeClient->currentText());
     f.typeClient = texteCombo(LeTypeClient);
     f.categorie = CategorieClient->currentIndex();
@@ -665,7 +714,8 @@ SaisieFacture GestionFactures::LireSaisie() const
     f.dateFin = s(DateFin->text());
     f.typePiece = texteCombo(LeTypePiece);
     f.dateFacturation = s(DateFacturation->text());
-    f.echeance = s(EcheanceReglement->text());
+    // An order keeps in its due-date field the date proposed for new orders.
+    f.echeance = m_genre == GenrePiece::Commande ? m_dateProposee : s(EcheanceReglement->text());
     f.modeReglement = texteCombo(ModeReglement);
     f.lignes = lignesGrille();
     return f;
@@ -864,7 +914,7 @@ void GestionFactures::etoileArticle()
 void GestionFactures::DimensionnerColonnesLignes()
 {
     const double w = TwipsDePixels(ListeLignes->viewport()->width());
-    const double b = std::max(1.0, w / 9615.0);
+    const double b = std::max(1.0, w / (m_genre == GenrePiece::Commande ? 9645.0 : 9615.0));
     const double largeurs[kNombreColonnesFacture] = {1500 * b, w - 7500 * b - 350, 700 * b, 700 * b, 900 * b,
                                                       900 * b,  600 * b,           600 * b, 900 * b, 700 * b};
     for (int c = 1; c <= kNombreColonnesFacture; ++c)
@@ -980,7 +1030,7 @@ void GestionFactures::clicSupprimer()
     Inserer->setEnabled(false);
     Supprimer->setEnabled(false);
     CategorieClient->setEnabled(true);
-    const bool nouvelle = m_saisie.numero == m_ctx.NombreFactures + 1;
+    const bool nouvelle = m_saisie.numero == NombrePieces(m_ctx, m_genre) + 1;
     CodeClient->setEnabled(nouvelle);
     InterroClient->setEnabled(nouvelle);
     CalculerTotalPiece();
@@ -1027,7 +1077,7 @@ void GestionFactures::clicAjouterFacture()
     ReinitialiserFenetre();
     SupprimerNoteNouveau(m_ctx);
     SaisieFacture f;
-    NouvelleFacture(m_ctx, f, m_dateProposee);
+    NouvelleFacture(m_ctx, f, m_dateProposee, m_genre);
     AfficherSaisie(f);
     NumeroFacture->setText(QString::number(f.numero));
     PasserEnSaisie();
@@ -1038,17 +1088,26 @@ bool GestionFactures::commencerCommande(SaisieFacture& f)
 {
     std::string texte = s(NumeroFacture->text());
     int16_t numero = 0;
-    const Resultat r = NumeroFactureSaisi(m_ctx, texte, numero);
+    const Resultat r = NumeroFactureSaisi(m_ctx, texte, numero, m_genre);
     NumeroFacture->setText(q(texte));
     if (r) {
         AfficherErreur(this, m_ctx, *r);
         NumeroFacture->setFocus();
         return false;
     }
-    if (!appelerNoyau(this, m_ctx, [&] { return ChargerFacture(m_ctx, numero, f); })) {
+    if (!appelerNoyau(this, m_ctx, [&] { return ChargerFacture(m_ctx, numero, f, m_genre); })) {
         NumeroFacture->setFocus();
         return false;
     }
+    // A transferred or deleted order is neither shown nor modified.
+    if (m_genre == GenrePiece::Commande)
+        if (const Resultat fermee = VerifierCommandeOuverte(numero, f.entete)) {
+            AfficherBoiteMessage(this, TexteMessageQ(m_ctx, fermee->message - kDebutMessagesHP2, q(fermee->mots[0]),
+                                                     q(fermee->mots[1])),
+                                 48, QString());
+            NumeroFacture->setFocus();
+            return false;
+        }
     AfficherSaisie(f);
     Enr_Client c;
     if (f.entete.Client) (void)LireClient(m_ctx, f.entete.Client, c);
@@ -1064,6 +1123,10 @@ void GestionFactures::clicModifier()
     Modifier->setFocus();
     SaisieFacture f;
     if (!commencerCommande(f)) return;
+    if (m_genre == GenrePiece::Commande) {   // an order has no entry to test
+        PasserEnSaisie();
+        return;
+    }
     bool sansEcriture = false;
     const Resultat r = PreparerModification(m_ctx, f, sansEcriture);
     if (r) {
@@ -1124,7 +1187,9 @@ void GestionFactures::clicValider()
 {
     Valider->setFocus();
     MasquerEditeursLigne();
+    if (m_genre == GenrePiece::Commande) ViderListesCommandes();
     SaisieFacture f = LireSaisie();
+    const bool nouvelle = f.numero == NombrePieces(m_ctx, m_genre) + 1;
     QuestionsFacture questions;
     questions.creerArticle = [this](const std::string& code) {
         return question(kHp2FactureArticleInconnu, TexteMessageQ(m_ctx, kHp2FactureArticleInconnu, q(code)), false);
@@ -1167,7 +1232,63 @@ void GestionFactures::clicValider()
         if (cible) cible->setFocus();
         return;
     }
-    apresEnregistrement(r);
+    if (m_genre == GenrePiece::Commande) apresEnregistrementCommande(r, nouvelle);
+    else apresEnregistrement(r);
+}
+
+void GestionFactures::apresEnregistrementCommande(const FactureEnregistree& r, bool nouvelle)
+{
+    if (nouvelle) m_dateProposee = r.date;   // the next new order is proposed the same date
+    if (r.nouveauClient) CodeClient->addItem(q(droiteSansBlancs(m_saisie.codeClient)));
+    const QString numero = QString::number(r.numero);
+
+    // Deposit offer, while something is left to pay.
+    Enr_PieceVente entete;
+    std::vector<Enr_LignePieceVente> lignes;
+    (void)LirePieceVente(m_ctx, Fic_Commandes, Fic_LignesCommandes, r.numero, entete, lignes);
+    if (std::fabs(entete.TotalTTC - entete.Regle) >= 0.01 && fenetreDisponible(NomFenetre::GestionAcomptes)
+        && question(133, TexteMessageQ(m_ctx, 133, numero), false)) {
+        m_ctx.NumeroAOuvrir = r.numero;
+        m_ctx.CommandeFeuille = "<A>";
+        const int32_t saisie = m_ctx.SaisieEnCours;
+        m_ctx.SaisieEnCours = 0;
+        try {
+            ouvrirFenetre(NomFenetre::GestionAcomptes, DemandeFenetre{m_ctx, this});
+        } catch (...) {
+        }
+        m_ctx.SaisieEnCours = saisie;
+        if (!LirePieceVente(m_ctx, Fic_Commandes, Fic_LignesCommandes, r.numero, entete, lignes))
+            Regle->setText(q(TexteMontantDevise(m_ctx, entete.Regle, "#,###,##0.00")));
+    }
+
+    // Copies, else a PDF, when the sales document printing is installed.
+    if (ProcedureDe(QStringLiteral("ImprimerPieceVente"))) {
+        bool oui = question(132, TexteMessageQ(m_ctx, 132, numero), true);
+        int copies = 0;
+        while (oui) {
+            imprimerPiece(r.numero, false);
+            ++copies;
+            oui = question(134, TexteMessageQ(m_ctx, 134, numero), copies == 1);
+        }
+        if (copies == 0 && question(135, TexteMessageQ(m_ctx, 135, numero), true)) imprimerPiece(r.numero, true);
+    }
+    for (QComboBox* c : {LeTypeClient, LeTypePiece, Qualite}) ajouterALaListe(c);
+    ReinitialiserFenetre();
+    NumeroFacture->setText(numero);
+    NumeroFacture->setFocus();
+}
+
+// The one place where the order window prints: it hands the order's number
+// and files to the sales document printing ("ImprimerPieceVente"), which
+// prints a copy or writes the PDF and opens it. Without that procedure
+// nothing happens.
+void GestionFactures::imprimerPiece(int16_t numero, bool pdfSeul)
+{
+    const ProcedureFenetre* imprimer = ProcedureDe(QStringLiteral("ImprimerPieceVente"));
+    if (!imprimer) return;
+    (*imprimer)(m_ctx, this, {{QStringLiteral("Numero"), int(numero)}, {QStringLiteral("FichierEntetes"), FichierEntetes(m_genre)},
+                              {QStringLiteral("FichierLignes"), FichierLignes(m_genre)}, {QStringLiteral("PDFSeulement"), pdfSeul},
+                              {QStringLiteral("Sauvegarder"), false}});
 }
 
 void GestionFactures::apresEnregistrement(const FactureEnregistree& r)
@@ -1227,7 +1348,11 @@ void GestionFactures::activer()
             const std::string balise = m_ctx.CommandeFeuille;
             m_ctx.NumeroAOuvrir = 0;
             m_ctx.CommandeFeuille.clear();
-            QPushButton* b = balise == "<M>" ? Modifier : balise == "<C>" ? Contrepasser : balise == "<D>" ? Dupliquer : nullptr;
+            QPushButton* b = m_genre == GenrePiece::Commande ? Modifier
+                             : balise == "<M>"               ? Modifier
+                             : balise == "<C>"               ? Contrepasser
+                             : balise == "<D>"               ? Dupliquer
+                                                             : nullptr;
             if (b && b->isEnabled()) b->click();
         }
         m_ctx.NumeroAOuvrir = 0;
@@ -1248,6 +1373,7 @@ void GestionFactures::activer()
 
 void GestionFactures::desactiver()
 {
+    if (m_genre == GenrePiece::Commande) return;   // orders have no entries to index
     appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexARetrier, kModeRetrier); });
 }
 
@@ -1295,7 +1421,7 @@ void GestionFactures::closeEvent(QCloseEvent* e)
         appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, fichier, elements); });
     };
     ecrire(LeTypeClient, Fic_TypesClients);
-    ecrire(LeTypePiece, Fic_TypesFactures);
+    ecrire(LeTypePiece, m_genre == GenrePiece::Commande ? Fic_TypesCommandes : Fic_TypesFactures);
     ecrire(Qualite, Fic_Qualites);
     desactiver();
     e->accept();

@@ -1,4 +1,6 @@
-// GestionFactures: the invoice window. One invoice at a time: the number and
+// GestionFactures: the invoice window, and the order window GestionCommandes
+// (the same window on the order files, without due date, credit note or
+// duplication, and without entry or stock). One invoice at a time: the number and
 // its commands at the top, the customer code and the totals, a tab of the
 // customer's data and a tab of the invoice's data with its line grid and the
 // line editors laid over the current row, Valider and Abandonner below. The
@@ -28,7 +30,7 @@ struct Contexte;
 class GestionFactures : public QWidget {
     Q_OBJECT
 public:
-    explicit GestionFactures(Contexte& ctx, QWidget* parent = nullptr);
+    explicit GestionFactures(Contexte& ctx, QWidget* parent = nullptr, GenrePiece genre = GenrePiece::Facture);
     ~GestionFactures() override;
 
     // Yes/No questions (HP2 number, its text) and messages go through here,
@@ -36,6 +38,7 @@ public:
     std::function<bool(int numero, const QString& texte, bool ouiParDefaut)> questionner;
 
     [[nodiscard]] bool enSaisie() const { return m_enSaisie; }
+    [[nodiscard]] GenrePiece genre() const { return m_genre; }
     // Reads the hand-over values (NumeroAOuvrir, CommandeFeuille) as an activation does.
     void activer();
 
@@ -99,6 +102,11 @@ protected:
 
 private:
     void construire();
+    void adapterACommande();
+    // Prints document `numero` once, or writes its PDF, through the sales
+    // document printing when it is installed; does nothing otherwise.
+    void imprimerPiece(int16_t numero, bool pdfSeul);
+    void apresEnregistrementCommande(const FactureEnregistree& r, bool nouvelle);
     QWidget* construireOngletClient();
     QWidget* construireOngletFacture();
     void construireEditeurs();
@@ -131,6 +139,7 @@ private:
     [[nodiscard]] std::vector<LigneFacture> lignesGrille() const;
 
     Contexte& m_ctx;
+    GenrePiece m_genre = GenrePiece::Facture;
     SaisieFacture m_saisie;
     bool m_enSaisie = false;
     bool m_calculSuspendu = false;

@@ -16,6 +16,7 @@
 #include "association/ui/fenetres_association.h"
 #include "sales/ui/fenetres_factures.h"
 #include "sales/ui/voir_pieces.h"
+#include "sales/ui/transfert_commandes.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -58,6 +59,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresAssociation();
     enregistrerFenetresFactures();
     enregistrerFenetresImpressionVentes();
+    enregistrerFenetresCommandes();
 }
 
 int executerTarvo(int argc, char* argv[])
