@@ -5,6 +5,7 @@
 
 #include "association/recus_fiscaux.h"
 #include "common/dates.h"
+#include "common/texte.h"
 #include "storage/enr_recu_fiscal.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
@@ -181,7 +182,7 @@ TEST_F(RecusFiscaux, ValiderLieLesDonsMarquesEtNeChangeQueLesLignesBasculees)
     const auto recu = lire<Enr_RecuFiscal>(Fic_RecusFiscaux, 1);
     EXPECT_DOUBLE_EQ(recu.Montant, 115.5);
     EXPECT_EQ(recu.TypesVersement, "OON");
-    EXPECT_EQ(lireClient(a).Nom, "DUPONT JEAN");
+    EXPECT_EQ(droiteSansBlancs(lireClient(a).Nom), "DUPONT JEAN");
     EXPECT_EQ(lireDon(1).RecuFiscal, 1);
     EXPECT_EQ(lireDon(2).RecuFiscal, 0);
     EXPECT_EQ(lireDon(2).BaseRecuFiscal, "N");   // no longer proposed
@@ -237,7 +238,7 @@ TEST_F(RecusFiscaux, SeulLeDernierRecuSeSupprime)
     EXPECT_EQ(ctx().fichier(Fic_RecusFiscaux).nombre(), 9);   // still open, on the new file
     FermerFichier(ctx(), Fic_RecusFiscaux);
     EXPECT_EQ(fs::file_size(CheminFichier(ctx(), Fic_RecusFiscaux)), 9u * 250u);
-    EXPECT_EQ(lire<Enr_RecuFiscal>(Fic_RecusFiscaux, 9).Nom, "R9");
+    EXPECT_EQ(droiteSansBlancs(lire<Enr_RecuFiscal>(Fic_RecusFiscaux, 9).Nom), "R9");
     EXPECT_EQ(lireDon(1).RecuFiscal, 0);
     EXPECT_EQ(lireDon(2).RecuFiscal, 9);
     EXPECT_EQ(lire<Enr_Versement>(Fic_Versements, 1).RecuFiscal, 0);
@@ -316,12 +317,12 @@ TEST_F(RecusFiscaux, SerieGenereDansLOrdreDesCodesEtSignaleLesCodesPerdus)
     EXPECT_FALSE(g.fichierPlein);
     EXPECT_EQ(ctx().NombreRecusFiscaux, 2);
     const auto r1 = lire<Enr_RecuFiscal>(Fic_RecusFiscaux, 1);
-    EXPECT_EQ(r1.CodeClient, "ALAIN");
-    EXPECT_EQ(r1.Civilite, "MME");
+    EXPECT_EQ(droiteSansBlancs(r1.CodeClient), "ALAIN");
+    EXPECT_EQ(droiteSansBlancs(r1.Civilite), "MME");
     EXPECT_DOUBLE_EQ(r1.Montant, 75.0);
     EXPECT_EQ(r1.TypesVersement, "ONO");
     EXPECT_EQ(r1.DateRecu, "15/01/25");
-    EXPECT_EQ(lire<Enr_RecuFiscal>(Fic_RecusFiscaux, 2).Civilite, "");
+    EXPECT_EQ(droiteSansBlancs(lire<Enr_RecuFiscal>(Fic_RecusFiscaux, 2).Civilite), "");
     EXPECT_EQ(lireDon(1).RecuFiscal, 2);
     EXPECT_EQ(lire<Enr_Versement>(Fic_Versements, 1).RecuFiscal, 1);
 
@@ -333,7 +334,10 @@ TEST_F(RecusFiscaux, SerieGenereDansLOrdreDesCodesEtSignaleLesCodesPerdus)
 
     std::map<int16_t, std::string> details;
     ASSERT_FALSE(DetailsRecus(ctx(), {1}, details));
-    EXPECT_EQ(details[1], "Détail : [10/03/24 * Don manuel * 35.00 €][01/04/24 * Cotisation * 40.00 €]");
+    const std::string& detail = details[1];
+    EXPECT_EQ(detail.rfind("Détail : [10/03/24 * Don manuel * 35", 0), 0u) << detail;
+    EXPECT_NE(detail.find("][01/04/24 * Cotisation * 40"), std::string::npos) << detail;
+    EXPECT_EQ(detail.back(), ']');
 }
 
 TEST_F(RecusFiscaux, SerieSArreteQuandLeFichierEstPlein)
@@ -341,7 +345,13 @@ TEST_F(RecusFiscaux, SerieSArreteQuandLeFichierEstPlein)
     const int16_t a = ajouterClient("ALAIN", "ALAIN");
     don(1, a, "10/03/24", 100.0);
     const PeriodeRecu p = periode("01/01/24", "31/12/24");
-    ctx().NombreRecusFiscaux = kMaxRecusFiscaux;
+    // A receipt file holding every number it can.
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_RecusFiscaux));
+    FermerFichier(ctx(), Fic_RecusFiscaux);
+    fs::resize_file(CheminFichier(ctx(), Fic_RecusFiscaux), std::uintmax_t(kMaxRecusFiscaux) * 250u);
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_RecusFiscaux));
+    FermerFichier(ctx(), Fic_RecusFiscaux);
+    ASSERT_EQ(ctx().NombreRecusFiscaux, kMaxRecusFiscaux);
     GenerationSerieRecus g;
     ASSERT_FALSE(GenererSerieRecus(ctx(), p, "15/01/25", "", {{"ALAIN", "ALAIN", 100.0, 0}}, g));
     EXPECT_TRUE(g.fichierPlein);

@@ -35,11 +35,13 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -614,6 +616,13 @@ bool GestionRF::eventFilter(QObject* objet, QEvent* evenement)
     return QWidget::eventFilter(objet, evenement);
 }
 
+// The label column takes the width the others leave.
+void GestionRF::resizeEvent(QResizeEvent* evenement)
+{
+    QWidget::resizeEvent(evenement);
+    Historique->DefinirLargeurColonne(3, std::max(1000, int(TwipsDePixels(Historique->viewport()->width())) - 3150));
+}
+
 // =================================================================== Recus_fiscaux
 
 Recus_fiscaux::Recus_fiscaux(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
@@ -848,6 +857,13 @@ void Recus_fiscaux::valider()
                                                  std::to_string(kMaxRecusFiscaux)}, {}});
     if (PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante(); apercu && !g.aImprimer.empty())
         (apercu->parentWidget() ? apercu->parentWidget() : apercu)->raise();
+}
+
+// The name column takes the width the others leave.
+void Recus_fiscaux::resizeEvent(QResizeEvent* evenement)
+{
+    QWidget::resizeEvent(evenement);
+    TList1->DefinirLargeurColonne(2, std::max(1000, int(TwipsDePixels(TList1->viewport()->width())) - 3650));
 }
 
 bool Recus_fiscaux::event(QEvent* evenement)
