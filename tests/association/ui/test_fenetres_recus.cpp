@@ -95,6 +95,15 @@ protected:
         m_martin = ajouterClient("MARTIN", "MARTIN", "69001 LYON");
         ctx().DateDuJour = "15/01/25";
     }
+    // The preview keeps the context it was made with: it goes with the test.
+    void TearDown() override
+    {
+        if (PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante()) {
+            apercu->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        DossierAssociation::TearDown();
+    }
     void don(int16_t n, int16_t client, const std::string& date, double montant, const std::string& type,
              bool immediat = true, double regle = 0.0)
     {
