@@ -1,5 +1,7 @@
 #include "association/dons.h"
 
+#include "association/fichier_temporaire.h"
+
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
@@ -32,27 +34,6 @@ Erreur fichierPlein(const Contexte& ctx, int fichier, int limite)
     return Erreur{kMsgFichierPlein, {CheminFichier(ctx, fichier).filename().string(), std::to_string(limite)},
                   "fichier plein"};
 }
-
-// Opens file `n` through the registry for the time of the object, so that a
-// file left open by the caller stays open and one opened here is closed.
-class FichierTemporaire {
-public:
-    FichierTemporaire(Contexte& ctx, int n) : m_ctx(ctx), m_n(n), m_ouvert(ctx.fichier(n).estOuvert()) {}
-    ~FichierTemporaire()
-    {
-        if (!m_ouvert) FermerFichier(m_ctx, m_n);
-    }
-    FichierTemporaire(const FichierTemporaire&) = delete;
-    FichierTemporaire& operator=(const FichierTemporaire&) = delete;
-    [[nodiscard]] Resultat ouvrir() { return OuvrirFichier(m_ctx, m_n); }
-    FichierDonnees& operator*() { return m_ctx.fichier(m_n); }
-    FichierDonnees* operator->() { return &m_ctx.fichier(m_n); }
-
-private:
-    Contexte& m_ctx;
-    int m_n;
-    bool m_ouvert;
-};
 
 // Opens file n (refreshing its count) and keeps it mapped in memory.
 Resultat ouvrirEtGarder(Contexte& ctx, int n)

@@ -49,6 +49,10 @@ public:
     [[nodiscard]] QPixmap image(const QString& nom) const;
     [[nodiscard]] QIcon icone(const QString& nom) const;
     [[nodiscard]] static QStringList nomsImages();
+    // Puts the picture of file `chemin` in place of picture `nom` (the
+    // signature of the tax receipts); false, nothing changed, when it cannot
+    // be read.
+    bool chargerImage(const QString& nom, const QString& chemin);
     // The hand pointer of link cells and link labels (Picture_hand).
     [[nodiscard]] QCursor curseurMain() const;
 

@@ -187,6 +187,14 @@ QPixmap Feuille_PopUpMenus::image(const QString& nom) const
     return m_images.value(nom);
 }
 
+bool Feuille_PopUpMenus::chargerImage(const QString& nom, const QString& chemin)
+{
+    QPixmap image;
+    if (!m_images.contains(nom) || !image.load(chemin)) return false;
+    m_images.insert(nom, image);
+    return true;
+}
+
 QIcon Feuille_PopUpMenus::icone(const QString& nom) const
 {
     return QIcon(image(nom));

@@ -14,6 +14,7 @@
 #include "receivables/ui/fenetres_recouvrements.h"
 #include "receivables/ui/recapitulatif_fenetres.h"
 #include "association/ui/fenetres_association.h"
+#include "association/ui/recus_fiscaux.h"
 #include "sales/ui/fenetres_factures.h"
 #include "sales/ui/voir_pieces.h"
 #include "sales/ui/transfert_commandes.h"
@@ -57,6 +58,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresRecapitulatifs();
     enregistrerFenetresArticles();
     enregistrerFenetresAssociation();
+    enregistrerFenetresRecusFiscaux();
     enregistrerFenetresFactures();
     enregistrerFenetresImpressionVentes();
     enregistrerFenetresCommandes();

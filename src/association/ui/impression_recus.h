@@ -1,0 +1,43 @@
+// The two printed pages of the association: a tax receipt, drawn on the
+// current page of a document its caller has started (one receipt or a series,
+// one a page), and the attestation of one donation or fee, a whole document in
+// the print preview.
+#pragma once
+#include "storage/enr_recu_fiscal.h"
+
+#include <cstdint>
+#include <string>
+
+#include <QImage>
+#include <QString>
+
+class DocumentImpression;
+struct Contexte;
+
+// What every receipt of a document shares: the catalogue's fixed texts, the
+// dossier's free text and the signature picture (null: none), read once.
+struct FormulaireRecu {
+    QString titre;
+    QString articles;
+    QString somme;
+    QString texteLibre;
+    QImage signature;
+};
+[[nodiscard]] FormulaireRecu PreparerFormulaireRecu(const Contexte& ctx, bool avecSignature);
+
+// Draws receipt `numero` (read from file 52, its detail from files 51 and 60).
+void ImprimerRecuFiscal(Contexte& ctx, DocumentImpression& document, int16_t numero, bool avecSignature);
+// The same from a receipt already read and its detail ("Détail : [...]..."):
+// a series reads the files once for all its receipts.
+void ImprimerRecuFiscal(const Contexte& ctx, DocumentImpression& document, int16_t numero,
+                        const Enr_RecuFiscal& recu, const std::string& detail, const FormulaireRecu& formulaire);
+// The size in cm the signature picture is drawn at: 2.8 cm high for a tall
+// picture, 4.8 cm wide otherwise, each to one decimal.
+void TailleSignature(const QImage& image, double& largeur, double& hauteur);
+
+// The attestation of donation `numero` laid out in the print preview, whose
+// caption names it; `numero` is then 0. Nothing for 0. CommandeFeuille is
+// emptied first. False when the donation cannot be read.
+bool ImprimerAttestation(Contexte& ctx, int16_t& numero);
+// The attestation's page drawn into a started document (the preview and tests).
+bool DessinerAttestation(Contexte& ctx, DocumentImpression& document, int16_t numero);
