@@ -14,6 +14,7 @@
 #include "receivables/ui/fenetres_recouvrements.h"
 #include "receivables/ui/recapitulatif_fenetres.h"
 #include "association/ui/fenetres_association.h"
+#include "association/ui/fenetres_repertoire.h"
 #include "sales/ui/fenetres_factures.h"
 
 #include "storage/contexte.h"
@@ -55,6 +56,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresRecapitulatifs();
     enregistrerFenetresArticles();
     enregistrerFenetresAssociation();
+    enregistrerFenetresRepertoire();
     enregistrerFenetresFactures();
 }
 
