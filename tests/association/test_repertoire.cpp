@@ -4,6 +4,7 @@
 
 #include "association/repertoire.h"
 #include "common/dates.h"
+#include "common/texte.h"
 #include "parties/clients.h"
 #include "storage/contexte.h"
 #include "storage/enr_don_cotisation.h"
@@ -12,6 +13,7 @@
 #include "storage/registre.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
