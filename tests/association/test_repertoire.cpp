@@ -99,8 +99,8 @@ TEST(FormatEtiquette, SaisieControleeDansLOrdreDesBoites)
     ASSERT_FALSE(FormatEtiquetteDeSaisie(avec({{0, "-70"}, {1, "35,5"}}), f));
     EXPECT_EQ(f.Largeur, 70.0);
     EXPECT_EQ(f.Hauteur, 35.5);
-    EXPECT_EQ(base[0], "64.0");
-    EXPECT_EQ(base[1], "33.9");
+    EXPECT_EQ(base[0], FormaterNombre(64.0, "##0.0"));
+    EXPECT_EQ(base[1], FormaterNombre(33.9, "##0.0"));
     EXPECT_EQ(base[6], "3");
 }
 

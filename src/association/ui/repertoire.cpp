@@ -173,10 +173,7 @@ Frm_Format_etiquette::Frm_Format_etiquette(Contexte& ctx, QWidget* parent) : QDi
     if (!appelerNoyau(this, m_ctx, [&] { return LireFormatEtiquette(m_ctx, m_format); }))
         InitialiserFormatEtiquette(m_format);
     AfficherFormatEtiquette();
-    if (QWidget* principale = HotePrincipal() ? parentWidget() : nullptr) {
-        adjustSize();
-        move(principale->window()->geometry().center() - rect().center());
-    }
+    // A dialog with a parent is shown centred over the parent's window.
 }
 
 void Frm_Format_etiquette::AfficherFormatEtiquette()
@@ -963,6 +960,8 @@ void Frm_Repertoire::resizeEvent(QResizeEvent* evenement)
 bool Frm_Repertoire::eventFilter(QObject* objet, QEvent* evenement)
 {
     const QEvent::Type type = evenement->type();
+    // The tabs' fields are watched from their making, before the grid exists.
+    if (!TList1 || !VSPrinter1) return QWidget::eventFilter(objet, evenement);
     if (type == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evenement);
         if (EstCtrlK(*k)) {

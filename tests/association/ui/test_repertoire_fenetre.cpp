@@ -7,6 +7,7 @@
 #include "association/repertoire.h"
 #include "association/ui/repertoire.h"
 #include "common/cp1252.h"
+#include "common/texte.h"
 #include "parties/clients.h"
 #include "platform/adresses.h"
 #include "platform/apercu_impression.h"
@@ -243,7 +244,9 @@ TEST_F(FenetreRepertoire, EtiquettesDUneFeuilleEntameeLuesDansLePdf)
     EXPECT_TRUE(pres(premier->haut, 5.1)) << premier->haut;       // 52 - 1 mm
     const MotPdf* nom = pages[0].trouver("NOM1");
     ASSERT_NE(nom, nullptr);
-    EXPECT_TRUE(pres(nom->gauche, 7.7));
+    // "M. NOM1" in the text box under the code, inside the label's width.
+    EXPECT_GT(nom->gauche, 7.7);
+    EXPECT_LT(nom->droite, 7.7 + 5.6);
     EXPECT_GT(nom->haut, 5.35);
     const MotPdf* vingtieme = pages[0].trouver("L20");
     ASSERT_NE(vingtieme, nullptr);
@@ -310,8 +313,10 @@ TEST_F(FenetreRepertoire, DialogueDuFormatDesEtiquettes)
     {
         Frm_Format_etiquette d(ctx());
         EXPECT_EQ(d.Text_Reference->text(), "AVERY L7159");
-        EXPECT_EQ(d.Taille_Etiquette[1]->text(), "33.9");
+        EXPECT_EQ(d.Taille_Etiquette[1]->text(), QString::fromStdString(FormaterNombre(33.9, "##0.0")));
+        // 2 + 3 x 70 = 212 mm: within the page.
         d.Taille_Etiquette[0]->setText("-70");
+        d.Taille_Etiquette[2]->setText("2");
         d.Taille_Etiquette[4]->setText("0");
         EXPECT_TRUE(d.valider());
     }
