@@ -63,7 +63,7 @@ TEST(FormatEtiquette, SaisieControleeDansLOrdreDesBoites)
     };
     const std::vector<Cas> cas = {
         {"defaut", base, 0, -1, ""},
-        {"largeur negative", avec({{0, "-70"}}), 0, -1, ""},
+        {"largeur negative", avec({{0, "-64"}}), 0, -1, ""},
         {"hauteur non numerique", avec({{1, "abc"}, {7, "x"}}), 200, 1, ""},
         {"compte non numerique", avec({{7, ""}}), 200, 7, ""},
         {"police 13", avec({{8, "13"}}), 124, 8, ""},
@@ -75,7 +75,7 @@ TEST(FormatEtiquette, SaisieControleeDansLOrdreDesBoites)
         // One label a row: its horizontal gap does not count (10 + 200 = 210).
         {"une colonne", avec({{0, "200"}, {2, "10"}, {4, "100"}, {6, "1"}}), 0, -1, ""},
         {"une ligne", avec({{1, "280"}, {3, "10"}, {5, "100"}, {7, "1"}, {9, "1"}}), 0, -1, ""},
-        {"trop haut", avec({{5, "1"}}), 127, -1, ""},
+        {"trop haut", avec({{5, "5"}}), 127, -1, ""},   // 13.7 + 8 x 33.9 + 7 x 5 = 319.9
         {"aucune colonne", avec({{6, "0"}}), kDebutMessagesHP2 + 160, 9, "0"},
         {"premiere 25", avec({{9, "25"}}), kDebutMessagesHP2 + 160, 9, "24"},
         {"premiere 0", avec({{9, "0"}}), kDebutMessagesHP2 + 160, 9, "24"},
@@ -96,8 +96,8 @@ TEST(FormatEtiquette, SaisieControleeDansLOrdreDesBoites)
         }
     }
     Enr_FormatEtiquette f = defaut();
-    ASSERT_FALSE(FormatEtiquetteDeSaisie(avec({{0, "-70"}, {1, "35,5"}}), f));
-    EXPECT_EQ(f.Largeur, 70.0);
+    ASSERT_FALSE(FormatEtiquetteDeSaisie(avec({{0, "-65"}, {1, "35,5"}}), f));
+    EXPECT_EQ(f.Largeur, 65.0);
     EXPECT_EQ(f.Hauteur, 35.5);
     EXPECT_EQ(base[0], FormaterNombre(64.0, "##0.0"));
     EXPECT_EQ(base[1], FormaterNombre(33.9, "##0.0"));
@@ -139,6 +139,12 @@ TEST(FormatEtiquette, PlacementDesEtiquettesSurLesFeuilles)
 
 class Repertoire : public DossierTiers {
 protected:
+    void SetUp() override
+    {
+        DossierTiers::SetUp();
+        // The extract's heading line.
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app) << "48=Code\tNom<vbCrLf>\r\n";
+    }
     int16_t ajouter(const std::function<void(Enr_Client&)>& remplir)
     {
         Enr_Client c;
@@ -308,7 +314,7 @@ TEST_F(Repertoire, ExtraitNumeroteEtVingtTroisChamps)
     EXPECT_EQ(chemin.filename(), "Extrait repertoire [0].txt");
     const std::string texte = lireFichier(chemin);
     const std::size_t fin = texte.find("\r\n");
-    ASSERT_NE(fin, std::string::npos);
+    ASSERT_EQ(texte.substr(0, fin), "Code\tNom");
     std::vector<std::string> lignes;
     for (std::size_t d = fin + 2; d < texte.size();) {
         const std::size_t f = texte.find("\r\n", d);
