@@ -30,6 +30,18 @@ QUrl AdresseCourrielSure(const QString& adresse, const QString& sujet)
     return url;
 }
 
+QUrl AdresseCourrielListe(const QStringList& adresses)
+{
+    QByteArray liste;
+    for (const QString& a : adresses) {
+        if (a.trimmed().isEmpty()) continue;
+        if (!liste.isEmpty()) liste += ',';
+        liste += QUrl::toPercentEncoding(a.trimmed(), QByteArrayLiteral("@"));
+    }
+    if (liste.isEmpty()) return {};
+    return QUrl::fromEncoded(QByteArrayLiteral("mailto:") + liste, QUrl::StrictMode);
+}
+
 bool OuvrirAdresseWeb(const QString& texte)
 {
     const QUrl url = AdresseWebSure(texte);
@@ -39,6 +51,12 @@ bool OuvrirAdresseWeb(const QString& texte)
 bool OuvrirCourriel(const QString& adresse, const QString& sujet)
 {
     const QUrl url = AdresseCourrielSure(adresse, sujet);
+    return !url.isEmpty() && QDesktopServices::openUrl(url);
+}
+
+bool OuvrirCourriels(const QStringList& adresses)
+{
+    const QUrl url = AdresseCourrielListe(adresses);
     return !url.isEmpty() && QDesktopServices::openUrl(url);
 }
 

@@ -2,6 +2,7 @@
 // e-mail (mailto) addresses go to the desktop, never a program or a file.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <filesystem>
@@ -10,8 +11,14 @@
 [[nodiscard]] QUrl AdresseWebSure(const QString& texte);
 // "mailto:" address with a subject when `adresse` is a plain e-mail address; empty otherwise.
 [[nodiscard]] QUrl AdresseCourrielSure(const QString& adresse, const QString& sujet);
+// One "mailto:" address for several recipients: each stored address is
+// percent-encoded whole (a "?", "&", "#", "%", "," or ";" in it stays part of
+// that address and adds no header, attachment or recipient), the addresses
+// joined by ",". Empty when the list is.
+[[nodiscard]] QUrl AdresseCourrielListe(const QStringList& adresses);
 // Open them; false (and nothing shown) when refused or when the desktop fails.
 bool OuvrirAdresseWeb(const QString& texte);
 bool OuvrirCourriel(const QString& adresse, const QString& sujet);
+bool OuvrirCourriels(const QStringList& adresses);
 // The installed help pages (an HTML file of the program folder), when there.
 bool OuvrirFichierAide(const std::filesystem::path& chemin);

@@ -123,19 +123,22 @@ std::string NomPdfParDefaut(const std::string& titre)
 {
     std::string nom = titre;
     NettoyerNomFichier(nom);
-    // A backslash names a subfolder; "." and ".." parts never leave the export folder.
-    std::string resultat, partie;
-    auto ajouter = [&] {
-        if (!partie.empty() && partie != "." && partie != "..")
-            resultat += (resultat.empty() ? "" : "/") + partie;
-        partie.clear();
-    };
-    for (char c : nom) {
-        if (c == '\\' || c == '/') ajouter();
-        else if (static_cast<unsigned char>(c) >= 32) partie += c;
+    // Only the prefix "Association\" names a subfolder (receipts, attestations
+    // and reminders of fees); any other backslash is a typed character of the
+    // title and stays inside the file name.
+    static constexpr std::string_view kDossierAssociation = "Association\\";
+    std::string dossier;
+    if (std::string_view(nom).substr(0, kDossierAssociation.size()) == kDossierAssociation) {
+        dossier = "Association/";
+        nom.erase(0, kDossierAssociation.size());
     }
-    ajouter();
-    return resultat;
+    std::string fichier;
+    for (char c : nom) {
+        if (c == '\\' || c == '/') fichier += '-';
+        else if (static_cast<unsigned char>(c) >= 32) fichier += c;
+    }
+    if (fichier == "." || fichier == "..") fichier.clear();
+    return fichier.empty() ? std::string{} : dossier + fichier;
 }
 
 std::string TitreApercuListe(const std::string& titre)

@@ -120,7 +120,10 @@ TEST(TextesImpression, NomParDefautDuPdf)
 {
     EXPECT_EQ(NomPdfParDefaut("Balance au 31/12/05"), "Balance au 31-12-05");
     EXPECT_EQ(NomPdfParDefaut("Association\\Reçus 2005"), "Association/Reçus 2005");
-    EXPECT_EQ(NomPdfParDefaut("..\\..\\etc\\passwd"), "etc/passwd");
+    // Typed words of a title never make a folder: only the association prefix does.
+    EXPECT_EQ(NomPdfParDefaut("..\\..\\etc\\passwd"), "..-..-etc-passwd");
+    EXPECT_EQ(NomPdfParDefaut("Extrait du répertoire [ASSO\\PARIS]"), "Extrait du répertoire [ASSO-PARIS]");
+    EXPECT_EQ(NomPdfParDefaut(".."), "");
     EXPECT_EQ(TitreApercuListe("Ecritures du 01/01/05, journal VT"), "Ecritures du 01-01-05 journal VT");
 }
 

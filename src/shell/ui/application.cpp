@@ -15,6 +15,7 @@
 #include "receivables/ui/recapitulatif_fenetres.h"
 #include "association/ui/fenetres_association.h"
 #include "association/ui/recus_fiscaux.h"
+#include "association/ui/fenetres_repertoire.h"
 #include "sales/ui/fenetres_factures.h"
 #include "sales/ui/voir_pieces.h"
 #include "sales/ui/transfert_commandes.h"
@@ -59,6 +60,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresArticles();
     enregistrerFenetresAssociation();
     enregistrerFenetresRecusFiscaux();
+    enregistrerFenetresRepertoire();
     enregistrerFenetresFactures();
     enregistrerFenetresImpressionVentes();
     enregistrerFenetresCommandes();

@@ -1,0 +1,4 @@
+// Registers the directory window of the association subsystem.
+#pragma once
+
+void enregistrerFenetresRepertoire();
