@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -175,10 +176,15 @@ void Importation::construire()
     resize(PixelsDeTwips(11800), PixelsDeTwips(7600));
 
     // The grid's column widths: the label takes what the others leave.
-    const auto largeurs = [this] {
+    // Setting the widths raises the grid's layout signal again: once is enough.
+    auto enCours = std::make_shared<bool>(false);
+    const auto largeurs = [this, enCours] {
+        if (*enCours) return;
+        *enCours = true;
         const int largeur = int(TwipsDePixels(ListeLignes->viewport()->width()));
         const int l[] = {400, 800, 300, 500, 600, std::max(1200, largeur - 7750), 1000, 1200, 1200, 400, 450, 550};
         for (int c = 0; c < 12; ++c) ListeLignes->DefinirLargeurColonne(c + 1, l[c]);
+        *enCours = false;
     };
     connect(ListeLignes, &Grille::dispositionChangee, this, largeurs);
     largeurs();
@@ -531,8 +537,8 @@ void Importation::colorier()
 void Importation::inclure()
 {
     if (ListeLignes->NombreLignes() == 0 && m_ctx.SaisieEnCours == 0) return;
-    std::vector<LigneImport> lignes = lignesGrille();
     ListeLignes->SelectionnerLigne(ListeLignes->NombreLignes());
+    std::vector<LigneImport> lignes = lignesGrille();
     std::optional<RefusImport> refus;
     if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
             refus = InclureLignesImport(m_ctx, lignes);

@@ -278,7 +278,11 @@ void RemiseCheques::construire()
     connect(ListeEcritures, &Grille::ligneSelectionneeChangee, this, [this](int ligne) {
         if (ligne != m_ligneEdition) FermerEditionCheque();
     });
-    connect(ListeEcritures, &Grille::dispositionChangee, this, [this] { FermerEditionCheque(); });
+    connect(ListeEcritures, &Grille::dispositionChangee, this, [this] {
+        if (m_dimensionnement) return;
+        FermerEditionCheque();
+        DimensionnerColonnesCheques();
+    });
     connect(NomClient, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (m_ligneEdition >= 1) ListeEcritures->DefinirTexte(4, m_ligneEdition, t);
     });
@@ -487,10 +491,13 @@ void RemiseCheques::trier(const QString& cle)
 
 void RemiseCheques::DimensionnerColonnesCheques()
 {
+    if (m_dimensionnement) return;
+    m_dimensionnement = true;
     const int largeur = int(TwipsDePixels(ListeEcritures->viewport()->width()));
     const int nom = std::max(1200, (largeur - 3850) / 2);
     const int l[] = {950, 600, 750, nom, nom, 1200};
     for (int c = 0; c < 6; ++c) ListeEcritures->DefinirLargeurColonne(c + 1, l[c]);
+    m_dimensionnement = false;
 }
 
 // ---- the drawer editor ----

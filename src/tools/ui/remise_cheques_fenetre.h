@@ -93,6 +93,7 @@ private:
     bool m_recharger = true;
     bool m_construit = false;
     bool m_suitCadre = false;
+    bool m_dimensionnement = false;   // the column widths being set
     int m_ligneEdition = -1;
     std::array<QString, 2> m_textesSauves;
     double m_total = 0.0;
