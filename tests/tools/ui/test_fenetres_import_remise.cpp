@@ -131,6 +131,18 @@ protected:
         std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
             << utf8VersCp1252("154=Enregistrer les modifications dans le fichier <Parametre1> ?\r\n"
                               "62=Cochez les chèques à remettre\r\n");
+        ctx().SecteurCourant = 1;   // PR, as the loading of the year sets it
+        fermerApercu();
+    }
+    void TearDown() override
+    {
+        fermerApercu();
+        DossierVentes::TearDown();
+    }
+    // The preview window belongs to the test that opened it.
+    static void fermerApercu()
+    {
+        delete PrintPreviewMDI::InstanceExistante();
     }
 };
 
@@ -195,6 +207,7 @@ TEST_F(FenetresImportRemise, LaFeuilleEstGardeeDUneOuvertureALAutre)
         EXPECT_EQ(w.LeSecteur->text(), "PR");   // the current sector
         w.Libelle->setText("Report");
         w.Debit->setFocus();
+        w.Debit->selectAll();
         QTest::keyClicks(w.Debit, "25");
         EXPECT_TRUE(w.AjouterLigne->isDefault());
         // A second row copies the first one's date, journal and account.
