@@ -89,6 +89,7 @@ RemiseCheques::RemiseCheques(Contexte& ctx, QWidget* parent) : QWidget(parent), 
 
 RemiseCheques::~RemiseCheques()
 {
+    enregistrerBanques();
     m_ctx.SaisieEnCours -= kSaisieRemise;
     retirerGrillesListe(this);
 }
@@ -687,11 +688,18 @@ void RemiseCheques::closeEvent(QCloseEvent* evenement)
         return;
     }
     activer(false);
-    // The bank names typed here are offered from then on.
+    enregistrerBanques();
+    evenement->accept();
+}
+
+// The bank names typed here are offered from then on, also in later sessions.
+void RemiseCheques::enregistrerBanques()
+{
+    if (m_banquesEnregistrees) return;
+    m_banquesEnregistrees = true;
     std::vector<std::string> banques;
     for (int i = 0; i < BanqueClient->count(); ++i) banques.push_back(s(BanqueClient->itemText(i)));
     appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_EtablissementsFinanciers, banques); });
-    evenement->accept();
 }
 
 bool RemiseCheques::eventFilter(QObject* objet, QEvent* evenement)

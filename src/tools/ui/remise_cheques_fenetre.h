@@ -85,6 +85,7 @@ private:
     [[nodiscard]] bool DateRemiseValide();
     [[nodiscard]] ChequeRemise chequeDeLigne(int ligne) const;
     void activer(bool actif);
+    void enregistrerBanques();
 
     Contexte& m_ctx;
     ListeCheques m_liste;
@@ -93,7 +94,8 @@ private:
     bool m_recharger = true;
     bool m_construit = false;
     bool m_suitCadre = false;
-    bool m_dimensionnement = false;   // the column widths being set
+    bool m_dimensionnement = false;
+    bool m_banquesEnregistrees = false;   // the column widths being set
     int m_ligneEdition = -1;
     std::array<QString, 2> m_textesSauves;
     double m_total = 0.0;
