@@ -83,7 +83,7 @@ public:
     {
         QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || qobject_cast<QFileDialog*>(w)) return;
+            if (!w || qobject_cast<QFileDialog*>(w) || qobject_cast<Importation*>(w)) return;
             auto* boite = qobject_cast<QMessageBox*>(w);
             QString texte = boite ? boite->text() : w->windowTitle();
             for (QLabel* l : w->findChildren<QLabel*>()) texte += QLatin1Char('|') + l->text();
@@ -219,7 +219,7 @@ TEST_F(FenetresImportRemise, LaFeuilleEstGardeeDUneOuvertureALAutre)
         // Unbalanced: refused, nothing written.
         const int16_t avant = ctx().NombreEcritures;
         w.Inclure->click();
-        EXPECT_EQ(boites.vues.size(), 1);
+        EXPECT_EQ(boites.vues.size(), 1) << boites.vues.join(" / ").toStdString();
         EXPECT_EQ(ctx().NombreEcritures, avant);
         EXPECT_EQ(w.ListeLignes->NombreLignes(), 2);
         capturer(w, "ImportationFeuille");
