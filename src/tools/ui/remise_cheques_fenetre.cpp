@@ -137,6 +137,7 @@ void RemiseCheques::construire()
     InfoComptable = new QLabel(this);
     InfoComptable->setObjectName(QStringLiteral("InfoComptable"));
     InfoComptable->setStyleSheet(QStringLiteral("background-color: rgb(255, 233, 186)"));
+    InfoComptable->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ecriture->addWidget(InfoComptable, 4, 0, 1, 4);
     EcrituresExerciceAnterieur = new QCheckBox(QStringLiteral("Avec écritures de l'e&xercice antérieur"), this);
     EcrituresExerciceAnterieur->setObjectName(QStringLiteral("EcrituresExerciceAnterieur"));

@@ -45,6 +45,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
+    QApplication::processEvents();   // pending layout requests
     QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
     w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
