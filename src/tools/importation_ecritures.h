@@ -4,6 +4,7 @@
 // entries are posted in one batch.
 #pragma once
 #include "common/erreur.h"
+#include "ledger/ecriture_modif.h"   // kMsgSaisieEnCours
 
 #include <array>
 #include <filesystem>
@@ -32,7 +33,6 @@ inline constexpr int kMaxLignesEcritureImport = 15;
 inline constexpr int kMsgGroupeTropLong = 64;
 inline constexpr int kMsgImportDesequilibre = 65;
 inline constexpr int kMsgFeuilleNonEnregistree = 66;
-inline constexpr int kMsgSaisieEnCours = 118;
 // A lettering code that is not made of letters and digits (word: the code).
 inline constexpr int kMsgLettrageImportInvalide = kDebutMessagesHP2 + 930;
 

@@ -19,6 +19,7 @@
 #include "sales/ui/fenetres_factures.h"
 #include "sales/ui/voir_pieces.h"
 #include "sales/ui/transfert_commandes.h"
+#include "tools/ui/enregistrement_import_remise.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -64,6 +65,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresFactures();
     enregistrerFenetresImpressionVentes();
     enregistrerFenetresCommandes();
+    enregistrerFenetresImportRemise();
 }
 
 int executerTarvo(int argc, char* argv[])

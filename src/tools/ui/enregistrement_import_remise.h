@@ -1,0 +1,4 @@
+// The windows of the entry import and of the cheque remittances.
+#pragma once
+
+void enregistrerFenetresImportRemise();

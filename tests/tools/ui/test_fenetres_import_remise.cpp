@@ -1,0 +1,367 @@
+// The entry import window and the cheque remittance window driven as a user
+// would: a chosen file coloured and posted, the continuous sheet kept across
+// two openings, and a remittance from the choice of its cheques to its entry,
+// with its printed list read back from the PDF.
+#include "platform/ui/lecture_pdf.h"
+#include "support/dossier_ventes.h"
+#include "support/exercices_exemple.h"
+
+#include "common/cp1252.h"
+#include "common/texte.h"
+#include "platform/document_impression.h"
+#include "platform/fenetres_apercu.h"
+#include "platform/grille.h"
+#include "platform/services_impression.h"
+#include "storage/contexte.h"
+#include "storage/enr_client.h"
+#include "storage/enr_reglement.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
+#include "tools/importation_ecritures.h"
+#include "tools/remise_cheques.h"
+#include "tools/ui/bordereau_remise.h"
+#include "tools/ui/importation.h"
+#include "tools/ui/remise_cheques_fenetre.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+using namespace exemple;
+
+namespace {
+
+void capturer(QWidget& w, const char* nom)
+{
+    QApplication::processEvents();   // pending layout requests
+    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
+    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+}
+
+// Runs `action` on each modal window that opens until it returns true.
+void quandModale(std::function<bool(QWidget*)> action)
+{
+    auto essai = std::make_shared<std::function<void()>>();
+    *essai = [action, essai] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || !action(m)) QTimer::singleShot(20, *essai);
+    };
+    QTimer::singleShot(20, *essai);
+}
+
+// Answers the file dialog with `fichier` (empty: cancels it).
+void repondreFichier(const QString& fichier)
+{
+    quandModale([fichier](QWidget* m) {
+        auto* d = qobject_cast<QFileDialog*>(m);
+        if (!d) return false;
+        if (fichier.isEmpty()) {
+            d->reject();
+        } else {
+            d->selectFile(fichier);
+            static_cast<QDialog*>(d)->accept();
+        }
+        return true;
+    });
+}
+
+// Closes every box that opens meanwhile and notes its text.
+class BoitesNotees {
+public:
+    BoitesNotees()
+    {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || qobject_cast<QFileDialog*>(w) || qobject_cast<Importation*>(w)) return;
+            auto* boite = qobject_cast<QMessageBox*>(w);
+            QString texte = boite ? boite->text() : w->windowTitle();
+            for (QLabel* l : w->findChildren<QLabel*>()) texte += QLatin1Char('|') + l->text();
+            vues << texte;
+            if (boite && boite->button(QMessageBox::No)) boite->button(QMessageBox::No)->click();
+            else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        });
+        m_minuterie.start(20);
+    }
+    QStringList vues;
+
+private:
+    QTimer m_minuterie;
+};
+
+bool attendre(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i) QTest::qWait(10);
+    return condition();
+}
+
+std::string lireOctets(const std::filesystem::path& chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+template <class T>
+void ecrireCommercial(Contexte& ctx, int fichier, int32_t n, const T& enr)
+{
+    FichierDonnees f;
+    ASSERT_FALSE(f.ouvrir(ctx.CheminDossier / (std::string(EntreeDuRegistre(fichier).racine) + "ABC"),
+                          EntreeDuRegistre(fichier).longueur));
+    ASSERT_FALSE(f.ecrire(n, enr));
+}
+
+} // namespace
+
+class FenetresImportRemise : public DossierVentes {
+protected:
+    void SetUp() override
+    {
+        DossierVentes::SetUp();
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+            << utf8VersCp1252("154=Enregistrer les modifications dans le fichier <Parametre1> ?\r\n"
+                              "62=Cochez les chèques à remettre\r\n");
+        ctx().SecteurCourant = 1;   // PR, as the loading of the year sets it
+        fermerApercu();
+    }
+    void TearDown() override
+    {
+        fermerApercu();
+        DossierVentes::TearDown();
+    }
+    // The preview window belongs to the test that opened it.
+    static void fermerApercu()
+    {
+        delete PrintPreviewMDI::InstanceExistante();
+    }
+};
+
+TEST_F(FenetresImportRemise, UnFichierChoisiEstColorieEtPoste)
+{
+    const std::filesystem::path fichier = ctx().CheminDossier / "releve.txt";
+    std::ofstream(fichier, std::ios::binary)
+        << "N°\tDate\tJournal\tPièce\tCompte\r\n"
+           "1\t15/03/05\tOD\tX1\t512\tVente\t\t100,00\t0,00\t\t\tPR\r\n"
+           "\t15/03/05\tOD\tX1\t706\t\t\t0,00\t60,00\t\t\tPR\r\n"
+           "\t15/03/05\tOD\tX1\t706\t\t\t0,00\t40,00\t\t\tPR\r\n"
+           "2\t5/4/2005\tOD\tX2\t530\tAchat\t\t50,00\t0,00\t\t\tPR\r\n"
+           "\t5/4/2005\tOD\tX2\t512\t\t\t0,00\t50,00\t\t\tPR\r\n";
+    const int16_t avant = ctx().NombreEcritures;
+    BoitesNotees boites;
+    repondreFichier(QString::fromStdString(fichier.string()));
+    Importation w(ctx());
+    w.show();
+    ASSERT_TRUE(attendre([&] { return !w.modeFeuille(); }));
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("releve.txt")));
+    ASSERT_EQ(w.ListeLignes->NombreLignes(), 5);   // the title line is not loaded
+
+    // Selecting a row shows it in the fields; its account's name shows.
+    w.ListeLignes->SelectionnerLigne(1);
+    EXPECT_EQ(w.LeCompteG->text(), "512");
+    EXPECT_EQ(w.Debit->text(), "100,00");
+    EXPECT_FALSE(w.NomCompteG->text().isEmpty());
+
+    w.Colorier->click();
+    const QColor blanc(255, 255, 255), bleu(116, 178, 255);
+    EXPECT_EQ(w.ListeLignes->CouleurFond(6, 3), blanc);
+    EXPECT_EQ(w.ListeLignes->CouleurFond(6, 4), bleu);
+    EXPECT_EQ(w.ListeLignes->CouleurFond(6, 5), bleu);
+    capturer(w, "Importation");
+
+    w.Inclure->click();
+    EXPECT_TRUE(boites.vues.isEmpty()) << boites.vues.join(" / ").toStdString();
+    EXPECT_EQ(ctx().NombreEcritures, avant + 2);
+    EXPECT_EQ(w.ListeLignes->NombreLignes(), 0);
+    // The imported file is left empty, so that it cannot be posted twice.
+    EXPECT_EQ(lireOctets(fichier), "");
+    EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+    w.Quitter->click();
+}
+
+TEST_F(FenetresImportRemise, LaFeuilleEstGardeeDUneOuvertureALAutre)
+{
+    BoitesNotees boites;
+    {
+        repondreFichier({});
+        Importation w(ctx());
+        w.show();
+        QTest::qWait(100);
+        ASSERT_TRUE(w.modeFeuille());
+        EXPECT_EQ(w.windowTitle(), "Importation d'écritures (Saisie au km)");
+        w.AjouterLigne->click();
+        ASSERT_EQ(w.ListeLignes->NombreLignes(), 1);
+        EXPECT_EQ(w.ListeLignes->Texte(2, 1), QString::fromStdString(ctx().DateDuJour));
+        w.LaDate->setText("20/03/05");
+        w.LeJournal->setText("OD");
+        w.LeCompteG->setText("512");
+        EXPECT_EQ(w.LeSecteur->text(), "PR");   // the current sector
+        w.Libelle->setText("Report");
+        w.Debit->setFocus();
+        w.Debit->selectAll();
+        QTest::keyClicks(w.Debit, "25");
+        EXPECT_TRUE(w.AjouterLigne->isDefault());
+        // A second row copies the first one's date, journal and account.
+        w.AjouterLigne->click();
+        ASSERT_EQ(w.ListeLignes->NombreLignes(), 2);
+        EXPECT_EQ(w.ListeLignes->Texte(2, 2), "20/03/05");
+        EXPECT_EQ(w.ListeLignes->Texte(5, 2), "512");
+
+        // Unbalanced: refused, nothing written.
+        const int16_t avant = ctx().NombreEcritures;
+        w.Inclure->click();
+        EXPECT_EQ(boites.vues.size(), 1) << boites.vues.join(" / ").toStdString();
+        EXPECT_EQ(ctx().NombreEcritures, avant);
+        EXPECT_EQ(w.ListeLignes->NombreLignes(), 2);
+        capturer(w, "ImportationFeuille");
+        w.Quitter->click();
+    }
+    const std::string octets = lireOctets(CheminFeuilleSaisie(ctx()));
+    EXPECT_EQ(octets.substr(0, octets.find("\r\n") + 2),
+              utf8VersCp1252("\t20/03/05\tOD\t\t512\tReport\t\t25,00\t0,00\t\t\tPR\r\n"));
+
+    repondreFichier({});
+    Importation w(ctx());
+    w.show();
+    QTest::qWait(100);
+    ASSERT_EQ(w.ListeLignes->NombreLignes(), 2);
+    EXPECT_EQ(w.ListeLignes->Texte(8, 1), "25,00");
+    w.Quitter->click();
+}
+
+// An invoice payment and a plain cheque waiting on the cash account (PR).
+class RemiseFenetre : public FenetresImportRemise {
+protected:
+    void SetUp() override
+    {
+        FenetresImportRemise::SetUp();
+        ecrirePiece(Fic_Factures, 7, m_client, 100.0);
+        Enr_Recouvrement r;
+        r.NumeroPiece = 7;
+        ecrireCommercial(ctx(), Fic_Recouvrements, 1, r);
+        AjouterEcritureExemple(ctx(), "05/02/05", kOD, "R    1", "RABC Règlement",
+                               {LigneExemple(kCaisse, 100, 0), LigneExemple(kClients, 0, 100)});
+        AjouterEcritureExemple(ctx(), "06/02/05", kBQ, "BQ5", "Divers",
+                               {LigneReference(kCaisse, 30, 0, "CHQ123"), LigneExemple(kPrestations, 0, 30)});
+    }
+};
+
+TEST_F(RemiseFenetre, DeLaSelectionALEcriture)
+{
+    BoitesNotees boites;
+    RemiseCheques w(ctx());
+    w.resize(900, 700);
+    w.show();
+    EXPECT_EQ(ctx().SaisieEnCours, 100);
+    w.LeCompteG[1]->setText("53");
+    w.LeSecteur[1]->setText("PR");
+    ASSERT_EQ(w.ListeEcritures->NombreLignes(), 2);
+    EXPECT_EQ(w.ListeEcritures->Texte(3, 1), "F7");
+    EXPECT_EQ(w.ListeEcritures->Texte(4, 1), "DURAND");
+    EXPECT_EQ(w.NombreTotalDeCheques->text(), "2 chèque(s) à encaisser");
+    EXPECT_FALSE(w.Valider->isEnabled());
+
+    // The plain cheque stays out of this remittance.
+    w.basculerCheque(2);
+    EXPECT_EQ(w.NombreDeChequesSurRemise->text(), "1 chèque(s) à l'encaissement");
+    EXPECT_TRUE(w.LeSolde->text().startsWith("100,00"));
+
+    // The drawer's bank typed over the row is kept in the customer.
+    w.ListeEcritures->SelectionnerLigne(1);
+    w.OuvrirEditionCheque(true);
+    ASSERT_TRUE(w.editionOuverte());
+    EXPECT_FALSE(w.Quitter->isEnabled());
+    QTest::keyClicks(w.BanqueClient->lineEdit(), "credit mutuel");
+    QTest::keyClick(w.BanqueClient->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(w.editionOuverte());
+    EXPECT_TRUE(w.Quitter->isEnabled());
+    EXPECT_EQ(w.ListeEcritures->Texte(5, 1), "CREDIT MUTUEL");
+    EXPECT_GE(w.BanqueClient->findText("CREDIT MUTUEL"), 0);
+
+    w.LeCompteG[0]->setText("512");
+    w.LeSecteur[0]->setText("PR");
+    w.LeJournal->setText("BQ");
+    w.LaDate->setText("28/02/05");
+    w.Nom->setText("BANQUE DU NORD");
+    w.ReferenceCompte->setText("FR76 0000");
+    capturer(w, "RemiseCheques");
+
+    // Printing the list makes the entry available; choosing all or none
+    // withdraws it until the list is printed again.
+    w.Imprimer->click();
+    EXPECT_TRUE(w.Valider->isEnabled());
+    EXPECT_EQ(PrintPreviewMDI::Instance(ctx()).VSPrinter1().NombrePages(), 1);
+    w.Cmd_ToutSelectionner->click();
+    EXPECT_FALSE(w.Valider->isEnabled());
+    EXPECT_EQ(w.NombreDeChequesSurRemise->text(), "2 chèque(s) à l'encaissement");
+    w.Cmd_RienSelectionner->click();
+    EXPECT_FALSE(w.Valider->isEnabled());
+    w.basculerCheque(1);
+    w.Imprimer->click();
+    ASSERT_TRUE(w.Valider->isEnabled());
+
+    const int16_t avant = ctx().NombreEcritures;
+    w.Valider->click();
+    EXPECT_TRUE(boites.vues.isEmpty()) << boites.vues.join(" / ").toStdString();
+    ASSERT_EQ(ctx().NombreEcritures, avant + 1);
+    EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+    // The remitted cheque has left the list; the bank record was made.
+    ASSERT_EQ(w.ListeEcritures->NombreLignes(), 1);
+    EXPECT_EQ(w.ListeEcritures->Texte(1, 1), "BQ5");
+    EXPECT_EQ(NumeroBanque(ctx(), kBanque), 1);
+    EXPECT_FALSE(w.Valider->isEnabled());
+
+    w.close();
+    // The bank names are offered again at the next opening.
+    const std::string banques = lireOctets(ctx().CheminDossier / ("C204_BQC." + ctx().SuffixeDossier));
+    EXPECT_NE(banques.find("CREDIT MUTUEL"), std::string::npos);
+    RemiseCheques suivante(ctx());
+    EXPECT_EQ(suivante.LeCompteG[0]->text(), "512");   // the last remittance's bank
+    EXPECT_EQ(suivante.Nom->text(), "BANQUE DU NORD");
+    EXPECT_GE(suivante.BanqueClient->findText("CREDIT MUTUEL"), 0);
+}
+
+TEST_F(FenetresImportRemise, LeBordereauTientVingtSeptChequesParPage)
+{
+    BordereauRemise b;
+    b.piece = "BQ13";
+    b.date = "28/02/05";
+    b.nomBanque = "BANQUE DU NORD";
+    b.referenceCompte = "FR76";
+    b.total = "2 800,00";
+    b.cheques.push_back({"BQ5", "", "CHQ123", "TIREUNIQUE", "POSTE", "30,00"});
+    for (int i = 1; i < 28; ++i) b.cheques.push_back({"R    1", "ABC", "F7", "DURAND", "CREDIT", "100,00"});
+    DocumentImpression d;
+    ImprimerBordereauRemise(ctx(), d, b);
+    ASSERT_EQ(d.NombrePages(), 2);
+    const QString pdf = QString::fromStdString((ctx().CheminDossier / "bordereau.pdf").string());
+    ASSERT_TRUE(EcrirePDF(d, pdf, QStringLiteral("Remise")));
+    const std::vector<PagePdf> pages = lirePdf(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].compter("DURAND"), 26);
+    EXPECT_EQ(pages[1].compter("DURAND"), 1);
+    // A piece that is not generated prints with an empty dossier first.
+    const MotPdf* premier = pages[0].trouver("-CHQ123-BQ5");
+    ASSERT_TRUE(premier);
+    // The table stands against the right margin, from 9 cm down.
+    EXPECT_GT(premier->gauche, 6.5);
+    EXPECT_GT(premier->haut, 9.0);
+    for (const PagePdf& p : pages) {
+        EXPECT_TRUE(p.trouver("BÉNÉFICIAIRE"));
+        EXPECT_TRUE(p.trouver("BQ13"));
+    }
+    // The count and total show on the first page only.
+    EXPECT_TRUE(pages[0].trouver("total"));
+    EXPECT_FALSE(pages[1].trouver("total"));
+    EXPECT_TRUE(pages[1].trouver("2") && pages[1].compter("/") >= 1);
+}
