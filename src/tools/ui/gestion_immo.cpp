@@ -191,6 +191,7 @@ void GestionImmo::construire()
     auto* g2 = new QGridLayout(cadre);
     const auto champCode = [&](const char* nom, int longueur) {
         QLineEdit* z = ChampSaisie(cadre, nom, longueur, true);
+        z->setMinimumWidth(z->fontMetrics().horizontalAdvance(QString(std::max(longueur, 3), QLatin1Char('W'))) + 12);
         return z;
     };
     LeJournal = champCode("LeJournal", 2);
@@ -222,6 +223,8 @@ void GestionImmo::construire()
     g2->addWidget(InterroCompteA, 3, 2);
     DotationExercice = ligneMontant("DotationExercice");
     DotationExercice->setParent(cadre);
+    for (QLineEdit* z : {CoutAchat, ReportDotation, DotationExercice})
+        z->setMinimumWidth(z->fontMetrics().horizontalAdvance(QStringLiteral("999 999 999,99")) + 16);
     DotationParDefaut = BoutonSaisie(cadre, "DotationParDefaut", QStringLiteral("Par défaut"));
     DotationParDefaut->setAccessibleName(QStringLiteral("Dotation par défaut"));
     etiquette(g2, QStringLiteral("Dotation de l'exercice"), DotationExercice, 4, 0);

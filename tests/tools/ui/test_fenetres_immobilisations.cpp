@@ -99,6 +99,8 @@ protected:
         std::ofstream(ctx().DossierProgramme / "Messages.HP2", std::ios::binary | std::ios::app)
             << utf8VersCp1252("113=28\r\n114=Compte inhabituel\r\n56=Double clic : ouvrir\r\n"
                               "42=Pièce\tType<vbCrLf>\r\n");
+        std::ofstream(ctx().DossierProgramme / "Messages.HP1", std::ios::binary | std::ios::app)
+            << "'23\r\n48\r\nTARVO\r\nUne autre saisie est en cours.\r\n";
         for (const int32_t numero : {68110000, 28150000, 28180000}) {
             Enr_CompteGeneral compte;
             compte.Numero = numero;
@@ -204,6 +206,7 @@ TEST_F(FenetresImmobilisations, UnBienSaisiAvecSesValeursParDefautEstEnregistreE
         Boites boites;
         w.Modifier->click();
         ASSERT_EQ(boites.textes().size(), 1);
+        EXPECT_TRUE(boites.textes()[0].contains("Une autre saisie")) << boites.textes()[0].toStdString();
     }
     EXPECT_FALSE(w.enSaisie());
     TerminerSaisie(ctx(), kSaisieDocument);
@@ -267,6 +270,10 @@ TEST_F(FenetresImmobilisations, LaListeGroupeParCompteEtSImprime)
 
 TEST_F(FenetresImmobilisations, LExportationEcritUnFichierNumeroteParClic)
 {
+    // What enables the menu entries and the side-bar row.
+    EXPECT_TRUE(FenetreEnregistree("GestionImmo"));
+    EXPECT_TRUE(FenetreEnregistree("ListeImmobilisations"));
+    EXPECT_TRUE(ProcedureEnregistree("Exportation"));
     Exportation d(ctx());
     d.show();
     QApplication::processEvents();
