@@ -261,7 +261,7 @@ TEST_F(Immobilisations, ListGroupsByAccountWithSubtotalsThenTotals)
     // year never does.
     ASSERT_FALSE(ListerImmobilisations(ctx(), true, l));
     ASSERT_EQ(l.size(), 7u);
-    EXPECT_EQ(l[2].code, "VENDU");
+    EXPECT_EQ(l[1].code, "VENDU");
 
     // The suspense account groups under the empty account, first, with a
     // plain subtotal because other groups follow; alone, it has none.
