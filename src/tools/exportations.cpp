@@ -12,6 +12,7 @@
 #include "storage/export_texte.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -136,16 +137,24 @@ void ligneRecu(const Contexte& ctx, int numero, const Enr_RecuFiscal& r, std::st
     fin(texte);
 }
 
-// Every record of `fichier`, in record order, as one line each.
+// Every record of `fichier`, in record order, as one line each; read in
+// blocks, so a full file costs a few reads.
 template <class Enr, class Ligne>
-Resultat exporterFichier(Contexte& ctx, int fichier, Ligne ligne)
+Resultat exporterFichier(Contexte& ctx, int fichier, std::string& texte, Ligne ligne)
 {
     if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
     const int nombre = int(ctx.fichier(fichier).nombre());
+    constexpr std::size_t t = Disposition<Enr>::taille;
+    // A line is shorter than its record once the blanks are trimmed.
+    texte.reserve(texte.size() + std::size_t(std::max(nombre, 0)) * t / 2);
+    constexpr int kBloc = 1024;
     Resultat r;
-    for (int n = 1; n <= nombre && !r; ++n) {
-        Enr e;
-        if (!(r = ctx.fichier(fichier).lire(n, e))) ligne(n, e);
+    std::string octets;
+    for (int debut = 1; debut <= nombre && !r; debut += kBloc) {
+        const int compte = std::min(kBloc, nombre - debut + 1);
+        if ((r = ctx.fichier(fichier).lireBloc(debut, compte, octets))) break;
+        for (int k = 0; k < compte; ++k)
+            ligne(debut + k, lire<Enr>(std::string_view(octets).substr(std::size_t(k) * t, t)));
     }
     FermerFichier(ctx, fichier);
     return r;
@@ -183,16 +192,16 @@ Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& text
     if (type == TypeExportation::DonsCotisations) {
         texte = TexteMessage(ctx, 42, "", "");
         return exporterFichier<Enr_DonCotisation>(
-            ctx, Fic_DonsCotisations, [&](int n, const Enr_DonCotisation& d) { ligneDon(ctx, n, d, texte); });
+            ctx, Fic_DonsCotisations, texte, [&](int n, const Enr_DonCotisation& d) { ligneDon(ctx, n, d, texte); });
     }
     if (type == TypeExportation::RecusFiscaux) {
         texte = TexteMessage(ctx, 43, "", "");
         return exporterFichier<Enr_RecuFiscal>(
-            ctx, Fic_RecusFiscaux, [&](int n, const Enr_RecuFiscal& r) { ligneRecu(ctx, n, r, texte); });
+            ctx, Fic_RecusFiscaux, texte, [&](int n, const Enr_RecuFiscal& r) { ligneRecu(ctx, n, r, texte); });
     }
     if (type == TypeExportation::Clients) {
         texte = TexteMessage(ctx, 41, "", "");
-        return exporterFichier<Enr_Client>(ctx, Fic_Clients,
+        return exporterFichier<Enr_Client>(ctx, Fic_Clients, texte,
                                            [&](int, const Enr_Client& c) { ligneClient(c, texte); });
     }
     std::vector<Enr_Article> articles;
