@@ -355,7 +355,6 @@ void GestionImmo::viderSaisie()
         w->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{CodeImmo, Modifier, Ajouter, Quitter}) w->setEnabled(true);
     Valider->setDefault(false);
-    DefinirBoutonAnnuler(this, Quitter);
     if (m_enSaisie) {
         TerminerSaisie(m_ctx, kSaisieDocument);
         m_enSaisie = false;
@@ -485,7 +484,6 @@ void GestionImmo::ouvrirSaisie()
     for (QWidget* w : std::initializer_list<QWidget*>{Tableau, Imprimer, Valider, Abandonner}) w->setEnabled(true);
     for (QWidget* w : std::initializer_list<QWidget*>{CodeImmo, Modifier, Ajouter, Quitter}) w->setEnabled(false);
     Valider->setDefault(true);
-    DefinirBoutonAnnuler(this, Abandonner);
 }
 
 SaisieImmo GestionImmo::saisie() const
@@ -768,8 +766,18 @@ void GestionImmo::closeEvent(QCloseEvent* evenement)
 
 bool GestionImmo::eventFilter(QObject* objet, QEvent* evenement)
 {
+    if (evenement->type() == QEvent::ShortcutOverride && m_enSaisie
+        && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+        // While editing, Escape gives the edit up ("A&bandonner" is then the cancel button).
+        evenement->accept();
+        return true;
+    }
     if (evenement->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evenement);
+        if (k->key() == Qt::Key_Escape && m_enSaisie) {
+            abandonner();
+            return true;
+        }
         if (k->text() == QStringLiteral("+") && Ajouter->isEnabled()) {
             ajouter();
             return true;

@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
@@ -222,7 +223,10 @@ TEST_F(FenetresImmobilisations, UnBienSaisiAvecSesValeursParDefautEstEnregistreE
     EXPECT_EQ(w.SSTab->currentIndex(), 1);
     EXPECT_FALSE(w.NouveauCodeImmo->isEnabled());
     EXPECT_TRUE(ctx().CommandeFeuille.empty());
-    w.Abandonner->click();
+    // Escape gives the edit up; the close box is refused while editing.
+    EXPECT_FALSE(w.close());
+    QTest::keyClick(w.Libelle, Qt::Key_Escape);
+    EXPECT_FALSE(w.enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
 }
 
