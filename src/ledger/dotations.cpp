@@ -6,12 +6,14 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
+#include "ledger/index_ecritures.h"
 #include "ledger/recherche_ecriture.h"
 #include "storage/enr_immobilisation.h"
 #include "storage/registre.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -114,17 +116,13 @@ Resultat EcritureDotationLettree(const Contexte& ctx, const Enr_Ecriture& entete
     return estLettree(ctx, entete, lettree);
 }
 
-static Resultat passerEcritureDotationGroupe(Contexte& ctx, int16_t numero, int16_t& ecrite)
+// Posts the asset's entry of the current year; `existante` and `entete` are
+// its entry as found (0 when none).
+static Resultat posterDotation(Contexte& ctx, int16_t numero, const Enr_Immobilisation& immo, int32_t existante,
+                               Enr_Ecriture entete, TriIndex tri, int16_t& ecrite, EcriturePassee* passee)
 {
     ecrite = 0;
-    if (numero < 1) return std::nullopt;
-    Enr_Immobilisation immo;
-    if (Resultat r = lireImmo(ctx, numero, immo)) return r;
     if (ctx.ExerciceCourant.Ouverture != "1" || ctx.CleValidation == ctx.CleFinExercice) return std::nullopt;
-
-    int32_t existante = 0;
-    Enr_Ecriture entete;
-    if (Resultat r = chercherEcriture(ctx, pieceDotation(numero), existante, entete)) return r;
     if (existante != 0) {
         bool lettree = false;
         if (Resultat r = estLettree(ctx, entete, lettree)) return r;
@@ -172,9 +170,23 @@ static Resultat passerEcritureDotationGroupe(Contexte& ctx, int16_t numero, int1
         else { charge.Credit = -montant; amort.Debit = -montant; }
         a.lignes = {charge, amort};
     }
-    if (Resultat r = PasserEcriture(ctx, a, TriIndex::Immediat)) return r;
+    if (Resultat r = PasserEcriture(ctx, a, tri, passee)) return r;
     ecrite = 1;
     return std::nullopt;
+}
+
+static Resultat passerEcritureDotationGroupe(Contexte& ctx, int16_t numero, int16_t& ecrite)
+{
+    ecrite = 0;
+    if (numero < 1) return std::nullopt;
+    Enr_Immobilisation immo;
+    if (Resultat r = lireImmo(ctx, numero, immo)) return r;
+    if (ctx.ExerciceCourant.Ouverture != "1" || ctx.CleValidation == ctx.CleFinExercice) return std::nullopt;
+
+    int32_t existante = 0;
+    Enr_Ecriture entete;
+    if (Resultat r = chercherEcriture(ctx, pieceDotation(numero), existante, entete)) return r;
+    return posterDotation(ctx, numero, immo, existante, entete, TriIndex::Immediat, ecrite, nullptr);
 }
 
 static Resultat calculerDotationImmoGroupe(Contexte& ctx, int16_t numero)
@@ -225,5 +237,51 @@ Resultat PasserEcrituresDotation(Contexte& ctx)
 {
     GardeEcritures garde(ctx);
     if (Resultat r = passerEcrituresDotationGroupe(ctx)) return r;
+    return garde.valider();
+}
+
+Resultat RecalculerDotationsImmo(Contexte& ctx, const std::vector<int16_t>& numeros)
+{
+    if (ctx.ExerciceCourant.Ouverture != "1") return std::nullopt;
+    GardeEcritures garde(ctx);
+    // Every asset entry of the year, found in one pass over the headers.
+    std::unordered_map<std::string, int32_t> entrees;
+    if (Resultat r = IndexerPiecesEcritures(ctx, "I", entrees)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Immobilisations)) return r;
+    Resultat r;
+    bool indexATrier = false;
+    const std::size_t k = std::size_t(std::clamp<int>(ctx.NumeroExercice, 0, 99));
+    for (const int16_t numero : numeros) {
+        if (numero < 1 || numero > ctx.NombreImmobilisations) continue;
+        Enr_Immobilisation immo;
+        if ((r = ctx.fichier(Fic_Immobilisations).lire(numero, immo))) break;
+        const Enr_Immobilisation copie = immo;
+        immo.Dotations[k] = DotationExerciceParDefaut(ctx, immo);
+        if ((r = ctx.fichier(Fic_Immobilisations).ecrire(numero, immo))) break;
+
+        const std::string piece = pieceDotation(numero);
+        int32_t existante = 0;
+        Enr_Ecriture entete;
+        if (const auto it = entrees.find(piece); it != entrees.end()) {
+            existante = it->second;
+            if ((r = ctx.fichier(Fic_Ecritures).lire(existante, entete))) break;
+        }
+        int16_t ecrite = 0;
+        EcriturePassee passee;
+        if ((r = posterDotation(ctx, numero, immo, existante, entete, TriIndex::Differe, ecrite, &passee))) break;
+        if (ecrite == 0) {
+            // The stored amount stays in step with the ledger.
+            if ((r = ctx.fichier(Fic_Immobilisations).ecrire(numero, copie))) break;
+            continue;
+        }
+        if (passee.nouvelle) entrees.emplace(piece, passee.numero);
+        indexATrier = indexATrier || passee.indexATrier;
+    }
+    FermerFichier(ctx, Fic_Immobilisations);
+    if (r) return r;
+    if (indexATrier) {
+        int16_t faire = 1;
+        if (Resultat e = IndexerEcritures(ctx, faire, kModeRetrier)) return e;
+    }
     return garde.valider();
 }

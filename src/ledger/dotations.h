@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 struct Contexte;
 struct Enr_Ecriture;
@@ -42,6 +43,11 @@ struct Enr_Immobilisation;
 // 0 when it was left alone (no opening entries, year fully validated, entry
 // lettered or validated, asset disposed before the year).
 [[nodiscard]] Resultat PasserEcritureDotation(Contexte& ctx, int16_t numero, int16_t& ecrite);
+
+// CalculerDotationImmo on each asset of `numeros` (0 and unknown numbers are
+// skipped), as one group of writes: the asset entries of the year are found
+// in one pass and the date index is sorted once at the end.
+[[nodiscard]] Resultat RecalculerDotationsImmo(Contexte& ctx, const std::vector<int16_t>& numeros);
 
 // PasserEcritureDotation on every asset 1..NombreImmobilisations.
 [[nodiscard]] Resultat PasserEcrituresDotation(Contexte& ctx);

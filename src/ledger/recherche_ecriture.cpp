@@ -34,3 +34,24 @@ Resultat ChercherEcritureGeneree(const Contexte& ctx, std::string_view piece,
     }
     return std::nullopt;
 }
+
+Resultat IndexerPiecesEcritures(const Contexte& ctx, std::string_view prefixe,
+                                std::unordered_map<std::string, int32_t>& entrees)
+{
+    entrees.clear();
+    constexpr std::size_t t = Disposition<Enr_Ecriture>::taille;
+    constexpr int32_t kBloc = 4096;
+    constexpr std::size_t kOffsetPiece = 10, kLargeurPiece = 6;
+    std::string octets;
+    for (int32_t debut = 1; debut <= ctx.NombreEcritures; debut += kBloc) {
+        const int32_t fin = std::min<int32_t>(ctx.NombreEcritures, debut + kBloc - 1);
+        if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(debut, fin - debut + 1, octets)) return r;
+        for (int32_t e = debut; e <= fin; ++e) {
+            std::string piece =
+                droiteSansBlancs(std::string_view(octets).substr(std::size_t(e - debut) * t + kOffsetPiece, kLargeurPiece));
+            if (piece.compare(0, prefixe.size(), prefixe) != 0 || piece.size() < prefixe.size()) continue;
+            entrees.try_emplace(std::move(piece), e);
+        }
+    }
+    return std::nullopt;
+}

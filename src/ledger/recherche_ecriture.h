@@ -8,7 +8,9 @@
 #include "storage/enr_ecriture.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 class Contexte;
 
@@ -21,3 +23,8 @@ struct EcritureTrouvee {
 [[nodiscard]] Resultat ChercherEcritureGeneree(const Contexte& ctx, std::string_view piece,
                                                std::string_view codeDossierCommercial,
                                                EcritureTrouvee& trouvee);
+
+// The first entry of the current year for each piece (trailing blanks
+// removed) that begins with `prefixe`, in one pass over the headers.
+[[nodiscard]] Resultat IndexerPiecesEcritures(const Contexte& ctx, std::string_view prefixe,
+                                              std::unordered_map<std::string, int32_t>& entrees);

@@ -7,9 +7,12 @@
 #include "storage/contexte.h"
 #include "storage/enr_article.h"
 #include "storage/enr_client.h"
+#include "storage/enr_don_cotisation.h"
+#include "storage/enr_recu_fiscal.h"
 #include "storage/export_texte.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -86,12 +89,97 @@ void ligneClient(const Enr_Client& c, std::string& texte)
     fin(texte);
 }
 
+std::string codeSecteur(const Contexte& ctx, int16_t i)
+{
+    if (i < 1 || std::size_t(i) >= ctx.TableSecteurs.size()) return {};
+    return droiteSansBlancs(ctx.TableSecteurs[std::size_t(i)].Code);
+}
+
+std::string datePeriode(double serie) { return serie > 0.0 ? SerieVersDateCourte(serie) : std::string(); }
+
+void ligneDon(const Contexte& ctx, int numero, const Enr_DonCotisation& d, std::string& texte)
+{
+    champ(texte, "D" + std::to_string(numero));
+    for (const std::string* t : {&d.TypeClient, &d.CodeClient, &d.Civilite, &d.Nom, &d.Adresse1, &d.Adresse2,
+                                 &d.Adresse3, &d.Libelle})
+        champ(texte, droiteSansBlancs(*t));
+    champ(texte, datePeriode(d.PeriodeDebut));
+    champ(texte, datePeriode(d.PeriodeFin));
+    champ(texte, droiteSansBlancs(d.Date));
+    champ(texte, FormaterNombre(d.Montant, "0.00"));
+    champ(texte, FormaterNombre(d.Regle, "0.00"));
+    champ(texte, FormaterNombre(ArrondirCentimes(d.Montant - d.Regle), "0.00"));
+    champ(texte, d.TypeReglement == "C" ? "CHQ-VIRT" : d.TypeReglement == "E" ? "ESP" : "");
+    champ(texte, droiteSansBlancs(ReferenceCompteA(ctx, d.CompteA)));
+    for (std::size_t i = 0; i < 2; ++i) {
+        champ(texte, compteCourt(ctx, d.Comptes[i]));
+        champ(texte, codeSecteur(ctx, d.Secteurs[i]));
+    }
+    champ(texte, d.BaseRecuFiscal == "O" ? "O" : "N");
+    champ(texte, d.RecuFiscal == 0 ? std::string() : std::to_string(d.RecuFiscal));
+    fin(texte);
+}
+
+void ligneRecu(const Contexte& ctx, int numero, const Enr_RecuFiscal& r, std::string& texte)
+{
+    std::string code = ctx.DossierCommercialCourant.Code;
+    code.resize(3, ' ');
+    champ(texte, code + "-" + FormaterNombre(numero, "0000"));
+    for (const std::string* t : {&r.CodeClient, &r.Civilite, &r.Nom, &r.Adresse1, &r.Adresse2, &r.Adresse3})
+        champ(texte, droiteSansBlancs(*t));
+    champ(texte, FormaterNombre(r.Montant, "0.00"));
+    for (const std::string* t : {&r.VersementDu, &r.VersementAu, &r.DateRecu}) {
+        std::string date = *t;
+        date.resize(8, ' ');
+        champ(texte, date);
+    }
+    champ(texte, droiteSansBlancs(r.Signataire));
+    fin(texte);
+}
+
+// Every record of `fichier`, in record order, as one line each; read in
+// blocks, so a full file costs a few reads.
+template <class Enr, class Ligne>
+Resultat exporterFichier(Contexte& ctx, int fichier, std::string& texte, Ligne ligne)
+{
+    if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
+    const int nombre = int(ctx.fichier(fichier).nombre());
+    constexpr std::size_t t = Disposition<Enr>::taille;
+    // A line is shorter than its record once the blanks are trimmed.
+    texte.reserve(texte.size() + std::size_t(std::max(nombre, 0)) * t / 2);
+    constexpr int kBloc = 1024;
+    Resultat r;
+    std::string octets;
+    for (int debut = 1; debut <= nombre && !r; debut += kBloc) {
+        const int compte = std::min(kBloc, nombre - debut + 1);
+        if ((r = ctx.fichier(fichier).lireBloc(debut, compte, octets))) break;
+        for (int k = 0; k < compte; ++k)
+            ligne(debut + k, lire<Enr>(std::string_view(octets).substr(std::size_t(k) * t, t)));
+    }
+    FermerFichier(ctx, fichier);
+    return r;
+}
+
 } // namespace
+
+std::string LibelleExportation(TypeExportation type)
+{
+    switch (type) {
+    case TypeExportation::DonsCotisations: return "Dons et cotisations";
+    case TypeExportation::RecusFiscaux: return "Reçus fiscaux";
+    case TypeExportation::Articles: return "Articles";
+    case TypeExportation::Clients: return "Membres, donateurs ou clients";
+    case TypeExportation::MouvementsStock: return "Mouvements de stock";
+    }
+    return {};
+}
 
 std::string NomExportation(const Contexte& ctx, TypeExportation type)
 {
     const std::string code = droiteSansBlancs(ctx.DossierCommercialCourant.Code);
     switch (type) {
+    case TypeExportation::DonsCotisations: return "Dons et cotisations " + code;
+    case TypeExportation::RecusFiscaux: return "Reçus fiscaux " + code;
     case TypeExportation::Articles: return "Articles " + code;
     case TypeExportation::Clients: return "Membres donateurs ou clients " + code;
     case TypeExportation::MouvementsStock: return "Mouvements de stock " + code;
@@ -101,17 +189,20 @@ std::string NomExportation(const Contexte& ctx, TypeExportation type)
 
 Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& texte)
 {
+    if (type == TypeExportation::DonsCotisations) {
+        texte = TexteMessage(ctx, 42, "", "");
+        return exporterFichier<Enr_DonCotisation>(
+            ctx, Fic_DonsCotisations, texte, [&](int n, const Enr_DonCotisation& d) { ligneDon(ctx, n, d, texte); });
+    }
+    if (type == TypeExportation::RecusFiscaux) {
+        texte = TexteMessage(ctx, 43, "", "");
+        return exporterFichier<Enr_RecuFiscal>(
+            ctx, Fic_RecusFiscaux, texte, [&](int n, const Enr_RecuFiscal& r) { ligneRecu(ctx, n, r, texte); });
+    }
     if (type == TypeExportation::Clients) {
         texte = TexteMessage(ctx, 41, "", "");
-        if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
-        const int nombre = int(ctx.fichier(Fic_Clients).nombre());
-        Resultat r;
-        for (int n = 1; n <= nombre && !r; ++n) {
-            Enr_Client c;
-            if (!(r = ctx.fichier(Fic_Clients).lire(n, c))) ligneClient(c, texte);
-        }
-        FermerFichier(ctx, Fic_Clients);
-        return r;
+        return exporterFichier<Enr_Client>(ctx, Fic_Clients, texte,
+                                           [&](int, const Enr_Client& c) { ligneClient(c, texte); });
     }
     std::vector<Enr_Article> articles;
     if (Resultat r = lireArticles(ctx, articles)) return r;

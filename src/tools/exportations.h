@@ -8,7 +8,11 @@
 
 struct Contexte;
 
-enum class TypeExportation { Articles = 2, Clients = 3, MouvementsStock = 4 };
+// The five exports, in the order of the export dialog's rows.
+enum class TypeExportation { DonsCotisations = 0, RecusFiscaux = 1, Articles = 2, Clients = 3, MouvementsStock = 4 };
+
+// The text of the dialog's row ("Dons et cotisations"...).
+[[nodiscard]] std::string LibelleExportation(TypeExportation type);
 
 // The name of the export ("Articles " and the commercial dossier's code).
 [[nodiscard]] std::string NomExportation(const Contexte& ctx, TypeExportation type);

@@ -156,7 +156,10 @@ Resultat LireEtatEcritureImmo(const Contexte& ctx, int16_t numero, EtatEcritureI
     for (int32_t l = entete.PremiereLigne; l >= 1 && l <= entete.DerniereLigne; ++l) {
         Enr_LigneEcriture ligne;
         if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(l, ligne)) return r;
-        if (!droiteSansBlancs(ligne.Lettrage).empty()) ++etat.lignesLettrees;
+        std::string lettrage = droiteSansBlancs(ligne.Lettrage);
+        if (lettrage.empty()) continue;
+        ++etat.lignesLettrees;
+        etat.lettrees.push_back({ligne.CompteG, std::move(lettrage)});
     }
     if (etat.lignesLettrees > 0 || entete.Valide != "0") etat.bloquee = true;
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "common/erreur.h"
 #include "storage/enr_immobilisation.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +54,11 @@ struct ChampImmo {
 struct EtatEcritureImmo {
     bool bloquee = false;
     int lignesLettrees = 0;
+    struct LigneLettree {
+        int16_t compte = 0;       // record of the general account
+        std::string lettrage;     // trimmed
+    };
+    std::vector<LigneLettree> lettrees;
 };
 [[nodiscard]] Resultat LireEtatEcritureImmo(const Contexte& ctx, int16_t numero, EtatEcritureImmo& etat);
 

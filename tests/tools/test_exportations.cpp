@@ -4,6 +4,8 @@
 #include "storage/contexte.h"
 #include "storage/enr_article.h"
 #include "storage/enr_client.h"
+#include "storage/enr_don_cotisation.h"
+#include "storage/enr_recu_fiscal.h"
 
 #include <algorithm>
 #include "storage/registre.h"
@@ -21,7 +23,7 @@ protected:
     {
         DossierVentes::SetUp();
         std::ofstream hp2(ctx().DossierProgramme / "Messages.HP2", std::ios::binary | std::ios::app);
-        hp2 << "41=Clients<vbCrLf>\r\n44=Code\tPrix<vbCrLf>\r\n45=Mouvement\tArticle<vbCrLf>\r\n";
+        hp2 << "41=Clients<vbCrLf>\r\n42=Don<vbCrLf>\r\n43=Recu<vbCrLf>\r\n44=Code\tPrix<vbCrLf>\r\n45=Mouvement\tArticle<vbCrLf>\r\n";
         ctx().DossierDocuments = ctx().DossierProgramme / "Documents";
         ctx().DossierCommercialCourant.CodesTVA[1].Taux = 25.0;
     }
@@ -98,6 +100,57 @@ TEST_F(Exportations, EveryCustomerLineHasThreeFreeTextColumns)
         EXPECT_NE(ligne.find("\t0102030405\t0600000000\t\t\t\t"), std::string::npos);
         EXPECT_NE(ligne.find("\tCEE\t\t\t30,00\tNon\r\n"), std::string::npos);
     }
+}
+
+TEST_F(Exportations, DonationsAndTaxReceiptsLineByLine)
+{
+    Enr_DonCotisation d;
+    d.TypeClient = "Donateur";
+    d.CodeClient = "D00001";
+    d.Civilite = "M.";
+    d.Nom = "Martin";
+    d.Adresse1 = "1 rue Haute";
+    d.Adresse3 = "75001 PARIS";
+    d.Libelle = "Cotisation 2005";
+    d.PeriodeDebut = 38353;   // 01/01/2005
+    d.PeriodeFin = 38717;     // 31/12/2005
+    d.Date = "15/03/05";
+    d.Montant = 50;
+    d.Regle = 20;
+    d.TypeReglement = "C";
+    d.Comptes = {exemple::kPrestations, 0};
+    d.Secteurs = {1, 0};
+    d.BaseRecuFiscal = "O";
+    d.RecuFiscal = 7;
+    ecrire(Fic_DonsCotisations, 1, d);
+    Enr_DonCotisation sansDates = d;
+    sansDates.PeriodeDebut = sansDates.PeriodeFin = 0;
+    sansDates.TypeReglement = "A";
+    sansDates.BaseRecuFiscal = " ";
+    sansDates.RecuFiscal = 0;
+    ecrire(Fic_DonsCotisations, 2, sansDates);
+
+    std::string texte;
+    ASSERT_FALSE(TexteExportation(ctx(), TypeExportation::DonsCotisations, texte));
+    EXPECT_EQ(texte, "Don\r\n"
+                     "D1\tDonateur\tD00001\tM.\tMartin\t1 rue Haute\t\t75001 PARIS\tCotisation 2005\t01/01/05\t"
+                     "31/12/05\t15/03/05\t50,00\t20,00\t30,00\tCHQ-VIRT\t\t706\tPR\t\t\tO\t7\r\n"
+                     "D2\tDonateur\tD00001\tM.\tMartin\t1 rue Haute\t\t75001 PARIS\tCotisation 2005\t\t"
+                     "\t15/03/05\t50,00\t20,00\t30,00\t\t\t706\tPR\t\t\tN\t\r\n");
+
+    Enr_RecuFiscal r;
+    r.CodeClient = "D00001";
+    r.Nom = "Martin";
+    r.Montant = 50;
+    r.VersementDu = "01/01/05";
+    r.VersementAu = "31/12/05";
+    r.DateRecu = "";
+    r.Signataire = "Le trésorier";
+    for (int n = 1; n <= 7; ++n) ecrire(Fic_RecusFiscaux, n, r);
+    ASSERT_FALSE(TexteExportation(ctx(), TypeExportation::RecusFiscaux, texte));
+    const std::string derniere = texte.substr(texte.rfind("ABC-"));
+    EXPECT_EQ(derniere, "ABC-0007\tD00001\t\tMartin\t\t\t\t50,00\t01/01/05\t31/12/05\t        \tLe trésorier\r\n");
+    EXPECT_EQ(texte.substr(0, 5), "Recu\r");
 }
 
 TEST_F(Exportations, EachExportIsANewNumberedFileAndAnEmptySourceGivesTheTitle)

@@ -11,6 +11,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "tools/immobilisations.h"
+#include "tools/liste_immobilisations.h"
 
 #include <fstream>
 
@@ -33,7 +34,7 @@ protected:
             hp2 << "113=28\r\n";
         }
         Contexte& c = ctx();
-        for (const int32_t numero : {68110000, 28150000}) {
+        for (const int32_t numero : {68110000, 28150000, 28180000}) {
             Enr_CompteGeneral compte;
             compte.Numero = numero;
             compte.Libelle = "Amortissements";
@@ -194,6 +195,143 @@ TEST_F(Immobilisations, ScheduleStartsWithTheCarryAndSkipsEmptyYears)
     EXPECT_EQ(t[2].exercice, 3);
     EXPECT_DOUBLE_EQ(t[2].cumul, 335.33);
     EXPECT_DOUBLE_EQ(t[2].reste, 144.67);
+}
+
+TEST_F(Immobilisations, AssetAccountOfADepreciationAccount)
+{
+    EXPECT_EQ(CompteImmobilisation("2815"), "215");
+    EXPECT_EQ(CompteImmobilisation("28"), "2");
+    EXPECT_EQ(CompteImmobilisation("4718"), "");
+    EXPECT_EQ(CompteImmobilisation("47180"), "47180");
+    EXPECT_EQ(CompteImmobilisation("2182"), "2182");
+}
+
+TEST_F(Immobilisations, ListGroupsByAccountWithSubtotalsThenTotals)
+{
+    bool avertir = false;
+    const auto enregistrer = [&](int16_t n, SaisieImmo s) {
+        Enr_Immobilisation immo;
+        ASSERT_FALSE(EnregistrerImmobilisation(ctx(), n, s, immo, avertir));
+    };
+    // Saved out of order: the list sorts by account, then code.
+    SaisieImmo a = ordinateur("ZZ");
+    a.report = "200";
+    a.dotationExercice = "120";
+    enregistrer(1, a);
+    SaisieImmo b = ordinateur("VOITURE");
+    b.comptes[1] = "2818";
+    b.valeur = "1000";
+    b.dotationExercice = "50";
+    enregistrer(2, b);
+    SaisieImmo c = ordinateur("AA");
+    c.valeur = "300";
+    enregistrer(3, c);
+    SaisieImmo futur = ordinateur("FUTUR");
+    futur.miseEnService = "02/01/08";
+    enregistrer(4, futur);
+    SaisieImmo vendu = ordinateur("VENDU");
+    vendu.etat = 1;
+    vendu.dateCession = "15/06/07";
+    enregistrer(5, vendu);
+
+    std::vector<LigneListeImmo> l;
+    ASSERT_FALSE(ListerImmobilisations(ctx(), false, l));
+    using G = LigneListeImmo::Genre;
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_EQ(l[0].code, "AA");
+    EXPECT_EQ(l[1].code, "ZZ");
+    EXPECT_EQ(l[1].numero, 1);
+    EXPECT_DOUBLE_EQ(l[1].nette, 280.0);
+    EXPECT_EQ(l[2].genre, G::SousTotal);
+    EXPECT_EQ(l[2].libelle, "SOUS-TOTAUX pour le compte 215");
+    EXPECT_DOUBLE_EQ(l[2].valeur, 900.0);
+    EXPECT_DOUBLE_EQ(l[2].anterieur, 200.0);
+    EXPECT_DOUBLE_EQ(l[2].nette, 580.0);
+    EXPECT_EQ(l[3].code, "VOITURE");
+    EXPECT_EQ(l[3].compte, "218");
+    EXPECT_EQ(l[4].libelle, "SOUS-TOTAUX pour le compte 218");
+    EXPECT_DOUBLE_EQ(l[4].exercice, 50.0);
+    EXPECT_EQ(l[5].genre, G::Total);
+    EXPECT_EQ(l[5].libelle, "TOTAUX");
+    EXPECT_DOUBLE_EQ(l[5].valeur, 1900.0);
+    EXPECT_DOUBLE_EQ(l[5].exercice, 170.0);
+    EXPECT_DOUBLE_EQ(l[5].nette, 1530.0);
+
+    // The disposed asset appears with the box; one put in service after the
+    // year never does.
+    ASSERT_FALSE(ListerImmobilisations(ctx(), true, l));
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[1].code, "VENDU");
+
+    // The suspense account groups under the empty account, first, with a
+    // plain subtotal because other groups follow; alone, it has none.
+    SaisieImmo attente = ordinateur("ATT");
+    attente.comptes[1] = "4718";
+    enregistrer(6, attente);
+    ASSERT_FALSE(ListerImmobilisations(ctx(), false, l));
+    EXPECT_EQ(l[0].code, "ATT");
+    EXPECT_EQ(l[1].libelle, "SOUS-TOTAUX");
+    EXPECT_EQ(l[1].genre, G::SousTotal);
+}
+
+TEST_F(Immobilisations, AnEmptyRegisterListsTheTotalAlone)
+{
+    std::vector<LigneListeImmo> l;
+    ASSERT_FALSE(ListerImmobilisations(ctx(), true, l));
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].libelle, "TOTAUX");
+}
+
+TEST_F(Immobilisations, RecomputeSetsEachDefaultAndPostsItsEntryOnce)
+{
+    bool avertir = false;
+    for (int16_t n = 1; n <= 3; ++n) {
+        SaisieImmo s = ordinateur("A" + std::to_string(n));
+        s.report = "215.33";
+        s.dotationExercice = n == 2 ? "100" : "0";
+        Enr_Immobilisation immo;
+        ASSERT_FALSE(EnregistrerImmobilisation(ctx(), n, s, immo, avertir));
+    }
+    // Asset 2's entry is lettered: it stays as it was, amount included.
+    int32_t numero = 0;
+    Enr_Ecriture entete;
+    ASSERT_FALSE(ChercherEcritureDotation(ctx(), 2, numero, entete));
+    ASSERT_NE(numero, 0);
+    ASSERT_GE(entete.DerniereLigne, entete.PremiereLigne);
+    Enr_LigneEcriture ligne;
+    ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(entete.PremiereLigne, ligne));
+    ligne.Lettrage = "AB ";
+    ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrire(entete.PremiereLigne, ligne));
+
+    const int32_t avant = ctx().NombreEcritures;
+    for (int tour = 0; tour < 2; ++tour) {
+        ASSERT_FALSE(RecalculerDotationsImmo(ctx(), {0, 1, 2, 3, 99}));
+        EXPECT_EQ(ctx().NombreEcritures, avant);
+    }
+    const auto dotation = [&](int16_t n) {
+        Enr_Immobilisation immo;
+        EXPECT_FALSE(LireImmobilisation(ctx(), n, immo));
+        return immo.Dotations[std::size_t(ctx().NumeroExercice)];
+    };
+    EXPECT_DOUBLE_EQ(dotation(1), 120.0);
+    EXPECT_DOUBLE_EQ(dotation(2), 100.0);
+    EXPECT_DOUBLE_EQ(dotation(3), 120.0);
+    for (const int16_t n : {int16_t(1), int16_t(3)}) {
+        ASSERT_FALSE(ChercherEcritureDotation(ctx(), n, numero, entete));
+        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(entete.PremiereLigne, ligne));
+        EXPECT_DOUBLE_EQ(ligne.Debit, 120.0);
+    }
+
+    // In a year without its opening entries nothing changes.
+    ctx().ExerciceCourant.Ouverture = "0";
+    Enr_Immobilisation immo;
+    ASSERT_FALSE(LireImmobilisation(ctx(), 1, immo));
+    immo.Dotations[std::size_t(ctx().NumeroExercice)] = 7.0;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Immobilisations));
+    ASSERT_FALSE(ctx().fichier(Fic_Immobilisations).ecrire(1, immo));
+    FermerFichier(ctx(), Fic_Immobilisations);
+    ASSERT_FALSE(RecalculerDotationsImmo(ctx(), {1}));
+    EXPECT_DOUBLE_EQ(dotation(1), 7.0);
 }
 
 } // namespace

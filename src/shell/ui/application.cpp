@@ -20,6 +20,7 @@
 #include "sales/ui/voir_pieces.h"
 #include "sales/ui/transfert_commandes.h"
 #include "tools/ui/enregistrement_import_remise.h"
+#include "tools/ui/fenetres_immobilisations.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -66,6 +67,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresImpressionVentes();
     enregistrerFenetresCommandes();
     enregistrerFenetresImportRemise();
+    enregistrerFenetresImmobilisations();
 }
 
 int executerTarvo(int argc, char* argv[])
