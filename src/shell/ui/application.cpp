@@ -15,6 +15,7 @@
 #include "receivables/ui/recapitulatif_fenetres.h"
 #include "association/ui/fenetres_association.h"
 #include "sales/ui/fenetres_factures.h"
+#include "tools/ui/fenetres_achats.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -56,6 +57,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresArticles();
     enregistrerFenetresAssociation();
     enregistrerFenetresFactures();
+    enregistrerFenetresAchats();
 }
 
 int executerTarvo(int argc, char* argv[])
