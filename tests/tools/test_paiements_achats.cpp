@@ -188,7 +188,7 @@ TEST_F(PaiementsAchats, SelectionThatCancelsOutIsLetteredWithoutAnEntry)
     AjouterEcritureExemple(ctx(), "22/03/06", kHA, "HA4", "Avoir total",
                            {LigneReference(kFournisseurs, 120.004, 0, "MARTIN"), LigneExemple(kAchats, 0, 120.004)});
     LignesFournisseur l = lignes(false);
-    selectionner(l, {120.0});   // the invoice and the credit note of 120.00 (120.004 to the cent)
+    selectionner(l, {120.0, -120.0});   // the invoice and the credit note of 120.00 (120.004 to the cent)
     ASSERT_EQ(std::count_if(l.lignes.begin(), l.lignes.end(), [](auto& x) { return x.selectionne; }), 2);
     const int16_t avant = ctx().NombreEcritures;
     PaiementEnregistre fait;

@@ -257,7 +257,7 @@ void Frm_Achats::construire()
 
 bool Frm_Achats::event(QEvent* evenement)
 {
-    if (evenement->type() == QEvent::WindowActivate || evenement->type() == QEvent::Show)
+    if (Valider && (evenement->type() == QEvent::WindowActivate || evenement->type() == QEvent::Show))
         Valider->setEnabled(m_ctx.SaisieEnCours == 0);
     return QWidget::event(evenement);
 }

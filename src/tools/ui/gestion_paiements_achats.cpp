@@ -224,9 +224,9 @@ void GestionPaiementsAchats::ChargerLignesFournisseur()
             TList1->AjouterLigne(enQ(l.date) + '\t' + enQ(l.libelle) + '\t' + enQ(FormaterNombre(l.montant, "###,##0.00"))
                                  + '\t' + QString::number(l.ligne) + '\t' + enQ(FormaterNombre(l.montant, "0.00")) + '\t'
                                  + enQ(l.piece));
-        for (int i = 1; i <= TList1->NombreLignes(); ++i) TList1->DefinirSelection(i, true);
     }
     TList1->ReprendreAffichage();
+    for (int i = 1; i <= TList1->NombreLignes(); ++i) TList1->DefinirSelection(i, true);
     m_remplissage = false;
     CalculerTotalPaiement();
 }
