@@ -216,7 +216,7 @@ double TotalFactureAchat(SaisieAchat& saisie)
     for (LigneAchat& l : saisie.lignes) {
         const double v = EstNumerique(l.montant) ? LireMontant(l.montant) : 0.0;
         if (!EstNumerique(l.montant) || std::fabs(v) >= 1000000.0) {
-            l.montant = "0.00";
+            l.montant = FormaterNombre(0.0, "0.00");
             continue;
         }
         total += v;

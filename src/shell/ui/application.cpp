@@ -21,6 +21,7 @@
 #include "sales/ui/transfert_commandes.h"
 #include "tools/ui/enregistrement_import_remise.h"
 #include "tools/ui/fenetres_immobilisations.h"
+#include "tools/ui/fenetres_achats.h"
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
@@ -68,6 +69,7 @@ void enregistrerToutesLesFenetres()
     enregistrerFenetresCommandes();
     enregistrerFenetresImportRemise();
     enregistrerFenetresImmobilisations();
+    enregistrerFenetresAchats();
 }
 
 int executerTarvo(int argc, char* argv[])

@@ -1,0 +1,206 @@
+#include "tools/paiements_achats.h"
+
+#include "common/cp1252.h"
+#include "common/dates.h"
+#include "common/texte.h"
+#include "ledger/comptabilisation.h"
+#include "ledger/comptes.h"
+#include "ledger/lecture_annee.h"
+#include "ledger/lettrage.h"
+#include "ledger/soldes.h"
+#include "storage/contexte.h"
+#include "storage/registre.h"
+#include "tools/achats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kMsgDateIncorrecte = 35;
+constexpr int kMsgDateHorsPeriode = 37;
+constexpr int kMsgPieceReservee = 79;
+constexpr int kMsgFournisseurAbsent = 135;
+// No lettering code is left for the supplier account.
+constexpr int kMsgPlusDeLettrage = 860;
+
+// Letters lines of the loaded year: each out of the balances, coded, written, back in.
+Resultat lettrerLignes(Contexte& ctx, const std::vector<int32_t>& lignes, const std::string& code)
+{
+    for (const int32_t n : lignes) {
+        if (Resultat r = DecumulerLignes(ctx, n, n)) return r;
+        Enr_LigneEcriture l;
+        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(n, l)) return r;
+        l.Lettrage = ajusterTexte(code, 3);
+        if (Resultat r = ctx.fichier(Fic_LignesEcritures).ecrire(n, l)) return r;
+        if (Resultat r = CumulerLignes(ctx, n, n)) return r;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Resultat LignesOuvertesFournisseur(const Contexte& ctx, int16_t exercice, const Enr_Fournisseur& fournisseur,
+                                   int signe, std::vector<LigneFournisseur>& lignes)
+{
+    const std::string code = droiteSansBlancs(fournisseur.Code);
+    const int16_t compte = fournisseur.Comptes[0];
+    if (compte == 0 || code.empty()) return std::nullopt;
+    LectureAnnee annee;
+    if (Resultat r = exercice == ctx.NumeroExercice ? annee.lire(ctx) : annee.lireExercice(ctx, exercice)) return r;
+    for (const LectureAnnee::Entree& entree : annee.ordre()) {
+        const int16_t e = entree.numero;
+        const int16_t periode = annee.periode(e);
+        if (periode == 0 || periode == 13) continue;
+        std::optional<Enr_Ecriture> entete;
+        for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n) {
+            if (annee.compteLigne(n) != compte) continue;
+            const Enr_LigneEcriture l = annee.ligne(n);
+            if (l.Secteur != fournisseur.Secteurs[0] || droiteSansBlancs(l.Reference) != code
+                || !droiteSansBlancs(l.Lettrage).empty())
+                continue;
+            if (!entete) entete = annee.ecriture(e);
+            LigneFournisseur f;
+            f.ligne = n * signe;
+            f.date = entete->Date;
+            f.libelle = droiteSansBlancs(l.Libelle);
+            f.piece = droiteSansBlancs(entete->Piece);
+            f.montant = ArrondirCentimes(l.Credit - l.Debit);
+            lignes.push_back(std::move(f));
+        }
+    }
+    return std::nullopt;
+}
+
+Resultat ChargerLignesFournisseur(const Contexte& ctx, const Enr_Fournisseur& fournisseur, bool exerciceAnterieur,
+                                  LignesFournisseur& liste)
+{
+    liste = LignesFournisseur{};
+    // The previous year is read from its own files: the loaded year never changes here.
+    if (exerciceAnterieur && ctx.NumeroExercice > 1)
+        if (Resultat r = LignesOuvertesFournisseur(ctx, int16_t(ctx.NumeroExercice - 1), fournisseur, -1, liste.lignes))
+            return r;
+    if (Resultat r = LignesOuvertesFournisseur(ctx, ctx.NumeroExercice, fournisseur, 1, liste.lignes)) return r;
+    auto compteurs = std::make_unique<CompteursLettrage>();
+    compteurs->fill(0);
+    if (fournisseur.Comptes[0] != 0)
+        if (Resultat r = CompterLettrages(ctx, *compteurs, fournisseur.Comptes[0])) return r;
+    liste.codeLettrage = ProchainLettrage(*compteurs);
+    return std::nullopt;
+}
+
+double TotalPaiement(const LignesFournisseur& liste)
+{
+    double total = 0.0;
+    for (const LigneFournisseur& l : liste.lignes)
+        if (l.selectionne) total += l.montant;
+    return ArrondirCentimes(total);
+}
+
+std::string PiecePaiementProposee(const Contexte& ctx, const Enr_ConfigAchats& config, const LignesFournisseur& liste,
+                                  int mode)
+{
+    const LigneFournisseur* seule = nullptr;
+    int nombre = 0;
+    for (const LigneFournisseur& l : liste.lignes)
+        if (l.selectionne) {
+            seule = &l;
+            ++nombre;
+        }
+    if (nombre == 0) return "";
+    if (nombre == 1) return seule->piece;
+    if (mode < 0 || mode > 4) return "";
+    return PieceProposee(ctx, config.ModesReglement[std::size_t(mode)].Journal);
+}
+
+Resultat EnregistrerPaiementAchat(Contexte& ctx, const Enr_ConfigAchats& config, const SaisiePaiementAchat& saisie,
+                                  const LignesFournisseur& liste, PaiementEnregistre& resultat, ChampPaiement* fautif)
+{
+    resultat = {};
+    const auto refus = [&](ChampPaiement champ, Erreur e) -> Resultat {
+        if (fautif) *fautif = champ;
+        return e;
+    };
+    if (saisie.fournisseur <= 0) return refus(ChampPaiement::Fournisseur, Erreur{kMsgFournisseurAbsent, {}, {}});
+    const std::optional<std::string> date = LireDate(saisie.date);
+    if (!date) return refus(ChampPaiement::Date, Erreur{kMsgDateIncorrecte, {}, {}});
+    const int32_t cle = CleDate(*date);
+    if (cle <= ctx.CleValidation || cle < ctx.CleDebutExercice || cle > ctx.CleFinExercice)
+        return refus(ChampPaiement::Date, Erreur{kMsgDateHorsPeriode, {}, {}});
+    const std::string piece = ajusterTexte(saisie.piece, 6);
+    if (EstPieceGeneree(piece)) return refus(ChampPaiement::Piece, Erreur{kMsgPieceReservee, {}, {}});
+    const int16_t mode = std::clamp<int16_t>(saisie.mode, 0, 4);
+
+    Enr_Fournisseur f;
+    if (Resultat r = LireFournisseur(ctx, saisie.fournisseur, f)) return r;
+    resultat.date = *date;
+
+    std::vector<int32_t> courantes, anterieures;
+    for (const LigneFournisseur& l : liste.lignes) {
+        if (!l.selectionne || l.ligne == 0) continue;
+        (l.ligne > 0 ? courantes : anterieures).push_back(std::abs(l.ligne));
+    }
+    // The total is taken to the cent first: selected lines that cancel out
+    // are lettered together with no entry.
+    const double total = TotalPaiement(liste);
+    const bool aLettrer = !courantes.empty() || !anterieures.empty();
+    if (aLettrer && NumeroLettrage(liste.codeLettrage) == 0)
+        return refus(ChampPaiement::Fournisseur,
+                     ErreurHP2(kMsgPlusDeLettrage, {NumeroCompteCourt(NumeroCompteG(ctx, f.Comptes[0]))}));
+
+    if (std::fabs(total) > 0.005) {
+        const Enr_ModeReglement& m = config.ModesReglement[std::size_t(mode)];
+        EcritureAPasser e;
+        e.entete.Date = *date;
+        e.entete.Periode = PeriodeExercice(ctx, *date);
+        e.entete.Piece = piece;
+        e.entete.Libelle = debutUtf8("Règlement à " + droiteSansBlancs(f.Nom), 45);
+        e.entete.Journal = m.Journal;
+        e.entete.Valide = "0";
+        e.suivreCompteurPiece = true;
+        Enr_LigneEcriture fournisseur;
+        fournisseur.Libelle = e.entete.Libelle;
+        fournisseur.CompteA = 0;
+        fournisseur.Lettrage = ajusterTexte(liste.codeLettrage, 3);
+        fournisseur.CompteG = f.Comptes[0];
+        fournisseur.Secteur = f.Secteurs[0];
+        fournisseur.Reference = ajusterTexte(f.Code, 8);
+        Enr_LigneEcriture reglement = fournisseur;
+        reglement.Lettrage = "   ";
+        reglement.CompteG = m.Compte;
+        reglement.Secteur = m.Secteur;
+        reglement.Reference = ajusterTexte(sansBlancs(saisie.refExterne).empty() ? saisie.code : saisie.refExterne, 8);
+        if (total > 0) {
+            fournisseur.Debit = total;
+            reglement.Credit = total;
+        } else {
+            fournisseur.Credit = -total;
+            reglement.Debit = -total;
+        }
+        e.lignes = {fournisseur, reglement};
+        EcriturePassee passee;
+        // Nothing is lettered when the entry is refused or fails.
+        if (Resultat r = PasserEcriture(ctx, e, TriIndex::Immediat, &passee)) return r;
+        resultat.ecriture = true;
+        resultat.numero = passee.numero;
+    }
+
+    if (Resultat r = lettrerLignes(ctx, courantes, liste.codeLettrage)) return r;
+    if (!anterieures.empty()) {
+        // The previous year is loaded for its lines and balances, and the
+        // current one loaded back whatever happens.
+        ExerciceTemporaire anterieur(ctx);
+        if (Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1))) return r;
+        if (Resultat r = lettrerLignes(ctx, anterieures, liste.codeLettrage)) return r;
+        if (Resultat r = anterieur.retablir()) return r;
+    }
+    resultat.lignesLettrees = int(courantes.size() + anterieures.size());
+
+    // The supplier remembers the payment mode.
+    f.ModeReglement = mode;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Fournisseurs)) return r;
+    Resultat r = ctx.fichier(Fic_Fournisseurs).ecrire(saisie.fournisseur, f);
+    FermerFichier(ctx, Fic_Fournisseurs);
+    return r;
+}

@@ -1,0 +1,78 @@
+// The quick entry of purchase invoices: a supplier, up to four expense lines
+// and their balancing line on the supplier or on a payment mode, posted at
+// once in the purchase journal; the supplier's accounts and labels are kept
+// for its next invoice.
+#pragma once
+#include "storage/enr_achats.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+struct Contexte;
+struct SaisieAchat;
+
+class Frm_Achats : public QWidget {
+public:
+    explicit Frm_Achats(Contexte& ctx, QWidget* parent = nullptr);
+
+    QComboBox* CodeFournisseur = nullptr;
+    QCheckBox* Check_SupprimerFournisseur = nullptr;
+    QLineEdit* NomFournisseur = nullptr;
+    QLineEdit* LaDate = nullptr;
+    QLineEdit* Piece = nullptr;
+    QLineEdit* Libelle = nullptr;
+    std::array<QLineEdit*, 4> LeCompteG{};
+    std::array<QLineEdit*, 4> Debit{};
+    std::array<QLineEdit*, 4> LeCompteA{};
+    std::array<QLineEdit*, 4> LeSecteur{};
+    std::array<QLineEdit*, 4> LibelleLigne{};
+    std::array<QToolButton*, 4> InterroCompteG{};
+    std::array<QToolButton*, 4> InterroCompteA{};
+    std::array<QToolButton*, 4> InterroSecteur{};
+    QLabel* Lbl_MontantTTCFacture = nullptr;
+    QLabel* Lbl_InfoTVA = nullptr;
+    QLabel* InfoComptable = nullptr;
+    QCheckBox* Check_ReglementImmediat = nullptr;
+    QComboBox* ModeReglement = nullptr;
+    QLineEdit* RefExterne = nullptr;
+    QPushButton* Valider = nullptr;
+    QPushButton* Abandonner = nullptr;
+
+    // The sum of the four amounts, each tidied first.
+    double TotalFactureAchat();
+    // Shows the current supplier's remembered values.
+    void AfficherFournisseur();
+    // Prepares the window for the next invoice.
+    void ViderSaisieAchat();
+
+protected:
+    bool event(QEvent* evenement) override;
+
+private:
+    void construire();
+    void fournisseurChange();
+    void supprimerFournisseur(bool coche);
+    void reglementImmediat();
+    void afficherMode();
+    void compteChange(int i);
+    void objetChange();
+    void montantChange();
+    void valider();
+    [[nodiscard]] SaisieAchat saisie() const;
+
+    Contexte& m_ctx;
+    Enr_ConfigAchats m_config;
+    Enr_Fournisseur m_fournisseur;
+    int16_t m_numero = 0;
+    std::string m_dateDefaut;
+    std::array<bool, 4> m_libelleSuitObjet{};
+    bool m_totalEnCours = false;
+};
