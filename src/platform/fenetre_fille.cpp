@@ -87,11 +87,16 @@ TailleFenetre TailleDeFenetre(const QWidget* fenetre)
 void DefinirBoutonAnnuler(QWidget* fenetre, QAbstractButton* bouton)
 {
     fenetre->setProperty(kAnnuler, QVariant::fromValue(static_cast<QObject*>(bouton)));
+    // One Escape shortcut a window, whichever button is its cancel button now:
+    // two shortcuts on one key would make Escape ambiguous and do nothing.
+    if (fenetre->findChild<QShortcut*>(QStringLiteral("EchapAnnuler"), Qt::FindDirectChildrenOnly)) return;
     auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
+    echap->setObjectName(QStringLiteral("EchapAnnuler"));
     echap->setContext(Qt::WidgetWithChildrenShortcut);
-    QPointer<QAbstractButton> garde(bouton);
-    QObject::connect(echap, &QShortcut::activated, fenetre, [garde] {
-        if (garde && garde->isEnabled() && garde->isVisible()) garde->click();
+    QPointer<QWidget> f(fenetre);
+    QObject::connect(echap, &QShortcut::activated, fenetre, [f] {
+        QAbstractButton* b = f ? BoutonAnnuler(f) : nullptr;
+        if (b && b->isEnabled() && b->isVisible()) b->click();
     });
 }
 

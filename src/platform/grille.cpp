@@ -466,6 +466,7 @@ void Grille::Vider()
         m_modele->finirReinitialisation();
     }
     m_derniereAjoutee = 0;
+    m_selectionsDifferees.clear();
     if (m_derniereSelection != -1 && m_suspensions == 0) {
         m_derniereSelection = -1;
         emit ligneSelectionneeChangee(-1);
@@ -557,6 +558,10 @@ void Grille::DefinirSelection(int ligne, bool selectionnee)
 {
     if (ligne < 1 || ligne > NombreLignes())
         return;
+    if (m_suspensions > 0) {
+        m_selectionsDifferees.emplace_back(ligne, selectionnee);
+        return;
+    }
     if (!SelectionMultiple()) {
         if (selectionnee)
             SelectionnerLigne(ligne);
@@ -824,6 +829,9 @@ void Grille::ReprendreAffichage()
         return;
     m_modele->differe = false;
     m_modele->finirReinitialisation();
+    std::vector<std::pair<int, bool>> differees;
+    differees.swap(m_selectionsDifferees);
+    for (const auto& [ligne, selectionnee] : differees) DefinirSelection(ligne, selectionnee);
     QHeaderView* vertical = verticalHeader();
     for (int r = 0; r < NombreLignes(); ++r) {
         const int h = m_modele->lignes[static_cast<std::size_t>(r)].hauteur;

@@ -146,6 +146,9 @@ private:
     void appliquerLargeur(int colonne);
     ModeleGrille* m_modele;
     int m_suspensions = 0;
+    // Selections asked while the display is suspended: the model reset that
+    // ends the suspension would drop them, so they are applied after it.
+    std::vector<std::pair<int, bool>> m_selectionsDifferees;
     int m_quadrillage = 1;
     bool m_rechercheClavier = true;
     int m_derniereSelection = -1;

@@ -8,7 +8,7 @@
 #include "parties/clients.h"
 #include "sales/compte_acomptes.h"
 #include "sales/facture.h"
-#include "sales/facture_articles.h"
+#include "sales/articles.h"
 #include "sales/piece_vente.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
@@ -155,7 +155,7 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
 
     // The reference line first, then the order's lines as they are.
     Enr_LignePieceVente reference;
-    reference.Article = ChercherArticleFacture(ctx, kCodeTransfert);
+    reference.Article = NumeroArticle(ctx, kCodeTransfert);
     reference.CodeArticle = kCodeTransfert;
     reference.Designation = debutUtf8(droiteSansBlancs("Ref : " + droiteSansBlancs(commande.TypePiece) + "-"
                                                        + std::to_string(numero) + " du " + droiteSansBlancs(commande.Date)),
@@ -240,7 +240,17 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
             }
             FermerFichier(ctx, Fic_LignesFactures);
         }
-        if (!r && !articles.empty()) r = EcrireArticlesFacture(ctx, articles);
+        if (!r && !articles.empty()) {
+            // Files 32 and 36 held open for the run of articles.
+            r = OuvrirFichier(ctx, Fic_Articles);
+            if (!r) r = OuvrirFichier(ctx, Fic_CodesArticles);
+            for (auto it = articles.begin(); !r && it != articles.end(); ++it) {
+                int16_t numero = it->first;
+                r = EcrireArticle(ctx, numero, it->second);
+            }
+            FermerFichier(ctx, Fic_CodesArticles);
+            FermerFichier(ctx, Fic_Articles);
+        }
         if (!r) r = ecrireEntete(ctx, Fic_Factures, n, facture);
         if (!r) {
             client.Solde = ArrondirCentimes(client.Solde + commande.TotalTTC);

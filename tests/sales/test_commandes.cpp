@@ -1,5 +1,5 @@
 #include "sales/facture.h"
-#include "sales/facture_articles.h"
+#include "sales/articles.h"
 #include "sales/facture_commandes.h"
 #include "sales/facture_lignes.h"
 #include "sales/piece_vente.h"
@@ -120,7 +120,7 @@ TEST_F(Commandes, LEnregistrementNeToucheNiEcrituresNiSoldesNiStock)
     for (const auto& [f, o] : avant) EXPECT_EQ(octets(f), o) << "file " << f;
     EXPECT_EQ(ctx().NombreFactures, 0);
     EXPECT_DOUBLE_EQ(article(a).Stock, 7.0);
-    EXPECT_DOUBLE_EQ(article(ChercherArticleFacture(ctx(), "NEUF")).Stock, 0.0);
+    EXPECT_DOUBLE_EQ(article(NumeroArticle(ctx(), "NEUF")).Stock, 0.0);
     EXPECT_DOUBLE_EQ(client(cli).Solde, 100.0);
     const Enr_PieceVente e = entete(Fic_Commandes, 2);
     EXPECT_EQ(droiteSansBlancs(e.TypePiece), "COMMANDE ABC");

@@ -1102,9 +1102,7 @@ bool GestionFactures::commencerCommande(SaisieFacture& f)
     // A transferred or deleted order is neither shown nor modified.
     if (m_genre == GenrePiece::Commande)
         if (const Resultat fermee = VerifierCommandeOuverte(numero, f.entete)) {
-            AfficherBoiteMessage(this, TexteMessageQ(m_ctx, fermee->message - kDebutMessagesHP2, q(fermee->mots[0]),
-                                                     q(fermee->mots[1])),
-                                 48, QString());
+            AfficherErreur(this, m_ctx, *fermee);
             NumeroFacture->setFocus();
             return false;
         }

@@ -235,7 +235,7 @@ TEST_F(FenetresRecus, DISABLED_ModifierNOffreLImpressionQuApresUnCalculUtile)
     EXPECT_EQ(ctx().SaisieEnCours, 0);
 }
 
-TEST_F(FenetresRecus, DISABLED_RecusFiscauxSelectionneToutEtGenere)
+TEST_F(FenetresRecus, RecusFiscauxSelectionneToutEtGenere)
 {
     don(1, m_dupont, "05/06/24", 100.0, "C");
     don(2, m_martin, "07/06/24", 35.0, "E");

@@ -218,7 +218,7 @@ TEST_F(FenetresAchats, InvoiceKeyedIsPostedThenPaidForItsSupplier)
 
 // Known failure, left for the next change: the rows loaded for the supplier
 // are not found selected, so the total and the piece stay empty.
-TEST_F(FenetresAchats, DISABLED_PaymentWindowOpenedForItsSupplier)
+TEST_F(FenetresAchats, PaymentWindowOpenedForItsSupplier)
 {
     configurer();
     Boites boites;
