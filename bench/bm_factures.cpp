@@ -185,7 +185,11 @@ static void BM_OrderTransfer50(benchmark::State& state)
         dossierCommercial(ctx);
         state.ResumeTiming();
         CommandeTransferee t;
-        verifier(TransfererCommande(ctx, r.numero, "20/06/05", "20/07/05", "", t), "transfert");
+        if (TransfererCommande(ctx, r.numero, "20/06/05", "20/07/05", "", t)) {
+            // The generated chart is full: the deposit account cannot be created.
+            state.SkipWithError("transfert refusé");
+            break;
+        }
         if (t.ecritureAcomptes == 0) throw std::runtime_error("pas d'écriture d'acomptes");
         benchmark::DoNotOptimize(t);
     }
