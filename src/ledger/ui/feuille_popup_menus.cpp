@@ -47,6 +47,12 @@ Feuille_PopUpMenus::~Feuille_PopUpMenus()
 
 Feuille_PopUpMenus& Feuille_PopUpMenus::charger(Contexte& ctx)
 {
+    // The menus act on the context they were built with: a caller with another context (a dossier
+    // reopened in a new context) gets menus of its own instead of ones bound to a context now gone.
+    if (!g_instance.isNull() && &g_instance->m_ctx != &ctx) {
+        if (!g_instance->parent()) delete g_instance.data();
+        g_instance = nullptr;
+    }
     if (g_instance.isNull()) {
         auto* feuille = new Feuille_PopUpMenus(ctx);
         g_instance = feuille;
