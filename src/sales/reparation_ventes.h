@@ -28,6 +28,9 @@ struct Contexte;
 // lines in their old order, and each header's range to match.
 [[nodiscard]] Resultat CompacterLignesFactures(Contexte& ctx);
 [[nodiscard]] Resultat CompacterLignesCommandes(Contexte& ctx);
+// The four repairs above in their order, each file read once and written
+// once: what the repair command runs.
+[[nodiscard]] Resultat ReparerVentes(Contexte& ctx);
 // Completes a switch of work files that a compaction left half-done, or
 // removes the work files of one that had not reached it.
 [[nodiscard]] Resultat TerminerCompactionsInterrompues(Contexte& ctx);
