@@ -9,6 +9,7 @@
 #include "storage/enr_piece_vente.h"
 #include "storage/enr_reglement.h"
 #include "storage/journal_annulation.h"
+#include "sales/vue_fichier.h"
 #include "storage/registre.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
@@ -47,14 +47,12 @@ template <class T, class M> constexpr std::size_t offsetChamp(M T::*membre)
     return offset;
 }
 
-// One data file seen whole through a read-only mapping of its records (no
-// copy: the repairs read fields where the file's pages lie), and the patches
-// that the repairs make to its records, applied as the records are written.
+// One data file seen whole (mapped, not copied), and the patches that the
+// repairs make to its records, applied as the records are written.
 struct Bloc {
-    const char* donnees = nullptr;
+    VueFichier vue;
     std::size_t taille = 0;
     int64_t nombre = 0;
-    std::size_t projete = 0;   // bytes mapped
     // Each patch sets fields of record n in a copy of it.
     std::vector<std::function<void(int64_t n, char* enr)>> retouches;
 
@@ -64,14 +62,12 @@ struct Bloc {
         codec::lireValeur(v, reinterpret_cast<const uint8_t*>(enregistrement(n)) + offset, sizeof(V));
         return v;
     }
-    [[nodiscard]] const char* enregistrement(int64_t n) const
-    {
-        return donnees + static_cast<std::size_t>(n - 1) * taille;
-    }
-    // Records [premier, premier + nombre) copied into `tampon`, patched.
+    [[nodiscard]] const char* enregistrement(int64_t n) const { return vue.enregistrement(n); }
+    // Records [premier, premier + combien) copied into `tampon`, patched.
     void copierRetouches(int64_t premier, int64_t combien, std::string& tampon) const
     {
-        tampon.assign(enregistrement(premier), static_cast<std::size_t>(combien) * taille);
+        const std::string_view v = vue.enregistrements(premier, combien);
+        tampon.assign(v.data(), v.size());
         for (int64_t k = 0; k < combien; ++k)
             for (const auto& r : retouches) r(premier + k, tampon.data() + static_cast<std::size_t>(k) * taille);
     }
@@ -89,19 +85,16 @@ int64_t enregistrementsParTranche(std::size_t taille)
     return std::max<int64_t>(1, kOctetsTranche / static_cast<int64_t>(std::max<std::size_t>(taille, 1)));
 }
 
-// The files of one repair run: each mapped once, on first need, and shared
+// The files of one repair run: each seen once, on first need, and shared
 // by the repairs that use it; the patched records of each are written back
 // once at the end, unless a compaction has replaced the file. Every file
-// opened is closed, and every mapping dropped, with the object.
+// opened is closed with the object.
 class Lot {
 public:
     explicit Lot(Contexte& ctx) : m_ctx(ctx) {}
     ~Lot()
     {
-        for (auto& [numero, f] : m_fichiers) {
-            if (f.bloc.projete != 0) ::munmap(const_cast<char*>(f.bloc.donnees), f.bloc.projete);
-            FermerFichier(m_ctx, numero);
-        }
+        for (const auto& [numero, f] : m_fichiers) FermerFichier(m_ctx, numero);
     }
     Lot(const Lot&) = delete;
     Lot& operator=(const Lot&) = delete;
@@ -113,7 +106,11 @@ public:
     {
         const auto [it, nouveau] = m_fichiers.try_emplace(numero);
         bloc = &it->second.bloc;
-        if (nouveau) it->second.echec = projeter(numero, *bloc);
+        if (nouveau) {
+            it->second.echec = bloc->vue.projeter(m_ctx, numero);
+            bloc->taille = bloc->vue.longueur();
+            bloc->nombre = bloc->vue.nombre();
+        }
         return it->second.echec;
     }
     // The file now holds its records as patched (a compaction wrote them whole).
@@ -145,24 +142,6 @@ private:
         bool remplace = false;
     };
 
-    Resultat projeter(int numero, Bloc& bloc)
-    {
-        if (Resultat r = OuvrirFichier(m_ctx, numero)) return r;
-        FichierDonnees& f = m_ctx.fichier(numero);
-        bloc.taille = static_cast<std::size_t>(f.longueur());
-        bloc.nombre = f.nombre();
-        if (bloc.nombre <= 0) return std::nullopt;
-        const std::size_t octets = static_cast<std::size_t>(bloc.nombre) * bloc.taille;
-        const int fd = ::open(f.chemin().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return erreurSysteme(f.chemin(), "ouverture");
-        void* p = ::mmap(nullptr, octets, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-        Erreur e = erreurSysteme(f.chemin(), "lecture");
-        ::close(fd);
-        if (p == MAP_FAILED) return e;
-        bloc.donnees = static_cast<const char*>(p);
-        bloc.projete = octets;
-        return std::nullopt;
-    }
     static Resultat ecrireModifies(FichierDonnees& fichier, const Bloc& bloc, std::string& tampon)
     {
         const int64_t parTranche = enregistrementsParTranche(bloc.taille);
