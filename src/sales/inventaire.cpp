@@ -81,6 +81,10 @@ Resultat CalculerInventaire(Contexte& ctx, std::vector<LigneInventaire>& lignes,
             entrees[static_cast<std::size_t>(place[static_cast<std::size_t>(a)]++)] = {q, champ<double>(p, 58)};
     }
 
+    // The lines placed once, without the moves of a growing list.
+    std::size_t enStock = 0;
+    for (int64_t n = 1; n <= nArticles; ++n) enStock += champ<double>(articles.enregistrement(n), 73) > 0.0;
+    lignes.reserve(enStock);
     for (int64_t n = 1; n <= nArticles; ++n) {
         const char* p = articles.enregistrement(n);
         const double stock = champ<double>(p, 73);
