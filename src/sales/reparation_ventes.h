@@ -9,7 +9,11 @@
 // The compaction writes the new lines and headers to work files beside the
 // old ones and switches them by renames once both are whole: an interrupted
 // switch is finished by the next repair, and an interruption before it
-// leaves the old files in place.
+// leaves the old files in place. Lines already in document order stay where
+// they are; only the headers' ranges that were off are set right.
+//
+// Each file is read once for all the repairs of one call, and each record a
+// repair changes is written once: in place, or with its file's compaction.
 #pragma once
 #include "common/erreur.h"
 
