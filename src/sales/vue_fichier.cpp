@@ -28,12 +28,16 @@ Resultat VueFichier::projeter(Contexte& ctx, int numero)
                       std::string(operation) + " " + f.chemin().string() + ": " + texte};
     };
     const int fd = ::open(f.chemin().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return echec("ouverture");
+    if (fd < 0) {
+        m_nombre = 0;
+        return echec("ouverture");
+    }
     // Populated at once: one call maps every page, where touching them would fault on each.
     void* p = ::mmap(nullptr, octets, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (p == MAP_FAILED) {
         Erreur e = echec("lecture");
         ::close(fd);
+        m_nombre = 0;
         return e;
     }
     ::close(fd);
