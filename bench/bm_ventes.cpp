@@ -155,8 +155,9 @@ static void BM_Inventory(benchmark::State& state)
 }
 BENCHMARK(BM_Inventory)->Unit(benchmark::kMillisecond);
 
-// The four repairs of the sales files in their order, from the same files
-// each time (written again outside the timing).
+// The four repairs of the sales files as the repair command runs them, from
+// the same files each time: they are written again outside the timing, and
+// flushed there, so that no write-back of theirs falls in the timed part.
 static void BM_RepairSalesFiles(benchmark::State& state)
 {
     DossierVentesBench d;
@@ -165,9 +166,7 @@ static void BM_RepairSalesFiles(benchmark::State& state)
         state.PauseTiming();
         ecrireDossierVentes(d);
         state.ResumeTiming();
-        for (const auto reparation :
-             {RecalculerReglements, RecalculerStocks, CompacterLignesFactures, CompacterLignesCommandes})
-            if (reparation(d.ctx())) throw std::runtime_error("réparation");
+        if (ReparerVentes(d.ctx())) throw std::runtime_error("réparation");
     }
     DefinirSynchronisationJournal(true);
 }

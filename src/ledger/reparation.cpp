@@ -275,10 +275,14 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
         if (Resultat r = reconstruireCompteursPieces(ctx)) return r;
 
     const ReparationsAnnexes& annexes = ReparationsEnregistrees();
-    for (const auto* reparation :
-         {&annexes.ReindexerArticles, &annexes.ReindexerClients, &annexes.RecalculerReglements,
-          &annexes.RecalculerStocks, &annexes.CompacterLignesFactures, &annexes.CompacterLignesCommandes,
-          &annexes.VerifierLiensDonateurs})
+    std::vector<const std::function<Resultat(Contexte&)>*> reparations{&annexes.ReindexerArticles,
+                                                                       &annexes.ReindexerClients};
+    if (annexes.ReparerVentes) reparations.push_back(&annexes.ReparerVentes);
+    else
+        reparations.insert(reparations.end(), {&annexes.RecalculerReglements, &annexes.RecalculerStocks,
+                                               &annexes.CompacterLignesFactures, &annexes.CompacterLignesCommandes});
+    reparations.push_back(&annexes.VerifierLiensDonateurs);
+    for (const auto* reparation : reparations)
         if (Resultat r = reparationAnnexe(*reparation, ctx)) suite.echecs.push_back(std::move(*r));
     suite.tableauDeBord = tableauDeBordDemande(ctx);
     if (!suite.echecs.empty()) return suite.echecs.front();

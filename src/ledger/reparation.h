@@ -31,6 +31,9 @@ struct ReparationsAnnexes {
     std::function<Resultat(Contexte&)> RecalculerStocks;
     std::function<Resultat(Contexte&)> CompacterLignesFactures;
     std::function<Resultat(Contexte&)> CompacterLignesCommandes;
+    // The four sales repairs above in one run over their files; when set, it
+    // runs in their place.
+    std::function<Resultat(Contexte&)> ReparerVentes;
     std::function<Resultat(Contexte&)> VerifierLiensDonateurs;
 };
 // The process-wide registration, filled at start-up by the subsystems that exist.

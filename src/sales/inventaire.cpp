@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/texte.h"
+#include "sales/vue_fichier.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
 
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kLongueurArticle = Disposition<Enr_Article>::taille;
-constexpr std::size_t kLongueurMouvement = Disposition<Enr_MouvementStock>::taille;
 
 // One entry movement, as the valuation needs it.
 struct Entree {
@@ -39,12 +38,6 @@ double valeurDesEntrees(std::span<const Entree> recentesDAbord, double quantite)
     return valeur;
 }
 
-Resultat lireTout(Contexte& ctx, int fichier, int64_t n, std::string& octets)
-{
-    octets.clear();
-    return n > 0 ? ctx.fichier(fichier).lireBloc(1, n, octets) : Resultat{};
-}
-
 } // namespace
 
 double ValeurPEPS(std::span<const Enr_MouvementStock> mouvements, int16_t article, double quantite)
@@ -59,26 +52,21 @@ Resultat CalculerInventaire(Contexte& ctx, std::vector<LigneInventaire>& lignes,
 {
     lignes.clear();
     total = 0.0;
-    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
-    if (Resultat r = OuvrirFichier(ctx, Fic_MouvementsStock)) {
-        FermerFichier(ctx, Fic_Articles);
-        return r;
-    }
-    const int64_t nArticles = ctx.NombreArticles;
-    const int64_t nMouvements = ctx.NombreMouvementsStock;
-    std::string articles, mouvements;
-    Resultat r = lireTout(ctx, Fic_Articles, nArticles, articles);
-    if (!r) r = lireTout(ctx, Fic_MouvementsStock, nMouvements, mouvements);
+    VueFichier articles, mouvements;
+    Resultat r = articles.projeter(ctx, Fic_Articles);
+    if (!r) r = mouvements.projeter(ctx, Fic_MouvementsStock);
     FermerFichier(ctx, Fic_Articles);
     FermerFichier(ctx, Fic_MouvementsStock);
     if (r) return r;
+    const int64_t nArticles = articles.nombre();
+    const int64_t nMouvements = mouvements.nombre();
 
     // The entries of each article, most recent first, gathered in one pass
     // over the movements (counted, then placed), so that each article walks
     // its own entries only.
     std::vector<int32_t> debut(static_cast<std::size_t>(nArticles) + 2, 0);
     for (int64_t i = 0; i < nMouvements; ++i) {
-        const char* p = mouvements.data() + i * kLongueurMouvement;
+        const char* p = mouvements.enregistrement(i + 1);
         const auto a = champ<int16_t>(p, 0);
         if (a >= 1 && a <= nArticles && champ<double>(p, 50) > 0.0) ++debut[static_cast<std::size_t>(a) + 1];
     }
@@ -86,15 +74,19 @@ Resultat CalculerInventaire(Contexte& ctx, std::vector<LigneInventaire>& lignes,
     std::vector<Entree> entrees(static_cast<std::size_t>(debut.back()));
     std::vector<int32_t> place(debut.begin(), debut.end() - 1);
     for (int64_t i = nMouvements - 1; i >= 0; --i) {
-        const char* p = mouvements.data() + i * kLongueurMouvement;
+        const char* p = mouvements.enregistrement(i + 1);
         const auto a = champ<int16_t>(p, 0);
         const double q = champ<double>(p, 50);
         if (a >= 1 && a <= nArticles && q > 0.0)
             entrees[static_cast<std::size_t>(place[static_cast<std::size_t>(a)]++)] = {q, champ<double>(p, 58)};
     }
 
+    // The lines placed once, without the moves of a growing list.
+    std::size_t enStock = 0;
+    for (int64_t n = 1; n <= nArticles; ++n) enStock += champ<double>(articles.enregistrement(n), 73) > 0.0;
+    lignes.reserve(enStock);
     for (int64_t n = 1; n <= nArticles; ++n) {
-        const char* p = articles.data() + (n - 1) * kLongueurArticle;
+        const char* p = articles.enregistrement(n);
         const double stock = champ<double>(p, 73);
         if (!(stock > 0.0)) continue;
         const auto k = static_cast<std::size_t>(n);

@@ -9,7 +9,11 @@
 // The compaction writes the new lines and headers to work files beside the
 // old ones and switches them by renames once both are whole: an interrupted
 // switch is finished by the next repair, and an interruption before it
-// leaves the old files in place.
+// leaves the old files in place. Lines already in document order stay where
+// they are; only the headers' ranges that were off are set right.
+//
+// Each file is read once for all the repairs of one call, and each record a
+// repair changes is written once: in place, or with its file's compaction.
 #pragma once
 #include "common/erreur.h"
 
@@ -28,6 +32,9 @@ struct Contexte;
 // lines in their old order, and each header's range to match.
 [[nodiscard]] Resultat CompacterLignesFactures(Contexte& ctx);
 [[nodiscard]] Resultat CompacterLignesCommandes(Contexte& ctx);
+// The four repairs above in their order, each file read once and written
+// once: what the repair command runs.
+[[nodiscard]] Resultat ReparerVentes(Contexte& ctx);
 // Completes a switch of work files that a compaction left half-done, or
 // removes the work files of one that had not reached it.
 [[nodiscard]] Resultat TerminerCompactionsInterrompues(Contexte& ctx);

@@ -12,4 +12,5 @@ void EnregistrerServicesArticles()
     reparations.RecalculerStocks = RecalculerStocks;
     reparations.CompacterLignesFactures = CompacterLignesFactures;
     reparations.CompacterLignesCommandes = CompacterLignesCommandes;
+    reparations.ReparerVentes = ReparerVentes;
 }

@@ -317,13 +317,20 @@ TEST_F(DossierExemple, LaReparationAppelleLesReparationsEnregistreesDansLOrdre)
     r.CompacterLignesFactures = noter("factures");
     r.CompacterLignesCommandes = noter("commandes");
     r.VerifierLiensDonateurs = noter("donateurs");
+    r.ReparerVentes = nullptr;
     SuiteCommande suite;
     ctx().OptionsDemarrage = "OO";
-    const Resultat resultat = ReparerFichiers(ctx(), suite);
+    Resultat resultat = ReparerFichiers(ctx(), suite);
+    const auto separees = appels;
+    // The sales repairs run as one where registered so.
+    appels.clear();
+    r.ReparerVentes = noter("ventes");
+    if (!resultat) resultat = ReparerFichiers(ctx(), suite);
     r = ReparationsAnnexes{};
     ASSERT_FALSE(resultat);
-    EXPECT_EQ(appels, (std::vector<std::string>{"articles", "clients", "reglements", "stocks", "factures",
-                                                "commandes", "donateurs"}));
+    EXPECT_EQ(separees, (std::vector<std::string>{"articles", "clients", "reglements", "stocks", "factures",
+                                                  "commandes", "donateurs"}));
+    EXPECT_EQ(appels, (std::vector<std::string>{"articles", "clients", "ventes", "donateurs"}));
     EXPECT_TRUE(suite.tableauDeBord);
 
     // Without registered repairs the command runs the parts that exist; "N" keeps the dashboard away.

@@ -13,6 +13,7 @@
 #include "storage/registre.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -238,4 +239,80 @@ TEST_F(ReparationVentes, LaCommandeDeReparationEnchaineLesReparationsDesVentes)
     EXPECT_EQ(lireDe<Enr_Article>(Fic_Articles, vis).Stock, 2.0);
     EXPECT_EQ(NumeroArticle(ctx(), "VIS"), vis);
     EXPECT_EQ(fs::file_size(CheminFichier(ctx(), Fic_CodesArticles)), 8u);
+}
+
+// Invoices whose lines need no move: the line file stays as it is (same
+// file), and only the ranges that were off are set right.
+TEST_F(ReparationVentes, DesLignesDejaEnOrdreNeSontPasReecrites)
+{
+    for (const auto& [n, d] : std::vector<std::pair<int, std::string>>{{1, "un a"}, {2, "un b"}, {3, "deux a"}})
+        ecrireA(Fic_LignesFactures, n, ligne(0, 1.0, d));
+    ecrireA(Fic_Factures, 1, piece(0, 1, 2));
+    ecrireA(Fic_Factures, 2, piece(0, 9, 4));   // empty, off the file
+    ecrireA(Fic_Factures, 3, piece(0, 3, 7));   // past the file's end
+    const auto inode = [&] {
+        struct stat s{};
+        EXPECT_EQ(::stat(CheminFichier(ctx(), Fic_LignesFactures).c_str(), &s), 0);
+        return s.st_ino;
+    };
+    const auto avant = inode();
+    ASSERT_FALSE(CompacterLignesFactures(ctx()));
+    EXPECT_EQ(inode(), avant);
+    const std::vector<std::vector<std::string>> attendu = {{"un a", "un b"}, {}, {"deux a"}};
+    EXPECT_EQ(lignesDesFactures(), attendu);
+    const auto vide = lireDe<Enr_PieceVente>(Fic_Factures, 2);
+    EXPECT_EQ(vide.PremiereLigne, 3);
+    EXPECT_EQ(vide.DerniereLigne, 2);
+    EXPECT_EQ(lireDe<Enr_PieceVente>(Fic_Factures, 3).DerniereLigne, 3);
+    EXPECT_EQ(ctx().NombreLignesFactures, 3);
+}
+
+// The command runs the sales repairs as one: the paid amounts reach the
+// headers that the compaction rewrites, and the stock counts the lines of
+// the ranges as they were.
+TEST_F(ReparationVentes, LaReparationEnUnPassageGardeLesReglementsDesEntetesCompactes)
+{
+    Enr_Article a;
+    a.Code = "VIS";
+    int16_t vis = 0;
+    ASSERT_FALSE(EcrireArticle(ctx(), vis, a));
+    facturesModifiees();
+    ecrireA(Fic_LignesFactures, 3, ligne(vis, 3.0, "deux a"));
+    ecrireA(Fic_LignesFactures, 1, ligne(vis, 40.0, "vieux 1"));   // orphan: never counted
+    ecrireA(Fic_Recouvrements, 1, paiement(2, {exemple::kClients, exemple::kBanque, 0}, {-12.5, 12.5, 0.0}));
+    ecrireA(Fic_LignesCommandes, 1, ligne(0, 1.0, "orpheline"));
+    ecrireA(Fic_LignesCommandes, 2, ligne(0, 1.0, "gardee"));
+    ecrireA(Fic_Commandes, 1, piece(0, 2, 2, 20.0, "F2"));
+    ecrireA(Fic_Acomptes, 1, paiement(1, {exemple::kClients, exemple::kBanque, 0}, {-7.5, 7.5, 0.0}));
+    SuiteCommande suite;
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    EXPECT_TRUE(suite.echecs.empty());
+    const std::vector<std::vector<std::string>> attendu = {{"un a", "un b"}, {"deux a"}, {}, {"un b"}};
+    EXPECT_EQ(lignesDesFactures(), attendu);
+    EXPECT_EQ(lireDe<Enr_PieceVente>(Fic_Factures, 2).Regle, 20.0);   // 12.5 + the order's 7.5
+    const auto commande = lireDe<Enr_PieceVente>(Fic_Commandes, 1);
+    EXPECT_EQ(commande.Regle, 7.5);
+    EXPECT_EQ(commande.PremiereLigne, 1);
+    EXPECT_EQ(ctx().NombreLignesCommandes, 1);
+    EXPECT_EQ(lireDe<Enr_Article>(Fic_Articles, vis).Stock, -3.0);
+}
+
+// A compaction that cannot write its work files leaves the old files in
+// place; what the other repairs changed in the headers is still written.
+TEST_F(ReparationVentes, UneCompactionImpossibleLaisseLesAnciensFichiersEtLesAutresReparations)
+{
+    facturesModifiees();
+    ecrireA(Fic_Recouvrements, 1, paiement(2, {exemple::kClients, exemple::kBanque, 0}, {-12.5, 12.5, 0.0}));
+    const fs::path bloque = ctx().CheminDossier / "LGFCT-55.$$$";
+    fs::create_directories(bloque / "occupe");
+    const auto avant = lignesDesFactures();
+    EXPECT_TRUE(ReparerVentes(ctx()));
+    EXPECT_EQ(lignesDesFactures(), avant);
+    EXPECT_EQ(lireDe<Enr_PieceVente>(Fic_Factures, 2).Regle, 12.5);
+    EXPECT_FALSE(fs::exists(ctx().CheminDossier / "C203-FCT.$$$"));
+    fs::remove_all(bloque);
+    ASSERT_FALSE(ReparerVentes(ctx()));
+    const std::vector<std::vector<std::string>> attendu = {{"un a", "un b"}, {"deux a"}, {}, {"un b"}};
+    EXPECT_EQ(lignesDesFactures(), attendu);
+    EXPECT_EQ(lireDe<Enr_PieceVente>(Fic_Factures, 2).Regle, 12.5);
 }

@@ -1,0 +1,47 @@
+#include "sales/vue_fichier.h"
+
+#include "storage/contexte.h"
+#include "storage/registre.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+VueFichier::~VueFichier()
+{
+    if (m_projete != 0) ::munmap(const_cast<char*>(m_donnees), m_projete);
+}
+
+Resultat VueFichier::projeter(Contexte& ctx, int numero)
+{
+    if (Resultat r = OuvrirFichier(ctx, numero)) return r;
+    const FichierDonnees& f = ctx.fichier(numero);
+    m_longueur = static_cast<std::size_t>(f.longueur());
+    m_nombre = f.nombre();
+    if (m_nombre <= 0) return std::nullopt;
+    const std::size_t octets = static_cast<std::size_t>(m_nombre) * m_longueur;
+    const auto echec = [&](const char* operation) {
+        const std::string texte = std::strerror(errno);
+        return Erreur{kMsgErreurFichier, {f.chemin().filename().string(), texte},
+                      std::string(operation) + " " + f.chemin().string() + ": " + texte};
+    };
+    const int fd = ::open(f.chemin().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_nombre = 0;
+        return echec("ouverture");
+    }
+    // Populated at once: one call maps every page, where touching them would fault on each.
+    void* p = ::mmap(nullptr, octets, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) {
+        Erreur e = echec("lecture");
+        ::close(fd);
+        m_nombre = 0;
+        return e;
+    }
+    ::close(fd);
+    m_donnees = static_cast<const char*>(p);
+    m_projete = octets;
+    return std::nullopt;
+}
