@@ -50,33 +50,43 @@ Resultat lireSiPresent(const std::filesystem::path& chemin, std::string& octets)
 
 } // namespace
 
-int16_t LectureAnnee::entier16(const std::string& octets, std::size_t rang) const
+int16_t LectureAnnee::entier16(std::string_view octets, std::size_t rang)
 {
     if (rang + 2 > octets.size()) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(octets.data()) + rang;
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
-Resultat LectureAnnee::lire(const Contexte& ctx)
+Resultat LectureAnnee::lire(const Contexte& ctx, Acces acces)
 {
     *this = LectureAnnee{};
     m_exercice = ctx.NumeroExercice;
     m_nombreEcritures = ctx.NombreEcritures;
     const int n = m_nombreEcritures;
+    // Records 1 to `nombre` of file `f`, in place when asked and possible.
+    const auto prendre = [&](int f, int64_t nombre, std::string& copie, std::string_view& vue) -> Resultat {
+        if (acces == Acces::EnPlace)
+            if (std::optional<FichierDonnees::Vue> v = ctx.fichier(f).vue(1, nombre)) {
+                vue = v->octets.empty() ? std::string_view("", 0) : v->octets;
+                m_gardes.push_back(std::move(v->garde));
+                return std::nullopt;
+            }
+        return ctx.fichier(f).lireBloc(1, nombre, copie);
+    };
     std::string index;
     if (n > 0) {
         if (Resultat r = ctx.fichier(Fic_IndexEcritures).lireBloc(1, int64_t(n) * 2, index)) return r;
-        if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, n, m_ecritures)) return r;
+        if (Resultat r = prendre(Fic_Ecritures, n, m_ecritures, m_vueEcritures)) return r;
     }
     if (ctx.NombreLignesEcritures > 0)
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(1, ctx.NombreLignesEcritures, m_lignes)) return r;
+        if (Resultat r = prendre(Fic_LignesEcritures, ctx.NombreLignesEcritures, m_lignes, m_vueLignes)) return r;
     ordonner(index, ctx.CleDebutExercice);
     return std::nullopt;
 }
 
-Resultat LectureAnnee::lireExercice(const Contexte& ctx, int exercice)
+Resultat LectureAnnee::lireExercice(const Contexte& ctx, int exercice, Acces acces)
 {
-    if (exercice == ctx.NumeroExercice) return lire(ctx);
+    if (exercice == ctx.NumeroExercice) return lire(ctx, acces);
     *this = LectureAnnee{};
     m_exercice = exercice;
     std::string index;
@@ -125,51 +135,51 @@ void LectureAnnee::ordonner(const std::string& index, int32_t cleDebut)
 Enr_Ecriture LectureAnnee::ecriture(int16_t e) const
 {
     if (e < 1 || e > m_nombreEcritures) return Enr_Ecriture{};
-    return ::lire<Enr_Ecriture>(std::string_view(m_ecritures).substr(std::size_t(e - 1) * kLongueurEcriture, kLongueurEcriture));
+    return ::lire<Enr_Ecriture>(ecritures().substr(std::size_t(e - 1) * kLongueurEcriture, kLongueurEcriture));
 }
 
 int16_t LectureAnnee::periode(int16_t e) const
 {
-    return e < 1 ? 0 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 8);
+    return e < 1 ? 0 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 8);
 }
 
 int16_t LectureAnnee::premiereLigne(int16_t e) const
 {
-    return e < 1 ? 0 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 63);
+    return e < 1 ? 0 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 63);
 }
 
 int16_t LectureAnnee::derniereLigne(int16_t e) const
 {
-    return e < 1 ? -1 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 65);
+    return e < 1 ? -1 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 65);
 }
 
 int16_t LectureAnnee::journal(int16_t e) const
 {
-    return e < 1 ? 0 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 16);
+    return e < 1 ? 0 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 16);
 }
 
 bool LectureAnnee::valide(int16_t e) const
 {
     const std::size_t rang = std::size_t(e - 1) * kLongueurEcriture + 67;
-    return e >= 1 && rang < m_ecritures.size() && m_ecritures[rang] == '1';
+    return e >= 1 && rang < ecritures().size() && ecritures()[rang] == '1';
 }
 
 Enr_LigneEcriture LectureAnnee::ligne(int32_t l) const
 {
     if (l < 1 || l > nombreLignes()) return Enr_LigneEcriture{};
-    return ::lire<Enr_LigneEcriture>(std::string_view(m_lignes).substr(std::size_t(l - 1) * kLongueurLigne, kLongueurLigne));
+    return ::lire<Enr_LigneEcriture>(lignes().substr(std::size_t(l - 1) * kLongueurLigne, kLongueurLigne));
 }
 
 int16_t LectureAnnee::compteLigne(int32_t l) const
 {
     if (l < 1 || l > nombreLignes()) return 0;
-    return entier16(m_lignes, std::size_t(l - 1) * kLongueurLigne + 2);
+    return entier16(lignes(), std::size_t(l - 1) * kLongueurLigne + 2);
 }
 
 int16_t LectureAnnee::compteALigne(int32_t l) const
 {
     if (l < 1 || l > nombreLignes()) return 0;
-    return entier16(m_lignes, std::size_t(l - 1) * kLongueurLigne + 4);
+    return entier16(lignes(), std::size_t(l - 1) * kLongueurLigne + 4);
 }
 
 ExerciceTemporaire::~ExerciceTemporaire()

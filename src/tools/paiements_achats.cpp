@@ -39,16 +39,18 @@ Resultat lettrerLignes(Contexte& ctx, const std::vector<int32_t>& lignes, const 
     return std::nullopt;
 }
 
-} // namespace
-
-Resultat LignesOuvertesFournisseur(const Contexte& ctx, int16_t exercice, const Enr_Fournisseur& fournisseur,
-                                   int signe, std::vector<LigneFournisseur>& lignes)
+// The open lines of `fournisseur` in the year read into `annee`.
+void lignesOuvertes(const LectureAnnee& annee, const Enr_Fournisseur& fournisseur, int signe,
+                    std::vector<LigneFournisseur>& lignes)
 {
     const std::string code = droiteSansBlancs(fournisseur.Code);
     const int16_t compte = fournisseur.Comptes[0];
-    if (compte == 0 || code.empty()) return std::nullopt;
-    LectureAnnee annee;
-    if (Resultat r = exercice == ctx.NumeroExercice ? annee.lire(ctx) : annee.lireExercice(ctx, exercice)) return r;
+    if (compte == 0 || code.empty()) return;
+    // A line whose stored reference (8 bytes at 6, cp1252) does not start with
+    // the code cannot carry it: only the supplier's lines are decoded.
+    const std::string enOctets = utf8VersCp1252(code);
+    const std::string_view octets = annee.octetsLignes();
+    constexpr std::size_t kL = LectureAnnee::kLongueurLigne;
     for (const LectureAnnee::Entree& entree : annee.ordre()) {
         const int16_t e = entree.numero;
         const int16_t periode = annee.periode(e);
@@ -56,6 +58,8 @@ Resultat LignesOuvertesFournisseur(const Contexte& ctx, int16_t exercice, const 
         std::optional<Enr_Ecriture> entete;
         for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n) {
             if (annee.compteLigne(n) != compte) continue;
+            const std::string_view brute = octets.substr(std::size_t(n - 1) * kL, kL);
+            if (!brute.substr(6, 8).starts_with(enOctets)) continue;
             const Enr_LigneEcriture l = annee.ligne(n);
             if (l.Secteur != fournisseur.Secteurs[0] || droiteSansBlancs(l.Reference) != code
                 || !droiteSansBlancs(l.Lettrage).empty())
@@ -70,6 +74,17 @@ Resultat LignesOuvertesFournisseur(const Contexte& ctx, int16_t exercice, const 
             lignes.push_back(std::move(f));
         }
     }
+}
+
+} // namespace
+
+Resultat LignesOuvertesFournisseur(const Contexte& ctx, int16_t exercice, const Enr_Fournisseur& fournisseur,
+                                   int signe, std::vector<LigneFournisseur>& lignes)
+{
+    if (fournisseur.Comptes[0] == 0 || droiteSansBlancs(fournisseur.Code).empty()) return std::nullopt;
+    LectureAnnee annee;
+    if (Resultat r = annee.lireExercice(ctx, exercice, LectureAnnee::Acces::EnPlace)) return r;
+    lignesOuvertes(annee, fournisseur, signe, lignes);
     return std::nullopt;
 }
 
@@ -81,11 +96,17 @@ Resultat ChargerLignesFournisseur(const Contexte& ctx, const Enr_Fournisseur& fo
     if (exerciceAnterieur && ctx.NumeroExercice > 1)
         if (Resultat r = LignesOuvertesFournisseur(ctx, int16_t(ctx.NumeroExercice - 1), fournisseur, -1, liste.lignes))
             return r;
-    if (Resultat r = LignesOuvertesFournisseur(ctx, ctx.NumeroExercice, fournisseur, 1, liste.lignes)) return r;
+    const int16_t compte = fournisseur.Comptes[0];
     auto compteurs = std::make_unique<CompteursLettrage>();
     compteurs->fill(0);
-    if (fournisseur.Comptes[0] != 0)
-        if (Resultat r = CompterLettrages(ctx, *compteurs, fournisseur.Comptes[0])) return r;
+    if (compte != 0) {
+        // The loaded year is read once, seen in place: its lines serve both
+        // the list and the count of the account's lettering codes.
+        LectureAnnee annee;
+        if (Resultat r = annee.lire(ctx, LectureAnnee::Acces::EnPlace)) return r;
+        lignesOuvertes(annee, fournisseur, 1, liste.lignes);
+        if (Resultat r = CompterLettrages(ctx, *compteurs, compte, annee.exercice(), annee.octetsLignes())) return r;
+    }
     liste.codeLettrage = ProchainLettrage(*compteurs);
     return std::nullopt;
 }

@@ -137,6 +137,34 @@ TEST_F(PaiementsAchats, OffersTheOpenLinesOfTheSupplierAndProposesAPiece)
     EXPECT_EQ(lignes(true).lignes.size(), 1u);
 }
 
+TEST_F(PaiementsAchats, OnlyTheExactCodeIsOfferedWhateverItsCharacters)
+{
+    // A reference that merely starts with the code is another supplier's; a
+    // code with an accented letter is found as stored (cp1252).
+    Enr_Fournisseur cremier;
+    cremier.Code = "CRÉMIER";
+    cremier.Comptes[0] = kFournisseurs;
+    cremier.Secteurs[0] = 1;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Fournisseurs));
+    ASSERT_FALSE(ctx().fichier(Fic_Fournisseurs).ecrire(2, cremier));
+    FermerFichier(ctx(), Fic_Fournisseurs);
+    AjouterEcritureExemple(ctx(), "25/03/06", kHA, "HA4", "Lait",
+                           {LigneExemple(kAchats, 77, 0), LigneReference(kFournisseurs, 0, 12, "MARTINEZ"),
+                            LigneReference(kFournisseurs, 0, 65, "CRÉMIER"),
+                            LigneReference(kFournisseurs, 0, 5, "CRÉMIERE")});
+
+    const LignesFournisseur martin = lignes(false);
+    ASSERT_EQ(martin.lignes.size(), 2u);
+    EXPECT_DOUBLE_EQ(TotalPaiement(martin), 70.0);
+
+    LignesFournisseur l;
+    ASSERT_FALSE(ChargerLignesFournisseur(ctx(), cremier, false, l));
+    ASSERT_EQ(l.lignes.size(), 1u);
+    EXPECT_DOUBLE_EQ(l.lignes[0].montant, 65.0);
+    EXPECT_EQ(l.lignes[0].piece, "HA4");
+    EXPECT_EQ(l.codeLettrage, martin.codeLettrage);   // the same account, the same codes in use
+}
+
 TEST_F(PaiementsAchats, PaymentDebitsTheSupplierAndLettersItWithTheInvoice)
 {
     struct Cas { const char* nom; double montant; bool debitFournisseur; };
