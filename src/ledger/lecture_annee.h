@@ -25,9 +25,10 @@ public:
     };
 
     // How the loaded year's entries and lines are held: a copy, or seen in
-    // place in the files' mappings (no copy) for a walk during which nothing
-    // is written to the year; a file without a mapping, or with changes held
-    // by a transaction, is copied all the same.
+    // place through a read-only mapping of their files (no copy) for a walk
+    // during which nothing is written to the year. While a group of writes is
+    // open (its changes are not in the files yet), or when a file is shorter
+    // than the year's counts, they are copied all the same.
     enum class Acces { Copie, EnPlace };
 
     // The loaded year (ctx.NumeroExercice) through files 5, 6 and 14.

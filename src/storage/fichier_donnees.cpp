@@ -262,17 +262,6 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
     return std::nullopt;
 }
 
-std::optional<FichierDonnees::Vue> FichierDonnees::vue(int64_t premier, int64_t nombre) const
-{
-    if (m_fd < 0 || premier < 1 || nombre < 0 || recouvrement(false)) return std::nullopt;
-    const ImageFichier* i = image();
-    if (!i || !i->donnees()) return std::nullopt;
-    const int64_t debut = (premier - 1) * m_longueur;
-    const int64_t longueur = nombre * m_longueur;
-    if (debut + longueur > i->taille()) return std::nullopt;
-    return Vue{std::string_view(i->donnees() + debut, std::size_t(longueur)), m_image};
-}
-
 Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
 {
     if (m_fd < 0 || premier < 1)

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,7 +44,6 @@ public:
     // The file cut (or extended with zeros) to `longueur` bytes.
     [[nodiscard]] bool tronquer(int64_t longueur);
     [[nodiscard]] int descripteur() const { return m_fd; }
-    [[nodiscard]] const char* donnees() const { return m_carte; }
 
     bool valide = true;
 
@@ -87,16 +85,6 @@ public:
     [[nodiscard]] Resultat ecrireOctets(int64_t n, std::string_view octets);
     // `nombre` records from record `premier`, in one system call.
     [[nodiscard]] Resultat lireBloc(int64_t premier, int64_t nombre, std::string& octets) const;
-    // `nombre` records from record `premier` seen in place in the file's
-    // mapping, with no copy, when the file keeps one (garderImage), holds no
-    // pending transaction change and has them all; nothing otherwise (read
-    // them with lireBloc). For a walk that writes nothing: the bytes are
-    // valid while `garde` is kept and until the file is next written or cut.
-    struct Vue {
-        std::string_view octets;
-        std::shared_ptr<const void> garde;
-    };
-    [[nodiscard]] std::optional<Vue> vue(int64_t premier, int64_t nombre) const;
     [[nodiscard]] Resultat ecrireBloc(int64_t premier, std::string_view octets);
     // Cuts the file to `nombre` records.
     [[nodiscard]] Resultat tronquer(int64_t nombre);
