@@ -51,28 +51,58 @@ void lignesOuvertes(const LectureAnnee& annee, const Enr_Fournisseur& fournisseu
     const std::string enOctets = utf8VersCp1252(code);
     const std::string_view octets = annee.octetsLignes();
     constexpr std::size_t kL = LectureAnnee::kLongueurLigne;
-    for (const LectureAnnee::Entree& entree : annee.ordre()) {
-        const int16_t e = entree.numero;
+    struct Candidate {
+        int32_t rang;   // of its entry in date order
+        int16_t ecriture;
+        int32_t ligne;
+    };
+    std::vector<Candidate> candidates;
+    const auto examiner = [&](int32_t rang, int16_t e) {
         const int16_t periode = annee.periode(e);
-        if (periode == 0 || periode == 13) continue;
-        std::optional<Enr_Ecriture> entete;
-        for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n) {
-            if (annee.compteLigne(n) != compte) continue;
-            const std::string_view brute = octets.substr(std::size_t(n - 1) * kL, kL);
-            if (!brute.substr(6, 8).starts_with(enOctets)) continue;
-            const Enr_LigneEcriture l = annee.ligne(n);
-            if (l.Secteur != fournisseur.Secteurs[0] || droiteSansBlancs(l.Reference) != code
-                || !droiteSansBlancs(l.Lettrage).empty())
-                continue;
-            if (!entete) entete = annee.ecriture(e);
-            LigneFournisseur f;
-            f.ligne = n * signe;
-            f.date = entete->Date;
-            f.libelle = droiteSansBlancs(l.Libelle);
-            f.piece = droiteSansBlancs(entete->Piece);
-            f.montant = ArrondirCentimes(l.Credit - l.Debit);
-            lignes.push_back(std::move(f));
+        if (periode == 0 || periode == 13) return;
+        for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n)
+            if (annee.compteLigne(n) == compte && octets.substr(std::size_t(n - 1) * kL + 6, 8).starts_with(enOctets))
+                candidates.push_back(Candidate{rang, e, n});
+    };
+    // The entries are walked in their number order, so that both files are
+    // read straight through, and what is found put back in date order; an
+    // index that names an entry twice is walked as it stands.
+    const std::vector<LectureAnnee::Entree>& ordre = annee.ordre();
+    std::vector<int32_t> rangs;
+    bool unique = true;
+    for (std::size_t i = 0; i < ordre.size() && unique; ++i) {
+        const std::size_t e = std::size_t(ordre[i].numero);
+        if (e >= rangs.size()) rangs.resize(e + 1, -1);
+        unique = rangs[e] < 0;
+        rangs[e] = int32_t(i);
+    }
+    if (unique) {
+        for (std::size_t e = 1; e < rangs.size(); ++e)
+            if (rangs[e] >= 0) examiner(rangs[e], int16_t(e));
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.rang < b.rang; });
+    } else {
+        for (std::size_t i = 0; i < ordre.size(); ++i) examiner(int32_t(i), ordre[i].numero);
+    }
+
+    std::optional<Enr_Ecriture> entete;
+    int32_t rangEntete = -1;
+    for (const Candidate& c : candidates) {
+        const Enr_LigneEcriture l = annee.ligne(c.ligne);
+        if (l.Secteur != fournisseur.Secteurs[0] || droiteSansBlancs(l.Reference) != code
+            || !droiteSansBlancs(l.Lettrage).empty())
+            continue;
+        if (rangEntete != c.rang) {
+            entete = annee.ecriture(c.ecriture);
+            rangEntete = c.rang;
         }
+        LigneFournisseur f;
+        f.ligne = c.ligne * signe;
+        f.date = entete->Date;
+        f.libelle = droiteSansBlancs(l.Libelle);
+        f.piece = droiteSansBlancs(entete->Piece);
+        f.montant = ArrondirCentimes(l.Credit - l.Debit);
+        lignes.push_back(std::move(f));
     }
 }
 
