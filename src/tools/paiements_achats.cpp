@@ -47,7 +47,7 @@ void lignesOuvertes(const LectureAnnee& annee, const Enr_Fournisseur& fournisseu
     const int16_t compte = fournisseur.Comptes[0];
     if (compte == 0 || code.empty()) return;
     // A line whose stored reference (8 bytes at 6, cp1252) does not start with
-    // the code cannot carry it: only the supplier's lines are decoded.
+    // the code cannot carry it: only the supplier's open lines are decoded.
     const std::string enOctets = utf8VersCp1252(code);
     const std::string_view octets = annee.octetsLignes();
     constexpr std::size_t kL = LectureAnnee::kLongueurLigne;
@@ -57,12 +57,20 @@ void lignesOuvertes(const LectureAnnee& annee, const Enr_Fournisseur& fournisseu
         int32_t ligne;
     };
     std::vector<Candidate> candidates;
+    // Its sector (2 bytes at 35) and lettering (3 bytes at 30, blank when
+    // every byte is a space or a zero) are read in place as well.
+    const auto ouverte = [&](int32_t n) {
+        const std::string_view brute = octets.substr(std::size_t(n - 1) * kL, kL);
+        if (!brute.substr(6, 8).starts_with(enOctets)) return false;
+        if (brute.substr(30, 3).find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos) return false;
+        const auto secteur = int16_t(uint16_t(uint8_t(brute[35]) | (uint8_t(brute[36]) << 8)));
+        return secteur == fournisseur.Secteurs[0];
+    };
     const auto examiner = [&](int32_t rang, int16_t e) {
         const int16_t periode = annee.periode(e);
         if (periode == 0 || periode == 13) return;
         for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n)
-            if (annee.compteLigne(n) == compte && octets.substr(std::size_t(n - 1) * kL + 6, 8).starts_with(enOctets))
-                candidates.push_back(Candidate{rang, e, n});
+            if (annee.compteLigne(n) == compte && ouverte(n)) candidates.push_back(Candidate{rang, e, n});
     };
     // The entries are walked in their number order, so that both files are
     // read straight through, and what is found put back in date order; an
