@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,35 +49,78 @@ Resultat lireSiPresent(const std::filesystem::path& chemin, std::string& octets)
     return r;
 }
 
+// A read-only mapping of the first bytes of a file: the year's bytes seen
+// where the system keeps them (what the program's own mapping of the file and
+// its writes hold too), with no copy.
+class CarteLecture {
+public:
+    // Nothing when the file is shorter than `longueur` or cannot be mapped
+    // (the caller then copies, reading past the end as zeros).
+    static std::shared_ptr<const CarteLecture> projeter(const std::filesystem::path& chemin, std::size_t longueur)
+    {
+        if (longueur == 0) return nullptr;
+        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat etat {};
+        void* p = MAP_FAILED;
+        if (::fstat(fd, &etat) == 0 && std::size_t(etat.st_size) >= longueur)
+            p = ::mmap(nullptr, longueur, PROT_READ, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED) return nullptr;
+        return std::shared_ptr<const CarteLecture>(new CarteLecture(static_cast<const char*>(p), longueur));
+    }
+    ~CarteLecture() { ::munmap(const_cast<char*>(m_debut), m_longueur); }
+    CarteLecture(const CarteLecture&) = delete;
+    CarteLecture& operator=(const CarteLecture&) = delete;
+    std::string_view octets() const { return {m_debut, m_longueur}; }
+
+private:
+    CarteLecture(const char* debut, std::size_t longueur) : m_debut(debut), m_longueur(longueur) {}
+    const char* m_debut;
+    std::size_t m_longueur;
+};
+
 } // namespace
 
-int16_t LectureAnnee::entier16(const std::string& octets, std::size_t rang) const
+int16_t LectureAnnee::entier16(std::string_view octets, std::size_t rang)
 {
     if (rang + 2 > octets.size()) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(octets.data()) + rang;
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
-Resultat LectureAnnee::lire(const Contexte& ctx)
+Resultat LectureAnnee::lire(const Contexte& ctx, Acces acces)
 {
     *this = LectureAnnee{};
     m_exercice = ctx.NumeroExercice;
     m_nombreEcritures = ctx.NombreEcritures;
     const int n = m_nombreEcritures;
+    // Records 1 to `nombre` of file `f`, in place when asked and possible:
+    // never while a group of writes holds changes the file does not have yet.
+    const auto prendre = [&](int f, int64_t nombre, std::string& copie, std::string_view& vue) -> Resultat {
+        if (acces == Acces::EnPlace && ctx.TransactionEnCours == nullptr)
+            if (std::shared_ptr<const CarteLecture> c = CarteLecture::projeter(ctx.fichier(f).chemin(),
+                                                                               std::size_t(nombre) * ctx.fichier(f).longueur())) {
+                vue = c->octets();
+                m_gardes.push_back(std::move(c));
+                return std::nullopt;
+            }
+        return ctx.fichier(f).lireBloc(1, nombre, copie);
+    };
     std::string index;
     if (n > 0) {
         if (Resultat r = ctx.fichier(Fic_IndexEcritures).lireBloc(1, int64_t(n) * 2, index)) return r;
-        if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, n, m_ecritures)) return r;
+        if (Resultat r = prendre(Fic_Ecritures, n, m_ecritures, m_vueEcritures)) return r;
     }
     if (ctx.NombreLignesEcritures > 0)
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(1, ctx.NombreLignesEcritures, m_lignes)) return r;
+        if (Resultat r = prendre(Fic_LignesEcritures, ctx.NombreLignesEcritures, m_lignes, m_vueLignes)) return r;
     ordonner(index, ctx.CleDebutExercice);
     return std::nullopt;
 }
 
-Resultat LectureAnnee::lireExercice(const Contexte& ctx, int exercice)
+Resultat LectureAnnee::lireExercice(const Contexte& ctx, int exercice, Acces acces)
 {
-    if (exercice == ctx.NumeroExercice) return lire(ctx);
+    if (exercice == ctx.NumeroExercice) return lire(ctx, acces);
     *this = LectureAnnee{};
     m_exercice = exercice;
     std::string index;
@@ -125,51 +169,51 @@ void LectureAnnee::ordonner(const std::string& index, int32_t cleDebut)
 Enr_Ecriture LectureAnnee::ecriture(int16_t e) const
 {
     if (e < 1 || e > m_nombreEcritures) return Enr_Ecriture{};
-    return ::lire<Enr_Ecriture>(std::string_view(m_ecritures).substr(std::size_t(e - 1) * kLongueurEcriture, kLongueurEcriture));
+    return ::lire<Enr_Ecriture>(ecritures().substr(std::size_t(e - 1) * kLongueurEcriture, kLongueurEcriture));
 }
 
 int16_t LectureAnnee::periode(int16_t e) const
 {
-    return e < 1 ? 0 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 8);
+    return e < 1 ? 0 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 8);
 }
 
 int16_t LectureAnnee::premiereLigne(int16_t e) const
 {
-    return e < 1 ? 0 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 63);
+    return e < 1 ? 0 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 63);
 }
 
 int16_t LectureAnnee::derniereLigne(int16_t e) const
 {
-    return e < 1 ? -1 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 65);
+    return e < 1 ? -1 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 65);
 }
 
 int16_t LectureAnnee::journal(int16_t e) const
 {
-    return e < 1 ? 0 : entier16(m_ecritures, std::size_t(e - 1) * kLongueurEcriture + 16);
+    return e < 1 ? 0 : entier16(ecritures(), std::size_t(e - 1) * kLongueurEcriture + 16);
 }
 
 bool LectureAnnee::valide(int16_t e) const
 {
     const std::size_t rang = std::size_t(e - 1) * kLongueurEcriture + 67;
-    return e >= 1 && rang < m_ecritures.size() && m_ecritures[rang] == '1';
+    return e >= 1 && rang < ecritures().size() && ecritures()[rang] == '1';
 }
 
 Enr_LigneEcriture LectureAnnee::ligne(int32_t l) const
 {
     if (l < 1 || l > nombreLignes()) return Enr_LigneEcriture{};
-    return ::lire<Enr_LigneEcriture>(std::string_view(m_lignes).substr(std::size_t(l - 1) * kLongueurLigne, kLongueurLigne));
+    return ::lire<Enr_LigneEcriture>(lignes().substr(std::size_t(l - 1) * kLongueurLigne, kLongueurLigne));
 }
 
 int16_t LectureAnnee::compteLigne(int32_t l) const
 {
     if (l < 1 || l > nombreLignes()) return 0;
-    return entier16(m_lignes, std::size_t(l - 1) * kLongueurLigne + 2);
+    return entier16(lignes(), std::size_t(l - 1) * kLongueurLigne + 2);
 }
 
 int16_t LectureAnnee::compteALigne(int32_t l) const
 {
     if (l < 1 || l > nombreLignes()) return 0;
-    return entier16(m_lignes, std::size_t(l - 1) * kLongueurLigne + 4);
+    return entier16(lignes(), std::size_t(l - 1) * kLongueurLigne + 4);
 }
 
 ExerciceTemporaire::~ExerciceTemporaire()

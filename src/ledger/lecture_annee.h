@@ -8,6 +8,7 @@
 #include "storage/enr_ecriture.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,18 +24,25 @@ public:
         int16_t decalage = 0;
     };
 
+    // How the loaded year's entries and lines are held: a copy, or seen in
+    // place through a read-only mapping of their files (no copy) for a walk
+    // during which nothing is written to the year. While a group of writes is
+    // open (its changes are not in the files yet), or when a file is shorter
+    // than the year's counts, they are copied all the same.
+    enum class Acces { Copie, EnPlace };
+
     // The loaded year (ctx.NumeroExercice) through files 5, 6 and 14.
-    [[nodiscard]] Resultat lire(const Contexte& ctx);
+    [[nodiscard]] Resultat lire(const Contexte& ctx, Acces acces = Acces::Copie);
     // Year `exercice` of the open dossier from its own files; the loaded year
     // is left as it is. A missing year reads as empty. When its date index
     // does not match its entries, the date order is made in memory.
-    [[nodiscard]] Resultat lireExercice(const Contexte& ctx, int exercice);
+    [[nodiscard]] Resultat lireExercice(const Contexte& ctx, int exercice, Acces acces = Acces::Copie);
 
     int exercice() const { return m_exercice; }
     const std::vector<Entree>& ordre() const { return m_ordre; }
-    int32_t nombreLignes() const { return int32_t(m_lignes.size() / kLongueurLigne); }
+    int32_t nombreLignes() const { return int32_t(lignes().size() / kLongueurLigne); }
     // The raw bytes of the lines file, for scans that read a field or two.
-    std::string_view octetsLignes() const { return m_lignes; }
+    std::string_view octetsLignes() const { return lignes(); }
 
     // Entry e decoded (a blank record outside the file).
     [[nodiscard]] Enr_Ecriture ecriture(int16_t e) const;
@@ -55,12 +63,18 @@ public:
 
 private:
     void ordonner(const std::string& index, int32_t cleDebut);
-    [[nodiscard]] int16_t entier16(const std::string& octets, std::size_t rang) const;
+    [[nodiscard]] static int16_t entier16(std::string_view octets, std::size_t rang);
+    std::string_view ecritures() const { return m_vueEcritures.data() ? m_vueEcritures : std::string_view(m_ecritures); }
+    std::string_view lignes() const { return m_vueLignes.data() ? m_vueLignes : std::string_view(m_lignes); }
 
     int m_exercice = 0;
     int16_t m_nombreEcritures = 0;
     std::string m_ecritures;
     std::string m_lignes;
+    // Set when the bytes are seen in place; `m_gardes` keeps those mappings.
+    std::string_view m_vueEcritures;
+    std::string_view m_vueLignes;
+    std::vector<std::shared_ptr<const void>> m_gardes;
     std::vector<Entree> m_ordre;
 };
 

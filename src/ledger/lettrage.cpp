@@ -84,7 +84,17 @@ void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteur
 
 Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
 {
+    return CompterLettrages(ctx, compteurs, compte, 0, {});
+}
+
+Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte, int exercice,
+                          std::string_view lignes)
+{
     for (int annee = 1; annee <= 99; ++annee) {
+        if (annee == exercice) {
+            CompterLettragesLignes(lignes, compteurs, compte);
+            continue;
+        }
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);
         std::error_code ec;
         if (!std::filesystem::exists(chemin, ec)) continue;

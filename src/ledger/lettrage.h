@@ -26,6 +26,10 @@ using CompteursLettrage = std::array<int16_t, kMaxNumeroLettrage + 1>;
 // file exists but cannot be read is an error: its codes would go uncounted and
 // a code in use could be proposed.
 [[nodiscard]] Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte);
+// The same, the lines of year `exercice` taken from `lignes` (that year's
+// lines already read) instead of its file.
+[[nodiscard]] Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte,
+                                        int exercice, std::string_view lignes);
 // The same for the raw bytes of one year's lines file.
 void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteurs, int16_t compte);
 // The first code no line uses, else the first of the least used; "" when

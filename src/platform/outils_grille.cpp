@@ -4,6 +4,9 @@
 #include "common/copie_fichier.h"
 #include "common/export_liste.h"
 #include "common/texte.h"
+#include "platform/apercu_impression.h"
+#include "platform/document_impression.h"
+#include "platform/fenetres.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
 #include "platform/services_impression.h"
@@ -12,8 +15,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <cstdio>
 
@@ -282,4 +288,81 @@ int CopierFichier(const Contexte& ctx, QWidget* parent, const QString& source, c
     const QString texte = TexteMessageQ(ctx, 157, source.toUpper(), dest.toUpper()) + q(r.detail);
     AfficherBoiteMessage(parent, texte, 16, q(ctx.TitreApplication));   // critical icon
     return r.numeroErreur;
+}
+
+ComportementListe::ComportementListe(Contexte& ctx, Grille& liste, Reglages reglages)
+    : QObject(&liste), m_ctx(ctx), m_liste(liste), m_reglages(std::move(reglages))
+{
+    liste.installEventFilter(this);
+    liste.viewport()->installEventFilter(this);
+}
+
+bool ComportementListe::exporterSurCtrlK(QEvent& evenement)
+{
+    if (evenement.type() != QEvent::KeyPress || !EstCtrlK(static_cast<QKeyEvent&>(evenement))) return false;
+    int touche = static_cast<QKeyEvent&>(evenement).key();
+    const QString titre = m_reglages.titre ? m_reglages.titre() : QString();
+    ExporterListe(m_ctx, m_liste, touche, m_reglages.colonnes, titre, true, false);
+    return true;
+}
+
+bool ComportementListe::eventFilter(QObject* objet, QEvent* evenement)
+{
+    if (objet == &m_liste) {
+        if (exporterSurCtrlK(*evenement)) return true;
+        if (evenement->type() == QEvent::Resize && m_reglages.ajuster) m_reglages.ajuster();
+    } else if (objet == m_liste.viewport() && evenement->type() == QEvent::MouseMove) {
+        const QPoint p = static_cast<QMouseEvent*>(evenement)->position().toPoint();
+        AfficherCurseurLien(m_liste, TwipsDePixels(p.x()), TwipsDePixels(p.y()));
+        if (m_reglages.survol) m_reglages.survol(p);
+    }
+    return QObject::eventFilter(objet, evenement);
+}
+
+void SuivreActivationCadre(QWidget& fenetre, std::function<void()> activer)
+{
+    static const char* const kSuivi = "tarvoSuitCadre";
+    auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre.parentWidget());
+    if (!cadre || fenetre.property(kSuivi).toBool()) return;
+    fenetre.setProperty(kSuivi, true);
+    QObject::connect(cadre, &QMdiSubWindow::windowStateChanged, &fenetre,
+                     [activer = std::move(activer)](Qt::WindowStates avant, Qt::WindowStates apres) {
+                         if (apres.testFlag(Qt::WindowActive) && !avant.testFlag(Qt::WindowActive)) activer();
+                         else if (!apres.testFlag(Qt::WindowActive) && avant.testFlag(Qt::WindowActive))
+                             if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
+                     });
+}
+
+BasculeListeApercu::BasculeListeApercu(Contexte& ctx, QWidget& fenetre, Grille& liste, ApercuImpression& apercu,
+                                       QPushButton& bouton, QString legendeApercu, std::function<QString()> titre)
+    : m_liste(liste), m_apercu(apercu), m_bouton(bouton), m_legendeListe(bouton.text()),
+      m_bulleListe(bouton.toolTip()), m_legendeApercu(std::move(legendeApercu))
+{
+    QObject::connect(&apercu, &ApercuImpression::clicDroit, &fenetre,
+                     [&ctx, &fenetre, &apercu, titre = std::move(titre)](QPoint p) {
+        ctx.CommandeFeuille.clear();
+        if (const DocumentImpression* d = apercu.Document()) MenuApercu(ctx, &fenetre, *d, titre(), p);
+        ctx.CommandeFeuille.clear();
+    });
+}
+
+void BasculeListeApercu::afficherListe()
+{
+    m_bouton.setText(m_legendeListe);
+    m_bouton.setToolTip(m_bulleListe);
+    m_apercu.hide();
+    m_liste.show();
+}
+
+bool BasculeListeApercu::afficherApercu()
+{
+    if (m_apercu.isVisible()) {
+        afficherListe();
+        return false;
+    }
+    m_bouton.setText(m_legendeApercu);
+    m_bouton.setToolTip(QString());
+    m_liste.hide();
+    m_apercu.show();
+    return true;
 }

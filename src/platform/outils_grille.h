@@ -4,10 +4,17 @@
 #pragma once
 #include "platform/grille.h"
 
+#include <QObject>
+#include <QPoint>
 #include <QString>
+
+#include <functional>
 
 struct Contexte;
 struct Enr_CompteGeneral;
+class ApercuImpression;
+class QEvent;
+class QPushButton;
 class QKeyEvent;
 class QProgressBar;
 class QWidget;
@@ -41,3 +48,57 @@ void ImprimerListe(const Contexte& ctx, const Grille& liste, DocumentImpression&
 // 0 when the copy ended normally, otherwise the system error number, after a
 // critical box with HP2 message 157. A missing source is a failure (ENOENT).
 int CopierFichier(const Contexte& ctx, QWidget* parent, const QString& source, const QString& dest, QProgressBar* barre);
+
+// What every list window gives its grid, in one event filter owned by the
+// grid: Ctrl+K on the grid copies its first `colonnes` columns under the
+// window's title (clipboard and preview), the pointer turns to a hand over
+// link cells, `ajuster` fits the columns whenever the grid is resized, and
+// `survol` (when given) follows the mouse over the grid's cells.
+class ComportementListe : public QObject {
+public:
+    struct Reglages {
+        int colonnes = 0;
+        std::function<QString()> titre;
+        std::function<void()> ajuster;
+        std::function<void(QPoint)> survol;   // viewport coordinates
+    };
+    ComportementListe(Contexte& ctx, Grille& liste, Reglages reglages);
+    // Exports the list when `evenement` is Ctrl+K pressed, for a window that
+    // also offers the key from its other controls; true when it did.
+    bool exporterSurCtrlK(QEvent& evenement);
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+private:
+    Contexte& m_ctx;
+    Grille& m_liste;
+    Reglages m_reglages;
+};
+
+// Keeps a child window in step with its frame in the multiple-document area:
+// `activer` each time the frame becomes the active child, the main window's
+// hint cleared when it stops being active. Connected once, at the first show
+// inside a frame; nothing for a window shown without a frame.
+void SuivreActivationCadre(QWidget& fenetre, std::function<void()> activer);
+
+// A list window's grid and its print preview sharing one place, and the
+// button that goes from one to the other: its caption and tip (as made, for
+// the grid) change to `legendeApercu` and no tip while the preview shows.
+// The preview's right-click menu exports or prints `document` under `titre`.
+class BasculeListeApercu {
+public:
+    BasculeListeApercu(Contexte& ctx, QWidget& fenetre, Grille& liste, ApercuImpression& apercu, QPushButton& bouton,
+                       QString legendeApercu, std::function<QString()> titre);
+    // The grid shown, the button back to its own caption.
+    void afficherListe();
+    // The preview shown in place of the grid, to be filled by the caller;
+    // false when the preview was already shown: the grid is shown back instead.
+    [[nodiscard]] bool afficherApercu();
+
+private:
+    Grille& m_liste;
+    ApercuImpression& m_apercu;
+    QPushButton& m_bouton;
+    QString m_legendeListe, m_bulleListe, m_legendeApercu;
+};

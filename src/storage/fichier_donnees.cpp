@@ -308,17 +308,39 @@ Resultat FichierDonnees::synchroniser()
 Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets)
 {
     const Erreur echec{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
-    std::error_code ec;
-    // A folder opens like a file here, and its read fails by an exception.
-    if (std::filesystem::is_directory(chemin, ec)) return echec;
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) return echec;
-    try {
-        octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
+    octets.clear();
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return echec;
+    // One buffer of the file's size, filled by as few reads as the system
+    // allows; a folder opens but fails to read.
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    if (ok) {
+        octets.resize(std::size_t(st.st_size));
+        std::size_t lus = 0;
+        while (lus < octets.size()) {
+            const ssize_t n = ::read(fd, octets.data() + lus, octets.size() - lus);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            lus += std::size_t(n);
+        }
+        octets.resize(lus);
+        // Whatever the file gained since its size was taken is read too.
+        char tampon[4096];
+        while (ok) {
+            const ssize_t n = ::read(fd, tampon, sizeof tampon);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            octets.append(tampon, std::size_t(n));
+        }
+    }
+    ::close(fd);
+    if (!ok) {
+        octets.clear();
         return echec;
     }
-    if (f.bad()) return echec;
     return std::nullopt;
 }
 

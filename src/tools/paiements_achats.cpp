@@ -39,37 +39,90 @@ Resultat lettrerLignes(Contexte& ctx, const std::vector<int32_t>& lignes, const 
     return std::nullopt;
 }
 
+// The open lines of `fournisseur` in the year read into `annee`.
+void lignesOuvertes(const LectureAnnee& annee, const Enr_Fournisseur& fournisseur, int signe,
+                    std::vector<LigneFournisseur>& lignes)
+{
+    const std::string code = droiteSansBlancs(fournisseur.Code);
+    const int16_t compte = fournisseur.Comptes[0];
+    if (compte == 0 || code.empty()) return;
+    // A line whose stored reference (8 bytes at 6, cp1252) does not start with
+    // the code cannot carry it: only the supplier's open lines are decoded.
+    const std::string enOctets = utf8VersCp1252(code);
+    const std::string_view octets = annee.octetsLignes();
+    constexpr std::size_t kL = LectureAnnee::kLongueurLigne;
+    struct Candidate {
+        int32_t rang;   // of its entry in date order
+        int16_t ecriture;
+        int32_t ligne;
+    };
+    std::vector<Candidate> candidates;
+    // Its sector (2 bytes at 35) and lettering (3 bytes at 30, blank when
+    // every byte is a space or a zero) are read in place as well.
+    const auto ouverte = [&](int32_t n) {
+        const std::string_view brute = octets.substr(std::size_t(n - 1) * kL, kL);
+        if (!brute.substr(6, 8).starts_with(enOctets)) return false;
+        if (brute.substr(30, 3).find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos) return false;
+        const auto secteur = int16_t(uint16_t(uint8_t(brute[35]) | (uint8_t(brute[36]) << 8)));
+        return secteur == fournisseur.Secteurs[0];
+    };
+    const auto examiner = [&](int32_t rang, int16_t e) {
+        const int16_t periode = annee.periode(e);
+        if (periode == 0 || periode == 13) return;
+        for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n)
+            if (annee.compteLigne(n) == compte && ouverte(n)) candidates.push_back(Candidate{rang, e, n});
+    };
+    // The entries are walked in their number order, so that both files are
+    // read straight through, and what is found put back in date order; an
+    // index that names an entry twice is walked as it stands.
+    const std::vector<LectureAnnee::Entree>& ordre = annee.ordre();
+    std::vector<int32_t> rangs;
+    bool unique = true;
+    for (std::size_t i = 0; i < ordre.size() && unique; ++i) {
+        const std::size_t e = std::size_t(ordre[i].numero);
+        if (e >= rangs.size()) rangs.resize(e + 1, -1);
+        unique = rangs[e] < 0;
+        rangs[e] = int32_t(i);
+    }
+    if (unique) {
+        for (std::size_t e = 1; e < rangs.size(); ++e)
+            if (rangs[e] >= 0) examiner(rangs[e], int16_t(e));
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.rang < b.rang; });
+    } else {
+        for (std::size_t i = 0; i < ordre.size(); ++i) examiner(int32_t(i), ordre[i].numero);
+    }
+
+    std::optional<Enr_Ecriture> entete;
+    int32_t rangEntete = -1;
+    for (const Candidate& c : candidates) {
+        const Enr_LigneEcriture l = annee.ligne(c.ligne);
+        if (l.Secteur != fournisseur.Secteurs[0] || droiteSansBlancs(l.Reference) != code
+            || !droiteSansBlancs(l.Lettrage).empty())
+            continue;
+        if (rangEntete != c.rang) {
+            entete = annee.ecriture(c.ecriture);
+            rangEntete = c.rang;
+        }
+        LigneFournisseur f;
+        f.ligne = c.ligne * signe;
+        f.date = entete->Date;
+        f.libelle = droiteSansBlancs(l.Libelle);
+        f.piece = droiteSansBlancs(entete->Piece);
+        f.montant = ArrondirCentimes(l.Credit - l.Debit);
+        lignes.push_back(std::move(f));
+    }
+}
+
 } // namespace
 
 Resultat LignesOuvertesFournisseur(const Contexte& ctx, int16_t exercice, const Enr_Fournisseur& fournisseur,
                                    int signe, std::vector<LigneFournisseur>& lignes)
 {
-    const std::string code = droiteSansBlancs(fournisseur.Code);
-    const int16_t compte = fournisseur.Comptes[0];
-    if (compte == 0 || code.empty()) return std::nullopt;
+    if (fournisseur.Comptes[0] == 0 || droiteSansBlancs(fournisseur.Code).empty()) return std::nullopt;
     LectureAnnee annee;
-    if (Resultat r = exercice == ctx.NumeroExercice ? annee.lire(ctx) : annee.lireExercice(ctx, exercice)) return r;
-    for (const LectureAnnee::Entree& entree : annee.ordre()) {
-        const int16_t e = entree.numero;
-        const int16_t periode = annee.periode(e);
-        if (periode == 0 || periode == 13) continue;
-        std::optional<Enr_Ecriture> entete;
-        for (int32_t n = annee.premiereLigne(e); n <= annee.derniereLigne(e); ++n) {
-            if (annee.compteLigne(n) != compte) continue;
-            const Enr_LigneEcriture l = annee.ligne(n);
-            if (l.Secteur != fournisseur.Secteurs[0] || droiteSansBlancs(l.Reference) != code
-                || !droiteSansBlancs(l.Lettrage).empty())
-                continue;
-            if (!entete) entete = annee.ecriture(e);
-            LigneFournisseur f;
-            f.ligne = n * signe;
-            f.date = entete->Date;
-            f.libelle = droiteSansBlancs(l.Libelle);
-            f.piece = droiteSansBlancs(entete->Piece);
-            f.montant = ArrondirCentimes(l.Credit - l.Debit);
-            lignes.push_back(std::move(f));
-        }
-    }
+    if (Resultat r = annee.lireExercice(ctx, exercice, LectureAnnee::Acces::EnPlace)) return r;
+    lignesOuvertes(annee, fournisseur, signe, lignes);
     return std::nullopt;
 }
 
@@ -81,11 +134,17 @@ Resultat ChargerLignesFournisseur(const Contexte& ctx, const Enr_Fournisseur& fo
     if (exerciceAnterieur && ctx.NumeroExercice > 1)
         if (Resultat r = LignesOuvertesFournisseur(ctx, int16_t(ctx.NumeroExercice - 1), fournisseur, -1, liste.lignes))
             return r;
-    if (Resultat r = LignesOuvertesFournisseur(ctx, ctx.NumeroExercice, fournisseur, 1, liste.lignes)) return r;
+    const int16_t compte = fournisseur.Comptes[0];
     auto compteurs = std::make_unique<CompteursLettrage>();
     compteurs->fill(0);
-    if (fournisseur.Comptes[0] != 0)
-        if (Resultat r = CompterLettrages(ctx, *compteurs, fournisseur.Comptes[0])) return r;
+    if (compte != 0) {
+        // The loaded year is read once, seen in place: its lines serve both
+        // the list and the count of the account's lettering codes.
+        LectureAnnee annee;
+        if (Resultat r = annee.lire(ctx, LectureAnnee::Acces::EnPlace)) return r;
+        lignesOuvertes(annee, fournisseur, 1, liste.lignes);
+        if (Resultat r = CompterLettrages(ctx, *compteurs, compte, annee.exercice(), annee.octetsLignes())) return r;
+    }
     liste.codeLettrage = ProchainLettrage(*compteurs);
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 #include "common/texte.h"
+#include "ledger/index_ecritures.h"
 #include "ledger/lecture_annee.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
@@ -135,6 +136,42 @@ TEST_F(PaiementsAchats, OffersTheOpenLinesOfTheSupplierAndProposesAPiece)
     // In year 1 there is no previous year to read.
     ChargerExerciceExemple(ctx(), 1);
     EXPECT_EQ(lignes(true).lignes.size(), 1u);
+}
+
+TEST_F(PaiementsAchats, OnlyTheExactCodeIsOfferedWhateverItsCharacters)
+{
+    // A reference that merely starts with the code is another supplier's; a
+    // code with an accented letter is found as stored (cp1252); the lines
+    // come in date order whatever order the entries were keyed in.
+    Enr_Fournisseur cremier;
+    cremier.Code = "CRÉMIER";
+    cremier.Comptes[0] = kFournisseurs;
+    cremier.Secteurs[0] = 1;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Fournisseurs));
+    ASSERT_FALSE(ctx().fichier(Fic_Fournisseurs).ecrire(2, cremier));
+    FermerFichier(ctx(), Fic_Fournisseurs);
+    AjouterEcritureExemple(ctx(), "25/03/06", kHA, "HA4", "Lait",
+                           {LigneExemple(kAchats, 77, 0), LigneReference(kFournisseurs, 0, 12, "MARTINEZ"),
+                            LigneReference(kFournisseurs, 0, 65, "CRÉMIER"),
+                            LigneReference(kFournisseurs, 0, 5, "CRÉMIERE")});
+    // Keyed later, dated earlier: listed first.
+    AjouterEcritureExemple(ctx(), "05/03/06", kHA, "HA5", "Beurre",
+                           {LigneExemple(kAchats, 30, 0), LigneReference(kFournisseurs, 0, 30, "CRÉMIER")});
+    int16_t faire = 1;
+    ASSERT_FALSE(IndexerEcritures(ctx(), faire, kModeReconstruire));
+
+    const LignesFournisseur martin = lignes(false);
+    ASSERT_EQ(martin.lignes.size(), 2u);
+    EXPECT_DOUBLE_EQ(TotalPaiement(martin), 70.0);
+
+    LignesFournisseur l;
+    ASSERT_FALSE(ChargerLignesFournisseur(ctx(), cremier, false, l));
+    ASSERT_EQ(l.lignes.size(), 2u);
+    EXPECT_EQ(l.lignes[0].piece, "HA5");
+    EXPECT_EQ(l.lignes[0].date, "05/03/06");
+    EXPECT_DOUBLE_EQ(l.lignes[1].montant, 65.0);
+    EXPECT_EQ(l.lignes[1].piece, "HA4");
+    EXPECT_EQ(l.codeLettrage, martin.codeLettrage);   // the same account, the same codes in use
 }
 
 TEST_F(PaiementsAchats, PaymentDebitsTheSupplierAndLettersItWithTheInvoice)

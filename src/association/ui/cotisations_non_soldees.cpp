@@ -26,7 +26,6 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -134,14 +133,10 @@ CotisationsNonSoldees::CotisationsNonSoldees(Contexte& ctx, QWidget* parent) : Q
     connect(ListeCotisations, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int l, int, QPoint p) {
         if (b == Qt::RightButton && l >= 1) menuLigne(l, p);
     });
-    connect(VSPrinter1, &ApercuImpression::clicDroit, this, [this](QPoint p) {
-        m_ctx.CommandeFeuille.clear();
-        MenuApercu(m_ctx, this, *m_document,
-                   QStringLiteral("Association\\Lettres de relance ") + q(m_ctx.DossierCommercialCourant.Code), p);
-        m_ctx.CommandeFeuille.clear();
-    });
-    ListeCotisations->installEventFilter(this);
-    ListeCotisations->viewport()->installEventFilter(this);
+    m_bascule = std::make_unique<BasculeListeApercu>(
+        m_ctx, *this, *ListeCotisations, *VSPrinter1, *ImprimerRelances, QStringLiteral("Voir cotisations non soldées"),
+        [this] { return QStringLiteral("Association\\Lettres de relance ") + q(m_ctx.DossierCommercialCourant.Code); });
+    new ComportementListe(m_ctx, *ListeCotisations, {8, [this] { return windowTitle(); }, [this] { ajusterColonnes(); }, {}});
     DefinirTailleFenetre(this, TailleFenetre{0, 0, 0, 0, true, true});
     DefinirBoutonAnnuler(this, Quitter);
 }
@@ -186,10 +181,7 @@ void CotisationsNonSoldees::construireListe()
 
 void CotisationsNonSoldees::AfficherLaListe()
 {
-    ImprimerRelances->setText(QStringLiteral("&Imprimer lettres de relance"));
-    ImprimerRelances->setToolTip(QStringLiteral("Aperçu avant impression / Impression"));
-    VSPrinter1->hide();
-    ListeCotisations->show();
+    m_bascule->afficherListe();
 }
 
 void CotisationsNonSoldees::imprimerRelances()
@@ -199,14 +191,7 @@ void CotisationsNonSoldees::imprimerRelances()
         AfficherMessage(this, m_ctx, kMsgAucuneLigne);
         return;
     }
-    if (VSPrinter1->isVisible()) {
-        AfficherLaListe();
-        return;
-    }
-    ImprimerRelances->setText(QStringLiteral("Voir cotisations non soldées"));
-    ImprimerRelances->setToolTip(QString());
-    ListeCotisations->hide();
-    VSPrinter1->show();
+    if (!m_bascule->afficherApercu()) return;
     PreparerImpression(m_ctx, *m_document, QStringLiteral("9cm"), 1, true);
     m_document->CommencerDocument();
     int nombre = 0;
@@ -324,22 +309,14 @@ void CotisationsNonSoldees::showEvent(QShowEvent* evenement)
 {
     QWidget::showEvent(evenement);
     ajusterColonnes();
-    auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (cadre && !m_suitCadre) {
-        m_suitCadre = true;
-        connect(cadre, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates avant, Qt::WindowStates apres) {
-            if (apres.testFlag(Qt::WindowActive) && !avant.testFlag(Qt::WindowActive)) activer();
-            else if (!apres.testFlag(Qt::WindowActive) && avant.testFlag(Qt::WindowActive))
-                if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
-        });
-    }
+    SuivreActivationCadre(*this, [this] { activer(); });
     QTimer::singleShot(0, this, [this] { activer(); });
 }
 
 void CotisationsNonSoldees::changeEvent(QEvent* evenement)
 {
     QWidget::changeEvent(evenement);
-    if (evenement->type() == QEvent::ActivationChange && !m_suitCadre && isActiveWindow()) activer();
+    if (evenement->type() == QEvent::ActivationChange && !qobject_cast<QMdiSubWindow*>(parentWidget()) && isActiveWindow()) activer();
 }
 
 void CotisationsNonSoldees::closeEvent(QCloseEvent* evenement)
@@ -348,20 +325,3 @@ void CotisationsNonSoldees::closeEvent(QCloseEvent* evenement)
     evenement->accept();
 }
 
-bool CotisationsNonSoldees::eventFilter(QObject* objet, QEvent* evenement)
-{
-    if (objet == ListeCotisations && evenement->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(evenement);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *ListeCotisations, touche, 8, windowTitle(), true, false);
-            return true;
-        }
-    } else if (objet == ListeCotisations->viewport() && evenement->type() == QEvent::MouseMove) {
-        const QPoint p = static_cast<QMouseEvent*>(evenement)->position().toPoint();
-        AfficherCurseurLien(*ListeCotisations, TwipsDePixels(p.x()), TwipsDePixels(p.y()));
-    } else if (objet == ListeCotisations && evenement->type() == QEvent::Resize) {
-        ajusterColonnes();
-    }
-    return QWidget::eventFilter(objet, evenement);
-}

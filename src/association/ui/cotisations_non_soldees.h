@@ -4,7 +4,10 @@
 #pragma once
 #include <QWidget>
 
+#include <memory>
+
 class ApercuImpression;
+class BasculeListeApercu;
 class DocumentImpression;
 class Grille;
 class QLabel;
@@ -36,7 +39,6 @@ protected:
     void showEvent(QShowEvent* evenement) override;
     void changeEvent(QEvent* evenement) override;
     void closeEvent(QCloseEvent* evenement) override;
-    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
     void AfficherLaListe();
@@ -46,6 +48,6 @@ private:
     void imprimerLettre(int numero, int& nombre);
 
     Contexte& m_ctx;
+    std::unique_ptr<BasculeListeApercu> m_bascule;
     DocumentImpression* m_document = nullptr;
-    bool m_suitCadre = false;
 };

@@ -37,7 +37,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -357,8 +356,8 @@ void Frm_Repertoire::construire()
         m_ctx.CommandeFeuille.clear();
     });
     installEventFilter(this);
-    TList1->installEventFilter(this);
-    TList1->viewport()->installEventFilter(this);
+    m_comportementListe = new ComportementListe(
+        m_ctx, *TList1, {6, [this] { return m_titre; }, [this] { ajusterColonnes(); }, [this](QPoint p) { survolNote(p); }});
     TxtNote->installEventFilter(this);
     CompterSelectionRepertoire();
 }
@@ -933,15 +932,7 @@ void Frm_Repertoire::showEvent(QShowEvent* evenement)
 {
     QWidget::showEvent(evenement);
     ajusterColonnes();
-    auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (cadre && !m_suitCadre) {
-        m_suitCadre = true;
-        connect(cadre, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates avant, Qt::WindowStates apres) {
-            if (apres.testFlag(Qt::WindowActive) && !avant.testFlag(Qt::WindowActive)) activer();
-            else if (!apres.testFlag(Qt::WindowActive) && avant.testFlag(Qt::WindowActive))
-                if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
-        });
-    }
+    SuivreActivationCadre(*this, [this] { activer(); });
     if (m_premiereActivation) QTimer::singleShot(0, this, [this] { activer(); });
 }
 
@@ -962,26 +953,13 @@ bool Frm_Repertoire::eventFilter(QObject* objet, QEvent* evenement)
     const QEvent::Type type = evenement->type();
     // The tabs' fields are watched from their making, before the grid exists.
     if (!TList1 || !VSPrinter1) return QWidget::eventFilter(objet, evenement);
-    if (type == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(evenement);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *TList1, touche, 6, m_titre, true, false);
-            return true;
-        }
-    }
+    // Ctrl+K from the fields and the window as from the grid.
+    if (m_comportementListe && m_comportementListe->exporterSurCtrlK(*evenement)) return true;
     if (objet == Extrait && type == QEvent::FocusIn) {
         for (QPushButton* b : {AfficherQualite, AfficherType, AfficherArticle, AfficherCotisation}) b->setDefault(false);
         Rechercher->setDefault(true);
     } else if (type == QEvent::FocusIn) {
         if (auto* e = qobject_cast<QLineEdit*>(objet)) QTimer::singleShot(0, e, &QLineEdit::selectAll);
-    }
-    if (objet == TList1->viewport() && type == QEvent::MouseMove) {
-        const QPoint p = static_cast<QMouseEvent*>(evenement)->position().toPoint();
-        AfficherCurseurLien(*TList1, TwipsDePixels(p.x()), TwipsDePixels(p.y()));
-        survolNote(p);
-    } else if (objet == TList1 && type == QEvent::Resize) {
-        ajusterColonnes();
     }
     return QWidget::eventFilter(objet, evenement);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class ApercuImpression;
+class ComportementListe;
 class DocumentImpression;
 class Grille;
 class QCheckBox;
@@ -140,7 +141,7 @@ private:
     DocumentImpression* m_document = nullptr;
     QString m_titre;
     bool m_premiereActivation = true;
-    bool m_suitCadre = false;
+    ComportementListe* m_comportementListe = nullptr;   // owned by the grid
     QString m_codeNote;
     QString m_texteNote;
     bool m_noteExiste = false;

@@ -24,9 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,13 +110,10 @@ ListeImmobilisations::ListeImmobilisations(Contexte& ctx, QWidget* parent) : QWi
         else close();
     });
     connect(ListeImmos, &Grille::doubleClicLigne, this, &ListeImmobilisations::ouvrirLigne);
-    connect(VSPrinter1, &ApercuImpression::clicDroit, this, [this](QPoint p) {
-        m_ctx.CommandeFeuille.clear();
-        MenuApercu(m_ctx, this, *m_document, QStringLiteral("Liste des immobilisations"), p);
-        m_ctx.CommandeFeuille.clear();
-    });
-    ListeImmos->installEventFilter(this);
-    ListeImmos->viewport()->installEventFilter(this);
+    m_bascule = std::make_unique<BasculeListeApercu>(m_ctx, *this, *ListeImmos, *VSPrinter1, *Imprimer,
+                                                     QStringLiteral("Consulter"),
+                                                     [] { return QStringLiteral("Liste des immobilisations"); });
+    new ComportementListe(m_ctx, *ListeImmos, {9, [this] { return windowTitle(); }, [this] { ajusterColonnes(); }, {}});
     DefinirTailleFenetre(this, TailleFenetre{0, 0, 9400, 4300, true, true});
     DefinirBoutonAnnuler(this, Quitter);
 }
@@ -168,10 +163,7 @@ void ListeImmobilisations::remplirListe()
 
 void ListeImmobilisations::afficherListe()
 {
-    Imprimer->setText(QStringLiteral("Imprimer"));
-    Imprimer->setToolTip(QStringLiteral("Aperçu avant impression / Impression"));
-    VSPrinter1->hide();
-    ListeImmos->show();
+    m_bascule->afficherListe();
 }
 
 void ListeImmobilisations::ouvrirLigne(int ligne)
@@ -212,14 +204,7 @@ void ListeImmobilisations::dessinerEntete(int page)
 
 void ListeImmobilisations::imprimer()
 {
-    if (VSPrinter1->isVisible()) {
-        afficherListe();
-        return;
-    }
-    ListeImmos->hide();
-    VSPrinter1->show();
-    Imprimer->setText(QStringLiteral("Consulter"));
-    Imprimer->setToolTip(QString());
+    if (!m_bascule->afficherApercu()) return;
     CurseurAttente attente;
     const int n = ListeImmos->NombreLignes();
     std::vector<QStringList> corps;
@@ -279,15 +264,7 @@ void ListeImmobilisations::showEvent(QShowEvent* evenement)
 {
     QWidget::showEvent(evenement);
     ajusterColonnes();
-    auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (cadre && !m_suitCadre) {
-        m_suitCadre = true;
-        connect(cadre, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates avant, Qt::WindowStates apres) {
-            if (apres.testFlag(Qt::WindowActive) && !avant.testFlag(Qt::WindowActive)) activer();
-            else if (!apres.testFlag(Qt::WindowActive) && avant.testFlag(Qt::WindowActive))
-                if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
-        });
-    }
+    SuivreActivationCadre(*this, [this] { activer(); });
     QTimer::singleShot(0, this, [this] { activer(); });
 }
 
@@ -297,20 +274,3 @@ void ListeImmobilisations::closeEvent(QCloseEvent* evenement)
     evenement->accept();
 }
 
-bool ListeImmobilisations::eventFilter(QObject* objet, QEvent* evenement)
-{
-    if (objet == ListeImmos && evenement->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(evenement);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *ListeImmos, touche, 9, windowTitle(), true, false);
-            return true;
-        }
-    } else if (objet == ListeImmos->viewport() && evenement->type() == QEvent::MouseMove) {
-        const QPoint p = static_cast<QMouseEvent*>(evenement)->position().toPoint();
-        AfficherCurseurLien(*ListeImmos, TwipsDePixels(p.x()), TwipsDePixels(p.y()));
-    } else if (objet == ListeImmos && evenement->type() == QEvent::Resize) {
-        ajusterColonnes();
-    }
-    return QWidget::eventFilter(objet, evenement);
-}

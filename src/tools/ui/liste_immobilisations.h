@@ -5,7 +5,10 @@
 #pragma once
 #include <QWidget>
 
+#include <memory>
+
 class ApercuImpression;
+class BasculeListeApercu;
 class DocumentImpression;
 class Grille;
 class QCheckBox;
@@ -38,7 +41,6 @@ public:
 protected:
     void showEvent(QShowEvent* evenement) override;
     void closeEvent(QCloseEvent* evenement) override;
-    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
     void afficherListe();
@@ -48,6 +50,6 @@ private:
     void dessinerEntete(int page);
 
     Contexte& m_ctx;
+    std::unique_ptr<BasculeListeApercu> m_bascule;
     DocumentImpression* m_document = nullptr;
-    bool m_suitCadre = false;
 };
