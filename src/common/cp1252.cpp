@@ -82,7 +82,18 @@ std::string cp1252VersUtf8(std::string_view octets)
 {
     std::string s;
     s.reserve(octets.size() + 8);
-    for (unsigned char o : octets) ajouterUtf8(s, pointDeCode(o));
+    for (std::size_t i = 0; i < octets.size();) {
+        // Runs of ASCII are the same bytes in both.
+        std::size_t j = i;
+        while (j < octets.size() && static_cast<unsigned char>(octets[j]) < 0x80) ++j;
+        if (j > i) {
+            s.append(octets, i, j - i);
+            i = j;
+            continue;
+        }
+        ajouterUtf8(s, pointDeCode(static_cast<unsigned char>(octets[i])));
+        ++i;
+    }
     return s;
 }
 

@@ -57,9 +57,19 @@ int16_t LectureAnnee::entier16(const std::string& octets, std::size_t rang) cons
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
+void LectureAnnee::vider()
+{
+    // Cleared rather than replaced: an object read again keeps its buffers.
+    m_exercice = 0;
+    m_nombreEcritures = 0;
+    m_ecritures.clear();
+    m_lignes.clear();
+    m_ordre.clear();
+}
+
 Resultat LectureAnnee::lire(const Contexte& ctx)
 {
-    *this = LectureAnnee{};
+    vider();
     m_exercice = ctx.NumeroExercice;
     m_nombreEcritures = ctx.NombreEcritures;
     const int n = m_nombreEcritures;
@@ -77,7 +87,7 @@ Resultat LectureAnnee::lire(const Contexte& ctx)
 Resultat LectureAnnee::lireExercice(const Contexte& ctx, int exercice)
 {
     if (exercice == ctx.NumeroExercice) return lire(ctx);
-    *this = LectureAnnee{};
+    vider();
     m_exercice = exercice;
     std::string index;
     if (Resultat r = lireSiPresent(CheminFichierExercice(ctx, Fic_Ecritures, exercice), m_ecritures)) return r;

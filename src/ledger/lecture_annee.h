@@ -54,6 +54,7 @@ public:
     static constexpr std::size_t kLongueurEcriture = 68;
 
 private:
+    void vider();
     void ordonner(const std::string& index, int32_t cleDebut);
     [[nodiscard]] int16_t entier16(const std::string& octets, std::size_t rang) const;
 

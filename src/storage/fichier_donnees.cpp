@@ -311,10 +311,17 @@ Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& oct
     std::error_code ec;
     // A folder opens like a file here, and its read fails by an exception.
     if (std::filesystem::is_directory(chemin, ec)) return echec;
-    std::ifstream f(chemin, std::ios::binary);
+    std::ifstream f(chemin, std::ios::binary | std::ios::ate);
     if (!f) return echec;
     try {
-        octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        // Read at its size in one call; a file that grows meanwhile is read to its end.
+        const std::streamoff taille = f.tellg();
+        octets.clear();
+        if (taille > 0) octets.resize(std::size_t(taille));
+        f.seekg(0);
+        f.read(octets.data(), std::streamsize(octets.size()));
+        octets.resize(std::size_t(f.gcount()));
+        if (f) octets.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         return echec;
     }
