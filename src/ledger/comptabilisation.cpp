@@ -10,6 +10,7 @@
 #include "storage/transaction_fichiers.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -63,7 +64,10 @@ Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, i
 
 namespace {
 
-Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat)
+// `soldesDifferes`, when given, takes the new lines instead of the balances:
+// the caller adds them all at once.
+Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat,
+                std::vector<Enr_LigneEcriture>* soldesDifferes = nullptr)
 {
     const bool nouvelle = ecriture.numero == 0 || ecriture.numero == ctx.NombreEcritures + 1;
     const int32_t numero = nouvelle ? ctx.NombreEcritures + 1 : ecriture.numero;
@@ -107,7 +111,10 @@ Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, Ec
     if (Resultat r = ctx.fichier(Fic_Ecritures).ecrire(numero, entete)) return r;
 
     // The new lines go into the balances as they were just written.
-    if (nombre > 0)
+    if (soldesDifferes)
+        soldesDifferes->insert(soldesDifferes->end(), std::make_move_iterator(lignes.begin()),
+                               std::make_move_iterator(lignes.end()));
+    else if (nombre > 0)
         if (Resultat r = AjouterLignesAuxSoldes(ctx, lignes, +1.0)) return r;
 
     if (Resultat r = ecrireIndexDate(ctx, numero, nouvelle, entete.Date)) return r;
@@ -191,8 +198,16 @@ Resultat PasserEcrituresGroupees(Contexte& ctx, const std::vector<EcritureAPasse
     if (Resultat r = VerifierCapaciteExercice(ctx, int(ecritures.size()), lignes)) return r;
     // One journal for the whole batch: it lands whole or not at all.
     GardeEcritures garde(ctx);
+    // A batch of new entries only adds lines, in the order they are written:
+    // the balances take them in one pass, with the same sums.
+    bool nouvelles = true;
+    for (const EcritureAPasser& a : ecritures) nouvelles = nouvelles && a.numero == 0;
+    std::vector<Enr_LigneEcriture> soldes;
+    if (nouvelles) soldes.reserve(std::size_t(lignes));
     for (const EcritureAPasser& a : ecritures)
-        if (Resultat r = PasserEcriture(ctx, a, TriIndex::Differe)) return r;
+        if (Resultat r = passer(ctx, a, TriIndex::Differe, nullptr, nouvelles ? &soldes : nullptr)) return r;
+    if (!soldes.empty())
+        if (Resultat r = AjouterLignesAuxSoldes(ctx, soldes, +1.0)) return r;
     int16_t faire = 1;
     if (Resultat r = IndexerEcritures(ctx, faire, modeIndex)) return r;
     return garde.valider();

@@ -89,9 +89,22 @@ int16_t LectureAnnee::entier16(std::string_view octets, std::size_t rang)
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
+void LectureAnnee::vider()
+{
+    // Cleared rather than replaced: an object read again keeps its buffers.
+    m_exercice = 0;
+    m_nombreEcritures = 0;
+    m_ecritures.clear();
+    m_lignes.clear();
+    m_vueEcritures = {};
+    m_vueLignes = {};
+    m_gardes.clear();
+    m_ordre.clear();
+}
+
 Resultat LectureAnnee::lire(const Contexte& ctx, Acces acces)
 {
-    *this = LectureAnnee{};
+    vider();
     m_exercice = ctx.NumeroExercice;
     m_nombreEcritures = ctx.NombreEcritures;
     const int n = m_nombreEcritures;
@@ -121,7 +134,7 @@ Resultat LectureAnnee::lire(const Contexte& ctx, Acces acces)
 Resultat LectureAnnee::lireExercice(const Contexte& ctx, int exercice, Acces acces)
 {
     if (exercice == ctx.NumeroExercice) return lire(ctx, acces);
-    *this = LectureAnnee{};
+    vider();
     m_exercice = exercice;
     std::string index;
     if (Resultat r = lireSiPresent(CheminFichierExercice(ctx, Fic_Ecritures, exercice), m_ecritures)) return r;

@@ -62,6 +62,7 @@ public:
     static constexpr std::size_t kLongueurEcriture = 68;
 
 private:
+    void vider();
     void ordonner(const std::string& index, int32_t cleDebut);
     [[nodiscard]] static int16_t entier16(std::string_view octets, std::size_t rang);
     std::string_view ecritures() const { return m_vueEcritures.data() ? m_vueEcritures : std::string_view(m_ecritures); }

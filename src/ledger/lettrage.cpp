@@ -82,17 +82,13 @@ void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteur
     }
 }
 
-Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte)
-{
-    return CompterLettrages(ctx, compteurs, compte, 0, {});
-}
-
-Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte, int exercice,
-                          std::string_view lignes)
+Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte,
+                          const std::vector<std::pair<int, std::string_view>>& lues)
 {
     for (int annee = 1; annee <= 99; ++annee) {
-        if (annee == exercice) {
-            CompterLettragesLignes(lignes, compteurs, compte);
+        const auto lue = std::find_if(lues.begin(), lues.end(), [&](const auto& l) { return l.first == annee; });
+        if (lue != lues.end()) {
+            CompterLettragesLignes(lue->second, compteurs, compte);
             continue;
         }
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);

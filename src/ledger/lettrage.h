@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct Contexte;
 
@@ -24,12 +26,10 @@ using CompteursLettrage = std::array<int16_t, kMaxNumeroLettrage + 1>;
 // in file 2) of every fiscal year of the dossier, opening-balance lines
 // (period 0) left out. The caller clears the table first. A year whose line
 // file exists but cannot be read is an error: its codes would go uncounted and
-// a code in use could be proposed.
-[[nodiscard]] Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte);
-// The same, the lines of year `exercice` taken from `lignes` (that year's
-// lines already read) instead of its file.
+// a code in use could be proposed. The years in `lues` are counted from the
+// bytes given there (their lines already read by the caller).
 [[nodiscard]] Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int16_t compte,
-                                        int exercice, std::string_view lignes);
+                                        const std::vector<std::pair<int, std::string_view>>& lues = {});
 // The same for the raw bytes of one year's lines file.
 void CompterLettragesLignes(std::string_view octets, CompteursLettrage& compteurs, int16_t compte);
 // The first code no line uses, else the first of the least used; "" when

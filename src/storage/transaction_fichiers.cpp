@@ -97,7 +97,8 @@ Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
     const int64_t limite = std::min(f.coupe(), initiale);
     std::map<int64_t, std::string>& plages = f.plages();
     std::map<int64_t, std::string> retenues;
-    const std::size_t ecart = f.image() ? kEcartEnMemoire : kEcartSurDisque;
+    // A file in memory is still written by system calls when writes are flushed.
+    const std::size_t ecart = f.image() && !SynchronisationJournal() ? kEcartEnMemoire : kEcartSurDisque;
     std::string ancien;
     for (auto& [debut, octets] : plages) {
         const int64_t fin = std::min<int64_t>(debut + int64_t(octets.size()), limite);
@@ -205,6 +206,18 @@ void RecouvrementFichier::ecrire(int64_t debut, std::string_view octets)
                premier->first + int64_t(premier->second.size()) >= b) {
         // Inside one range already held: rewritten in place.
         premier->second.replace(std::size_t(a - premier->first), octets.size(), octets);
+    } else if (premier->first <= a) {
+        // Grown from the range that holds its start: extended in place, so
+        // that records appended one after another cost no copy of the range.
+        std::string& plage = premier->second;
+        const int64_t debutFusion = premier->first;
+        const auto fin = std::prev(dernier);
+        const int64_t finFusion = std::max(b, fin->first + int64_t(fin->second.size()));
+        plage.resize(std::size_t(finFusion - debutFusion), '\0');
+        for (auto it = std::next(premier); it != dernier; ++it)
+            plage.replace(std::size_t(it->first - debutFusion), it->second.size(), it->second);
+        plage.replace(std::size_t(a - debutFusion), octets.size(), octets);
+        m_plages.erase(std::next(premier), dernier);
     } else {
         const int64_t debutFusion = std::min(a, premier->first);
         const auto fin = std::prev(dernier);

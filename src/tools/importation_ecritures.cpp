@@ -10,9 +10,11 @@
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 using namespace champ_import;
@@ -62,8 +64,47 @@ RefusImport refus(int ligne, int champ, std::initializer_list<int> numeros)
     return refus(ligne, champ, std::move(messages));
 }
 
+// The account look-ups of one import, each text looked up once: a file of
+// thousands of rows names a few hundred accounts at most.
+class Recherches {
+public:
+    explicit Recherches(const Contexte& ctx) : m_ctx(ctx) {}
+
+    int16_t compteG(std::string_view saisie)
+    {
+        return memoriser(m_comptesG, saisie, [&] { return IndexCompteGSaisi(m_ctx, saisie); });
+    }
+    int16_t compteA(std::string_view reference)
+    {
+        return memoriser(m_comptesA, reference, [&] { return IndexCompteA(m_ctx, reference); });
+    }
+    // The sector an account imposes (0 when none).
+    int16_t secteurImpose(int16_t compte)
+    {
+        auto [it, nouveau] = m_secteurs.try_emplace(compte, 0);
+        if (nouveau) it->second = LireCompteG(m_ctx, compte).Secteur;
+        return it->second;
+    }
+
+private:
+    template <class F>
+    static int16_t memoriser(std::unordered_map<std::string, int16_t>& table, std::string_view cle, F chercher)
+    {
+        const auto it = table.find(std::string(cle));
+        if (it != table.end()) return it->second;
+        const int16_t i = chercher();
+        table.emplace(std::string(cle), i);
+        return i;
+    }
+
+    const Contexte& m_ctx;
+    std::unordered_map<std::string, int16_t> m_comptesG, m_comptesA;
+    std::unordered_map<int16_t, int16_t> m_secteurs;
+};
+
 // One row checked and turned into an entry line (entry and period set at posting).
-std::optional<RefusImport> verifierLigne(const Contexte& ctx, LigneImport& l, int rang, Enr_LigneEcriture& ligne)
+std::optional<RefusImport> verifierLigne(const Contexte& ctx, Recherches& recherches, LigneImport& l, int rang,
+                                         Enr_LigneEcriture& ligne)
 {
     const std::optional<std::string> date = LireDate(l[kDate]);
     if (!date) return refus(rang, int(kDate), {kMsgDateInvalide});
@@ -78,14 +119,14 @@ std::optional<RefusImport> verifierLigne(const Contexte& ctx, LigneImport& l, in
         return refus(rang, int(kPiece), {kMsgPieceGeneree});
 
     ligne = Enr_LigneEcriture{};
-    ligne.CompteG = IndexCompteGSaisi(ctx, debutUtf8(l[kCompteG], 8));
+    ligne.CompteG = recherches.compteG(debutUtf8(l[kCompteG], 8));
     if (ligne.CompteG == 0) return refus(rang, int(kCompteG), {kMsgCompteGInconnu});
     if (!sansBlancs(l[kCompteA]).empty()) {
-        ligne.CompteA = IndexCompteA(ctx, l[kCompteA]);
+        ligne.CompteA = recherches.compteA(l[kCompteA]);
         if (ligne.CompteA == 0) return refus(rang, int(kCompteA), {kMsgCompteAInconnu});
     }
     // An account with an imposed sector takes it on every row, shown or not.
-    const int16_t impose = LireCompteG(ctx, ligne.CompteG).Secteur;
+    const int16_t impose = recherches.secteurImpose(ligne.CompteG);
     if (impose > 0 && impose < int16_t(ctx.TableSecteurs.size()) &&
         !droiteSansBlancs(ctx.TableSecteurs[std::size_t(impose)].Code).empty())
         l[kSecteur] = droiteSansBlancs(ctx.TableSecteurs[std::size_t(impose)].Code);
@@ -118,6 +159,7 @@ fs::path CheminFeuilleSaisie(const Contexte& ctx)
 std::vector<LigneImport> LireLignesImport(std::string_view octets)
 {
     std::vector<LigneImport> lignes;
+    lignes.reserve(std::size_t(std::count(octets.begin(), octets.end(), '\n')) + 1);
     std::size_t debut = 0;
     while (debut < octets.size()) {
         std::size_t fin = octets.find('\n', debut);
@@ -186,10 +228,11 @@ std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneI
     EcritureAPasser courante;
     double solde = 0.0;
     int debutGroupe = 0;
+    Recherches recherches(ctx);
     for (int i = 0; i < int(lignes.size()); ++i) {
         LigneImport& l = lignes[std::size_t(i)];
         Enr_LigneEcriture ligne;
-        if (auto r = verifierLigne(ctx, l, i, ligne)) return r;
+        if (auto r = verifierLigne(ctx, recherches, l, i, ligne)) return r;
         if (i - debutGroupe + 1 > kMaxLignesEcritureImport)
             return refus(debutGroupe, int(kNumero), {kMsgGroupeTropLong});
         solde += ligne.Debit - ligne.Credit;

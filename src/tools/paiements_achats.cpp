@@ -143,7 +143,7 @@ Resultat ChargerLignesFournisseur(const Contexte& ctx, const Enr_Fournisseur& fo
         LectureAnnee annee;
         if (Resultat r = annee.lire(ctx, LectureAnnee::Acces::EnPlace)) return r;
         lignesOuvertes(annee, fournisseur, 1, liste.lignes);
-        if (Resultat r = CompterLettrages(ctx, *compteurs, compte, annee.exercice(), annee.octetsLignes())) return r;
+        if (Resultat r = CompterLettrages(ctx, *compteurs, compte, {{annee.exercice(), annee.octetsLignes()}})) return r;
     }
     liste.codeLettrage = ProchainLettrage(*compteurs);
     return std::nullopt;

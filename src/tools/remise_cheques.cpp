@@ -188,11 +188,18 @@ int16_t DerniereBanqueValide(const Contexte& ctx)
     return n > 0 && n <= f.nombre() ? n : 0;
 }
 
-Resultat ChargerChequesExercice(const Contexte& ctx, int16_t exercice, int16_t compte, int16_t secteur, int signe,
-                                std::vector<ChequeRemise>& cheques)
+namespace {
+
+// The cheques of a year already read.
+void chequesAnnee(const Contexte& ctx, const LectureAnnee& annee, int16_t compte, int16_t secteur, int signe,
+                  std::vector<ChequeRemise>& cheques)
 {
-    LectureAnnee annee;
-    if (Resultat r = exercice == ctx.NumeroExercice ? annee.lire(ctx) : annee.lireExercice(ctx, exercice)) return r;
+    // Room for every line of the account at once: the list of a full year
+    // is not moved again and again as it grows.
+    std::size_t lignesCompte = 0;
+    for (int32_t n = 1; n <= annee.nombreLignes(); ++n)
+        if (annee.compteLigne(n) == compte) ++lignesCompte;
+    cheques.reserve(cheques.size() + lignesCompte);
     for (const LectureAnnee::Entree& entree : annee.ordre()) {
         const int16_t e = entree.numero;
         const int16_t periode = annee.periode(e);
@@ -222,6 +229,21 @@ Resultat ChargerChequesExercice(const Contexte& ctx, int16_t exercice, int16_t c
             cheques.push_back(std::move(c));
         }
     }
+}
+
+Resultat lireAnnee(const Contexte& ctx, int16_t exercice, LectureAnnee& annee)
+{
+    return exercice == ctx.NumeroExercice ? annee.lire(ctx) : annee.lireExercice(ctx, exercice);
+}
+
+} // namespace
+
+Resultat ChargerChequesExercice(const Contexte& ctx, int16_t exercice, int16_t compte, int16_t secteur, int signe,
+                                std::vector<ChequeRemise>& cheques)
+{
+    LectureAnnee annee;
+    if (Resultat r = lireAnnee(ctx, exercice, annee)) return r;
+    chequesAnnee(ctx, annee, compte, secteur, signe, cheques);
     return std::nullopt;
 }
 
@@ -243,16 +265,32 @@ Resultat ChargerListeCheques(const Contexte& ctx, int16_t compte, int16_t secteu
 {
     liste = ListeCheques{};
     if (compte == 0 || secteur == 0) return std::nullopt;
+    // The years read are kept from one list to the next with their buffers:
+    // a list of a full year then maps no fresh memory for its files.
+    struct Annees {
+        LectureAnnee courante, anterieure;
+        CompteursLettrage compteurs;
+    };
+    thread_local std::unique_ptr<Annees> tampons;
+    if (!tampons) tampons = std::make_unique<Annees>();
+    Annees& a = *tampons;
     // The previous year is read from its own files: the loaded year never changes here.
-    if (exerciceAnterieur && ctx.NumeroExercice > 1)
-        if (Resultat r = ChargerChequesExercice(ctx, int16_t(ctx.NumeroExercice - 1), compte, secteur, -1, liste.cheques))
-            return r;
-    if (Resultat r = ChargerChequesExercice(ctx, ctx.NumeroExercice, compte, secteur, 1, liste.cheques)) return r;
+    const int16_t anterieur = exerciceAnterieur && ctx.NumeroExercice > 1 ? int16_t(ctx.NumeroExercice - 1) : 0;
+    if (anterieur > 0) {
+        if (Resultat r = lireAnnee(ctx, anterieur, a.anterieure)) return r;
+        chequesAnnee(ctx, a.anterieure, compte, secteur, -1, liste.cheques);
+    }
+    if (Resultat r = lireAnnee(ctx, ctx.NumeroExercice, a.courante)) return r;
+    chequesAnnee(ctx, a.courante, compte, secteur, 1, liste.cheques);
     RecompterSelection(liste);
-    auto compteurs = std::make_unique<CompteursLettrage>();
-    compteurs->fill(0);
-    if (Resultat r = CompterLettrages(ctx, *compteurs, compte)) return r;
-    liste.codeLettrage = ProchainLettrage(*compteurs);
+
+    // The codes of the account in every year: the years just read are
+    // counted from their bytes rather than read again.
+    a.compteurs.fill(0);
+    std::vector<std::pair<int, std::string_view>> lues{{ctx.NumeroExercice, a.courante.octetsLignes()}};
+    if (anterieur > 0) lues.emplace_back(anterieur, a.anterieure.octetsLignes());
+    if (Resultat r = CompterLettrages(ctx, a.compteurs, compte, lues)) return r;
+    liste.codeLettrage = ProchainLettrage(a.compteurs);
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace exemple;
@@ -329,4 +330,62 @@ TEST_F(ImportationEcritures, LaFeuilleEstVideeApresLaComptabilisation)
     ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, l));
     EXPECT_EQ(lire(chemin), "");
     EXPECT_EQ(ctx().NombreEcritures, 1);
+}
+
+// Many groups of cents on a few accounts of both sectors, posted in one
+// batch: every balance slot equals the rebuild from the lines, and the debit
+// total of the purchases account is the sum to the cent.
+TEST_F(ImportationEcritures, ToutUnLotAuCentimePres)
+{
+    std::vector<LigneImport> l;
+    long centimes = 0;
+    for (int g = 0; g < 400; ++g) {
+        const int a = 1 + (g * 37) % 997, b = 1 + (g * 53) % 89;
+        const std::string date = (g % 2 ? "0" : "1") + std::to_string(1 + g % 9) + "/10/25";
+        const std::string secteur = g % 3 ? "PR" : "SE";
+        l.push_back(rangee(date, "OD", "", "606", FormaterNombre(a / 100.0, "0.00"), "0", "x", secteur));
+        l.push_back(rangee(date, "OD", "", "706", FormaterNombre(b / 100.0, "0.00"), "0", "y", secteur));
+        l.push_back(rangee(date, "OD", "", "512", "0", FormaterNombre((a + b) / 100.0, "0.00"), "z", secteur));
+        centimes += a;
+    }
+    ASSERT_FALSE(InclureLignesImport(ctx(), l));
+    ASSERT_EQ(ctx().NombreEcritures, 400);
+    ASSERT_EQ(ctx().NombreLignesEcritures, 1200);
+    std::array<double, kSlotsParBloc> slots{};
+    ASSERT_FALSE(LireBlocSoldes(ctx(), Fic_SoldesGeneraux, kAchats, 0, slots));
+    EXPECT_EQ(std::lround(slots[std::size_t(SlotDebit(4) - 1)] * 100), centimes);
+    verifierSoldesReconstruits();
+}
+
+// A failure while the batch is being written (here the journals file cannot
+// be reopened for the piece counter of the second entry): no entry, line,
+// index record, balance or counter of the batch is left.
+TEST_F(ImportationEcritures, UnEchecEnCoursDeComptabilisationNEcritRien)
+{
+    std::vector<LigneImport> base{rangee("01/09/25", "OD", "", "606", "5", "0"),
+                                  rangee("01/09/25", "OD", "", "512", "0", "5")};
+    ASSERT_FALSE(InclureLignesImport(ctx(), base));
+    const Instantane avant = instantane();
+    const int16_t dernierePiece = ctx().TableJournaux[kOD].DernierePiece;
+
+    const fs::path journaux = CheminFichier(ctx(), Fic_Journaux);
+    const std::string octetsJournaux = lire(journaux);
+    fs::remove(journaux);
+    fs::create_directory(journaux);
+    std::vector<LigneImport> l{rangee("02/09/25", "OD", "", "606", "10", "0"),
+                               rangee("02/09/25", "OD", "", "512", "0", "10"),
+                               rangee("03/09/25", "OD", "OD0007", "606", "20", "0"),
+                               rangee("03/09/25", "OD", "OD0007", "512", "0", "20"),
+                               rangee("04/09/25", "OD", "", "606", "30", "0"),
+                               rangee("04/09/25", "OD", "", "512", "0", "30")};
+    const auto r = InclureLignesImport(ctx(), l);
+    fs::remove(journaux);
+    ecrireFichier(journaux, octetsJournaux);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ligne, -1);
+    EXPECT_EQ(l.size(), 6u);   // the rows stay to be imported again
+    EXPECT_EQ(ctx().NombreEcritures, 1);
+    EXPECT_EQ(ctx().NombreLignesEcritures, 2);
+    EXPECT_EQ(ctx().TableJournaux[kOD].DernierePiece, dernierePiece);
+    EXPECT_EQ(instantane(), avant);
 }

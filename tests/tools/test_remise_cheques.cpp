@@ -90,6 +90,11 @@ TEST_F(RemiseCheques, ListeDesDeuxExercicesEtRemiseLettree)
     EXPECT_DOUBLE_EQ(liste.total, 180.0);
     EXPECT_FALSE(liste.codeLettrage.empty());
     EXPECT_NE(liste.codeLettrage, "AA");
+    // Without the previous year's cheques its codes are still counted (from its file).
+    ListeCheques sansAnterieur;
+    ASSERT_FALSE(ChargerListeCheques(ctx(), kCaisse, 1, false, sansAnterieur));
+    EXPECT_EQ(sansAnterieur.cheques.size(), 2u);
+    EXPECT_EQ(sansAnterieur.codeLettrage, liste.codeLettrage);
 
     // The drawer's bank typed for the donation is kept in the customer and
     // shows for the customer's other cheque.
