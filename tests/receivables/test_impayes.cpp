@@ -79,11 +79,11 @@ TEST_F(Impayes, LaListeDonneCeQueDisentLesEnregistrementsEntiers)
         p.CodeClient = codes[n % 6];
         p.Civilite = n % 2 ? "M." : "Mme";
         p.Nom = n % 5 ? "DUPONT " + std::to_string(n) : "ÉLODIE À L'ŒIL " + std::to_string(n);
-        p.Adresse3 = villes[n % 4];
+        p.Adresse3 = villes[(n / 2) % 4];
         p.Echeance = n % 7 ? "01/03/05" : (n % 2 ? "  /  /  " : "é1/02/05");
-        p.TypePiece = n % 3 ? "Facture" : "Avoir";
+        p.TypePiece = n % 3 == 1 ? "Avoir" : "Facture";
         p.TotalTTC = p.TypePiece == "Avoir" ? -(n / 100.0) : 100.0 + n / 100.0;
-        p.Regle = p.TotalTTC - restes[n % 9];
+        p.Regle = p.TotalTTC - (p.TypePiece == "Avoir" ? -restes[n % 9] : restes[n % 9]);
         std::string enr = ecrire(p);
         if (n % 11 == 0) enr.replace(2, 6, std::string(codes[n % 6]).append(6, '\0').substr(0, 6));
         if (n % 13 == 0) enr.assign(enr.size(), '\0');   // a blank record
@@ -91,6 +91,8 @@ TEST_F(Impayes, LaListeDonneCeQueDisentLesEnregistrementsEntiers)
     }
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Factures));
     ASSERT_FALSE(ctx().fichier(Fic_Factures).ecrireBloc(1, octets));
+    FermerFichier(ctx(), Fic_Factures);
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Factures));   // counts the records
     FermerFichier(ctx(), Fic_Factures);
     ASSERT_EQ(ctx().NombreFactures, kNombre);
 

@@ -76,7 +76,9 @@ TEST_F(Registre, UnBlocReluDansUnTamponDejaRempliDonneZeroAuDelaDeLaFin)
         ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Ecritures).has_value());
         FichierDonnees& f = ctx().fichier(Fic_Ecritures);
         ASSERT_FALSE(f.ecrireBloc(1, std::string(3 * 68, 'e')).has_value());
-        if (image) ASSERT_FALSE(f.garderImage().has_value());
+        if (image) {
+            ASSERT_FALSE(f.garderImage().has_value());
+        }
         std::string octets(10 * 68, 'x');
         ASSERT_FALSE(f.lireBloc(2, 4, octets).has_value());
         EXPECT_EQ(octets, std::string(2 * 68, 'e') + std::string(2 * 68, '\0'));
