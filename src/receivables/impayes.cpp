@@ -14,10 +14,13 @@
 
 namespace {
 
-// The number that two characters of a date read as; blanks count as 0.
+// The number that two characters of a date read as; blanks count as 0. Two
+// digits, the usual case, are read directly; anything else as Val reads it.
 int partieDate(std::string_view date, std::size_t pos)
 {
     if (date.size() < pos + 2) return 0;
+    const char a = date[pos], b = date[pos + 1];
+    if (a >= '0' && a <= '9' && b >= '0' && b <= '9') return (a - '0') * 10 + (b - '0');
     return static_cast<int>(ValeurEntiere(date.substr(pos, 2)));
 }
 
@@ -28,6 +31,24 @@ int anneeRetard(std::string_view date)
     return annee;
 }
 
+// Day, month and year of a date as the days-late rule reads them.
+struct PartiesDate {
+    int jour, mois, annee;
+    explicit PartiesDate(std::string_view date)
+        : jour(partieDate(date, 0)), mois(partieDate(date, 3)), annee(anneeRetard(date)) {}
+};
+
+std::optional<int> joursDepuis(std::string_view echeance, const PartiesDate& aujourdhui)
+{
+    if (std::none_of(echeance.begin(), echeance.end(), [](char c) { return c >= '1' && c <= '9'; }))
+        return std::nullopt;
+    const PartiesDate e(echeance);
+    const double jours = (aujourdhui.jour - e.jour) + 30.5 * (aujourdhui.mois - e.mois)
+                         + 365.0 * (aujourdhui.annee - e.annee);
+    // Halves go to the even neighbour (the default rounding mode).
+    return static_cast<int>(std::nearbyint(jours));
+}
+
 double lireDouble(const char* p)
 {
     double v = 0.0;
@@ -35,6 +56,24 @@ double lireDouble(const char* p)
     return v;
 }
 
+// A text field of a raw record, trailing blanks and NULs removed, as UTF-8.
+std::string texteChamp(const char* p, std::size_t largeur)
+{
+    std::size_t n = largeur;
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+    const std::string_view brut(p, n);
+    if (std::all_of(brut.begin(), brut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(brut);
+    return cp1252VersUtf8(brut);
+}
+
+// Fields of an invoice record read by the list (the layout of Enr_PieceVente).
+constexpr std::size_t kOffsetCodeClient = 2, kLargeurCodeClient = 6;
+constexpr std::size_t kOffsetCivilite = 8, kLargeurCivilite = 4;
+constexpr std::size_t kOffsetNom = 12, kLargeurNom = 35;
+constexpr std::size_t kOffsetVille = 127, kLargeurVille = 40;
+constexpr std::size_t kOffsetEcheance = 205, kLargeurEcheance = 8;
+constexpr std::size_t kOffsetTypePiece = 264, kLargeurTypePiece = 22;
 constexpr std::size_t kOffsetTotalTTC = 233;
 constexpr std::size_t kOffsetRegle = 241;
 constexpr int64_t kBlocFactures = 2048;
@@ -43,13 +82,7 @@ constexpr int64_t kBlocFactures = 2048;
 
 std::optional<int> JoursDeRetard(std::string_view echeance, std::string_view aujourdhui)
 {
-    if (std::none_of(echeance.begin(), echeance.end(), [](char c) { return c >= '1' && c <= '9'; }))
-        return std::nullopt;
-    const double jours = (partieDate(aujourdhui, 0) - partieDate(echeance, 0))
-                         + 30.5 * (partieDate(aujourdhui, 3) - partieDate(echeance, 3))
-                         + 365.0 * (anneeRetard(aujourdhui) - anneeRetard(echeance));
-    // Halves go to the even neighbour (the default rounding mode).
-    return static_cast<int>(std::nearbyint(jours));
+    return joursDepuis(echeance, PartiesDate(aujourdhui));
 }
 
 bool RelanceDue(double reste, std::optional<int> jours)
@@ -71,7 +104,15 @@ Resultat ListerFacturesNonSoldees(Contexte& ctx, std::string_view aujourdhui, Li
     if (Resultat r = OuvrirFichier(ctx, Fic_Factures)) return r;
     const FichierDonnees& f = ctx.fichier(Fic_Factures);
     constexpr std::size_t t = Disposition<Enr_PieceVente>::taille;
+    static_assert(kOffsetTypePiece + kLargeurTypePiece <= t && kOffsetRegle + 8 <= t);
     const int64_t nombre = ctx.NombreFactures;
+    const PartiesDate jour(aujourdhui);
+    // Rows in invoice order, each with its sort key: the customer code's bytes
+    // (code page 1252, blanks removed, zero-padded) in the high 48 bits, the
+    // row's place in the low 16. Two trimmed codes with equal padded bytes are
+    // the same code, so the keys order by code, then by invoice number.
+    std::vector<LigneImpayee> lignes;
+    std::vector<uint64_t> cles;
     std::string bloc;
     double total = 0.0;
     for (int64_t debut = 1; debut <= nombre; debut += kBlocFactures) {
@@ -85,33 +126,33 @@ Resultat ListerFacturesNonSoldees(Contexte& ctx, std::string_view aujourdhui, Li
             const double reste = lireDouble(p + kOffsetTotalTTC) - lireDouble(p + kOffsetRegle);
             total += reste;
             if (!AuMoinsUnCentime(reste)) continue;
-            const auto fac = lire<Enr_PieceVente>(std::string_view(p, t));
             LigneImpayee l;
             l.numero = static_cast<int16_t>(debut + k);
-            l.typePiece = droiteSansBlancs(fac.TypePiece);
-            l.codeClient = droiteSansBlancs(fac.CodeClient);
-            l.civilite = droiteSansBlancs(fac.Civilite);
-            l.nom = droiteSansBlancs(fac.Nom);
-            l.ville = droiteSansBlancs(fac.Adresse3);
+            l.typePiece = texteChamp(p + kOffsetTypePiece, kLargeurTypePiece);
+            l.codeClient = texteChamp(p + kOffsetCodeClient, kLargeurCodeClient);
+            l.civilite = texteChamp(p + kOffsetCivilite, kLargeurCivilite);
+            l.nom = texteChamp(p + kOffsetNom, kLargeurNom);
+            l.ville = texteChamp(p + kOffsetVille, kLargeurVille);
             l.reste = ArrondirCentimes(reste);
-            l.jours = JoursDeRetard(fac.Echeance, aujourdhui);
-            liste.lignes.push_back(std::move(l));
+            const std::string_view echeance(p + kOffsetEcheance, kLargeurEcheance);
+            l.jours = std::all_of(echeance.begin(), echeance.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })
+                          ? joursDepuis(echeance, jour)
+                          : joursDepuis(cp1252VersUtf8(echeance), jour);
+            uint64_t code = 0;
+            std::size_t largeur = kLargeurCodeClient;
+            const char* c = p + kOffsetCodeClient;
+            while (largeur > 0 && (c[largeur - 1] == ' ' || c[largeur - 1] == '\0')) --largeur;
+            for (std::size_t i = 0; i < kLargeurCodeClient; ++i)
+                code = (code << 8) | (i < largeur ? static_cast<unsigned char>(c[i]) : 0u);
+            cles.push_back((code << 16) | lignes.size());
+            lignes.push_back(std::move(l));
         }
     }
     FermerFichier(ctx, Fic_Factures);
     liste.total = ArrondirCentimes(total);
-    // The customer code in code page 1252 byte order, as the grid sorts it.
-    std::vector<std::pair<std::string, std::size_t>> cles;
-    cles.reserve(liste.lignes.size());
-    for (std::size_t i = 0; i < liste.lignes.size(); ++i) cles.emplace_back(utf8VersCp1252(liste.lignes[i].codeClient), i);
-    std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                                            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-    });
-    std::vector<LigneImpayee> triees;
-    triees.reserve(cles.size());
-    for (const auto& c : cles) triees.push_back(std::move(liste.lignes[c.second]));
-    liste.lignes = std::move(triees);
+    std::sort(cles.begin(), cles.end());
+    liste.lignes.reserve(lignes.size());
+    for (const uint64_t cle : cles) liste.lignes.push_back(std::move(lignes[cle & 0xFFFF]));
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -55,6 +56,33 @@ private:
     int64_t m_nombre = 0;
 };
 
+// Walks the records of a data file in blocks read into one reused buffer,
+// calling `f(number, raw bytes)` for each; the file is opened and closed here.
+constexpr int64_t kBlocReleve = 2048;
+template <class F>
+Resultat parcourir(Contexte& ctx, int numero, std::string& bloc, int64_t& nombre, F&& f)
+{
+    if (Resultat r = OuvrirFichier(ctx, numero)) return r;
+    const FichierDonnees& fichier = ctx.fichier(numero);
+    const std::size_t taille = static_cast<std::size_t>(fichier.longueur());
+    nombre = fichier.nombre();
+    for (int64_t debut = 1; debut <= nombre; debut += kBlocReleve) {
+        const int64_t n = std::min(kBlocReleve, nombre - debut + 1);
+        if (Resultat r = fichier.lireBloc(debut, n, bloc)) {
+            FermerFichier(ctx, numero);
+            return r;
+        }
+        for (int64_t k = 0; k < n; ++k) f(debut + k, std::string_view(bloc.data() + std::size_t(k) * taille, taille));
+    }
+    FermerFichier(ctx, numero);
+    return std::nullopt;
+}
+
+int16_t entier16(std::string_view brut, std::size_t offset)
+{
+    return static_cast<int16_t>(static_cast<uint8_t>(brut[offset]) | (static_cast<uint8_t>(brut[offset + 1]) << 8));
+}
+
 constexpr std::size_t kOffsetClientPiece = 0;   // Enr_PieceVente.Client
 constexpr std::size_t kOffsetClientDon = 0;     // Enr_DonCotisation.Client
 constexpr std::size_t kOffsetClientVersement = 10;
@@ -94,12 +122,25 @@ Resultat ConstruireReleve(Contexte& ctx, int16_t client, int32_t cleDebut, Relev
         return l;
     };
 
-    FichierLu factures, commandes;
-    if (Resultat r = factures.charger(ctx, Fic_Factures)) return r;
-    for (int64_t n = 1; n <= factures.nombre(); ++n) {
-        if (factures.entier16(n, kOffsetClientPiece) != client) continue;
-        const auto f = factures.enregistrement<Enr_PieceVente>(n);
-        if (CleDate(f.Date) < cleDebut) continue;
+    // Invoices and orders are read once, in blocks: each document's customer
+    // is kept by number, and what the payment and deposit lines need of this
+    // customer's documents.
+    std::string bloc;
+    std::vector<int16_t> clientFacture{0}, clientCommande{0};
+    std::unordered_map<int64_t, std::string> titreFacture;   // this customer's invoices
+    struct Commande {
+        std::string titre;
+        std::string echeance;
+    };
+    std::unordered_map<int64_t, Commande> commandesClient;
+    int64_t nombreFactures = 0, nombre = 0;
+    Resultat r = parcourir(ctx, Fic_Factures, bloc, nombreFactures, [&](int64_t n, std::string_view brut) {
+        const int16_t c = entier16(brut, kOffsetClientPiece);
+        clientFacture.push_back(c);
+        if (c != client) return;
+        const auto f = lire<Enr_PieceVente>(brut);
+        titreFacture.emplace(n, droiteSansBlancs(f.TypePiece));
+        if (CleDate(f.Date) < cleDebut) return;
         const double total = ArrondirCentimes(f.TotalTTC);
         LigneReleve l = mouvement(f.Date, "F" + numero(n, "####"), droiteSansBlancs(f.TypePiece) + "-" + std::to_string(n));
         if (total > 0) {
@@ -111,58 +152,79 @@ Resultat ConstruireReleve(Contexte& ctx, int16_t client, int32_t cleDebut, Relev
         }
         if (AuMoinsUnCentime(total - f.Regle) && total - f.Regle > 0) l.echeance = droiteSansBlancs(f.Echeance);
         if (AuMoinsUnCentime(total) || f.DerniereLigne >= f.PremiereLigne) lignes.push_back(std::move(l));
-    }
+    });
+    if (r) return r;
 
-    {
-        FichierLu recouvrements;
-        if (Resultat r = recouvrements.charger(ctx, Fic_Recouvrements)) return r;
-        for (int64_t n = 1; n <= recouvrements.nombre(); ++n) {
-            const int16_t piece = recouvrements.entier16(n, kOffsetPieceReglement);
-            if (!factures.contient(piece) || factures.entier16(piece, kOffsetClientPiece) != client) continue;
-            const auto p = recouvrements.enregistrement<Enr_Recouvrement>(n);
-            if (CleDate(p.Date) < cleDebut) continue;
-            const double s = montantRegle(p.Comptes, p.Montants);
-            const auto f = factures.enregistrement<Enr_PieceVente>(p.NumeroPiece);
-            LigneReleve l = mouvement(p.Date, "R" + numero(n, "#####"),
-                                      droiteSansBlancs(f.TypePiece) + "-" + numero(p.NumeroPiece, "#####") + " : Recouvrement");
-            if (s > 0) {
-                l.credit = s;
-                credit += s;
-            } else {
-                l.debit = ArrondirCentimes(-s);
-                debit += -s;
-            }
-            if (AuMoinsUnCentime(s)) lignes.push_back(std::move(l));
-        }
-    }
-
-    {
-        FichierLu acomptes;
-        if (Resultat r = commandes.charger(ctx, Fic_Commandes)) return r;
-        if (Resultat r = acomptes.charger(ctx, Fic_Acomptes)) return r;
-        for (int64_t n = 1; n <= acomptes.nombre(); ++n) {
-            const int16_t piece = acomptes.entier16(n, kOffsetPieceReglement);
-            if (!commandes.contient(piece) || commandes.entier16(piece, kOffsetClientPiece) != client) continue;
-            const auto p = acomptes.enregistrement<Enr_Recouvrement>(n);
-            if (CleDate(p.Date) < cleDebut) continue;
-            const double s = montantRegle(p.Comptes, p.Montants);
-            const auto c = commandes.enregistrement<Enr_PieceVente>(p.NumeroPiece);
-            std::string document;
-            if (c.Echeance.size() > 1 && c.Echeance[0] == 'F' && c.Echeance[1] != '0') {
-                // The order went into an invoice: the deposit is shown against it.
-                const std::string e = ajusterTexte(c.Echeance, 8);
-                const int64_t facture = ValeurEntiere(e.substr(e.size() - 7));
-                const std::string titre =
-                    factures.contient(facture) ? droiteSansBlancs(factures.enregistrement<Enr_PieceVente>(facture).TypePiece) : "";
-                document = titre + "-" + numero(facture, "#####");
-            } else {
-                document = droiteSansBlancs(c.TypePiece) + "-" + numero(p.NumeroPiece, "#####");
-            }
-            LigneReleve l = mouvement(p.Date, "A" + numero(n, "#####"), document + " : Acompte");
+    r = parcourir(ctx, Fic_Recouvrements, bloc, nombre, [&](int64_t n, std::string_view brut) {
+        const int16_t piece = entier16(brut, kOffsetPieceReglement);
+        if (piece < 1 || piece > nombreFactures || clientFacture[piece] != client) return;
+        const auto p = lire<Enr_Recouvrement>(brut);
+        if (CleDate(p.Date) < cleDebut) return;
+        const double s = montantRegle(p.Comptes, p.Montants);
+        LigneReleve l = mouvement(p.Date, "R" + numero(n, "#####"),
+                                  titreFacture[piece] + "-" + numero(p.NumeroPiece, "#####") + " : Recouvrement");
+        if (s > 0) {
             l.credit = s;
             credit += s;
-            if (AuMoinsUnCentime(s)) lignes.push_back(std::move(l));
+        } else {
+            l.debit = ArrondirCentimes(-s);
+            debit += -s;
         }
+        if (AuMoinsUnCentime(s)) lignes.push_back(std::move(l));
+    });
+    if (r) return r;
+
+    r = parcourir(ctx, Fic_Commandes, bloc, nombre, [&](int64_t n, std::string_view brut) {
+        const int16_t c = entier16(brut, kOffsetClientPiece);
+        clientCommande.push_back(c);
+        if (c != client) return;
+        const auto commande = lire<Enr_PieceVente>(brut);
+        commandesClient.emplace(n, Commande{droiteSansBlancs(commande.TypePiece), commande.Echeance});
+    });
+    if (r) return r;
+    const int64_t nombreCommandes = nombre;
+    // Deposits of orders that went into another customer's invoice: that
+    // invoice's title is read afterwards (line, invoice number).
+    std::vector<std::pair<std::size_t, int64_t>> titresALire;
+    r = parcourir(ctx, Fic_Acomptes, bloc, nombre, [&](int64_t n, std::string_view brut) {
+        const int16_t piece = entier16(brut, kOffsetPieceReglement);
+        if (piece < 1 || piece > nombreCommandes || clientCommande[piece] != client) return;
+        const auto p = lire<Enr_Recouvrement>(brut);
+        if (CleDate(p.Date) < cleDebut) return;
+        const double s = montantRegle(p.Comptes, p.Montants);
+        const Commande& c = commandesClient[piece];
+        std::string document;
+        int64_t facture = 0;
+        if (c.echeance.size() > 1 && c.echeance[0] == 'F' && c.echeance[1] != '0') {
+            // The order went into an invoice: the deposit is shown against it.
+            const std::string e = ajusterTexte(c.echeance, 8);
+            facture = ValeurEntiere(e.substr(e.size() - 7));
+            if (facture >= 1 && facture <= nombreFactures) {
+                const auto t = titreFacture.find(facture);
+                if (t != titreFacture.end()) document = t->second;
+                else if (AuMoinsUnCentime(s)) titresALire.emplace_back(lignes.size(), facture);
+            }
+            document += "-" + numero(facture, "#####");
+        } else {
+            document = c.titre + "-" + numero(p.NumeroPiece, "#####");
+        }
+        LigneReleve l = mouvement(p.Date, "A" + numero(n, "#####"), document + " : Acompte");
+        l.credit = s;
+        credit += s;
+        if (AuMoinsUnCentime(s)) lignes.push_back(std::move(l));
+    });
+    if (r) return r;
+    if (!titresALire.empty()) {
+        if (Resultat e = OuvrirFichier(ctx, Fic_Factures)) return e;
+        for (const auto& [ligne, facture] : titresALire) {
+            Enr_PieceVente f;
+            if (Resultat e = ctx.fichier(Fic_Factures).lire(facture, f)) {
+                FermerFichier(ctx, Fic_Factures);
+                return e;
+            }
+            lignes[ligne].libelle.insert(0, droiteSansBlancs(f.TypePiece));
+        }
+        FermerFichier(ctx, Fic_Factures);
     }
 
     FichierLu dons;

@@ -238,14 +238,20 @@ Resultat FichierDonnees::ecrireOctets(int64_t n, std::string_view octets)
 
 Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& octets) const
 {
-    octets.assign(static_cast<std::size_t>(nombre * m_longueur), '\0');
-    if (m_fd < 0 || premier < 1)
+    const std::size_t taille = static_cast<std::size_t>(nombre * m_longueur);
+    if (m_fd < 0 || premier < 1) {
+        octets.assign(taille, '\0');
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"},
                       "lecture hors fichier " + m_chemin.string()};
+    }
+    // The buffer is overwritten by the read, so a buffer kept from the
+    // previous block is not cleared first; only what lies past the end of
+    // the file is zeroed below.
+    octets.resize(taille);
     std::size_t lus = 0;
     const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
     if (const ImageFichier* i = image()) {
-        // Past the end of the file the rest stays zero.
+        // Past the end of the file the rest is zeroed.
         i->copier(debut, octets.data(), octets.size());
         lus = octets.size();
     }
@@ -255,9 +261,10 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
             if (errno == EINTR) continue;
             return erreurSysteme("lecture");
         }
-        if (r == 0) break;   // past the end: the rest stays zero
+        if (r == 0) break;   // past the end
         lus += static_cast<std::size_t>(r);
     }
+    if (lus < octets.size()) std::memset(octets.data() + lus, 0, octets.size() - lus);
     if (const RecouvrementFichier* r = recouvrement(false)) r->appliquer(debut, octets);
     return std::nullopt;
 }

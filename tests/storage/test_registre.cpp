@@ -65,6 +65,27 @@ TEST_F(Registre, OuvrirCreeLeFichierVideEtLireAuDelaDonneZero)
     EXPECT_EQ(octets, std::string(68, '\0'));
 }
 
+// A block read into a buffer kept from an earlier, longer read: the records
+// come from the file, what lies past its end is zero, kept in memory or not.
+TEST_F(Registre, UnBlocReluDansUnTamponDejaRempliDonneZeroAuDelaDeLaFin)
+{
+    preparerDossier(ctx(), "ABC");
+    ctx().NumeroExercice = 1;
+    for (const bool image : {false, true}) {
+        SCOPED_TRACE(image);
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Ecritures).has_value());
+        FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+        ASSERT_FALSE(f.ecrireBloc(1, std::string(3 * 68, 'e')).has_value());
+        if (image) {
+            ASSERT_FALSE(f.garderImage().has_value());
+        }
+        std::string octets(10 * 68, 'x');
+        ASSERT_FALSE(f.lireBloc(2, 4, octets).has_value());
+        EXPECT_EQ(octets, std::string(2 * 68, 'e') + std::string(2 * 68, '\0'));
+        FermerFichier(ctx(), Fic_Ecritures);
+    }
+}
+
 TEST_F(Registre, UneListeTexteManquanteEstCreeeVide)
 {
     preparerDossier(ctx(), "ABC");
