@@ -221,7 +221,10 @@ void GestionRF::construire()
     Historique->DefinirEntete(QStringLiteral("N°\tDate\tLibellé\tMontant\t\t"));
     Historique->DefinirNombreColonnes(6);
     Historique->DefinirLargeurColonne(1, 850);
-    Historique->DefinirLargeurColonne(2, 800);
+    // The date column is 800 twips, or what "dd/mm/yy" needs in the grid's
+    // font with the cell's margins when that is more.
+    Historique->DefinirLargeurColonne(
+        2, std::max(800, int(TwipsDePixels(Historique->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + 12))));
     Historique->DefinirLargeurColonne(3, 10500 - 3150 - 400);
     Historique->DefinirLargeurColonne(4, 1200);
     Historique->DefinirAlignementColonne(4, Qt::AlignRight);
@@ -640,7 +643,8 @@ void GestionRF::resizeEvent(QResizeEvent* evenement)
 
 void GestionRF::ajusterColonneLibelle()
 {
-    Historique->DefinirLargeurColonne(3, std::max(1000, int(TwipsDePixels(Historique->width())) - 3150));
+    const int autres = 3150 - 800 + Historique->LargeurColonne(2);
+    Historique->DefinirLargeurColonne(3, std::max(1000, int(TwipsDePixels(Historique->width())) - autres));
 }
 
 // =================================================================== Recus_fiscaux

@@ -230,12 +230,15 @@ TEST_F(FenetresRecus, GestionRFLaisseAuxDatesEtAuLibelleLaPlaceDeLeurTexte)
         const int place = date->contentsRect().width() - date->textMargins().left() - date->textMargins().right() - 4;
         EXPECT_GE(place, date->fontMetrics().horizontalAdvance(date->text())) << place;
     }
-    // The label column takes what the grid's width leaves to it, whatever
-    // the window's size.
+    // The date column holds its date; the label column takes what the
+    // grid's width leaves to it, whatever the window's size.
+    const int date = w.Historique->LargeurColonne(2);
+    EXPECT_GE(PixelsDeTwips(date), w.Historique->fontMetrics().horizontalAdvance(w.Historique->Texte(2, 1)) + 8);
     for (const int largeur : {0, 520}) {
         if (largeur) w.resize(largeur, w.height());
         QApplication::processEvents();
-        EXPECT_NEAR(w.Historique->LargeurColonne(3), TwipsDePixels(w.Historique->width()) - 3150, 15) << largeur;
+        EXPECT_NEAR(w.Historique->LargeurColonne(3), TwipsDePixels(w.Historique->width()) - 2350 - date, 15)
+            << largeur;
     }
 }
 
