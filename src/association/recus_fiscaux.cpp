@@ -12,6 +12,8 @@
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 
@@ -35,7 +37,19 @@ Resultat lireTous(const FichierDonnees& fichier, std::vector<T>& enregistrements
 
 bool dansPeriode(const PeriodeRecu& p, int32_t cle) { return p.cleDu <= cle && cle <= p.cleAu; }
 
-int32_t cleVersement(const Enr_Versement& v) { return CleDate(SerieVersDateCourte(v.Date)); }
+// CleDate of SerieVersDateCourte(serie), computed without the text: the
+// short text keeps two digits of the year, its key puts them back in the
+// century the pivot gives.
+int32_t cleDateSerie(double serie)
+{
+    int j, m, a;
+    SerieVersJourMoisAn(serie, j, m, a);
+    const int deuxChiffres = ((a % 100) + 100) % 100;
+    const int y = deuxChiffres >= kAnneePivot ? deuxChiffres : deuxChiffres + 100;
+    return j % 100 + 100 * (m % 100) + 10000 * y;
+}
+
+int32_t cleVersement(const Enr_Versement& v) { return cleDateSerie(v.Date); }
 
 char typeDe(const std::string& type) { return type.empty() ? 'A' : type.front(); }
 
@@ -77,6 +91,87 @@ Resultat lireIdentitesClients(Contexte& ctx, std::vector<IdentiteClient>& identi
         codec::lireValeur(identites[i].nom, p + i * t + 10, 35);
         identites[i].code = droiteSansBlancs(identites[i].code);
         identites[i].nom = droiteSansBlancs(identites[i].nom);
+    }
+    return std::nullopt;
+}
+
+// The offset of a field in the records of type T, from its layout.
+template <class A, class B>
+constexpr bool memeMembre(A a, B b)
+{
+    if constexpr (std::is_same_v<A, B>) return a == b;
+    else return false;
+}
+template <class T, class M>
+consteval std::size_t offsetDe(M T::*membre)
+{
+    std::size_t offset = Disposition<T>::taille;
+    std::apply([&](const auto&... c) { ((offset = memeMembre(c.membre, membre) ? c.offset : offset), ...); },
+               Disposition<T>::champs);
+    if (offset == Disposition<T>::taille) throw "champ absent de la disposition";
+    return offset;
+}
+
+// Reading fields straight from the bytes of a record, for the passes that
+// look at a few fields of every record and keep few of them.
+namespace brut {
+constexpr std::size_t DonClient = offsetDe(&Enr_DonCotisation::Client);
+constexpr std::size_t DonDate = offsetDe(&Enr_DonCotisation::Date);
+constexpr std::size_t DonMontant = offsetDe(&Enr_DonCotisation::Montant);
+constexpr std::size_t DonBase = offsetDe(&Enr_DonCotisation::BaseRecuFiscal);
+constexpr std::size_t DonRecu = offsetDe(&Enr_DonCotisation::RecuFiscal);
+constexpr std::size_t DonImmediat = offsetDe(&Enr_DonCotisation::ReglementImmediat);
+constexpr std::size_t VerDate = offsetDe(&Enr_Versement::Date);
+constexpr std::size_t VerDon = offsetDe(&Enr_Versement::DonCotisation);
+constexpr std::size_t VerMontantBanque = offsetDe(&Enr_Versement::Montants) + 8;
+constexpr std::size_t VerRecu = offsetDe(&Enr_Versement::RecuFiscal);
+constexpr std::size_t ClientCode = offsetDe(&Enr_Client::Code);
+constexpr std::size_t ClientNom = offsetDe(&Enr_Client::Nom);
+constexpr std::size_t RecuCode = offsetDe(&Enr_RecuFiscal::CodeClient);
+constexpr std::size_t RecuNom = offsetDe(&Enr_RecuFiscal::Nom);
+constexpr std::size_t RecuMontant = offsetDe(&Enr_RecuFiscal::Montant);
+constexpr std::size_t RecuDu = offsetDe(&Enr_RecuFiscal::VersementDu);
+constexpr std::size_t RecuAu = offsetDe(&Enr_RecuFiscal::VersementAu);
+constexpr std::size_t RecuSignataire = offsetDe(&Enr_RecuFiscal::Signataire);
+
+int16_t entier(const uint8_t* p) { return codec::lireEntier<int16_t>(p); }
+double reel(const uint8_t* p) { return std::bit_cast<double>(codec::lireEntier<uint64_t>(p)); }
+std::string_view vue(const uint8_t* p, std::size_t n) { return {reinterpret_cast<const char*>(p), n}; }
+// The text of a field as its decoded member right-trimmed.
+std::string texte(const uint8_t* p, std::size_t n)
+{
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
+    return cp1252VersUtf8(vue(p, n));
+}
+// The field holds exactly `attendu` (plain ASCII).
+bool egal(const uint8_t* p, std::size_t n, std::string_view attendu)
+{
+    return attendu.size() == n && std::memcmp(p, attendu.data(), n) == 0;
+}
+// CleDate of an 8-byte date field; ASCII bytes are their own text.
+int32_t cleDate(const uint8_t* p)
+{
+    for (std::size_t k = 0; k < 8; ++k)
+        if (p[k] >= 0x80) return CleDate(cp1252VersUtf8(vue(p, 8)));
+    return CleDate(vue(p, 8));
+}
+} // namespace brut
+
+// Calls traiter(number, bytes) for every record of an open file, read in
+// blocks of about 256 KB.
+template <class F>
+Resultat parcourirBrut(const FichierDonnees& fichier, F&& traiter)
+{
+    const int64_t n = fichier.nombre();
+    const int64_t longueur = fichier.longueur();
+    if (n <= 0 || longueur <= 0) return std::nullopt;
+    const int64_t parBloc = std::max<int64_t>(1, (int64_t(256) << 10) / longueur);
+    std::string bloc;
+    for (int64_t premier = 1; premier <= n; premier += parBloc) {
+        const int64_t k = std::min(parBloc, n - premier + 1);
+        if (Resultat r = fichier.lireBloc(premier, k, bloc)) return r;
+        const auto* p = reinterpret_cast<const uint8_t*>(bloc.data());
+        for (int64_t i = 0; i < k; ++i) traiter(premier + i, p + i * longueur);
     }
     return std::nullopt;
 }
@@ -331,49 +426,81 @@ Resultat ListerSerieRecus(Contexte& ctx, const PeriodeRecu& periode, std::string
                           std::vector<LigneSerieRecus>& lignes)
 {
     lignes.clear();
-    std::vector<Enr_DonCotisation> dons;
-    std::vector<Enr_Versement> versements;
-    std::vector<Enr_RecuFiscal> recus;
-    std::vector<IdentiteClient> clients;
-    {
-        FichierTemporaire f(ctx, Fic_DonsCotisations);
-        if (Resultat r = f.ouvrir()) return r;
-        if (Resultat r = lireTous(*f, dons)) return r;
-    }
-    {
-        FichierTemporaire f(ctx, Fic_Versements);
-        if (Resultat r = f.ouvrir()) return r;
-        if (Resultat r = lireTous(*f, versements)) return r;
-    }
-    {
-        FichierTemporaire f(ctx, Fic_RecusFiscaux);
-        if (Resultat r = f.ouvrir()) return r;
-        if (Resultat r = lireTous(*f, recus)) return r;
-    }
-    if (Resultat r = lireIdentitesClients(ctx, clients)) return r;
+    FichierTemporaire fd(ctx, Fic_DonsCotisations);
+    FichierTemporaire fv(ctx, Fic_Versements);
+    FichierTemporaire fr(ctx, Fic_RecusFiscaux);
+    FichierTemporaire fc(ctx, Fic_Clients);
+    for (FichierTemporaire* f : {&fd, &fv, &fr, &fc})
+        if (Resultat r = f->ouvrir()) return r;
 
-    std::vector<double> totaux(clients.size() + 1, 0.0);
+    // One total a customer record, indexed by its number.
+    const int64_t nClients = fc->nombre();
+    std::vector<double> totaux(std::size_t(std::max<int64_t>(nClients, 0)) + 1, 0.0);
     const auto ajouter = [&](int16_t client, double montant) {
-        if (client >= 1 && std::size_t(client) <= clients.size())
+        if (client >= 1 && client <= nClients)
             totaux[std::size_t(client)] = ArrondirCentimes(totaux[std::size_t(client)] + montant);
     };
-    for (const Enr_DonCotisation& d : dons)
-        if (donEligible(d, periode) && d.RecuFiscal == 0 && d.BaseRecuFiscal == "O") ajouter(d.Client, d.Montant);
-    for (const Enr_Versement& v : versements) {
-        if (!versementEligible(v, periode) || v.RecuFiscal != 0) continue;
-        const Enr_DonCotisation* d = donDe(dons, v.DonCotisation);
-        if (d && d->BaseRecuFiscal == "O") ajouter(d->Client, v.Montants[1]);
-    }
-    for (std::size_t j = 1; j < totaux.size(); ++j)
-        if (totaux[j] > 0.0) lignes.push_back({clients[j - 1].code, clients[j - 1].nom, totaux[j], 0});
-    for (std::size_t j = 0; j < recus.size(); ++j) {
-        const Enr_RecuFiscal& r = recus[j];
-        if (r.VersementDu != periode.du || r.VersementAu != periode.au) continue;
-        if (!TextesEgaux(r.Signataire, signataire)) continue;
-        lignes.push_back({droiteSansBlancs(r.CodeClient), droiteSansBlancs(r.Nom), r.Montant, int16_t(j + 1)});
-    }
-    std::stable_sort(lignes.begin(), lignes.end(),
-                     [](const LigneSerieRecus& a, const LigneSerieRecus& b) { return a.code < b.code; });
+
+    // Donations: only the few fields the rules read, straight from the
+    // records; what payments need of their donation is kept by number.
+    std::vector<int16_t> clientDuDon;
+    std::vector<uint8_t> donCompte;   // BaseRecuFiscal "O"
+    const int64_t nDons = fd->nombre();
+    clientDuDon.reserve(std::size_t(std::max<int64_t>(nDons, 0)));
+    donCompte.reserve(clientDuDon.capacity());
+    if (Resultat r = parcourirBrut(*fd, [&](int64_t, const uint8_t* p) {
+            const int16_t client = brut::entier(p + brut::DonClient);
+            const bool compte = p[brut::DonBase] == 'O';
+            clientDuDon.push_back(client);
+            donCompte.push_back(compte);
+            if (!compte || brut::entier(p + brut::DonRecu) != 0) return;
+            if (p[brut::DonImmediat] != 'O') return;
+            const double montant = brut::reel(p + brut::DonMontant);
+            if (montant == 0.0 || !dansPeriode(periode, brut::cleDate(p + brut::DonDate))) return;
+            ajouter(client, montant);
+        }))
+        return r;
+
+    if (Resultat r = parcourirBrut(*fv, [&](int64_t, const uint8_t* p) {
+            const double montant = brut::reel(p + brut::VerMontantBanque);
+            if (montant == 0.0 || brut::entier(p + brut::VerRecu) != 0) return;
+            const int16_t don = brut::entier(p + brut::VerDon);
+            if (don < 1 || don > int64_t(clientDuDon.size()) || !donCompte[std::size_t(don - 1)]) return;
+            if (!dansPeriode(periode, cleDateSerie(brut::reel(p + brut::VerDate)))) return;
+            ajouter(clientDuDon[std::size_t(don - 1)], montant);
+        }))
+        return r;
+
+    // Customers: code and name decoded only for those with something to receipt.
+    if (Resultat r = parcourirBrut(*fc, [&](int64_t j, const uint8_t* p) {
+            if (totaux[std::size_t(j)] <= 0.0) return;
+            lignes.push_back({brut::texte(p + brut::ClientCode, 6), brut::texte(p + brut::ClientNom, 35),
+                              totaux[std::size_t(j)], 0});
+        }))
+        return r;
+
+    // Receipts of exactly that period and signatory.
+    const std::string_view du = periode.du, au = periode.au;
+    if (Resultat r = parcourirBrut(*fr, [&](int64_t j, const uint8_t* p) {
+            if (!brut::egal(p + brut::RecuDu, 8, du) || !brut::egal(p + brut::RecuAu, 8, au)) return;
+            if (!TextesEgaux(cp1252VersUtf8(brut::vue(p + brut::RecuSignataire, 48)), signataire)) return;
+            lignes.push_back({brut::texte(p + brut::RecuCode, 6), brut::texte(p + brut::RecuNom, 35),
+                              brut::reel(p + brut::RecuMontant), int16_t(j)});
+        }))
+        return r;
+
+    // Sorted by code, rows of one code in the order found: the keys are
+    // sorted, then the rows moved once into place.
+    std::vector<uint32_t> ordre(lignes.size());
+    for (uint32_t k = 0; k < ordre.size(); ++k) ordre[k] = k;
+    std::sort(ordre.begin(), ordre.end(), [&](uint32_t a, uint32_t b) {
+        const int c = lignes[a].code.compare(lignes[b].code);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<LigneSerieRecus> triees;
+    triees.reserve(lignes.size());
+    for (const uint32_t k : ordre) triees.push_back(std::move(lignes[k]));
+    lignes = std::move(triees);
     return std::nullopt;
 }
 

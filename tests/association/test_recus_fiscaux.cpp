@@ -290,6 +290,41 @@ TEST_F(RecusFiscaux, SerieListeDonateursEtRecusDeLaPeriode)
     EXPECT_EQ(l.size(), 2u);
 }
 
+TEST_F(RecusFiscaux, SerieSurDesFichiersLongsEtDesTextesAccentues)
+{
+    const int16_t a = ajouterClient("ÉLAN", "ÉLODIE ÇA");
+    const int16_t b = ajouterClient("BOB", "BOB");
+    const int16_t c = ajouterClient("CLO", "CLO");
+    // More gifts than are read at once: every other one of a customer that
+    // does not exist, the very last one of CLO.
+    constexpr int kDons = 3001;
+    std::string octets;
+    for (int n = 1; n <= kDons; ++n) {
+        Enr_DonCotisation d;
+        d.Client = n == kDons ? c : n % 2 ? a : int16_t(999);
+        d.Date = "10/03/24";
+        d.Montant = 1.10;
+        octets += ::ecrire(d);
+    }
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrireBloc(1, octets));
+    FermerFichier(ctx(), Fic_DonsCotisations);
+    versement(1, kDons, b, "01/04/24", 5.0);          // counts for the donor of its donation
+    versement(2, kDons + 1, a, "01/04/24", 7.0);      // no such donation
+    versement(3, 1, a, "01/01/25", 3.0);              // outside the period
+    versement(4, 1, a, "31/12/24", 0.01);             // last day of the period
+
+    std::vector<LigneSerieRecus> l;
+    ASSERT_FALSE(ListerSerieRecus(ctx(), periode("01/01/24", "31/12/24"), "", l));
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].code, "CLO");
+    EXPECT_DOUBLE_EQ(l[0].montant, 6.10);
+    EXPECT_EQ(l[1].code, "ÉLAN");
+    EXPECT_EQ(l[1].nom, "ÉLODIE ÇA");
+    EXPECT_DOUBLE_EQ(l[1].montant, 1650.01);
+    EXPECT_EQ(l[1].recu, 0);
+}
+
 TEST_F(RecusFiscaux, SerieGenereDansLOrdreDesCodesEtSignaleLesCodesPerdus)
 {
     const int16_t a = ajouterClient("BRUNO", "BRUNO");

@@ -38,6 +38,8 @@
 #include <QResizeEvent>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,11 +73,22 @@ QLabel* etiquette(QWidget* parent, QGridLayout* g, const QString& texte, QWidget
     return l;
 }
 
+// A date box, wide enough for "dd/mm/yy" in its own font with its frame
+// and inner margins, and not much wider.
 QLineEdit* champDate(QWidget* parent, const char* nom)
 {
     QLineEdit* c = ChampSaisie(parent, nom, 8, false);
     c->setAlignment(Qt::AlignCenter);
-    c->setMaximumWidth(90);
+    QStyleOptionFrame option;
+    option.initFrom(c);
+    option.lineWidth = c->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, c);
+    const QMargins marges = c->textMargins();
+    const int texte = c->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + marges.left()
+                      + marges.right() + 2 * 2 + c->fontMetrics().averageCharWidth();
+    const int largeur =
+        c->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(texte, c->fontMetrics().height()), c).width();
+    c->setMinimumWidth(largeur);
+    c->setMaximumWidth(largeur + c->fontMetrics().averageCharWidth() * 2);
     return c;
 }
 
@@ -208,7 +221,10 @@ void GestionRF::construire()
     Historique->DefinirEntete(QStringLiteral("N°\tDate\tLibellé\tMontant\t\t"));
     Historique->DefinirNombreColonnes(6);
     Historique->DefinirLargeurColonne(1, 850);
-    Historique->DefinirLargeurColonne(2, 800);
+    // The date column is 800 twips, or what "dd/mm/yy" needs in the grid's
+    // font with the cell's margins when that is more.
+    Historique->DefinirLargeurColonne(
+        2, std::max(800, int(TwipsDePixels(Historique->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + 12))));
     Historique->DefinirLargeurColonne(3, 10500 - 3150 - 400);
     Historique->DefinirLargeurColonne(4, 1200);
     Historique->DefinirAlignementColonne(4, Qt::AlignRight);
@@ -597,6 +613,7 @@ void GestionRF::closeEvent(QCloseEvent* evenement)
 bool GestionRF::eventFilter(QObject* objet, QEvent* evenement)
 {
     selectionnerAuFocus(objet, evenement);
+    if (objet == Historique && evenement->type() == QEvent::Resize) ajusterColonneLibelle();
     if (objet == NumeroRF && evenement->type() == QEvent::FocusIn) {
         Valider->setEnabled(false);
         (NumeroRF->text().isEmpty() ? AjouterRF : Modifier)->setDefault(true);
@@ -616,11 +633,18 @@ bool GestionRF::eventFilter(QObject* objet, QEvent* evenement)
     return QWidget::eventFilter(objet, evenement);
 }
 
-// The label column takes the width the others leave.
+// The label column takes the width the others leave, once the grid has its
+// own size (the window's size comes first, the layout places the grid after).
 void GestionRF::resizeEvent(QResizeEvent* evenement)
 {
     QWidget::resizeEvent(evenement);
-    Historique->DefinirLargeurColonne(3, std::max(1000, int(TwipsDePixels(Historique->viewport()->width())) - 3150));
+    ajusterColonneLibelle();
+}
+
+void GestionRF::ajusterColonneLibelle()
+{
+    const int autres = 3150 - 800 + Historique->LargeurColonne(2);
+    Historique->DefinirLargeurColonne(3, std::max(1000, int(TwipsDePixels(Historique->width())) - autres));
 }
 
 // =================================================================== Recus_fiscaux
@@ -859,11 +883,17 @@ void Recus_fiscaux::valider()
         (apercu->parentWidget() ? apercu->parentWidget() : apercu)->raise();
 }
 
-// The name column takes the width the others leave.
+// The name column takes the width the others leave, once the grid has its
+// own size.
 void Recus_fiscaux::resizeEvent(QResizeEvent* evenement)
 {
     QWidget::resizeEvent(evenement);
-    TList1->DefinirLargeurColonne(2, std::max(1000, int(TwipsDePixels(TList1->viewport()->width())) - 3650));
+    ajusterColonneNom();
+}
+
+void Recus_fiscaux::ajusterColonneNom()
+{
+    TList1->DefinirLargeurColonne(2, std::max(1000, int(TwipsDePixels(TList1->width())) - 3650));
 }
 
 bool Recus_fiscaux::event(QEvent* evenement)
@@ -875,6 +905,7 @@ bool Recus_fiscaux::event(QEvent* evenement)
 bool Recus_fiscaux::eventFilter(QObject* objet, QEvent* evenement)
 {
     selectionnerAuFocus(objet, evenement);
+    if (objet == TList1 && evenement->type() == QEvent::Resize) ajusterColonneNom();
     if (objet == TList1 || objet == TList1->viewport()) {
         if (evenement->type() == QEvent::MouseMove) {
             const QPoint p = static_cast<QMouseEvent*>(evenement)->position().toPoint();

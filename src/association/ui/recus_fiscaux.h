@@ -67,6 +67,7 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private:
+    void ajusterColonneLibelle();
     void construire();
     void QuitterModeSaisie();
     void EntrerModeSaisie();
@@ -115,6 +116,7 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private:
+    void ajusterColonneNom();
     void construire();
     void viderListe();
 

@@ -11,6 +11,7 @@
 #include "common/dates.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
+#include "platform/frm_message.h"
 #include "platform/grille.h"
 #include "platform/services_impression.h"
 #include "platform/ui/lecture_pdf.h"
@@ -43,13 +44,18 @@ void capturer(QWidget& w, const char* nom)
     w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
-// Answers every message box that opens with `bouton`, counting them.
+// Answers every message box that opens with `bouton`, counting them; a
+// catalogue message is closed.
 struct Boites {
     explicit Boites(QMessageBox::StandardButton bouton) : m_bouton(bouton)
     {
         m_minuterie.setInterval(20);
         QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
-            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QWidget* modale = QApplication::activeModalWidget();
+            if (auto* m = qobject_cast<FrmMessage*>(modale)) {
+                textes << m->message();
+                m->done(0);
+            } else if (auto* b = qobject_cast<QMessageBox*>(modale)) {
                 textes << b->text();
                 if (QAbstractButton* bouton = b->button(m_bouton)) bouton->click();
                 else b->done(0);
@@ -208,8 +214,39 @@ TEST_F(FenetresRecus, GestionRFAjouteEtImprimeUnRecu)
     EXPECT_EQ(lireDon(1).RecuFiscal, 0);
 }
 
-TEST_F(FenetresRecus, DISABLED_ModifierNOffreLImpressionQuApresUnCalculUtile)
+TEST_F(FenetresRecus, GestionRFLaisseAuxDatesEtAuLibelleLaPlaceDeLeurTexte)
 {
+    don(1, m_dupont, "05/06/24", 100.0, "C");
+    GestionRF w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.AjouterRF->click();
+    w.CodeClient->setEditText(QStringLiteral("DUPONT"));
+    w.Calculer->click();
+    QApplication::processEvents();
+    for (QLineEdit* date : {w.DteVersementDebut, w.DteVersementFin, w.DateRF}) {
+        SCOPED_TRACE(date->objectName().toStdString());
+        // Qt keeps 2 px each side of the text inside the frame.
+        const int place = date->contentsRect().width() - date->textMargins().left() - date->textMargins().right() - 4;
+        EXPECT_GE(place, date->fontMetrics().horizontalAdvance(date->text())) << place;
+    }
+    // The date column holds its date; the label column takes what the
+    // grid's width leaves to it, whatever the window's size.
+    const int date = w.Historique->LargeurColonne(2);
+    EXPECT_GE(PixelsDeTwips(date), w.Historique->fontMetrics().horizontalAdvance(w.Historique->Texte(2, 1)) + 8);
+    for (const int largeur : {0, 520}) {
+        if (largeur) w.resize(largeur, w.height());
+        QApplication::processEvents();
+        EXPECT_NEAR(w.Historique->LargeurColonne(3), TwipsDePixels(w.Historique->width()) - 2350 - date, 15)
+            << largeur;
+    }
+}
+
+TEST_F(FenetresRecus, ModifierNOffreLImpressionQuApresUnCalculUtile)
+{
+    // The catalogue message this case shows.
+    std::ofstream(m_programme / "Messages.HP1", std::ios::binary)
+        << "'83\r\n16\r\nCode inconnu\r\nAucun client ne porte ce code.\r\n'84\r\n";
     // A receipt whose code no customer has any more: its Calculate is refused.
     Enr_RecuFiscal r;
     r.CodeClient = "PARTI";
@@ -221,6 +258,10 @@ TEST_F(FenetresRecus, DISABLED_ModifierNOffreLImpressionQuApresUnCalculUtile)
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_RecusFiscaux));
     ASSERT_FALSE(ctx().fichier(Fic_RecusFiscaux).ecrire(1, r));
     FermerFichier(ctx(), Fic_RecusFiscaux);
+    // Opened again, the file gives the count of receipts.
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_RecusFiscaux));
+    FermerFichier(ctx(), Fic_RecusFiscaux);
+    ASSERT_EQ(ctx().NombreRecusFiscaux, 1);
     GestionRF w(ctx());
     w.show();
     w.NumeroRF->setText(QStringLiteral("1"));
@@ -272,7 +313,7 @@ TEST_F(FenetresRecus, RecusFiscauxSelectionneToutEtGenere)
     EXPECT_NE(motA(pages[1], QStringLiteral("31/12/24"), 23.0), nullptr);
 }
 
-TEST_F(FenetresRecus, DISABLED_AttestationDUneCotisationSoldee)
+TEST_F(FenetresRecus, AttestationDUneCotisationSoldee)
 {
     don(1, m_dupont, "05/06/24", 40.0, "C", false, 40.0);
     don(2, m_martin, "05/06/24", 40.0, "C", false, 15.0);
@@ -287,7 +328,7 @@ TEST_F(FenetresRecus, DISABLED_AttestationDUneCotisationSoldee)
         const std::vector<PagePdf> pages = pdf(document);
         ASSERT_EQ(pages.size(), 1u);
         const QString t = textePage(pages[0]);
-        EXPECT_TRUE(t.contains("Ce document n'ouvre droit à aucun avantage fiscal"));
+        EXPECT_TRUE(t.contains("Ce document n'ouvre droit à aucun avantage fiscal")) << t.toStdString();
         EXPECT_NE(motA(pages[0], QStringLiteral("ABC-") + QString::number(numero), 8.1), nullptr) << t.toStdString();
         EXPECT_NE(motA(pages[0], QStringLiteral("membre"), 1.6), nullptr) << t.toStdString();
         EXPECT_EQ(t.contains("Echéance de règlement"), numero == 2);

@@ -53,7 +53,12 @@ inline std::vector<PagePdf> lirePdf(const QString& chemin)
         for (auto it = mot.globalMatch(bloc); it.hasNext();) {
             const auto m = it.next();
             QString texte = m.captured(5);
-            texte.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+            // The XML escapes of pdftotext; "&amp;" last, so that "&amp;lt;" stays "&lt;".
+            texte.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
             pdf.mots.push_back({texte, m.captured(1).toDouble() * cm, m.captured(2).toDouble() * cm,
                                 m.captured(3).toDouble() * cm, m.captured(4).toDouble() * cm});
         }
