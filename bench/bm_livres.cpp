@@ -16,8 +16,17 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
+
+// CPU time of the process in ms: steadier than the wall clock on a loaded machine.
+double tempsCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // Made once, offscreen, kept to the end of the process.
 void applicationQt()
@@ -44,16 +53,20 @@ void BM_GeneralLedgerPdf(benchmark::State& etat)
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath("grand_livre.pdf");
     int pages = 0;
-    double miseEnPage = 0, ecriture = 0;
+    double miseEnPage = 0, ecriture = 0, miseEnPageCpu = 0, ecritureCpu = 0;
     for (auto _ : etat) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = tempsCpuMs();
         const bool ok = fenetre.valider();
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = tempsCpuMs();
         if (!ok || !fenetre.document()->EcrirePdf(chemin, "Grand Livre")) {
             etat.SkipWithError("general ledger not written");
             break;
         }
         const auto t2 = std::chrono::steady_clock::now();
+        miseEnPageCpu += c1 - c0;
+        ecritureCpu += tempsCpuMs() - c1;
         miseEnPage += std::chrono::duration<double, std::milli>(t1 - t0).count();
         ecriture += std::chrono::duration<double, std::milli>(t2 - t1).count();
         pages = fenetre.document()->NombrePages();
@@ -64,6 +77,8 @@ void BM_GeneralLedgerPdf(benchmark::State& etat)
     etat.counters["pages"] = pages;
     etat.counters["mise_en_page_ms"] = miseEnPage / double(std::max<int64_t>(1, etat.iterations()));
     etat.counters["pdf_ms"] = ecriture / double(std::max<int64_t>(1, etat.iterations()));
+    etat.counters["mise_en_page_cpu_ms"] = miseEnPageCpu / double(std::max<int64_t>(1, etat.iterations()));
+    etat.counters["pdf_cpu_ms"] = ecritureCpu / double(std::max<int64_t>(1, etat.iterations()));
 }
 
 void BM_JournalTextExport(benchmark::State& etat)

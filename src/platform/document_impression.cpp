@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -212,11 +213,67 @@ double hauteurTexte(const QString& texte, const PoliceDocument& police, double l
     return disposer(layout, largeur, interligne, true) / k;
 }
 
+// The glyphs of a page's simple text cells that share a font and a colour,
+// placed on the page, waiting to be drawn together.
+struct LotGlyphes {
+    QRawFont police;
+    QColor couleur;
+    QList<quint32> indices;
+    QList<QPointF> positions;
+};
+
 // What the painter was last given, so that a page of cells changes the font
-// and the pen only where they differ from the cell before.
+// and the pen only where they differ from the cell before, and the glyphs of
+// the page's simple cells not drawn yet.
+//
+// Each text the PDF writer is given costs it a saved and restored graphic
+// state, a colour, a text block and a font selection around its glyphs: on a
+// page of several hundred short cells that is as much output (and deflating)
+// as the glyphs themselves. The glyphs of consecutive cells are therefore
+// drawn as one run per font and colour, at the very same positions, before
+// anything else is drawn on the page (a fill, a frame, a line, a picture or a
+// text that takes the general path), so that what overlaps stays as it was.
 struct EtatPeintre {
     const MesurePolice* police = nullptr;
     std::optional<QColor> couleur;
+    std::vector<LotGlyphes> lots;
+    bool enAttente = false;
+
+    void ajouter(const QGlyphRun& run, QPointF origine, const QColor& c)
+    {
+        auto it = std::find_if(lots.begin(), lots.end(),
+                               [&](const LotGlyphes& l) { return l.couleur == c && l.police == run.rawFont(); });
+        if (it == lots.end()) {
+            lots.push_back(LotGlyphes{run.rawFont(), c, {}, {}});
+            it = lots.end() - 1;
+        }
+        it->indices.append(run.glyphIndexes());
+        for (const QPointF& pt : run.positions())
+            it->positions.append(origine + pt);
+        enAttente = true;
+    }
+
+    void dessinerEnAttente(QPainter& p)
+    {
+        if (!enAttente)
+            return;
+        enAttente = false;
+        for (LotGlyphes& l : lots) {
+            if (l.indices.isEmpty())
+                continue;
+            if (couleur != l.couleur) {
+                p.setPen(l.couleur);
+                couleur = l.couleur;
+            }
+            QGlyphRun run;
+            run.setRawFont(l.police);
+            run.setGlyphIndexes(l.indices);
+            run.setPositions(l.positions);
+            p.drawGlyphRun(QPointF(0, 0), run);
+            l.indices.clear();
+            l.positions.clear();
+        }
+    }
 };
 
 // Most cells of a report hold one short line of plain left-to-right text: its
@@ -227,7 +284,7 @@ struct EtatPeintre {
 // complex scripts, underlined or struck-out fonts, or a line that would not
 // fit in its box.
 bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte, Qt::Alignment a,
-                         const MesurePolice& police)
+                         const MesurePolice& police, const QColor& couleur, EtatPeintre& etat)
 {
     if (police.font.underline() || police.font.strikeOut() || police.font.overline())
         return false;
@@ -252,7 +309,7 @@ bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte,
     else if (a & Qt::AlignVCenter)
         y += (cadre.height() - l.hauteur) / 2;
     for (const QGlyphRun& g : l.glyphes)
-        p.drawGlyphRun(QPointF(x, y), g);
+        etat.ajouter(g, QPointF(x, y), couleur);
     return true;
 }
 
@@ -265,14 +322,15 @@ void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, EtatP
         etat.police = &mesure(e.police, p.device());
         p.setFont(etat.police->font);
     }
+    const Qt::Alignment a = flagsQt(e.alignement);
+    if (e.interligne == 100 && dessinerLigneSimple(p, cadre, texte, a, *etat.police, e.couleurTexte, etat))
+        return;
+    etat.dessinerEnAttente(p);
     if (etat.couleur != e.couleurTexte) {
         p.setPen(e.couleurTexte);
         etat.couleur = e.couleurTexte;
     }
-    const Qt::Alignment a = flagsQt(e.alignement);
     if (e.interligne == 100) {
-        if (dessinerLigneSimple(p, cadre, texte, a, *etat.police))
-            return;
         p.drawText(cadre, static_cast<int>(a) | (e.retourALaLigne ? Qt::TextWordWrap : 0), texte);
         return;
     }
@@ -990,7 +1048,10 @@ void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
         switch (e.genre) {
         case ElementPage::Genre::Texte: {
             // White on the white sheet draws nothing.
-            if (e.remplissage && *e.remplissage != QColor(Qt::white))
+            const bool fond = e.remplissage && *e.remplissage != QColor(Qt::white);
+            if (fond || e.bordure)
+                etat.dessinerEnAttente(peintre);
+            if (fond)
                 peintre.fillRect(cadre, *e.remplissage);
             if (e.bordure) {
                 peintre.setPen(QPen(Qt::black, std::max(1.0, 0.01 * k)));
@@ -1003,12 +1064,14 @@ void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
             break;
         }
         case ElementPage::Genre::Ligne:
+            etat.dessinerEnAttente(peintre);
             etat.couleur.reset();
             peintre.setPen(QPen(e.couleurTrait, std::max(1.0, e.epaisseurTrait * k)));
             peintre.drawLine(QPointF(e.gauche * k, e.haut * k),
                              QPointF((e.gauche + e.largeur) * k, (e.haut + e.hauteur) * k));
             break;
         case ElementPage::Genre::Rectangle:
+            etat.dessinerEnAttente(peintre);
             etat.couleur.reset();
             if (e.epaisseurTrait > 0)
                 peintre.setPen(QPen(e.couleurTrait, std::max(1.0, e.epaisseurTrait * k)));
@@ -1018,10 +1081,12 @@ void DocumentImpression::DessinerPage(QPainter& peintre, int index) const
             peintre.drawRect(cadre);
             break;
         case ElementPage::Genre::Image:
+            etat.dessinerEnAttente(peintre);
             peintre.drawImage(cadre, e.image);
             break;
         }
     }
+    etat.dessinerEnAttente(peintre);
     peintre.restore();
 }
 

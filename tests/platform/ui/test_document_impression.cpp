@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 QString chemin(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
@@ -362,4 +364,86 @@ TEST_F(DocumentPdf, UnParagrapheLongContinueSurLaPageSuivante)
         for (const MotPdf& m : p.mots)
             phrases += m.texte.startsWith("Phrase");
     EXPECT_EQ(phrases, 120);
+}
+
+namespace {
+
+// Share of the pixels of a box (cm) whose colour is within 60 of `couleur`
+// on each channel.
+double partDeCouleur(const QImage& image, double dpi, QRectF cm, const QColor& couleur)
+{
+    const double k = dpi / 2.54;
+    const QRect r = QRectF(cm.left() * k, cm.top() * k, cm.width() * k, cm.height() * k).toRect();
+    int trouves = 0, total = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++total;
+            trouves += std::abs(c.red() - couleur.red()) < 60 && std::abs(c.green() - couleur.green()) < 60
+                       && std::abs(c.blue() - couleur.blue()) < 60;
+        }
+    return total ? double(trouves) / total : 0.0;
+}
+
+}   // namespace
+
+// Texts, fills and lines are drawn in the order they were placed, however the
+// texts are grouped for drawing: a white box placed over a text hides it, a
+// text placed on a fill shows on it, and texts of several fonts and colours
+// keep their own colour and place; the PDF and the page image agree.
+TEST_F(DocumentPdf, LOrdreDesTextesEtDesFondsEstGarde)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.DefinirTaille(28);
+    doc.DefinirGras(true);
+    doc.DefinirCouleurTexte(Qt::black);
+    doc.TexteDansCadre("CACHE", 2, 3, 8, 1.5);
+    doc.DefinirEpaisseurTrait(0);
+    doc.DefinirRemplissage(QColor(Qt::white));
+    doc.Rectangle(1.5, 2.5, 10.5, 5);
+    doc.DefinirRemplissage(QColor(0, 0, 255));
+    doc.Rectangle(2, 7, 12, 9);
+    doc.DefinirCouleurTexte(Qt::white);
+    doc.TexteDansCadre("BLANC", 2, 7, 10, 2);
+    doc.DefinirRemplissage(std::nullopt);
+    doc.DefinirCouleurTexte(QColor(255, 0, 0));
+    doc.TexteDansCadre("ROUGE", 2, 11, 8, 1.5);
+    doc.DefinirGras(false);
+    doc.DefinirTaille(20);
+    doc.DefinirCouleurTexte(QColor(0, 160, 0));
+    doc.TexteDansCadre("VERT", 11, 11, 8, 1.5);
+    doc.DefinirGras(true);
+    doc.DefinirTaille(28);
+    doc.DefinirCouleurTexte(QColor(255, 0, 0));
+    doc.TexteDansCadre("ROUGE2", 2, 14, 8, 1.5);
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("ordre.pdf"), "Ordre"));
+
+    const auto mots = lirePdf(pdf("ordre.pdf"));
+    ASSERT_EQ(mots.size(), 1u);
+    for (const auto& [mot, gauche, haut] : {std::tuple{"ROUGE", 2.0, 11.0}, {"VERT", 11.0, 11.0}, {"ROUGE2", 2.0, 14.0},
+                                            {"BLANC", 2.0, 7.0}}) {
+        SCOPED_TRACE(mot);
+        const MotPdf* m = mots[0].trouver(mot);
+        ASSERT_TRUE(m);
+        EXPECT_NEAR(m->gauche, gauche, 0.1);
+        EXPECT_NEAR(m->haut, haut, 0.25);
+    }
+
+    const double dpi = 50;
+    const QString png = chemin(m_home / "ordre");
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf("ordre.pdf"), png}), 0);
+    for (const QImage& image : {doc.ImagePage(0, dpi), QImage(png + ".png")}) {
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(partDeCouleur(image, dpi, {1.5, 2.5, 9, 2.5}, Qt::white), 1.0) << "hidden by the white box";
+        const QRectF bleu(2.2, 7.2, 9.6, 1.6);
+        EXPECT_GT(partDeCouleur(image, dpi, bleu, Qt::white), 0.01) << "white text on the blue fill";
+        EXPECT_GT(partDeCouleur(image, dpi, bleu, QColor(0, 0, 255)), 0.4);
+        EXPECT_GT(partDeCouleur(image, dpi, {2, 11, 8, 1.5}, QColor(255, 0, 0)), 0.05);
+        EXPECT_EQ(partDeCouleur(image, dpi, {2, 11, 8, 1.5}, QColor(0, 160, 0)), 0.0);
+        EXPECT_GT(partDeCouleur(image, dpi, {11, 11, 8, 1.5}, QColor(0, 160, 0)), 0.003);
+        EXPECT_EQ(partDeCouleur(image, dpi, {11, 11, 8, 1.5}, QColor(255, 0, 0)), 0.0);
+        EXPECT_GT(partDeCouleur(image, dpi, {2, 14, 8, 1.5}, QColor(255, 0, 0)), 0.05);
+    }
 }
