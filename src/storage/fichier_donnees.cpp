@@ -238,10 +238,14 @@ Resultat FichierDonnees::ecrireOctets(int64_t n, std::string_view octets)
 
 Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& octets) const
 {
-    octets.assign(static_cast<std::size_t>(nombre * m_longueur), '\0');
-    if (m_fd < 0 || premier < 1)
+    // A buffer of the right size already is reused as it stands: every byte
+    // is overwritten below (zeros past the end of the file).
+    octets.resize(static_cast<std::size_t>(nombre * m_longueur));
+    if (m_fd < 0 || premier < 1) {
+        std::fill(octets.begin(), octets.end(), '\0');
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"},
                       "lecture hors fichier " + m_chemin.string()};
+    }
     std::size_t lus = 0;
     const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
     if (const ImageFichier* i = image()) {
@@ -253,11 +257,14 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
         const ssize_t r = ::pread(m_fd, octets.data() + lus, octets.size() - lus, debut + off_t(lus));
         if (r < 0) {
             if (errno == EINTR) continue;
-            return erreurSysteme("lecture");
+            const Erreur e = erreurSysteme("lecture");
+            std::fill(octets.begin(), octets.end(), '\0');
+            return e;
         }
-        if (r == 0) break;   // past the end: the rest stays zero
+        if (r == 0) break;   // past the end: the rest is zero
         lus += static_cast<std::size_t>(r);
     }
+    std::memset(octets.data() + lus, 0, octets.size() - lus);
     if (const RecouvrementFichier* r = recouvrement(false)) r->appliquer(debut, octets);
     return std::nullopt;
 }
