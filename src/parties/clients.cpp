@@ -209,6 +209,26 @@ std::string AutresJoints(const std::string& a1, const std::string& a2, const std
     return debutUtf8(a1 + "\t" + a2 + "\t" + a3, 75);
 }
 
+namespace {
+
+// The usual typed form "d/m/yyyy" (one or two digits for the day and the
+// month) read without the cost of sscanf; anything else is left to it.
+bool jjMmAaaa(std::string_view s, int& j, int& m, int& a)
+{
+    const auto nombre = [&](std::size_t& i, std::size_t min, std::size_t max, int& valeur) {
+        const std::size_t debut = i;
+        valeur = 0;
+        while (i < s.size() && i - debut < max && s[i] >= '0' && s[i] <= '9') valeur = valeur * 10 + (s[i++] - '0');
+        return i - debut >= min;
+    };
+    std::size_t i = 0;
+    if (!nombre(i, 1, 2, j) || i >= s.size() || s[i++] != '/') return false;
+    if (!nombre(i, 1, 2, m) || i >= s.size() || s[i++] != '/') return false;
+    return nombre(i, 4, 4, a) && i == s.size();
+}
+
+} // namespace
+
 std::optional<double> LireDateNaissance(std::string_view saisie)
 {
     const std::string s = sansBlancs(saisie);
@@ -217,7 +237,8 @@ std::optional<double> LireDateNaissance(std::string_view saisie)
     // program's usual reading (two-digit years from 80 are 19yy).
     int j = 0, m = 0, a = 0;
     char fin = 0;
-    if (std::sscanf(s.c_str(), "%d/%d/%d%c", &j, &m, &a, &fin) == 3 && s.size() - s.rfind('/') - 1 == 4) {
+    if (jjMmAaaa(s, j, m, a)
+        || (std::sscanf(s.c_str(), "%d/%d/%d%c", &j, &m, &a, &fin) == 3 && s.size() - s.rfind('/') - 1 == 4)) {
         if (a < 1800 || a > 9999 || m < 1 || m > 12 || j < 1) return std::nullopt;
         const int jours = (m == 2) ? ((a % 4 == 0 && (a % 100 != 0 || a % 400 == 0)) ? 29 : 28)
                                    : ((m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31);

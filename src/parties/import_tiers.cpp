@@ -11,6 +11,7 @@
 #include "storage/registre.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <numeric>
 #include <optional>
@@ -28,6 +29,11 @@ public:
     TableImport lire()
     {
         TableImport table;
+        std::size_t lignes = 1;
+        for (const char* p = m_t.data(), *fin = p + m_t.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(fin - p)))) != nullptr; ++p)
+            ++lignes;
+        table.lignes.reserve(lignes);
         while (m_i < m_t.size()) table.lignes.push_back(ligne());
         return table;
     }
@@ -35,6 +41,16 @@ public:
 private:
     static bool finDeLigne(char c) { return c == '\r' || c == '\n'; }
     static bool separateur(char c) { return c == '\t' || c == ';'; }
+    // A character that ends a plain field: a separator or a line end.
+    static bool arret(char c)
+    {
+        static constexpr auto table = [] {
+            std::array<bool, 256> t{};
+            t[uint8_t('\t')] = t[uint8_t(';')] = t[uint8_t('\r')] = t[uint8_t('\n')] = true;
+            return t;
+        }();
+        return table[static_cast<uint8_t>(c)];
+    }
 
     // Passes over one line end (CR LF, LF or CR) at m_i.
     void sauterFinDeLigne()
@@ -80,6 +96,8 @@ private:
     std::vector<std::string> ligne()
     {
         std::vector<std::string> champs;
+        // Most lines have as many fields as the one before.
+        champs.reserve(m_champsPrecedents);
         std::string champ;
         const auto garder = [&] {
             if (champs.size() < static_cast<std::size_t>(kMaxColonnesImport)) champs.push_back(std::move(champ));
@@ -89,6 +107,14 @@ private:
             if (m_i < m_t.size() && m_t[m_i] == '"') {
                 if (const std::optional<std::size_t> fin = fermeture(m_i)) {
                     for (std::size_t j = m_i + 1; j < *fin;) {
+                        // A run of ordinary characters in one append.
+                        std::size_t k = j;
+                        while (k < *fin && m_t[k] != '"' && !finDeLigne(m_t[k])) ++k;
+                        if (k > j) {
+                            champ.append(m_t.substr(j, k - j));
+                            j = k;
+                            continue;
+                        }
                         const char c = m_t[j];
                         if (c == '"') {   // a doubled quote
                             champ += '"';
@@ -112,8 +138,8 @@ private:
             }
             // Plain text up to the next separator or line end; a quote here is
             // an ordinary character.
-            std::size_t fin = m_t.find_first_of("\t;\r\n", m_i);
-            if (fin == std::string_view::npos) fin = m_t.size();
+            std::size_t fin = m_i;
+            while (fin < m_t.size() && !arret(m_t[fin])) ++fin;
             champ.append(m_t.substr(m_i, fin - m_i));
             m_i = fin;
             if (m_i < m_t.size() && separateur(m_t[m_i])) {
@@ -123,6 +149,7 @@ private:
             }
             garder();
             if (m_i < m_t.size()) sauterFinDeLigne();
+            m_champsPrecedents = champs.size();
             return champs;
         }
     }
@@ -130,6 +157,7 @@ private:
     std::string_view m_t;
     std::size_t m_i = 0;
     std::size_t m_sansFermetureDepuis = std::string_view::npos;
+    std::size_t m_champsPrecedents = 0;
 };
 
 // ---- mapping ----
@@ -165,7 +193,7 @@ std::string champ(const std::vector<std::string>& ligne, int position)
 {
     if (position < 1 || static_cast<std::size_t>(position) > ligne.size()) return {};
     std::string valeur = ligne[static_cast<std::size_t>(position - 1)];
-    std::replace(valeur.begin(), valeur.end(), '\t', ' ');
+    if (valeur.find('\t') != std::string::npos) std::replace(valeur.begin(), valeur.end(), '\t', ' ');
     return valeur;
 }
 
@@ -235,6 +263,14 @@ std::string cleCode(std::string_view code)
     return octets;
 }
 
+// The six bytes of a code as one number: the set of codes taken compares numbers.
+uint64_t cleNumerique(std::string_view cle)
+{
+    uint64_t n = 0;
+    std::memcpy(&n, cle.data(), std::min<std::size_t>(cle.size(), 6));
+    return n;
+}
+
 Enr_Client fiche(const Contexte& ctx, const LigneApercu& l)
 {
     Enr_Client c;
@@ -266,6 +302,7 @@ Enr_Client fiche(const Contexte& ctx, const LigneApercu& l)
 // The value as the record stores it, right-trimmed: what the list compares.
 std::string valeurStockee(const std::string& valeur, std::size_t largeur)
 {
+    if (valeur.empty()) return {};
     return droiteSansBlancs(ajusterTexte(valeur, largeur));
 }
 
@@ -382,35 +419,41 @@ std::vector<LigneApercu> ConstruireApercu(const TableImport& table, const Corres
     // One column feeds the name or the first name, the postal code or the town.
     if (pos[3] == pos[2]) pos[3] = 0;
     if (pos[7] == pos[6]) pos[7] = 0;
-    for (std::size_t i = 1; i < table.lignes.size(); ++i) {
-        const std::vector<std::string>& ligne = table.lignes[i];
-        const auto F = [&](int k) { return champ(ligne, pos[static_cast<std::size_t>(k - 1)]); };
-        LigneApercu l;
-        l[0] = debutUtf8(majuscules(sansBlancs(F(1))), 6);
-        l[1] = civilite(F(2));
-        l[2] = majuscules(joint(F(3), F(4)));
-        l[3] = F(5);
-        l[4] = F(6);
-        l[5] = gaucheSansBlancs(majuscules(joint(F(7), F(8))));
-        for (int k = 9; k <= kChampsImport; ++k) l[static_cast<std::size_t>(k - 3)] = F(k);
-        if (l[0].empty()) l[0] = codeFabrique(l[2], l[5]);
+    const auto F = [&](const std::vector<std::string>& ligne, int k) {
+        return champ(ligne, pos[static_cast<std::size_t>(k - 1)]);
+    };
+    const auto nom = [&](const std::vector<std::string>& ligne) { return majuscules(joint(F(ligne, 3), F(ligne, 4))); };
+    const auto ville = [&](const std::vector<std::string>& ligne) {
+        return gaucheSansBlancs(majuscules(joint(F(ligne, 7), F(ligne, 8))));
+    };
+    // The codes first, so that the rows are built once, in their final order.
+    const std::size_t n = table.lignes.size() - 1;
+    std::vector<std::string> codes(n), cles(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::vector<std::string>& ligne = table.lignes[i + 1];
+        codes[i] = debutUtf8(majuscules(sansBlancs(F(ligne, 1))), 6);
+        if (codes[i].empty()) codes[i] = codeFabrique(nom(ligne), ville(ligne));
+        cles[i] = cleTri(codes[i]);
+    }
+    // Sorted by code page 1252 bytes (compared unsigned), rows of one code kept in file order.
+    std::vector<std::size_t> ordre(n);
+    std::iota(ordre.begin(), ordre.end(), std::size_t{0});
+    std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return cles[a] < cles[b]; });
+    for (const std::size_t i : ordre) {
+        const std::vector<std::string>& ligne = table.lignes[i + 1];
+        LigneApercu& l = apercu.emplace_back();
+        l[0] = std::move(codes[i]);
+        l[1] = civilite(F(ligne, 2));
+        l[2] = nom(ligne);
+        l[3] = F(ligne, 5);
+        l[4] = F(ligne, 6);
+        l[5] = ville(ligne);
+        for (int k = 9; k <= kChampsImport; ++k) l[static_cast<std::size_t>(k - 3)] = F(ligne, k);
         couperAdresse(l[3], l[4]);
         l[12] = dateQualite(l[12]);
         l[13] = dateQualite(l[13]);
-        apercu.push_back(std::move(l));
     }
-    std::vector<std::string> cles(apercu.size());
-    for (std::size_t i = 0; i < apercu.size(); ++i) cles[i] = cleTri(apercu[i][0]);
-    std::vector<std::size_t> ordre(apercu.size());
-    std::iota(ordre.begin(), ordre.end(), std::size_t{0});
-    std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
-        return std::lexicographical_compare(cles[a].begin(), cles[a].end(), cles[b].begin(), cles[b].end(),
-                                            [](char x, char y) { return uint8_t(x) < uint8_t(y); });
-    });
-    std::vector<LigneApercu> trie;
-    trie.reserve(apercu.size());
-    for (std::size_t i : ordre) trie.push_back(std::move(apercu[i]));
-    return trie;
+    return apercu;
 }
 
 Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, std::vector<bool>& selection,
@@ -426,27 +469,42 @@ Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, st
     // as the rows are written.
     std::vector<std::string> codes;
     if (Resultat r = CodesClients(ctx, true, codes)) return r;
-    std::unordered_set<std::string> pris;
+    std::unordered_set<uint64_t> pris;
     pris.reserve(codes.size() + lignes.size());
-    for (const std::string& c : codes) pris.insert(cleCode(c));
+    for (const std::string& c : codes) pris.insert(cleNumerique(cleCode(c)));
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
+    FichierDonnees& fichier = ctx.fichier(Fic_Clients);
     const int64_t premier = ctx.NombreClients + 1;
-    const std::size_t choisies = static_cast<std::size_t>(std::count(selection.begin(), selection.end(), true));
-    std::string fiches, index;
-    fiches.reserve(choisies * 620);
-    index.reserve(choisies * 6);
+    // The records are encoded into a block that stays in the processor's
+    // cache and written a block at a time; their codes go to the index in one
+    // write once every record is on disk.
+    constexpr std::size_t kLongueur = Disposition<Enr_Client>::taille;
+    constexpr std::size_t kFichesParBloc = 256;
+    std::string bloc(kFichesParBloc * kLongueur, '\0');
+    std::size_t dansBloc = 0, surDisque = 0;
+    Resultat r;
+    const auto vider = [&] {
+        if (dansBloc == 0 || r) return;
+        r = fichier.ecrireBloc(premier + static_cast<int64_t>(surDisque),
+                               std::string_view(bloc.data(), dansBloc * kLongueur));
+        if (!r) surDisque += dansBloc;
+        dansBloc = 0;
+    };
+    std::string index;
+    index.reserve(static_cast<std::size_t>(std::count(selection.begin(), selection.end(), true)) * 6);
     std::vector<std::size_t> ecrites;
     std::vector<std::string> qualites, types;
     std::unordered_set<std::string> qualitesVues, typesVues;
     bool tronque = false;
-    for (std::size_t i = 0; i < lignes.size(); ++i) {
+    for (std::size_t i = 0; i < lignes.size() && !r; ++i) {
         if (!selection[i]) continue;
         const LigneApercu& l = lignes[i];
         const std::string code = droiteSansBlancs(l[0]);
         if (code.empty()) continue;   // nothing to make a code from: passed over
         const std::string cle = cleCode(code);
-        if (pris.count(cle)) {
+        const uint64_t numero = cleNumerique(cle);
+        if (pris.count(numero)) {
             if (tronque) continue;
             const std::string nom = sansBlancs(l[2]).empty() ? code : droiteSansBlancs(l[2]);
             if (longueurUtf8(bilan.nomsRefuses) > 255) {
@@ -462,27 +520,31 @@ Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, st
             break;
         }
         const Enr_Client c = fiche(ctx, l);
-        fiches += ecrire(c);
+        ecrire(c, reinterpret_cast<uint8_t*>(bloc.data() + dansBloc * kLongueur));
+        if (++dansBloc == kFichesParBloc) vider();
         index += cle;
-        pris.insert(cle);
+        pris.insert(numero);
         ecrites.push_back(i);
         ajouterDistinct(qualites, qualitesVues, valeurStockee(c.Qualite, 20));
         ajouterDistinct(types, typesVues, valeurStockee(c.TypeClient, 15));
     }
-    // The records in one write, then their codes in the index: an
-    // interruption between the two is mended by the rebuild of the index.
-    Resultat r = fiches.empty() ? Resultat{} : ctx.fichier(Fic_Clients).ecrireBloc(premier, fiches);
-    if (!r) ctx.NombreClients = static_cast<int16_t>(premier - 1 + static_cast<int64_t>(ecrites.size()));
+    vider();
+    // Only the records that reached the disk count (a failed block stops the
+    // run): their codes go to the index, their rows are deselected. An
+    // interruption before the index is written is mended by its rebuild.
+    ecrites.resize(surDisque);
+    index.resize(surDisque * 6);
+    ctx.NombreClients = static_cast<int16_t>(premier - 1 + static_cast<int64_t>(surDisque));
     FermerFichier(ctx, Fic_Clients);
-    if (r) return r;
     if (!index.empty()) {
-        if (Resultat e = OuvrirFichier(ctx, Fic_CodesClients)) return e;
-        r = ctx.fichier(Fic_CodesClients).ecrireBloc(premier, index);
+        Resultat e = OuvrirFichier(ctx, Fic_CodesClients);
+        if (!e) e = ctx.fichier(Fic_CodesClients).ecrireBloc(premier, index);
         FermerFichier(ctx, Fic_CodesClients);
-        if (r) return r;
+        if (e && !r) r = e;
     }
     for (std::size_t i : ecrites) selection[i] = false;
     bilan.importes = static_cast<int>(ecrites.size());
+    if (r) return r;
     if (Resultat e = AjouterElementsListe(ctx, Fic_Qualites, qualites)) return e;
     return AjouterElementsListe(ctx, Fic_TypesClients, types);
 }

@@ -12,6 +12,12 @@
 #include <vector>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kLongueurClient = 620;
@@ -55,15 +61,13 @@ std::vector<Etendue> etenduesCherchees()
     return e;
 }
 
-// Marks the records of a block whose searched fields hold the extract's run
-// of plain characters, in any case and accent: the only ones that can match.
-// The raw block is scanned for one character of the run in each of its
-// spellings, and the run compared where it is found. False when the extract
-// gives nothing to look for cheaply (every record is then a candidate).
-bool marquerCandidats(const MotifMots& motif, const char* fiches, int64_t nombre, std::vector<uint8_t>& candidats)
+// The marking for a run whose every character has many spellings (E, A, O
+// and their accents): the raw block is scanned for one character of the run
+// in each of its spellings, and the run compared where it is found. False
+// when that would cost more than matching every record.
+bool marquerCandidatsParGraphies(std::string_view suite, const char* fiches, int64_t nombre,
+                                 std::vector<uint8_t>& candidats)
 {
-    const std::string_view suite = motif.indispensable();
-    if (suite.empty()) return false;
     const std::array<uint8_t, 256>& plier = MotifMots::table();
     // The character of the run seen least often in the first records of the
     // block, counting all its spellings (a digit has one, most letters two,
@@ -126,6 +130,163 @@ bool marquerCandidats(const MotifMots& motif, const char* fiches, int64_t nombre
         }
     }
     return true;
+}
+
+// A byte test that a vector compare can make on many bytes at once: the byte
+// passes when (byte | ou) == valeur. It covers a character with one spelling
+// (a digit, a sign) and a letter whose two spellings differ in case only.
+struct TestOctet {
+    uint8_t valeur = 0;
+    uint8_t ou = 0;
+};
+
+// The test of every spelling of the folded character `c`, when it has one.
+bool testSimple(uint8_t c, TestOctet& test)
+{
+    const std::array<uint8_t, 256>& plier = MotifMots::table();
+    uint8_t graphies[3];
+    int n = 0;
+    for (int b = 1; b < 256 && n < 3; ++b)
+        if (plier[std::size_t(b)] == c) graphies[n++] = uint8_t(b);
+    if (n == 1) {
+        test = {graphies[0], 0};
+        return true;
+    }
+    if (n == 2 && (graphies[0] ^ graphies[1]) == 0x20) {
+        test = {uint8_t(graphies[0] | 0x20), 0x20};
+        return true;
+    }
+    return false;
+}
+
+// Marks the record holding the run at byte `o` of the block, when the run
+// lies inside one stretch of searched fields and matches there, folded.
+inline void verifierPosition(std::string_view suite, const char* fiches, std::size_t o,
+                             const std::vector<Etendue>& etendues, std::vector<uint8_t>& candidats)
+{
+    const std::size_t fiche = o / kLongueurClient;
+    if (candidats[fiche]) return;
+    const std::size_t debut = o % kLongueurClient, fin = debut + suite.size();
+    bool dedans = false;
+    for (const Etendue& e : etendues) dedans |= debut >= e.debut && fin <= e.fin;
+    if (!dedans) return;
+    const std::array<uint8_t, 256>& plier = MotifMots::table();
+    const char* p = fiches + o;
+    for (std::size_t k = 0; k < suite.size(); ++k)
+        if (plier[uint8_t(p[k])] != uint8_t(suite[k])) return;
+    candidats[fiche] = 1;
+}
+
+// The scan of a block for the places where the characters at `j1` and `j2`
+// of the run pass their tests, many places at a time: only there is the
+// whole run compared. Returns the first place left to the caller.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) std::size_t balayerAvx2(std::string_view suite, std::size_t j1, TestOctet t1,
+                                                         std::size_t j2, TestOctet t2, const char* fiches,
+                                                         std::size_t dernier, std::vector<uint8_t>& candidats)
+{
+    static const std::vector<Etendue> etendues = etenduesCherchees();
+    const __m256i ou1 = _mm256_set1_epi8(char(t1.ou)), val1 = _mm256_set1_epi8(char(t1.valeur));
+    const __m256i ou2 = _mm256_set1_epi8(char(t2.ou)), val2 = _mm256_set1_epi8(char(t2.valeur));
+    std::size_t s = 0;
+    for (; s + 32 <= dernier + 1; s += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fiches + s + j1));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fiches + s + j2));
+        uint32_t masque = uint32_t(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(a, ou1), val1), _mm256_cmpeq_epi8(_mm256_or_si256(b, ou2), val2))));
+        while (masque) {
+            verifierPosition(suite, fiches, s + unsigned(__builtin_ctz(masque)), etendues, candidats);
+            masque &= masque - 1;
+        }
+    }
+    return s;
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::size_t balayerAvx512(std::string_view suite, std::size_t j1,
+                                                                       TestOctet t1, std::size_t j2, TestOctet t2,
+                                                                       const char* fiches, std::size_t dernier,
+                                                                       std::vector<uint8_t>& candidats)
+{
+    static const std::vector<Etendue> etendues = etenduesCherchees();
+    const __m512i ou1 = _mm512_set1_epi8(char(t1.ou)), val1 = _mm512_set1_epi8(char(t1.valeur));
+    const __m512i ou2 = _mm512_set1_epi8(char(t2.ou)), val2 = _mm512_set1_epi8(char(t2.valeur));
+    std::size_t s = 0;
+    for (; s + 64 <= dernier + 1; s += 64) {
+        const __m512i a = _mm512_loadu_si512(fiches + s + j1);
+        const __m512i b = _mm512_loadu_si512(fiches + s + j2);
+        uint64_t masque = _mm512_cmpeq_epi8_mask(_mm512_or_si512(a, ou1), val1)
+                          & _mm512_cmpeq_epi8_mask(_mm512_or_si512(b, ou2), val2);
+        while (masque) {
+            verifierPosition(suite, fiches, s + unsigned(__builtin_ctzll(masque)), etendues, candidats);
+            masque &= masque - 1;
+        }
+    }
+    return s;
+}
+#endif
+
+void balayerDeuxOctets(std::string_view suite, std::size_t j1, TestOctet t1, std::size_t j2, TestOctet t2,
+                       const char* fiches, std::size_t taille, std::vector<uint8_t>& candidats)
+{
+    static const std::vector<Etendue> etendues = etenduesCherchees();
+    if (taille < suite.size()) return;
+    const std::size_t dernier = taille - suite.size();   // last place the run can start
+    std::size_t s = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512) s = balayerAvx512(suite, j1, t1, j2, t2, fiches, dernier, candidats);
+    else if (avx2) s = balayerAvx2(suite, j1, t1, j2, t2, fiches, dernier, candidats);
+#endif
+#if defined(__SSE2__)
+    const __m128i ou1 = _mm_set1_epi8(char(t1.ou)), val1 = _mm_set1_epi8(char(t1.valeur));
+    const __m128i ou2 = _mm_set1_epi8(char(t2.ou)), val2 = _mm_set1_epi8(char(t2.valeur));
+    for (; s + 16 <= dernier + 1; s += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fiches + s + j1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fiches + s + j2));
+        unsigned masque = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, ou1), val1),
+                                                                   _mm_cmpeq_epi8(_mm_or_si128(b, ou2), val2))));
+        while (masque) {
+            verifierPosition(suite, fiches, s + unsigned(__builtin_ctz(masque)), etendues, candidats);
+            masque &= masque - 1;
+        }
+    }
+#endif
+    for (; s <= dernier; ++s)
+        if (uint8_t(fiches[s + j1] | t1.ou) == t1.valeur && uint8_t(fiches[s + j2] | t2.ou) == t2.valeur)
+            verifierPosition(suite, fiches, s, etendues, candidats);
+}
+
+// Marks the records of a block whose searched fields hold the extract's run
+// of plain characters, in any case and accent: the only ones that can match.
+// False when the extract gives nothing to look for cheaply (every record is
+// then a candidate).
+bool marquerCandidats(const MotifMots& motif, const char* fiches, int64_t nombre, std::vector<uint8_t>& candidats)
+{
+    const std::string_view suite = motif.indispensable();
+    if (suite.empty()) return false;
+    const std::size_t taille = std::size_t(nombre) * kLongueurClient;
+    // The first and the last characters of the run that a vector compare can
+    // test (most letters, digits, signs): the farther apart, the fewer places
+    // pass both tests by chance.
+    std::size_t j1 = suite.size(), j2 = 0;
+    TestOctet t1, t2;
+    for (std::size_t j = 0; j < suite.size(); ++j) {
+        TestOctet t;
+        if (!testSimple(uint8_t(suite[j]), t)) continue;
+        if (j1 == suite.size()) {
+            j1 = j;
+            t1 = t;
+        }
+        j2 = j;
+        t2 = t;
+    }
+    if (j1 < suite.size()) {
+        candidats.assign(std::size_t(nombre), 0);
+        balayerDeuxOctets(suite, j1, t1, j2, t2, fiches, taille, candidats);
+        return true;
+    }
+    return marquerCandidatsParGraphies(suite, fiches, nombre, candidats);
 }
 
 std::string texteChamp(const char* fiche, std::size_t offset, std::size_t largeur)

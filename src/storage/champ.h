@@ -112,6 +112,22 @@ template <class V> void ecrireValeur(const V& v, uint8_t* p, std::size_t largeur
         const std::size_t l = largeur / std::tuple_size_v<V>;
         for (std::size_t k = 0; k < v.size(); ++k) ecrireValeur(v[k], p + k * l, l);
     } else if constexpr (std::is_same_v<V, std::string>) {
+        // Plain ASCII, most texts, has the same bytes in code page 1252: no
+        // converted copy is made.
+        uint64_t ou = 0;
+        std::size_t k = 0;
+        for (; k + 8 <= v.size(); k += 8) {
+            uint64_t mot;
+            std::memcpy(&mot, v.data() + k, 8);
+            ou |= mot;
+        }
+        for (; k < v.size(); ++k) ou |= static_cast<unsigned char>(v[k]);
+        if ((ou & 0x8080808080808080ull) == 0) {
+            const std::size_t n = std::min(v.size(), largeur);
+            std::memcpy(p, v.data(), n);
+            std::memset(p + n, ' ', largeur - n);
+            return;
+        }
         const std::string octets = utf8VersCp1252(v);
         const std::size_t n = std::min(octets.size(), largeur);
         std::memcpy(p, octets.data(), n);

@@ -238,16 +238,14 @@ Resultat FichierDonnees::ecrireOctets(int64_t n, std::string_view octets)
 
 Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& octets) const
 {
-    const std::size_t taille = static_cast<std::size_t>(nombre * m_longueur);
+    // A buffer of the right size already is reused as it stands: every byte
+    // is overwritten below (zeros past the end of the file).
+    octets.resize(static_cast<std::size_t>(nombre * m_longueur));
     if (m_fd < 0 || premier < 1) {
-        octets.assign(taille, '\0');
+        std::fill(octets.begin(), octets.end(), '\0');
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"},
                       "lecture hors fichier " + m_chemin.string()};
     }
-    // The buffer is overwritten by the read, so a buffer kept from the
-    // previous block is not cleared first; only what lies past the end of
-    // the file is zeroed below.
-    octets.resize(taille);
     std::size_t lus = 0;
     const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
     if (const ImageFichier* i = image()) {
@@ -259,12 +257,14 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
         const ssize_t r = ::pread(m_fd, octets.data() + lus, octets.size() - lus, debut + off_t(lus));
         if (r < 0) {
             if (errno == EINTR) continue;
-            return erreurSysteme("lecture");
+            const Erreur e = erreurSysteme("lecture");
+            std::fill(octets.begin(), octets.end(), '\0');
+            return e;
         }
-        if (r == 0) break;   // past the end
+        if (r == 0) break;   // past the end: the rest is zero
         lus += static_cast<std::size_t>(r);
     }
-    if (lus < octets.size()) std::memset(octets.data() + lus, 0, octets.size() - lus);
+    std::memset(octets.data() + lus, 0, octets.size() - lus);
     if (const RecouvrementFichier* r = recouvrement(false)) r->appliquer(debut, octets);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "support/dossier_tiers.h"
 
+#include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/dossier_commercial.h"
 #include "ledger/reparation.h"
@@ -224,7 +225,12 @@ TEST_F(Clients, LaDateDeNaissanceSeLitAQuatreChiffresEtSeRelitEnEntier)
     // A year before 1980 stays in its century.
     EXPECT_EQ(TexteDateComplete(*LireDateNaissance("3/4/1955")), "03/04/1955");
     EXPECT_EQ(*LireDateNaissance(""), 0.0);
-    for (const char* faux : {"un mot", "30/02/1990", "1/13/1980"}) EXPECT_FALSE(LireDateNaissance(faux)) << faux;
+    for (const char* faux : {"un mot", "30/02/1990", "1/13/1980", "29/02/1900", "0/3/1990", "3/4/0999"})
+        EXPECT_FALSE(LireDateNaissance(faux)) << faux;
+    // The usual form and its looser spellings give one date.
+    for (const char* meme : {"03/04/1955", " 3/4/1955 ", "3/ 4/1955", "+3/4/1955"})
+        EXPECT_EQ(LireDateNaissance(meme), LireDateNaissance("3/4/1955")) << meme;
+    EXPECT_EQ(LireDateNaissance("29/02/2000"), JourMoisAnVersSerie(29, 2, 2000));
 
     s = saisie("M2");
     s.dateNaissance = "hier";

@@ -325,3 +325,44 @@ TEST_F(ImportTiers, LaListeDesNomsRefusesSArreteApresDeuxCentCinquanteCinqCaract
     EXPECT_EQ(b.nomsRefuses.substr(b.nomsRefuses.size() - 4), "\n...");
     EXPECT_LT(b.nomsRefuses.size(), 255u + 20u);
 }
+
+// Many rows go to the file a block at a time after the records already
+// there: every record lands in its own slot, blocks and their seams alike,
+// and the index finds each one. Codes that differ only by an accent are
+// distinct, and the same code in other case is the same code.
+TEST_F(ImportTiers, DesCentainesDeLignesSAjoutentParBlocsDerriereLesFichesExistantes)
+{
+    ajouterClient("EXIST1", "DEJA LA");
+    std::string corps;
+    const int n = 600;
+    for (int i = 1; i <= n; ++i) corps += "N" + std::to_string(i) + ";Nom " + std::to_string(i) + "\r\n";
+    corps += "\xC3\x89" "1;Accent\r\n";   // "É1"
+    corps += "E1;Sans accent\r\n";
+    corps += "\xC3\xA9" "1;Accent minuscule\r\n";   // "é1" becomes "É1"
+    const std::vector<LigneApercu> l = lignes(corps);
+    ASSERT_EQ(l.size(), std::size_t(n + 3));
+    // Code page 1252 order: "É" (0xC9) after every ASCII capital.
+    EXPECT_EQ(l[0][0], "E1");
+    EXPECT_EQ(l[l.size() - 2][0], "É1");
+    EXPECT_EQ(l[l.size() - 2][2], "ACCENT");
+    std::vector<bool> sel(l.size(), true);
+    BilanImport b;
+    ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
+    EXPECT_EQ(b.importes, n + 2);
+    EXPECT_EQ(b.nomsRefuses, "ACCENT MINUSCULE");
+    EXPECT_EQ(ctx().NombreClients, n + 3);
+    for (int i : {1, 255, 256, 257, 512, 513, n}) {
+        const std::string code = "N" + std::to_string(i);
+        const int16_t numero = NumeroClient(ctx(), code);
+        ASSERT_GT(numero, 1) << code;
+        Enr_Client c;
+        ASSERT_FALSE(LireClient(ctx(), numero, c));
+        EXPECT_EQ(droiteSansBlancs(c.Code), code);
+        EXPECT_EQ(droiteSansBlancs(c.Nom), "NOM " + std::to_string(i));
+    }
+    EXPECT_NE(NumeroClient(ctx(), "É1"), NumeroClient(ctx(), "E1"));
+    EXPECT_GT(NumeroClient(ctx(), "É1"), 1);
+    Enr_Client dernier;
+    ASSERT_FALSE(LireClient(ctx(), n + 3, dernier));
+    EXPECT_FALSE(droiteSansBlancs(dernier.Code).empty());
+}

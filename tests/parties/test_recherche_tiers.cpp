@@ -6,6 +6,8 @@
 #include "common/motif_mots.h"
 #include "storage/registre.h"
 
+#include <random>
+
 namespace {
 
 std::vector<std::string> codes(const std::vector<LigneTiers>& lignes)
@@ -168,4 +170,69 @@ TEST_F(RechercheTiers, LHistoriqueLitLesDonsEtLesPiecesDuSeulTiers)
     ASSERT_EQ(docs[1].lignes.size(), 2u);
     EXPECT_EQ(docs[1].lignes[0].Designation.substr(0, 2), "L2");
     EXPECT_NEAR(MontantLigne(docs[1].lignes[0]), 27.0, 1e-9);
+}
+
+// The raw scan tests two characters of the extract on many places at once
+// before anything else: on records full of look-alikes (case, accents,
+// digits, runs cut by field ends), it must keep exactly the records that the
+// plain match of every record keeps. Each plain character put in brackets
+// gives the same extract with nothing for the scan to look for.
+TEST(FiltreTiers, LeBalayageParBlocsGardeLesMemesFichesQueLaComparaisonDeChaqueFiche)
+{
+    const auto sansRaccourci = [](std::string_view extrait) {
+        std::string r;
+        for (std::size_t i = 0; i < extrait.size();) {
+            const unsigned char c = static_cast<unsigned char>(extrait[i]);
+            std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (c == '[') n = extrait.find(']', i) - i + 1;
+            const std::string_view morceau = extrait.substr(i, n);
+            if (c == ' ' || c == '*' || c == '?' || c == '#' || c == '[') r += morceau;
+            else r += "[" + std::string(morceau) + "]";
+            i += n;
+        }
+        return r;
+    };
+    std::mt19937 alea(7);
+    const std::vector<std::string> morceaux = {"DUP", "dup", "Dupont", "DUPONT", "pont", "d", "P", "75", "7", "5",
+                                               "É", "é", "e", "E", "è", "tr", "-", "ONT", "O", "ô", "T",
+                                               "0", "1", "@", "x", "zz", "ab", "k", " ", "q", "rst"};
+    const auto texte = [&](std::size_t largeur) {
+        std::string t;
+        const std::size_t n = alea() % 4;
+        for (std::size_t k = 0; k < n; ++k) t += morceaux[alea() % morceaux.size()];
+        t = utf8VersCp1252(t).substr(0, largeur - (alea() % 3 == 0 ? 0 : std::min<std::size_t>(largeur, 1)));
+        return cp1252VersUtf8(t);
+    };
+    std::string bloc;
+    const int nombre = 301;
+    for (int i = 0; i < nombre; ++i) {
+        Enr_Client c;
+        c.Code = texte(6);
+        c.Civilite = texte(4);
+        c.Nom = texte(35);
+        c.Adresse1 = texte(40);
+        c.Adresse3 = texte(40);
+        c.TypeClient = texte(15);   // not searched
+        c.Telephones = TelephonesJoints(texte(18), "", texte(18));
+        c.Courriel = texte(45);
+        c.Qualite = texte(20);
+        c.Adresse3Livraison = texte(40);
+        c.BanqueCheques = texte(25);   // not searched
+        bloc += ecrire(c);
+    }
+    const char* extraits[] = {"DUP", "d?p", "PONT 75", "dupont 7", "e", "é d", "T 5#", "O-", "75", "ONT[0-9]",
+                              "[A-M]UP", "pont*e", "@x", "ôt", "TR", "x1", "EE", "P0"};
+    for (const char* extrait : extraits) {
+        for (const int n : {nombre, 37, 1}) {
+            std::vector<LigneTiers> rapide, lent;
+            FiltrerTiers(MotifMots(extrait), bloc.data(), n, 1, true, rapide);
+            FiltrerTiers(MotifMots(sansRaccourci(extrait)), bloc.data(), n, 1, true, lent);
+            ASSERT_TRUE(MotifMots(sansRaccourci(extrait)).indispensable().empty());
+            std::vector<int> a, b;
+            for (const LigneTiers& l : rapide) a.push_back(l.numero);
+            for (const LigneTiers& l : lent) b.push_back(l.numero);
+            EXPECT_EQ(a, b) << extrait << " sur " << n;
+            if (n == nombre && std::string_view(extrait).size() <= 3) EXPECT_FALSE(b.empty()) << extrait;
+        }
+    }
 }
