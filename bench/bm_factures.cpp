@@ -138,11 +138,13 @@ BENCHMARK(BM_InvoiceFindEntry)->Unit(benchmark::kMicrosecond);
 // The transfer of a 50-line order holding deposits into an invoice: the
 // invoice and its lines, the stock of 50 articles, the customer, the sales
 // entry and the deposits' entry, the order's mark. The order is saved once;
-// each iteration starts from the same files.
+// each iteration starts from the same files. The deposits were received on
+// the customers' deposit account 41910000, which the chart holds (in place of
+// its last generated account: the generated chart is full).
 static void BM_OrderTransfer50(benchmark::State& state)
 {
     DossierBench b;
-    b.creer();
+    b.creer({41910000});
     Contexte& ctx = b.ctx();
     dossierCommercial(ctx);
     for (const int f : {Fic_Commandes, Fic_LignesCommandes}) {
@@ -185,11 +187,7 @@ static void BM_OrderTransfer50(benchmark::State& state)
         dossierCommercial(ctx);
         state.ResumeTiming();
         CommandeTransferee t;
-        if (TransfererCommande(ctx, r.numero, "20/06/05", "20/07/05", "", t)) {
-            // The generated chart is full: the deposit account cannot be created.
-            state.SkipWithError("transfert refusé");
-            break;
-        }
+        verifier(TransfererCommande(ctx, r.numero, "20/06/05", "20/07/05", "", t), "transfert");
         if (t.ecritureAcomptes == 0) throw std::runtime_error("pas d'écriture d'acomptes");
         benchmark::DoNotOptimize(t);
     }

@@ -10,6 +10,7 @@
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -67,7 +68,7 @@ DossierBench::~DossierBench()
     fs::remove_all(m_racine, ec);
 }
 
-void DossierBench::creer()
+void DossierBench::creer(const std::vector<int32_t>& comptesEnPlus)
 {
     Contexte& c = *m_ctx;
     std::string catalogue;
@@ -96,6 +97,7 @@ void DossierBench::creer()
         const int classe = 1 + k % 7;
         numeros.push_back(classe * 10000000 + 1000000 + k * 10);
     }
+    std::copy(comptesEnPlus.begin(), comptesEnPlus.end(), numeros.end() - std::ptrdiff_t(comptesEnPlus.size()));
     std::string comptes;
     for (int32_t n : numeros) {
         Enr_CompteGeneral g;

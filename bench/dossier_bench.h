@@ -34,7 +34,9 @@ public:
     Contexte& ctx() { return *m_ctx; }
     const std::filesystem::path& dossier() const { return m_ctx->CheminDossier; }
     // The chart, journals, sectors and year 1 (no entry yet), then loaded.
-    void creer();
+    // `comptesEnPlus` take the places of the last generated detail accounts
+    // (the chart keeps its size); without them every case gets the same chart.
+    void creer(const std::vector<int32_t>& comptesEnPlus = {});
     // The generated entries of year 1 (same seed, same entries).
     [[nodiscard]] std::vector<EcritureBench> ecritures(int nombre = kEcrituresBench) const;
     // Writes the entries straight into the year's files, then loads the year

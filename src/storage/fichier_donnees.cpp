@@ -278,6 +278,8 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
         r->ecrire(int64_t(premier - 1) * m_longueur, octets);
         return std::nullopt;
     }
+    // Straight to the file: no waiting roll-back may reach this write.
+    if (Resultat r = AssurerJournauxTermines()) return r;
     const int64_t debut = (premier - 1) * m_longueur;
     if (ImageFichier* i = image()) {
         if (i->ecrire(debut, octets)) return std::nullopt;
@@ -295,6 +297,7 @@ Resultat FichierDonnees::tronquer(int64_t nombre)
         r->tronquer(nombre * m_longueur);
         return std::nullopt;
     }
+    if (Resultat r = AssurerJournauxTermines()) return r;
     if (ImageFichier* i = image()) {
         if (i->tronquer(nombre * m_longueur)) return std::nullopt;
         const Erreur e = erreurSysteme("troncature");
@@ -353,6 +356,7 @@ Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& oct
 
 Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets)
 {
+    if (Resultat r = AssurerJournauxTermines()) return r;
     const std::filesystem::path temporaire = chemin.string() + ".tmp~";
     const auto echec = [&](const char* quoi) {
         const std::string texte = std::strerror(errno);

@@ -15,7 +15,9 @@ namespace {
 constexpr std::string_view kSignature = "TVBANNUL";
 // What overwrites the signature of a journal whose writes are all done.
 constexpr std::string_view kSignatureTerminee = "TVBANFIN";
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
+// Journals before the written bytes were told: read, always rolled back.
+constexpr uint32_t kVersionSansNouveau = 2;
 // Head: signature, version (4 bytes), length of the whole journal (8 bytes).
 constexpr std::size_t kTete = 8 + 4 + 8;
 // Tail: checksum of everything before it.
@@ -30,6 +32,13 @@ bool& synchronisation()
 {
     static bool actif = true;
     return actif;
+}
+
+// The journals whose spent mark waits to be flushed.
+std::vector<FichierJournalAnnulation*>& marquesEnAttente()
+{
+    static std::vector<FichierJournalAnnulation*> journaux;
+    return journaux;
 }
 
 std::function<void(int)>& pointInterruption()
@@ -164,6 +173,34 @@ Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
     return r;
 }
 
+// Whether the file already holds what the group wrote: its new length and
+// the checksum of the bytes written.
+bool fichierAcheve(const fs::path& dossier, const FichierAnnulation& f)
+{
+    if (f.nouvelleLongueur < 0) return false;
+    const fs::path chemin = dossier / f.nom;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool acheve = ::fstat(fd, &st) == 0 && int64_t(st.st_size) == f.nouvelleLongueur;
+    std::string octets;
+    for (const auto& [debut, taille] : f.nouvellesPlages) {
+        if (!acheve) break;
+        const std::size_t deja = octets.size();
+        octets.resize(deja + taille);
+        std::size_t lus = 0;
+        while (lus < taille) {
+            const ssize_t r = ::pread(fd, octets.data() + deja + lus, taille - lus, off_t(debut) + off_t(lus));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            lus += std::size_t(r);
+        }
+        acheve = lus == taille;
+    }
+    ::close(fd);
+    return acheve && empreinte(octets) == f.empreinteNouvelle;
+}
+
 // The whole journal file; a missing file reads as empty.
 Resultat lireJournal(const fs::path& chemin, std::string& octets)
 {
@@ -194,12 +231,15 @@ Resultat lireJournal(const fs::path& chemin, std::string& octets)
 
 } // namespace
 
+uint64_t EmpreinteOctets(std::string_view octets) { return empreinte(octets); }
+
 std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers)
 {
     std::size_t taille = kTete + 4 + kQueue;
     for (const FichierAnnulation& f : fichiers) {
         taille += 2 + f.nom.size() + 8 + 4;
         for (const PlageAnnulation& p : f.plages) taille += 8 + 4 + p.octets.size();
+        taille += 8 + 4 + f.nouvellesPlages.size() * (8 + 4) + 8;
     }
     std::string sortie;
     sortie.reserve(taille);
@@ -217,6 +257,13 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
             ajouter(sortie, static_cast<uint32_t>(p.octets.size()));
             sortie += p.octets;
         }
+        ajouter(sortie, f.nouvelleLongueur);
+        ajouter(sortie, static_cast<uint32_t>(f.nouvellesPlages.size()));
+        for (const auto& [debut, longueur] : f.nouvellesPlages) {
+            ajouter(sortie, debut);
+            ajouter(sortie, longueur);
+        }
+        ajouter(sortie, f.empreinteNouvelle);
     }
     ajouter(sortie, empreinte(sortie));
     return sortie;
@@ -229,7 +276,8 @@ bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnula
     Lecteur tete(octets.substr(kSignature.size(), kTete - kSignature.size()));
     uint32_t version = 0;
     uint64_t longueur = 0;
-    if (!tete.lire(version) || version != kVersion || !tete.lire(longueur)) return false;
+    if (!tete.lire(version) || (version != kVersion && version != kVersionSansNouveau) || !tete.lire(longueur))
+        return false;
     if (longueur < kTete + 4 + kQueue || longueur > octets.size()) return false;
     const std::string_view corps = octets.substr(0, std::size_t(longueur) - kQueue);
     Lecteur queue(octets.substr(corps.size(), kQueue));
@@ -251,6 +299,17 @@ bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnula
             if (!l.lire(p.debut) || p.debut < 0 || !l.lire(taille) || !l.lire(taille, p.octets)) return false;
             f.plages.push_back(std::move(p));
         }
+        if (version == kVersion) {
+            uint32_t nouvelles = 0;
+            if (!l.lire(f.nouvelleLongueur) || !l.lire(nouvelles)) return false;
+            for (uint32_t k = 0; k < nouvelles; ++k) {
+                int64_t debut = 0;
+                uint32_t taille = 0;
+                if (!l.lire(debut) || debut < 0 || !l.lire(taille)) return false;
+                f.nouvellesPlages.emplace_back(debut, taille);
+            }
+            if (!l.lire(f.empreinteNouvelle)) return false;
+        }
         fichiers.push_back(std::move(f));
     }
     if (!l.fini()) {
@@ -267,6 +326,7 @@ FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin)
 
 FichierJournalAnnulation::~FichierJournalAnnulation()
 {
+    (void)assurerTermine();
     if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
     if (m_fd >= 0) ::close(m_fd);
 }
@@ -317,6 +377,11 @@ Resultat FichierJournalAnnulation::ecrireA(int64_t debut, std::string_view octet
 Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
 {
     if (Resultat r = ouvrir()) return r;
+    // The new journal overwrites the waiting mark: both go to disk together.
+    if (m_marqueEnAttente) {
+        m_marqueEnAttente = false;
+        std::erase(marquesEnAttente(), this);
+    }
     Resultat r = ecrireA(0, octets);
     if (!r && synchronisation() && ::fdatasync(m_fd) != 0) r = erreurSysteme(m_chemin, "synchronisation");
     // A journal that could not be written whole must not be taken for one.
@@ -324,7 +389,7 @@ Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
     return r;
 }
 
-Resultat FichierJournalAnnulation::marquerTermine()
+Resultat FichierJournalAnnulation::marquerTermine(bool synchroniser)
 {
     if (Resultat r = ouvrir()) return r;
     if (m_taille > kTailleConservee) {
@@ -334,8 +399,37 @@ Resultat FichierJournalAnnulation::marquerTermine()
     }
     if (m_taille >= int64_t(kSignatureTerminee.size()))
         if (Resultat r = ecrireA(0, kSignatureTerminee)) return r;
-    if (synchronisation() && ::fdatasync(m_fd) != 0) return erreurSysteme(m_chemin, "synchronisation");
+    if (!synchronisation()) return std::nullopt;
+    if (!synchroniser) {
+        if (!m_marqueEnAttente) marquesEnAttente().push_back(this);
+        m_marqueEnAttente = true;
+        return std::nullopt;
+    }
+    return assurerTermineMaintenant();
+}
+
+Resultat FichierJournalAnnulation::assurerTermine()
+{
+    if (!m_marqueEnAttente) return std::nullopt;
+    return assurerTermineMaintenant();
+}
+
+Resultat FichierJournalAnnulation::assurerTermineMaintenant()
+{
+    if (m_marqueEnAttente) {
+        m_marqueEnAttente = false;
+        std::erase(marquesEnAttente(), this);
+    }
+    if (::fdatasync(m_fd) != 0) return erreurSysteme(m_chemin, "synchronisation");
     return std::nullopt;
+}
+
+Resultat AssurerJournauxTermines()
+{
+    Resultat r;
+    while (!marquesEnAttente().empty())
+        if (Resultat e = marquesEnAttente().back()->assurerTermine(); e && !r) r = e;
+    return r;
 }
 
 bool JournalAnnulationEnAttente(const fs::path& chemin)
@@ -345,7 +439,7 @@ bool JournalAnnulationEnAttente(const fs::path& chemin)
     return lireJournal(chemin, octets) == std::nullopt && DecoderJournalAnnulation(octets, fichiers);
 }
 
-Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat)
+Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve)
 {
     etat = EtatJournal::Absent;
     std::string octets;
@@ -356,9 +450,13 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat)
 
     std::vector<FichierAnnulation> fichiers;
     if (DecoderJournalAnnulation(octets, fichiers)) {
-        for (const FichierAnnulation& f : fichiers)
-            if (Resultat r = restaurer(chemin.parent_path(), f)) return r;
-        etat = EtatJournal::Annule;
+        const bool acheve = garderAcheve && std::all_of(fichiers.begin(), fichiers.end(), [&](const FichierAnnulation& f) {
+                                return fichierAcheve(chemin.parent_path(), f);
+                            });
+        etat = acheve ? EtatJournal::Acheve : EtatJournal::Annule;
+        if (!acheve)
+            for (const FichierAnnulation& f : fichiers)
+                if (Resultat r = restaurer(chemin.parent_path(), f)) return r;
     } else {
         etat = EtatJournal::Abandonne;
     }

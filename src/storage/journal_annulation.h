@@ -27,12 +27,22 @@ struct PlageAnnulation {
 };
 
 // What a file must get back: its old length and the old bytes of its ranges.
-// `nom` is a plain file name inside the folder of the journal.
+// `nom` is a plain file name inside the folder of the journal. What the group
+// leaves in it is told too, without its bytes: the new length, the places of
+// the bytes written and a checksum of those bytes (EmpreinteOctets of them
+// end to end), so that a file found wholly written needs no roll-back. A new
+// length of -1 says nothing is known of it: the file is always rolled back.
 struct FichierAnnulation {
     std::string nom;
     int64_t longueur = 0;
     std::vector<PlageAnnulation> plages;
+    int64_t nouvelleLongueur = -1;
+    std::vector<std::pair<int64_t, uint32_t>> nouvellesPlages;
+    uint64_t empreinteNouvelle = 0;
 };
+
+// The 64-bit checksum of the journal, for the bytes a group writes.
+[[nodiscard]] uint64_t EmpreinteOctets(std::string_view octets);
 
 // The journal's bytes: a signature, a version, the length of the whole
 // journal, the files, then the checksum of all that.
@@ -60,14 +70,22 @@ public:
     // start, creating it when missing; flushed to disk unless the switch
     // below says otherwise.
     [[nodiscard]] Resultat ecrire(std::string_view octets);
-    // Marks the journal spent once its data writes are done (flushed the same
-    // way). A large journal is cut away instead, so the file does not keep
-    // the size of the largest group ever written.
-    [[nodiscard]] Resultat marquerTermine();
+    // Marks the journal spent once its data writes are done. A large journal
+    // is cut away instead, so the file does not keep the size of the largest
+    // group ever written. `synchroniser` false: the mark is left for the
+    // system to write. That is safe only once the data is on disk and the
+    // journal tells what it wrote: should the mark be lost, the roll-back
+    // then finds every file written and keeps it. Until the mark is flushed
+    // (by AssurerJournauxTermines, the next journal, or the file's closing),
+    // no other write may touch the files.
+    [[nodiscard]] Resultat marquerTermine(bool synchroniser = true);
+    // Flushes a spent mark left unflushed.
+    [[nodiscard]] Resultat assurerTermine();
 
 private:
     [[nodiscard]] Resultat ouvrir();
     [[nodiscard]] Resultat ecrireA(int64_t debut, std::string_view octets);
+    [[nodiscard]] Resultat assurerTermineMaintenant();
 
     std::filesystem::path m_chemin;
     std::string m_dossier;
@@ -76,7 +94,14 @@ private:
     // The file's first bytes mapped in memory (the file is never shorter):
     // an unflushed journal that fits is stored there, with no system call.
     char* m_carte = nullptr;
+    bool m_marqueEnAttente = false;   // spent mark written, not yet flushed
 };
+
+// Flushes the spent mark of every journal that left it unflushed: called
+// before any write made outside a group of writes (a file written straight,
+// or replaced whole), so that no roll-back could ever undo part of it.
+// Costs nothing when no mark waits.
+[[nodiscard]] Resultat AssurerJournauxTermines();
 
 // True when `chemin` holds a whole live journal: writes were interrupted.
 [[nodiscard]] bool JournalAnnulationEnAttente(const std::filesystem::path& chemin);
@@ -86,11 +111,16 @@ enum class EtatJournal {
     Absent,     // no journal: nothing to do
     Abandonne,  // torn journal dropped: the files were never touched
     Annule,     // the files are back as they were before the interrupted writes
+    Acheve,     // every write had reached the files: they are kept as they are
 };
 // Rolls back the journal at `chemin`, if any: every range back to its old
 // bytes, every file back to its old length, flushed, then the journal marked
-// spent. A spent journal or an empty file is no journal (Absent).
-[[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat);
+// spent. A spent journal or an empty file is no journal (Absent). With
+// `garderAcheve`, a journal whose files all hold what the group wrote (new
+// length and checksum of the bytes written) is only marked spent (Acheve):
+// the group ended whole and only its spent mark was lost.
+[[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
+                                      bool garderAcheve = true);
 
 // Whether journals are flushed to disk (fsync) before the first data write.
 // Always on in the program; the benchmarks turn it off to show its cost.

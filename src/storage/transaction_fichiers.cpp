@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,14 @@ Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
         if (Resultat r = lireFichier(f, limite, initiale, p.octets)) return r;
         annulation.plages.push_back(std::move(p));
     }
+    // What the file will hold: found there after a crash, the group is whole.
+    annulation.nouvelleLongueur = f.longueur();
+    std::string nouveaux;
+    for (const auto& [debut, octets] : plages) {
+        annulation.nouvellesPlages.emplace_back(debut, uint32_t(octets.size()));
+        nouveaux += octets;
+    }
+    annulation.empreinteNouvelle = EmpreinteOctets(nouveaux);
     return std::nullopt;
 }
 
@@ -321,25 +330,33 @@ Resultat TransactionFichiers::valider()
     if (!r)
         for (const auto& f : m_fichiers)
             if (f->modifie() && f->image()) f->image()->valide = true;
-    // When journals are flushed, the data is flushed before its journal is
-    // marked spent: after a power cut, either the journal is still there to
-    // undo the writes, or the writes are all on disk.
-    if (!r && SynchronisationJournal())
+    // When journals are flushed, the data is flushed before the group ends:
+    // the write-back of every file is started first, so that the disk takes
+    // them together, then each is waited for.
+    if (!r && SynchronisationJournal()) {
+        for (const auto& f : m_fichiers)
+            if (f->modifie()) (void)::sync_file_range(f->descripteur(), 0, 0, SYNC_FILE_RANGE_WRITE);
         for (const auto& f : m_fichiers)
             if (f->modifie() && ::fdatasync(f->descripteur()) != 0) {
                 r = erreurSysteme(f->chemin(), "synchronisation");
                 break;
             }
+    }
     if (r) {
         // A write refused half-way (a full disk): the files go back at once.
         // Should that fail too, the journal stays for the next load.
         for (const auto& f : m_fichiers)
             if (f->image()) f->image()->valide = false;
         EtatJournal etat;
-        (void)AnnulerJournal(m_journal->chemin(), etat);
+        (void)AnnulerJournal(m_journal->chemin(), etat, false);
         return r;
     }
-    return m_journal->marquerTermine();
+    // The data is on disk and the journal tells what was written: the spent
+    // mark needs no flush of its own. Lost in a power cut, the roll-back
+    // finds every file written and keeps them; it is flushed before any
+    // write outside a group (AssurerJournauxTermines) or goes with the next
+    // journal.
+    return m_journal->marquerTermine(false);
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)

@@ -108,10 +108,17 @@ protected:
 
     // Runs `operation` stopped after its first, second ... data write until
     // it runs to its end; after each stop the year, loaded again, must hold
-    // exactly the bytes it held before. Returns the number of writes.
+    // exactly the bytes it held before, or, stopped after its last write
+    // only, the posting whole (then the folder is put back for the next
+    // run). Returns the number of writes.
     int interrompreApresChaqueEcriture(const Operation& operation)
     {
         const std::vector<std::string> avant = octetsAnnee(ctx());
+        const fs::path dossier = ctx().CheminDossier;
+        const fs::path copie = dossier.string() + ".copie";
+        fs::remove_all(copie);
+        fs::copy(dossier, copie, fs::copy_options::recursive);
+        int garde = 0;
         for (int arret = 1; arret < 200; ++arret) {
             SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret);
             std::unique_ptr<Contexte> session = recharger();
@@ -130,13 +137,25 @@ protected:
                 // Whole, and the journal gone.
                 EXPECT_NE(octetsAnnee(*session), avant);
                 EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
+                if (garde) EXPECT_EQ(garde, arret - 1) << "posting kept before its last write";
                 return arret - 1;
             }
             EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
+            const std::vector<std::string> ecrit = octetsAnnee(*session);
             session.reset();
             std::unique_ptr<Contexte> apres = recharger();
             EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
             const std::vector<std::string> trouve = octetsAnnee(*apres);
+            if (trouve != avant && !garde) {
+                // Every write had landed: the posting is kept whole.
+                EXPECT_EQ(trouve, ecrit);
+                garde = arret;
+                apres.reset();
+                for (const auto& e : fs::directory_iterator(dossier))
+                    if (!fs::exists(copie / e.path().filename())) fs::remove_all(e.path());
+                fs::copy(copie, dossier, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+                continue;
+            }
             for (std::size_t k = 0; k < trouve.size(); ++k)
                 EXPECT_EQ(trouve[k], avant[k]) << "fichier " << kFichiersAnnee[k];
             if (HasFailure()) return -1;

@@ -5,6 +5,7 @@
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -150,9 +151,14 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
 TEST_F(GroupeEcritures, LesGrandsJournauxSAnnulentCommeLesPetits)
 {
     FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+    char marque = 'a';
     for (const int64_t enregistrements : {int64_t{12000}, int64_t{130000}, int64_t{130001}, int64_t{3}}) {
         SCOPED_TRACE(enregistrements);
         const std::string avant = lireTexteBrut(m_fichier);
+        const std::string avantAutre = lireTexteBrut(m_autre);
+        // A second file, written after the first: a stop after the first
+        // write always leaves the group half done.
+        const std::string autre(2, ++marque);
         std::string nouveau(std::size_t(enregistrements) * 10, '\0');
         for (std::size_t k = 0; k < nouveau.size(); ++k) nouveau[k] = char('a' + (k * 7 + enregistrements) % 26);
         for (const bool interrompre : {true, false}) {
@@ -162,6 +168,7 @@ TEST_F(GroupeEcritures, LesGrandsJournauxSAnnulentCommeLesPetits)
             try {
                 GardeEcritures garde(ctx());
                 ASSERT_FALSE(f.ecrireBloc(1, nouveau));
+                ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(1, autre));
                 ASSERT_FALSE(garde.valider());
             } catch (const Interruption&) {
             }
@@ -172,8 +179,10 @@ TEST_F(GroupeEcritures, LesGrandsJournauxSAnnulentCommeLesPetits)
                 ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
                 EXPECT_TRUE(annule);
                 EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+                EXPECT_EQ(lireTexteBrut(m_autre), avantAutre);
             }
         }
+        EXPECT_EQ(lireTexteBrut(m_autre).substr(0, 2), autre);
         std::string attendu = avant;
         if (attendu.size() < nouveau.size()) attendu.resize(nouveau.size());
         attendu.replace(0, nouveau.size(), nouveau);
@@ -197,11 +206,16 @@ TEST_F(GroupeEcritures, UnGroupeAbandonneNEcritRien)
 }
 
 // Stopped after each data write in turn, as a crash would stop it: the
-// journal stays, and rolling it back gives both files back byte for byte.
+// journal stays, and rolling it back gives both files back byte for byte;
+// stopped after the last write, every file already holds the group, which
+// is kept whole.
 TEST_F(GroupeEcritures, UnGroupeInterrompuSAnnuleAuRetour)
 {
     const std::string avant = lireTexteBrut(m_fichier);
     const std::string avantAutre = lireTexteBrut(m_autre);
+    const std::string apresAutre = std::string("0123") + std::string(2, '\0') + "zzzz";
+    int garde = 0;
+    int dernier = 0;
     for (int arret = 1;; ++arret) {
         SCOPED_TRACE(arret);
         DefinirPointInterruptionEcritures([arret](int e) {
@@ -222,17 +236,86 @@ TEST_F(GroupeEcritures, UnGroupeInterrompuSAnnuleAuRetour)
         }
         DefinirPointInterruptionEcritures({});
         if (!interrompu) break;
+        dernier = arret;
         ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
         bool annule = false;
         ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
-        EXPECT_TRUE(annule);
-        EXPECT_EQ(lireTexteBrut(m_fichier), avant);
-        EXPECT_EQ(lireTexteBrut(m_autre), avantAutre);
+        if (annule) {
+            EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+            EXPECT_EQ(lireTexteBrut(m_autre), avantAutre);
+        } else {
+            EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
+            EXPECT_EQ(fs::file_size(m_fichier), 400u);
+            garde = arret;
+            // Put back for the next round.
+            ecrireTexteBrut(m_fichier, avant);
+            ecrireTexteBrut(m_autre, avantAutre);
+            ctx().fichier(Fic_Ecritures).oublierImage();
+            ctx().fichier(Fic_LignesEcritures).oublierImage();
+        }
         EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
         ASSERT_LT(arret, 20);
     }
+    EXPECT_GT(dernier, 1);
+    EXPECT_EQ(garde, dernier);   // only the stop after the last write keeps the group
     EXPECT_EQ(fs::file_size(m_fichier), 400u);
-    EXPECT_EQ(lireTexteBrut(m_autre), std::string("0123") + std::string(2, '\0') + "zzzz");
+    EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
+}
+
+// A group ends without flushing its journal's spent mark. Should a power cut
+// lose the mark, the journal found live on the next load is checked against
+// the files: wholly written, they are kept; one written byte or the length
+// found otherwise (the data writes had not all reached the disk), the whole
+// group is rolled back.
+TEST_F(GroupeEcritures, UneMarqueDeFinPerdueGardeLeGroupeSeulementSIlEstEntier)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    const std::string avantAutre = lireTexteBrut(m_autre);
+    struct Cas {
+        const char* nom;
+        std::function<void(std::string& fichier, std::string& autre)> abimer;
+        bool garde;
+    };
+    const std::vector<Cas> cas = {
+        {"entier", [](std::string&, std::string&) {}, true},
+        {"octet écrit manquant", [](std::string& f, std::string&) { f[15] = 'B'; }, false},
+        {"longueur", [](std::string& f, std::string&) { f.resize(390); }, false},
+        {"autre fichier", [](std::string&, std::string& a) { a += "zz"; }, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        {
+            GardeEcritures garde(ctx());
+            ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(2, std::string(10, 'x')));
+            ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));
+            ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+            ASSERT_FALSE(garde.valider());
+        }
+        const std::string apres = lireTexteBrut(m_fichier);
+        const std::string apresAutre = lireTexteBrut(m_autre);
+        ASSERT_NE(apres, avant);
+        // The mark lost, and the data as the disk kept it.
+        std::string journal = lireTexteBrut(CheminJournalAnnulation(ctx()));
+        ASSERT_EQ(journal.substr(0, 8), "TVBANFIN");
+        journal.replace(0, 8, "TVBANNUL");
+        ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal);
+        std::string f = apres;
+        std::string a = apresAutre;
+        c.abimer(f, a);
+        ecrireTexteBrut(m_fichier, f);
+        ecrireTexteBrut(m_autre, a);
+
+        bool annule = true;
+        ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
+        EXPECT_EQ(annule, !c.garde);
+        EXPECT_EQ(lireTexteBrut(m_fichier), c.garde ? apres : avant);
+        EXPECT_EQ(lireTexteBrut(m_autre), c.garde ? apresAutre : avantAutre);
+        EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+        ecrireTexteBrut(m_fichier, avant);
+        ecrireTexteBrut(m_autre, avantAutre);
+        ctx().fichier(Fic_Ecritures).oublierImage();
+        ctx().fichier(Fic_LignesEcritures).oublierImage();
+    }
 }
 
 TEST_F(GroupeEcritures, UnJournalDechireEstAbandonneSansToucherAuxFichiers)

@@ -1241,23 +1241,7 @@ void GestionFactures::apresEnregistrementCommande(const FactureEnregistree& r, b
     const QString numero = QString::number(r.numero);
 
     // Deposit offer, while something is left to pay.
-    Enr_PieceVente entete;
-    std::vector<Enr_LignePieceVente> lignes;
-    (void)LirePieceVente(m_ctx, Fic_Commandes, Fic_LignesCommandes, r.numero, entete, lignes);
-    if (std::fabs(entete.TotalTTC - entete.Regle) >= 0.01 && fenetreDisponible(NomFenetre::GestionAcomptes)
-        && question(133, TexteMessageQ(m_ctx, 133, numero), false)) {
-        m_ctx.NumeroAOuvrir = r.numero;
-        m_ctx.CommandeFeuille = "<A>";
-        const int32_t saisie = m_ctx.SaisieEnCours;
-        m_ctx.SaisieEnCours = 0;
-        try {
-            ouvrirFenetre(NomFenetre::GestionAcomptes, DemandeFenetre{m_ctx, this});
-        } catch (...) {
-        }
-        m_ctx.SaisieEnCours = saisie;
-        if (!LirePieceVente(m_ctx, Fic_Commandes, Fic_LignesCommandes, r.numero, entete, lignes))
-            Regle->setText(q(TexteMontantDevise(m_ctx, entete.Regle, "#,###,##0.00")));
-    }
+    proposerReglement(r.numero, NomFenetre::GestionAcomptes, 133);
 
     // Copies, else a PDF, when the sales document printing is installed.
     if (ProcedureDe(QStringLiteral("ImprimerPieceVente"))) {
@@ -1289,6 +1273,29 @@ void GestionFactures::imprimerPiece(int16_t numero, bool pdfSeul)
                               {QStringLiteral("Sauvegarder"), false}});
 }
 
+void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre, int message)
+{
+    Enr_PieceVente entete;
+    std::vector<Enr_LignePieceVente> lignes;
+    const int fichierEntetes = FichierEntetes(m_genre);
+    const int fichierLignes = FichierLignes(m_genre);
+    (void)LirePieceVente(m_ctx, fichierEntetes, fichierLignes, numero, entete, lignes);
+    if (std::fabs(entete.TotalTTC - entete.Regle) < 0.01 || !fenetreDisponible(fenetre)
+        || !question(message, TexteMessageQ(m_ctx, message, QString::number(numero)), false))
+        return;
+    m_ctx.NumeroAOuvrir = numero;
+    m_ctx.CommandeFeuille = "<A>";
+    const int32_t saisie = m_ctx.SaisieEnCours;
+    m_ctx.SaisieEnCours = 0;
+    try {
+        ouvrirFenetre(fenetre, DemandeFenetre{m_ctx, this});
+    } catch (...) {
+    }
+    m_ctx.SaisieEnCours = saisie;
+    if (!LirePieceVente(m_ctx, fichierEntetes, fichierLignes, numero, entete, lignes))
+        Regle->setText(q(TexteMontantDevise(m_ctx, entete.Regle, "#,###,##0.00")));
+}
+
 void GestionFactures::apresEnregistrement(const FactureEnregistree& r)
 {
     if (r.indexATrier) m_indexARetrier = 1;
@@ -1301,23 +1308,8 @@ void GestionFactures::apresEnregistrement(const FactureEnregistree& r)
     ViderListesClients();
     const QString numero = QString::number(r.numero);
 
-    Enr_PieceVente entete;
-    std::vector<Enr_LignePieceVente> lignes;
-    (void)LirePieceVente(m_ctx, Fic_Factures, Fic_LignesFactures, r.numero, entete, lignes);
-    if (std::fabs(entete.TotalTTC - entete.Regle) >= 0.01 && fenetreDisponible(NomFenetre::GestionRecouvrements)
-        && question(136, TexteMessageQ(m_ctx, 136, numero), false)) {
-        m_ctx.NumeroAOuvrir = r.numero;
-        m_ctx.CommandeFeuille = "<A>";
-        const int32_t saisie = m_ctx.SaisieEnCours;
-        m_ctx.SaisieEnCours = 0;
-        try {
-            ouvrirFenetre(NomFenetre::GestionRecouvrements, DemandeFenetre{m_ctx, this});
-        } catch (...) {
-        }
-        m_ctx.SaisieEnCours = saisie;
-        if (!LirePieceVente(m_ctx, Fic_Factures, Fic_LignesFactures, r.numero, entete, lignes))
-            Regle->setText(q(TexteMontantDevise(m_ctx, entete.Regle, "#,###,##0.00")));
-    }
+    // Payment offer, while something is left to pay.
+    proposerReglement(r.numero, NomFenetre::GestionRecouvrements, 136);
 
     OffrirImpressionPiece(m_ctx, this, r.numero, true,
                           [this](int numero, const QString& texte, bool defaut) { return question(numero, texte, defaut); });

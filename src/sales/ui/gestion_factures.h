@@ -107,6 +107,10 @@ private:
     // document printing when it is installed; does nothing otherwise.
     void imprimerPiece(int16_t numero, bool pdfSeul);
     void apresEnregistrementCommande(const FactureEnregistree& r, bool nouvelle);
+    // After a save: while document `numero` is not wholly paid, asks
+    // question `message` and opens `fenetre` (payments of an invoice,
+    // deposits of an order), then shows the amount paid as it now stands.
+    void proposerReglement(int16_t numero, std::string_view fenetre, int message);
     QWidget* construireOngletClient();
     QWidget* construireOngletFacture();
     void construireEditeurs();
