@@ -141,7 +141,7 @@ BENCHMARK(BM_InvoiceFindEntry)->Unit(benchmark::kMicrosecond);
 // each iteration starts from the same files. The deposits were received on
 // the customers' deposit account 41910000, which the chart holds (in place of
 // its last generated account: the generated chart is full).
-static void BM_OrderTransfer50(benchmark::State& state)
+static void transfert50(benchmark::State& state, bool synchroniser)
 {
     DossierBench b;
     b.creer({41910000});
@@ -180,6 +180,7 @@ static void BM_OrderTransfer50(benchmark::State& state)
     verifier(ctx.fichier(Fic_Commandes).ecrire(r.numero, commande), "commande");
     FermerFichier(ctx, Fic_Commandes);
     b.memoriser();
+    DefinirSynchronisationJournal(synchroniser);
     ReinitialiserMemoireMaximale();
     for (auto _ : state) {
         state.PauseTiming();
@@ -191,6 +192,13 @@ static void BM_OrderTransfer50(benchmark::State& state)
         if (t.ecritureAcomptes == 0) throw std::runtime_error("pas d'écriture d'acomptes");
         benchmark::DoNotOptimize(t);
     }
+    DefinirSynchronisationJournal(true);
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
 }
+
+static void BM_OrderTransfer50(benchmark::State& state) { transfert50(state, true); }
 BENCHMARK(BM_OrderTransfer50)->Unit(benchmark::kMicrosecond);
+
+// The same without the flushes: the cost of the transfer itself.
+static void BM_OrderTransfer50NoFsync(benchmark::State& state) { transfert50(state, false); }
+BENCHMARK(BM_OrderTransfer50NoFsync)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include "ledger/exercice.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
+#include "storage/vue_fichier.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <filesystem>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,37 +49,6 @@ Resultat lireSiPresent(const std::filesystem::path& chemin, std::string& octets)
     return r;
 }
 
-// A read-only mapping of the first bytes of a file: the year's bytes seen
-// where the system keeps them (what the program's own mapping of the file and
-// its writes hold too), with no copy.
-class CarteLecture {
-public:
-    // Nothing when the file is shorter than `longueur` or cannot be mapped
-    // (the caller then copies, reading past the end as zeros).
-    static std::shared_ptr<const CarteLecture> projeter(const std::filesystem::path& chemin, std::size_t longueur)
-    {
-        if (longueur == 0) return nullptr;
-        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return nullptr;
-        struct stat etat {};
-        void* p = MAP_FAILED;
-        if (::fstat(fd, &etat) == 0 && std::size_t(etat.st_size) >= longueur)
-            p = ::mmap(nullptr, longueur, PROT_READ, MAP_SHARED, fd, 0);
-        ::close(fd);
-        if (p == MAP_FAILED) return nullptr;
-        return std::shared_ptr<const CarteLecture>(new CarteLecture(static_cast<const char*>(p), longueur));
-    }
-    ~CarteLecture() { ::munmap(const_cast<char*>(m_debut), m_longueur); }
-    CarteLecture(const CarteLecture&) = delete;
-    CarteLecture& operator=(const CarteLecture&) = delete;
-    std::string_view octets() const { return {m_debut, m_longueur}; }
-
-private:
-    CarteLecture(const char* debut, std::size_t longueur) : m_debut(debut), m_longueur(longueur) {}
-    const char* m_debut;
-    std::size_t m_longueur;
-};
-
 } // namespace
 
 int16_t LectureAnnee::entier16(std::string_view octets, std::size_t rang)
@@ -112,8 +81,8 @@ Resultat LectureAnnee::lire(const Contexte& ctx, Acces acces)
     // never while a group of writes holds changes the file does not have yet.
     const auto prendre = [&](int f, int64_t nombre, std::string& copie, std::string_view& vue) -> Resultat {
         if (acces == Acces::EnPlace && ctx.TransactionEnCours == nullptr)
-            if (std::shared_ptr<const CarteLecture> c = CarteLecture::projeter(ctx.fichier(f).chemin(),
-                                                                               std::size_t(nombre) * ctx.fichier(f).longueur())) {
+            if (auto c = std::make_shared<VueFichier>();
+                c->projeterDebut(ctx.fichier(f).chemin(), std::size_t(nombre) * ctx.fichier(f).longueur())) {
                 vue = c->octets();
                 m_gardes.push_back(std::move(c));
                 return std::nullopt;

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct Contexte;
+class VueFichier;
 
 class LectureAnnee {
 public:
@@ -75,7 +76,7 @@ private:
     // Set when the bytes are seen in place; `m_gardes` keeps those mappings.
     std::string_view m_vueEcritures;
     std::string_view m_vueLignes;
-    std::vector<std::shared_ptr<const void>> m_gardes;
+    std::vector<std::shared_ptr<const VueFichier>> m_gardes;
     std::vector<Entree> m_ordre;
 };
 

@@ -2,7 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/texte.h"
-#include "sales/vue_fichier.h"
+#include "storage/vue_fichier.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
 

@@ -9,7 +9,7 @@
 #include "storage/enr_piece_vente.h"
 #include "storage/enr_reglement.h"
 #include "storage/journal_annulation.h"
-#include "sales/vue_fichier.h"
+#include "storage/vue_fichier.h"
 #include "storage/registre.h"
 
 #include <algorithm>

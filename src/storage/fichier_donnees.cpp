@@ -107,8 +107,8 @@ bool ImageFichier::tronquer(int64_t longueur)
 }
 
 FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
-    : m_fd(autre.m_fd), m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)),
-      m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement), m_image(std::move(autre.m_image))
+    : m_fd(autre.m_fd), m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement),
+      m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)), m_image(std::move(autre.m_image))
 {
     autre.m_fd = -1;
     autre.m_transaction = nullptr;

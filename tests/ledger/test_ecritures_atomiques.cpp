@@ -137,7 +137,9 @@ protected:
                 // Whole, and the journal gone.
                 EXPECT_NE(octetsAnnee(*session), avant);
                 EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
-                if (garde) EXPECT_EQ(garde, arret - 1) << "posting kept before its last write";
+                if (garde) {
+                    EXPECT_EQ(garde, arret - 1) << "posting kept before its last write";
+                }
                 return arret - 1;
             }
             EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));

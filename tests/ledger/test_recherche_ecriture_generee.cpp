@@ -32,6 +32,8 @@ TEST_F(RechercheEcritureGeneree, PieceEtCodeDuDossierCommercial)
         EcritureTrouvee t;
         ASSERT_FALSE(ChercherEcritureGeneree(ctx(), c.piece, c.code, t));
         EXPECT_EQ(t.numero, c.attendu) << c.piece << " " << c.code;
-        if (t.numero) EXPECT_EQ(t.entete.Piece.substr(0, std::string(c.piece).size()), c.piece);
+        if (t.numero) {
+            EXPECT_EQ(t.entete.Piece.substr(0, std::string(c.piece).size()), c.piece);
+        }
     }
 }

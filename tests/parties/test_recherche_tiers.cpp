@@ -232,7 +232,9 @@ TEST(FiltreTiers, LeBalayageParBlocsGardeLesMemesFichesQueLaComparaisonDeChaqueF
             for (const LigneTiers& l : rapide) a.push_back(l.numero);
             for (const LigneTiers& l : lent) b.push_back(l.numero);
             EXPECT_EQ(a, b) << extrait << " sur " << n;
-            if (n == nombre && std::string_view(extrait).size() <= 3) EXPECT_FALSE(b.empty()) << extrait;
+            if (n == nombre && std::string_view(extrait).size() <= 3) {
+                EXPECT_FALSE(b.empty()) << extrait;
+            }
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "sales/vue_fichier.h"
+#include "storage/vue_fichier.h"
 
 #include "storage/contexte.h"
 #include "storage/registre.h"
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 VueFichier::~VueFichier()
@@ -44,4 +45,21 @@ Resultat VueFichier::projeter(Contexte& ctx, int numero)
     m_donnees = static_cast<const char*>(p);
     m_projete = octets;
     return std::nullopt;
+}
+
+bool VueFichier::projeterDebut(const std::filesystem::path& chemin, std::size_t octets)
+{
+    if (m_projete != 0 || octets == 0) return false;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat etat {};
+    void* p = MAP_FAILED;
+    // Never past the end of the file: reading there through a mapping kills the program.
+    if (::fstat(fd, &etat) == 0 && static_cast<std::size_t>(etat.st_size) >= octets)
+        p = ::mmap(nullptr, octets, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return false;
+    m_donnees = static_cast<const char*>(p);
+    m_projete = octets;
+    return true;
 }
