@@ -23,7 +23,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
@@ -123,9 +125,21 @@ ListeImmobilisations::~ListeImmobilisations() = default;
 void ListeImmobilisations::ajusterColonnes()
 {
     const double largeur = TwipsDePixels(ListeImmos->viewport()->width());
-    const int largeurs[] = {1200, 0, 900, 1200, 600, 1200, 1200, 1200, 1000};
+    int largeurs[] = {1200, 0, 900, 1200, 600, 1200, 1200, 1200, 1000};
+    // A column is never narrower than its title and a date ("15/03/2024"): the
+    // description takes what is left.
+    const QFontMetrics titres(ListeImmos->horizontalHeader()->font());
+    const QFontMetrics cellules(ListeImmos->font());
+    int fixes = 0;
+    for (int c = 1; c <= 9; ++c) {
+        if (c == 2) continue;
+        int utile = titres.horizontalAdvance(ListeImmos->TitreColonne(c));
+        if (c == 3) utile = std::max(utile, cellules.horizontalAdvance(QStringLiteral("00/00/0000")));
+        largeurs[c - 1] = std::max(largeurs[c - 1], int(TwipsDePixels(utile + 12)));
+        fixes += largeurs[c - 1];
+    }
     for (int c = 1; c <= 9; ++c)
-        ListeImmos->DefinirLargeurColonne(c, c == 2 ? std::max(1500, int(largeur - 8750)) : largeurs[c - 1]);
+        ListeImmos->DefinirLargeurColonne(c, c == 2 ? std::max(1500, int(largeur - fixes)) : largeurs[c - 1]);
 }
 
 void ListeImmobilisations::viderListe() { ListeImmos->Vider(); }
