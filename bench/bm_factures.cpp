@@ -44,6 +44,25 @@ void dossierCommercial(Contexte& ctx)
 // for a new customer, saved on the bench dossier; each iteration starts from
 // the same files. `synchroniser`: the undo journal and the data flushed to
 // disk, as in the program (on a slow disk the flushes are most of the time).
+// The 50 lines of the benchmark documents: articles ART1 to ART50 on two
+// sales accounts and two VAT rates, a discount on every fourth.
+void ajouterLignes50(SaisieFacture& s, const std::string (&ventes)[2])
+{
+    for (int k = 1; k <= 50; ++k) {
+        LigneFacture l;
+        l.cellule(kColCode) = "ART" + std::to_string(k);
+        l.cellule(kColDesignation) = "Article " + std::to_string(k);
+        l.cellule(kColQuantite) = TexteQuantite(1 + k % 3);
+        l.cellule(kColRemise) = TexteRemise(k % 4 == 0 ? 10 : 0);
+        l.cellule(kColPrix) = TextePrix(1.0 + k * 0.37);
+        l.cellule(kColPoids) = "0";
+        l.cellule(kColTVA) = k % 2 ? "5.5" : "20";
+        l.cellule(kColCompteG) = ventes[k % 2];
+        (void)RecalculerLigne(l);
+        s.lignes.push_back(l);
+    }
+}
+
 void facture50(benchmark::State& state, bool synchroniser)
 {
     DossierBench b;
@@ -73,19 +92,7 @@ void facture50(benchmark::State& state, bool synchroniser)
         NouvelleFacture(ctx, s, "15/06/05");
         s.codeClient = "BANC";
         s.nom = "CLIENT DU BANC";
-        for (int k = 1; k <= 50; ++k) {
-            LigneFacture l;
-            l.cellule(kColCode) = "ART" + std::to_string(k);
-            l.cellule(kColDesignation) = "Article " + std::to_string(k);
-            l.cellule(kColQuantite) = TexteQuantite(1 + k % 3);
-            l.cellule(kColRemise) = TexteRemise(k % 4 == 0 ? 10 : 0);
-            l.cellule(kColPrix) = TextePrix(1.0 + k * 0.37);
-            l.cellule(kColPoids) = "0";
-            l.cellule(kColTVA) = k % 2 ? "5.5" : "20";
-            l.cellule(kColCompteG) = ventes[k % 2];
-            (void)RecalculerLigne(l);
-            s.lignes.push_back(l);
-        }
+        ajouterLignes50(s, ventes);
         state.ResumeTiming();
         FactureEnregistree r;
         if (EnregistrerFacture(ctx, s, {}, r)) throw std::runtime_error("facture refusée");
@@ -156,19 +163,7 @@ static void transfert50(benchmark::State& state, bool synchroniser)
     NouvelleFacture(ctx, s, "15/06/05", GenrePiece::Commande);
     s.codeClient = "BANC";
     s.nom = "CLIENT DU BANC";
-    for (int k = 1; k <= 50; ++k) {
-        LigneFacture l;
-        l.cellule(kColCode) = "ART" + std::to_string(k);
-        l.cellule(kColDesignation) = "Article " + std::to_string(k);
-        l.cellule(kColQuantite) = TexteQuantite(1 + k % 3);
-        l.cellule(kColRemise) = TexteRemise(k % 4 == 0 ? 10 : 0);
-        l.cellule(kColPrix) = TextePrix(1.0 + k * 0.37);
-        l.cellule(kColPoids) = "0";
-        l.cellule(kColTVA) = k % 2 ? "5.5" : "20";
-        l.cellule(kColCompteG) = ventes[k % 2];
-        (void)RecalculerLigne(l);
-        s.lignes.push_back(l);
-    }
+    ajouterLignes50(s, ventes);
     QuestionsFacture oui{[](const std::string&) { return true; }, [](const std::string&) { return true; }};
     FactureEnregistree r;
     if (EnregistrerFacture(ctx, s, oui, r)) throw std::runtime_error("commande refusée");

@@ -84,6 +84,19 @@ void RemplirModesReglementAchats(Contexte& ctx, QComboBox* liste)
     liste->setCurrentIndex(0);
 }
 
+QComboBox* CreerListeCodesFournisseurs(QWidget* parent)
+{
+    auto* liste = new QComboBox(parent);
+    liste->setObjectName(QStringLiteral("CodeFournisseur"));
+    liste->setAccessibleName(QStringLiteral("Code du fournisseur"));
+    liste->setEditable(true);
+    liste->setInsertPolicy(QComboBox::NoInsert);
+    liste->lineEdit()->setMaxLength(8);
+    liste->lineEdit()->setValidator(new FiltreSaisie(MettreEnMajuscule, liste->lineEdit()));
+    liste->setMinimumWidth(120);
+    return liste;
+}
+
 void RemplirCodesFournisseurs(Contexte& ctx, QComboBox* liste)
 {
     CurseurAttente attente;

@@ -35,6 +35,8 @@ struct ChampCode {
 
 // The five payment-mode labels of the settings (item index = row), item 0 selected.
 void RemplirModesReglementAchats(Contexte& ctx, QComboBox* liste);
+// The supplier-code box: editable, 8 characters typed in capitals.
+[[nodiscard]] QComboBox* CreerListeCodesFournisseurs(QWidget* parent);
 // The known supplier codes in record order (hourglass while the file is read).
 void RemplirCodesFournisseurs(Contexte& ctx, QComboBox* liste);
 

@@ -77,14 +77,7 @@ void Frm_Achats::construire()
         SelectionnerAuFocus(z);
         return z;
     };
-    CodeFournisseur = new QComboBox(this);
-    CodeFournisseur->setObjectName(QStringLiteral("CodeFournisseur"));
-    CodeFournisseur->setAccessibleName(QStringLiteral("Code du fournisseur"));
-    CodeFournisseur->setEditable(true);
-    CodeFournisseur->setInsertPolicy(QComboBox::NoInsert);
-    CodeFournisseur->lineEdit()->setMaxLength(8);
-    CodeFournisseur->lineEdit()->setValidator(new FiltreSaisie(MettreEnMajuscule, CodeFournisseur->lineEdit()));
-    CodeFournisseur->setMinimumWidth(120);
+    CodeFournisseur = CreerListeCodesFournisseurs(this);
     Check_SupprimerFournisseur = new QCheckBox(QStringLiteral("Supprimer ce fournisseur"), this);
     Check_SupprimerFournisseur->setObjectName(QStringLiteral("Check_SupprimerFournisseur"));
     NomFournisseur = texte("NomFournisseur", QStringLiteral("Nom du fournisseur"), 40, true);

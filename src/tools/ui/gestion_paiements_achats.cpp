@@ -62,14 +62,7 @@ void GestionPaiementsAchats::construire()
         l->setBuddy(buddy);
         return l;
     };
-    CodeFournisseur = new QComboBox(this);
-    CodeFournisseur->setObjectName(QStringLiteral("CodeFournisseur"));
-    CodeFournisseur->setAccessibleName(QStringLiteral("Code du fournisseur"));
-    CodeFournisseur->setEditable(true);
-    CodeFournisseur->setInsertPolicy(QComboBox::NoInsert);
-    CodeFournisseur->lineEdit()->setMaxLength(8);
-    CodeFournisseur->lineEdit()->setValidator(new FiltreSaisie(MettreEnMajuscule, CodeFournisseur->lineEdit()));
-    CodeFournisseur->setMinimumWidth(120);
+    CodeFournisseur = CreerListeCodesFournisseurs(this);
     NomFournisseur = EtiquetteInfo(this, "NomFournisseur", QStringLiteral("Nom du fournisseur"));
     NomFournisseur->setMinimumWidth(280);
     DatePaiement = texte("DatePaiement", QStringLiteral("Date du paiement"), 10, false);
