@@ -53,6 +53,7 @@ void BM_GeneralLedgerPdf(benchmark::State& etat)
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath("grand_livre.pdf");
     int pages = 0;
+    qint64 octets = 0;
     double miseEnPage = 0, ecriture = 0, miseEnPageCpu = 0, ecritureCpu = 0;
     for (auto _ : etat) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -70,11 +71,13 @@ void BM_GeneralLedgerPdf(benchmark::State& etat)
         miseEnPage += std::chrono::duration<double, std::milli>(t1 - t0).count();
         ecriture += std::chrono::duration<double, std::milli>(t2 - t1).count();
         pages = fenetre.document()->NombrePages();
+        octets = QFileInfo(chemin).size();
         fenetre.CompteIni->setCurrentText("1");
         fenetre.CompteFin->setCurrentText("9");
     }
     etat.SetItemsProcessed(etat.iterations() * d.ctx().NombreLignesEcritures);
     etat.counters["pages"] = pages;
+    etat.counters["pdf_octets"] = static_cast<double>(octets);
     etat.counters["mise_en_page_ms"] = miseEnPage / double(std::max<int64_t>(1, etat.iterations()));
     etat.counters["pdf_ms"] = ecriture / double(std::max<int64_t>(1, etat.iterations()));
     etat.counters["mise_en_page_cpu_ms"] = miseEnPageCpu / double(std::max<int64_t>(1, etat.iterations()));

@@ -1,5 +1,7 @@
 #include "platform/document_impression.h"
 
+#include "platform/ecriture_pdf.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <malloc.h>
 
@@ -102,6 +105,29 @@ double disposer(QTextLayout& layout, double largeur, int interligne, bool retour
     return y;
 }
 
+// Lays a text out in its box (lines at the top, middle or bottom of the box,
+// each left, centred or right) and hands each line with its position over.
+template <class Dessiner>
+void disposerDansCadre(QTextLayout& layout, const QRectF& cadre, Qt::Alignment a, int interligne, bool retour,
+                       Dessiner&& dessiner)
+{
+    const double hauteur = disposer(layout, cadre.width(), interligne, retour);
+    double y = cadre.top();
+    if (a & Qt::AlignVCenter)
+        y += (cadre.height() - hauteur) / 2;
+    else if (a & Qt::AlignBottom)
+        y += cadre.height() - hauteur;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine ligne = layout.lineAt(i);
+        double x = cadre.left();
+        if (a & Qt::AlignHCenter)
+            x += (cadre.width() - ligne.naturalTextWidth()) / 2;
+        else if (a & Qt::AlignRight)
+            x += cadre.width() - ligne.naturalTextWidth();
+        dessiner(ligne, QPointF(x, y));
+    }
+}
+
 bool memesPolices(const PoliceDocument& a, const PoliceDocument& b)
 {
     return a.taille == b.taille && a.gras == b.gras && a.italique == b.italique && a.souligne == b.souligne
@@ -149,15 +175,10 @@ struct MesurePolice {
         QList<QGlyphRun> glyphes;
         double avance = 0;
         double hauteur = 0;
+        double montee = 0;
     };
-    // Reports repeat many of their texts (dates, codes, accounts, amounts):
-    // each is shaped once per font, however many cells show it.
-    [[nodiscard]] const Ligne& ligne(const QString& texte, const QPaintDevice* device) const
+    [[nodiscard]] static Ligne faconner(const QString& texte, const QFont& font, const QPaintDevice* device)
     {
-        if (const auto it = lignes.constFind(texte); it != lignes.constEnd())
-            return *it;
-        if (lignes.size() >= 50000)
-            lignes.clear();
         QTextLayout layout(texte, font, device);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -173,11 +194,142 @@ struct MesurePolice {
             const QTextLine ligne = layout.lineAt(0);
             r.avance = ligne.horizontalAdvance();
             r.hauteur = ligne.ascent() + ligne.descent();
+            r.montee = ligne.ascent();
             r.glyphes = layout.glyphRuns();
         }
-        return *lignes.insert(texte, std::move(r));
+        return r;
+    }
+    // Reports repeat many of their texts (dates, codes, accounts, amounts):
+    // each is shaped once per font, however many cells show it.
+    [[nodiscard]] const Ligne& ligne(const QString& texte, const QPaintDevice* device) const
+    {
+        if (const auto it = lignes.constFind(texte); it != lignes.constEnd())
+            return *it;
+        if (lignes.size() >= 50000)
+            lignes.clear();
+        return *lignes.insert(texte, faconner(texte, font, device));
     }
     mutable QHash<QString, Ligne> lignes;
+
+    // Placement of a plain text of one line without shaping it: each glyph
+    // follows the one before by its character's advance and the kerning of the
+    // pair, both read once from the shaper (one character, then the pairs met
+    // in a text). Fonts kern by pairs, so the glyphs land exactly where the
+    // shaper puts them; a pair the shaper does not keep as two glyphs of their
+    // own (a ligature, a soft hyphen) leaves the text to the shaper. A ledger
+    // of thousands of distinct labels, dates and amounts is then placed without
+    // laying out each of them.
+    struct Placement {
+        QRawFont police;
+        std::vector<quint32> glyphes;
+        std::vector<QPointF> positions;   // baseline origins from the line's top-left corner
+        double avance = 0;
+        double hauteur = 0;
+    };
+    // False when the text has a character or a pair this placement does not know.
+    [[nodiscard]] bool placer(const QString& texte, const QPaintDevice* device, Placement& sortie) const
+    {
+        static constexpr char16_t kCp1252[] = u"\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152"
+                                              u"\u017D\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A"
+                                              u"\u0153\u017E\u0178";
+        constexpr int kCaracteres = 256 + 27;
+        if (!rapide) {
+            rapide = std::make_unique<Rapide>();
+            rapide->caracteres.resize(kCaracteres);
+            rapide->paires.assign(static_cast<std::size_t>(kCaracteres) * kCaracteres, Paire{});
+        }
+        Rapide& r = *rapide;
+        const qsizetype n = texte.size();
+        if (n == 0)
+            return false;
+        r.indices.resize(static_cast<std::size_t>(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = texte[i].unicode();
+            int c = -1;
+            if (u < 256) {
+                c = u;
+            } else {
+                for (int j = 0; j < 27; ++j)
+                    if (kCp1252[j] == u) {
+                        c = 256 + j;
+                        break;
+                    }
+            }
+            if (c < 0)
+                return false;
+            Caractere& car = r.caracteres[static_cast<std::size_t>(c)];
+            if (car.etat == 0) {
+                const Ligne l = faconner(QString(QChar(u)), font, device);
+                car.etat = -1;
+                if (l.glyphes.size() == 1 && l.glyphes[0].glyphIndexes().size() == 1) {
+                    if (!r.pret) {
+                        r.police = l.glyphes[0].rawFont();
+                        r.montee = l.montee;
+                        r.hauteur = l.hauteur;
+                        r.pret = true;
+                    }
+                    if (l.glyphes[0].rawFont() == r.police && l.montee == r.montee && l.hauteur == r.hauteur) {
+                        car.glyphe = l.glyphes[0].glyphIndexes()[0];
+                        car.avance = l.avance;
+                        car.etat = 1;
+                    }
+                }
+            }
+            if (car.etat < 0)
+                return false;
+            r.indices[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(c);
+        }
+        sortie.police = r.police;
+        sortie.glyphes.resize(static_cast<std::size_t>(n));
+        sortie.positions.resize(static_cast<std::size_t>(n));
+        double x = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Caractere& car = r.caracteres[r.indices[static_cast<std::size_t>(i)]];
+            sortie.glyphes[static_cast<std::size_t>(i)] = car.glyphe;
+            sortie.positions[static_cast<std::size_t>(i)] = QPointF(x, r.montee);
+            x += car.avance;
+            if (i + 1 < n) {
+                const std::size_t c1 = r.indices[static_cast<std::size_t>(i)],
+                                  c2 = r.indices[static_cast<std::size_t>(i) + 1];
+                Paire& p = r.paires[c1 * kCaracteres + c2];
+                if (p.etat == 0) {
+                    const Ligne l = faconner(texte.mid(i, 2), font, device);
+                    p.etat = -1;
+                    if (l.glyphes.size() == 1 && l.glyphes[0].rawFont() == r.police
+                        && l.glyphes[0].glyphIndexes().size() == 2
+                        && l.glyphes[0].glyphIndexes()[0] == car.glyphe
+                        && l.glyphes[0].glyphIndexes()[1] == r.caracteres[c2].glyphe) {
+                        p.crenage = l.glyphes[0].positions()[1].x() - car.avance;
+                        p.etat = 1;
+                    }
+                }
+                if (p.etat < 0)
+                    return false;
+                x += p.crenage;
+            }
+        }
+        sortie.avance = x;
+        sortie.hauteur = r.hauteur;
+        return true;
+    }
+    struct Caractere {
+        quint32 glyphe = 0;
+        double avance = 0;
+        signed char etat = 0;   // 0 not read yet, 1 known, -1 left to the shaper
+    };
+    struct Paire {
+        float crenage = 0;
+        signed char etat = 0;
+    };
+    struct Rapide {
+        bool pret = false;
+        QRawFont police;
+        double montee = 0, hauteur = 0;
+        std::vector<Caractere> caracteres;
+        std::vector<Paire> paires;
+        std::vector<std::uint16_t> indices;
+    };
+    mutable std::unique_ptr<Rapide> rapide;
 };
 
 // The fonts already made, by device resolution (the layout's measuring image,
@@ -279,12 +431,10 @@ struct EtatPeintre {
 // Most cells of a report hold one short line of plain left-to-right text: its
 // shaped glyphs are placed in the box where the painter's own text drawing
 // would put them (line at the box's top, middle or bottom, then left, centred
-// or right), without laying the text out again. False (nothing drawn) for any
-// other text: several lines, tabs and control characters, right-to-left or
-// complex scripts, underlined or struck-out fonts, or a line that would not
-// fit in its box.
-bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte, Qt::Alignment a,
-                         const MesurePolice& police, const QColor& couleur, EtatPeintre& etat)
+// or right), without laying the text out again. That is for one line of
+// plain text that surely fits its box: not several lines, tabs and control
+// characters, right-to-left or complex scripts, underlined or struck-out fonts.
+bool texteSimple(const QString& texte, const MesurePolice& police, double largeur)
 {
     if (police.font.underline() || police.font.strikeOut() || police.font.overline())
         return false;
@@ -293,23 +443,51 @@ bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte,
         if (u < 32 || u >= 0x0590 || (u >= 0x7F && u < 0xA0))
             return false;
     }
-    if (texte.back() == QLatin1Char(' ') || !police.tientSurUneLigne(texte, cadre.width()))
-        return false;
-    const MesurePolice::Ligne& l = police.ligne(texte, p.device());
-    if (l.glyphes.isEmpty() || l.avance <= 0 || l.avance > cadre.width() || l.hauteur > cadre.height())
+    return texte.back() != QLatin1Char(' ') && police.tientSurUneLigne(texte, largeur);
+}
+
+// The top-left corner of a line of `avance` by `hauteur` in its box; false
+// when it does not fit.
+bool placerDansCadre(const QRectF& cadre, Qt::Alignment a, double avance, double hauteur, QPointF& origine)
+{
+    if (avance <= 0 || avance > cadre.width() || hauteur > cadre.height())
         return false;
     double x = cadre.left();
     if (a & Qt::AlignRight)
-        x += cadre.width() - l.avance;
+        x += cadre.width() - avance;
     else if (a & Qt::AlignHCenter)
-        x += (cadre.width() - l.avance) / 2;
+        x += (cadre.width() - avance) / 2;
     double y = cadre.top();
     if (a & Qt::AlignBottom)
-        y += cadre.height() - l.hauteur;
+        y += cadre.height() - hauteur;
     else if (a & Qt::AlignVCenter)
-        y += (cadre.height() - l.hauteur) / 2;
-    for (const QGlyphRun& g : l.glyphes)
-        etat.ajouter(g, QPointF(x, y), couleur);
+        y += (cadre.height() - hauteur) / 2;
+    origine = QPointF(x, y);
+    return true;
+}
+
+// The shaped line of a simple text and its corner in the box; null for any
+// other text, or a line that would not fit in its box.
+const MesurePolice::Ligne* ligneSimple(const QRectF& cadre, const QString& texte, Qt::Alignment a,
+                                       const MesurePolice& police, const QPaintDevice* device, QPointF& origine)
+{
+    if (!texteSimple(texte, police, cadre.width()))
+        return nullptr;
+    const MesurePolice::Ligne& l = police.ligne(texte, device);
+    if (l.glyphes.isEmpty() || !placerDansCadre(cadre, a, l.avance, l.hauteur, origine))
+        return nullptr;
+    return &l;
+}
+
+bool dessinerLigneSimple(QPainter& p, const QRectF& cadre, const QString& texte, Qt::Alignment a,
+                         const MesurePolice& police, const QColor& couleur, EtatPeintre& etat)
+{
+    QPointF origine;
+    const MesurePolice::Ligne* l = ligneSimple(cadre, texte, a, police, p.device(), origine);
+    if (!l)
+        return false;
+    for (const QGlyphRun& g : l->glyphes)
+        etat.ajouter(g, origine, couleur);
     return true;
 }
 
@@ -334,23 +512,45 @@ void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, EtatP
         p.drawText(cadre, static_cast<int>(a) | (e.retourALaLigne ? Qt::TextWordWrap : 0), texte);
         return;
     }
-    const QFont& f = p.font();
-    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), f, p.device());
-    const double hauteur = disposer(layout, cadre.width(), e.interligne, e.retourALaLigne);
-    double y = cadre.top();
-    if (a & Qt::AlignVCenter)
-        y += (cadre.height() - hauteur) / 2;
-    else if (a & Qt::AlignBottom)
-        y += cadre.height() - hauteur;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine ligne = layout.lineAt(i);
-        double x = cadre.left();
-        if (a & Qt::AlignHCenter)
-            x += (cadre.width() - ligne.naturalTextWidth()) / 2;
-        else if (a & Qt::AlignRight)
-            x += cadre.width() - ligne.naturalTextWidth();
-        ligne.draw(&p, QPointF(x, y));
+    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), p.font(), p.device());
+    disposerDansCadre(layout, cadre, a, e.interligne, e.retourALaLigne,
+                      [&](const QTextLine& ligne, QPointF position) { ligne.draw(&p, position); });
+}
+
+// The same text written by the PDF writer, from the layout's own measures.
+void ecrireTexte(EcrivainPdf& pdf, const QRectF& cadre, const ElementPage& e)
+{
+    if (e.texte.isEmpty())
+        return;
+    const QString texte = e.texte.contains(QLatin1Char('\r')) ? texteAffiche(e.texte) : e.texte;
+    const MesurePolice& police = mesure(e.police);
+    const Qt::Alignment a = flagsQt(e.alignement);
+    QPointF origine;
+    if (e.interligne == 100 && texteSimple(texte, police, cadre.width())) {
+        static MesurePolice::Placement place;
+        if (police.placer(texte, &deviceMesure(), place)) {
+            if (placerDansCadre(cadre, a, place.avance, place.hauteur, origine)) {
+                pdf.Glyphes(place.police, place.glyphes.data(), place.positions.data(),
+                            static_cast<qsizetype>(place.glyphes.size()), origine, e.couleurTexte, texte, false);
+                return;
+            }
+        } else if (const MesurePolice::Ligne* l = ligneSimple(cadre, texte, a, police, &deviceMesure(), origine)) {
+            for (const QGlyphRun& g : l->glyphes)
+                pdf.Glyphes(g.rawFont(), g.glyphIndexes().constData(), g.positions().constData(),
+                            g.glyphIndexes().size(), origine, e.couleurTexte, texte, false);
+            return;
+        }
     }
+    QTextLayout layout(QString(texte).replace(QLatin1Char('\n'), QChar::LineSeparator), police.font,
+                       &deviceMesure());
+    disposerDansCadre(layout, cadre, a, e.interligne, e.retourALaLigne,
+                      [&](const QTextLine& ligne, QPointF position) {
+                          const QString morceau = texte.mid(ligne.textStart(), ligne.textLength());
+                          for (const QGlyphRun& g : ligne.glyphRuns())
+                              pdf.Glyphes(g.rawFont(), g.glyphIndexes().constData(), g.positions().constData(),
+                                          std::min(g.glyphIndexes().size(), g.positions().size()), position,
+                                          e.couleurTexte, morceau, g.underline() || police.font.underline());
+                      });
 }
 
 void ecrireCouleur(QDataStream& s, const std::optional<QColor>& c)
@@ -1133,7 +1333,66 @@ void garderLaMemoireDesPages()
 }
 }   // namespace
 
+namespace {
+// One page for the PDF writer, in the layout's own units: what DessinerPage
+// draws, item by item.
+void ecrirePage(EcrivainPdf& pdf, const PageDocument& page)
+{
+    const double k = kDpiMesure / kCmParPouce;
+    const double traitMinimal = kDpiMesure / 600.0;   // the thinnest line a 600 dpi printer draws
+    pdf.CommencerPage((page.portrait ? 21.0 : 29.7) * k, (page.portrait ? 29.7 : 21.0) * k);
+    for (const ElementPage& e : page.elements) {
+        const QRectF cadre(e.gauche * k, e.haut * k, e.largeur * k, e.hauteur * k);
+        switch (e.genre) {
+        case ElementPage::Genre::Texte: {
+            if (e.remplissage && *e.remplissage != QColor(Qt::white))
+                pdf.Rectangle(cadre, *e.remplissage, std::nullopt, 0);
+            if (e.bordure)
+                pdf.Rectangle(cadre, std::nullopt, QColor(Qt::black), std::max(traitMinimal, 0.01 * k));
+            ecrireTexte(pdf, cadre.adjusted(e.marge * k, 0, -e.marge * k, 0), e);
+            break;
+        }
+        case ElementPage::Genre::Ligne:
+            pdf.Trait(QPointF(e.gauche * k, e.haut * k), QPointF((e.gauche + e.largeur) * k, (e.haut + e.hauteur) * k),
+                      std::max(traitMinimal, e.epaisseurTrait * k), e.couleurTrait);
+            break;
+        case ElementPage::Genre::Rectangle:
+            pdf.Rectangle(cadre, e.remplissage,
+                          e.epaisseurTrait > 0 ? std::optional<QColor>(e.couleurTrait) : std::nullopt,
+                          std::max(traitMinimal, e.epaisseurTrait * k));
+            break;
+        case ElementPage::Genre::Image:
+            pdf.Image(e.image, cadre);
+            break;
+        }
+    }
+}
+}   // namespace
+
 bool DocumentImpression::EcrirePdf(const QString& chemin, const QString& titre) const
+{
+    {
+        // Written beside the target and renamed over it only when complete, so a
+        // failed export never leaves a half file nor passes an old one for new.
+        QSaveFile fichier(chemin);
+        if (!fichier.open(QIODevice::WriteOnly))
+            return false;
+        EcrivainPdf pdf(fichier, kDpiMesure);
+        pdf.DefinirTitre(titre);
+        pdf.DefinirCreateur(QStringLiteral("TARVO GESTION"));
+        if (m_pages.empty())
+            ecrirePage(pdf, PageDocument{});
+        for (const PageDocument& page : m_pages)
+            ecrirePage(pdf, page);
+        if (pdf.Terminer() && fichier.error() == QFileDevice::NoError)
+            return fichier.commit();
+        fichier.cancelWriting();
+    }
+    // A font without TrueType outlines: Qt's own writer embeds it.
+    return ecrirePdfQt(chemin, titre);
+}
+
+bool DocumentImpression::ecrirePdfQt(const QString& chemin, const QString& titre) const
 {
     garderLaMemoireDesPages();
     // Written beside the target and renamed over it only when complete, so a

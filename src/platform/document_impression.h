@@ -184,6 +184,7 @@ signals:
 
 private:
     struct Tableau;
+    [[nodiscard]] bool ecrirePdfQt(const QString& chemin, const QString& titre) const;
     PageDocument& pageCourante();
     void commencerPage();
     void allerALaColonneSuivante();

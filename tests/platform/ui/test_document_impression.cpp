@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QListWidget>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -446,4 +450,103 @@ TEST_F(DocumentPdf, LOrdreDesTextesEtDesFondsEstGarde)
         EXPECT_EQ(partDeCouleur(image, dpi, {11, 11, 8, 1.5}, QColor(255, 0, 0)), 0.0);
         EXPECT_GT(partDeCouleur(image, dpi, {2, 14, 8, 1.5}, QColor(255, 0, 0)), 0.05);
     }
+}
+
+// The document's PDF writer places every word where Qt's painter puts it on a
+// PDF page, and a reader gets the same words back: kerned pairs, accented and
+// code-page-1252 characters, ligatures of a font that has them, underlined,
+// wrapped, right-aligned and centred texts, several fonts on one page.
+TEST_F(DocumentPdf, LesMotsSontPlacesCommeLesPlaceLePeintre)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    struct Cas {
+        const char* police;
+        double taille;
+        bool gras, italique, souligne;
+        Alignement alignement;
+        QString texte;
+        double gauche, haut, largeur, hauteur;
+    };
+    const std::vector<Cas> cas = {
+        {"Arial", 10, false, false, false, Alignement::DroiteHaut, "AVATAR Tuvalu 1 111,11", 2, 2, 12, 1},
+        {"Arial", 9, false, false, false, Alignement::GaucheHaut, QString::fromUtf8("Écriture «ABC» œuvre 100 € – Où ?"), 2, 3, 17, 1},
+        {"Times New Roman", 12, true, true, false, Alignement::CentreMilieu, QString::fromUtf8("Total général Wyoming"), 2, 4, 17, 1},
+        {"DejaVu Sans", 10, false, false, false, Alignement::GaucheHaut, "office affiche flamme", 2, 5.5, 17, 1},
+        {"Arial", 10, false, false, true, Alignement::GaucheHaut, QString::fromUtf8("Souligné ici"), 2, 7, 17, 1},
+        {"Courier New", 10, false, false, false, Alignement::DroiteBas, "0401 41100000", 2, 8, 17, 1},
+        {"Arial", 10, false, false, false, Alignement::GaucheHaut,
+         "Un texte assez long pour passer sur plusieurs lignes dans une case plutôt étroite de la page", 2, 10, 6, 3},
+        {"Arial", 10, false, false, false, Alignement::DroiteHaut, "trop large pour sa petite case", 2, 14, 2, 1},
+    };
+    for (const Cas& c : cas) {
+        doc.DefinirPolice(PoliceDocument{c.police, c.taille, c.gras, c.italique, c.souligne});
+        doc.DefinirAlignement(c.alignement);
+        doc.TexteDansCadre(c.texte, c.gauche, c.haut, c.largeur, c.hauteur);
+    }
+    // A second page with a picture that has transparent parts.
+    doc.NouvellePage();
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            image.setPixelColor(x, y, QColor(0, 0, 255));
+    doc.Image(image, 2, 2, 4, 2);
+    doc.DefinirPolice(PoliceDocument{"Arial", 10, false, false, false});
+    doc.TexteDansCadre("Seconde page", 2, 5, 10, 1);
+    doc.TerminerDocument();
+    ASSERT_TRUE(EcrirePDF(doc, pdf("ecrivain.pdf"), "Ecrivain"));
+
+    QFile fichier(pdf("peintre.pdf"));
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    {
+        // At the resolution the document was laid out at, so that both shape alike.
+        QPdfWriter peintre(&fichier);
+        peintre.setResolution(1200);
+        peintre.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter p(&peintre);
+        for (int i = 0; i < doc.NombrePages(); ++i) {
+            if (i > 0)
+                peintre.newPage();
+            doc.DessinerPage(p, i);
+        }
+    }
+    fichier.close();
+
+    const auto nos = lirePdf(pdf("ecrivain.pdf"));
+    const auto siens = lirePdf(pdf("peintre.pdf"));
+    ASSERT_EQ(nos.size(), 2u);
+    ASSERT_EQ(siens.size(), 2u);
+    for (std::size_t page = 0; page < 2; ++page) {
+        ASSERT_EQ(nos[page].mots.size(), siens[page].mots.size()) << "page " << page;
+        for (std::size_t i = 0; i < nos[page].mots.size(); ++i) {
+            const MotPdf& a = nos[page].mots[i];
+            const MotPdf& b = siens[page].mots[i];
+            SCOPED_TRACE(b.texte.toStdString());
+            // Qt's writer reads a ligature back as its own character ("ﬃ"), this one as its letters.
+            EXPECT_EQ(a.texte, b.texte.normalized(QString::NormalizationForm_KC));
+            EXPECT_NEAR(a.gauche, b.gauche, 0.02);
+            EXPECT_NEAR(a.droite, b.droite, 0.02);
+            EXPECT_NEAR((a.haut + a.bas) / 2, (b.haut + b.bas) / 2, 0.08);
+        }
+    }
+    EXPECT_TRUE(nos[0].trouver("office") && nos[0].trouver("flamme")) << "ligatures read back as their letters";
+    EXPECT_TRUE(nos[0].trouver(QString::fromUtf8("€")));
+
+    // The picture's opaque half is blue, its transparent half white; the
+    // underline runs under the space between the two underlined words too.
+    const QString png = chemin(m_home / "ecrivain");
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "150", "-png", pdf("ecrivain.pdf"), png}), 0);
+    const QImage page1(png + "-1.png"), page2(png + "-2.png");
+    ASSERT_FALSE(page1.isNull());
+    ASSERT_FALSE(page2.isNull());
+    const double dpi = 150;
+    EXPECT_GT(partDeCouleur(page2, dpi, {2.2, 2.2, 1.6, 1.6}, QColor(0, 0, 255)), 0.9);
+    EXPECT_GT(partDeCouleur(page2, dpi, {4.2, 2.2, 1.6, 1.6}, Qt::white), 0.9);
+    const MotPdf* souligne = nos[0].trouver(QString::fromUtf8("Souligné"));
+    const MotPdf* ici = nos[0].trouver("ici");
+    ASSERT_TRUE(souligne && ici);
+    const QRectF espace(souligne->droite + 0.02, souligne->haut, ici->gauche - souligne->droite - 0.04,
+                        souligne->bas - souligne->haut);
+    EXPECT_LT(partDeCouleur(page1, dpi, espace, Qt::white), 0.97);
 }
