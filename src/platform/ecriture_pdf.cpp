@@ -343,7 +343,9 @@ struct EcrivainPdf::Etat {
     std::vector<std::unique_ptr<PoliceEcrite>> polices;
     std::vector<std::pair<qint64, int>> images;   // picture key, object
     std::vector<int> pagesEcrites;                // page objects
+    // The pages waiting to be deflated; their buffers serve again for the next ones.
     std::vector<PageEnCours> lot;
+    std::size_t pagesEnAttente = 0;
     bool pageOuverte = false;
 
     // What the page's content stream has set, so that it is only set again when it changes.
@@ -503,27 +505,27 @@ struct EcrivainPdf::Etat {
 
     void viderLot()
     {
-        if (lot.empty())
+        const std::size_t n = pagesEnAttente;
+        if (n == 0)
             return;
-
-        std::vector<QByteArray> comprimes(lot.size());
+        std::vector<QByteArray> comprimes(n);
         const unsigned fils = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
         auto travail = [&](unsigned t) {
-            for (std::size_t i = t; i < lot.size(); i += fils)
+            for (std::size_t i = t; i < n; i += fils)
                 comprimes[i] = qCompress(reinterpret_cast<const uchar*>(lot[i].contenu.data()),
                                          static_cast<qsizetype>(lot[i].contenu.size()), kNiveauCompression);
         };
-        if (fils == 1 || lot.size() == 1) {
+        if (fils == 1 || n == 1) {
             travail(0);
         } else {
             std::vector<std::thread> ouvriers;
-            for (unsigned t = 1; t < std::min<std::size_t>(fils, lot.size()); ++t)
+            for (unsigned t = 1; t < std::min<std::size_t>(fils, n); ++t)
                 ouvriers.emplace_back(travail, t);
             travail(0);
             for (std::thread& o : ouvriers)
                 o.join();
         }
-        for (std::size_t i = 0; i < lot.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const int contenu = nouvelObjet();
             const QByteArray& z = comprimes[i];
             flux(contenu, "<< /Filter /FlateDecode", z.constData() + 4, std::max<qsizetype>(0, z.size() - 4));
@@ -538,8 +540,7 @@ struct EcrivainPdf::Etat {
             objet(objetPage, p);
             pagesEcrites.push_back(objetPage);
         }
-        lot.clear();
-
+        pagesEnAttente = 0;
     }
 
     void ecrirePolice(PoliceEcrite& f)
@@ -664,14 +665,14 @@ void EcrivainPdf::DefinirCreateur(const QString& createur) { d->createur = creat
 
 void EcrivainPdf::CommencerPage(double largeur, double hauteur)
 {
-    if (d->lot.size() >= kPagesParLot)
+    if (d->pagesEnAttente >= kPagesParLot)
         d->viderLot();
-    d->lot.emplace_back();
-    d->page = &d->lot.back();
+    if (d->lot.size() <= d->pagesEnAttente)
+        d->lot.emplace_back();
+    d->page = &d->lot[d->pagesEnAttente++];
     d->page->largeur = largeur * d->echelle;
     d->page->hauteur = hauteur * d->echelle;
-    d->page->contenu.reserve(64 * 1024);
-    d->page->contenu = "2 J 2 j\n";
+    d->page->contenu.assign("2 J 2 j\n");
     d->enTexte = false;
     d->policeCourante = -1;
     d->tailleCourante = -1;
