@@ -311,14 +311,16 @@ struct PoliceEcrite {
 
     [[nodiscard]] QString nomPostScript() const
     {
-        QString nom;
-        for (const QChar c : famille)
-            if (c.unicode() > 32 && c.unicode() < 127 && !QStringLiteral("()<>[]{}/%#").contains(c))
-                nom += c;
-        QString s;
-        for (const QChar c : style)
-            if (c.unicode() > 32 && c.unicode() < 127 && !QStringLiteral("()<>[]{}/%#").contains(c))
-                s += c;
+        // Printable ASCII without blanks nor the characters that end a PDF name.
+        auto propre = [](const QString& t) {
+            QString r;
+            for (const QChar c : t)
+                if (c.unicode() > 32 && c.unicode() < 127 && !QStringLiteral("()<>[]{}/%#").contains(c))
+                    r += c;
+            return r;
+        };
+        QString nom = propre(famille);
+        const QString s = propre(style);
         if (!s.isEmpty() && s != QLatin1String("Regular"))
             nom += QLatin1Char('-') + s;
         return nom.isEmpty() ? QStringLiteral("Police") : nom;
