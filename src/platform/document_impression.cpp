@@ -1152,7 +1152,8 @@ void DocumentImpression::TerminerTableau()
                 e.largeur = l;
                 e.hauteur = cote;
                 elements.push_back(std::move(e));
-            } else {
+            } else if (!r.texte.isEmpty() || (r.fond && *r.fond != QColor(Qt::white)) || t->bordure == 2) {
+                // An empty cell without fill nor frame draws nothing: no item for it.
                 ElementPage e;
                 e.texte = std::move(r.texte);
                 e.police = r.police;
