@@ -17,22 +17,28 @@ Resultat LirePieceVente(Contexte& ctx, int fichierEntetes, int fichierLignes, in
                         Enr_PieceVente& entete, std::vector<Enr_LignePieceVente>& lignes)
 {
     lignes.clear();
-    if (Resultat r = OuvrirFichier(ctx, fichierEntetes)) return r;
+    // A file the caller holds open is read as it stands and left open.
+    const auto ouvrir = [&](int fichier, bool& ouvert) -> Resultat {
+        ouvert = ctx.fichier(fichier).estOuvert();
+        return ouvert ? std::nullopt : OuvrirFichier(ctx, fichier);
+    };
+    bool ouvert = false;
+    if (Resultat r = ouvrir(fichierEntetes, ouvert)) return r;
     FichierDonnees& fe = ctx.fichier(fichierEntetes);
     const int64_t nombre = fe.nombre();
     Resultat r = numero < 1 || numero > nombre
                      ? Resultat(Erreur{kMsgErreurFichier, {fe.chemin().filename().string(), "n° " + std::to_string(numero)}, {}})
                      : fe.lire(numero, entete);
-    FermerFichier(ctx, fichierEntetes);
+    if (!ouvert) FermerFichier(ctx, fichierEntetes);
     if (r) return r;
     if (entete.DerniereLigne < entete.PremiereLigne) return std::nullopt;
-    if (Resultat o = OuvrirFichier(ctx, fichierLignes)) return o;
+    if (Resultat o = ouvrir(fichierLignes, ouvert)) return o;
     FichierDonnees& fl = ctx.fichier(fichierLignes);
     const int64_t n = int64_t(entete.DerniereLigne) - entete.PremiereLigne + 1;
     std::string octets;
     r = entete.PremiereLigne < 1 ? Resultat(Erreur{kMsgErreurFichier, {fl.chemin().filename().string(), "plage"}, {}})
                                  : fl.lireBloc(entete.PremiereLigne, n, octets);
-    FermerFichier(ctx, fichierLignes);
+    if (!ouvert) FermerFichier(ctx, fichierLignes);
     if (r) return r;
     const std::size_t t = Disposition<Enr_LignePieceVente>::taille;
     lignes.reserve(std::size_t(n));

@@ -24,6 +24,7 @@ struct PlageLignes {
 
 // Header `numero` of headers file `fichierEntetes` (34 invoices, 40 orders)
 // and the lines of its range in `fichierLignes` (35, 41), both opened and
-// closed around the reads. A number outside the file is refused.
+// closed around the reads (a file the caller holds open stays open). A
+// number outside the file is refused.
 [[nodiscard]] Resultat LirePieceVente(Contexte& ctx, int fichierEntetes, int fichierLignes, int16_t numero,
                                       Enr_PieceVente& entete, std::vector<Enr_LignePieceVente>& lignes);

@@ -42,13 +42,33 @@ Resultat lireEntete(Contexte& ctx, int fichier, int16_t numero, Enr_PieceVente& 
     return r;
 }
 
-// The counts of the sales files are refreshed from the files.
-void rafraichirComptes(Contexte& ctx, std::initializer_list<int> fichiers)
-{
-    for (const int f : fichiers) {
-        if (!OuvrirFichier(ctx, f)) FermerFichier(ctx, f);
+// The sales files of a transfer, held open from its first read to its end:
+// each access would otherwise open, measure and close its file again. The
+// files open before are left open; their counts are refreshed.
+class FichiersTenus {
+public:
+    explicit FichiersTenus(Contexte& ctx) : m_ctx(ctx) {}
+    ~FichiersTenus()
+    {
+        for (const int f : m_ouverts) FermerFichier(m_ctx, f);
     }
-}
+    FichiersTenus(const FichiersTenus&) = delete;
+    FichiersTenus& operator=(const FichiersTenus&) = delete;
+
+    [[nodiscard]] Resultat ouvrir(std::initializer_list<int> fichiers)
+    {
+        for (const int f : fichiers) {
+            const bool ouvert = m_ctx.fichier(f).estOuvert();
+            if (Resultat r = OuvrirFichier(m_ctx, f)) return r;
+            if (!ouvert) m_ouverts.push_back(f);
+        }
+        return std::nullopt;
+    }
+
+private:
+    Contexte& m_ctx;
+    std::vector<int> m_ouverts;
+};
 
 Enr_LigneEcriture ligneAcompte(int16_t compte, double montant, const Enr_PieceVente& c, const std::string& libelle)
 {
@@ -131,11 +151,14 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
 {
     res = CommandeTransferee{};
     // ---- everything read and checked before the first write ----
+    FichiersTenus tenus(ctx);
+    if (Resultat r = tenus.ouvrir({Fic_Commandes, Fic_LignesCommandes, Fic_Factures, Fic_LignesFactures, Fic_Articles,
+                                   Fic_CodesArticles, Fic_Clients}))
+        return r;
     Enr_PieceVente commande;
     std::vector<Enr_LignePieceVente> lignesCommande;
     if (Resultat r = LirePieceVente(ctx, Fic_Commandes, Fic_LignesCommandes, numero, commande, lignesCommande)) return r;
     if (Resultat r = VerifierCommandeOuverte(numero, commande)) return r;
-    rafraichirComptes(ctx, {Fic_Factures, Fic_LignesFactures, Fic_Articles, Fic_Clients});
     if (ctx.NombreFactures >= kLimite16)
         return Erreur{kMsgFichierPlein, {CheminFichier(ctx, Fic_Factures).filename().string(), "32767"}, {}};
     const int16_t attente = IndexCompteG(ctx, CompteStandard(ctx, kRoleAttente));
@@ -144,7 +167,7 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
         return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_Clients).filename().string(),
                                           "n° " + std::to_string(commande.Client)}, {}};
     Enr_Client client;
-    if (Resultat r = LireClient(ctx, commande.Client, client)) return r;
+    if (Resultat r = ctx.fichier(Fic_Clients).lire(commande.Client, client)) return r;
 
     const int16_t n = int16_t(ctx.NombreFactures + 1);
     Enr_PieceVente facture = commande;
@@ -171,19 +194,21 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
     lignes.insert(lignes.end(), lignesCommande.begin(), lignesCommande.end());
 
     // The articles with their stock lowered by the quantities ordered.
+    // The records from the first article to the last are read at once.
     std::map<int16_t, Enr_Article> articles;
-    if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
-    for (const Enr_LignePieceVente& l : lignesCommande) {
-        if (l.Article < 1 || l.Article > ctx.NombreArticles) continue;
-        auto [it, nouveau] = articles.try_emplace(l.Article);
-        if (nouveau)
-            if (Resultat r = ctx.fichier(Fic_Articles).lire(l.Article, it->second)) {
-                FermerFichier(ctx, Fic_Articles);
-                return r;
-            }
-        it->second.Stock -= l.Quantite;
+    for (const Enr_LignePieceVente& l : lignesCommande)
+        if (l.Article >= 1 && l.Article <= ctx.NombreArticles) articles.try_emplace(l.Article);
+    if (!articles.empty()) {
+        const int16_t premier = articles.begin()->first;
+        std::string octets;
+        if (Resultat r = ctx.fichier(Fic_Articles).lireBloc(premier, articles.rbegin()->first - premier + 1, octets))
+            return r;
+        const std::size_t t = Disposition<Enr_Article>::taille;
+        for (auto& [numeroArticle, a] : articles)
+            a = lire<Enr_Article>(std::string_view(octets).substr(std::size_t(numeroArticle - premier) * t, t));
     }
-    FermerFichier(ctx, Fic_Articles);
+    for (const Enr_LignePieceVente& l : lignesCommande)
+        if (auto it = articles.find(l.Article); it != articles.end()) it->second.Stock -= l.Quantite;
     for (auto& [numeroArticle, a] : articles) a.Stock = ArrondirCentimes(a.Stock);
 
     // The invoice's entry, rounded as an invoice's; a VAT code without its
@@ -229,8 +254,7 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
             t.lignes.push_back(ligneAcompte(commande.CompteG, -regle, commande, t.entete.Libelle));
             ecritures.push_back(std::move(t));
         }
-        if (!r) r = OuvrirFichier(ctx, Fic_LignesFactures);
-        if (!r) {
+        {
             const PlageLignes plage = AllouerLignesPiece(1, 0, int32_t(lignes.size()), ctx.NombreLignesFactures);
             facture.PremiereLigne = plage.premiere;
             facture.DerniereLigne = plage.derniere;
@@ -238,27 +262,15 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
                 ++facture.DerniereLigne;
                 if ((r = ctx.fichier(Fic_LignesFactures).ecrire(facture.DerniereLigne, l))) break;
             }
-            FermerFichier(ctx, Fic_LignesFactures);
         }
-        if (!r && !articles.empty()) {
-            // Files 32 and 36 held open for the run of articles.
-            r = OuvrirFichier(ctx, Fic_Articles);
-            if (!r) r = OuvrirFichier(ctx, Fic_CodesArticles);
-            for (auto it = articles.begin(); !r && it != articles.end(); ++it) {
-                int16_t numero = it->first;
-                r = EcrireArticle(ctx, numero, it->second);
-            }
-            FermerFichier(ctx, Fic_CodesArticles);
-            FermerFichier(ctx, Fic_Articles);
+        for (auto it = articles.begin(); !r && it != articles.end(); ++it) {
+            int16_t numero = it->first;
+            r = EcrireArticle(ctx, numero, it->second);
         }
-        if (!r) r = ecrireEntete(ctx, Fic_Factures, n, facture);
+        if (!r) r = ctx.fichier(Fic_Factures).ecrire(n, facture);
         if (!r) {
             client.Solde = ArrondirCentimes(client.Solde + commande.TotalTTC);
-            r = OuvrirFichier(ctx, Fic_Clients);
-            if (!r) {
-                r = ctx.fichier(Fic_Clients).ecrire(commande.Client, client);
-                FermerFichier(ctx, Fic_Clients);
-            }
+            r = ctx.fichier(Fic_Clients).ecrire(commande.Client, client);
         }
         if (!r) {
             res.ecriture = ctx.NombreEcritures + 1;
@@ -269,7 +281,7 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
             commande.PremiereLigne = 1;
             commande.DerniereLigne = 0;
             commande.Echeance = "F" + std::to_string(n);
-            r = ecrireEntete(ctx, Fic_Commandes, numero, commande);
+            r = ctx.fichier(Fic_Commandes).ecrire(numero, commande);
         }
         if (!r) r = garde.valider();
     }
@@ -279,7 +291,9 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
         res = CommandeTransferee{};
         return r;
     }
-    rafraichirComptes(ctx, {Fic_Factures, Fic_LignesFactures, Fic_Articles, Fic_Clients, Fic_Commandes});
+    // The counts follow the writes: one invoice more and its lines (the
+    // articles, customers and orders were rewritten in place).
+    ctx.NombreFactures = n;
     res.facture = n;
     res.attente = ecriture.attente;
     return std::nullopt;

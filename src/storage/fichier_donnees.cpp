@@ -32,7 +32,57 @@ bool ecrireTout(int fd, int64_t debut, const char* octets, std::size_t n)
     return true;
 }
 
+// Uses of a page made by system calls before it is reached through the
+// mapping: more than one save makes of a page (a read, its old bytes taken
+// for the undo journal, the write).
+constexpr uint8_t kUsagesAvantCarte = 6;
+
+std::size_t taillePage()
+{
+    static const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+bool lireTout(int fd, int64_t debut, char* sortie, std::size_t n)
+{
+    std::size_t lus = 0;
+    while (lus < n) {
+        const ssize_t r = ::pread(fd, sortie + lus, n - lus, off_t(debut) + off_t(lus));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        lus += std::size_t(r);
+    }
+    return true;
+}
+
 } // namespace
+
+void UsagePages::oublier(std::size_t octets) { m_usages.assign((octets + taillePage() - 1) / taillePage(), 0); }
+
+bool UsagePages::parCarte(int64_t debut, std::size_t n)
+{
+    if (n == 0) return true;
+    const std::size_t premiere = std::size_t(debut) / taillePage();
+    const std::size_t derniere = std::min((std::size_t(debut) + n - 1) / taillePage() + 1, m_usages.size());
+    bool toutes = premiere < derniere;
+    for (std::size_t p = premiere; p < derniere; ++p)
+        if (m_usages[p] < kUsagesAvantCarte) {
+            ++m_usages[p];
+            toutes = false;
+        }
+    return toutes;
+}
+
+bool UsagePages::chaudes(int64_t debut, std::size_t n) const
+{
+    if (n == 0) return true;
+    const std::size_t premiere = std::size_t(debut) / taillePage();
+    const std::size_t derniere = std::min((std::size_t(debut) + n - 1) / taillePage() + 1, m_usages.size());
+    if (premiere >= derniere) return false;
+    for (std::size_t p = premiere; p < derniere; ++p)
+        if (m_usages[p] < kUsagesAvantCarte) return false;
+    return true;
+}
 
 ImageFichier::~ImageFichier()
 {
@@ -65,6 +115,7 @@ bool ImageFichier::reserver(int64_t taille)
         return false;
     }
     m_carte = static_cast<char*>(p);
+    m_usages.oublier(m_reserve);
     return true;
 }
 
@@ -72,7 +123,9 @@ void ImageFichier::copier(int64_t debut, char* sortie, std::size_t n) const
 {
     std::size_t dedans = 0;
     if (debut < m_taille) dedans = std::min<std::size_t>(n, std::size_t(m_taille - debut));
-    if (dedans) std::memcpy(sortie, m_carte + debut, dedans);
+    // A page seldom used is read (a failed read takes the mapping's bytes).
+    if (dedans && (m_usages.parCarte(debut, dedans) || !lireTout(m_fd, debut, sortie, dedans)))
+        std::memcpy(sortie, m_carte + debut, dedans);
     std::memset(sortie + dedans, 0, n - dedans);
 }
 
@@ -89,7 +142,8 @@ bool ImageFichier::ecrire(int64_t debut, std::string_view octets)
     }
     if (debut < m_taille) {
         const std::size_t dedans = std::min<std::size_t>(octets.size(), std::size_t(m_taille - debut));
-        std::memcpy(m_carte + debut, octets.data(), dedans);
+        if (m_usages.parCarte(debut, dedans)) std::memcpy(m_carte + debut, octets.data(), dedans);
+        else if (!ecrireTout(m_fd, debut, octets.data(), dedans)) return false;
     }
     if (fin <= m_taille) return true;
     const int64_t depuis = std::max(debut, m_taille);

@@ -13,14 +13,37 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class RecouvrementFichier;
 class TransactionFichiers;
 
+// Which pages of a mapped file are reached through the mapping. The first
+// touch of a mapped page costs a page fault (and the first store another, to
+// make it writable), far more than a system call: a page is read and written
+// by system calls (same page cache, so both ways see the same bytes) until
+// it has been used a few times, then through the mapping, where a page used
+// again costs nothing. A save after the file was mapped thus makes no fault,
+// and a long run of saves over the same pages makes one a page.
+class UsagePages {
+public:
+    // Forgets every page (a new mapping of `octets` bytes).
+    void oublier(std::size_t octets);
+    // Counts one use of the pages of [debut, debut + n); true when each was
+    // already used often enough to go through the mapping.
+    [[nodiscard]] bool parCarte(int64_t debut, std::size_t n);
+    // The same without counting a use.
+    [[nodiscard]] bool chaudes(int64_t debut, std::size_t n) const;
+
+private:
+    std::vector<uint8_t> m_usages;
+};
+
 // A whole file mapped in memory (shared: what is stored there is the file's
 // content, as a write would leave it), for a file read and written often in
 // small pieces: reads cost no system call, nor do rewrites inside the file
-// while writes are not flushed to disk (see SynchronisationJournal). Only
+// while writes are not flushed to disk (see SynchronisationJournal), once
+// their pages were used a few times (UsagePages). Only
 // bytes before the file's known length are touched; the length follows the
 // writes and cuts made through this object. `valide` false: the file may
 // have changed under it (an interrupted group, a roll-back); it is dropped.
@@ -44,6 +67,8 @@ public:
     // The file cut (or extended with zeros) to `longueur` bytes.
     [[nodiscard]] bool tronquer(int64_t longueur);
     [[nodiscard]] int descripteur() const { return m_fd; }
+    // True when a write of [debut, debut + n) would be a store in the mapping.
+    [[nodiscard]] bool parCarte(int64_t debut, std::size_t n) const { return m_usages.chaudes(debut, n); }
 
     bool valide = true;
 
@@ -54,6 +79,7 @@ private:
     char* m_carte = nullptr;
     std::size_t m_reserve = 0;
     int64_t m_taille = 0;
+    mutable UsagePages m_usages;
 };
 
 class FichierDonnees {

@@ -354,7 +354,10 @@ Resultat FichierJournalAnnulation::ouvrir()
     if (m_taille >= kTailleCarte || ::ftruncate(m_fd, off_t(kTailleCarte)) == 0) {
         m_taille = std::max(m_taille, kTailleCarte);
         void* p = ::mmap(nullptr, std::size_t(kTailleCarte), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-        if (p != MAP_FAILED) m_carte = static_cast<char*>(p);
+        if (p != MAP_FAILED) {
+            m_carte = static_cast<char*>(p);
+            m_usages.oublier(std::size_t(kTailleCarte));
+        }
     }
     // A new file's name must be on disk before a journal in it can be relied on.
     if (cree && synchronisation()) synchroniserDossier(m_chemin.parent_path());
@@ -365,7 +368,8 @@ Resultat FichierJournalAnnulation::ecrireA(int64_t debut, std::string_view octet
 {
     // Flushed journals are written plainly: a store to the mapped page would
     // fault after each flush.
-    if (m_carte && !synchronisation() && debut + int64_t(octets.size()) <= kTailleCarte) {
+    if (m_carte && !synchronisation() && debut + int64_t(octets.size()) <= kTailleCarte &&
+        m_usages.parCarte(debut, octets.size())) {
         std::memcpy(m_carte + debut, octets.data(), octets.size());
         return std::nullopt;
     }

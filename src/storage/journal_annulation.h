@@ -12,6 +12,7 @@
 // an earlier, longer journal and are ignored.
 #pragma once
 #include "common/erreur.h"
+#include "storage/fichier_donnees.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -92,8 +93,10 @@ private:
     int m_fd = -1;
     int64_t m_taille = 0;   // bytes of the file
     // The file's first bytes mapped in memory (the file is never shorter):
-    // an unflushed journal that fits is stored there, with no system call.
+    // an unflushed journal that fits is stored there, with no system call,
+    // once its pages were used a few times (written plainly until then).
     char* m_carte = nullptr;
+    UsagePages m_usages;   // of the mapped part
     bool m_marqueEnAttente = false;   // spent mark written, not yet flushed
 };
 

@@ -98,14 +98,17 @@ Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
     const int64_t limite = std::min(f.coupe(), initiale);
     std::map<int64_t, std::string>& plages = f.plages();
     std::map<int64_t, std::string> retenues;
-    // A file in memory is still written by system calls when writes are flushed.
-    const std::size_t ecart = f.image() && !SynchronisationJournal() ? kEcartEnMemoire : kEcartSurDisque;
+    // A file in memory is still written by system calls when writes are
+    // flushed, and where its pages are seldom used.
+    const bool enMemoire = f.image() && !SynchronisationJournal();
     std::string ancien;
     for (auto& [debut, octets] : plages) {
         const int64_t fin = std::min<int64_t>(debut + int64_t(octets.size()), limite);
         std::size_t compare = 0;
         if (debut < fin) {
             compare = std::size_t(fin - debut);
+            const std::size_t ecart =
+                enMemoire && f.image()->parCarte(debut, compare) ? kEcartEnMemoire : kEcartSurDisque;
             if (Resultat r = lireFichier(f, debut, fin, ancien)) return r;
             std::size_t i = premiereDifference(ancien.data(), octets.data(), 0, compare);
             while (i < compare) {

@@ -252,9 +252,30 @@ TEST_F(Commandes, DeuxCommandesDonnentDesFacturesConsecutives)
     facture.lignes = {ligne("A", 1, 12.34)};
     (void)enregistrer(facture);   // invoice 1 exists already
     const int16_t n1 = commandeDe(2), n2 = commandeDe(3, "MARTIN");
+    const int ventes[] = {Fic_Factures, Fic_LignesFactures, Fic_Commandes, Fic_LignesCommandes,
+                          Fic_Articles, Fic_CodesArticles,  Fic_Clients};
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Clients));   // held open by the caller
+    std::map<int, bool> ouverts;
+    for (const int f : ventes) ouverts[f] = ctx().fichier(f).estOuvert();
     CommandeTransferee r1, r2;
     ASSERT_FALSE(TransfererCommande(ctx(), n1, "20/03/05", "20/04/05", "FACTURE SPECIALE", r1));
     ASSERT_FALSE(TransfererCommande(ctx(), n2, "20/03/05", "20/04/05", "", r2));
+    // The sales files are left open or closed as they were, and the counts
+    // kept in memory are those the files give.
+    const int32_t factures = ctx().NombreFactures, lignes = ctx().NombreLignesFactures;
+    const int32_t articles = ctx().NombreArticles, clients = ctx().NombreClients, commandes = ctx().NombreCommandes;
+    for (const int f : ventes) {
+        EXPECT_EQ(ctx().fichier(f).estOuvert(), ouverts[f]) << "file " << f;
+        ASSERT_FALSE(OuvrirFichier(ctx(), f));
+        if (!ouverts[f]) FermerFichier(ctx(), f);
+    }
+    EXPECT_EQ(ctx().NombreFactures, factures);
+    EXPECT_EQ(ctx().NombreLignesFactures, lignes);
+    EXPECT_EQ(lignes, 1 + 3 + 4);
+    EXPECT_EQ(ctx().NombreArticles, articles);
+    EXPECT_EQ(ctx().NombreClients, clients);
+    EXPECT_EQ(ctx().NombreCommandes, commandes);
+    FermerFichier(ctx(), Fic_Clients);
     EXPECT_EQ(r1.facture, 2);
     EXPECT_EQ(r2.facture, 3);
     EXPECT_EQ(r1.ecritureAcomptes, 0);   // no deposits: one entry

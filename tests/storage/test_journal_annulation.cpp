@@ -6,6 +6,7 @@
 #include "storage/transaction_fichiers.h"
 
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -72,6 +73,7 @@ protected:
     void TearDown() override
     {
         DefinirPointInterruptionEcritures({});
+        DefinirSynchronisationJournal(true);
         DossierTemporaire::TearDown();
     }
 
@@ -142,6 +144,47 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
         EXPECT_EQ(lu, modele + std::string(500 - modele.size(), '\0'));
         EXPECT_EQ(f.nombre(), int64_t(modele.size() / 10));
         EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+    }
+}
+
+// A file kept mapped across many writes: its pages are first read and
+// written by system calls, then through the mapping once used often; either
+// way reads, the file on disk and the journal agree with a plain string,
+// whether writes are flushed or not, inside groups or straight to the file.
+TEST_F(GroupeEcritures, UneImageGardeeResteFideleAuFichierQuandSesPagesServent)
+{
+    std::mt19937 alea(29);
+    for (const bool synchroniser : {false, true}) {
+        SCOPED_TRACE(synchroniser);
+        DefinirSynchronisationJournal(synchroniser);
+        FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+        ASSERT_FALSE(f.garderImage());
+        ASSERT_TRUE(f.imageGardee());
+        std::string modele = lireTexteBrut(m_fichier);
+        for (int tour = 0; tour < 30; ++tour) {
+            SCOPED_TRACE(tour);
+            const bool groupe = tour % 3 != 0;
+            std::optional<GardeEcritures> garde;
+            if (groupe) garde.emplace(ctx());
+            for (int k = 0; k < 4; ++k) {
+                // Mostly the first records (one page, soon used often), now
+                // and then one past the end (the file grows).
+                const int64_t premier = alea() % 5 == 0 ? f.nombre() + 1 + alea() % 3 : 1 + alea() % 8;
+                std::string octets(10, '\0');
+                for (char& c : octets) c = char('a' + alea() % 26);
+                ASSERT_FALSE(f.ecrireBloc(premier, octets));
+                const std::size_t debut = std::size_t(premier - 1) * 10;
+                if (modele.size() < debut + 10) modele.resize(debut + 10, '\0');
+                modele.replace(debut, 10, octets);
+                std::string lu;
+                ASSERT_FALSE(f.lireBloc(1, f.nombre(), lu));
+                ASSERT_EQ(lu, modele);
+            }
+            if (garde) ASSERT_FALSE(garde->valider());
+            EXPECT_EQ(lireTexteBrut(m_fichier), modele);
+            EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+        }
+        ASSERT_TRUE(f.imageGardee());
     }
 }
 
