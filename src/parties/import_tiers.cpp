@@ -29,23 +29,24 @@ namespace {
 // the values end to end.
 class LecteurImport {
 public:
-    explicit LecteurImport(TableImport& table) : m_table(table), m_t(table.texte) {}
+    // The text to split starts at byte `debut` of the table's text (after a BOM).
+    LecteurImport(TableImport& table, std::size_t debut) : m_table(table), m_t(table.texte), m_i(debut) {}
 
     void lire()
     {
-        // Every line and field found costs at most one line end or separator:
-        // their counts bound the offsets needed.
-        std::size_t lignes = 1, separateurs = 0;
-        for (const char c : m_t) {
-            lignes += c == '\n' || c == '\r';
-            separateurs += c == ';' || c == '\t';
-        }
+        // Lines are counted by their LF (CR alone is rare); most lines have
+        // as many fields as the first.
+        std::size_t lignes = 1;
+        for (const char *p = m_t.data() + m_i, *fin = m_t.data() + m_t.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(fin - p)))) != nullptr; ++p)
+            ++lignes;
         m_table.lignes.reserve(lignes + 1);
-        m_table.bornes.reserve(lignes + separateurs + 1);
         m_table.bornes.push_back(0);
         while (m_i < m_t.size()) {
             m_table.lignes.push_back(static_cast<uint32_t>(m_table.bornes.size() - 1));
             ligne();
+            if (m_table.lignes.size() == 1)   // each field but a line's last one ends at a separator
+                m_table.bornes.reserve(std::min(lignes * (m_table.bornes.size() - 1), m_t.size() + lignes) + 1);
         }
         m_table.lignes.push_back(static_cast<uint32_t>(m_table.bornes.size() - 1));
         m_t.resize(m_w);
@@ -175,7 +176,7 @@ private:
 
     TableImport& m_table;
     std::string& m_t;
-    std::size_t m_i = 0;   // next byte to read
+    std::size_t m_i;       // next byte to read
     std::size_t m_w = 0;   // next byte of the values to write (never past m_i)
     std::size_t m_sansFermetureDepuis = std::string::npos;
 };
@@ -261,14 +262,8 @@ void rognerGauche(std::string& a, std::size_t debut)
 // Cuts the text from `debut` to its first n characters.
 void couper(std::string& a, std::size_t debut, std::size_t n)
 {
-    std::size_t i = debut, vus = 0;
-    for (; i < a.size(); ++i) {
-        if ((static_cast<unsigned char>(a[i]) & 0xC0) != 0x80) {
-            if (vus == n) break;
-            ++vus;
-        }
-    }
-    a.resize(i);
+    const std::string_view t = std::string_view(a).substr(debut);
+    if (longueurUtf8(t) > n) a.resize(debut + debutUtf8(t, n).size());
 }
 
 // The first value, then a blank and the second right-trimmed when it is not
@@ -361,6 +356,22 @@ uint64_t cleTri(std::string_view code)
     return cle | n;
 }
 
+// Sorts by key, keeping the order of equal keys: a byte at a time from the
+// lowest (a radix sort, linear), passing over the bytes every key shares.
+void trierParCle(std::vector<std::pair<uint64_t, uint32_t>>& cles)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> tampon(cles.size());
+    for (int octet = 0; octet < 8; ++octet) {
+        const int decalage = 8 * octet;
+        std::array<std::size_t, 257> debuts{};
+        for (const auto& c : cles) ++debuts[((c.first >> decalage) & 0xFF) + 1];
+        if (std::find(debuts.begin() + 1, debuts.end(), cles.size()) != debuts.end()) continue;
+        for (std::size_t k = 1; k < debuts.size(); ++k) debuts[k] += debuts[k - 1];
+        for (const auto& c : cles) tampon[debuts[(c.first >> decalage) & 0xFF]++] = c;
+        cles.swap(tampon);
+    }
+}
+
 // ---- append ----
 
 // The code as the index holds it: code page 1252, blank-padded or cut to 6 bytes.
@@ -378,6 +389,56 @@ uint64_t cleNumerique(std::string_view cle)
     std::memcpy(&n, cle.data(), std::min<std::size_t>(cle.size(), 6));
     return n;
 }
+
+// The codes taken, as numbers: an open-addressing set in one array, without
+// a node per code. 0 marks an empty place; no code of a row is 0 (its last
+// character is not blank), so a stored code that would be is left out.
+class CodesPris {
+public:
+    explicit CodesPris(std::size_t n)
+    {
+        std::size_t taille = 16;
+        while (taille < 2 * n) taille *= 2;
+        m_cases.assign(taille, 0);
+    }
+    bool contient(uint64_t cle) const
+    {
+        for (std::size_t k = place(cle);; k = (k + 1) & (m_cases.size() - 1)) {
+            if (m_cases[k] == cle) return true;
+            if (m_cases[k] == 0) return false;
+        }
+    }
+    void ajouter(uint64_t cle)
+    {
+        if (cle == 0) return;
+        if (2 * (m_nombre + 1) > m_cases.size()) agrandir();
+        for (std::size_t k = place(cle);; k = (k + 1) & (m_cases.size() - 1)) {
+            if (m_cases[k] == cle) return;
+            if (m_cases[k] == 0) {
+                m_cases[k] = cle;
+                ++m_nombre;
+                return;
+            }
+        }
+    }
+
+private:
+    std::size_t place(uint64_t cle) const
+    {
+        return static_cast<std::size_t>((cle * 0x9E3779B97F4A7C15ull) >> 32) & (m_cases.size() - 1);
+    }
+    void agrandir()
+    {
+        std::vector<uint64_t> anciennes(m_cases.size() * 2, 0);
+        anciennes.swap(m_cases);
+        m_nombre = 0;
+        for (uint64_t cle : anciennes)
+            if (cle != 0) ajouter(cle);
+    }
+
+    std::vector<uint64_t> m_cases;
+    std::size_t m_nombre = 0;
+};
 
 // Fills `c` (the same record for every row: its texts keep their buffers)
 // from a preview row. The fields a row does not give keep their values of a
@@ -399,9 +460,9 @@ void remplirFiche(const Contexte& ctx, const LigneApercu& l, Enr_Client& c)
     c.Solde = 0.0;
     c.TypeClient.assign(l[10]);
     majusculesDepuis(c.TypeClient, 0);
-    c.Telephones = TelephonesJoints(std::string(l[6]), std::string(l[7]), std::string(l[8]));
+    c.Telephones = TelephonesJoints(l[6], l[7], l[8]);
     c.Courriel.assign(l[9]);
-    c.Autres = AutresJoints(std::string(l[15]), std::string(l[16]), std::string(l[17]));
+    c.Autres = AutresJoints(l[15], l[16], l[17]);
     c.Qualite.assign(l[11]);
     majusculesDepuis(c.Qualite, 0);
     c.QualiteDu.assign(l[12]);
@@ -436,7 +497,7 @@ TableImport LireTexteImport(std::string_view octets)
     // which is refused well before) is read up to that size.
     if (table.texte.size() >= std::numeric_limits<uint32_t>::max())
         table.texte.resize(std::numeric_limits<uint32_t>::max() - 1);
-    LecteurImport(table).lire();
+    LecteurImport(table, 0).lire();
     return table;
 }
 
@@ -448,7 +509,9 @@ Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& tab
     if (!ec && taille > kTailleMaxImport)
         return ErreurHP2(kHp2ImportTropVolumineux,
                          {chemin.filename().string(), std::to_string(kTailleMaxImport / (1024u * 1024u))});
-    std::string octets;
+    // The bytes are read straight into the table's text and split there when
+    // they are UTF-8: a large file is held once in memory.
+    std::string& octets = table.texte;
     std::ifstream f(chemin, std::ios::binary);
     if (f && !ec) {
         octets.resize(static_cast<std::size_t>(taille));
@@ -458,7 +521,12 @@ Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& tab
     if (!f && !f.eof()) {
         if (Resultat r = lireFichierEntier(chemin, octets)) return r;   // the usual report of the failure
     }
-    table = LireTexteImport(octets);
+    std::size_t debut = octets.size() >= 3 && octets.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (!utf8Valide(std::string_view(octets).substr(debut))) {
+        octets = cp1252VersUtf8(std::string_view(octets).substr(debut));
+        debut = 0;
+    }
+    LecteurImport(table, debut).lire();
     return std::nullopt;
 }
 
@@ -622,7 +690,7 @@ ApercuImport ConstruireApercu(const TableImport& table, const CorrespondanceImpo
     }
     // Sorted by code page 1252 bytes (compared unsigned), rows of one code
     // kept in file order.
-    std::sort(cles.begin(), cles.end());
+    trierParCle(cles);
     apercu.ordre.reserve(n);
     for (const auto& [cle, i] : cles) apercu.ordre.push_back(i);
     return apercu;
@@ -641,9 +709,8 @@ Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bo
     // as the rows are written.
     std::vector<std::string> codes;
     if (Resultat r = CodesClients(ctx, true, codes)) return r;
-    std::unordered_set<uint64_t> pris;
-    pris.reserve(codes.size() + lignes.size());
-    for (const std::string& c : codes) pris.insert(cleNumerique(cleCode(c)));
+    CodesPris pris(codes.size() + lignes.size());
+    for (const std::string& c : codes) pris.ajouter(cleNumerique(cleCode(c)));
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
     FichierDonnees& fichier = ctx.fichier(Fic_Clients);
@@ -680,7 +747,7 @@ Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bo
         if (code.empty()) continue;   // nothing to make a code from: passed over
         const std::string cle = cleCode(code);
         const uint64_t numero = cleNumerique(cle);
-        if (pris.count(numero)) {
+        if (pris.contient(numero)) {
             if (tronque) continue;
             const std::string nom = sansBlancs(l[2]).empty() ? code : droiteSansBlancs(l[2]);
             if (longueurUtf8(bilan.nomsRefuses) > 255) {
@@ -699,7 +766,7 @@ Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bo
         ecrire(c, reinterpret_cast<uint8_t*>(bloc.data() + dansBloc * kLongueur));
         if (++dansBloc == kFichesParBloc) vider();
         index += cle;
-        pris.insert(numero);
+        pris.ajouter(numero);
         ecrites.push_back(i);
         if (!c.Qualite.empty() && qualitesLues.insert(c.Qualite).second)
             ajouterDistinct(qualites, qualitesVues, valeurStockee(c.Qualite, 20));

@@ -13,8 +13,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +86,30 @@ TEST(LectureImport, LesGuillemetsSeparateursEtFinsDeLigneSeLisentCommeUnVraiCsv)
         SCOPED_TRACE(c.nom);
         EXPECT_EQ(champsLus(LireTexteImport(c.octets)), c.attendu);
     }
+}
+
+// A file is split where it was read: with or without BOM, in UTF-8 or code
+// page 1252, it gives the fields its text gives.
+TEST(LectureImport, UnFichierSeLitCommeSonTexte)
+{
+    const fs::path dossier = fs::temp_directory_path() / ("tarvo-lecture-import-" + std::to_string(::getpid()));
+    fs::create_directories(dossier);
+    const std::string corps = "Nom;\"Adresse\"\"1\"\"\"\r\n\"R\xC3\xA9mi\r\nbis\";\"12; rue\"\r\nx;";
+    const std::string cas[] = {corps, "\xEF\xBB\xBF" + corps, "\xEF\xBB\xBF", "",
+                               "R\xE9mi;\"\xE9t\xE9\"\r\n\"a\"\"", "\xEF\xBB\xBFR\xE9mi;x"};
+    for (const std::string& octets : cas) {
+        SCOPED_TRACE(octets);
+        const fs::path chemin = dossier / "tiers.csv";
+        std::ofstream(chemin, std::ios::binary) << octets;
+        TableImport t;
+        ASSERT_FALSE(LireFichierImport(chemin, t));
+        EXPECT_EQ(champsLus(t), champsLus(LireTexteImport(octets)));
+    }
+    TableImport t;
+    std::ofstream(dossier / "tiers.csv", std::ios::binary) << "\xEF\xBB\xBFR\xE9mi;x";
+    ASSERT_FALSE(LireFichierImport(dossier / "tiers.csv", t));
+    EXPECT_EQ(champsLus(t), (Lignes{{"Rémi", "x"}}));
+    fs::remove_all(dossier);
 }
 
 TEST(LectureImport, AucuneEntreeNeFaitTomberNiBoucler)
@@ -174,6 +201,20 @@ TEST(ApercuImport, LesCellulesSontFormeesCompleteesEtTriees)
     EXPECT_EQ(a[2][4], "de la Grande Fontaine");
     EXPECT_EQ(a[0][2], "");
     EXPECT_EQ(a[0][17], "");
+}
+
+// Rows sort by the code page 1252 bytes of their codes, compared unsigned, a
+// code before the longer ones it begins; rows of one code keep file order.
+TEST(ApercuImport, LeTriSuitLesOctetsDeLaPageDeCode)
+{
+    const ApercuImport a = apercu("Code-client;Nom\r\n"
+                                  "b2;1\r\nAB1;2\r\nab;3\r\n\xE2\x82\xAC;4\r\nAB;5\r\nZ;6\r\n\xC3\xA9;7\r\nA B;8\r\n"
+                                  "\xC5\x93uf;9\r\nABCDEFGH;10\r\n");
+    std::vector<std::pair<std::string, std::string>> lignes;
+    for (std::size_t i = 0; i < a.size(); ++i) lignes.emplace_back(a[i][0], a[i][2]);
+    EXPECT_EQ(lignes, (std::vector<std::pair<std::string, std::string>>{
+                          {"A B", "8"}, {"AB", "3"}, {"AB", "5"}, {"AB1", "2"}, {"ABCDEF", "10"}, {"B2", "1"},
+                          {"Z", "6"}, {"€", "4"}, {"ŒUF", "9"}, {"É", "7"}}));
 }
 
 TEST(ApercuImport, LesDatesDeQualiteSontLuesEtLaColonneCommuneNeSeRepetePas)
