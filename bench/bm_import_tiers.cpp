@@ -94,7 +94,7 @@ static void BM_ImportThirdParties(benchmark::State& state)
         if (LireFichierImport(b.fichier(), table)) state.SkipWithError("lecture");
         CorrespondanceImport c{};
         AssocierColonnes(ColonnesEntete(table), c);
-        const std::vector<LigneApercu> lignes = ConstruireApercu(table, c);
+        const ApercuImport lignes = ConstruireApercu(table, c);
         std::vector<bool> selection(lignes.size(), true);
         BilanImport bilan;
         if (ImporterTiers(b.ctx(), lignes, selection, bilan)) state.SkipWithError("import");

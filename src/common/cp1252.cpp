@@ -1,7 +1,9 @@
 #include "common/cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -65,9 +67,17 @@ char octetPour(char32_t c)
     return '?';
 }
 
+} // namespace
+
 bool utf8Valide(std::string_view t)
 {
     for (std::size_t i = 0; i < t.size();) {
+        // Eight ASCII bytes at a time: most of any text.
+        uint64_t mot;
+        if (i + 8 <= t.size() && (std::memcpy(&mot, t.data() + i, 8), (mot & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         char32_t c;
         const std::size_t n = decoder(t, i, c);
         if (n == 0) return false;
@@ -75,8 +85,6 @@ bool utf8Valide(std::string_view t)
     }
     return true;
 }
-
-} // namespace
 
 std::string cp1252VersUtf8(std::string_view octets)
 {
@@ -96,28 +104,36 @@ std::string cp1252VersUtf8(std::string_view octets)
 
 std::string utf8VersCp1252(std::string_view texte)
 {
-    std::string s;
-    s.reserve(texte.size());
-    for (std::size_t i = 0; i < texte.size();) {
+    std::string s(texte.size(), '\0');
+    s.resize(utf8VersCp1252Dans(texte, s.data(), s.size()));
+    return s;
+}
+
+std::size_t utf8VersCp1252Dans(std::string_view texte, char* dest, std::size_t largeur)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < texte.size() && n < largeur;) {
         // Runs of ASCII, most of any text, are the same bytes in both.
+        const std::size_t borne = i + std::min(texte.size() - i, largeur - n);
         std::size_t j = i;
-        while (j < texte.size() && static_cast<unsigned char>(texte[j]) < 0x80) ++j;
+        while (j < borne && static_cast<unsigned char>(texte[j]) < 0x80) ++j;
         if (j > i) {
-            s.append(texte, i, j - i);
+            std::memcpy(dest + n, texte.data() + i, j - i);
+            n += j - i;
             i = j;
             continue;
         }
         char32_t c;
-        const std::size_t n = decoder(texte, i, c);
-        if (n == 0) {   // a stray byte: take it as already encoded
-            s += texte[i];
+        const std::size_t l = decoder(texte, i, c);
+        if (l == 0) {   // a stray byte: take it as already encoded
+            dest[n++] = texte[i];
             ++i;
         } else {
-            s += octetPour(c);
-            i += n;
+            dest[n++] = octetPour(c);
+            i += l;
         }
     }
-    return s;
+    return n;
 }
 
 std::size_t longueurUtf8(std::string_view texte)

@@ -9,6 +9,10 @@ std::string cp1252VersUtf8(std::string_view octets);
 // UTF-8 to code page 1252; a character with no byte there becomes "?".
 // Invalid UTF-8 bytes are taken as code page 1252 bytes (already encoded text).
 std::string utf8VersCp1252(std::string_view texte);
+// The same into `dest`, at most `largeur` bytes (one a character): the count written.
+std::size_t utf8VersCp1252Dans(std::string_view texte, char* dest, std::size_t largeur);
+// True when the text is well-formed UTF-8 (no stray byte, no overlong or cut sequence).
+bool utf8Valide(std::string_view texte);
 // Number of characters of a UTF-8 text (code points).
 std::size_t longueurUtf8(std::string_view texte);
 // The first n characters of a UTF-8 text, cut at a character boundary.

@@ -199,14 +199,28 @@ std::string TelephoneClient(const Enr_Client& c, int k)
     return droiteSansBlancs(versUtf8(points.substr(static_cast<std::size_t>(k) * 18, 18)));
 }
 
-std::string TelephonesJoints(const std::string& tel, const std::string& fax, const std::string& portable)
+std::string TelephonesJoints(std::string_view tel, std::string_view fax, std::string_view portable)
 {
-    return ajuste(tel, 18) + ajuste(fax, 18) + ajuste(portable, 18);
+    std::string s;
+    s.reserve(54 + tel.size() + fax.size() + portable.size());
+    for (const std::string_view t : {tel, fax, portable}) {
+        const std::size_t n = longueurUtf8(t);
+        if (n > 18) {
+            s += debutUtf8(t, 18);
+        } else {
+            s += t;
+            s.append(18 - n, ' ');
+        }
+    }
+    return s;
 }
 
-std::string AutresJoints(const std::string& a1, const std::string& a2, const std::string& a3)
+std::string AutresJoints(std::string_view a1, std::string_view a2, std::string_view a3)
 {
-    return debutUtf8(a1 + "\t" + a2 + "\t" + a3, 75);
+    std::string s;
+    s.reserve(a1.size() + a2.size() + a3.size() + 2);
+    s.append(a1).append(1, '\t').append(a2).append(1, '\t').append(a3);
+    return longueurUtf8(s) > 75 ? debutUtf8(s, 75) : s;
 }
 
 namespace {

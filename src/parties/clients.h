@@ -43,9 +43,9 @@ inline constexpr int kHp2FichierClientsPlein = 740;
 void CopierAdresseDansSeconde(Enr_Client& c);
 // The telephone slot k (0 phone, 1 fax, 2 mobile), right-trimmed.
 [[nodiscard]] std::string TelephoneClient(const Enr_Client& c, int k);
-[[nodiscard]] std::string TelephonesJoints(const std::string& tel, const std::string& fax, const std::string& portable);
+[[nodiscard]] std::string TelephonesJoints(std::string_view tel, std::string_view fax, std::string_view portable);
 // The three free texts joined by TAB, cut at 75 characters.
-[[nodiscard]] std::string AutresJoints(const std::string& a1, const std::string& a2, const std::string& a3);
+[[nodiscard]] std::string AutresJoints(std::string_view a1, std::string_view a2, std::string_view a3);
 
 // A birth date typed "j/m/aaaa" (or with a two-digit year) as days since
 // 30/12/1899; nullopt when it is not a date. Blank gives 0.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <system_error>
@@ -22,20 +23,33 @@ namespace {
 
 // ---- reading ----
 
+// Splits the table's text into fields in place: a field's value is never
+// longer than its spelling in the file (quotes and line breaks only shrink),
+// so each value is written over the bytes already read and the text ends as
+// the values end to end.
 class LecteurImport {
 public:
-    explicit LecteurImport(std::string_view texte) : m_t(texte) {}
+    // The text to split starts at byte `debut` of the table's text (after a BOM).
+    LecteurImport(TableImport& table, std::size_t debut) : m_table(table), m_t(table.texte), m_i(debut) {}
 
-    TableImport lire()
+    void lire()
     {
-        TableImport table;
+        // Lines are counted by their LF (CR alone is rare); most lines have
+        // as many fields as the first.
         std::size_t lignes = 1;
-        for (const char* p = m_t.data(), *fin = p + m_t.size();
+        for (const char *p = m_t.data() + m_i, *fin = m_t.data() + m_t.size();
              (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(fin - p)))) != nullptr; ++p)
             ++lignes;
-        table.lignes.reserve(lignes);
-        while (m_i < m_t.size()) table.lignes.push_back(ligne());
-        return table;
+        m_table.lignes.reserve(lignes + 1);
+        m_table.bornes.push_back(0);
+        while (m_i < m_t.size()) {
+            m_table.lignes.push_back(static_cast<uint32_t>(m_table.bornes.size() - 1));
+            ligne();
+            if (m_table.lignes.size() == 1)   // each field but a line's last one ends at a separator
+                m_table.bornes.reserve(std::min(lignes * (m_table.bornes.size() - 1), m_t.size() + lignes) + 1);
+        }
+        m_table.lignes.push_back(static_cast<uint32_t>(m_table.bornes.size() - 1));
+        m_t.resize(m_w);
     }
 
 private:
@@ -72,7 +86,8 @@ private:
     // before are quotes of the value). Once a search has run to the end of
     // the text without finding one, every run after that point is known to
     // be even, so only the run that touches a later opening quote is looked
-    // at: the reading stays linear whatever the quotes.
+    // at: the reading stays linear whatever the quotes. Only bytes not yet
+    // read are looked at (those before m_i may hold values already).
     std::optional<std::size_t> fermeture(std::size_t ouverture)
     {
         std::size_t j = ouverture + 1;
@@ -83,7 +98,7 @@ private:
         }
         for (;;) {
             j = m_t.find('"', j);
-            if (j == std::string_view::npos) {
+            if (j == std::string::npos) {
                 m_sansFermetureDepuis = ouverture;
                 return std::nullopt;
             }
@@ -93,46 +108,52 @@ private:
         }
     }
 
-    std::vector<std::string> ligne()
+    // Appends the bytes [j, k) of the text (already read) to the value being written.
+    void copier(std::size_t j, std::size_t k)
     {
-        std::vector<std::string> champs;
-        // Most lines have as many fields as the one before.
-        champs.reserve(m_champsPrecedents);
-        std::string champ;
-        const auto garder = [&] {
-            if (champs.size() < static_cast<std::size_t>(kMaxColonnesImport)) champs.push_back(std::move(champ));
-            champ.clear();
-        };
+        if (k > j && m_w != j) std::memmove(m_t.data() + m_w, m_t.data() + j, k - j);
+        m_w += k - j;
+    }
+
+    // Ends the value being written: kept as the line's next field, or
+    // dropped past the last column kept.
+    void garder()
+    {
+        if (m_table.bornes.size() - 1 - m_table.lignes.back() < static_cast<std::size_t>(kMaxColonnesImport))
+            m_table.bornes.push_back(static_cast<uint32_t>(m_w));
+        else
+            m_w = m_table.bornes.back();
+    }
+
+    void ligne()
+    {
         for (;;) {
             if (m_i < m_t.size() && m_t[m_i] == '"') {
                 if (const std::optional<std::size_t> fin = fermeture(m_i)) {
                     for (std::size_t j = m_i + 1; j < *fin;) {
-                        // A run of ordinary characters in one append.
+                        // A run of ordinary characters in one move.
                         std::size_t k = j;
                         while (k < *fin && m_t[k] != '"' && !finDeLigne(m_t[k])) ++k;
                         if (k > j) {
-                            champ.append(m_t.substr(j, k - j));
+                            copier(j, k);
                             j = k;
                             continue;
                         }
                         const char c = m_t[j];
                         if (c == '"') {   // a doubled quote
-                            champ += '"';
+                            m_t[m_w++] = '"';
                             j += 2;
-                        } else if (finDeLigne(c)) {
-                            champ += ' ';
+                        } else {          // a line break
+                            m_t[m_w++] = ' ';
                             j += (c == '\r' && j + 1 < *fin && m_t[j + 1] == '\n') ? 2 : 1;
-                        } else {
-                            champ += c;
-                            ++j;
                         }
                     }
                     m_i = *fin + 1;
                 } else {
                     // Never closed: the rest of the line as it stands.
                     const std::size_t eol = m_t.find_first_of("\r\n", m_i);
-                    const std::size_t n = (eol == std::string_view::npos ? m_t.size() : eol) - m_i;
-                    champ.append(m_t.substr(m_i, n));
+                    const std::size_t n = (eol == std::string::npos ? m_t.size() : eol) - m_i;
+                    copier(m_i, m_i + n);
                     m_i += n;
                 }
             }
@@ -140,7 +161,7 @@ private:
             // an ordinary character.
             std::size_t fin = m_i;
             while (fin < m_t.size() && !arret(m_t[fin])) ++fin;
-            champ.append(m_t.substr(m_i, fin - m_i));
+            copier(m_i, fin);
             m_i = fin;
             if (m_i < m_t.size() && separateur(m_t[m_i])) {
                 ++m_i;
@@ -149,27 +170,53 @@ private:
             }
             garder();
             if (m_i < m_t.size()) sauterFinDeLigne();
-            m_champsPrecedents = champs.size();
-            return champs;
+            return;
         }
     }
 
-    std::string_view m_t;
-    std::size_t m_i = 0;
-    std::size_t m_sansFermetureDepuis = std::string_view::npos;
-    std::size_t m_champsPrecedents = 0;
+    TableImport& m_table;
+    std::string& m_t;
+    std::size_t m_i;       // next byte to read
+    std::size_t m_w = 0;   // next byte of the values to write (never past m_i)
+    std::size_t m_sansFermetureDepuis = std::string::npos;
 };
 
 // ---- mapping ----
 
-// Capitals; plain ASCII texts (most of a file) without the detour through code points.
+// Capitals in place from byte `debut` of `s`: ASCII letters and the
+// accented small letters of Latin-1 (two bytes, C3 A0 to C3 BE) directly,
+// the rest of the text through Majuscules from the first other character.
+void majusculesDepuis(std::string& s, std::size_t debut)
+{
+    for (std::size_t i = debut; i < s.size(); ++i) {
+        const auto o = static_cast<unsigned char>(s[i]);
+        if (o < 0x80) {
+            if (o >= 'a' && o <= 'z') s[i] = static_cast<char>(o - 'a' + 'A');
+            continue;
+        }
+        if (o == 0xC3 && i + 1 < s.size()) {
+            const auto suite = static_cast<unsigned char>(s[i + 1]);
+            if (suite >= 0xA0 && suite <= 0xBE && suite != 0xB7) {   // à..þ but ÷
+                s[i + 1] = static_cast<char>(suite - 0x20);
+                ++i;
+                continue;
+            }
+            if ((suite >= 0x80 && suite < 0xA0) || suite == 0xB7) {   // À..ß and ÷ stay
+                ++i;
+                continue;
+            }
+        }
+        const std::string reste = Majuscules(std::string_view(s).substr(i));
+        s.resize(i);
+        s += reste;
+        return;
+    }
+}
+
 std::string majuscules(std::string_view s)
 {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return Majuscules(s);
     std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    majusculesDepuis(r, 0);
     return r;
 }
 
@@ -187,23 +234,72 @@ bool estPrenom(const std::string& nom) { return correspond(nom, "prenom"); }
 
 // ---- preview ----
 
-// Field `position` of a line; a TAB inside a value (a quoted one) becomes a
-// blank, since TAB separates the grid's cells and the record's free texts.
-std::string champ(const std::vector<std::string>& ligne, int position)
+// The blanks that sansBlancs and its kin trim.
+bool blanc(char c) { return c == ' ' || c == '\0'; }
+
+// Appends a file value to the cells; a TAB inside a value (a quoted one)
+// becomes a blank, since TAB separates the grid's cells and the record's
+// free texts.
+void ajouterValeur(std::string& a, std::string_view v)
 {
-    if (position < 1 || static_cast<std::size_t>(position) > ligne.size()) return {};
-    std::string valeur = ligne[static_cast<std::size_t>(position - 1)];
-    if (valeur.find('\t') != std::string::npos) std::replace(valeur.begin(), valeur.end(), '\t', ' ');
+    const std::size_t debut = a.size();
+    a.append(v);
+    if (v.find('\t') != std::string_view::npos) std::replace(a.begin() + std::ptrdiff_t(debut), a.end(), '\t', ' ');
+}
+
+void rognerDroite(std::string& a, std::size_t debut)
+{
+    while (a.size() > debut && blanc(a.back())) a.pop_back();
+}
+
+void rognerGauche(std::string& a, std::size_t debut)
+{
+    std::size_t k = debut;
+    while (k < a.size() && blanc(a[k])) ++k;
+    a.erase(debut, k - debut);
+}
+
+// Cuts the text from `debut` to its first n characters.
+void couper(std::string& a, std::size_t debut, std::size_t n)
+{
+    const std::string_view t = std::string_view(a).substr(debut);
+    if (longueurUtf8(t) > n) a.resize(debut + debutUtf8(t, n).size());
+}
+
+// The first value, then a blank and the second right-trimmed when it is not
+// blank (a name and first name, a postal code and town).
+void ajouterJoint(std::string& a, std::string_view premier, std::string_view second)
+{
+    ajouterValeur(a, premier);
+    const std::size_t blancAvant = a.size();
+    a += ' ';
+    ajouterValeur(a, second);
+    rognerDroite(a, blancAvant + 1);
+    if (a.size() == blancAvant + 1) a.resize(blancAvant);
+}
+
+// A file value as a string, TAB made a blank (the rare rows that need whole texts).
+std::string champ(std::string_view v)
+{
+    std::string valeur;
+    ajouterValeur(valeur, v);
     return valeur;
 }
 
-std::string civilite(const std::string& valeur)
+// The title from `debut` (a file value already appended), in its short form.
+void civilite(std::string& a, std::size_t debut)
 {
-    const std::string c = majuscules(sansBlancs(valeur));
-    if (c == "MONSIEUR") return "M.";
-    if (c == "MADAME") return "MME";
-    if (c == "MADEMOISELLE") return "MLLE";
-    return debutUtf8(c, 4);
+    rognerDroite(a, debut);
+    rognerGauche(a, debut);
+    majusculesDepuis(a, debut);
+    const std::string_view c = std::string_view(a).substr(debut);
+    const char* court = c == "MONSIEUR" ? "M." : c == "MADAME" ? "MME" : c == "MADEMOISELLE" ? "MLLE" : nullptr;
+    if (court) {
+        a.resize(debut);
+        a += court;
+    } else {
+        couper(a, debut, 4);
+    }
 }
 
 std::string joint(const std::string& premier, const std::string& second)
@@ -245,13 +341,36 @@ void couperAdresse(std::string& ligne1, std::string& ligne2)
     }
 }
 
-std::string dateQualite(const std::string& valeur)
+// The sort key of a code: its code page 1252 bytes (at most six, one a
+// character), first byte highest, then its length, so that keys compare as
+// the byte strings do (unsigned, a prefix first).
+uint64_t cleTri(std::string_view code)
 {
-    const std::optional<std::string> d = LireDate(valeur);
-    return d ? *d : std::string();
+    bool ascii = true;
+    for (char c : code) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    const std::string converti = ascii ? std::string() : utf8VersCp1252(code);
+    const std::string_view octets = ascii ? code : std::string_view(converti);
+    const std::size_t n = std::min<std::size_t>(octets.size(), 6);
+    uint64_t cle = 0;
+    for (std::size_t k = 0; k < n; ++k) cle |= uint64_t(static_cast<unsigned char>(octets[k])) << (8 * (7 - k));
+    return cle | n;
 }
 
-std::string cleTri(const std::string& code) { return utf8VersCp1252(code); }
+// Sorts by key, keeping the order of equal keys: a byte at a time from the
+// lowest (a radix sort, linear), passing over the bytes every key shares.
+void trierParCle(std::vector<std::pair<uint64_t, uint32_t>>& cles)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> tampon(cles.size());
+    for (int octet = 0; octet < 8; ++octet) {
+        const int decalage = 8 * octet;
+        std::array<std::size_t, 257> debuts{};
+        for (const auto& c : cles) ++debuts[((c.first >> decalage) & 0xFF) + 1];
+        if (std::find(debuts.begin() + 1, debuts.end(), cles.size()) != debuts.end()) continue;
+        for (std::size_t k = 1; k < debuts.size(); ++k) debuts[k] += debuts[k - 1];
+        for (const auto& c : cles) tampon[debuts[(c.first >> decalage) & 0xFF]++] = c;
+        cles.swap(tampon);
+    }
+}
 
 // ---- append ----
 
@@ -271,32 +390,88 @@ uint64_t cleNumerique(std::string_view cle)
     return n;
 }
 
-Enr_Client fiche(const Contexte& ctx, const LigneApercu& l)
+// The codes taken, as numbers: an open-addressing set in one array, without
+// a node per code. 0 marks an empty place; no code of a row is 0 (its last
+// character is not blank), so a stored code that would be is left out.
+class CodesPris {
+public:
+    explicit CodesPris(std::size_t n)
+    {
+        std::size_t taille = 16;
+        while (taille < 2 * n) taille *= 2;
+        m_cases.assign(taille, 0);
+    }
+    bool contient(uint64_t cle) const
+    {
+        for (std::size_t k = place(cle);; k = (k + 1) & (m_cases.size() - 1)) {
+            if (m_cases[k] == cle) return true;
+            if (m_cases[k] == 0) return false;
+        }
+    }
+    void ajouter(uint64_t cle)
+    {
+        if (cle == 0) return;
+        if (2 * (m_nombre + 1) > m_cases.size()) agrandir();
+        for (std::size_t k = place(cle);; k = (k + 1) & (m_cases.size() - 1)) {
+            if (m_cases[k] == cle) return;
+            if (m_cases[k] == 0) {
+                m_cases[k] = cle;
+                ++m_nombre;
+                return;
+            }
+        }
+    }
+
+private:
+    std::size_t place(uint64_t cle) const
+    {
+        return static_cast<std::size_t>((cle * 0x9E3779B97F4A7C15ull) >> 32) & (m_cases.size() - 1);
+    }
+    void agrandir()
+    {
+        std::vector<uint64_t> anciennes(m_cases.size() * 2, 0);
+        anciennes.swap(m_cases);
+        m_nombre = 0;
+        for (uint64_t cle : anciennes)
+            if (cle != 0) ajouter(cle);
+    }
+
+    std::vector<uint64_t> m_cases;
+    std::size_t m_nombre = 0;
+};
+
+// Fills `c` (the same record for every row: its texts keep their buffers)
+// from a preview row. The fields a row does not give keep their values of a
+// new record.
+void remplirFiche(const Contexte& ctx, const LigneApercu& l, Enr_Client& c)
 {
-    Enr_Client c;
-    c.Code = droiteSansBlancs(l[0]);
-    c.Civilite = l[1];
-    c.Nom = l[2];
-    c.Adresse1 = l[3];
-    c.Adresse2 = l[4];
-    c.Adresse3 = l[5];
+    const std::string_view code = l[0];
+    std::size_t n = code.size();
+    while (n > 0 && blanc(code[n - 1])) --n;
+    c.Code.assign(code.substr(0, n));
+    c.Civilite.assign(l[1]);
+    c.Nom.assign(l[2]);
+    c.Adresse1.assign(l[3]);
+    c.Adresse2.assign(l[4]);
+    c.Adresse3.assign(l[5]);
     c.Categorie = 0;
     c.CompteG = ctx.DossierCommercialCourant.CompteClients;
     c.Secteur = ctx.DossierCommercialCourant.SecteurClients;
     c.Solde = 0.0;
-    c.TypeClient = majuscules(l[10]);
+    c.TypeClient.assign(l[10]);
+    majusculesDepuis(c.TypeClient, 0);
     c.Telephones = TelephonesJoints(l[6], l[7], l[8]);
-    c.Courriel = l[9];
+    c.Courriel.assign(l[9]);
     c.Autres = AutresJoints(l[15], l[16], l[17]);
-    c.Qualite = majuscules(l[11]);
-    c.QualiteDu = l[12];
-    c.QualiteAu = l[13];
+    c.Qualite.assign(l[11]);
+    majusculesDepuis(c.Qualite, 0);
+    c.QualiteDu.assign(l[12]);
+    c.QualiteAu.assign(l[13]);
     CopierAdresseDansSeconde(c);
     c.AssujettiTVA = 0;
     c.HorsListes = "N";
     const std::optional<double> naissance = LireDateNaissance(l[14]);
     c.DateNaissance = naissance ? *naissance : 0.0;
-    return c;
 }
 
 // The value as the record stores it, right-trimmed: what the list compares.
@@ -316,8 +491,14 @@ void ajouterDistinct(std::vector<std::string>& liste, std::unordered_set<std::st
 
 TableImport LireTexteImport(std::string_view octets)
 {
-    const std::string texte = texteImporteVersUtf8(octets);
-    return LecteurImport(texte).lire();
+    TableImport table;
+    table.texte = texteImporteVersUtf8(octets);
+    // Offsets are 32 bits: a text beyond 4 GB (never read from a file,
+    // which is refused well before) is read up to that size.
+    if (table.texte.size() >= std::numeric_limits<uint32_t>::max())
+        table.texte.resize(std::numeric_limits<uint32_t>::max() - 1);
+    LecteurImport(table, 0).lire();
+    return table;
 }
 
 Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& table)
@@ -328,7 +509,9 @@ Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& tab
     if (!ec && taille > kTailleMaxImport)
         return ErreurHP2(kHp2ImportTropVolumineux,
                          {chemin.filename().string(), std::to_string(kTailleMaxImport / (1024u * 1024u))});
-    std::string octets;
+    // The bytes are read straight into the table's text and split there when
+    // they are UTF-8: a large file is held once in memory.
+    std::string& octets = table.texte;
     std::ifstream f(chemin, std::ios::binary);
     if (f && !ec) {
         octets.resize(static_cast<std::size_t>(taille));
@@ -338,16 +521,21 @@ Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& tab
     if (!f && !f.eof()) {
         if (Resultat r = lireFichierEntier(chemin, octets)) return r;   // the usual report of the failure
     }
-    table = LireTexteImport(octets);
+    std::size_t debut = octets.size() >= 3 && octets.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (!utf8Valide(std::string_view(octets).substr(debut))) {
+        octets = cp1252VersUtf8(std::string_view(octets).substr(debut));
+        debut = 0;
+    }
+    LecteurImport(table, debut).lire();
     return std::nullopt;
 }
 
 std::vector<std::string> ColonnesEntete(const TableImport& table)
 {
     std::vector<std::string> colonnes;
-    if (table.lignes.empty()) return colonnes;
-    for (const std::string& nom : table.lignes.front()) {
-        std::string n = sansBlancs(nom);
+    if (table.nombreLignes() == 0) return colonnes;
+    for (std::size_t k = 0; k < table.nombreChamps(0); ++k) {
+        std::string n = sansBlancs(table.champ(0, k));
         if (n.empty() || colonnes.size() >= static_cast<std::size_t>(kMaxColonnesImport)) break;
         colonnes.push_back(std::move(n));
     }
@@ -410,53 +598,105 @@ void AssocierColonnes(const std::vector<std::string>& colonnes, CorrespondanceIm
     }
 }
 
-std::vector<LigneApercu> ConstruireApercu(const TableImport& table, const CorrespondanceImport& correspondance)
+ApercuImport ConstruireApercu(const TableImport& table, const CorrespondanceImport& correspondance)
 {
-    std::vector<LigneApercu> apercu;
-    if (table.lignes.size() <= 1) return apercu;
-    apercu.reserve(table.lignes.size() - 1);
+    ApercuImport apercu;
+    if (table.nombreLignes() <= 1) return apercu;
+    const std::size_t n = table.nombreLignes() - 1;
     CorrespondanceImport pos = correspondance;
     // One column feeds the name or the first name, the postal code or the town.
     if (pos[3] == pos[2]) pos[3] = 0;
     if (pos[7] == pos[6]) pos[7] = 0;
-    const auto F = [&](const std::vector<std::string>& ligne, int k) {
-        return champ(ligne, pos[static_cast<std::size_t>(k - 1)]);
+    std::size_t ligne = 0;
+    const auto F = [&](int k) -> std::string_view {
+        const int p = pos[static_cast<std::size_t>(k - 1)];
+        return p < 1 ? std::string_view() : table.champ(ligne, static_cast<std::size_t>(p - 1));
     };
-    const auto nom = [&](const std::vector<std::string>& ligne) { return majuscules(joint(F(ligne, 3), F(ligne, 4))); };
-    const auto ville = [&](const std::vector<std::string>& ligne) {
-        return gaucheSansBlancs(majuscules(joint(F(ligne, 7), F(ligne, 8))));
-    };
-    // The codes first, so that the rows are built once, in their final order.
-    const std::size_t n = table.lignes.size() - 1;
-    std::vector<std::string> codes(n), cles(n);
+
+    // The cells are mostly the file's values: the text read, plus room for
+    // the joins, codes and dates, is reserved once.
+    std::string& a = apercu.texte;
+    a.reserve(table.texte.size() + n * 16);
+    std::vector<uint32_t>& bornes = apercu.bornes;
+    bornes.reserve(n * kColonnesApercu + 1);
+    bornes.push_back(0);
+    const auto finCellule = [&] { bornes.push_back(static_cast<uint32_t>(a.size())); };
+    std::vector<std::pair<uint64_t, uint32_t>> cles;
+    cles.reserve(n);
+
     for (std::size_t i = 0; i < n; ++i) {
-        const std::vector<std::string>& ligne = table.lignes[i + 1];
-        codes[i] = debutUtf8(majuscules(sansBlancs(F(ligne, 1))), 6);
-        if (codes[i].empty()) codes[i] = codeFabrique(nom(ligne), ville(ligne));
-        cles[i] = cleTri(codes[i]);
+        ligne = i + 1;
+        // Code: the file's, trimmed, in capitals, 6 characters; or one made
+        // from the name and town.
+        const std::size_t debutCode = a.size();
+        ajouterValeur(a, F(1));
+        rognerDroite(a, debutCode);
+        rognerGauche(a, debutCode);
+        majusculesDepuis(a, debutCode);
+        couper(a, debutCode, 6);
+        if (a.size() == debutCode) {
+            const std::string nom = majuscules(joint(champ(F(3)), champ(F(4))));
+            const std::string ville = gaucheSansBlancs(majuscules(joint(champ(F(7)), champ(F(8)))));
+            a += codeFabrique(nom, ville);
+        }
+        cles.emplace_back(cleTri(std::string_view(a).substr(debutCode)), static_cast<uint32_t>(i));
+        finCellule();
+        // Title.
+        std::size_t d = a.size();
+        ajouterValeur(a, F(2));
+        civilite(a, d);
+        finCellule();
+        // Name (and first name).
+        d = a.size();
+        ajouterJoint(a, F(3), F(4));
+        majusculesDepuis(a, d);
+        finCellule();
+        // Address lines; a long first line alone is split.
+        const std::size_t debutAdresse = a.size();
+        ajouterValeur(a, F(5));
+        finCellule();
+        const std::size_t debutLigne2 = a.size();
+        ajouterValeur(a, F(6));
+        finCellule();
+        if (a.size() == debutLigne2 && debutLigne2 - debutAdresse > 40) {
+            std::string ligne1 = a.substr(debutAdresse, debutLigne2 - debutAdresse), ligne2;
+            couperAdresse(ligne1, ligne2);
+            if (!ligne2.empty()) {
+                a.resize(debutAdresse);
+                bornes.resize(bornes.size() - 2);
+                a += ligne1;
+                finCellule();
+                a += ligne2;
+                finCellule();
+            }
+        }
+        // Postal code and town.
+        d = a.size();
+        ajouterJoint(a, F(7), F(8));
+        majusculesDepuis(a, d);
+        rognerGauche(a, d);
+        finCellule();
+        // Fields 9 to 20 as they stand, the quality dates read.
+        for (int k = 9; k <= kChampsImport; ++k) {
+            d = a.size();
+            ajouterValeur(a, F(k));
+            if ((k == 15 || k == 16) && a.size() > d) {
+                const std::optional<std::string> date = LireDate(std::string_view(a).substr(d));
+                a.resize(d);
+                if (date) a += *date;
+            }
+            finCellule();
+        }
     }
-    // Sorted by code page 1252 bytes (compared unsigned), rows of one code kept in file order.
-    std::vector<std::size_t> ordre(n);
-    std::iota(ordre.begin(), ordre.end(), std::size_t{0});
-    std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return cles[a] < cles[b]; });
-    for (const std::size_t i : ordre) {
-        const std::vector<std::string>& ligne = table.lignes[i + 1];
-        LigneApercu& l = apercu.emplace_back();
-        l[0] = std::move(codes[i]);
-        l[1] = civilite(F(ligne, 2));
-        l[2] = nom(ligne);
-        l[3] = F(ligne, 5);
-        l[4] = F(ligne, 6);
-        l[5] = ville(ligne);
-        for (int k = 9; k <= kChampsImport; ++k) l[static_cast<std::size_t>(k - 3)] = F(ligne, k);
-        couperAdresse(l[3], l[4]);
-        l[12] = dateQualite(l[12]);
-        l[13] = dateQualite(l[13]);
-    }
+    // Sorted by code page 1252 bytes (compared unsigned), rows of one code
+    // kept in file order.
+    trierParCle(cles);
+    apercu.ordre.reserve(n);
+    for (const auto& [cle, i] : cles) apercu.ordre.push_back(i);
     return apercu;
 }
 
-Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, std::vector<bool>& selection,
+Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bool>& selection,
                        BilanImport& bilan)
 {
     bilan = {};
@@ -469,9 +709,8 @@ Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, st
     // as the rows are written.
     std::vector<std::string> codes;
     if (Resultat r = CodesClients(ctx, true, codes)) return r;
-    std::unordered_set<uint64_t> pris;
-    pris.reserve(codes.size() + lignes.size());
-    for (const std::string& c : codes) pris.insert(cleNumerique(cleCode(c)));
+    CodesPris pris(codes.size() + lignes.size());
+    for (const std::string& c : codes) pris.ajouter(cleNumerique(cleCode(c)));
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
     FichierDonnees& fichier = ctx.fichier(Fic_Clients);
@@ -496,15 +735,19 @@ Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, st
     std::vector<std::size_t> ecrites;
     std::vector<std::string> qualites, types;
     std::unordered_set<std::string> qualitesVues, typesVues;
+    // The values already met as the rows give them: the stored form of each
+    // is made once.
+    std::unordered_set<std::string> qualitesLues, typesLus;
+    Enr_Client c;
     bool tronque = false;
     for (std::size_t i = 0; i < lignes.size() && !r; ++i) {
         if (!selection[i]) continue;
-        const LigneApercu& l = lignes[i];
+        const LigneApercu l = lignes[i];
         const std::string code = droiteSansBlancs(l[0]);
         if (code.empty()) continue;   // nothing to make a code from: passed over
         const std::string cle = cleCode(code);
         const uint64_t numero = cleNumerique(cle);
-        if (pris.count(numero)) {
+        if (pris.contient(numero)) {
             if (tronque) continue;
             const std::string nom = sansBlancs(l[2]).empty() ? code : droiteSansBlancs(l[2]);
             if (longueurUtf8(bilan.nomsRefuses) > 255) {
@@ -519,14 +762,16 @@ Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes, st
             bilan.plein = true;
             break;
         }
-        const Enr_Client c = fiche(ctx, l);
+        remplirFiche(ctx, l, c);
         ecrire(c, reinterpret_cast<uint8_t*>(bloc.data() + dansBloc * kLongueur));
         if (++dansBloc == kFichesParBloc) vider();
         index += cle;
-        pris.insert(numero);
+        pris.ajouter(numero);
         ecrites.push_back(i);
-        ajouterDistinct(qualites, qualitesVues, valeurStockee(c.Qualite, 20));
-        ajouterDistinct(types, typesVues, valeurStockee(c.TypeClient, 15));
+        if (!c.Qualite.empty() && qualitesLues.insert(c.Qualite).second)
+            ajouterDistinct(qualites, qualitesVues, valeurStockee(c.Qualite, 20));
+        if (!c.TypeClient.empty() && typesLus.insert(c.TypeClient).second)
+            ajouterDistinct(types, typesVues, valeurStockee(c.TypeClient, 15));
     }
     vider();
     // Only the records that reached the disk count (a failed block stops the

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,8 +42,24 @@ inline constexpr int kHp2ImportTropVolumineux = 811;
 // quote elsewhere is an ordinary character, and a quote that is never closed
 // makes the rest of its line one field, as it stands. Lines end with CR LF,
 // LF or CR. The text is UTF-8 (with or without BOM) or code page 1252.
+//
+// The fields' texts lie end to end in one buffer and a field is a view into
+// it: a file of thirty thousand lines costs two allocations, not one per field.
 struct TableImport {
-    std::vector<std::vector<std::string>> lignes;   // at most kMaxColonnesImport fields each
+    std::string texte;                 // every field kept, one after the other
+    std::vector<uint32_t> bornes;      // field f is texte[bornes[f], bornes[f + 1])
+    std::vector<uint32_t> lignes;      // line l holds fields lignes[l] .. lignes[l + 1] - 1
+
+    [[nodiscard]] std::size_t nombreLignes() const { return lignes.empty() ? 0 : lignes.size() - 1; }
+    // At most kMaxColonnesImport.
+    [[nodiscard]] std::size_t nombreChamps(std::size_t ligne) const { return lignes[ligne + 1] - lignes[ligne]; }
+    // Field k (0 for the first) of a line; empty past the end of the line.
+    [[nodiscard]] std::string_view champ(std::size_t ligne, std::size_t k) const
+    {
+        if (k >= nombreChamps(ligne)) return {};
+        const std::size_t f = lignes[ligne] + k;
+        return std::string_view(texte).substr(bornes[f], bornes[f + 1] - bornes[f]);
+    }
 };
 [[nodiscard]] TableImport LireTexteImport(std::string_view octets);
 [[nodiscard]] Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& table);
@@ -69,14 +86,43 @@ using CorrespondanceImport = std::array<int, kChampsImport>;
 // the town (the field mapped first keeps it).
 void AssocierColonnes(const std::vector<std::string>& colonnes, CorrespondanceImport& correspondance);
 
-// One preview row: preview column c is element c - 1.
-using LigneApercu = std::array<std::string, kColonnesApercu>;
+// The preview rows, sorted by code. Their cells lie end to end in one
+// buffer, row after row in file order; `ordre` gives the rows in grid order.
+struct ApercuImport {
+    // One row: cell c - 1 is preview column c.
+    class Ligne {
+    public:
+        Ligne(const char* texte, const uint32_t* bornes) : m_texte(texte), m_bornes(bornes) {}
+        std::string_view operator[](std::size_t c) const
+        {
+            return std::string_view(m_texte + m_bornes[c], m_bornes[c + 1] - m_bornes[c]);
+        }
+        static constexpr std::size_t size() { return kColonnesApercu; }
+
+    private:
+        const char* m_texte;
+        const uint32_t* m_bornes;
+    };
+
+    std::string texte;               // the cells of every row
+    std::vector<uint32_t> bornes;    // cell c of file row r is texte[bornes[r * 18 + c], bornes[r * 18 + c + 1])
+    std::vector<uint32_t> ordre;     // the file rows in grid order
+
+    [[nodiscard]] std::size_t size() const { return ordre.size(); }
+    [[nodiscard]] bool empty() const { return ordre.empty(); }
+    // Row i in grid order.
+    [[nodiscard]] Ligne operator[](std::size_t i) const
+    {
+        return Ligne(texte.data(), bornes.data() + std::size_t(ordre[i]) * kColonnesApercu);
+    }
+    void clear() { *this = ApercuImport{}; }
+};
+using LigneApercu = ApercuImport::Ligne;
 
 // The preview of every data line (the header skipped, empty lines kept),
 // completed (code made from the name and town when missing, a long first
 // address line split, quality dates as "dd/mm/yy") and sorted by code.
-[[nodiscard]] std::vector<LigneApercu> ConstruireApercu(const TableImport& table,
-                                                        const CorrespondanceImport& correspondance);
+[[nodiscard]] ApercuImport ConstruireApercu(const TableImport& table, const CorrespondanceImport& correspondance);
 
 struct BilanImport {
     int importes = 0;          // records written
@@ -89,5 +135,5 @@ struct BilanImport {
 // their lists. Rows written are deselected; refused rows, rows without code
 // and rows left when the file is full stay selected. Refused: 118 while an
 // edit is in progress, 158 when no row is selected; nothing is written then.
-[[nodiscard]] Resultat ImporterTiers(Contexte& ctx, const std::vector<LigneApercu>& lignes,
+[[nodiscard]] Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes,
                                      std::vector<bool>& selection, BilanImport& bilan);

@@ -128,9 +128,7 @@ template <class V> void ecrireValeur(const V& v, uint8_t* p, std::size_t largeur
             std::memset(p + n, ' ', largeur - n);
             return;
         }
-        const std::string octets = utf8VersCp1252(v);
-        const std::size_t n = std::min(octets.size(), largeur);
-        std::memcpy(p, octets.data(), n);
+        const std::size_t n = utf8VersCp1252Dans(v, reinterpret_cast<char*>(p), largeur);
         std::memset(p + n, ' ', largeur - n);
     } else if constexpr (std::is_same_v<V, double>) {
         ecrireEntier(std::bit_cast<uint64_t>(v), p);

@@ -16,6 +16,21 @@ TEST(Cp1252, LesDeuxCentCinquanteSixOctetsFontLAllerRetour)
     EXPECT_EQ(utf8VersCp1252("œ€"), "\x9C\x80");
     EXPECT_EQ(texteImporteVersUtf8("\xEF\xBB\xBF" "été"), "été");
     EXPECT_EQ(texteImporteVersUtf8("\xE9t\xE9"), "été");
+    // Long ASCII runs checked by blocks, then a bad byte at any place.
+    const std::string ascii(21, 'a');
+    EXPECT_TRUE(utf8Valide(ascii + "été" + ascii));
+    for (const char* mauvais : {"\xE9", "\xC3", "\xC0\xA9", "\xE2\x82", "\x80"}) {
+        EXPECT_FALSE(utf8Valide(ascii + mauvais)) << mauvais;
+        EXPECT_FALSE(utf8Valide(mauvais + ascii)) << mauvais;
+        EXPECT_FALSE(utf8Valide(std::string(5, 'a') + mauvais + ascii)) << mauvais;
+    }
+    // Converted into a buffer: cut at its width, one byte a character.
+    char tampon[8];
+    EXPECT_EQ(utf8VersCp1252Dans("abcdefghij", tampon, 4), 4u);
+    EXPECT_EQ(std::string(tampon, 4), "abcd");
+    EXPECT_EQ(utf8VersCp1252Dans("ab€é\xE9x", tampon, 5), 5u);
+    EXPECT_EQ(std::string(tampon, 5), "ab\x80\xE9\xE9");
+    EXPECT_EQ(utf8VersCp1252Dans("", tampon, 8), 0u);
 }
 
 // Debits and credits round alike: a half cent goes away from zero on both sides.

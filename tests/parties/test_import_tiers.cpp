@@ -13,8 +13,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -38,7 +41,16 @@ std::map<int, int> champsAssocies(const CorrespondanceImport& c)
     return m;
 }
 
-std::vector<LigneApercu> apercu(const std::string& texte)
+// The table's fields as texts, line by line.
+Lignes champsLus(const TableImport& t)
+{
+    Lignes l(t.nombreLignes());
+    for (std::size_t i = 0; i < l.size(); ++i)
+        for (std::size_t k = 0; k < t.nombreChamps(i); ++k) l[i].emplace_back(t.champ(i, k));
+    return l;
+}
+
+ApercuImport apercu(const std::string& texte)
 {
     const TableImport t = LireTexteImport(texte);
     CorrespondanceImport c{};
@@ -72,8 +84,32 @@ TEST(LectureImport, LesGuillemetsSeparateursEtFinsDeLigneSeLisentCommeUnVraiCsv)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        EXPECT_EQ(LireTexteImport(c.octets).lignes, c.attendu);
+        EXPECT_EQ(champsLus(LireTexteImport(c.octets)), c.attendu);
     }
+}
+
+// A file is split where it was read: with or without BOM, in UTF-8 or code
+// page 1252, it gives the fields its text gives.
+TEST(LectureImport, UnFichierSeLitCommeSonTexte)
+{
+    const fs::path dossier = fs::temp_directory_path() / ("tarvo-lecture-import-" + std::to_string(::getpid()));
+    fs::create_directories(dossier);
+    const std::string corps = "Nom;\"Adresse\"\"1\"\"\"\r\n\"R\xC3\xA9mi\r\nbis\";\"12; rue\"\r\nx;";
+    const std::string cas[] = {corps, "\xEF\xBB\xBF" + corps, "\xEF\xBB\xBF", "",
+                               "R\xE9mi;\"\xE9t\xE9\"\r\n\"a\"\"", "\xEF\xBB\xBFR\xE9mi;x"};
+    for (const std::string& octets : cas) {
+        SCOPED_TRACE(octets);
+        const fs::path chemin = dossier / "tiers.csv";
+        std::ofstream(chemin, std::ios::binary) << octets;
+        TableImport t;
+        ASSERT_FALSE(LireFichierImport(chemin, t));
+        EXPECT_EQ(champsLus(t), champsLus(LireTexteImport(octets)));
+    }
+    TableImport t;
+    std::ofstream(dossier / "tiers.csv", std::ios::binary) << "\xEF\xBB\xBFR\xE9mi;x";
+    ASSERT_FALSE(LireFichierImport(dossier / "tiers.csv", t));
+    EXPECT_EQ(champsLus(t), (Lignes{{"Rémi", "x"}}));
+    fs::remove_all(dossier);
 }
 
 TEST(LectureImport, AucuneEntreeNeFaitTomberNiBoucler)
@@ -81,22 +117,22 @@ TEST(LectureImport, AucuneEntreeNeFaitTomberNiBoucler)
     // Columns beyond 30 are dropped; a huge line and a file of lone quotes
     // are read in one pass.
     const TableImport large = LireTexteImport(std::string(200000, ';'));
-    ASSERT_EQ(large.lignes.size(), 1u);
-    EXPECT_EQ(large.lignes[0].size(), std::size_t(kMaxColonnesImport));
+    ASSERT_EQ(large.nombreLignes(), 1u);
+    EXPECT_EQ(large.nombreChamps(0), std::size_t(kMaxColonnesImport));
     std::string guillemets;
     for (int i = 0; i < 50000; ++i) guillemets += "\"a;\"\"b\r\n";
     const auto debut = std::chrono::steady_clock::now();
     const TableImport t = LireTexteImport(guillemets);
     EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(20));
     // Each line's opening quote is closed by the next line's: pairs of lines.
-    ASSERT_EQ(t.lignes.size(), 25000u);
-    EXPECT_EQ(t.lignes[0], (std::vector<std::string>{"a;\"b a", "b"}));
+    ASSERT_EQ(t.nombreLignes(), 25000u);
+    EXPECT_EQ(champsLus(t)[0], (std::vector<std::string>{"a;\"b a", "b"}));
     std::mt19937 alea(25);
     for (int essai = 0; essai < 200; ++essai) {
         std::string octets(std::size_t(alea() % 2000), '\0');
         for (char& o : octets) o = "\"\r\n;\tab\xC3\xE9\0"[alea() % 11];
         const TableImport r = LireTexteImport(octets);
-        for (const auto& l : r.lignes) EXPECT_LE(l.size(), std::size_t(kMaxColonnesImport));
+        for (std::size_t i = 0; i < r.nombreLignes(); ++i) EXPECT_LE(r.nombreChamps(i), std::size_t(kMaxColonnesImport));
         CorrespondanceImport c{};
         AssocierColonnes(ColonnesEntete(r), c);
         (void)ConstruireApercu(r, c);
@@ -137,7 +173,7 @@ TEST(AssociationImport, LesEntetesCourantsTrouventLeursChamps)
 
 TEST(ApercuImport, LesCellulesSontFormeesCompleteesEtTriees)
 {
-    const std::vector<LigneApercu> a = apercu(
+    const ApercuImport a = apercu(
         "Code-client;Civilité;Nom;Prénom;Adresse;Adresse 2;Code postal;Ville;Tél\r\n"
         "zz9;madame;Martin;Anne  ;1;;75012;Paris;\"01\t02\"\r\n"   // a TAB inside a value
         ";Mlle.;Durand;;" + std::string(30, 'x') + " 12 rue de la Grande Fontaine;;  69001;lyon\r\n"
@@ -148,7 +184,7 @@ TEST(ApercuImport, LesCellulesSontFormeesCompleteesEtTriees)
     // Sorted by code; a missing code is made of the name, the postal code
     // and the initial that follows the first blank from the fourth character.
     std::vector<std::string> codes;
-    for (const LigneApercu& l : a) codes.push_back(l[0]);
+    for (std::size_t i = 0; i < a.size(); ++i) codes.emplace_back(a[i][0]);
     EXPECT_EQ(codes, (std::vector<std::string>{"AB", "DELT", "DUR69", "PET44M", "ZZ9"}));
     EXPECT_EQ(a[4][1], "MME");
     EXPECT_EQ(a[2][1], "MLLE");
@@ -167,6 +203,20 @@ TEST(ApercuImport, LesCellulesSontFormeesCompleteesEtTriees)
     EXPECT_EQ(a[0][17], "");
 }
 
+// Rows sort by the code page 1252 bytes of their codes, compared unsigned, a
+// code before the longer ones it begins; rows of one code keep file order.
+TEST(ApercuImport, LeTriSuitLesOctetsDeLaPageDeCode)
+{
+    const ApercuImport a = apercu("Code-client;Nom\r\n"
+                                  "b2;1\r\nAB1;2\r\nab;3\r\n\xE2\x82\xAC;4\r\nAB;5\r\nZ;6\r\n\xC3\xA9;7\r\nA B;8\r\n"
+                                  "\xC5\x93uf;9\r\nABCDEFGH;10\r\n");
+    std::vector<std::pair<std::string, std::string>> lignes;
+    for (std::size_t i = 0; i < a.size(); ++i) lignes.emplace_back(a[i][0], a[i][2]);
+    EXPECT_EQ(lignes, (std::vector<std::pair<std::string, std::string>>{
+                          {"A B", "8"}, {"AB", "3"}, {"AB", "5"}, {"AB1", "2"}, {"ABCDEF", "10"}, {"B2", "1"},
+                          {"Z", "6"}, {"€", "4"}, {"ŒUF", "9"}, {"É", "7"}}));
+}
+
 TEST(ApercuImport, LesDatesDeQualiteSontLuesEtLaColonneCommuneNeSeRepetePas)
 {
     const TableImport t = LireTexteImport("Nom et prénom;Du;Au;Né le;Ville et code postal\r\n"
@@ -180,7 +230,7 @@ TEST(ApercuImport, LesDatesDeQualiteSontLuesEtLaColonneCommuneNeSeRepetePas)
     c[3] = 1;    // the same column chosen by hand for the first name: not repeated
     c[6] = 5;
     c[7] = 5;
-    const std::vector<LigneApercu> a = ConstruireApercu(t, c);
+    const ApercuImport a = ConstruireApercu(t, c);
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0][2], "DUPONT JEAN");
     EXPECT_EQ(a[0][5], "75001 PARIS");
@@ -193,7 +243,7 @@ TEST(ApercuImport, LesDatesDeQualiteSontLuesEtLaColonneCommuneNeSeRepetePas)
 
 class ImportTiers : public DossierTiers {
 protected:
-    std::vector<LigneApercu> lignes(const std::string& corps, std::vector<std::pair<int, int>> aLaMain = {})
+    ApercuImport lignes(const std::string& corps, std::vector<std::pair<int, int>> aLaMain = {})
     {
         const TableImport t = LireTexteImport("Code-client;Nom;Ville;Qualité;Type;Naissance;Tél;Fax;Autre 1\r\n" + corps);
         CorrespondanceImport c{};
@@ -214,7 +264,7 @@ TEST_F(ImportTiers, LesCodesNouveauxSontAjoutesEtLesAutresNommesEtLaissesSelecti
     ajouterClient("EXIST1", "DEJA LA");
     ajouterClient("HORS", "PARTI", "", true);
     ASSERT_FALSE(EcrireListe(ctx(), Fic_Qualites, {"Trésorier"}));
-    const std::vector<LigneApercu> l = lignes(
+    const ApercuImport l = lignes(
         "A1;Alpha;Paris;trésorier;membre;12/03/1960;01;02;note\r\n"
         "A1;Alpha bis;Lyon\r\n"          // same code as the row before
         "EXIST1;Existant\r\n"             // code in the file
@@ -269,7 +319,7 @@ TEST_F(ImportTiers, LesCodesNouveauxSontAjoutesEtLesAutresNommesEtLaissesSelecti
 
 TEST_F(ImportTiers, UneSaisieEnCoursOuAucuneLigneChoisieNeRienEcrit)
 {
-    const std::vector<LigneApercu> l = lignes("A1;Alpha\r\n;\r\n");
+    const ApercuImport l = lignes("A1;Alpha\r\n;\r\n");
     std::vector<bool> sel(l.size(), false);
     BilanImport b;
     Resultat r = ImporterTiers(ctx(), l, sel, b);
@@ -301,7 +351,7 @@ TEST_F(ImportTiers, UnFichierPleinArreteLImportEtGardeLesLignesRestantes)
         ASSERT_FALSE(ecrireFichierAtomique(fichier, octets));
         ASSERT_FALSE(ReindexerClients(ctx()));
     }
-    const std::vector<LigneApercu> l = lignes("A1;Un\r\nA2;Deux\r\nA3;Trois\r\nA4;Quatre\r\n");
+    const ApercuImport l = lignes("A1;Un\r\nA2;Deux\r\nA3;Trois\r\nA4;Quatre\r\n");
     std::vector<bool> sel(l.size(), true);
     BilanImport b;
     ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
@@ -316,7 +366,7 @@ TEST_F(ImportTiers, LaListeDesNomsRefusesSArreteApresDeuxCentCinquanteCinqCaract
 {
     std::string corps;
     for (int i = 0; i < 40; ++i) corps += "D;Nom numero " + std::to_string(i) + "\r\n";
-    const std::vector<LigneApercu> l = lignes(corps);
+    const ApercuImport l = lignes(corps);
     std::vector<bool> sel(l.size(), true);
     BilanImport b;
     ASSERT_FALSE(ImporterTiers(ctx(), l, sel, b));
@@ -339,7 +389,7 @@ TEST_F(ImportTiers, DesCentainesDeLignesSAjoutentParBlocsDerriereLesFichesExista
     corps += "\xC3\x89" "1;Accent\r\n";   // "É1"
     corps += "E1;Sans accent\r\n";
     corps += "\xC3\xA9" "1;Accent minuscule\r\n";   // "é1" becomes "É1"
-    const std::vector<LigneApercu> l = lignes(corps);
+    const ApercuImport l = lignes(corps);
     ASSERT_EQ(l.size(), std::size_t(n + 3));
     // Code page 1252 order: "É" (0xC9) after every ASCII capital.
     EXPECT_EQ(l[0][0], "E1");

@@ -31,7 +31,7 @@ constexpr int kMsgChoixFichierImport = 161;
 const QColor kFondCode(255, 233, 186);
 const QColor kQuadrillage(127, 127, 127);
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The hourglass pointer while the file is read or written.
 struct Sablier {
@@ -305,7 +305,8 @@ void Frm_Import_Tiers::ChargerListeImport()
     });
     const Sablier sablier;
     TList1->SuspendreAffichage();
-    for (const LigneApercu& l : m_apercu) {
+    for (std::size_t i = 0; i < m_apercu.size(); ++i) {
+        const LigneApercu l = m_apercu[i];
         QString texte;
         for (std::size_t c = 0; c < l.size(); ++c) {
             if (c) texte += '\t';

@@ -64,7 +64,7 @@ private:
     QString m_chemin;
     std::vector<std::string> m_colonnes;
     CorrespondanceImport m_correspondance{};
-    std::vector<LigneApercu> m_apercu;
+    ApercuImport m_apercu;
     bool m_premiereActivation = true;
     bool m_activationEnCours = false;
     bool m_activationDemandee = false;
