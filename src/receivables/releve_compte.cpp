@@ -121,6 +121,18 @@ Resultat ConstruireReleve(Contexte& ctx, int16_t client, int32_t cleDebut, Relev
         l.libelle = std::move(libelle);
         return l;
     };
+    // A settlement: received (credit) when positive, paid back (debit) when
+    // negative; shown when it comes to at least a cent.
+    const auto reglement = [&](LigneReleve l, double s) {
+        if (s > 0) {
+            l.credit = s;
+            credit += s;
+        } else {
+            l.debit = ArrondirCentimes(-s);
+            debit += -s;
+        }
+        if (AuMoinsUnCentime(s)) lignes.push_back(std::move(l));
+    };
 
     // Invoices and orders are read once, in blocks: each document's customer
     // is kept by number, and what the payment and deposit lines need of this
@@ -161,16 +173,9 @@ Resultat ConstruireReleve(Contexte& ctx, int16_t client, int32_t cleDebut, Relev
         const auto p = lire<Enr_Recouvrement>(brut);
         if (CleDate(p.Date) < cleDebut) return;
         const double s = montantRegle(p.Comptes, p.Montants);
-        LigneReleve l = mouvement(p.Date, "R" + numero(n, "#####"),
-                                  titreFacture[piece] + "-" + numero(p.NumeroPiece, "#####") + " : Recouvrement");
-        if (s > 0) {
-            l.credit = s;
-            credit += s;
-        } else {
-            l.debit = ArrondirCentimes(-s);
-            debit += -s;
-        }
-        if (AuMoinsUnCentime(s)) lignes.push_back(std::move(l));
+        reglement(mouvement(p.Date, "R" + numero(n, "#####"),
+                            titreFacture[piece] + "-" + numero(p.NumeroPiece, "#####") + " : Recouvrement"),
+                  s);
     });
     if (r) return r;
 
@@ -255,16 +260,9 @@ Resultat ConstruireReleve(Contexte& ctx, int16_t client, int32_t cleDebut, Relev
             if (CleDate(date) < cleDebut) continue;
             const double s = montantRegle(v.Comptes, v.Montants);
             const auto d = dons.enregistrement<Enr_DonCotisation>(v.DonCotisation);
-            LigneReleve l = mouvement(date, "V" + numero(n, "#####"),
-                                      droiteSansBlancs(d.Libelle) + " - " + numero(v.DonCotisation, "#####") + " : Règlement");
-            if (s > 0) {
-                l.credit = s;
-                credit += s;
-            } else {
-                l.debit = ArrondirCentimes(-s);
-                debit += -s;
-            }
-            if (AuMoinsUnCentime(s)) lignes.push_back(std::move(l));
+            reglement(mouvement(date, "V" + numero(n, "#####"),
+                                droiteSansBlancs(d.Libelle) + " - " + numero(v.DonCotisation, "#####") + " : Règlement"),
+                      s);
         }
     }
 

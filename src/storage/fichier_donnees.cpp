@@ -59,11 +59,16 @@ bool lireTout(int fd, int64_t debut, char* sortie, std::size_t n)
 
 void UsagePages::oublier(std::size_t octets) { m_usages.assign((octets + taillePage() - 1) / taillePage(), 0); }
 
+std::pair<std::size_t, std::size_t> UsagePages::pages(int64_t debut, std::size_t n) const
+{
+    const std::size_t premiere = std::size_t(debut) / taillePage();
+    return {premiere, std::min((std::size_t(debut) + n - 1) / taillePage() + 1, m_usages.size())};
+}
+
 bool UsagePages::parCarte(int64_t debut, std::size_t n)
 {
     if (n == 0) return true;
-    const std::size_t premiere = std::size_t(debut) / taillePage();
-    const std::size_t derniere = std::min((std::size_t(debut) + n - 1) / taillePage() + 1, m_usages.size());
+    const auto [premiere, derniere] = pages(debut, n);
     bool toutes = premiere < derniere;
     for (std::size_t p = premiere; p < derniere; ++p)
         if (m_usages[p] < kUsagesAvantCarte) {
@@ -76,8 +81,7 @@ bool UsagePages::parCarte(int64_t debut, std::size_t n)
 bool UsagePages::chaudes(int64_t debut, std::size_t n) const
 {
     if (n == 0) return true;
-    const std::size_t premiere = std::size_t(debut) / taillePage();
-    const std::size_t derniere = std::min((std::size_t(debut) + n - 1) / taillePage() + 1, m_usages.size());
+    const auto [premiere, derniere] = pages(debut, n);
     if (premiere >= derniere) return false;
     for (std::size_t p = premiere; p < derniere; ++p)
         if (m_usages[p] < kUsagesAvantCarte) return false;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class RecouvrementFichier;
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] bool chaudes(int64_t debut, std::size_t n) const;
 
 private:
+    // The pages [first, last) that bytes [debut, debut + n) fall on, within the mapping.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> pages(int64_t debut, std::size_t n) const;
     std::vector<uint8_t> m_usages;
 };
 
