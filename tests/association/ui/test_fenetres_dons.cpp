@@ -2,6 +2,7 @@
 // user would: a new member's fee keyed, validated, paid at once from the
 // offer; the list of what is owed and its reminder letter.
 #include "support/dossier_association.h"
+#include "support/captures.h"
 
 #include "association/cotisations_non_soldees.h"
 #include "association/dons.h"
@@ -38,8 +39,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Runs `action` on each modal window that opens until it returns true.

@@ -3,6 +3,7 @@
 // period selected and generated, and the printed receipt and attestation read
 // back from their PDF.
 #include "support/dossier_association.h"
+#include "support/captures.h"
 
 #include "association/recus_fiscaux.h"
 #include "association/ui/impression_recus.h"
@@ -40,8 +41,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Answers every message box that opens with `bouton`, counting them; a
@@ -179,7 +179,7 @@ TEST_F(FenetresRecus, GestionRFAjouteEtImprimeUnRecu)
     PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
     ASSERT_NE(apercu, nullptr);
     EXPECT_EQ(apercu->windowTitle(), "Association\\Reçu fiscal ABC-0001");
-    apercu->VSPrinter1().ImagePage(0, 60).save(QStringLiteral("/tmp/tarvo-captures/RecuFiscal.png"));
+    apercu->VSPrinter1().ImagePage(0, 60).save(CheminCapture(QStringLiteral("RecuFiscal.png")));
 
     const std::vector<PagePdf> pages = pdf(apercu->VSPrinter1());
     ASSERT_EQ(pages.size(), 1u);
@@ -324,7 +324,7 @@ TEST_F(FenetresRecus, AttestationDUneCotisationSoldee)
         document.CommencerDocument();
         ASSERT_TRUE(DessinerAttestation(ctx(), document, numero));
         document.TerminerDocument();
-        if (numero == 1) document.ImagePage(0, 60).save(QStringLiteral("/tmp/tarvo-captures/Attestation.png"));
+        if (numero == 1) document.ImagePage(0, 60).save(CheminCapture(QStringLiteral("Attestation.png")));
         const std::vector<PagePdf> pages = pdf(document);
         ASSERT_EQ(pages.size(), 1u);
         const QString t = textePage(pages[0]);

@@ -3,6 +3,7 @@
 // read back from the PDF, the mailto of two addresses and the extract; the
 // label-sheet dialog's save and refusals.
 #include "support/dossier_association.h"
+#include "support/captures.h"
 
 #include "association/repertoire.h"
 #include "association/ui/repertoire.h"
@@ -39,8 +40,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Runs `action` on each modal window that opens until it returns true.
@@ -234,7 +234,7 @@ TEST_F(FenetreRepertoire, EtiquettesDUneFeuilleEntameeLuesDansLePdf)
     capturer(w, "Frm_Repertoire_etiquettes");
     const QString pdf = QDir::tempPath() + "/tarvo-etiquettes.pdf";
     ASSERT_TRUE(EcrirePDF(w.document(), pdf, "Etiquettes"));
-    w.document().ImagePage(0, 60).save("/tmp/tarvo-captures/etiquettes-page1.png");
+    w.document().ImagePage(0, 60).save(CheminCapture(QStringLiteral("etiquettes-page1.png")));
     const std::vector<PagePdf> pages = lirePdf(pdf);
     ASSERT_EQ(pages.size(), 2u);
     const auto pres = [](double a, double b) { return std::abs(a - b) < 0.15; };

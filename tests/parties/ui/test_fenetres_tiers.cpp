@@ -1,5 +1,6 @@
 // Window tests of the customer, member and donor windows.
 #include "support/dossier_tiers.h"
+#include "support/captures.h"
 
 #include "common/texte.h"
 #include "parties/clients.h"
@@ -35,8 +36,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Runs `action` on the first modal window or pop-up menu that opens.

@@ -2,6 +2,7 @@
 // open dialog, one mapping changed by hand, the preview rebuilt, all rows
 // imported; and the file dialog offered once per activation.
 #include "support/dossier_tiers.h"
+#include "support/captures.h"
 
 #include "common/texte.h"
 #include "parties/clients.h"
@@ -120,8 +121,7 @@ TEST_F(FenetreImportTiers, UnFichierEstLuAssocieCorrigeAlaMainPuisImporte)
 
     f.Cmd_ToutSelectionner->click();
     EXPECT_EQ(f.TList1->LignesSelectionnees().size(), 3u);
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    f.grab().save(QStringLiteral("/tmp/tarvo-captures/frm_import_tiers.png"));
+    f.grab().save(CheminCapture(QStringLiteral("frm_import_tiers.png")));
     f.Cmd_Importer->click();
     attendre();
     ASSERT_EQ(boites.textes.size(), avant + 2);

@@ -4,6 +4,7 @@
 // monthly summary opens on today's month and swaps a reversed range; the
 // balances list and their pop-up menu; the menus reach the windows.
 #include "support/ventes_exemple.h"
+#include "support/captures.h"
 
 #include "ledger/ui/feuille_popup_menus.h"
 #include "parties/clients.h"
@@ -43,8 +44,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Closes the program's message boxes as they open, keeping their texts.

@@ -1,6 +1,7 @@
 // Window tests of the receivables: the payment dialog's hand-over and keys,
 // the unpaid-invoice list and its letters, the account statement's print.
 #include "support/dossier_ventes.h"
+#include "support/captures.h"
 
 #include "../../platform/ui/lecture_pdf.h"
 #include "platform/grille.h"
@@ -30,8 +31,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 void attendre()
@@ -128,7 +128,7 @@ TEST_F(FenetresRecouvrements, LaListeSeReconstruitApresUnReglementEtImprimeLesLe
     ASSERT_TRUE(f.apercuVisible());
     EXPECT_EQ(f.ImprimerRelances->text(), QStringLiteral("Voir factures non soldées"));
     ASSERT_EQ(f.document().NombrePages(), 2);
-    f.document().ImagePage(0, 60).save(QStringLiteral("/tmp/tarvo-captures/lettre_relance.png"));
+    f.document().ImagePage(0, 60).save(CheminCapture(QStringLiteral("lettre_relance.png")));
     QTemporaryDir dossier;
     const QString pdf = dossier.filePath(QStringLiteral("relances.pdf"));
     ASSERT_TRUE(EcrirePDF(f.document(), pdf, QStringLiteral("Relances")));
@@ -162,7 +162,7 @@ TEST_F(FenetresRecouvrements, LeReleveSeConsulteEtSImprimeSousSonTitre)
     QTemporaryDir dossier;
     const QString pdf = dossier.filePath(QStringLiteral("releve.pdf"));
     ASSERT_TRUE(EcrirePDF(r.document(), pdf, QStringLiteral("Relevé")));
-    r.document().ImagePage(0, 60).save(QStringLiteral("/tmp/tarvo-captures/releve_compte_page.png"));
+    r.document().ImagePage(0, 60).save(CheminCapture(QStringLiteral("releve_compte_page.png")));
     const std::vector<PagePdf> pages = lirePdf(pdf);
     ASSERT_FALSE(pages.empty());
     const MotPdf* titre = pages[0].trouver(QStringLiteral("RELEVÉ"));

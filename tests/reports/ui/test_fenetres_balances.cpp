@@ -3,6 +3,7 @@
 // headings and totals to PDF; the analytic balance prints its result; the
 // monthly balances follow the option; the dashboard's links and the menus.
 #include "support/donnees_balances.h"
+#include "support/captures.h"
 
 #include "common/texte.h"
 #include "ledger/comptes.h"
@@ -52,9 +53,7 @@ void afficher(QWidget& w)
 // Where the screenshots go to be looked at.
 void capturer(QWidget& w, const char* nom)
 {
-    const fs::path dossier = fs::temp_directory_path() / "tarvo-captures";
-    fs::create_directories(dossier);
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((dossier / nom).string())));
+    EXPECT_TRUE(w.grab().save(CheminCapture(QString::fromLatin1(nom))));
 }
 
 // The words of the first page joined by blanks.

@@ -1,6 +1,7 @@
 // Window tests of the article, stock movement, movement list, inventory and
 // article picker windows.
 #include "support/dossier_tiers.h"
+#include "support/captures.h"
 
 #include "common/texte.h"
 #include "platform/document_impression.h"
@@ -29,8 +30,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 class FenetresArticles : public DossierTiers {

@@ -1,6 +1,7 @@
 // The order window, the order list with its transfer, and the order picker,
 // driven as a user drives them.
 #include "support/dossier_factures.h"
+#include "support/captures.h"
 
 #include "common/texte.h"
 #include "platform/grille.h"
@@ -69,7 +70,6 @@ protected:
             ASSERT_FALSE(OuvrirFichier(ctx(), f));
             FermerFichier(ctx(), f);
         }
-        QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
     }
     // A saved order of `lignes` lines of article A for customer `code`.
     int16_t commande(const std::string& code, int lignes)
@@ -132,7 +132,7 @@ TEST_F(FenetresCommandes, UneCommandeSaisieNeBougeNiStockNiSoldeEtSeFermeApresTr
     QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);
     taper(f.Quantite, QStringLiteral("3"));
     QTest::keyClick(f.Quantite, Qt::Key_Return);
-    f.grab().save(QStringLiteral("/tmp/tarvo-captures/gestion_commandes.png"));
+    f.grab().save(CheminCapture(QStringLiteral("gestion_commandes.png")));
     f.Valider->click();
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(ctx().NombreCommandes, 1);
@@ -173,7 +173,7 @@ TEST_F(FenetresCommandes, LaListeTransfereLesCommandesChoisiesEtSupprimeSansAcom
     EXPECT_TRUE(w.ListeCommandes->EstLien(2, 1));
     EXPECT_TRUE(w.ListeCommandes->EstLien(3, 1));
     EXPECT_EQ(w.DateFacturation->text(), "20/03/05");
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/transfert_commandes.png"));
+    w.grab().save(CheminCapture(QStringLiteral("transfert_commandes.png")));
 
     // Delete on BERNARD's row (order 3), then DUPONT and MARTIN transferred together.
     w.supprimerCommande(1);
@@ -219,7 +219,7 @@ TEST_F(FenetresCommandes, LeSelecteurRendLeNumeroChoisi)
         EXPECT_EQ(p.ListeCommandes->LigneSelectionnee(), c.ligne);
         EXPECT_FALSE(p.ListeCommandes->EstLien(3, 1));
         if (c.ligne > 0) {
-            p.grab().save(QStringLiteral("/tmp/tarvo-captures/transfert_commandes_saisie.png"));
+            p.grab().save(CheminCapture(QStringLiteral("transfert_commandes_saisie.png")));
             QTest::keyClick(p.ListeCommandes, Qt::Key_Return);
             EXPECT_EQ(ctx().CodeChoisi, "2");
         } else {

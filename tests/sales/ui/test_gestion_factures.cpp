@@ -1,5 +1,6 @@
 // The invoice window driven as a user drives it.
 #include "support/dossier_factures.h"
+#include "support/captures.h"
 
 #include "common/texte.h"
 #include "parties/clients.h"
@@ -88,8 +89,7 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     EXPECT_EQ(f.Reduction->text(), "0");
     EXPECT_EQ(f.ListeLignes->Texte(kColRemise, 1), "0,00%");
 
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    f.grab().save(QStringLiteral("/tmp/tarvo-captures/gestion_factures.png"));
+    f.grab().save(CheminCapture(QStringLiteral("gestion_factures.png")));
     QTest::keyClick(f.Quantite, Qt::Key_Return);   // Enter closes the line editor
     EXPECT_FALSE(f.CodeArticle->isVisible());
 

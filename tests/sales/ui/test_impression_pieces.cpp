@@ -13,6 +13,7 @@
 #include "sales/ui/voir_pieces.h"
 #include "storage/registre.h"
 #include "support/exercices_exemple.h"
+#include "support/captures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,7 +84,6 @@ protected:
             m_imprimees << texteCommencant(d.Pages().front(), QStringLiteral("FACTURE"));
             return true;
         });
-        QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
     }
     void TearDown() override
     {
@@ -159,8 +159,8 @@ TEST_F(ImpressionPiecesUi, VingtLignesFontUnePageEtVingtEtUneDeux)
     EXPECT_TRUE(p.trouver("19,00"));
     EXPECT_TRUE(p.trouver("3,80"));
     EXPECT_TRUE(p.trouver("Echéance"));   // unpaid
-    QFile::remove(QStringLiteral("/tmp/tarvo-captures/facture_abc_12.pdf"));
-    QFile::copy(q(CheminPdfPiece(ctx(), true, 12)), QStringLiteral("/tmp/tarvo-captures/facture_abc_12.pdf"));
+    QFile::remove(CheminCapture(QStringLiteral("facture_abc_12.pdf")));
+    QFile::copy(q(CheminPdfPiece(ctx(), true, 12)), CheminCapture(QStringLiteral("facture_abc_12.pdf")));
 
     ecrireFacture(13, 21, 24.0);
     const std::vector<PagePdf> deux = pdf(13);
@@ -233,9 +233,9 @@ TEST_F(ImpressionPiecesUi, VoirFactureMontreLaFactureEtSonEcritureDUnExerciceAnt
     EXPECT_EQ(f.TList_LigneEcriture->Texte(2, 1), "411");
     EXPECT_EQ(f.TList_LigneEcriture->Texte(6, 1), "12,00");
     EXPECT_TRUE(f.TList_LigneEcriture->EstLien(2, 1));
-    f.grab().save(QStringLiteral("/tmp/tarvo-captures/voir_facture.png"));
+    f.grab().save(CheminCapture(QStringLiteral("voir_facture.png")));
     f.SSTab1->setCurrentIndex(1);
-    f.grab().save(QStringLiteral("/tmp/tarvo-captures/voir_facture_ecriture.png"));
+    f.grab().save(CheminCapture(QStringLiteral("voir_facture_ecriture.png")));
 
     // A new number disables the links; the document shown stays.
     QTest::keyClick(f.Numero, Qt::Key_Backspace);
@@ -279,7 +279,7 @@ TEST_F(ImpressionPiecesUi, UneCommandeTransfereeNeSAffichePas)
     EXPECT_EQ(f.numeroAffiche(), 0);   // message 153, nothing laid out
     EXPECT_EQ(f.document().NombrePages(), 0);
     EXPECT_EQ(f.Numero->maxLength(), 5);
-    f.grab().save(QStringLiteral("/tmp/tarvo-captures/voir_commande.png"));
+    f.grab().save(CheminCapture(QStringLiteral("voir_commande.png")));
 }
 
 // A range typed backwards prints in ascending order; ticked, it writes PDFs only.
@@ -290,7 +290,7 @@ TEST_F(ImpressionPiecesUi, ReeditionDeDouzeACinq)
     EXPECT_EQ(d.PFacture->text(), "12");
     EXPECT_EQ(d.DFacture->text(), "12");
     d.show();
-    d.grab().save(QStringLiteral("/tmp/tarvo-captures/reedition_factures.png"));
+    d.grab().save(CheminCapture(QStringLiteral("reedition_factures.png")));
     d.Imprimer->click();
     EXPECT_EQ(m_imprimees, QStringList({"FACTURE ABC-12"}));   // opened and clicked at once: the last one
 
@@ -327,9 +327,9 @@ TEST_F(ImpressionPiecesUi, ConfigurationAnnulerEtRefus)
         EXPECT_EQ(f.SSTab1->count(), 6);
         f.definirCouleurs(Rgb(0, 128, 0), Rgb(255, 255, 0));
         f.SSTab1->setCurrentIndex(5);
-        f.grab().save(QStringLiteral("/tmp/tarvo-captures/configuration_autres.png"));
+        f.grab().save(CheminCapture(QStringLiteral("configuration_autres.png")));
         f.SSTab1->setCurrentIndex(0);
-        f.grab().save(QStringLiteral("/tmp/tarvo-captures/configuration_coordonnees.png"));
+        f.grab().save(CheminCapture(QStringLiteral("configuration_coordonnees.png")));
         f.Annuler->click();
     }
     EXPECT_EQ(ctx().DossierCommercialCourant.CouleurFond, avant);

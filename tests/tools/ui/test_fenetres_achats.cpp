@@ -3,6 +3,7 @@
 // payment in the supplier payments window opened for that supplier, and the
 // menu entries and side-bar rows that reach them.
 #include "support/dossier_exemple.h"
+#include "support/captures.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -41,8 +42,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Closes the program's message boxes as they open, keeping their texts, and

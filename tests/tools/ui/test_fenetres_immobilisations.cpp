@@ -2,6 +2,7 @@
 // user would: an asset keyed with its defaults and saved, an edit refused
 // while another is open, the list's rows and print, an export written.
 #include "support/dossier_ventes.h"
+#include "support/captures.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -42,8 +43,7 @@ namespace {
 
 void capturer(QWidget& w, const char* nom)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Closes each modal box that opens, keeping its texts.

@@ -5,6 +5,7 @@
 #include "platform/ui/lecture_pdf.h"
 #include "support/dossier_ventes.h"
 #include "support/exercices_exemple.h"
+#include "support/captures.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -46,8 +47,7 @@ namespace {
 void capturer(QWidget& w, const char* nom)
 {
     QApplication::processEvents();   // pending layout requests
-    QDir().mkpath(QStringLiteral("/tmp/tarvo-captures"));
-    w.grab().save(QStringLiteral("/tmp/tarvo-captures/") + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
 // Runs `action` on each modal window that opens until it returns true.
