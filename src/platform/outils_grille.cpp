@@ -311,7 +311,9 @@ bool ComportementListe::eventFilter(QObject* objet, QEvent* evenement)
     if (objet == &m_liste) {
         if (exporterSurCtrlK(*evenement)) return true;
         if (evenement->type() == QEvent::Resize && m_reglages.ajuster) m_reglages.ajuster();
-    } else if (objet == m_liste.viewport() && evenement->type() == QEvent::MouseMove) {
+    } else if (evenement->type() == QEvent::MouseMove) {
+        // The viewport, the only other object watched. The list is not asked
+        // for it: while the list is destroyed its viewport still sends events.
         const QPoint p = static_cast<QMouseEvent*>(evenement)->position().toPoint();
         AfficherCurseurLien(m_liste, TwipsDePixels(p.x()), TwipsDePixels(p.y()));
         if (m_reglages.survol) m_reglages.survol(p);
