@@ -159,6 +159,7 @@ ListeDesFactures::ListeDesFactures(Contexte& ctx, QWidget* parent) : QWidget(par
     connect(Imprimer, &QPushButton::clicked, this, &ListeDesFactures::imprimer);
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListePieces, &Grille::doubleClicLigne, this, &ListeDesFactures::ouvrirLigne);
+    LiensCommeDoubleClic(*ListePieces);
     connect(ListePieces, &QWidget::customContextMenuRequested, this, &ListeDesFactures::menuLigne);
     connect(VSPrinter1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         m_ctx.CommandeFeuille.clear();
