@@ -88,6 +88,17 @@ private:
     QWidget m_fenetre;
 };
 
+// The deposit window as the order window sees it: registered for the time
+// of a test, it notes how often it is opened.
+struct FenetreAcomptesNotee {
+    FenetreAcomptesNotee()
+    {
+        enregistrerFenetre(NomFenetre::GestionAcomptes, [this](const DemandeFenetre&) { ++ouvertures; });
+    }
+    ~FenetreAcomptesNotee() { retirerFenetre(NomFenetre::GestionAcomptes); }
+    int ouvertures = 0;
+};
+
 void cliquer(Grille& g, int colonne, int ligne)
 {
     const QRect cellule = g.RectCellule(colonne, ligne);
@@ -132,6 +143,7 @@ TEST_F(FenetresCommandes, UneCommandeSaisieNeBougeNiStockNiSoldeEtSeFermeApresTr
 {
     installerDonnees();   // the first catalogue, for message 104
     const int16_t a = ajouterArticle("A", 10.0, 0, 4.0);
+    const FenetreAcomptesNotee acomptes;
     GestionFactures f(ctx(), nullptr, GenrePiece::Commande);
     QStringList questions;
     f.questionner = [&](int numero, const QString&, bool) {
@@ -189,8 +201,9 @@ TEST_F(FenetresCommandes, UneCommandeSaisieNeBougeNiStockNiSoldeEtSeFermeApresTr
     EXPECT_EQ(ctx().NombreCommandes, 1);
     EXPECT_EQ(ctx().NombreEcritures, 0);
     EXPECT_DOUBLE_EQ(article(a).Stock, 4.0);
-    // No deposit window here; the print offer answered No, then the PDF offer.
-    EXPECT_EQ(questions, QStringList({"132", "135"})) << questions.join(',').toStdString();
+    // The deposit offer, the print offer, then the PDF offer, all answered No.
+    EXPECT_EQ(questions, QStringList({"133", "132", "135"})) << questions.join(',').toStdString();
+    EXPECT_EQ(acomptes.ouvertures, 0);
 
     // Transferred, the order no longer opens: message 153 in the program's box.
     CommandeTransferee t;
@@ -212,6 +225,7 @@ TEST_F(FenetresCommandes, LEnregistrementProposeLImpressionPuisLePdf)
 {
     std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
         << utf8VersCp1252("132=Imprimer la commande n° <Parametre1> ?\r\n"
+                          "133=La commande n° <Parametre1> n'est pas entièrement réglée. Enregistrer un acompte ?\r\n"
                           "134=Imprimer un autre exemplaire de la commande n° <Parametre1> ?\r\n"
                           "135=Enregistrer la commande n° <Parametre1> au format PDF ?\r\n");
     int imprimees = 0;
@@ -220,6 +234,7 @@ TEST_F(FenetresCommandes, LEnregistrementProposeLImpressionPuisLePdf)
         return true;
     });
     ajouterArticle("A", 10.0);
+    const FenetreAcomptesNotee acomptes;
     GestionFactures f(ctx(), nullptr, GenrePiece::Commande);
     f.resize(1000, 600);
     f.show();
@@ -263,9 +278,12 @@ TEST_F(FenetresCommandes, LEnregistrementProposeLImpressionPuisLePdf)
     const auto repondre = [&](std::vector<Reponse> suite) { reponses = std::move(suite); };
 
     saisir(QStringLiteral("DUPONT"));
-    repondre({{"commande_question_imprimer.png", true}, {"commande_question_autre_exemplaire.png", false}});
+    repondre({{"commande_question_acompte.png", false},
+              {"commande_question_imprimer.png", true},
+              {"commande_question_autre_exemplaire.png", false}});
     f.Valider->click();
-    EXPECT_EQ(vues, QStringList({"Imprimer la commande n° 1 ? [Oui]",
+    EXPECT_EQ(vues, QStringList({"La commande n° 1 n'est pas entièrement réglée. Enregistrer un acompte ? [Non]",
+                                 "Imprimer la commande n° 1 ? [Oui]",
                                  "Imprimer un autre exemplaire de la commande n° 1 ? [Oui]"}))
         << vues.join('|').toStdString();
     EXPECT_EQ(imprimees, 1);
@@ -273,13 +291,17 @@ TEST_F(FenetresCommandes, LEnregistrementProposeLImpressionPuisLePdf)
 
     vues.clear();
     saisir(QStringLiteral("MARTIN"));
-    repondre({{"commande_question_imprimer_2.png", false}, {"commande_question_pdf.png", false}});
+    repondre({{"commande_question_acompte_2.png", false},
+              {"commande_question_imprimer_2.png", false},
+              {"commande_question_pdf.png", false}});
     f.Valider->click();
-    EXPECT_EQ(vues, QStringList({"Imprimer la commande n° 2 ? [Oui]",
+    EXPECT_EQ(vues, QStringList({"La commande n° 2 n'est pas entièrement réglée. Enregistrer un acompte ? [Non]",
+                                 "Imprimer la commande n° 2 ? [Oui]",
                                  "Enregistrer la commande n° 2 au format PDF ? [Oui]"}))
         << vues.join('|').toStdString();
     EXPECT_EQ(imprimees, 1);
     EXPECT_EQ(ctx().NombreCommandes, 2);
+    EXPECT_EQ(acomptes.ouvertures, 0);
     DefinirImprimantePieces({});
 }
 
