@@ -911,7 +911,7 @@ void Grille::mousePressEvent(QMouseEvent* evenement)
     if (evenement->button() == Qt::LeftButton && ligne > 0) {
         emit clicCellule(colonne, ligne);
         if (EstLien(colonne, ligne))
-            emit doubleClicLigne(ligne);
+            emit clicLien(colonne, ligne);
     }
 }
 

@@ -108,8 +108,10 @@ public:
     [[nodiscard]] QPixmap Image(int colonne, int ligne) const;
     void DefinirImage(int colonne, int ligne, const QPixmap& image, Qt::Alignment alignement = Qt::AlignLeft);
     [[nodiscard]] Qt::Alignment AlignementImage(int colonne, int ligne) const;
-    // A link cell: underlined, navy text; hand pointer over it; a click on it
-    // acts as a double click on its row.
+    // A link cell: underlined, navy text; hand pointer over it. A left click
+    // on it is a click (clicCellule, then clicLien), never a double click: the
+    // window says what its links do, one column's link may act otherwise than
+    // another's (LiensCommeDoubleClic gives the common case).
     void DefinirLien(int colonne, int ligne, bool lien = true);
     [[nodiscard]] bool EstLien(int colonne, int ligne) const;
 
@@ -132,6 +134,7 @@ signals:
     void frappe(QChar caractere);                // a printable key (after type-ahead)
     void ligneSelectionneeChangee(int ligne);    // -1 when the selection is cleared
     void clicCellule(int colonne, int ligne);
+    void clicLien(int colonne, int ligne);        // a left click on a link cell
     void dispositionChangee();                   // scrolled, resized, columns moved or resized
 
 protected:

@@ -122,6 +122,11 @@ void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGene
 
 void FormaterLien(Grille& liste, int colonne) { liste.DefinirLien(colonne, liste.DerniereLigneAjoutee(), true); }
 
+void LiensCommeDoubleClic(Grille& liste)
+{
+    QObject::connect(&liste, &Grille::clicLien, &liste, [&liste](int, int ligne) { emit liste.doubleClicLigne(ligne); });
+}
+
 int ColonneSousSouris(const Grille& liste, double xTwips) { return liste.ColonneSousPoint(PixelsDeTwips(xTwips)); }
 
 void AfficherCurseurLien(Grille& liste, double xTwips, double yTwips)

@@ -137,6 +137,7 @@ BalanceA::BalanceA(Contexte& ctx, QWidget* parent)
     DefinirBoutonAnnuler(this, Quitter);
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeComptes, &Grille::doubleClicLigne, this, &BalanceA::ouvrirCompte);
+    LiensCommeDoubleClic(*ListeComptes);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
     });

@@ -216,6 +216,7 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
     DefinirBoutonAnnuler(this, Quitter);
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeComptes, &Grille::doubleClicLigne, this, &BalanceG::ouvrirCompte);
+    LiensCommeDoubleClic(*ListeComptes);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
     });
