@@ -436,7 +436,9 @@ TEST_F(ImportationEcritures, LEquilibreSeFaitSurLesMontantsLus)
         ASSERT_TRUE(r);
         EXPECT_EQ(r->messages.at(0).message, c.message);
         EXPECT_EQ(r->ligne, c.ligne);
-        if (c.ligne >= 0) EXPECT_EQ(r->champ, int(kDebit));
+        if (c.ligne >= 0) {
+            EXPECT_EQ(r->champ, int(kDebit));
+        }
         EXPECT_EQ(instantane(), avant);
     }
     verifierSoldesReconstruits();
