@@ -3,6 +3,7 @@
 // window over a loaded year: it fits the work area with all its controls, is
 // at least its minimum size, and its cancel button and Escape close it with
 // its frame. Then the commands of a loaded year and the repair run from the menu.
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "platform/fenetre_fille.h"
 #include "platform/grille.h"
@@ -14,6 +15,8 @@
 #include "shell/ui/les_menus.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/captures.h"
+#include "support/exercices_exemple.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -138,7 +141,7 @@ TEST_F(FenetresFilles, ChaqueFenetreTientDansLaZoneEtSeFermeAvecSonCadre)
     const QStringList noms = NomsFenetresEnregistrees();
     ASSERT_TRUE(noms.contains("ListeDesComptesG") && noms.contains("Liste_Ecritures")
                 && noms.contains("ImprimerPlanComptableG") && noms.contains("ListeDesJournaux"));
-    const QString dossierImages = QDir::tempPath() + "/tarvo-fenetres-filles";
+    const QString dossierImages = CheminCapture(QStringLiteral("tarvo-fenetres-filles"));
     QDir().mkpath(dossierImages);
     FermeBoites boites;
     for (const QString& nom : noms) {
@@ -260,4 +263,29 @@ TEST_F(FenetresFilles, LesCommandesConstruitesSontDisponiblesEtLaReparationSeLan
     attendreFermetures();
     EXPECT_TRUE(boites.vues.isEmpty());
     ctx().SaisieEnCours = 0;
+}
+
+// "&Ecritures d'ouverture" closes the child windows before it posts, so that no
+// list keeps rows from before; with no balance to carry it says so and the
+// year stays without opening entries.
+TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARienAReporter)
+{
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(ctx(), 1, un));
+    un.Cloture = "1";
+    ASSERT_FALSE(EcrireExercice(ctx(), 1, un));
+    CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+    LesMenus& w = *m_principale;
+    w.ActualiserMenusExercice();
+    ASSERT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
+    ASSERT_NE(ouvrir("ListeDesComptesG"), nullptr);
+    FermeBoites boites;
+    w.action("Ouverture_Exercice")->trigger();
+    attendreFermetures();
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
+    EXPECT_TRUE(boites.vues.contains("FrmMessage")) << boites.vues.join(',').toStdString();
+    Enr_Exercice deux;
+    ASSERT_FALSE(LireExercice(ctx(), 2, deux));
+    EXPECT_EQ(deux.Ouverture, "0");
+    EXPECT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
 }
