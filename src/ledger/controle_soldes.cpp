@@ -91,6 +91,33 @@ Resultat reporteLePrecedent(const Contexte& ctx, int16_t numero, bool& reporte)
     return std::nullopt;
 }
 
+// Rebuilds the damaged general balances of year `annee` and, first, those of
+// the years before it whose damage its carry-forward would take in: each
+// year's rebuild carries the previous year's balances forward while it has
+// no opening entries, so the years go in ascending order.
+Resultat reconstruirePrecedents(Contexte& ctx, int16_t annee)
+{
+    int16_t premier = annee;
+    for (;;) {
+        bool reporte = false;
+        if (Resultat r = reporteLePrecedent(ctx, premier, reporte)) return r;
+        if (!reporte) break;
+        std::vector<Dommage> dommages;
+        if (Resultat r = controlerFichier(CheminFichierExercice(ctx, Fic_SoldesGeneraux, premier - 1), dommages))
+            return r;
+        if (dommages.empty()) break;
+        --premier;
+    }
+    for (int16_t n = premier; n <= annee; ++n) {
+        const fs::path chemin = CheminFichierExercice(ctx, Fic_SoldesGeneraux, n);
+        std::error_code ec;
+        fs::remove_all(chemin, ec);
+        if (ec) return Erreur{kMsgErreurFichier, {chemin.filename().string(), ec.message()}, "suppression de " + chemin.string()};
+        if (Resultat r = RecalculerSoldesExercice(ctx, n)) return r;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Resultat ControlerSoldesExercice(const Contexte& ctx, int16_t numero, std::vector<Dommage>& dommages)
@@ -132,13 +159,8 @@ Resultat PreparerSoldesOuverture(Contexte& ctx, bool recalculer)
             fs::remove_all(chemin, ec);
             if (ec) return Erreur{kMsgErreurFichier, {d.fichier, ec.message()}, "suppression de " + chemin.string()};
         }
-        const fs::path precedent = CheminFichierExercice(ctx, Fic_SoldesGeneraux, numero - 1);
-        if (numero > 1 && precedent.filename().string() == d.fichier) {
-            std::error_code ec;
-            fs::remove_all(precedent, ec);
-            if (ec) return Erreur{kMsgErreurFichier, {d.fichier, ec.message()}, "suppression de " + precedent.string()};
-            if (Resultat r = RecalculerSoldesExercice(ctx, numero - 1)) return r;
-        }
+        if (numero > 1 && CheminFichierExercice(ctx, Fic_SoldesGeneraux, numero - 1).filename().string() == d.fichier)
+            if (Resultat r = reconstruirePrecedents(ctx, numero - 1)) return r;
     }
     return std::nullopt;
 }

@@ -36,5 +36,6 @@ inline constexpr double kSoldeMax = 99.0 * 32767.0 * 999999999.99;
 // nothing written, unless `recalculer` (the user asked for the rebuild);
 // then the year's damaged files are emptied, for the preparation to size
 // them again and rebuild them from the lines, and a damaged file of the
-// previous year is rebuilt from that year's lines.
+// previous year is rebuilt from that year's lines (with, before it, the
+// damaged files of the years whose balances it carries forward).
 [[nodiscard]] Resultat PreparerSoldesOuverture(Contexte& ctx, bool recalculer);

@@ -171,14 +171,14 @@ protected:
 
     // The opening as the two dossier dialogs run it: the dossier's checks,
     // the list of years, the choice of year 1 and its preparation.
-    Resultat ouvrir(bool recalculer = false)
+    Resultat ouvrir(bool recalculer = false, int16_t annee = 1)
     {
         if (Resultat r = ControlerOuvertureDossier(ctx())) return r;
         int64_t longueur = 0;
         if (Resultat r = LireIdentite(ctx(), longueur)) return r;
         ListeExercices liste;
         if (Resultat r = ListerExercices(ctx(), liste)) return r;
-        if (Resultat r = MemoriserExerciceChoisi(ctx(), 1, recalculer)) return r;
+        if (Resultat r = MemoriserExerciceChoisi(ctx(), annee, recalculer)) return r;
         return PreparerExercice(ctx(), recalculer);
     }
 
@@ -544,6 +544,39 @@ TEST_F(DossierOuvert, UnFichierDeSoldesEndommageEstNommeEtReconstruitSurDemande)
     std::vector<Dommage> dommages;
     ASSERT_FALSE(ControlerSoldesExercice(ctx(), 1, dommages));
     EXPECT_TRUE(dommages.empty());
+}
+
+// A year that carries the previous year's balances forward reads them at
+// its opening: damage there is named too, and the rebuild starts with them.
+TEST_F(DossierOuvert, LesSoldesEndommagesDeLExercicePrecedentSontNommesEtReconstruits)
+{
+    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
+    Enr_Exercice deuxieme;
+    deuxieme.DateDebut = "01/01/06";
+    deuxieme.DateFin = "31/12/06";
+    std::string ex = lireTexteBrut(exercices);
+    ex.replace(26, 26, ecrire(deuxieme));
+    ecrireTexteBrut(exercices, ex);
+    ASSERT_FALSE(ouvrir(false, 2));
+    FermerFichiers(ctx());
+    const Instantane sain = instantane(ctx().CheminDossier);
+    const fs::path precedent = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 1);
+    const fs::path courant = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 2);
+    ASSERT_NE(sain.at(courant.filename().string()).find_first_not_of('\0'), std::string::npos);
+
+    octets(8 * 6, doubleEnOctets(std::numeric_limits<double>::infinity()))(precedent);
+    const Instantane abime = instantane(ctx().CheminDossier);
+    const Resultat r = ouvrir(false, 2);
+    FermerFichiers(ctx());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
+    EXPECT_EQ(r->mots.at(0), precedent.filename().string());
+    EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+    ASSERT_FALSE(ouvrir(true, 2));
+    FermerFichiers(ctx());
+    EXPECT_EQ(lireTexteBrut(precedent), sain.at(precedent.filename().string()));
+    EXPECT_EQ(lireTexteBrut(courant), sain.at(courant.filename().string()));
 }
 
 // The account order with garbage of the right length would give an empty
