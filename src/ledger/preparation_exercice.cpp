@@ -8,6 +8,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
+#include "ledger/controle_soldes.h"
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
@@ -175,6 +176,8 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
         if (Resultat r = RecalculerSoldesDossier(ctx)) return r;
         MarquerSoldesARecalculer(ctx.CheminDossier, false);
     }
+    // Damaged balance files are refused, or made ready for their rebuild.
+    if (Resultat r = PreparerSoldesOuverture(ctx, recalculerSoldes)) return r;
     if (Resultat r = preparerPlan(ctx)) return r;
     if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
     if (Resultat r = preparerDocumentsSynthese(ctx)) return r;

@@ -131,9 +131,10 @@ void Liste_Ecritures::construireOnglets()
     DateDebut = new QComboBox(o0);
     DateDebut->setObjectName("DateDebut");
     DateDebut->setEditable(true);
-    const int mois = (CleDate(m_ctx.ExerciceCourant.DateFin) > 0)
-                         ? (std::stoi(m_ctx.ExerciceCourant.DateFin.substr(3, 2))
-                            - std::stoi(m_ctx.ExerciceCourant.DateDebut.substr(3, 2)) + 12) % 12 + 1
+    // The months of the year, from its stored dates: none when either is not a date.
+    const Enr_Exercice& exercice = m_ctx.ExerciceCourant;
+    const int mois = EstDateValide(exercice.DateDebut) && EstDateValide(exercice.DateFin)
+                         ? PeriodeDeDate(exercice.DateFin, exercice.DateDebut)
                          : 0;
     for (int p = 1; p <= mois; ++p) DateDebut->addItem(q(DebutPeriode(m_ctx, p)));
     DateDebut->setCurrentText(q(m_ctx.ExerciceCourant.DateDebut));

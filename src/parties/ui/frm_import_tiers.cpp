@@ -89,10 +89,18 @@ void Frm_Import_Tiers::DefinirChoixFichier(ChoixFichier choix)
 
 QString Frm_Import_Tiers::texteNonDefini() { return QStringLiteral("< Non défini : double-cliquez ici >"); }
 
+QString Frm_Import_Tiers::titre(bool lu1252)
+{
+    const QString t = QStringLiteral("Importer un fichier de membres, donateurs ou clients");
+    // A file with one byte that is not UTF-8 is read whole as code page 1252:
+    // the user sees it here, should its accents come out wrong.
+    return lu1252 ? t + QStringLiteral(" (fichier lu en Windows-1252, il n'est pas en UTF-8)") : t;
+}
+
 Frm_Import_Tiers::Frm_Import_Tiers(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("Frm_Import_Tiers"));
-    setWindowTitle(QStringLiteral("Importer un fichier de membres, donateurs ou clients"));
+    setWindowTitle(titre(false));
     setWindowIcon(Feuille_PopUpMenus::charger(ctx).icone(QStringLiteral("IconeMvtStock")));
 
     const auto bouton = [this](const QString& legende, const char* nom) {
@@ -303,6 +311,7 @@ void Frm_Import_Tiers::ChargerListeImport()
         m_apercu = ConstruireApercu(table, m_correspondance);
         return Resultat{};
     });
+    setWindowTitle(titre(lu && table.lu1252));
     const Sablier sablier;
     TList1->SuspendreAffichage();
     for (std::size_t i = 0; i < m_apercu.size(); ++i) {
@@ -318,6 +327,23 @@ void Frm_Import_Tiers::ChargerListeImport()
     TList1->ReprendreAffichage();
     TList1->SelectionnerLigne(-1);
     boutonsApercu(lu);
+    if (lu) signalerLignesEcartees(table);
+}
+
+void Frm_Import_Tiers::signalerLignesEcartees(const TableImport& table)
+{
+    if (table.nombreRefusees > 0) {
+        QString numeros;
+        for (const uint32_t n : table.lignesRefusees) numeros += (numeros.isEmpty() ? "" : ", ") + QString::number(n);
+        if (table.nombreRefusees > table.lignesRefusees.size()) numeros += QStringLiteral("...");
+        AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2ImportLignesRefusees, QFileInfo(m_chemin).fileName(), numeros),
+                             48, QString());
+    }
+    if (table.lignesOmises > 0)
+        AfficherBoiteMessage(this,
+                             TexteMessageQ(m_ctx, kHp2ImportLignesOmises, QString::number(kMaxLignesApercuImport),
+                                           QString::number(table.lignesOmises)),
+                             48, QString());
 }
 
 void Frm_Import_Tiers::AfficherChoixColonne()
