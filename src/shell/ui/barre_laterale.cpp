@@ -97,6 +97,8 @@ BarreLaterale::BarreLaterale(QWidget* parent) : QWidget(parent)
     m_liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_liste->setIconSize(QSize(24, 24));
     m_liste->DefinirHauteurLignesParDefaut(480);
+    // A caption too long for the bar's width goes on over a second line.
+    m_liste->setWordWrap(true);
     QPalette pl = m_liste->palette();
     pl.setColor(QPalette::Base, QColor(0, 60, 145));
     pl.setColor(QPalette::Text, Qt::white);
@@ -151,9 +153,25 @@ void BarreLaterale::disposer()
     const int bas = m_groupe == 3 ? repereBas : hauts[static_cast<std::size_t>(m_groupe + 1)];
     m_liste->setGeometry(0, haut, largeur, std::max(0, bas - haut));
     m_liste->DefinirLargeurColonne(1, largeur * kTwipsParPixel);
+    ajusterHauteurs();
     // Room for the vertical scroll bar when not every row shows.
-    if (m_liste->PremiereLigneVisible() > 1 || m_liste->DerniereLigneVisible() < m_liste->NombreLignes())
+    if (m_liste->PremiereLigneVisible() > 1 || m_liste->DerniereLigneVisible() < m_liste->NombreLignes()) {
         m_liste->DefinirLargeurColonne(1, std::max(0, largeur * kTwipsParPixel - 310));
+        ajusterHauteurs();
+    }
+}
+
+void BarreLaterale::ajusterHauteurs()
+{
+    // The rows whose caption does not hold on one line take two.
+    const int uneLigne = 480;
+    const int deuxLignes = std::max(uneLigne, static_cast<int>(TwipsDePixels(2 * m_liste->fontMetrics().lineSpacing() + 8)));
+    const int largeur = m_liste->columnWidth(0);
+    for (int ligne = 1; ligne <= m_liste->NombreLignes(); ++ligne) {
+        const QModelIndex index = m_liste->model()->index(ligne - 1, 0);
+        const bool tient = m_liste->sizeHintForIndex(index).width() <= largeur;
+        m_liste->DefinirHauteurLigne(ligne, tient ? uneLigne : deuxLignes);
+    }
 }
 
 void BarreLaterale::resizeEvent(QResizeEvent* event)

@@ -44,6 +44,7 @@ protected:
 
 private:
     void disposer();
+    void ajusterHauteurs();
 
     QPushButton* m_barreIcone = nullptr;
     std::array<QPushButton*, 4> m_groupes{};
