@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 
 namespace {
@@ -154,23 +156,38 @@ void BarreLaterale::disposer()
     m_liste->setGeometry(0, haut, largeur, std::max(0, bas - haut));
     m_liste->DefinirLargeurColonne(1, largeur * kTwipsParPixel);
     ajusterHauteurs();
-    // Room for the vertical scroll bar when not every row shows.
-    if (m_liste->PremiereLigneVisible() > 1 || m_liste->DerniereLigneVisible() < m_liste->NombreLignes()) {
+    // Room for the vertical scroll bar when not every row shows (measured on
+    // the rows' heights: the list may not have laid itself out yet).
+    if (m_liste->PremiereLigneVisible() > 1 || hauteurLignes() > m_liste->height() - 2 * m_liste->frameWidth()) {
         m_liste->DefinirLargeurColonne(1, std::max(0, largeur * kTwipsParPixel - 310));
         ajusterHauteurs();
     }
 }
 
+int BarreLaterale::hauteurLignes() const
+{
+    int hauteur = 0;
+    for (int ligne = 1; ligne <= m_liste->NombreLignes(); ++ligne) hauteur += PixelsDeTwips(m_liste->HauteurLigne(ligne));
+    return hauteur;
+}
+
 void BarreLaterale::ajusterHauteurs()
 {
-    // The rows whose caption does not hold on one line take two.
-    const int uneLigne = 480;
-    const int deuxLignes = std::max(uneLigne, static_cast<int>(TwipsDePixels(2 * m_liste->fontMetrics().lineSpacing() + 8)));
-    const int largeur = m_liste->columnWidth(0);
+    // Each row is as high as its caption needs once wrapped at the width the
+    // picture leaves it, and at least 480 twips.
+    QStyleOptionViewItem option;
+    option.initFrom(m_liste);
+    option.rect = QRect(0, 0, m_liste->columnWidth(0), PixelsDeTwips(480));
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = m_liste->iconSize();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int marge = m_liste->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_liste) + 1;
     for (int ligne = 1; ligne <= m_liste->NombreLignes(); ++ligne) {
-        const QModelIndex index = m_liste->model()->index(ligne - 1, 0);
-        const bool tient = m_liste->sizeHintForIndex(index).width() <= largeur;
-        m_liste->DefinirHauteurLigne(ligne, tient ? uneLigne : deuxLignes);
+        option.text = m_liste->Texte(1, ligne);
+        const QRect texte = m_liste->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, m_liste);
+        const QRect besoin = m_liste->fontMetrics().boundingRect(QRect(0, 0, std::max(1, texte.width() - 2 * marge), 10000),
+                                                                  Qt::TextWordWrap, option.text);
+        m_liste->DefinirHauteurLigne(ligne, std::max(480, static_cast<int>(TwipsDePixels(besoin.height() + 8))));
     }
 }
 

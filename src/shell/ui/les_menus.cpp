@@ -489,6 +489,7 @@ void LesMenus::construireStatut()
     m_panneau2 = new PanneauStatut(barre);
     m_panneau2->setObjectName(QStringLiteral("Panneau2"));
     m_panneau2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_panneau2->setContentsMargins(12, 0, 0, 0);
     // Panel 1 is as wide as its line; the hints of panel 2 take all the rest
     // of the bar. Neither grows under the other: a text too long for its
     // panel is cut at its end.

@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -272,4 +273,25 @@ TEST_F(FenetresFilles, LesCommandesConstruitesSontDisponiblesEtLaReparationSeLan
     attendreFermetures();
     EXPECT_TRUE(boites.vues.isEmpty());
     ctx().SaisieEnCours = 0;
+}
+
+// On a screen too small for it, a child window larger than the document area
+// gets scroll bars: its lowest and rightmost controls can be reached.
+TEST_F(FenetresFilles, UneFenetrePlusGrandeQueLaZoneSeFaitDefiler)
+{
+    m_principale->resize(PixelsTwips(LesMenus::kLargeurMinimale), PixelsTwips(LesMenus::kHauteurMinimale));
+    QWidget* f = ouvrir("GestionDons");
+    ASSERT_NE(f, nullptr);
+    QApplication::processEvents();
+    QMdiArea* zone = m_principale->zoneDocuments();
+    auto* cadre = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+    ASSERT_GT(cadre->height(), zone->viewport()->height());
+    EXPECT_TRUE(zone->verticalScrollBar()->isVisible());
+    auto* abandonner = f->findChild<QAbstractButton*>("Abandonner");
+    ASSERT_NE(abandonner, nullptr);
+    zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+    zone->horizontalScrollBar()->setValue(zone->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect bouton(abandonner->mapTo(zone->viewport(), QPoint(0, 0)), abandonner->size());
+    EXPECT_TRUE(zone->viewport()->rect().contains(bouton));
 }
