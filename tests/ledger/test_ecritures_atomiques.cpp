@@ -8,6 +8,7 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"

@@ -9,6 +9,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "parties/clients.h"
 #include "storage/registre.h"
 #include "support/dossier_factures.h"

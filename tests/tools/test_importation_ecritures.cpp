@@ -4,6 +4,7 @@
 #include "common/texte.h"
 #include "ledger/saisie_ecriture.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"

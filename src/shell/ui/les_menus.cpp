@@ -728,6 +728,7 @@ void LesMenus::executer(const Entree& e)
         etapeTableauDeBord();
     } else if (nom == QLatin1String("Ouverture_Exercice")) {
         if (m_ctx.SaisieEnCours != 0) return;
+        FermerFenetresFilles();   // no list keeps rows from before the entries
         ouvrirModal(fenetre);
         ActualiserMenusExercice();
     } else if (nom == QLatin1String("Quitter")) {

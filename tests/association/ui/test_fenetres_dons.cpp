@@ -216,7 +216,7 @@ TEST_F(FenetresDons, LaListeDesNonSoldesImprimeLaRelanceDUneCotisationEnRetard)
     w.ListeCotisations->DefinirSelection(1, true);
     w.ImprimerRelances->click();
     EXPECT_EQ(w.ImprimerRelances->text(), "Voir cotisations non soldées");
-    const QString pdf = QDir::tempPath() + "/tarvo-relance-cotisation.pdf";
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-relance-cotisation.pdf"));
     ASSERT_TRUE(w.document().EcrirePdf(pdf));
     capturer(w, "CotisationsNonSoldees-apercu");
     QProcess p;

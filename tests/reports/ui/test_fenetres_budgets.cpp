@@ -8,6 +8,7 @@
 #include "platform/services_impression.h"
 #include "storage/contexte.h"
 #include "support/dossier_exemple.h"
+#include "support/captures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,7 +80,7 @@ TEST_F(FenetresBudgets, UneLigneSaisieAuClavierEstCompareeModifieePuisSupprimee)
         QTest::keyClicks(f->BudgetExercice, "1200");
         f->Cmd_Repartir->click();
         EXPECT_EQ(f->Text_BudgetMois[0]->text(), "100,00");
-        f->grab().save(QDir::tempPath() + "/budgets_editeur.png");
+        f->grab().save(CheminCapture(QStringLiteral("budgets_editeur.png")));
         f->CmdValider->click();   // months equal the year: no question
     });
     liste.ajouter();
@@ -90,7 +91,7 @@ TEST_F(FenetresBudgets, UneLigneSaisieAuClavierEstCompareeModifieePuisSupprimee)
     EXPECT_EQ(liste.ListeBudgets->Texte(6, r), "+25,0%");
     EXPECT_EQ(liste.ListeBudgets->Texte(7, r), "+300,00");
     EXPECT_TRUE(liste.ListeBudgets->EstLien(1, r));
-    liste.grab().save(QDir::tempPath() + "/budgets_liste.png");
+    liste.grab().save(CheminCapture(QStringLiteral("budgets_liste.png")));
 
     // Modify: the label changes, the yearly amount no longer matches the months.
     liste.ListeBudgets->SelectionnerLigne(r);
@@ -157,9 +158,9 @@ TEST_F(FenetresBudgets, LImpressionTitreEtEnTeteDeGroupeSurToutLeTableau)
     liste.ListeDesMois->setCurrentIndex(1);
     liste.consulter();
     liste.imprimer();
-    const QString pdf = QDir::tempPath() + "/budgets_test.pdf";
+    const QString pdf = CheminCapture(QStringLiteral("budgets_test.pdf"));
     ASSERT_TRUE(EcrirePDF(*liste.document(), pdf, "Budgets"));
-    liste.grab().save(QDir::tempPath() + "/budgets_apercu.png");
+    liste.grab().save(CheminCapture(QStringLiteral("budgets_apercu.png")));
 
     QProcess p;
     p.start("pdftotext", {"-bbox", pdf, "-"});

@@ -141,7 +141,7 @@ TEST_F(FenetresArticles, UnArticleSesMouvementsSaListeEtLInventaire)
     EXPECT_EQ(inventaire.Imprimer->text(), QStringLiteral("Consulter"));
     QApplication::processEvents();
     capturer(inventaire, "inventaire_apercu");
-    const QString pdf = QDir::tempPath() + QStringLiteral("/tarvo-inventaire.pdf");
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-inventaire.pdf"));
     ASSERT_TRUE(EcrirePDF(*inventaire.document(), pdf, QStringLiteral("Inventaire")));
     const std::vector<PagePdf> pages = lirePdf(pdf);
     ASSERT_EQ(pages.size(), 1u);

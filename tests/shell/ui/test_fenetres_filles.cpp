@@ -3,6 +3,7 @@
 // size it opens at, over a loaded year: it fits the work area with all its controls, is
 // at least its minimum size, and its cancel button and Escape close it with
 // its frame. Then the commands of a loaded year and the repair run from the menu.
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/libelles_standards.h"
 #include "parties/listes_reference.h"
@@ -17,6 +18,7 @@
 #include "storage/registre.h"
 #include "support/captures.h"
 #include "support/dossier_exemple.h"
+#include "support/exercices_exemple.h"
 #include "support/textes_coupes.h"
 
 #include <QAbstractButton>
@@ -294,4 +296,29 @@ TEST_F(FenetresFilles, UneFenetrePlusGrandeQueLaZoneSeFaitDefiler)
     QApplication::processEvents();
     const QRect bouton(abandonner->mapTo(zone->viewport(), QPoint(0, 0)), abandonner->size());
     EXPECT_TRUE(zone->viewport()->rect().contains(bouton));
+}
+
+// "&Ecritures d'ouverture" closes the child windows before it posts, so that no
+// list keeps rows from before; with no balance to carry it says so and the
+// year stays without opening entries.
+TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARienAReporter)
+{
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(ctx(), 1, un));
+    un.Cloture = "1";
+    ASSERT_FALSE(EcrireExercice(ctx(), 1, un));
+    CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+    LesMenus& w = *m_principale;
+    w.ActualiserMenusExercice();
+    ASSERT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
+    ASSERT_NE(ouvrir("ListeDesComptesG"), nullptr);
+    FermeBoites boites;
+    w.action("Ouverture_Exercice")->trigger();
+    attendreFermetures();
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
+    EXPECT_TRUE(boites.vues.contains("FrmMessage")) << boites.vues.join(',').toStdString();
+    Enr_Exercice deux;
+    ASSERT_FALSE(LireExercice(ctx(), 2, deux));
+    EXPECT_EQ(deux.Ouverture, "0");
+    EXPECT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
 }
