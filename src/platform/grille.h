@@ -35,8 +35,12 @@ public:
     void DefinirEntete(const QString& titresTab);
     void DefinirTitreColonne(int colonne, const QString& titre);
     [[nodiscard]] QString TitreColonne(int colonne) const;
+    // A shown column is never narrower than its title.
     void DefinirLargeurColonne(int colonne, int twips);
-    [[nodiscard]] int LargeurColonne(int colonne) const;   // twips
+    [[nodiscard]] int LargeurColonne(int colonne) const;   // twips, as set
+    // The width in twips that the column's title and the texts of its rows
+    // need to show whole.
+    [[nodiscard]] int LargeurContenuColonne(int colonne) const;
     void DefinirCouleurFondColonne(int colonne, const QColor& couleur);
     void DefinirAlignementColonne(int colonne, Qt::Alignment alignement);
     void MasquerColonne(int colonne, bool masquee = true);
@@ -147,6 +151,7 @@ protected:
 
 private:
     void appliquerLargeur(int colonne);
+    [[nodiscard]] int largeurTitre(const QString& titre) const;
     ModeleGrille* m_modele;
     int m_suspensions = 0;
     // Selections asked while the display is suspended: the model reset that

@@ -160,8 +160,7 @@ Frm_Import_Tiers::Frm_Import_Tiers(Contexte& ctx, QWidget* parent) : QWidget(par
     droite->addWidget(Cmd_MAJ_Liste);
     droite->addWidget(TList1, 1);
     auto* bas = new QHBoxLayout;
-    TList_champs->setMinimumWidth(PixelsDeTwips(4515));
-    TList_champs->setMaximumWidth(PixelsDeTwips(4515));
+    ajusterLargeurChamps();
     bas->addWidget(TList_champs);
     bas->addLayout(droite, 1);
     auto* principal = new QVBoxLayout(this);
@@ -200,8 +199,24 @@ Frm_Import_Tiers::Frm_Import_Tiers(Contexte& ctx, QWidget* parent) : QWidget(par
 void Frm_Import_Tiers::resizeEvent(QResizeEvent* evenement)
 {
     QWidget::resizeEvent(evenement);
-    // The column names take the width the field names leave.
-    TList_champs->DefinirLargeurColonne(2, std::max(1500, static_cast<int>(TwipsDePixels(TList_champs->width())) - 1850));
+    ajusterLargeurChamps();
+}
+
+void Frm_Import_Tiers::ajusterLargeurChamps()
+{
+    // The field names, "< Non défini : double-cliquez ici >" and the names of
+    // the file's columns show whole: the mapping grid grows past its 4515
+    // twips when they ask for it, and the column names take the rest.
+    constexpr int kAutour = 350;   // twips of the borders and the scroll bar
+    const int champs = std::max(1500, TList_champs->LargeurContenuColonne(1));
+    TList_champs->DefinirLargeurColonne(1, champs);
+    int noms = std::max(1500, TList_champs->LargeurContenuColonne(2));
+    const QFontMetrics mesure(TList_champs->font());
+    for (int i = 0; i < Combo1->count(); ++i)
+        noms = std::max(noms, static_cast<int>(TwipsDePixels(mesure.horizontalAdvance(Combo1->itemText(i)) + 12)));
+    const int largeur = std::max(4515, champs + noms + kAutour);
+    TList_champs->setFixedWidth(PixelsDeTwips(largeur));
+    TList_champs->DefinirLargeurColonne(2, std::max(noms, largeur - champs - kAutour));
 }
 
 void Frm_Import_Tiers::boutonsApercu(bool actifs)
@@ -295,6 +310,7 @@ void Frm_Import_Tiers::ChoisirFichier()
     for (const std::string& c : m_colonnes) Combo1->addItem(q(c));
     AssocierColonnes(m_colonnes, m_correspondance);
     afficherCorrespondance();
+    ajusterLargeurChamps();
     Cmd_MAJ_Liste->setEnabled(true);
     ChargerListeImport();
 }

@@ -58,6 +58,7 @@ private:
     void demanderActivation();
     void activation();
     void reinitialiserCorrespondance();
+    void ajusterLargeurChamps();
     void afficherCorrespondance();
     void choisirColonne(int item);
     void boutonsApercu(bool actifs);
