@@ -92,6 +92,20 @@ protected:
     }
 
     fs::path dossier() const { return m_programme / "S-TVB.FEN"; }
+
+    // Year 1 opened once through the dialog, as the user first does, then the
+    // files closed for the test to damage them.
+    void ouvrirUneFoisEtFermer()
+    {
+        int64_t longueur = 0;
+        ASSERT_FALSE(LireIdentite(ctx(), longueur));
+        {
+            ChoixExercice premiere(ctx());
+            QTest::mouseClick(premiere.OK(), Qt::LeftButton);
+            ASSERT_EQ(premiere.result(), QDialog::Accepted);
+        }
+        FermerFichiers(ctx());
+    }
 };
 
 } // namespace
@@ -156,14 +170,7 @@ TEST_F(FenetresDossierEndommage, UnExerciceEndommageEstNommeEtLeChoixPeutEtreQui
 // them from the lines and opens the year.
 TEST_F(FenetresDossierEndommage, DesSoldesEndommagesSontReconstruitsSurDemande)
 {
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    {
-        ChoixExercice premiere(ctx());
-        QTest::mouseClick(premiere.OK(), Qt::LeftButton);
-        ASSERT_EQ(premiere.result(), QDialog::Accepted);
-    }
-    FermerFichiers(ctx());
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
     const fs::path soldes = dossier() / "S-TVBG1.FEN";
     const std::string sains = lireTexteBrut(soldes);
     ecrireTexteBrut(soldes, std::string(sains.size(), '\xFF'));
@@ -210,14 +217,7 @@ TEST_F(FenetresDossierEndommage, DesSoldesEndommagesSontReconstruitsSurDemande)
 // year is open.
 TEST_F(FenetresDossierEndommage, UnOrdreDesComptesReconstruitEstSignale)
 {
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    {
-        ChoixExercice premiere(ctx());
-        QTest::mouseClick(premiere.OK(), Qt::LeftButton);
-        ASSERT_EQ(premiere.result(), QDialog::Accepted);
-    }
-    FermerFichiers(ctx());
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
     const fs::path ordre = dossier() / "S-TVBC.FEN";
     const std::string sain = lireTexteBrut(ordre);
     ecrireTexteBrut(ordre, std::string(sain.size(), '\x7F'));
