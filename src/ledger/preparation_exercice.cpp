@@ -107,7 +107,7 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
         r = CopierModele(ctx, nomModele(ctx, "S-TVB_DS.TV"), Fic_DocumentsSynthese, n);
         if (!r) ctx.NombreDocumentsSynthese = n;
         for (int i = 1; !r && i <= n; ++i) {
-            char numero[8];
+            char numero[12];
             std::snprintf(numero, sizeof numero, "%02d", i);
             FichierDonnees& lignes = ctx.fichier(Fic_LignesSynthese);
             r = lignes.ouvrir(ctx.CheminDossier / ("S-TVBS" + std::string(numero) + "." + ctx.SuffixeDossier),

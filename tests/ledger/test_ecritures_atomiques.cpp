@@ -289,7 +289,7 @@ TEST_F(EcrituresAtomiques, UnJournalDechireEstAbandonneEtUneAnneeSansJournalSeCh
 
     // A crash while the journal itself was written: no data write had begun.
     const std::string journal = EncoderJournalAnnulation(
-        {{CheminFichier(ctx(), Fic_Ecritures).filename().string(), 0, {}}});
+        {{CheminFichier(ctx(), Fic_Ecritures).filename().string(), 0, {}, -1, {}, 0}});
     ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal.substr(0, journal.size() / 2));
     const std::unique_ptr<Contexte> session = recharger();
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));

@@ -216,7 +216,7 @@ TEST_F(LettrageCompte, LettrageAutomatiqueParGroupes)
         SetUp();
         m_etat = std::make_unique<EtatLettrage>();
         for (const Ligne& l : c.lignes) {
-            char date[9];
+            char date[16];
             std::snprintf(date, sizeof date, "%02d/02/05", jour = jour % 28 + 1);
             ligne(date, l.montant > 0 ? l.montant : 0, l.montant < 0 ? -l.montant : 0, l.reference, l.secteur,
                   (std::string(l.code) + "   ").substr(0, 3));

@@ -17,9 +17,9 @@ struct Interruption {};
 
 std::vector<FichierAnnulation> journalExemple()
 {
-    return {{"ECR6-1.EXE", 136, {{0, std::string(68, 'a')}, {68, std::string(68, '\0')}}},
-            {"S-TVBG1.EXE", 0, {}},
-            {"LGN70-1.EXE", 164, {{82, std::string("\x01\x02\x03", 3)}}}};
+    return {{"ECR6-1.EXE", 136, {{0, std::string(68, 'a')}, {68, std::string(68, '\0')}}, -1, {}, 0},
+            {"S-TVBG1.EXE", 0, {}, -1, {}, 0},
+            {"LGN70-1.EXE", 164, {{82, std::string("\x01\x02\x03", 3)}}, -1, {}, 0}};
 }
 
 } // namespace
@@ -50,7 +50,7 @@ TEST(JournalAnnulation, UnJournalIncompletOuAltereEstRefuse)
     // A name that would lead out of the dossier folder is never followed.
     for (const char* nom : {"../ECR6-1.EXE", "/etc/passwd", "..", ""}) {
         SCOPED_TRACE(nom);
-        EXPECT_FALSE(DecoderJournalAnnulation(EncoderJournalAnnulation({{nom, 0, {}}}), lu));
+        EXPECT_FALSE(DecoderJournalAnnulation(EncoderJournalAnnulation({{nom, 0, {}, -1, {}, 0}}), lu));
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(GroupeEcritures, UnJournalDechireEstAbandonneSansToucherAuxFichiers)
 {
     const std::string avant = lireTexteBrut(m_fichier);
     const std::string journal =
-        EncoderJournalAnnulation({{"DONNEES.TST", 10, {{0, std::string(10, '#')}}}});
+        EncoderJournalAnnulation({{"DONNEES.TST", 10, {{0, std::string(10, '#')}}, -1, {}, 0}});
     ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal.substr(0, journal.size() - 3));
     EtatJournal etat = EtatJournal::Absent;
     ASSERT_FALSE(AnnulerJournal(CheminJournalAnnulation(ctx()), etat));

@@ -83,7 +83,7 @@ TEST(MenuEcriture, LesElementsEtLaFenetreOuverteSuiventLaPiece)
         EXPECT_EQ(etat.dupliquer, c.dupliquer);
         EXPECT_EQ(etat.supprimer, c.supprimer);
 
-        const OuvertureFenetre o = DecisionExecuterMenuEcriture("<M>", e, l, {"ABC", "", ""});
+        const OuvertureFenetre o = DecisionExecuterMenuEcriture("<M>", e, l, {"ABC", "", "", ""});
         EXPECT_EQ(o.fenetre, c.fenetre);
         EXPECT_EQ(o.modale, c.modale);
         EXPECT_EQ(o.numeroAOuvrir, c.numero);
@@ -118,7 +118,7 @@ TEST(MenuEcriture, LesAutresBalisesOuvrentLesConsultationsDuCompteDeLaLigne)
 {
     const Enr_Ecriture e = ecriture("OD3", "Divers");
     const Enr_LigneEcriture l = ligne(8, "", 2);
-    const EntreesExecution entrees{"ABC", "4011", "P1"};
+    const EntreesExecution entrees{"ABC", "4011", "P1", ""};
     struct Cas {
         std::string_view balise;
         std::string_view fenetre;
