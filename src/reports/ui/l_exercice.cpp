@@ -10,6 +10,7 @@
 #include "platform/outils_grille.h"
 #include "platform/passage_fenetres.h"
 #include "platform/taille_minimale.h"
+#include "platform/touches_fenetre.h"
 #include "reports/indicateurs_exercice.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
@@ -100,6 +101,11 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
         g->installEventFilter(this);
         connect(g, &Grille::dispositionChangee, this, &LExercice::ajusterColonnes);
     }
+    // Ctrl+K anywhere in the window copies the key figures.
+    AjouterToucheFenetre(*this, EstCtrlK, [this] {
+        int touche = Qt::Key_K;
+        ExporterListe(m_ctx, *TList_Comptes, touche, 3, windowTitle(), true, false);
+    });
 
     Check_demarrage = new QCheckBox("Afficher au démarrage - Toujours afficher", this);
     Check_demarrage->setObjectName("Check_demarrage");
@@ -305,25 +311,7 @@ bool LExercice::eventFilter(QObject* objet, QEvent* e)
             }
         }
     }
-    if (objet == TList_Comptes && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *TList_Comptes, touche, 3, windowTitle(), true, false);
-            return true;
-        }
-    }
     return QWidget::eventFilter(objet, e);
-}
-
-void LExercice::keyPressEvent(QKeyEvent* e)
-{
-    if (EstCtrlK(*e)) {
-        int touche = e->key();
-        ExporterListe(m_ctx, *TList_Comptes, touche, 3, windowTitle(), true, false);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void LExercice::resizeEvent(QResizeEvent* e)
