@@ -221,6 +221,9 @@ TEST_F(LettrageCompte, LettrageAutomatiqueParGroupes)
          CommandeLettrage::Lettrage, "B", {"A", "B", "C"}, "D"},
         {"delettrage", {{10, "F1", 1, "A"}, {-10, "F1", 1, "B"}, {5, "F2", 1, "C"}}, CommandeLettrage::Delettrage, "D",
          {"", "", "C"}, "D"},
+        // Unlettering goes row by row through the toggle too: the balance at zero proposes a code.
+        {"delettrage, solde a zero", {{10, "F1", 1, "A"}, {-10, "F1", 1, "A"}, {10, "F2", 1, "B"}},
+         CommandeLettrage::Delettrage, "D", {"", "", "B"}, "C"},
         // Every row through the toggle: the next code whenever the balance is zero.
         {"tout lettrer", {{10, "F1", 1, ""}, {-10, "F2", 1, ""}, {5, "F3", 1, ""}}, CommandeLettrage::ToutLettrer, "A",
          {"A", "A", "B"}, "B"},
