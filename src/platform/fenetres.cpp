@@ -46,6 +46,12 @@ void RetirerFenetre(const QString& nom)
     applications().remove(nom);
 }
 void RetirerProcedure(const QString& nom) { procedures_().remove(nom); }
+void OublierFenetresEnregistrees()
+{
+    fabriques().clear();
+    applications().clear();
+    procedures_().clear();
+}
 QStringList NomsFenetresEnregistrees()
 {
     QStringList noms = fabriques().keys();

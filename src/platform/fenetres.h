@@ -34,6 +34,9 @@ void EnregistrerProcedure(const QString& nom, ProcedureFenetre procedure);
 // Takes a registration out again (tests).
 void RetirerFenetre(const QString& nom);
 void RetirerProcedure(const QString& nom);
+// Forgets every window and procedure registered, so that the next test
+// starts from an empty table (tests).
+void OublierFenetresEnregistrees();
 
 // The names of every registered child window, sorted (the window tests walk them).
 [[nodiscard]] QStringList NomsFenetresEnregistrees();

@@ -235,6 +235,7 @@ TEST_F(ImpressionLivres, ExportTexteAnnonceLeFichierCree)
     ventes(1);
     ImpressionDesJournaux f(ctx());
     afficher(f);
+    f.ListeJournaux->clearSelection();   // "Tous journaux confondus" comes selected
     selectionner(f.ListeJournaux, ligneDuCode(f.ListeJournaux, "VT"));
     f.Check_ExporterTXT->setChecked(true);
     Boites boites;
