@@ -8,6 +8,7 @@
 #include "ledger/exercice.h"
 #include "ledger/lettrage_compte.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
 
 #include <benchmark/benchmark.h>

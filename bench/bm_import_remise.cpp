@@ -54,16 +54,16 @@ static void BM_ImportEntries(benchmark::State& state)
     DossierBench d;
     d.creer();
     const std::filesystem::path fichier = d.dossier() / "import.txt";
-    verifier(EnregistrerFeuilleSaisie(fichier, lignesImport(d)), "fichier");
+    verifier(EnregistrerFeuilleSaisie(fichier, lignesImport(d), {}), "fichier");
     d.memoriser();
     for (auto _ : state) {
         state.PauseTiming();
         d.restaurer();
         state.ResumeTiming();
-        std::vector<LigneImport> lignes;
-        verifier(ChargerFeuilleSaisie(fichier, lignes), "lecture");
-        if (lignes.size() != 2u * kEcrituresBench) throw std::runtime_error("lignes lues");
-        if (InclureLignesImport(d.ctx(), lignes)) throw std::runtime_error("import refusé");
+        FichierImport lu;
+        verifier(ChargerFeuilleSaisie(fichier, lu), "lecture");
+        if (lu.lignes.size() != 2u * kEcrituresBench) throw std::runtime_error("lignes lues");
+        if (InclureLignesImport(d.ctx(), lu.lignes)) throw std::runtime_error("import refusé");
         if (d.ctx().NombreEcritures != kEcrituresBench) throw std::runtime_error("écritures");
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kEcrituresBench);

@@ -7,6 +7,7 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "ledger/cloture.h"
 #include "ledger/exercice.h"
 #include "ledger/comptabilisation.h"

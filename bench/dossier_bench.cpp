@@ -6,6 +6,7 @@
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_plan.h"
 #include "storage/registre.h"

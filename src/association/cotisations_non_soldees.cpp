@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -55,15 +54,6 @@ Resultat ListerCotisationsNonSoldees(Contexte& ctx, double maintenant, std::vect
     }
     total = ArrondirCentimes(total);
     return std::nullopt;
-}
-
-double MaintenantSerie()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const double jour = JourMoisAnVersSerie(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    return jour + (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
 }
 
 bool RelanceCotisationDue(double jours, double reste) { return jours >= 5.0 && reste >= 1.0; }

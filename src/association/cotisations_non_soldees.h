@@ -28,10 +28,6 @@ struct CotisationNonSoldee {
 [[nodiscard]] Resultat ListerCotisationsNonSoldees(Contexte& ctx, double maintenant,
                                                    std::vector<CotisationNonSoldee>& lignes, double& total);
 
-// The current date and time as a date value (days since 30/12/1899 and the
-// fraction of the day).
-[[nodiscard]] double MaintenantSerie();
-
 // A letter is printed for a record at least 5 days late that still owes 1 or more.
 [[nodiscard]] bool RelanceCotisationDue(double jours, double reste);
 

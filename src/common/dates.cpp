@@ -182,6 +182,15 @@ std::string DateAujourdhui()
     return DateCourteDe(tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
 }
 
+double MaintenantSerie()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const double jour = JourMoisAnVersSerie(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return jour + (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
+}
+
 double JourMoisAnVersSerie(int jour, int mois, int annee)
 {
     return static_cast<double>(joursDepuisEpoque(annee, mois, jour) + kDecalageSerie);

@@ -35,3 +35,5 @@ inline constexpr int kAnneePivot = 80;
 void SerieVersJourMoisAn(double serie, int& jour, int& mois, int& annee);
 [[nodiscard]] double DateCourteVersSerie(std::string_view date);
 [[nodiscard]] std::string SerieVersDateCourte(double serie);
+// The current date and time as an 8-byte date (the time of day as fraction).
+[[nodiscard]] double MaintenantSerie();

@@ -38,6 +38,16 @@ struct EchecConversion {
     throw EchecConversion{Erreur{kMsgConversionEchouee, {chemin.filename().string(), std::strerror(err)}, {}}};
 }
 
+[[noreturn]] void echouerLongueur(const fs::path& chemin, std::size_t octets, int longueur)
+{
+    throw EchecConversion{Erreur{kMsgConversionEchouee,
+                                 {chemin.filename().string(),
+                                  "longueur de " + std::to_string(octets) +
+                                      " octets, pas un nombre entier d'enregistrements de " +
+                                      std::to_string(longueur) + " octets"},
+                                 {}}};
+}
+
 int64_t taille(const fs::path& chemin)
 {
     std::error_code ec;
@@ -139,6 +149,10 @@ void convertirFichier(const fs::path& dossier, const std::string& ancien, int lg
         return;
     }
     const std::string octets = lireTout(cheminA);
+    // A tail shorter than a record is a cut file, not an older layout: the
+    // old file is kept as it is rather than converted without it and deleted.
+    if (octets.size() % static_cast<std::size_t>(lgA) != 0)
+        echouerLongueur(cheminA, octets.size(), lgA);
     const std::size_t nombre = octets.size() / static_cast<std::size_t>(lgA);
     std::string sortie(nombre * static_cast<std::size_t>(lgN), '\0');
     for (std::size_t k = 0; k < nombre; ++k) t(k, octets.data() + k * lgA, sortie.data() + k * lgN);
@@ -476,7 +490,20 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
     ctx.DossierProgramme = dossierProgramme;
     ctx.SuffixeDossier = suffixe;
     ctx.CheminDossier = dossier;
-    const int16_t version = VersionDuFichierIdentite(CheminFichier(ctx, Fic_IdentiteDossier));
+    const fs::path identite = CheminFichier(ctx, Fic_IdentiteDossier);
+    const int64_t longueurIdentite = taille(identite);
+    // Only the identity of a release is converted: the current record, or the
+    // old one without the data version. A cut file is refused untouched.
+    if (longueurIdentite != int64_t(Disposition<Enr_IdentiteDossier>::taille) &&
+        longueurIdentite != int64_t(kLongueurIdentiteSansVersion)) {
+        erreur = Erreur{kMsgConversionEchouee,
+                        {identite.filename().string(),
+                         longueurIdentite < 0 ? std::string("fichier absent")
+                                              : "longueur de " + std::to_string(longueurIdentite) + " octets"},
+                        {}};
+        return IssueConversion::Echec;
+    }
+    const int16_t version = VersionDuFichierIdentite(identite);
     if (version >= kVersionDonneesProgramme) return IssueConversion::DejaAJour;
     // Without the catalogue the standard accounts would be read as 0: convert nothing.
     if (!fs::is_regular_file(dossierProgramme / "Messages.HP2", ec)) {
@@ -496,7 +523,6 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
         for (const auto& dc : dcs)
             elargirFichier(dossier, "C201_RFI." + dc.code, 202, "RFISC_56." + dc.code, 250, 203, ' ');
         // The stamp comes last, once every conversion is on disk.
-        const fs::path identite = CheminFichier(ctx, Fic_IdentiteDossier);
         std::string enr = lireTout(identite);
         if (enr.size() < 141) enr.resize(141, '\0');
         const int16_t v = kVersionDonneesProgramme;

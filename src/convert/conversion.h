@@ -18,6 +18,9 @@ inline constexpr int kMsgConversionEchouee = kDebutMessagesHP2 + 821;  // file, 
 inline constexpr const char* kTexteHp2Absent =
     "Le fichier Message.Hp2 est absent du répertoire d'installation de votre logiciel.";
 
+// The identity record of the releases before the data version: 139 bytes.
+inline constexpr std::size_t kLongueurIdentiteSansVersion = 139;
+
 // Data version of an identity file: 0 when it holds fewer than 141 bytes.
 [[nodiscard]] int16_t VersionDuFichierIdentite(const std::filesystem::path& chemin);
 
@@ -40,7 +43,9 @@ void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::str
 
 enum class IssueConversion { Convertie, DejaAJour, SuffixeRefuse, Echec };
 
-// The whole run for the dossier `suffixe` of the program folder.
+// The whole run for the dossier `suffixe` of the program folder. An identity
+// file of another length than 141 or 139 bytes, or an old file that is not a
+// whole number of its records, stops the run before that file is touched.
 [[nodiscard]] IssueConversion ConvertirDossier(const std::filesystem::path& dossierProgramme,
                                                const std::string& suffixe, Resultat& erreur);
 

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kMsgExercicePrecedentOuvert = 58;
 constexpr int kMsgCompteOuvertureManquant = 59;
+constexpr int kMsgAucunSoldeAReporter = 42;
 constexpr int kRoleOuverture = 89;
 
 } // namespace
@@ -80,6 +81,9 @@ static Resultat passerEcrituresOuvertureGroupe(Contexte& ctx)
             ecritures.push_back(std::move(a));
         }
     }
+    // Nothing to carry leaves the year as it is: marked opened, it would never
+    // carry the previous year's balances again.
+    if (ecritures.empty()) return Erreur{kMsgAucunSoldeAReporter, {}, {}};
     if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 1)) return r;
 
     // Set only once every entry is written: an interrupted run leaves the year

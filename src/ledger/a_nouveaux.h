@@ -7,7 +7,9 @@
 struct Contexte;
 
 // 58 when the previous year is not closed, 59 when the chart has no account of
-// role 89; refuses before any write when the entries would not fit in the year.
+// role 89, 42 when no balance-sheet account carries a balance (the year stays
+// without opening entries); refuses before any write when the entries would
+// not fit in the year.
 // On success the year has Ouverture "1", its balances are rebuilt from the
 // lines and every fixed asset's depreciation is computed and posted.
 [[nodiscard]] Resultat PasserEcrituresOuverture(Contexte& ctx);

@@ -4,10 +4,13 @@
 #include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
+#include "storage/enr_dossier.h"
+#include "storage/enr_ecriture.h"
 #include "storage/programme.h"
 #include "storage/registre.h"
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -27,6 +30,27 @@ std::string lireTout(const Contexte& ctx, int numero, int n)
 int32_t numeroDans(const std::string& octets, std::size_t rang)
 {
     return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(octets.data()) + rang * kLongueurCompteG);
+}
+
+// The chart records (1 to n) that an entry line of any fiscal year names,
+// the line files read a block at a time.
+std::vector<bool> comptesPortantDesLignes(const Contexte& ctx, int n)
+{
+    std::vector<bool> portes(std::size_t(n) + 1, false);
+    constexpr std::size_t longueur = Disposition<Enr_LigneEcriture>::taille;
+    std::string bloc(longueur * 1024, '\0');
+    for (int annee = 1; annee <= kNombreExercices; ++annee) {
+        std::ifstream f(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), std::ios::binary);
+        while (f) {
+            f.read(bloc.data(), std::streamsize(bloc.size()));
+            const std::size_t lus = std::size_t(f.gcount()) / longueur;
+            for (std::size_t k = 0; k < lus; ++k) {
+                const auto compte = codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(bloc.data()) + k * longueur + 2);
+                if (compte >= 1 && compte <= n) portes[std::size_t(compte)] = true;
+            }
+        }
+    }
+    return portes;
 }
 
 template <class T>
@@ -281,8 +305,14 @@ Resultat AjouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, bool& aj
     if (IndexCompteG(ctx, compte.Numero) != 0) return std::nullopt;
     const std::string octets = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG);
     int slot = ctx.NombreComptesG + 1;
-    for (std::size_t i = 0; i < octets.size() / kLongueurCompteG; ++i)
-        if (numeroDans(octets, i) == 0) { slot = static_cast<int>(i) + 1; break; }
+    std::vector<bool> portes;   // read only once a free slot shows
+    for (std::size_t i = 0; i < octets.size() / kLongueurCompteG; ++i) {
+        if (numeroDans(octets, i) != 0) continue;
+        if (portes.empty()) portes = comptesPortantDesLignes(ctx, ctx.NombreComptesG);
+        if (portes[i + 1]) continue;   // a damaged chart: the account would take over the lines
+        slot = static_cast<int>(i) + 1;
+        break;
+    }
     if (slot > ctx.NombreComptesG) {
         if (slot > kMaxComptesG)
             return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, "plan comptable complet"};

@@ -61,8 +61,9 @@ struct Contexte;
 // Adds to the chart every standard account that it lacks, then rebuilds the
 // account order when one was added. Lines without a number are skipped.
 [[nodiscard]] Resultat CreerComptesStandards(Contexte& ctx);
-// Writes one account into the chart (first free slot, else appended) unless its
-// number is already there; `ajoute` becomes true only when it was written.
+// Writes one account into the chart (first free slot that no entry line of
+// any year names, else appended) unless its number is already there;
+// `ajoute` becomes true only when it was written.
 // A chart full at 1000 accounts is refused.
 [[nodiscard]] Resultat AjouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, bool& ajoute);
 

@@ -79,6 +79,37 @@ void controlerLiens(const fs::path& fichierLignes, const Lu& plan, const Lu& ecr
     }
 }
 
+// What the opening checks of the links: every line that is not blank
+// belongs to an entry of the entry file, and no chart record that a line
+// uses is a free slot (an account created into it would take over the
+// line). Each chart record is named once.
+void controlerLiensOuverture(const fs::path& fichierPlan, const fs::path& fichierEcritures,
+                             const fs::path& fichierLignes, const Lu& plan, const Lu& ecritures, const Lu& lignes,
+                             bool comptesLibres, std::vector<Dommage>& dommages)
+{
+    const std::string nomLignes = fichierLignes.filename().string();
+    std::vector<bool> signale(std::size_t(plan.nombre) + 1, false);
+    std::size_t signales = 0;
+    for (int k = 1; k <= lignes.nombre && signales < 100; ++k) {
+        const auto l = enregistrement<Enr_LigneEcriture>(lignes, k);
+        if (l.Ecriture == 0 && l.CompteG == 0) continue;   // a blank line
+        if (l.Ecriture > ecritures.nombre) {
+            dommages.push_back({nomLignes, k,
+                                "Ecriture (l'écriture " + std::to_string(l.Ecriture) + " n'existe pas dans " +
+                                    fichierEcritures.filename().string() + ")"});
+            ++signales;
+            continue;
+        }
+        if (!comptesLibres || l.CompteG < 1 || l.CompteG > plan.nombre || signale[std::size_t(l.CompteG)]) continue;
+        if (enregistrement<Enr_CompteGeneral>(plan, l.CompteG).Numero != 0) continue;
+        signale[std::size_t(l.CompteG)] = true;
+        dommages.push_back({fichierPlan.filename().string(), l.CompteG,
+                            "Numero (emplacement libre portant la ligne " + std::to_string(k) + " du fichier " +
+                                nomLignes + ")"});
+        ++signales;
+    }
+}
+
 } // namespace
 
 Resultat ControlerExerciceTout(const Contexte& ctx, int16_t numero, PorteeControle portee,
@@ -127,8 +158,11 @@ Resultat ControlerExerciceTout(const Contexte& ctx, int16_t numero, PorteeContro
             [&bornes](std::string_view o) { return ControlerEcriture(o, bornes); }, dommages, ecritures))
         return r;
 
-    if (portee == PorteeControle::Complete && !plan.endommage && !ecritures.endommage && !lignes.endommage)
-        controlerLiens(cheminLignes, plan, ecritures, lignes, dommages);
+    if (plan.endommage || ecritures.endommage || lignes.endommage) return std::nullopt;
+    // The repair names a line on a free slot itself: the opening names the slot.
+    controlerLiensOuverture(CheminFichier(ctx, Fic_ComptesGeneraux), CheminFichierExercice(ctx, Fic_Ecritures, numero),
+                            cheminLignes, plan, ecritures, lignes, portee == PorteeControle::Enregistrements, dommages);
+    if (portee == PorteeControle::Complete) controlerLiens(cheminLignes, plan, ecritures, lignes, dommages);
     return std::nullopt;
 }
 

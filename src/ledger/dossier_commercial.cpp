@@ -5,6 +5,7 @@
 #include "common/cp1252.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
 
@@ -62,6 +63,16 @@ int64_t tailleFichier(const fs::path& chemin)
     std::error_code ec;
     const auto taille = fs::file_size(chemin, ec);
     return ec ? 0 : static_cast<int64_t>(taille);
+}
+
+// A file that holds bytes but not one whole record is no empty file: its
+// defaults would be written over what is left of its record.
+Resultat refuserEnregistrementCoupe(const fs::path& chemin, std::size_t longueur)
+{
+    const int64_t taille = tailleFichier(chemin);
+    if (taille == 0 || taille % int64_t(longueur) == 0) return std::nullopt;
+    return ErreurDommage({chemin.filename().string(), 0,
+                          "longueur de " + std::to_string(taille) + " octets, pas un nombre entier d'enregistrements"});
 }
 
 Resultat ouvrirEtFermer(Contexte& ctx, std::initializer_list<int> numeros)
@@ -217,6 +228,9 @@ Resultat OuvrirDossierCommercial(Contexte& ctx)
     if (!SuffixeValide(ctx.SuffixeDossier)) return Erreur{kMsgAideCreerDossier, {}, "dossier comptable non ouvert"};
     if (ctx.NumeroDossierCommercial < 1) ctx.NumeroDossierCommercial = 1;
 
+    if (Resultat r = refuserEnregistrementCoupe(CheminFichier(ctx, Fic_DossiersCommerciaux),
+                                                Disposition<Enr_DossierCommercial>::taille))
+        return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
     FichierDonnees& f31 = ctx.fichier(Fic_DossiersCommerciaux);
     Resultat r;
@@ -231,6 +245,9 @@ Resultat OuvrirDossierCommercial(Contexte& ctx)
     if (r) return r;
     // The code names the sales files: never build a path from a damaged record.
     if (!SuffixeValide(lu.Code)) return codeRefuse(lu.Code);
+    if ((r = refuserEnregistrementCoupe(ctx.CheminDossier / (EntreeDuRegistre(Fic_ConfigAssociation).racine + lu.Code),
+                                        Disposition<Enr_ConfigAssociation>::taille)))
+        return r;
     ctx.DossierCommercialCourant = lu;
 
     if ((r = verifierIndex(ctx, Fic_Articles, Fic_CodesArticles, 8))) return r;

@@ -56,6 +56,8 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
     if (ctx.fichier(Fic_IndexEcritures).nombre() / 2 != ctx.NombreEcritures) {
         int16_t faire = 1;
         if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
+    } else if (Resultat r = RemettreIndexEnOrdre(ctx)) {
+        return r;
     }
 
     if (Resultat r = OuvrirFichier(ctx, Fic_SoldesGeneraux)) return r;

@@ -1,10 +1,12 @@
 #include "ledger/exercices.h"
 
 #include "ledger/controle_exercice.h"
+#include "ledger/controle_soldes.h"
 #include "storage/contexte.h"
 #include "storage/controle_dossier.h"
 #include "common/dates.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exerc
 Resultat ListerExercices(Contexte& ctx, ListeExercices& liste)
 {
     liste = {};
+    // Writes interrupted by a crash are undone before the files are checked.
+    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = ControlerOuvertureDossier(ctx)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     FichierDonnees& f = ctx.fichier(Fic_Exercices);
@@ -61,17 +65,31 @@ Resultat ListerExercices(Contexte& ctx, ListeExercices& liste)
     FermerFichier(ctx, Fic_Exercices);
 
     liste.selection = liste.lignes.size() - 1;
-    if (ctx.DossierCourant.DernierExercice == 0) ctx.DossierCourant.DernierExercice = arret;
+    // 0 stands for "no year opened yet", true only while year 1 has no end
+    // date (its first opening asks for one); any other value names a row. A
+    // value that does not is damage: named, the usual row selected.
     const int dernier = ctx.DossierCourant.DernierExercice;
-    if (dernier >= 1 && std::size_t(dernier) <= liste.lignes.size()) liste.selection = std::size_t(dernier - 1);
+    const bool connu = dernier == 0 ? liste.lignes.front().fin.empty()
+                                    : dernier >= 1 && std::size_t(dernier) <= liste.lignes.size();
+    if (!connu)
+        ctx.AvisEnAttente.push_back(ErreurHP2(kHp2DernierExerciceInconnu,
+                                              {CheminFichier(ctx, Fic_IdentiteDossier).filename().string(),
+                                               "enregistrement 1, champ DernierExercice : " + std::to_string(dernier)}));
+    if (dernier == 0) ctx.DossierCourant.DernierExercice = arret;
+    const int choisi = ctx.DossierCourant.DernierExercice;
+    if (choisi >= 1 && std::size_t(choisi) <= liste.lignes.size()) liste.selection = std::size_t(choisi - 1);
     return std::nullopt;
 }
 
-Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero)
+Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes)
 {
     ctx.NumeroExercice = numero;
-    // The choice is written only into a dossier whose year can be prepared.
+    // The choice is written only into a dossier whose year can be prepared,
+    // once writes interrupted by a crash are undone.
+    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = ControlerOuvertureExercice(ctx, numero)) return r;
+    if (!recalculerSoldes)
+        if (Resultat r = ControlerSoldesOuverture(ctx, numero)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier)) return r;
     FichierDonnees& f = ctx.fichier(Fic_IdentiteDossier);
     Resultat r = f.lire(1, ctx.DossierCourant);

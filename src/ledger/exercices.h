@@ -27,12 +27,20 @@ struct ListeExercices {
     std::size_t selection = 0;   // row to select
 };
 
+// HP2 notice: the year the identity remembers names no year of the list
+// (words: the file, the damage); the last row is selected instead.
+inline constexpr int kHp2DernierExerciceInconnu = 1147;
+
 // Every closed year, the first open year and, once its start date exists, the
 // year after it. Sets DossierCourant.DernierExercice (in memory) when it is 0.
+// A remembered year that the list does not show, or 0 once a year was opened
+// (year 1 has its end date), is damage: named in AvisEnAttente.
 [[nodiscard]] Resultat ListerExercices(Contexte& ctx, ListeExercices& liste);
 
-// Records the chosen year: NumeroExercice, and DernierExercice in record 1 of file 1.
-[[nodiscard]] Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero);
+// Records the chosen year: NumeroExercice, and DernierExercice in record 1 of
+// file 1. Nothing is written into a damaged dossier, nor into one whose
+// balances are damaged unless `recalculerSoldes` (they are then rebuilt).
+[[nodiscard]] Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes = false);
 
 // The end-month choice of the current year (ExerciceCourant).
 // The labels of periods 1 to 12 ("Décembre 05").

@@ -102,6 +102,32 @@ Resultat IndexerEcritures(Contexte& ctx, int16_t& faire, int16_t mode)
     return std::nullopt;
 }
 
+Resultat RemettreIndexEnOrdre(Contexte& ctx)
+{
+    const int n = ctx.NombreEcritures;
+    if (n <= 0) return std::nullopt;
+    std::string index;
+    if (Resultat r = ctx.fichier(Fic_IndexEcritures).lireBloc(1, int64_t(n) * 2, index)) return r;
+    std::vector<bool> vu(std::size_t(n) + 1, false);
+    int32_t precedent = std::numeric_limits<int32_t>::min();
+    bool enOrdre = true;
+    for (int k = 1; k <= n; ++k) {
+        const int16_t e = lireI16(index, std::size_t(2 * k - 2));
+        if (e < 1 || e > n || vu[std::size_t(e)]) {
+            // Not every entry once: only the entries themselves can give the order.
+            int16_t faire = 1;
+            return IndexerEcritures(ctx, faire, kModeReconstruire);
+        }
+        vu[std::size_t(e)] = true;
+        const int32_t decalage = lireI16(index, std::size_t(2 * e - 1));
+        if (decalage < precedent) enOrdre = false;
+        precedent = decalage;
+    }
+    if (enOrdre) return std::nullopt;
+    int16_t faire = 1;
+    return IndexerEcritures(ctx, faire, kModeRetrier);
+}
+
 Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
 {
     if (faire == 0) return std::nullopt;
@@ -168,6 +194,20 @@ Resultat ChargerOrdreComptesG(Contexte& ctx)
     Resultat r = n > 0 ? ctx.fichier(Fic_OrdreComptesG).lireBloc(1, n, octets) : std::nullopt;
     FermerFichier(ctx, Fic_OrdreComptesG);
     if (r) return r;
+    // Every chart record exactly once: anything else would leave accounts out
+    // of every list and report, or show one twice. Rebuilt, and said.
+    std::vector<bool> vu(std::size_t(n) + 1, false);
+    for (int k = 1; k <= n; ++k) {
+        const int16_t i = lireI16(octets, std::size_t(k - 1));
+        if (i < 1 || i > n || vu[std::size_t(i)]) {
+            ctx.AvisEnAttente.push_back(ErreurHP2(kHp2OrdreComptesReconstruit,
+                                                  {CheminFichier(ctx, Fic_OrdreComptesG).filename().string(),
+                                                   "enregistrement " + std::to_string(k) + " : " + std::to_string(i)}));
+            int16_t faire = 1;
+            return TrierComptes(ctx, faire, kModeReconstruire);
+        }
+        vu[std::size_t(i)] = true;
+    }
     ctx.OrdreComptesG.fill(0);
     for (int k = 1; k <= n; ++k) ctx.OrdreComptesG[std::size_t(k)] = lireI16(octets, std::size_t(k - 1));
     return std::nullopt;

@@ -15,9 +15,21 @@ inline constexpr int16_t kModeReconstruire = 2;  // rebuild it from record order
 // When `faire` is not 0: re-sorts (mode 1) or rebuilds from the entries
 // (mode 2) the date index of the loaded year, then sets `faire` to 0.
 [[nodiscard]] Resultat IndexerEcritures(Contexte& ctx, int16_t& faire, int16_t mode);
+// The date index of the loaded year as a posting window may leave it when
+// the program stops before the window re-sorts it (the entries saved
+// meanwhile last), or as the roll-back of an interrupted posting leaves it:
+// re-sorted (mode 1) when its entries are out of date order, rebuilt (mode
+// 2) when its odd records are not every entry once; untouched when in order.
+[[nodiscard]] Resultat RemettreIndexEnOrdre(Contexte& ctx);
 // When `faire` is not 0: sorts OrdreComptesG into chart order (mode 1 from its
 // content, mode 2 from record order), rewrites file 11, sets `faire` to 0.
 [[nodiscard]] Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode);
+// HP2 notice: the account order was damaged and has been rebuilt (words:
+// the file, the damage).
+inline constexpr int kHp2OrdreComptesReconstruit = 1148;
+
 // Reads file 11 into OrdreComptesG, rebuilding it first (mode 2) when its
-// record count differs from NombreComptesG. Needs file 2 open.
+// record count differs from NombreComptesG. Content that is not every chart
+// record once is rebuilt the same way, with a notice in AvisEnAttente.
+// Needs file 2 open.
 [[nodiscard]] Resultat ChargerOrdreComptesG(Contexte& ctx);

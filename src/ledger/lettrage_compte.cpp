@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "ledger/lecture_annee.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
 

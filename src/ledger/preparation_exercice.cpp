@@ -8,6 +8,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
+#include "ledger/controle_soldes.h"
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
@@ -162,39 +163,6 @@ Resultat CopierModele(Contexte& ctx, const std::string& nom, int numeroFichier, 
                             LongueurEnregistrement(numeroFichier), nombre);
 }
 
-Resultat ReporterSoldesPrecedents(Contexte& ctx)
-{
-    // The previous year's general balances, read whole; a missing file or a
-    // record past its end counts as zero.
-    std::string precedent;
-    const fs::path chemin = CheminFichierExercice(ctx, Fic_SoldesGeneraux, ctx.NumeroExercice - 1);
-    std::error_code ec;
-    if (ctx.NumeroExercice > 1 && fs::is_regular_file(chemin, ec))
-        if (Resultat r = lireFichierEntier(chemin, precedent)) return r;
-    const auto lireSlot = [&](int64_t record) {
-        double v = 0.0;
-        const std::size_t pos = std::size_t(record - 1) * 8;
-        if (pos + 8 <= precedent.size()) std::memcpy(&v, precedent.data() + pos, 8);
-        return v;
-    };
-
-    std::vector<Enr_CompteGeneral> plan;
-    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
-    for (int i = 1; i <= int(plan.size()); ++i) {
-        if (!EstCompteDetail(plan[std::size_t(i - 1)].Numero)) continue;
-        for (int s = 0; s <= ctx.NombreSecteurs; ++s) {
-            double d = 0.0, c = 0.0;
-            for (int p = 0; p <= 13; ++p) {
-                d += lireSlot(AdresseSolde(ctx.DossierCourant.MaxSecteurs, i, s, 2 * p + 1));
-                c += lireSlot(AdresseSolde(ctx.DossierCourant.MaxSecteurs, i, s, 2 * p + 2));
-            }
-            const double b = c - d;
-            if (Resultat r = EcrirePeriodeZero(ctx, i, s, b < 0 ? -b : 0.0, b >= 0 ? b : 0.0)) return r;
-        }
-    }
-    return std::nullopt;
-}
-
 Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
 {
     // Writes interrupted by a crash are undone before anything is read, then
@@ -208,16 +176,19 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
         if (Resultat r = RecalculerSoldesDossier(ctx)) return r;
         MarquerSoldesARecalculer(ctx.CheminDossier, false);
     }
+    // Damaged balance files are refused, or made ready for their rebuild.
+    if (Resultat r = PreparerSoldesOuverture(ctx, recalculerSoldes)) return r;
     if (Resultat r = preparerPlan(ctx)) return r;
     if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
     if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
     if (Resultat r = chargerAnnee(ctx)) return r;
-    if (recalculerSoldes)
-        if (Resultat r = ReconstruireSoldes(ctx)) return r;
     // Until the year has its opening entries, every opening shows the
-    // previous year's balances in period 0.
-    if (ctx.ExerciceCourant.Ouverture != "1")
+    // previous year's balances in period 0 (the rebuild carries them too).
+    if (recalculerSoldes) {
+        if (Resultat r = ReconstruireSoldes(ctx)) return r;
+    } else if (ctx.ExerciceCourant.Ouverture != "1") {
         if (Resultat r = ReporterSoldesPrecedents(ctx)) return r;
+    }
     if (Resultat r = ouvrirFermer(ctx, Fic_Banques)) return r;
     if (ctx.DossierCourant.DossierCommercial == 0) ctx.DossierCourant.DossierCommercial = 1;
     ctx.NumeroDossierCommercial = ctx.DossierCourant.DossierCommercial;

@@ -25,7 +25,3 @@ void DefinirDemandeFinExercice(DemandeFinExercice demande);
 // open, empty file `numeroFichier`; a missing template copies nothing.
 // `nombre` receives the number of records copied.
 [[nodiscard]] Resultat CopierModele(Contexte& ctx, const std::string& nomModele, int numeroFichier, int16_t& nombre);
-
-// Period 0 of every detail account and sector block of the loaded year's
-// general balances = the whole balance of the previous year (periods 0 to 13).
-[[nodiscard]] Resultat ReporterSoldesPrecedents(Contexte& ctx);

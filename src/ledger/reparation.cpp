@@ -5,6 +5,7 @@
 #include "ledger/controle_exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
 #include "storage/journal_annulation.h"

@@ -385,7 +385,7 @@ Resultat EtendreFichierSoldes(Contexte& ctx, int fichier, int32_t nombreComptes)
     return ecrireZeros(f, present + 1, voulu);
 }
 
-Resultat ReconstruireSoldes(Contexte& ctx)
+Resultat CumulerToutesLignes(Contexte& ctx)
 {
     const int s = maxSecteurs(ctx);
     TamponsSoldes& t = tampons();

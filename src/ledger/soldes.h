@@ -50,9 +50,11 @@ inline constexpr int kSlotLettreCredit = 30;
 [[nodiscard]] Resultat CumulerLignes(Contexte& ctx, int32_t a, int32_t b);
 // Takes lines a to b of file 6 out of the balances.
 [[nodiscard]] Resultat DecumulerLignes(Contexte& ctx, int32_t a, int32_t b);
-// Rebuilds both balance files of the loaded year from its lines: zeros for
-// every account's blocks, then every line added.
-[[nodiscard]] Resultat ReconstruireSoldes(Contexte& ctx);
+// Zeros for every account's blocks of both balance files of the loaded year,
+// then every line of the year added: the lines' part of the year's rebuild,
+// which is ReconstruireSoldes (soldes_exercice.h) and adds the carried-forward
+// balances. Nothing else calls this.
+[[nodiscard]] Resultat CumulerToutesLignes(Contexte& ctx);
 // Writes zero records from the end of balance file `fichier` (8 or 9, open)
 // up to the blocks of `nombreComptes` accounts; never shortens it.
 [[nodiscard]] Resultat EtendreFichierSoldes(Contexte& ctx, int fichier, int32_t nombreComptes);

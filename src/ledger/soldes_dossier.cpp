@@ -3,6 +3,7 @@
 #include "storage/contexte.h"
 #include "common/dates.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/notes.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
@@ -12,12 +13,13 @@ Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice)
     const int16_t ancien = ctx.NumeroExercice;
     ctx.NumeroExercice = static_cast<int16_t>(exercice);
     Resultat r;
-    for (int n : {Fic_ComptesGeneraux, Fic_ComptesAnalytiques, Fic_LignesEcritures, Fic_SoldesGeneraux,
-                  Fic_SoldesAnalytiques})
+    // The sector file gives the count of sector blocks that the carry-forward writes.
+    for (int n : {Fic_ComptesGeneraux, Fic_ComptesAnalytiques, Fic_Secteurs, Fic_LignesEcritures,
+                  Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
         if (!r) r = OuvrirFichier(ctx, n);
     if (!r) r = ReconstruireSoldes(ctx);
-    for (int n : {Fic_SoldesAnalytiques, Fic_SoldesGeneraux, Fic_LignesEcritures, Fic_ComptesAnalytiques,
-                  Fic_ComptesGeneraux})
+    for (int n : {Fic_SoldesAnalytiques, Fic_SoldesGeneraux, Fic_LignesEcritures, Fic_Secteurs,
+                  Fic_ComptesAnalytiques, Fic_ComptesGeneraux})
         FermerFichier(ctx, n);
     ctx.NumeroExercice = ancien;
     return r;

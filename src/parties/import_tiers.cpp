@@ -29,17 +29,22 @@ namespace {
 // the values end to end.
 class LecteurImport {
 public:
-    // The text to split starts at byte `debut` of the table's text (after a BOM).
-    LecteurImport(TableImport& table, std::size_t debut) : m_table(table), m_t(table.texte), m_i(debut) {}
+    // The text to split starts at byte `debut` of the table's text (after a
+    // BOM); at most `maximum` data lines are kept.
+    LecteurImport(TableImport& table, std::size_t debut, std::size_t maximum)
+        : m_table(table), m_t(table.texte), m_i(debut), m_maximum(maximum)
+    {
+    }
 
     void lire()
     {
         // Lines are counted by their LF (CR alone is rare); most lines have
-        // as many fields as the first.
+        // as many fields as the first. Only the lines kept take room.
         std::size_t lignes = 1;
         for (const char *p = m_t.data() + m_i, *fin = m_t.data() + m_t.size();
              (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(fin - p)))) != nullptr; ++p)
             ++lignes;
+        lignes = std::min(lignes, m_maximum + 1);
         m_table.lignes.reserve(lignes + 1);
         m_table.bornes.push_back(0);
         while (m_i < m_t.size()) {
@@ -66,11 +71,17 @@ private:
         return table[static_cast<uint8_t>(c)];
     }
 
-    // Passes over one line end (CR LF, LF or CR) at m_i.
+    // The length of the line end (CR LF, LF or CR) at j.
+    std::size_t finDeLigneEn(std::size_t j) const
+    {
+        return (m_t[j] == '\r' && j + 1 < m_t.size() && m_t[j + 1] == '\n') ? 2 : 1;
+    }
+
+    // Passes over one line end at m_i.
     void sauterFinDeLigne()
     {
-        if (m_t[m_i] == '\r' && m_i + 1 < m_t.size() && m_t[m_i + 1] == '\n') ++m_i;
-        ++m_i;
+        m_i += finDeLigneEn(m_i);
+        ++m_ligneFichier;
     }
 
     // The length of the run of quotes that starts at j.
@@ -81,25 +92,47 @@ private:
         return k - j;
     }
 
+    // Where the record being read must end: a quoted field may carry it over
+    // at most kMaxLignesEnregistrementImport lines of the file. Found from
+    // the first opening quote of the record, which stands on its first line
+    // (a plain field never passes a line end).
+    std::size_t borne(std::size_t ouverture)
+    {
+        if (m_borne != std::string::npos) return m_borne;
+        std::size_t j = ouverture;
+        for (int fins = 0; j < m_t.size(); ) {
+            if (!finDeLigne(m_t[j])) {
+                ++j;
+                continue;
+            }
+            if (++fins == kMaxLignesEnregistrementImport) break;
+            j += finDeLigneEn(j);
+        }
+        m_borne = j;
+        return m_borne;
+    }
+
     // The closing quote of the field opened by the quote at `ouverture`: the
     // first run of quotes after it of odd length ends with it (the pairs
-    // before are quotes of the value). Once a search has run to the end of
-    // the text without finding one, every run after that point is known to
-    // be even, so only the run that touches a later opening quote is looked
-    // at: the reading stays linear whatever the quotes. Only bytes not yet
-    // read are looked at (those before m_i may hold values already).
+    // before are quotes of the value), looked for up to the record's bound.
+    // A search that fails leaves every run up to the bound known to be even,
+    // so a later opening before that point only looks at the run that
+    // touches it and then past the bound: the reading stays linear whatever
+    // the quotes. Only bytes not yet read are looked at (those before m_i
+    // may hold values already).
     std::optional<std::size_t> fermeture(std::size_t ouverture)
     {
+        const std::size_t fin = borne(ouverture);
         std::size_t j = ouverture + 1;
-        if (ouverture >= m_sansFermetureDepuis) {
+        if (ouverture < m_pairsJusqua) {
             const std::size_t n = guillemets(j);
             if (n % 2 == 1) return j + n - 1;
-            return std::nullopt;
+            j = std::max(j + n, m_pairsJusqua);
         }
         for (;;) {
-            j = m_t.find('"', j);
-            if (j == std::string::npos) {
-                m_sansFermetureDepuis = ouverture;
+            j = j < fin ? m_t.find('"', j) : std::string::npos;
+            if (j == std::string::npos || j >= fin) {
+                m_pairsJusqua = std::max(m_pairsJusqua, fin);
                 return std::nullopt;
             }
             const std::size_t n = guillemets(j);
@@ -125,8 +158,32 @@ private:
             m_w = m_table.bornes.back();
     }
 
+    // Ends a line: the header is always kept; a data line is dropped when
+    // blank (it imports nothing), refused, or past the lines kept.
+    void terminerLigne(bool refusee, uint32_t numero)
+    {
+        const std::size_t debut = m_table.bornes[m_table.lignes.back()];
+        if (m_table.lignes.size() == 1) return;
+        const bool blanche = std::all_of(m_t.begin() + std::ptrdiff_t(debut), m_t.begin() + std::ptrdiff_t(m_w),
+                                         [](char c) { return c == ' '; });
+        if (refusee) {
+            ++m_table.nombreRefusees;
+            if (m_table.lignesRefusees.size() < kMaxLignesRefuseesNommees) m_table.lignesRefusees.push_back(numero);
+        } else if (!blanche && m_table.lignes.size() - 1 > m_maximum) {
+            ++m_table.lignesOmises;
+        } else if (!blanche) {
+            return;
+        }
+        m_table.bornes.resize(m_table.lignes.back() + 1);
+        m_table.lignes.pop_back();
+        m_w = debut;
+    }
+
     void ligne()
     {
+        const uint32_t numero = m_ligneFichier;
+        m_borne = std::string::npos;
+        bool refusee = false;
         for (;;) {
             if (m_i < m_t.size() && m_t[m_i] == '"') {
                 if (const std::optional<std::size_t> fin = fermeture(m_i)) {
@@ -139,18 +196,21 @@ private:
                             j = k;
                             continue;
                         }
-                        const char c = m_t[j];
-                        if (c == '"') {   // a doubled quote
+                        if (m_t[j] == '"') {   // a doubled quote
                             m_t[m_w++] = '"';
                             j += 2;
-                        } else {          // a line break
+                        } else {               // a line break
                             m_t[m_w++] = ' ';
-                            j += (c == '\r' && j + 1 < *fin && m_t[j + 1] == '\n') ? 2 : 1;
+                            j += finDeLigneEn(j);
+                            ++m_ligneFichier;
                         }
                     }
                     m_i = *fin + 1;
                 } else {
-                    // Never closed: the rest of the line as it stands.
+                    // Not closed within the record's lines: the rest of the
+                    // line as it stands; a data line is refused, not read
+                    // into the next records.
+                    refusee = true;
                     const std::size_t eol = m_t.find_first_of("\r\n", m_i);
                     const std::size_t n = (eol == std::string::npos ? m_t.size() : eol) - m_i;
                     copier(m_i, m_i + n);
@@ -170,6 +230,7 @@ private:
             }
             garder();
             if (m_i < m_t.size()) sauterFinDeLigne();
+            terminerLigne(refusee, numero);
             return;
         }
     }
@@ -178,8 +239,23 @@ private:
     std::string& m_t;
     std::size_t m_i;       // next byte to read
     std::size_t m_w = 0;   // next byte of the values to write (never past m_i)
-    std::size_t m_sansFermetureDepuis = std::string::npos;
+    std::size_t m_maximum;
+    uint32_t m_ligneFichier = 1;                 // line of the file at m_i, from 1
+    std::size_t m_borne = std::string::npos;     // the record's bound, once an opening quote asked for it
+    std::size_t m_pairsJusqua = 0;               // runs of quotes known even up to here
 };
+
+// The table of a text already in UTF-8 (a BOM dropped), or read as code
+// page 1252 when it is not valid UTF-8.
+void decouper(TableImport& table, std::size_t debut, std::size_t maximum)
+{
+    if (!utf8Valide(std::string_view(table.texte).substr(debut))) {
+        table.texte = cp1252VersUtf8(std::string_view(table.texte).substr(debut));
+        table.lu1252 = true;
+        debut = 0;
+    }
+    LecteurImport(table, debut, maximum).lire();
+}
 
 // ---- mapping ----
 
@@ -489,15 +565,14 @@ void ajouterDistinct(std::vector<std::string>& liste, std::unordered_set<std::st
 
 } // namespace
 
-TableImport LireTexteImport(std::string_view octets)
+TableImport LireTexteImport(std::string_view octets, std::size_t maximum)
 {
     TableImport table;
-    table.texte = texteImporteVersUtf8(octets);
-    // Offsets are 32 bits: a text beyond 4 GB (never read from a file,
-    // which is refused well before) is read up to that size.
-    if (table.texte.size() >= std::numeric_limits<uint32_t>::max())
-        table.texte.resize(std::numeric_limits<uint32_t>::max() - 1);
-    LecteurImport(table, 0).lire();
+    // Offsets are 32 bits: a text beyond 1 GB (never read from a file, which
+    // is refused well before) is read up to that size, which code page 1252
+    // at most triples.
+    table.texte = octets.substr(0, std::numeric_limits<uint32_t>::max() / 4);
+    decouper(table, table.texte.starts_with("\xEF\xBB\xBF") ? 3 : 0, maximum);
     return table;
 }
 
@@ -521,12 +596,7 @@ Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& tab
     if (!f && !f.eof()) {
         if (Resultat r = lireFichierEntier(chemin, octets)) return r;   // the usual report of the failure
     }
-    std::size_t debut = octets.size() >= 3 && octets.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (!utf8Valide(std::string_view(octets).substr(debut))) {
-        octets = cp1252VersUtf8(std::string_view(octets).substr(debut));
-        debut = 0;
-    }
-    LecteurImport(table, debut).lire();
+    decouper(table, octets.starts_with("\xEF\xBB\xBF") ? 3 : 0, kMaxLignesApercuImport);
     return std::nullopt;
 }
 

@@ -35,13 +35,32 @@ inline constexpr int kHp2ImportFichierPlein = 810;
 // HP2: the import file is too large (words: file name, limit in MB).
 inline constexpr int kHp2ImportTropVolumineux = 811;
 
+// The data lines an import keeps: as many as the customer file can hold.
+inline constexpr std::size_t kMaxLignesApercuImport = 32767;
+// The lines of the file over which a quoted field may carry one record.
+inline constexpr int kMaxLignesEnregistrementImport = 4;
+// The refused lines named by their number (the others are only counted).
+inline constexpr std::size_t kMaxLignesRefuseesNommees = 20;
+
+// HP2: data lines left out past the limit (words: the limit, the count).
+inline constexpr int kHp2ImportLignesOmises = 1146;
+// HP2: records refused for a quote not closed in time (words: the file, the
+// line numbers).
+inline constexpr int kHp2ImportLignesRefusees = 1145;
+
 // The lines of an import file split into fields (line 0 is the header).
 // Fields are separated by TAB or ";" outside quotes; a field that begins
 // with a quote runs to its closing quote ("" inside is one quote; separators
 // and line breaks inside belong to it, a line break becoming a blank); a
-// quote elsewhere is an ordinary character, and a quote that is never closed
-// makes the rest of its line one field, as it stands. Lines end with CR LF,
-// LF or CR. The text is UTF-8 (with or without BOM) or code page 1252.
+// quote elsewhere is an ordinary character. A record carried by its quotes
+// over more than kMaxLignesEnregistrementImport lines of the file (or a
+// quote never closed) would swallow the records after it: the quote then
+// makes the rest of its line one field, as it stands, and the data line is
+// refused (the header is kept). Lines end with CR LF, LF or CR. The text is
+// UTF-8 (with or without BOM) or code page 1252.
+//
+// Data lines whose fields are all blank import nothing and are not kept;
+// past `maximum` data lines, the others are only counted.
 //
 // The fields' texts lie end to end in one buffer and a field is a view into
 // it: a file of thirty thousand lines costs two allocations, not one per field.
@@ -49,6 +68,10 @@ struct TableImport {
     std::string texte;                 // every field kept, one after the other
     std::vector<uint32_t> bornes;      // field f is texte[bornes[f], bornes[f + 1])
     std::vector<uint32_t> lignes;      // line l holds fields lignes[l] .. lignes[l + 1] - 1
+    std::size_t lignesOmises = 0;      // data lines (not blank) past the maximum
+    std::vector<uint32_t> lignesRefusees;   // their first line in the file, from 1 (the first few)
+    std::size_t nombreRefusees = 0;    // records refused in all
+    bool lu1252 = false;               // not UTF-8: read as code page 1252
 
     [[nodiscard]] std::size_t nombreLignes() const { return lignes.empty() ? 0 : lignes.size() - 1; }
     // At most kMaxColonnesImport.
@@ -61,7 +84,7 @@ struct TableImport {
         return std::string_view(texte).substr(bornes[f], bornes[f + 1] - bornes[f]);
     }
 };
-[[nodiscard]] TableImport LireTexteImport(std::string_view octets);
+[[nodiscard]] TableImport LireTexteImport(std::string_view octets, std::size_t maximum = kMaxLignesApercuImport);
 [[nodiscard]] Resultat LireFichierImport(const std::filesystem::path& chemin, TableImport& table);
 
 // The column names of the header, trimmed: from the first up to 30,
@@ -119,8 +142,7 @@ struct ApercuImport {
 };
 using LigneApercu = ApercuImport::Ligne;
 
-// The preview of every data line (the header skipped, empty lines kept),
-// completed (code made from the name and town when missing, a long first
+// The preview of every data line kept (the header skipped), completed (code made from the name and town when missing, a long first
 // address line split, quality dates as "dd/mm/yy") and sorted by code.
 [[nodiscard]] ApercuImport ConstruireApercu(const TableImport& table, const CorrespondanceImport& correspondance);
 

@@ -67,14 +67,19 @@ Qt::Alignment flagsQt(Alignement a)
     case Alignement::GaucheBas: return Qt::AlignLeft | Qt::AlignBottom;
     case Alignement::CentreBas: return Qt::AlignHCenter | Qt::AlignBottom;
     case Alignement::DroiteBas: return Qt::AlignRight | Qt::AlignBottom;
+    case Alignement::JustifieHaut: return Qt::AlignJustify | Qt::AlignTop;
+    case Alignement::JustifieMilieu: return Qt::AlignJustify | Qt::AlignVCenter;
+    case Alignement::JustifieBas: return Qt::AlignJustify | Qt::AlignBottom;
     }
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
 Alignement alignementDeFlags(Qt::Alignment f)
 {
-    const int h = (f & Qt::AlignHCenter) ? 1 : (f & Qt::AlignRight) ? 2 : 0;
     const int v = (f & Qt::AlignVCenter) ? 1 : (f & Qt::AlignBottom) ? 2 : 0;
+    if (f & Qt::AlignJustify)
+        return static_cast<Alignement>(static_cast<int>(Alignement::JustifieHaut) + v);
+    const int h = (f & Qt::AlignHCenter) ? 1 : (f & Qt::AlignRight) ? 2 : 0;
     return static_cast<Alignement>(v * 3 + h);
 }
 
@@ -88,11 +93,14 @@ QString texteAffiche(QString t)
 }
 
 // Lays a text out in lines of `largeur` device units with the line spacing
-// in percent; returns the total height.
-double disposer(QTextLayout& layout, double largeur, int interligne, bool retour)
+// in percent; returns the total height. A justified layout spreads the words
+// of each line but the last of a paragraph when its lines are drawn.
+double disposer(QTextLayout& layout, double largeur, int interligne, bool retour, bool justifie = false)
 {
     QTextOption option;
     option.setWrapMode(retour ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    if (justifie)
+        option.setAlignment(Qt::AlignJustify);
     layout.setTextOption(option);
     double y = 0;
     layout.beginLayout();
@@ -106,12 +114,13 @@ double disposer(QTextLayout& layout, double largeur, int interligne, bool retour
 }
 
 // Lays a text out in its box (lines at the top, middle or bottom of the box,
-// each left, centred or right) and hands each line with its position over.
+// each left, centred, right or justified) and hands each line with its
+// position over.
 template <class Dessiner>
 void disposerDansCadre(QTextLayout& layout, const QRectF& cadre, Qt::Alignment a, int interligne, bool retour,
                        Dessiner&& dessiner)
 {
-    const double hauteur = disposer(layout, cadre.width(), interligne, retour);
+    const double hauteur = disposer(layout, cadre.width(), interligne, retour, (a & Qt::AlignJustify) != 0);
     double y = cadre.top();
     if (a & Qt::AlignVCenter)
         y += (cadre.height() - hauteur) / 2;
@@ -508,7 +517,7 @@ void dessinerTexte(QPainter& p, const QRectF& cadre, const ElementPage& e, EtatP
         p.setPen(e.couleurTexte);
         etat.couleur = e.couleurTexte;
     }
-    if (e.interligne == 100) {
+    if (e.interligne == 100 && !(a & Qt::AlignJustify)) {
         p.drawText(cadre, static_cast<int>(a) | (e.retourALaLigne ? Qt::TextWordWrap : 0), texte);
         return;
     }
@@ -1513,7 +1522,7 @@ bool DocumentImpression::Charger(const QString& chemin)
               >> e.retourALaLigne >> e.couleurTrait >> e.epaisseurTrait;
             e.remplissage = lireCouleur(s);
             s >> e.bordure >> e.marge >> e.image;
-            if (genre < 0 || genre > 3 || alignement < 0 || alignement > 8)
+            if (genre < 0 || genre > 3 || alignement < 0 || alignement > static_cast<int>(Alignement::JustifieBas))
                 return false;
             e.genre = static_cast<ElementPage::Genre>(genre);
             e.alignement = static_cast<Alignement>(alignement);

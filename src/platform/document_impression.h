@@ -25,11 +25,13 @@ class QWidget;
 // "1cm", ".1cm", "2.5 cm", "10mm", "1in", "72pt"; a bare number is in cm. 0 when unreadable.
 [[nodiscard]] double CmDeTexte(const QString& mesure);
 
-// Position of a text in its box.
+// Position of a text in its box. A justified text fills the box's width on
+// every line but the last of each paragraph, which stays on the left.
 enum class Alignement {
     GaucheHaut, CentreHaut, DroiteHaut,
     GaucheMilieu, CentreMilieu, DroiteMilieu,
     GaucheBas, CentreBas, DroiteBas,
+    JustifieHaut, JustifieMilieu, JustifieBas,
 };
 [[nodiscard]] Alignement AlignementHorizontal(Alignement base, Qt::Alignment horizontal);
 
@@ -74,7 +76,7 @@ struct ProprietesCellule {
     std::optional<bool> gras;
     std::optional<bool> italique;
     std::optional<bool> souligne;
-    std::optional<Qt::Alignment> alignement;   // horizontal, vertical or both
+    std::optional<Qt::Alignment> alignement;   // horizontal (Qt::AlignJustify included), vertical or both
     std::optional<QImage> image;
     std::optional<Qt::Alignment> alignementImage;
 };

@@ -22,9 +22,13 @@ public:
     GardeCadre(QWidget* fenetre, QMdiSubWindow* cadre) : QObject(cadre), m_cadre(cadre)
     {
         fenetre->installEventFilter(this);
-        // A window deleted by its own code takes its frame along too.
-        QPointer<QMdiSubWindow> garde(cadre);
-        connect(fenetre, &QObject::destroyed, cadre, [garde] {
+        // A window deleted by its own code takes its frame along too. The
+        // frame is held as a plain QObject: when the frame itself is being
+        // destroyed it deletes the window as its child, and by then it is no
+        // longer a QMdiSubWindow; QObject::deleteLater is all that is called,
+        // and the frame's end cancels it.
+        QPointer<QObject> garde(cadre);
+        connect(fenetre, &QObject::destroyed, this, [garde] {
             if (garde) garde->deleteLater();
         });
     }
@@ -49,7 +53,7 @@ protected:
     }
 
 private:
-    QPointer<QMdiSubWindow> m_cadre;
+    QPointer<QWidget> m_cadre;   // never cast down: see the constructor
     bool m_fermeture = false;
 };
 

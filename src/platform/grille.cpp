@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -282,6 +283,7 @@ void Grille::DefinirTitreColonne(int colonne, const QString& titre)
         return;
     m_modele->colonnes[static_cast<std::size_t>(colonne - 1)].titre = titre;
     m_modele->changerEntete(colonne - 1);
+    appliquerLargeur(colonne);
 }
 
 QString Grille::TitreColonne(int colonne) const
@@ -310,8 +312,36 @@ void Grille::appliquerLargeur(int colonne)
 {
     const ColonneGrille& c = m_modele->colonnes[static_cast<std::size_t>(colonne - 1)];
     setColumnHidden(colonne - 1, c.masquee);
-    if (!c.masquee)
-        setColumnWidth(colonne - 1, PixelsDeTwips(c.largeur));
+    if (c.masquee)
+        return;
+    // A shown column is never narrower than its title: the widths in twips
+    // suit a narrower type than the screen's, and a title cut short leaves
+    // the user guessing what the column holds.
+    int pixels = PixelsDeTwips(c.largeur);
+    if (pixels > 0 && !horizontalHeader()->isHidden())
+        pixels = std::max(pixels, largeurTitre(c.titre));
+    setColumnWidth(colonne - 1, pixels);
+}
+
+int Grille::largeurTitre(const QString& titre) const
+{
+    if (titre.isEmpty())
+        return 0;
+    const QFontMetrics mesure = horizontalHeader()->fontMetrics();
+    int largeur = 0;
+    for (const QString& ligne : titre.split(QLatin1Char('\n')))
+        largeur = std::max(largeur, mesure.horizontalAdvance(ligne));
+    return largeur + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 2;
+}
+
+int Grille::LargeurContenuColonne(int colonne) const
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return 0;
+    int pixels = sizeHintForColumn(colonne - 1);
+    if (!horizontalHeader()->isHidden())
+        pixels = std::max(pixels, largeurTitre(TitreColonne(colonne)));
+    return static_cast<int>(TwipsDePixels(std::max(0, pixels)));
 }
 
 void Grille::DefinirCouleurFondColonne(int colonne, const QColor& couleur)
@@ -911,7 +941,7 @@ void Grille::mousePressEvent(QMouseEvent* evenement)
     if (evenement->button() == Qt::LeftButton && ligne > 0) {
         emit clicCellule(colonne, ligne);
         if (EstLien(colonne, ligne))
-            emit doubleClicLigne(ligne);
+            emit clicLien(colonne, ligne);
     }
 }
 

@@ -35,8 +35,12 @@ public:
     void DefinirEntete(const QString& titresTab);
     void DefinirTitreColonne(int colonne, const QString& titre);
     [[nodiscard]] QString TitreColonne(int colonne) const;
+    // A shown column is never narrower than its title.
     void DefinirLargeurColonne(int colonne, int twips);
-    [[nodiscard]] int LargeurColonne(int colonne) const;   // twips
+    [[nodiscard]] int LargeurColonne(int colonne) const;   // twips, as set
+    // The width in twips that the column's title and the texts of its rows
+    // need to show whole.
+    [[nodiscard]] int LargeurContenuColonne(int colonne) const;
     void DefinirCouleurFondColonne(int colonne, const QColor& couleur);
     void DefinirAlignementColonne(int colonne, Qt::Alignment alignement);
     void MasquerColonne(int colonne, bool masquee = true);
@@ -108,8 +112,10 @@ public:
     [[nodiscard]] QPixmap Image(int colonne, int ligne) const;
     void DefinirImage(int colonne, int ligne, const QPixmap& image, Qt::Alignment alignement = Qt::AlignLeft);
     [[nodiscard]] Qt::Alignment AlignementImage(int colonne, int ligne) const;
-    // A link cell: underlined, navy text; hand pointer over it; a click on it
-    // acts as a double click on its row.
+    // A link cell: underlined, navy text; hand pointer over it. A left click
+    // on it is a click (clicCellule, then clicLien), never a double click: the
+    // window says what its links do, one column's link may act otherwise than
+    // another's (LiensCommeDoubleClic gives the common case).
     void DefinirLien(int colonne, int ligne, bool lien = true);
     [[nodiscard]] bool EstLien(int colonne, int ligne) const;
 
@@ -132,6 +138,7 @@ signals:
     void frappe(QChar caractere);                // a printable key (after type-ahead)
     void ligneSelectionneeChangee(int ligne);    // -1 when the selection is cleared
     void clicCellule(int colonne, int ligne);
+    void clicLien(int colonne, int ligne);        // a left click on a link cell
     void dispositionChangee();                   // scrolled, resized, columns moved or resized
 
 protected:
@@ -144,6 +151,7 @@ protected:
 
 private:
     void appliquerLargeur(int colonne);
+    [[nodiscard]] int largeurTitre(const QString& titre) const;
     ModeleGrille* m_modele;
     int m_suspensions = 0;
     // Selections asked while the display is suspended: the model reset that

@@ -6,20 +6,113 @@
 #include "platform/frm_message.h"
 #include "storage/catalogues.h"
 
+#include <QDialog>
+#include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <iostream>
+#include <utility>
 
 namespace {
 
 QString versQ(const std::string& s) { return QString::fromStdString(s); }
+
+class GardeSuppressions;
+
+// The boxes running now, the innermost last.
+QList<GardeSuppressions*>& gardesActives()
+{
+    static QList<GardeSuppressions*> gardes;
+    return gardes;
+}
+
+void supprimerAuRetour(QObject* objet);
+
+// While a box runs, the widgets that hold it (its parent and the parent's
+// ancestors) are not deleted by a deferred delete (a window closed meanwhile,
+// its frame): the code that opened the box runs inside one of them and resumes
+// when the box returns. Their deletion is asked again once the box is gone.
+class GardeSuppressions : public QObject {
+public:
+    explicit GardeSuppressions(QWidget* parent)
+    {
+        for (QWidget* w = parent; w; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_gardes.append(w);
+        }
+        gardesActives().append(this);
+    }
+    ~GardeSuppressions() override
+    {
+        gardesActives().removeOne(this);
+        for (const QPointer<QObject>& objet : std::as_const(m_gardes))
+            if (objet) objet->removeEventFilter(this);
+        for (const QPointer<QObject>& objet : std::as_const(m_differes))
+            if (objet) supprimerAuRetour(objet);
+    }
+    GardeSuppressions(const GardeSuppressions&) = delete;
+    GardeSuppressions& operator=(const GardeSuppressions&) = delete;
+
+    [[nodiscard]] bool garde(const QObject* objet) const { return m_gardes.contains(objet); }
+    void differer(QObject* objet)
+    {
+        if (!m_differes.contains(objet)) m_differes.append(objet);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (evenement->type() != QEvent::DeferredDelete) return false;
+        differer(objet);
+        return true;
+    }
+
+private:
+    QList<QPointer<QObject>> m_gardes;
+    QList<QPointer<QObject>> m_differes;
+};
+
+// A deletion that a box still running over the object must hold back.
+bool confierALaGarde(QObject* objet)
+{
+    const QList<GardeSuppressions*>& gardes = gardesActives();
+    for (auto it = gardes.crbegin(); it != gardes.crend(); ++it) {
+        if ((*it)->garde(objet)) {
+            (*it)->differer(objet);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Deleted later itself, from the scope of the code that opened the box, it
+// deletes its target then: once that code has returned to its event loop.
+class SuppressionAuRetour : public QObject {
+public:
+    explicit SuppressionAuRetour(QObject* cible) : m_cible(cible) { deleteLater(); }
+    ~SuppressionAuRetour() override
+    {
+        if (m_cible && !confierALaGarde(m_cible)) delete m_cible.data();
+    }
+    SuppressionAuRetour(const SuppressionAuRetour&) = delete;
+    SuppressionAuRetour& operator=(const SuppressionAuRetour&) = delete;
+
+private:
+    QPointer<QObject> m_cible;
+};
+
+void supprimerAuRetour(QObject* objet)
+{
+    if (!confierALaGarde(objet)) new SuppressionAuRetour(objet);
+}
 
 void montrer(QWidget* parent, const MessageAAfficher& m)
 {
     switch (m.genre) {
     case MessageAAfficher::Genre::Rien: return;
     case MessageAAfficher::Genre::BoiteStandard:
-        QMessageBox::warning(parent, versQ(m.titre), versQ(m.texte));
+        ExecuterBoite(new QMessageBox(QMessageBox::Warning, versQ(m.titre), versQ(m.texte), QMessageBox::Ok, parent));
         return;
     case MessageAAfficher::Genre::BoiteMessage:
         AfficherBoiteMessage(parent, versQ(m.texte), m.icone, versQ(m.titre));
@@ -37,11 +130,23 @@ void journaliser(const char* texte)
 void AfficherBoiteMessage(QWidget* parent, const QString& texte, int icone, const QString& titre)
 {
     if (texte.isEmpty()) return;
-    FrmMessage boite(parent);
-    boite.setTitre(titre);
-    boite.setMessage(texte);
-    boite.setIcone(icone);
-    boite.exec();
+    auto* boite = new FrmMessage(parent);
+    boite->setTitre(titre);
+    boite->setMessage(texte);
+    boite->setIcone(icone);
+    ExecuterBoite(boite);
+}
+
+int ExecuterBoite(QDialog* boite)
+{
+    const QPointer<QDialog> vivante(boite);
+    int resultat = QDialog::Rejected;
+    {
+        GardeSuppressions garde(boite->parentWidget());
+        resultat = boite->exec();
+    }
+    delete vivante.data();   // nothing when its parent has taken it along
+    return resultat;
 }
 
 void AfficherMessage(QWidget* parent, Contexte& ctx, int numero)
@@ -79,8 +184,8 @@ QString TexteMessageQ(const Contexte& ctx, int numero, const QString& parametre1
 bool DemanderOuiNon(QWidget* parent, const Contexte& ctx, const QString& question, QMessageBox::Icon icone,
                     bool ouiParDefaut)
 {
-    QMessageBox boite(icone, versQ(ctx.TitreApplication), QString(question).replace("\r\n", "\n"),
-                      QMessageBox::Yes | QMessageBox::No, parent);
-    boite.setDefaultButton(ouiParDefaut ? QMessageBox::Yes : QMessageBox::No);
-    return boite.exec() == QMessageBox::Yes;
+    auto* boite = new QMessageBox(icone, versQ(ctx.TitreApplication), QString(question).replace("\r\n", "\n"),
+                                  QMessageBox::Yes | QMessageBox::No, parent);
+    boite->setDefaultButton(ouiParDefaut ? QMessageBox::Yes : QMessageBox::No);
+    return ExecuterBoite(boite) == QMessageBox::Yes;
 }

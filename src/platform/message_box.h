@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
 class QWidget;
 struct Contexte;
 struct Erreur;
@@ -25,6 +26,13 @@ void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);
 // The HP2 message N formatted, as a QString.
 [[nodiscard]] QString TexteMessageQ(const Contexte& ctx, int numero, const QString& parametre1 = {},
                                     const QString& parametre2 = {});
+
+// Runs `boite`, made on the heap with its parent, as a modal box, then deletes
+// it; returns its result. A parent destroyed while the box runs takes the box
+// along, and the result is then QDialog::Rejected. A window around the box that
+// is closed meanwhile is deleted only once the code that opened the box has
+// returned to the event loop, never under that code's feet.
+int ExecuterBoite(QDialog* boite);
 
 // A standard Yes/No box titled with the application title; true for Yes.
 // `icone` is the box's icon, `ouiParDefaut` chooses the default button.

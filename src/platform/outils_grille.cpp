@@ -124,6 +124,11 @@ void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGene
 
 void FormaterLien(Grille& liste, int colonne) { liste.DefinirLien(colonne, liste.DerniereLigneAjoutee(), true); }
 
+void LiensCommeDoubleClic(Grille& liste)
+{
+    QObject::connect(&liste, &Grille::clicLien, &liste, [&liste](int, int ligne) { emit liste.doubleClicLigne(ligne); });
+}
+
 int ColonneSousSouris(const Grille& liste, double xTwips) { return liste.ColonneSousPoint(PixelsDeTwips(xTwips)); }
 
 void AfficherCurseurLien(Grille& liste, double xTwips, double yTwips)
@@ -325,7 +330,9 @@ bool ComportementListe::eventFilter(QObject* objet, QEvent* evenement)
     }
     if (objet == &m_liste) {
         if (evenement->type() == QEvent::Resize && m_reglages.ajuster) m_reglages.ajuster();
-    } else if (objet == m_liste.viewport() && evenement->type() == QEvent::MouseMove) {
+    } else if (evenement->type() == QEvent::MouseMove) {
+        // The viewport, the only other object watched. The list is not asked
+        // for it: while the list is destroyed its viewport still sends events.
         const QPoint p = static_cast<QMouseEvent*>(evenement)->position().toPoint();
         AfficherCurseurLien(m_liste, TwipsDePixels(p.x()), TwipsDePixels(p.y()));
         if (m_reglages.survol) m_reglages.survol(p);

@@ -22,8 +22,11 @@ class QWidget;
 // Adds the account's row when `ajouter`; in every case styles the last added
 // row from the number's digit count (colour and picture of cell 1, font, height).
 void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGeneral& compte, bool ajouter);
-// Cell `colonne` of the last added row as a link: underlined, navy, hand pointer, click = double click.
+// Cell `colonne` of the last added row as a link: underlined, navy, hand pointer.
 void FormaterLien(Grille& liste, int colonne);
+// The common meaning of links: a click on any link cell of the grid does what
+// a double click on its row does. Connected once, when the window is made.
+void LiensCommeDoubleClic(Grille& liste);
 // The column whose span contains X (twips from the grid's left edge, its
 // horizontal scrolling included); every column counts, the last one too; 0 when none.
 [[nodiscard]] int ColonneSousSouris(const Grille& liste, double xTwips);

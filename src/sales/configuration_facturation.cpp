@@ -25,8 +25,10 @@ std::string codeJournal(const Contexte& ctx, int16_t i)
 }
 
 // Onglet of each account box (0-17), sector box (0-12) and journal box (0-6).
+// Whatever its tab, a box that names no account, sector or journal is
+// refused with the one message of its kind.
+constexpr int kMsgCompteGInconnu = 10;
 int ongletCompte(int n) { return n <= 4 ? 4 : n <= 9 ? 3 : (n == 10 || n == 17) ? 5 : 2; }
-int messageCompte(int n) { return n <= 4 ? 10 : n <= 9 ? 3 : (n == 10 || n == 17) ? 5 : 2; }
 int ongletSecteur(int n) { return n <= 4 ? 3 : (n == 5 || n == 12) ? 5 : 2; }
 int ongletJournal(int n) { return n <= 4 ? 3 : 5; }
 
@@ -118,7 +120,7 @@ std::optional<RefusConfiguration> AppliquerConfiguration(const Contexte& ctx, Sa
     std::array<int16_t, 18> comptes{};
     for (std::size_t n = 0; n < 18; ++n) {
         comptes[n] = IndexCompteGSaisi(ctx, rt(s.comptes[n]));
-        if (comptes[n] == 0) return RefusConfiguration{ongletCompte(int(n)), messageCompte(int(n)), C::Compte, int(n)};
+        if (comptes[n] == 0) return RefusConfiguration{ongletCompte(int(n)), kMsgCompteGInconnu, C::Compte, int(n)};
     }
     for (std::size_t i = 0; i < 5; ++i) {
         d.CodesTVA[i].CompteG = comptes[i];

@@ -662,9 +662,9 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
     // Everything the writes need, and every refusal, before the first write.
     const bool commande = s.genre == GenrePiece::Commande;
     const bool nouvelle = s.numero > NombrePieces(ctx, s.genre);
-    // A new order without lines would be an empty header: refused before the
-    // customer or anything else is written.
-    if (commande && nouvelle && s.lignes.empty()) return refus(kMsgCommandeSansLigne, 1, ChampFacture::Aucun);
+    // A new order without lines would be an empty header: only its customer
+    // is written (a new one created), as the customer was keyed for it.
+    const bool sansEntete = commande && nouvelle && s.lignes.empty();
     if (s.numero < 1 || int(s.numero) > kLimite16 || s.numero > NombrePieces(ctx, s.genre) + 1)
         return refusErreur(
             Erreur{kMsgFichierPlein, {CheminFichier(ctx, FichierEntetes(s.genre)).filename().string(), "32767"}, {}});
@@ -705,7 +705,7 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         if (!r) r = ecrireLignes(ctx, s, p);
         if (!r && !commande) r = PasserEcriture(ctx, a, TriIndex::Differe, &passee);
         if (!r) r = ecrireClient(ctx, s, res);
-        if (!r) r = ecrireEntete(ctx, s);
+        if (!r && !sansEntete) r = ecrireEntete(ctx, s);
         if (!r) r = garde.valider();
         res.ecriture = passee.numero;
         res.indexATrier = passee.indexATrier;
@@ -726,7 +726,8 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
     int32_t& lignes = commande ? ctx.NombreLignesCommandes : ctx.NombreLignesFactures;
     lignes = std::max<int32_t>(lignes, s.entete.DerniereLigne);
     if (res.nouveauClient) (void)DonnerNomNoteNouveau(ctx, s.client.Code);
-    res.numero = s.numero;
+    res.commandeSansLigne = sansEntete;
+    res.numero = sansEntete ? 0 : s.numero;
     res.total = s.entete.TotalTTC;
     res.attente = ecriture.attente;
     res.date = s.dateFacturation;

@@ -119,6 +119,9 @@ struct FactureEnregistree {
     double total = 0.0;
     double attente = 0.0;         // amount left on the suspense account
     std::string date;             // the invoice date, "dd/mm/yy"
+    // A new order without lines: its customer was written, its header was
+    // not (message 104 for the window to show); `numero` is 0.
+    bool commandeSansLigne = false;
 };
 
 // The signed amounts of an invoice's entry by (general account, analytic
@@ -144,11 +147,12 @@ struct EcritureFacture {
 
 // The save of the invoice or order the window holds. An order is saved
 // without the fiscal-year test of its date and without a due date (its
-// Echeance holds the date proposed by the window, never an "F" mark); a new
-// order without lines is refused (104) before anything is written. On a
-// refusal nothing is written
-// and `saisie` keeps what the checks reformatted (dates put as dd/mm/yy,
-// swapped quality dates, the default customer and document types).
+// Echeance holds the date proposed by the window, never an "F" mark). A new
+// order without lines passes the checks and writes its customer (a new one
+// is created), but no header: `resultat.commandeSansLigne` tells the window
+// to show message 104. On a refusal nothing is written and `saisie` keeps
+// what the checks reformatted (dates put as dd/mm/yy, swapped quality dates,
+// the default customer and document types).
 [[nodiscard]] std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& saisie,
                                                              const QuestionsFacture& questions,
                                                              FactureEnregistree& resultat);

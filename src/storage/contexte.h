@@ -4,6 +4,7 @@
 // files). Core functions take it by reference, so two dossiers can be open
 // side by side in one test.
 #pragma once
+#include "common/erreur.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/enr_plan.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TransactionFichiers;
 class FichierJournalAnnulation;
@@ -116,6 +118,11 @@ struct Contexte {
     // (a missing "Messages.HP2"): the windows set it to AfficherMessage;
     // empty, nothing is shown (tests, the conversion utility).
     std::function<void(int)> SignalerMessage;
+
+    // What the core found and mended on its way without stopping (a derived
+    // file rebuilt after damage, a damaged remembered value set aside), for
+    // the window that started the work to show once it ends, then clear.
+    std::vector<Erreur> AvisEnAttente;
 
     // Lines 8 and 9 of the settings file, written back exactly as they were read.
     std::array<std::string, 2> LignesReservees;

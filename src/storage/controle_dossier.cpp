@@ -1,5 +1,6 @@
 #include "storage/controle_dossier.h"
 
+#include "common/dates.h"
 #include "storage/contexte.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
@@ -15,8 +16,14 @@ namespace {
 constexpr std::size_t kTailleIdentite = Disposition<Enr_IdentiteDossier>::taille;
 constexpr std::size_t kTailleExercice = Disposition<Enr_Exercice>::taille;
 constexpr std::size_t kTailleDossierCommercial = Disposition<Enr_DossierCommercial>::taille;
-// Below this length the identity has no version: a dossier of an old release.
-constexpr std::size_t kLongueurIdentiteVersion = 140;
+constexpr std::size_t kTailleConfigAssociation = Disposition<Enr_ConfigAssociation>::taille;
+// The identity of the releases before the data version ends with
+// DerniereBanque: 139 bytes, left to the conversion. No release wrote any
+// other length short of the current one.
+constexpr std::size_t kLongueurIdentiteAncienne = 139;
+// Entry dates are kept in the date index as 16-bit offsets from the start
+// of their year (differences of CleDate keys).
+constexpr int32_t kEcartCleMax = 32767;
 
 bool codeCommercialValide(std::string_view code)
 {
@@ -59,7 +66,61 @@ void controlerCommercial(const Contexte& ctx, const Enr_IdentiteDossier& id, std
         std::string_view(octets).substr(std::size_t(id.DossierCommercial - 1) * kTailleDossierCommercial,
                                         kTailleDossierCommercial);
     // The code becomes the extension of every sales file.
-    if (!codeCommercialValide(enr.substr(539, 3))) dommages.push_back({nom, id.DossierCommercial, "Code"});
+    const std::string code(enr.substr(539, 3));
+    if (!codeCommercialValide(code)) {
+        dommages.push_back({nom, id.DossierCommercial, "Code"});
+        return;
+    }
+    // Its association settings: record 1 only, written whole. An empty file
+    // gets its defaults at the opening; a cut record would be replaced by them.
+    const fs::path config = ctx.CheminDossier / ("C201_CDM." + code);
+    if (LireFichierAControler(config, kTailleConfigAssociation * 32767, octets, dommage)) return;
+    if (dommage) dommages.push_back(*dommage);
+    else if (octets.size() % kTailleConfigAssociation != 0)
+        dommages.push_back({config.filename().string(), 0,
+                            "longueur de " + std::to_string(octets.size()) +
+                                " octets, pas un nombre entier d'enregistrements"});
+}
+
+bool dateVide(std::string_view d) { return d == kDateVide; }
+
+// The years of the table taken together: every year in use (one of its dates
+// set) has a start date, follows a year that has its end, and ends on or
+// after its start, within what the date index can hold; the years follow
+// each other without overlapping. Each record is known sound on its own.
+void controlerSuiteExercices(const std::string& nom, std::string_view octets, std::vector<Dommage>& dommages)
+{
+    const auto date = [&](int n, std::size_t offset) {
+        return octets.substr(std::size_t(n - 1) * kTailleExercice + offset, 8);
+    };
+    for (int n = 1; n <= kNombreExercices; ++n) {
+        const std::string_view debut = date(n, 0), fin = date(n, 8), validation = date(n, 16);
+        if (dateVide(debut) && dateVide(fin) && dateVide(validation)) continue;
+        if (dateVide(debut)) {
+            dommages.push_back({nom, n, "DateDebut (exercice sans date de début)"});
+            return;
+        }
+        if (n > 1) {
+            const std::string_view finPrecedent = date(n - 1, 8);
+            if (dateVide(finPrecedent)) {
+                dommages.push_back({nom, n, "DateDebut (l'exercice précédent n'a pas de date de fin)"});
+                return;
+            }
+            if (CleDate(debut) <= CleDate(finPrecedent)) {
+                dommages.push_back({nom, n, "DateDebut (avant la fin de l'exercice précédent)"});
+                return;
+            }
+        }
+        if (dateVide(fin)) continue;
+        if (CleDate(fin) < CleDate(debut)) {
+            dommages.push_back({nom, n, "DateFin (avant la date de début)"});
+            return;
+        }
+        if (CleDate(fin) - CleDate(debut) > kEcartCleMax) {
+            dommages.push_back({nom, n, "DateFin (exercice de plus de trois ans)"});
+            return;
+        }
+    }
 }
 
 Resultat controlerExercices(const Contexte& ctx, std::vector<Dommage>& dommages)
@@ -80,9 +141,10 @@ Resultat controlerExercices(const Contexte& ctx, std::vector<Dommage>& dommages)
                                 std::to_string(kTailleExercice * kNombreExercices)});
         return std::nullopt;
     }
-    for (Dommage& d : ControlerContenuTout(chemin.filename().string(), octets, kTailleExercice, kNombreExercices,
-                                           ControlerExercice))
-        dommages.push_back(std::move(d));
+    std::vector<Dommage> trouves =
+        ControlerContenuTout(chemin.filename().string(), octets, kTailleExercice, kNombreExercices, ControlerExercice);
+    if (trouves.empty() && !octets.empty()) controlerSuiteExercices(chemin.filename().string(), octets, trouves);
+    for (Dommage& d : trouves) dommages.push_back(std::move(d));
     return std::nullopt;
 }
 
@@ -131,8 +193,15 @@ Resultat ControlerDossierTout(const Contexte& ctx, std::vector<Dommage>& dommage
             dommages.push_back({nom, 0, "fichier vide"});
         return std::nullopt;
     }
-    if (octets.size() < kLongueurIdentiteVersion) return std::nullopt;   // an old version, for the conversion
-    octets.resize(kTailleIdentite, '\0');
+    if (octets.size() == kLongueurIdentiteAncienne) return std::nullopt;   // an old version, for the conversion
+    // A cut or lengthened identity must not be taken for an old one: the
+    // conversion would pad it and rewrite the dossier's files from it.
+    if (octets.size() != kTailleIdentite) {
+        dommages.push_back({nom, 0, "longueur de " + std::to_string(octets.size()) + " octets au lieu de " +
+                                        std::to_string(kTailleIdentite) + " (ou " +
+                                        std::to_string(kLongueurIdentiteAncienne) + " pour une ancienne version)"});
+        return std::nullopt;
+    }
     if (std::optional<std::string> champ = ControlerIdentite(octets)) {
         dommages.push_back({nom, 1, *champ});
         return std::nullopt;

@@ -19,10 +19,12 @@ struct Contexte;
 [[nodiscard]] Resultat LireFichierAControler(const std::filesystem::path& chemin, std::size_t maximum,
                                              std::string& octets, std::optional<Dommage>& dommage);
 
-// Every damage of the identity file, the fiscal-year file and the
-// commercial-dossier record that the identity names. An identity file
-// shorter than one record is an old version, left to the conversion; one
-// that exists empty while the dossier folder holds other files is damage.
+// Every damage of the identity file, the fiscal-year file (each record, then
+// the years' dates taken together) and the commercial dossier that the
+// identity names (its record and its association settings). An identity of
+// the old 139-byte record is left to the conversion; any other length but
+// the current one is damage, as is an identity that exists empty while the
+// dossier folder holds other files.
 [[nodiscard]] Resultat ControlerDossierTout(const Contexte& ctx, std::vector<Dommage>& dommages);
 // The first of them, as the error that stops the opening.
 [[nodiscard]] Resultat ControlerOuvertureDossier(const Contexte& ctx);

@@ -3,9 +3,12 @@
 #include "common/texte.h"
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
+#include "storage/fichiers_dossier.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <fstream>
 #include <sys/stat.h>
 #include <vector>
@@ -46,12 +49,23 @@ std::string nomCanonique(const std::string& nom)
 
 struct EntreeSure {
     zip_uint64_t index;
-    std::string nom;   // file name inside the dossier folder
+    std::string nom;           // file name inside the dossier folder
+    zip_uint64_t taille = 0;   // bytes once expanded, as the archive states it
 };
 
-// Checks every entry of the archive and lists the files to extract. A
-// directory entry is skipped; anything else that is not a plain file of the
-// dossier folder makes the whole archive refused.
+Erreur sauvegardeRefusee(const fs::path& zip, const std::string& raison)
+{
+    Erreur e = ErreurHP2(kHp2SauvegardeRefusee, {zip.filename().string(), raison});
+    e.detail = raison + " " + zip.string();
+    return e;
+}
+
+// Checks every entry of the archive and lists the files to extract, before
+// anything is written. A directory entry is skipped; anything else that is
+// not a plain file of the dossier folder makes the whole archive refused,
+// and so do more entries than a dossier holds, a file named twice, and a
+// file larger once expanded than its records allow (a zip bomb would fill
+// the disk and leave a dossier that cannot be opened).
 Resultat verifierEntrees(zip_t* archive, const std::string& suffixe, std::vector<EntreeSure>& entrees,
                          bool& identiteTrouvee, const fs::path& zip)
 {
@@ -59,6 +73,11 @@ Resultat verifierEntrees(zip_t* archive, const std::string& suffixe, std::vector
     const std::string identite = "S-TVB_NM." + suffixe;
     identiteTrouvee = false;
     const zip_int64_t n = zip_get_num_entries(archive, 0);
+    if (n > kMaxEntreesSauvegarde)
+        return sauvegardeRefusee(zip, std::to_string(n) + " entrées, au-delà des " +
+                                          std::to_string(kMaxEntreesSauvegarde) + " fichiers que compte un dossier");
+    std::set<std::string> vus;
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* brut = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!brut) return erreurZip(kMsgRestaurationImpossible, "entrée illisible", zip);
@@ -84,9 +103,28 @@ Resultat verifierEntrees(zip_t* archive, const std::string& suffixe, std::vector
                 return erreurZip(kMsgRestaurationImpossible, "entrée qui n'est pas un fichier: " + nom, zip);
         }
         const std::string canonique = nomCanonique(fichier);
+        const std::optional<FichierDossier> genre = FichierDuDossier(canonique, suffixe);
+        if (!genre) return sauvegardeRefusee(zip, "l'entrée " + nom + " n'est pas un fichier du dossier");
+        if (!vus.insert(majuscules(canonique)).second)
+            return sauvegardeRefusee(zip, "le fichier " + canonique + " y figure deux fois");
+        zip_stat_t etat;
+        zip_stat_init(&etat);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &etat) != 0 || !(etat.valid & ZIP_STAT_SIZE))
+            return erreurZip(kMsgRestaurationImpossible, "entrée illisible: " + nom, zip);
+        if (genre->genre == GenreFichierDossier::Travail || estFichierDeSoldes(canonique)) {
+            if (canonique == identite) identiteTrouvee = true;
+            continue;
+        }
+        if (etat.size > genre->tailleMax)
+            return sauvegardeRefusee(zip, "le fichier " + canonique + " y occupe " + std::to_string(etat.size) +
+                                              " octets, au-delà des " + std::to_string(genre->tailleMax) +
+                                              " que permettent ses enregistrements");
+        total += etat.size;
+        if (total > kTailleMaxSauvegarde)
+            return sauvegardeRefusee(zip, "plus de " + std::to_string(kTailleMaxSauvegarde) +
+                                              " octets une fois décompressée");
         if (canonique == identite) identiteTrouvee = true;
-        if (estFichierDeSoldes(canonique)) continue;
-        entrees.push_back({zip_uint64_t(i), canonique});
+        entrees.push_back({zip_uint64_t(i), canonique, etat.size});
     }
     return std::nullopt;
 }
@@ -98,9 +136,15 @@ Resultat extraire(zip_t* archive, const EntreeSure& e, const fs::path& cible, co
     std::ofstream sortie(cible / e.nom, std::ios::binary | std::ios::trunc);
     char tampon[65536];
     zip_int64_t lus;
-    while ((lus = zip_fread(f, tampon, sizeof tampon)) > 0) sortie.write(tampon, lus);
+    zip_uint64_t ecrits = 0;
+    // Never more than the size the archive states, whatever its data expands to.
+    while ((lus = zip_fread(f, tampon, sizeof tampon)) > 0 && ecrits + zip_uint64_t(lus) <= e.taille) {
+        sortie.write(tampon, lus);
+        ecrits += zip_uint64_t(lus);
+    }
     zip_fclose(f);
     sortie.close();
+    if (lus > 0) return sauvegardeRefusee(zip, "le fichier " + e.nom + " se décompresse au-delà de sa taille annoncée");
     if (lus < 0 || !sortie) return erreurZip(kMsgErreurFichier, "extraction de " + e.nom, zip);
     return std::nullopt;
 }

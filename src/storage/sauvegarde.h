@@ -13,6 +13,15 @@
 inline constexpr int kMsgRestaurationImpossible = 50;   // no identity file of this dossier in the zip
 inline constexpr int kMsgRestaurationTerminee = 73;
 inline constexpr int kMsgSauvegardeTerminee = 74;
+// HP2: a backup refused before anything is written (words: the backup, why).
+inline constexpr int kHp2SauvegardeRefusee = 1144;
+
+// A dossier holds far fewer files than this: its own, five a fiscal year
+// for 99 years, the lines of 99 synthesis documents and some twenty-five for
+// each commercial dossier.
+inline constexpr long long kMaxEntreesSauvegarde = 4096;
+// The expanded size of a whole backup: 99 full years stay well below.
+inline constexpr unsigned long long kTailleMaxSauvegarde = 4ull << 30;
 
 using Progression = std::function<void(int pourcent)>;
 
@@ -28,10 +37,14 @@ using Progression = std::function<void(int pourcent)>;
 
 // Restores the zip into dossier `suffixe`: every entry is checked (no
 // absolute path, no "..", regular files only, inside the dossier folder),
-// extracted into a new folder beside the dossier, the identity record is
-// checked there, and only then the new folder takes the old one's place. On
-// any failure the old dossier stays whole. Gives message 50 when the zip
-// holds no identity file of this dossier.
+// then the whole archive before anything is written (only the dossier's
+// files, each once, none larger expanded than its records allow, at most
+// kMaxEntreesSauvegarde entries: else kHp2SauvegardeRefusee), extracted
+// into a new folder beside the dossier (never past the size each entry
+// states), the identity record is checked there, and only then the new
+// folder takes the old one's place. On any failure the old dossier stays
+// whole. Gives message 50 when the zip holds no identity file of this
+// dossier. The program's working files in a backup are left out.
 [[nodiscard]] Resultat RestaurerSauvegarde(const std::filesystem::path& dossierProgramme,
                                            const std::string& suffixe, const std::filesystem::path& zip,
                                            const Progression& progression = {});

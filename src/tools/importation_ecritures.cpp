@@ -21,9 +21,6 @@ using namespace champ_import;
 
 namespace {
 
-// A running balance back within this of zero closes a group.
-constexpr double kToleranceSolde = 0.001;
-
 LigneImport decouperLigne(std::string_view ligne)
 {
     LigneImport champs;
@@ -31,8 +28,8 @@ LigneImport decouperLigne(std::string_view ligne)
     std::size_t debut = 0;
     while (n < kChampsLigneImport) {
         const std::size_t tab = ligne.find('\t', debut);
-        champs[n++] = cp1252VersUtf8(ligne.substr(debut, tab == std::string_view::npos ? std::string_view::npos
-                                                                                         : tab - debut));
+        champs[n++] = std::string(ligne.substr(debut, tab == std::string_view::npos ? std::string_view::npos
+                                                                                      : tab - debut));
         if (tab == std::string_view::npos) break;
         debut = tab + 1;
     }
@@ -102,9 +99,16 @@ private:
     std::unordered_map<int16_t, int16_t> m_secteurs;
 };
 
-// One row checked and turned into an entry line (entry and period set at posting).
+// A line with nothing but blanks and TABs carries no data.
+bool ligneVide(std::string_view ligne)
+{
+    return ligne.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// One row checked and turned into an entry line (entry and period set at
+// posting, amounts rounded to the cent); `lu` is its debit minus its credit as read.
 std::optional<RefusImport> verifierLigne(const Contexte& ctx, Recherches& recherches, LigneImport& l, int rang,
-                                         Enr_LigneEcriture& ligne)
+                                         Enr_LigneEcriture& ligne, double& lu)
 {
     const std::optional<std::string> date = LireDate(l[kDate]);
     if (!date) return refus(rang, int(kDate), {kMsgDateInvalide});
@@ -144,8 +148,10 @@ std::optional<RefusImport> verifierLigne(const Contexte& ctx, Recherches& recher
     ligne.Libelle = ajusterTexte(l[kLibelle], 45);
     ligne.Reference = ajusterTexte(l[kReference], 8);
     ligne.Lettrage = ajusterTexte(l[kLettrage], 3);
-    ligne.Debit = ArrondirCentimes(LireMontant(l[kDebit]));
-    ligne.Credit = ArrondirCentimes(LireMontant(l[kCredit]));
+    const double debit = LireMontant(l[kDebit]), credit = LireMontant(l[kCredit]);
+    lu = debit - credit;
+    ligne.Debit = ArrondirCentimes(debit);
+    ligne.Credit = ArrondirCentimes(credit);
     return std::nullopt;
 }
 
@@ -156,26 +162,40 @@ fs::path CheminFeuilleSaisie(const Contexte& ctx)
     return ctx.CheminDossier / "S-TVB_IP.TXT";
 }
 
-std::vector<LigneImport> LireLignesImport(std::string_view octets)
+FichierImport LireLignesImport(std::string_view octets)
 {
-    std::vector<LigneImport> lignes;
-    lignes.reserve(std::size_t(std::count(octets.begin(), octets.end(), '\n')) + 1);
+    const std::string texte = texteImporteVersUtf8(octets);
+    const std::string_view t(texte);
+    FichierImport fichier;
+    fichier.lignes.reserve(std::size_t(std::count(t.begin(), t.end(), '\n')) + 1);
+    int numero = 0;
     std::size_t debut = 0;
-    while (debut < octets.size()) {
-        std::size_t fin = octets.find('\n', debut);
-        if (fin == std::string_view::npos) fin = octets.size();
-        std::string_view ligne = octets.substr(debut, fin - debut);
-        if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
-        debut = fin + 1;
+    while (debut < t.size()) {
+        std::size_t fin = t.find_first_of("\r\n", debut);
+        if (fin == std::string_view::npos) fin = t.size();
+        const std::string_view ligne = t.substr(debut, fin - debut);
+        ++numero;
+        // CR LF is one line end; a lone CR or a lone LF is one too.
+        debut = fin + ((fin + 1 < t.size() && t[fin] == '\r' && t[fin + 1] == '\n') ? 2 : 1);
         LigneImport champs = decouperLigne(ligne);
-        if (EstDateValide(champs[kDate])) lignes.push_back(std::move(champs));
+        if (EstDateValide(champs[kDate]))
+            fichier.lignes.push_back(std::move(champs));
+        else if (!ligneVide(ligne))
+            fichier.nonChargees.push_back(LigneNonChargee{numero, std::string(ligne)});
     }
-    return lignes;
+    return fichier;
 }
 
-std::string EcrireLignesImport(const std::vector<LigneImport>& lignes)
+std::string EcrireLignesImport(const std::vector<LigneImport>& lignes, const std::vector<LigneNonChargee>& nonChargees)
 {
     std::string octets;
+    for (const LigneNonChargee& l : nonChargees) {
+        std::string texte = l.texte;
+        for (char& c : texte)
+            if (c == '\r' || c == '\n') c = ' ';
+        octets += utf8VersCp1252(texte);
+        octets += "\r\n";
+    }
     for (const LigneImport& l : lignes) {
         for (std::size_t i = 0; i < kChampsLigneImport; ++i) {
             if (i > 0) octets += '\t';
@@ -186,9 +206,22 @@ std::string EcrireLignesImport(const std::vector<LigneImport>& lignes)
     return octets;
 }
 
-Resultat ChargerFeuilleSaisie(const fs::path& chemin, std::vector<LigneImport>& lignes)
+std::optional<Erreur> AvisLignesNonChargees(const std::vector<LigneNonChargee>& nonChargees)
 {
-    lignes.clear();
+    if (nonChargees.empty()) return std::nullopt;
+    constexpr std::size_t kNumerosCites = 5;
+    std::string numeros;
+    for (std::size_t i = 0; i < nonChargees.size() && i < kNumerosCites; ++i) {
+        if (i > 0) numeros += ", ";
+        numeros += std::to_string(nonChargees[i].numero);
+    }
+    if (nonChargees.size() > kNumerosCites) numeros += "…";
+    return Erreur{kMsgLignesNonChargees, {std::to_string(nonChargees.size()), numeros}, {}};
+}
+
+Resultat ChargerFeuilleSaisie(const fs::path& chemin, FichierImport& fichier)
+{
+    fichier = FichierImport{};
     std::error_code ec;
     if (!fs::exists(chemin, ec)) {
         std::ofstream cree(chemin, std::ios::binary);
@@ -197,15 +230,21 @@ Resultat ChargerFeuilleSaisie(const fs::path& chemin, std::vector<LigneImport>& 
     }
     std::string octets;
     if (Resultat r = lireFichierEntier(chemin, octets)) return r;
-    lignes = LireLignesImport(octets);
+    fichier = LireLignesImport(octets);
     return std::nullopt;
 }
 
-Resultat EnregistrerFeuilleSaisie(const fs::path& chemin, const std::vector<LigneImport>& lignes)
+Resultat EnregistrerFeuilleSaisie(const fs::path& chemin, const std::vector<LigneImport>& lignes,
+                                  const std::vector<LigneNonChargee>& nonChargees)
 {
-    if (Resultat r = ecrireFichierAtomique(chemin, EcrireLignesImport(lignes)))
+    if (Resultat r = ecrireFichierAtomique(chemin, EcrireLignesImport(lignes, nonChargees)))
         return Erreur{kMsgFeuilleNonEnregistree, {chemin.string()}, r->detail};
     return std::nullopt;
+}
+
+bool SoldeImportNul(double solde)
+{
+    return std::fabs(std::round(solde * 1e6)) < 1000.0;
 }
 
 std::optional<double> SoldeLignesImport(const std::vector<LigneImport>& lignes)
@@ -218,28 +257,36 @@ std::optional<double> SoldeLignesImport(const std::vector<LigneImport>& lignes)
     return solde;
 }
 
-std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes)
+std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes, int* passees)
 {
+    if (passees) *passees = 0;
     if (ctx.SaisieEnCours != 0) return refus(-1, -1, {kMsgSaisieEnCours});
     if (lignes.empty()) return std::nullopt;
 
-    // Every row is checked and grouped before anything is written.
+    // Every row is checked and grouped before anything is written. The groups
+    // are cut on the amounts as read, so that 100,001 against 100 never
+    // passes for balanced; the lines written are rounded to the cent, and a
+    // group must balance that way too.
     std::vector<EcritureAPasser> ecritures;
     EcritureAPasser courante;
     double solde = 0.0;
+    double soldeArrondi = 0.0;
     int debutGroupe = 0;
     Recherches recherches(ctx);
     for (int i = 0; i < int(lignes.size()); ++i) {
         LigneImport& l = lignes[std::size_t(i)];
         Enr_LigneEcriture ligne;
-        if (auto r = verifierLigne(ctx, recherches, l, i, ligne)) return r;
+        double lu = 0.0;
+        if (auto r = verifierLigne(ctx, recherches, l, i, ligne, lu)) return r;
         if (i - debutGroupe + 1 > kMaxLignesEcritureImport)
             return refus(debutGroupe, int(kNumero), {kMsgGroupeTropLong});
-        solde += ligne.Debit - ligne.Credit;
+        solde += lu;
+        soldeArrondi += ligne.Debit - ligne.Credit;
         Enr_Ecriture& entete = courante.entete;
         if (droiteSansBlancs(entete.Libelle).empty()) entete.Libelle = ligne.Libelle;
         courante.lignes.push_back(std::move(ligne));
-        if (std::fabs(solde) < kToleranceSolde) {
+        if (SoldeImportNul(solde)) {
+            if (!SoldeImportNul(soldeArrondi)) return refus(debutGroupe, int(kDebit), {kMsgEcartCentimes});
             // The closing row gives the entry its date, piece and journal.
             entete.Date = l[kDate];
             entete.Periode = PeriodeExercice(ctx, l[kDate]);
@@ -250,14 +297,16 @@ std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneI
             ecritures.push_back(std::move(courante));
             courante = EcritureAPasser{};
             solde = 0.0;
+            soldeArrondi = 0.0;
             debutGroupe = i + 1;
         }
     }
-    if (std::fabs(solde) >= kToleranceSolde) return refus(-1, -1, {kMsgImportDesequilibre});
+    if (!SoldeImportNul(solde)) return refus(-1, -1, {kMsgImportDesequilibre});
 
     // One batch: the year's room is checked for the whole grid, and a failure
     // midway leaves no entry of it, so the rows can never be posted twice.
     if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 1)) return refus(-1, -1, std::vector<Erreur>{*r});
     lignes.clear();
+    if (passees) *passees = int(ecritures.size());
     return std::nullopt;
 }

@@ -33,26 +33,57 @@ inline constexpr int kMaxLignesEcritureImport = 15;
 inline constexpr int kMsgGroupeTropLong = 64;
 inline constexpr int kMsgImportDesequilibre = 65;
 inline constexpr int kMsgFeuilleNonEnregistree = 66;
+// Lines of the file not loaded (words: their count, the first line numbers).
+inline constexpr int kMsgLignesNonChargees = 14;
+// The entries posted by one "Inclure>>" (word: their count).
+inline constexpr int kMsgEcrituresPassees = 15;
+// A group that balances only with fractions of a cent: rounded to the cent,
+// its lines would not balance.
+inline constexpr int kMsgEcartCentimes = 16;
 // A lettering code that is not made of letters and digits (word: the code).
 inline constexpr int kMsgLettrageImportInvalide = kDebutMessagesHP2 + 930;
 
 // The sheet file of the loaded dossier.
 [[nodiscard]] std::filesystem::path CheminFeuilleSaisie(const Contexte& ctx);
 
-// The rows of a file's bytes: lines ended by CR LF (a lone LF is read too),
-// fields split at TAB, missing fields empty, fields past the twelfth dropped;
-// only the lines whose second field is a date are kept.
-[[nodiscard]] std::vector<LigneImport> LireLignesImport(std::string_view octets);
-// The bytes of the rows: twelve fields joined by TAB, CR LF after each row.
-// A TAB or line break inside a cell becomes a blank so that it cannot cut the row.
-[[nodiscard]] std::string EcrireLignesImport(const std::vector<LigneImport>& lignes);
+// A line of the file that holds something but is not loaded into the grid,
+// because its second field is not a date (a title line, a line cut by ";" or
+// ",", a row whose fields are shifted). It is written back with the rows, so
+// that only posted rows ever leave the file.
+struct LigneNonChargee {
+    int numero = 0;      // line number in the file, from 1
+    std::string texte;   // the line as read (UTF-8), without its line end
+    bool operator==(const LigneNonChargee&) const = default;
+};
 
-// Loads a file into `lignes`; a missing file is created empty.
-[[nodiscard]] Resultat ChargerFeuilleSaisie(const std::filesystem::path& chemin, std::vector<LigneImport>& lignes);
-// Rewrites the file with the rows through a temporary file renamed over it:
-// on failure (message 66, word: the path) the file stays as it was.
+// What a file holds: the rows of the grid and the lines not loaded.
+struct FichierImport {
+    std::vector<LigneImport> lignes;
+    std::vector<LigneNonChargee> nonChargees;
+};
+
+// A file's bytes (UTF-8, with or without BOM, or code page 1252) read as rows:
+// lines ended by CR LF, LF or CR, fields split at TAB, missing fields empty,
+// fields past the twelfth dropped. The lines whose second field is a date
+// are the rows; the others are kept aside, except the blank ones.
+[[nodiscard]] FichierImport LireLignesImport(std::string_view octets);
+// The bytes of a file: the lines not loaded first, as they were read, then
+// the rows, twelve fields joined by TAB; CR LF after each line, code page 1252.
+// A TAB or line break inside a cell becomes a blank so that it cannot cut the row.
+[[nodiscard]] std::string EcrireLignesImport(const std::vector<LigneImport>& lignes,
+                                             const std::vector<LigneNonChargee>& nonChargees);
+
+// Loads a file; a missing file is created empty.
+[[nodiscard]] Resultat ChargerFeuilleSaisie(const std::filesystem::path& chemin, FichierImport& fichier);
+// Rewrites the file with the lines not loaded and the rows, through a
+// temporary file renamed over it: on failure (message 66, word: the path)
+// the file stays as it was.
 [[nodiscard]] Resultat EnregistrerFeuilleSaisie(const std::filesystem::path& chemin,
-                                                const std::vector<LigneImport>& lignes);
+                                                const std::vector<LigneImport>& lignes,
+                                                const std::vector<LigneNonChargee>& nonChargees);
+// The notice of the lines not loaded (message 14: their count and the first
+// line numbers); none when every line that holds something was loaded.
+[[nodiscard]] std::optional<Erreur> AvisLignesNonChargees(const std::vector<LigneNonChargee>& nonChargees);
 
 // The field a refused row sends the focus to, and the messages shown in turn.
 struct RefusImport {
@@ -64,10 +95,18 @@ struct RefusImport {
 // Checks every row in order and, when all pass, posts the groups as entries of
 // the loaded year (capacity checked for the whole grid first, one batch that
 // lands whole or not at all, date index re-sorted once) and empties `lignes`.
+// Groups are cut, and the grid's balance tested, on the amounts as read; the
+// lines are stored rounded to the cent, so a group must balance that way too.
 // The date cells of the rows checked are rewritten "dd/mm/yy", the lettering
 // codes upper-cased and the sector of an account with an imposed sector set to it.
-// Nothing is written when it refuses.
-[[nodiscard]] std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes);
+// Nothing is written when it refuses; `passees` gets the count of entries posted.
+[[nodiscard]] std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes,
+                                                             int* passees = nullptr);
+
+// True when a running balance is back within 0.001 of zero, which closes a
+// group; the balance is first taken to the millionth, so that 200,001 - 200
+// (0.000999... in binary) counts as the 0.001 it is.
+[[nodiscard]] bool SoldeImportNul(double solde);
 
 // The sum of debits minus credits of the rows; nothing when a cell is not a number.
 [[nodiscard]] std::optional<double> SoldeLignesImport(const std::vector<LigneImport>& lignes);

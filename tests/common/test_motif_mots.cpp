@@ -5,7 +5,7 @@
 
 TEST(TexteContientMots, LesJokersTapesGardentLeurSens)
 {
-    struct Cas { const char* texte; const char* extrait; bool attendu; };
+    struct Cas { const char* texte; std::string extrait; bool attendu; };   // the patterns outlive the loop
     const Cas cas[] = {
         {"DUPONT Jean\tPARIS", "dupont paris", true},
         {"DUPONT Jean\tPARIS", "paris dupont", false},   // words in order only
@@ -24,9 +24,9 @@ TEST(TexteContientMots, LesJokersTapesGardentLeurSens)
         {"A[B", "A[B", true},                              // an unclosed "[" is literal
         {"AB", "A[B", false},
         {"A#1", "A#1", false},                             // "#" is a digit
-        {"A#1", MotifLitteral("A#1").c_str(), true},       // a code matched literally
-        {"A11", MotifLitteral("A#1").c_str(), false},
-        {"X*Y?[Z", MotifLitteral("X*Y?[Z").c_str(), true},
+        {"A#1", MotifLitteral("A#1"), true},       // a code matched literally
+        {"A11", MotifLitteral("A#1"), false},
+        {"X*Y?[Z", MotifLitteral("X*Y?[Z"), true},
         {"quoi que ce soit", "", true},
         {"", "x", false},
     };

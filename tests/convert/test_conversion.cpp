@@ -309,7 +309,7 @@ TEST_F(Conversion, ChaqueVersionNeFaitQueSesEtapes)
         int longueur;
         bool clients, lignes70, recouvrements;
     };
-    const Cas cas[] = {{0, 141, true, true, true},   {63, 140, true, true, true}, {63, 141, false, true, true},
+    const Cas cas[] = {{0, 141, true, true, true},   {63, 139, true, true, true}, {63, 141, false, true, true},
                        {64, 141, false, true, true}, {65, 141, false, false, false}};
     for (const auto& c : cas) {
         SCOPED_TRACE(std::to_string(c.version) + "/" + std::to_string(c.longueur));
@@ -363,6 +363,52 @@ TEST_F(Conversion, UnEchecArreteLaConversionSansTamponEtNommeLeFichier)
     EXPECT_EQ(e->mots[0], "RECOU_70.V01");
     EXPECT_TRUE(fs::exists(dossier / "C983_REC.V01"));
     EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+}
+
+// A cut file is not an older layout: an identity of no release's length,
+// or an old file that is not a whole number of its records, stops the run
+// before anything is written, naming the file.
+TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
+{
+    ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+    struct Cas {
+        const char* nom;
+        std::function<void()> abimer;
+        std::string fichier;
+    };
+    const Cas cas[] = {
+        {"identité de 70 octets", [&] { version(0, 70); }, "S-TVB_NM.ABC"},
+        {"identité de 71 octets", [&] { version(0, 71); }, "S-TVB_NM.ABC"},
+        {"identité absente", [&] { fs::remove(CheminFichier(ctx(), Fic_IdentiteDossier)); }, "S-TVB_NM.ABC"},
+        {"écritures anciennes coupées", [&] {
+             ecrireTexteBrut(dossier / "S-TVB11.ABC", EnrBrut::motif(53).octets + "abc");
+         }, "S-TVB11.ABC"},
+        {"clients anciens coupés", [&] {
+             ecrireTexteBrut(dossier / "C995_CLI.V01", EnrBrut::motif(390).octets + EnrBrut::motif(200).octets);
+         }, "C995_CLI.V01"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+        c.abimer();
+        const auto avant = contenu();
+        Resultat e;
+        EXPECT_EQ(ConvertirDossier(m_programme, "ABC", e), IssueConversion::Echec);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->message, kMsgConversionEchouee);
+        ASSERT_FALSE(e->mots.empty());
+        EXPECT_EQ(e->mots[0], c.fichier);
+        // Files converted before the cut one stay converted; the cut one and
+        // the identity are as they were, the old file kept.
+        const auto apres = contenu();
+        for (const auto& [nom, octets] : avant)
+            if (nom == c.fichier || nom == "S-TVB_NM.ABC") {
+                ASSERT_TRUE(apres.count(nom)) << nom;
+                EXPECT_EQ(apres.at(nom), octets) << nom;
+            }
+    }
 }
 
 // A run stopped after any file write, then run again, gives the same files as

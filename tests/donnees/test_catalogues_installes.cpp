@@ -21,7 +21,7 @@ namespace {
 
 // Numbers of "Messages.HP1" that the windows show (2-199).
 const std::set<int> kNumerosHP1 = {
-    2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 17, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
+    2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
     38, 39, 40, 41, 45, 46, 47, 48, 50, 51, 52, 54, 55, 58, 59, 60, 64, 65, 66, 67, 68, 69, 70, 71, 72,
     73, 74, 75, 76, 78, 79, 80, 81, 83, 87, 88, 97, 104, 107, 109, 118, 122, 123, 124, 125, 126, 127,
     128, 129, 130, 131, 132, 134, 135, 136, 137, 158, 161, 163, 164, 185, 190, 191, 192};
@@ -33,7 +33,8 @@ const std::set<int> kNumerosHP2 = {
     114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133,
     134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153,
     154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 620, 621, 622, 640, 641, 720,
-    810, 811, 820, 821, 830, 850, 851, 852, 860, 930, 931, 950, 951, 960, 970, 980};
+    810, 811, 820, 821, 830, 850, 851, 852, 860, 930, 931, 950, 951, 960, 970, 980,
+    1144, 1145, 1146, 1147, 1148, 1149};
 
 std::string lire(const fs::path& chemin)
 {
@@ -144,6 +145,16 @@ TEST_F(CataloguesInstalles, LesBlocsOntUneIconeConnue)
     }
     // The message of a second copy of the program says so.
     EXPECT_NE(LireBlocHP1(m_programme / "Messages.HP1", 87, "")->texte.find("déjà ouvert"), std::string::npos);
+}
+
+// The quick purchase window computes no VAT: the line it shows when the
+// dossier recovers VAT tells the user to key it on the VAT account's line.
+TEST_F(CataloguesInstalles, LaNoticeTVADesAchatsDitCeQueFaitLaFenetre)
+{
+    const std::string notice = TexteMessage(ctx(), 38, "", "");
+    EXPECT_EQ(notice.find("est calculée"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("compte de TVA"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("n'est pas calculée"), std::string::npos) << notice;
 }
 
 TEST_F(CataloguesInstalles, LesComptesStandardsOntQuatreChamps)

@@ -118,6 +118,7 @@ TEST_P(Modeles, LesDocumentsSontBilanActifPassifEtCompteDeResultat)
 TEST_P(Modeles, ChaqueCompteAboutitAUneLigneDeSynthese)
 {
     const Documents d = documents();
+    ASSERT_EQ(d.lignes.size(), 3u);
     std::set<std::string> bilan, resultat;
     for (const Enr_LigneSynthese& l : d.lignes[0]) bilan.insert({l.Code1, l.Code2});
     for (const Enr_LigneSynthese& l : d.lignes[1]) bilan.insert(l.Code1);

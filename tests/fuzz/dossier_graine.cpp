@@ -17,6 +17,16 @@ void ecrireFichier(const fs::path& chemin, const std::string& octets)
     f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
 }
 
+std::string i16s(std::initializer_list<int16_t> valeurs)
+{
+    std::string octets;
+    for (const int16_t v : valeurs) {
+        octets += static_cast<char>(v & 0xFF);
+        octets += static_cast<char>((v >> 8) & 0xFF);
+    }
+    return octets;
+}
+
 Enr_LigneEcriture ligne(int16_t ecriture, int16_t compte, double debit, double credit)
 {
     Enr_LigneEcriture l;
@@ -98,4 +108,19 @@ void CreerDossierGraine(Contexte& ctx, const fs::path& programme)
     ecrireFichier(CheminFichierExercice(ctx, Fic_Ecritures, 1), ecrire(e1) + ecrire(e2));
     ecrireFichier(CheminFichierExercice(ctx, Fic_LignesEcritures, 1),
                   ecrire(ligne(1, 1, 120.0, 0.0)) + ecrire(ligne(1, 2, 0.0, 120.0)) + ecrire(Enr_LigneEcriture{}));
+
+    // The chart in text order of its numbers ("0", "51200000", "7", "70600000").
+    ecrireFichier(CheminFichier(ctx, Fic_OrdreComptesG), i16s({4, 1, 3, 2}));
+    // Entry 2 (02/03) before entry 1 (15/03); offsets 214 and 201 from 01/01.
+    ecrireFichier(CheminFichierExercice(ctx, Fic_IndexEcritures, 1), i16s({2, 214, 1, 201}));
+    // The balances of the two lines: period 3 of block 0 and of sector 1.
+    const int blocs = id.MaxSecteurs + 1;
+    std::vector<double> generaux(std::size_t(4 * 30 * blocs), 0.0);
+    for (const int bloc : {0, 1}) {
+        generaux[std::size_t((0 * blocs + bloc) * 30 + 6)] = 120.0;   // account 1, debit of period 3
+        generaux[std::size_t((1 * blocs + bloc) * 30 + 7)] = 120.0;   // account 2, credit of period 3
+    }
+    ecrireFichier(CheminFichierExercice(ctx, Fic_SoldesGeneraux, 1),
+                  std::string(reinterpret_cast<const char*>(generaux.data()), generaux.size() * sizeof(double)));
+    ecrireFichier(CheminFichierExercice(ctx, Fic_SoldesAnalytiques, 1), std::string(std::size_t(30 * blocs * 8), '\0'));
 }

@@ -16,7 +16,8 @@ struct FichierGraine {
 inline const std::vector<FichierGraine> kFichiersGraines = {
     {Fic_IdentiteDossier, false}, {Fic_Exercices, false}, {Fic_ComptesGeneraux, false},
     {Fic_ComptesAnalytiques, false}, {Fic_Journaux, false}, {Fic_Secteurs, false},
-    {Fic_Ecritures, true}, {Fic_LignesEcritures, true},
+    {Fic_Ecritures, true}, {Fic_LignesEcritures, true}, {Fic_OrdreComptesG, false},
+    {Fic_IndexEcritures, true}, {Fic_SoldesGeneraux, true}, {Fic_SoldesAnalytiques, true},
 };
 
 // Points ctx at dossier "FUZ" of `programme` and writes its files.

@@ -1,14 +1,18 @@
 // Fuzz target of the record checks and of the loaders behind them. The
 // first byte of an input picks a file of a small sound dossier, the rest
 // replaces that file; the dossier is then checked as an opening checks it
-// and, when the check finds it sound, loaded as a year is loaded. A crash,
+// (its records, the years' dates, the remembered year, the balances) and,
+// when the check finds it sound, loaded as a year is loaded (the account
+// order and the date index read, checked and rebuilt when damaged). A crash,
 // a sanitizer report, a huge allocation or a loop is a finding; a refusal
 // is the expected answer to damage.
 #include "dossier_graine.h"
 
 #include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
+#include "ledger/controle_soldes.h"
 #include "ledger/exercice.h"
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "storage/controle_dossier.h"
 #include "storage/registre.h"
@@ -66,7 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille
         std::string identite = lireFichier(CheminFichier(ctx, Fic_IdentiteDossier));
         identite.resize(141, '\0');
         ctx.DossierCourant = lire<Enr_IdentiteDossier>(std::string_view(identite));
-        bool ok = true;
+        ListeExercices liste;
+        bool ok = !ListerExercices(ctx, liste) && liste.selection < liste.lignes.size();
+        std::vector<Dommage> soldes;
+        ok = ok && !ControlerSoldesExercice(ctx, 1, soldes) && soldes.empty();
+        ctx.AvisEnAttente.clear();
         for (const int n : {Fic_ComptesGeneraux, Fic_ComptesAnalytiques, Fic_Journaux, Fic_Secteurs})
             ok = ok && !OuvrirFichier(ctx, n);
         int16_t faire = 1;
@@ -75,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille
         ok = ok && !ChargerSecteurs(ctx, faire);
         ok = ok && !ChargerOrdreComptesG(ctx);
         if (ok) (void)ChargerExercice(ctx, [](Contexte&) -> Resultat { return std::nullopt; });
+        ctx.AvisEnAttente.clear();
         FermerFichiers(ctx);
     }
     // Back to the sound dossier: only the files the loading may have made or grown go.

@@ -7,6 +7,7 @@
 #include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 

@@ -1,7 +1,10 @@
 // Damaged dossier files: every opening road refuses them before writing,
 // naming the file, and the repair names what it cannot rebuild.
 #include "ledger/comptabilisation.h"
+#include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
+#include "ledger/controle_soldes.h"
+#include "ledger/dossier_commercial.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/preparation_exercice.h"
@@ -15,7 +18,10 @@
 #include "support/dossier_exemple.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <map>
 #include <new>
@@ -37,6 +43,15 @@ void* operator new(std::size_t n)
     while (n > vu && !g_plusGrandeAllocation.compare_exchange_weak(vu, n)) {}
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
+}
+// The nothrow form too, or its blocks would go from the runtime's allocator to free().
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -122,6 +137,14 @@ auto octets(std::size_t pos, std::string texte)
 {
     return remplacer([pos, texte](std::string s) { s.replace(pos, texte.size(), texte); return s; });
 }
+// Every record's first bytes set to zero: the chart's numbers, all free slots.
+auto numerosAZero(std::size_t longueur)
+{
+    return remplacer([longueur](std::string s) {
+        for (std::size_t k = 0; k + 4 <= s.size(); k += longueur) s.replace(k, 4, std::string(4, '\0'));
+        return s;
+    });
+}
 
 class ControleDossier : public DossierTemporaire {
 protected:
@@ -148,15 +171,15 @@ protected:
 
     // The opening as the two dossier dialogs run it: the dossier's checks,
     // the list of years, the choice of year 1 and its preparation.
-    Resultat ouvrir()
+    Resultat ouvrir(bool recalculer = false, int16_t annee = 1)
     {
         if (Resultat r = ControlerOuvertureDossier(ctx())) return r;
         int64_t longueur = 0;
         if (Resultat r = LireIdentite(ctx(), longueur)) return r;
         ListeExercices liste;
         if (Resultat r = ListerExercices(ctx(), liste)) return r;
-        if (Resultat r = MemoriserExerciceChoisi(ctx(), 1)) return r;
-        return PreparerExercice(ctx(), false);
+        if (Resultat r = MemoriserExerciceChoisi(ctx(), annee, recalculer)) return r;
+        return PreparerExercice(ctx(), recalculer);
     }
 
     Instantane m_sain;
@@ -186,17 +209,29 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         {"dossier commercial inexistant", identite, entier16(131, 7), "DossierCommercial"},
         {"type de structure hors liste", identite, entier16(135, 300), "TypeStructure"},
         {"date d'ouverture 99/99/99", identite, octets(120, "99/99/99"), "DateOuverture"},
+        // A cut identity is not an old one: converting it would pad it and rewrite the dossier.
+        {"identité de 70 octets", identite, tronque(70), "longueur de 70 octets"},
+        {"identité de 71 octets", identite, tronque(71), "longueur de 71 octets"},
+        {"identité de 140 octets", identite, tronque(140), "longueur de 140 octets"},
         {"exercices aléatoires", exercices, aleatoireDeMemeLongueur(2)},
         {"exercices tronqués", exercices, tronque(1000), "longueur"},
         {"exercices tout à FF", exercices, toutFF(), "DateDebut"},
         {"début d'exercice 99/99/99", exercices, octets(0, "99/99/99"), "enregistrement 1, champ DateDebut"},
         {"exercice 40 clôturé à 7", exercices, octets(39 * 26 + 25, "7"), "enregistrement 40, champ Cloture"},
         {"dossier à la place des exercices", exercices, dossierALaPlace(), "pas un fichier"},
+        // The years' dates taken together: the entry list would stop on them.
+        {"début d'exercice effacé", exercices, octets(0, "  /  /  "), "enregistrement 1, champ DateDebut"},
+        {"fin avant le début", exercices, octets(8, "31/12/04"), "enregistrement 1, champ DateFin"},
+        {"exercice de six ans", exercices, octets(8, "31/12/10"), "enregistrement 1, champ DateFin"},
+        {"exercice 3 sans fin du 2", exercices, octets(2 * 26, "01/01/07"), "enregistrement 3, champ DateDebut"},
+        {"exercice 2 avant la fin du 1", exercices, octets(26, "01/06/05"), "enregistrement 2, champ DateDebut"},
         {"plan aléatoire", plan, aleatoireDeMemeLongueur(3)},
         {"plan tronqué", plan, tronque(400), "longueur"},
         {"plan tout à FF", plan, toutFF(), "Numero"},
         {"plan vidé sous des lignes", plan, vide(), "CompteG", lignes},
         {"préposition 9", plan, octets(50, "\x09"), "Prepositionnement"},
+        // Standard accounts created into the free slots would take over the lines.
+        {"plan à zéro sous des lignes", plan, numerosAZero(51), "enregistrement 5, champ Numero"},
         {"comptes analytiques à FF", analytiques, toutFF(), "Reference"},
         {"journaux aléatoires", journaux, aleatoireDeMemeLongueur(4)},
         {"journaux vidés sous des écritures", journaux, vide(), "Journal", ecritures},
@@ -205,6 +240,8 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         {"secteurs tronqués", secteurs, tronque(50), "longueur"},
         {"écritures aléatoires", ecritures, aleatoireDeMemeLongueur(5)},
         {"écritures tronquées", ecritures, tronque(100), "longueur"},
+        // An emptied entry file is no empty year: its lines are still there.
+        {"écritures vidées sous des lignes", ecritures, vide(), "champ Ecriture (l'écriture 1 n'existe pas", lignes},
         {"écritures tout à FF", ecritures, toutFF(), "Date"},
         {"dernière ligne 32767", ecritures, entier16(65, 32767), "DerniereLigne"},
         {"journal d'écriture 99", ecritures, entier16(16, 99), "Journal"},
@@ -348,6 +385,263 @@ TEST_F(ReparationControlee, UneIdentiteEndommageeArreteLaReparationAvantToutEcri
     ASSERT_EQ(suite.dommages.size(), 1u);
     EXPECT_EQ(suite.dommages[0].champ, "MaxSecteurs");
     EXPECT_EQ(differences(instantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+}
+
+
+// The dossier once opened: its commercial dossier and its balances exist.
+class DossierOuvert : public ControleDossier {
+protected:
+    void SetUp() override
+    {
+        ControleDossier::SetUp();
+        ASSERT_FALSE(ouvrir());
+        FermerFichiers(ctx());
+        m_ouvert = instantane(ctx().CheminDossier);
+    }
+    Instantane m_ouvert;
+};
+
+// A cut association settings record would be replaced by its defaults: the
+// opening names it instead, writing nothing; an emptied one gets its defaults.
+TEST_F(DossierOuvert, UnEnregistrementCommercialCoupeEstNommeEtUnFichierVideRecoitSesDefauts)
+{
+    const fs::path config = ctx().CheminDossier / "C201_CDM.EXE";
+    ASSERT_TRUE(fs::exists(config));
+    for (const std::size_t longueur : {std::size_t(500), std::size_t(1049 + 3)}) {
+        SCOPED_TRACE(longueur);
+        restaurer(ctx().CheminDossier, m_ouvert);
+        ecrireTexteBrut(config, lireTexteBrut(config).substr(0, 500) + std::string(longueur - 500, 'x'));
+        const Instantane abime = instantane(ctx().CheminDossier);
+        const Resultat r = ouvrir();
+        FermerFichiers(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        EXPECT_EQ(r->mots.at(0), "C201_CDM.EXE");
+        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    }
+    // The commercial dossiers' file cut to a partial record: named the same way.
+    restaurer(ctx().CheminDossier, m_ouvert);
+    const fs::path dossiers = ctx().CheminDossier / "C983_DOS.EXE";
+    ecrireTexteBrut(dossiers, lireTexteBrut(dossiers).substr(0, 300));
+    const Instantane coupe = instantane(ctx().CheminDossier);
+    const Resultat rc = ouvrir();
+    FermerFichiers(ctx());
+    ASSERT_TRUE(rc);
+    EXPECT_EQ(rc->mots.at(0), "C983_DOS.EXE");
+    EXPECT_EQ(differences(instantane(ctx().CheminDossier), coupe), std::vector<std::string>{});
+
+    // The same cut file met when the commercial dossier is chosen from its window.
+    restaurer(ctx().CheminDossier, m_ouvert);
+    ASSERT_FALSE(ouvrir());
+    ecrireTexteBrut(config, std::string(500, 'x'));
+    const Instantane abime = instantane(ctx().CheminDossier);
+    const Resultat r = ChoisirDossierCommercial(ctx(), 1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "C201_CDM.EXE");
+    FermerFichiers(ctx());
+    EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+    restaurer(ctx().CheminDossier, m_ouvert);
+    ecrireTexteBrut(config, "");
+    ASSERT_FALSE(ouvrir());
+    FermerFichiers(ctx());
+    EXPECT_EQ(fs::file_size(config), 1049u);
+}
+
+// The year the identity remembers: one that the list does not show is named
+// (the last row selected, nothing written); 0 means no year opened yet only
+// while year 1 has no end date.
+TEST_F(DossierOuvert, UnDernierExerciceHorsDeLaListeEstNommeSansRienEcrire)
+{
+    const fs::path identite = CheminFichier(ctx(), Fic_IdentiteDossier);
+    for (const int16_t dernier : {0, 2, 98, 99}) {
+        SCOPED_TRACE(dernier);
+        restaurer(ctx().CheminDossier, m_ouvert);
+        std::string id = lireTexteBrut(identite);
+        poserI16(id, 133, dernier);
+        ecrireTexteBrut(identite, id);
+        const Instantane abime = instantane(ctx().CheminDossier);
+        int64_t longueur = 0;
+        ASSERT_FALSE(LireIdentite(ctx(), longueur));
+        ctx().AvisEnAttente.clear();
+        ListeExercices liste;
+        ASSERT_FALSE(ListerExercices(ctx(), liste));
+        ASSERT_EQ(ctx().AvisEnAttente.size(), 1u);
+        const Erreur& avis = ctx().AvisEnAttente.front();
+        EXPECT_EQ(avis.message, kDebutMessagesHP2 + kHp2DernierExerciceInconnu);
+        EXPECT_EQ(avis.mots.at(0), identite.filename().string());
+        EXPECT_NE(avis.mots.at(1).find("DernierExercice"), std::string::npos);
+        EXPECT_EQ(liste.selection, liste.lignes.size() - 1);
+        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    }
+    // A dossier whose first year was never opened: 0 is no damage.
+    restaurer(ctx().CheminDossier, m_sain);
+    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
+    std::string ex = lireTexteBrut(exercices);
+    ex.replace(8, 8, "  /  /  ");
+    ecrireTexteBrut(exercices, ex);
+    std::string id = lireTexteBrut(identite);
+    poserI16(id, 133, 0);
+    ecrireTexteBrut(identite, id);
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(ctx(), longueur));
+    ctx().AvisEnAttente.clear();
+    ListeExercices liste;
+    ASSERT_FALSE(ListerExercices(ctx(), liste));
+    EXPECT_TRUE(ctx().AvisEnAttente.empty());
+    EXPECT_EQ(ctx().DossierCourant.DernierExercice, 1);
+}
+
+std::string doubleEnOctets(double v)
+{
+    std::string o(8, '\0');
+    std::memcpy(o.data(), &v, 8);
+    return o;
+}
+
+// A balance slot that holds no amount is never shown: the opening names the
+// file and writes nothing; asked for, the rebuild gives the balances of the
+// lines.
+TEST_F(DossierOuvert, UnFichierDeSoldesEndommageEstNommeEtReconstruitSurDemande)
+{
+    const fs::path generaux = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 1);
+    const fs::path analytiques = CheminFichierExercice(ctx(), Fic_SoldesAnalytiques, 1);
+    ASSERT_GT(fs::file_size(generaux), 0u);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Cas cas[] = {
+        {"soldes aléatoires", [&](const Contexte&) { return generaux; }, aleatoireDeMemeLongueur(7)},
+        {"soldes tout à FF", [&](const Contexte&) { return generaux; }, toutFF(), "montant NaN"},
+        {"NaN", [&](const Contexte&) { return generaux; }, octets(8 * 4, doubleEnOctets(nan)), "enregistrement 5, champ montant NaN"},
+        {"infini", [&](const Contexte&) { return analytiques; }, octets(8, doubleEnOctets(HUGE_VAL)), "infini"},
+        {"22 chiffres", [&](const Contexte&) { return generaux; }, octets(8 * 40, doubleEnOctets(-1e21)), "enregistrement 41"},
+        {"longueur", [&](const Contexte&) { return analytiques; }, remplacer([](const std::string& s) { return s + "abc"; }), "pas un nombre entier"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        restaurer(ctx().CheminDossier, m_ouvert);
+        const fs::path fichier = c.fichier(ctx());
+        c.abimer(fichier);
+        const Instantane abime = instantane(ctx().CheminDossier);
+
+        const Resultat r = ouvrir();
+        FermerFichiers(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
+        EXPECT_EQ(r->mots.at(0), fichier.filename().string());
+        if (!c.champ.empty()) {
+            EXPECT_NE(r->mots.at(1).find(c.champ), std::string::npos) << r->mots.at(1);
+        }
+        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+        ASSERT_FALSE(ouvrir(true));
+        FermerFichiers(ctx());
+        EXPECT_EQ(lireTexteBrut(generaux), m_ouvert.at(generaux.filename().string()));
+        EXPECT_EQ(lireTexteBrut(analytiques), m_ouvert.at(analytiques.filename().string()));
+    }
+    // Amounts up to the largest the lines can add up to are no damage.
+    restaurer(ctx().CheminDossier, m_ouvert);
+    octets(8, doubleEnOctets(-kSoldeMax))(generaux);
+    std::vector<Dommage> dommages;
+    ASSERT_FALSE(ControlerSoldesExercice(ctx(), 1, dommages));
+    EXPECT_TRUE(dommages.empty());
+}
+
+// A year that carries the previous year's balances forward reads them at
+// its opening: damage there is named too, and the rebuild starts with them.
+TEST_F(DossierOuvert, LesSoldesEndommagesDeLExercicePrecedentSontNommesEtReconstruits)
+{
+    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
+    Enr_Exercice deuxieme;
+    deuxieme.DateDebut = "01/01/06";
+    deuxieme.DateFin = "31/12/06";
+    std::string ex = lireTexteBrut(exercices);
+    ex.replace(26, 26, ecrire(deuxieme));
+    ecrireTexteBrut(exercices, ex);
+    ASSERT_FALSE(ouvrir(false, 2));
+    FermerFichiers(ctx());
+    const Instantane sain = instantane(ctx().CheminDossier);
+    const fs::path precedent = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 1);
+    const fs::path courant = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 2);
+    ASSERT_NE(sain.at(courant.filename().string()).find_first_not_of('\0'), std::string::npos);
+
+    octets(8 * 6, doubleEnOctets(std::numeric_limits<double>::infinity()))(precedent);
+    const Instantane abime = instantane(ctx().CheminDossier);
+    const Resultat r = ouvrir(false, 2);
+    FermerFichiers(ctx());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
+    EXPECT_EQ(r->mots.at(0), precedent.filename().string());
+    EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+    ASSERT_FALSE(ouvrir(true, 2));
+    FermerFichiers(ctx());
+    EXPECT_EQ(lireTexteBrut(precedent), sain.at(precedent.filename().string()));
+    EXPECT_EQ(lireTexteBrut(courant), sain.at(courant.filename().string()));
+}
+
+// The account order with garbage of the right length would give an empty
+// chart list: it is rebuilt from record order, and said.
+TEST_F(DossierOuvert, UnOrdreDesComptesEndommageEstReconstruitEtSignale)
+{
+    const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
+    const std::string sain = m_ouvert.at(ordre.filename().string());
+    const std::string abimes[] = {aleatoire(sain.size(), 9), std::string(sain.size(), '\0'),
+                                  sain.substr(2, 2) + sain.substr(2)};
+    for (const std::string& abime : abimes) {
+        restaurer(ctx().CheminDossier, m_ouvert);
+        ecrireTexteBrut(ordre, abime);
+        ctx().AvisEnAttente.clear();
+        ASSERT_FALSE(ouvrir());
+        FermerFichiers(ctx());
+        ASSERT_EQ(ctx().AvisEnAttente.size(), 1u);
+        EXPECT_EQ(ctx().AvisEnAttente.front().message, kDebutMessagesHP2 + kHp2OrdreComptesReconstruit);
+        EXPECT_EQ(ctx().AvisEnAttente.front().mots.at(0), ordre.filename().string());
+        EXPECT_EQ(lireTexteBrut(ordre), sain);
+    }
+    // A sound order is read as it is, without a word.
+    restaurer(ctx().CheminDossier, m_ouvert);
+    ctx().AvisEnAttente.clear();
+    ASSERT_FALSE(ouvrir());
+    FermerFichiers(ctx());
+    EXPECT_TRUE(ctx().AvisEnAttente.empty());
+}
+
+// A free slot that lines of another year still name is not given to a new
+// standard account: it would take those lines over.
+TEST_F(DossierOuvert, UnEmplacementLibrePortantDesLignesNEstPasReutilise)
+{
+    // Year 2's lines name a free slot appended to the chart.
+    const fs::path plan = CheminFichier(ctx(), Fic_ComptesGeneraux);
+    const auto libre = static_cast<int16_t>(fs::file_size(plan) / 51 + 1);
+    ecrireTexteBrut(plan, lireTexteBrut(plan) + ecrire(Enr_CompteGeneral{}));
+    Enr_LigneEcriture ligne;
+    ligne.Ecriture = 1;
+    ligne.CompteG = libre;
+    ligne.Secteur = 1;
+    ligne.Debit = 5.0;
+    ecrireTexteBrut(CheminFichierExercice(ctx(), Fic_LignesEcritures, 2), ecrire(ligne));
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
+    const int16_t avant = ctx().NombreComptesG;
+    Enr_CompteGeneral nouveau;
+    nouveau.Numero = 46700000;
+    nouveau.Libelle = "Nouveau";
+    bool ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(ctx(), nouveau, ajoute));
+    EXPECT_TRUE(ajoute);
+    EXPECT_EQ(NumeroCompteG(ctx(), libre), 0);
+    EXPECT_EQ(ctx().NombreComptesG, avant + 1);
+    EXPECT_EQ(NumeroCompteG(ctx(), ctx().NombreComptesG), 46700000);
+    FermerFichiers(ctx());
+
+    // With no line on it, the free slot is taken first.
+    fs::remove(CheminFichierExercice(ctx(), Fic_LignesEcritures, 2));
+    ecrireTexteBrut(plan, lireTexteBrut(plan).substr(0, std::size_t(avant) * 51));
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
+    ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(ctx(), nouveau, ajoute));
+    EXPECT_EQ(NumeroCompteG(ctx(), libre), 46700000);
+    EXPECT_EQ(ctx().NombreComptesG, avant);
+    FermerFichiers(ctx());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A whole fiscal year on the example dossier: closing, the next year's
-// preparation with the carried balances, and its opening entries.
+// preparation with the carried balances, and its opening entries; the carried
+// balances kept by every rebuild of the balances until those entries exist.
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "common/dates.h"
@@ -11,9 +12,21 @@
 #include "ledger/comptabilisation.h"
 #include "ledger/exercices.h"
 #include "ledger/preparation_exercice.h"
+#include "ledger/consultation_compte.h"
+#include "ledger/lettrage_compte.h"
+#include "ledger/reparation.h"
+#include "ledger/soldes_dossier.h"
+#include "ledger/soldes_exercice.h"
+#include "storage/devises.h"
+#include "storage/duplication.h"
+#include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 #include "support/dossier_exemple.h"
+#include "support/exercices_exemple.h"
+#include "support/support_en_panne.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -249,6 +262,194 @@ TEST_F(CycleExercice, SansCompteDeClasse6LaClotureEstRefusee)
     const Resultat r = VerifierComptesCloture(c);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, 54);
+}
+
+// With nothing to carry the opening entries post nothing and say so; the year
+// keeps carrying the previous year's balances.
+TEST_F(CycleExercice, SansSoldeAReporterLOuvertureLeDitEtNeMarqueRien)
+{
+    Contexte& c = ctx();
+    bool suivant = false;
+    ASSERT_FALSE(EnregistrerFinExercice(c, "31/12/05", suivant));
+    double resultat = 0.0;
+    ASSERT_FALSE(CloturerExercice(c, resultat));
+    FermerFichiers(c);
+    ASSERT_FALSE(MemoriserExerciceChoisi(c, 2));
+    ASSERT_FALSE(PreparerExercice(c, false));
+    const Resultat r = PasserEcrituresOuverture(c);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, 42);
+    EXPECT_EQ(c.NombreEcritures, 0);
+    Enr_Exercice deux;
+    ASSERT_FALSE(LireExercice(c, 2, deux));
+    EXPECT_EQ(deux.Ouverture, "0");
+}
+
+namespace fs = std::filesystem;
+
+// Year 1 holds a bank debit of 1234.56 against the suppliers and is closed;
+// year 2 is prepared without opening entries, so its bank carries 1234.56 in
+// period 0 with no entry behind it. Every rebuild of year 2's balances must
+// keep that carry, and the opening entries posted afterwards carry it over.
+class ReportDesSoldes : public CycleExercice {
+protected:
+    void SetUp() override
+    {
+        CycleExercice::SetUp();
+        Contexte& c = ctx();
+        AjouterEcritureExemple(c, "15/03/05", kBQ, "B1", "Emprunt",
+                               {LigneExemple(kBanque, 1234.56, 0), LigneExemple(kFournisseurs, 0, 1234.56)});
+        bool suivant = false;
+        ASSERT_FALSE(EnregistrerFinExercice(c, "31/12/05", suivant));
+        double resultat = 0.0;
+        ASSERT_FALSE(CloturerExercice(c, resultat));
+        ouvrirAnnee(2, false);
+        ASSERT_EQ(bloc(c, kBanque, 0)[0], 1234.56);
+        ASSERT_EQ(bloc(c, kFournisseurs, 1)[1], 1234.56);
+        m_avant = octetsSoldes(c.CheminDossier, "EXE", 2);
+        ASSERT_FALSE(m_avant.empty());
+    }
+    // As the fiscal-year dialog opens a year, with or without the rebuild asked for.
+    void ouvrirAnnee(int16_t n, bool recalculer)
+    {
+        FermerFichiers(ctx());
+        ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), n));
+        ASSERT_FALSE(PreparerExercice(ctx(), recalculer));
+    }
+    // The general balance file of year n of a dossier, as it stands on disk.
+    static std::string octetsSoldes(const fs::path& dossier, const std::string& suffixe, int n)
+    {
+        std::string octets;
+        EXPECT_FALSE(lireFichierEntier(dossier / ("S-TVBG" + std::to_string(n) + "." + suffixe), octets));
+        return octets;
+    }
+    // Block b of account `compte` in such a file.
+    std::array<double, kSlotsParBloc> blocSurDisque(const std::string& octets, int16_t compte, int16_t b)
+    {
+        std::array<double, kSlotsParBloc> slots{};
+        const std::size_t pos = std::size_t(AdresseSolde(ctx().DossierCourant.MaxSecteurs, compte, b, 1) - 1) * 8;
+        if (pos + sizeof slots <= octets.size()) std::memcpy(slots.data(), octets.data() + pos, sizeof slots);
+        return slots;
+    }
+    // Debit and credit of period 0 of every account and block of such a file.
+    std::vector<double> periodeZero(const std::string& octets) const
+    {
+        std::vector<double> v;
+        for (std::size_t bloc = 0; (bloc + 1) * kSlotsParBloc * 8 <= octets.size(); ++bloc)
+            for (int slot : {SlotDebit(0), SlotCredit(0)}) {
+                double x = 0.0;
+                std::memcpy(&x, octets.data() + (bloc * kSlotsParBloc + std::size_t(slot - 1)) * 8, 8);
+                v.push_back(x);
+            }
+        return v;
+    }
+    // The opening entries of the loaded year 2, posted from what it carries:
+    // the suppliers' entry, then the bank's entry of 1234.56.
+    void verifierEcrituresOuverture()
+    {
+        Contexte& c = ctx();
+        ASSERT_FALSE(PasserEcrituresOuverture(c));
+        ASSERT_EQ(c.NombreEcritures, 2);
+        const auto banque = lignes(c, ecriture(c, 2));
+        ASSERT_EQ(banque.size(), 2u);
+        EXPECT_EQ(banque[0].CompteG, kBanque);
+        EXPECT_EQ(banque[0].Debit, 1234.56);
+        EXPECT_EQ(banque[1].Credit, 1234.56);
+        EXPECT_EQ(lignes(c, ecriture(c, 1))[0].Credit, 1234.56);
+        EXPECT_EQ(bloc(c, kBanque, 0)[0], 1234.56);
+    }
+    std::string m_avant;
+};
+
+TEST_F(ReportDesSoldes, LaReparationGardeLeReport)
+{
+    SuiteCommande suite;
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    EXPECT_EQ(octetsSoldes(ctx().CheminDossier, "EXE", 2), m_avant);
+    verifierEcrituresOuverture();
+}
+
+TEST_F(ReportDesSoldes, LeRecalculDemandeALOuvertureGardeLeReport)
+{
+    ouvrirAnnee(2, true);
+    EXPECT_EQ(octetsSoldes(ctx().CheminDossier, "EXE", 2), m_avant);
+    verifierEcrituresOuverture();
+}
+
+// Closed without its opening entries, year 2 keeps its carry, and year 3
+// carries year 2's whole balance, the carry included.
+TEST_F(ReportDesSoldes, LaClotureGardeLeReportEtLeTransmet)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "10/02/06", kVT, "V1", "Vente",
+                           {LigneExemple(kBanque, 100, 0), LigneExemple(kPrestations, 0, 100)});
+    double resultat = 0.0;
+    ASSERT_FALSE(CloturerExercice(c, resultat));
+    EXPECT_EQ(resultat, 100.0);
+    EXPECT_EQ(periodeZero(octetsSoldes(c.CheminDossier, "EXE", 2)), periodeZero(m_avant));
+    ouvrirAnnee(3, false);
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 1334.56);
+    EXPECT_EQ(bloc(c, kFournisseurs, 0)[1], 1234.56);
+    EXPECT_EQ(bloc(c, IndexCompteG(c, 12000000), 0)[1], 100.0);
+}
+
+// A restore rebuilds every year in ascending order: year 2 reads year 1 rebuilt.
+TEST_F(ReportDesSoldes, LaRestaurationGardeLeReport)
+{
+    FermerFichiers(ctx());
+    fs::path zip;
+    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "EXE", zip));
+    fs::copy_file(zip, m_home / "s.zip");
+    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "EXE", m_home / "s.zip"));
+    Contexte apres;
+    apres.DossierProgramme = m_programme;
+    ASSERT_FALSE(TerminerRestauration(apres, "EXE"));
+    EXPECT_EQ(octetsSoldes(ctx().CheminDossier, "EXE", 2), m_avant);
+    ouvrirAnnee(2, false);
+    verifierEcrituresOuverture();
+}
+
+// The copy in euros carries year 1's converted balance into year 2.
+TEST_F(ReportDesSoldes, LaDuplicationEnEurosReporteLesSoldesConvertis)
+{
+    Contexte& c = ctx();
+    c.DossierCourant.Devise = 0;   // a franc dossier
+    ASSERT_FALSE(OuvrirFichier(c, Fic_IdentiteDossier));
+    ASSERT_FALSE(c.fichier(Fic_IdentiteDossier).ecrire(1, c.DossierCourant));
+    FermerFichiers(c);
+    ASSERT_FALSE(DupliquerDossier(c, "EUR", kTauxEuro, RecalculerSoldesExercice));
+    const fs::path copie = m_programme / "S-TVB.EUR";
+    const auto banque1 = blocSurDisque(octetsSoldes(copie, "EUR", 1), kBanque, 0);
+    const auto banque2 = blocSurDisque(octetsSoldes(copie, "EUR", 2), kBanque, 0);
+    EXPECT_NEAR(banque2[0], 188.21, 0.005);
+    EXPECT_EQ(banque2[0], banque1[SlotDebit(3) - 1]);   // the converted line of March
+    EXPECT_EQ(banque2[1], 0.0);
+}
+
+// A lettering whose writes fail and cannot be put back rebuilds the year's
+// balances from its lines: the carry stays.
+TEST_F(ReportDesSoldes, UnLettrageEnPanneReconstruitAvecLeReport)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "15/01/06", kOD, "OD", "Facture",
+                           {LigneExemple(kClients, 120, 0, 1, 1), LigneExemple(kBanque, 0, 120)});
+    CriteresConsultation criteres;
+    criteres.compte = kClients;
+    criteres.sansLettrees = false;
+    EtatLettrage etat;
+    Consultation consultation;
+    ASSERT_FALSE(ConstruireConsultation(c, criteres, consultation, etat.compteurs));
+    RangConsultation* rang = nullptr;
+    for (RangConsultation& r : consultation.rangs)
+        if (r.genre == GenreRang::Ligne) rang = &r;
+    ASSERT_NE(rang, nullptr);
+    etat.lettre = "A";
+    SupportEnPanne panne(3, true);
+    bool fait = true;
+    EXPECT_TRUE(BasculerLettrage(c, etat, *rang, fait, &panne));
+    EXPECT_EQ(periodeZero(octetsSoldes(c.CheminDossier, "EXE", 2)), periodeZero(m_avant));
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 1234.56);
+    EXPECT_TRUE(SoldesEgauxReconstruction(c));
 }
 
 } // namespace

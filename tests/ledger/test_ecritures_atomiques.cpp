@@ -8,11 +8,13 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -208,6 +210,57 @@ TEST_F(EcrituresAtomiques, ChaqueGenreDeComptabilisationInterrompueSAnnule)
         const int ecritures = interrompreApresChaqueEcriture(c.operation);
         EXPECT_GT(ecritures, 2);
         if (HasFailure()) return;
+    }
+}
+
+// The entries of the date index, by their date offsets, in its order.
+std::vector<int16_t> decalagesDansLOrdre(const Contexte& ctx)
+{
+    std::string index;
+    EXPECT_FALSE(lireFichierEntier(CheminFichier(ctx, Fic_IndexEcritures), index));
+    const auto i16 = [&](std::size_t rang) {
+        return codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(index.data()) + 2 * rang);
+    };
+    std::vector<int16_t> v;
+    for (int k = 1; k <= ctx.NombreEcritures; ++k) v.push_back(i16(std::size_t(2 * i16(std::size_t(2 * k - 2)) - 1)));
+    return v;
+}
+
+// The entry window re-sorts the date index only when it is left: a kill
+// during a later posting, once that posting is rolled back, or a kill before
+// the window was left, leaves the earlier postings unsorted; the year loaded
+// again finds its index in date order.
+TEST_F(EcrituresAtomiques, UnIndexLaisseEnDesordreParUnArretEstRetrieAuChargement)
+{
+    remplir(ctx());
+    for (const bool tue : {true, false}) {
+        SCOPED_TRACE(tue ? "arrêt pendant une saisie" : "arrêt entre deux saisies");
+        std::unique_ptr<Contexte> session = recharger();
+        // An entry dated before most others, posted last: the index is out of order.
+        ASSERT_FALSE(PasserEcriture(*session, nouvelle(*session, "02/01/05", "VT0009",
+                                                       {LigneExemple(kBanque, 3, 0), LigneExemple(kPrestations, 0, 3)}),
+                                    TriIndex::Differe));
+        const std::vector<int16_t> desordre = decalagesDansLOrdre(*session);
+        ASSERT_FALSE(std::is_sorted(desordre.begin(), desordre.end()));
+        const int16_t ecritures = session->NombreEcritures;
+        if (tue) {
+            DefinirPointInterruptionEcritures([](int e) {
+                if (e == 2) throw Interruption{};
+            });
+            EXPECT_THROW((void)PasserEcriture(*session, nouvelle(*session, "03/05/05", "VT0010",
+                                                                 {LigneExemple(kBanque, 4, 0),
+                                                                  LigneExemple(kPrestations, 0, 4)}),
+                                              TriIndex::Differe),
+                         Interruption);
+            DefinirPointInterruptionEcritures({});
+            EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
+        }
+        session.reset();
+        std::unique_ptr<Contexte> apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, ecritures);
+        const std::vector<int16_t> ordre = decalagesDansLOrdre(*apres);
+        EXPECT_TRUE(std::is_sorted(ordre.begin(), ordre.end()));
+        EXPECT_EQ(ordre.size(), desordre.size());
     }
 }
 

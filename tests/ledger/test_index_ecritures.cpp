@@ -135,12 +135,16 @@ TEST_F(DossierExemple, LOrdreDesComptesEstReconstruitQuandSaTailleDiffere)
     ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
     EXPECT_EQ(enregistrements(ctx(), Fic_OrdreComptesG), attendu);
     EXPECT_EQ(ctx().OrdreComptesG[8], kClasse7);
-    // A file of the right size is read as it stands.
+    // A file of the right size that lists every account once is read as it stands.
     ASSERT_FALSE(ctx().fichier(Fic_OrdreComptesG).ouvrir(CheminFichier(ctx(), Fic_OrdreComptesG), 2));
-    std::string octets(2, '\0');
-    codec::ecrireEntier(int16_t{9}, reinterpret_cast<uint8_t*>(octets.data()));
-    ASSERT_FALSE(ctx().fichier(Fic_OrdreComptesG).ecrireBloc(1, octets));
+    std::string octets(4, '\0');
+    codec::ecrireEntier(kPrestations, reinterpret_cast<uint8_t*>(octets.data()));
+    codec::ecrireEntier(kClasse7, reinterpret_cast<uint8_t*>(octets.data()) + 2);
+    ASSERT_FALSE(ctx().fichier(Fic_OrdreComptesG).ecrireBloc(8, octets));
     FermerFichier(ctx(), Fic_OrdreComptesG);
+    ctx().AvisEnAttente.clear();
     ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
-    EXPECT_EQ(ctx().OrdreComptesG[1], 9);
+    EXPECT_EQ(ctx().OrdreComptesG[8], kPrestations);
+    EXPECT_EQ(ctx().OrdreComptesG[9], kClasse7);
+    EXPECT_TRUE(ctx().AvisEnAttente.empty());
 }

@@ -8,6 +8,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
+#include "support/support_en_panne.h"
 
 #include <memory>
 
@@ -151,23 +152,6 @@ TEST_F(LettrageCompte, UneLigneDeLAnnee2LettreeDepuisLAnnee3)
     }
     EXPECT_EQ(ctx().NumeroExercice, 3);
 }
-
-// Fails the n-th write of a command, and with `toutes` every write after it (the putting back included).
-class SupportEnPanne : public SupportEcriture {
-public:
-    SupportEnPanne(int rang, bool toutes) : m_rang(rang), m_toutes(toutes) {}
-    Resultat ecrire(FichierDonnees& f, int64_t premier, std::string_view octets) override
-    {
-        ++m_compte;
-        if (m_compte == m_rang || (m_toutes && m_compte > m_rang)) return Erreur{kMsgErreurFichier, {"panne"}, {}};
-        return SupportEcriture::ecrire(f, premier, octets);
-    }
-
-private:
-    int m_rang;
-    bool m_toutes;
-    int m_compte = 0;
-};
 
 TEST_F(LettrageCompte, UneEcritureQuiEchoueNeLaissePasLesSoldesFaux)
 {

@@ -5,6 +5,7 @@
 #include "ledger/comptes.h"
 #include "ledger/exercice.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
 
 #include <bit>

@@ -72,10 +72,14 @@ TEST(LectureImport, LesGuillemetsSeparateursEtFinsDeLigneSeLisentCommeUnVraiCsv)
         {"tabulation entre guillemets", "\"a\tb\"\tc;d", {{"a\tb", "c", "d"}}},
         {"guillemets doublés", "\"dit \"\"Jo\"\"\";\"\"\"\"", {{"dit \"Jo\"", "\""}}},
         {"saut de ligne entre guillemets", "\"12 rue\r\nbis\";z\r\n\"a\nb\rc\";n", {{"12 rue bis", "z"}, {"a b c", "n"}}},
-        {"guillemet jamais fermé", "\"abc;def\r\nx;y", {{"\"abc;def"}, {"x", "y"}}},
+        {"guillemet jamais fermé dans l'en-tête", "\"abc;def\r\nx;y", {{"\"abc;def"}, {"x", "y"}}},
+        {"guillemet jamais fermé", "n\r\n\"abc;def\r\nx;y", {{"n"}, {"x", "y"}}},
+        {"texte entre guillemets sur quatre lignes", "n\r\n\"a\r\nb\r\nc\r\nd\";e\r\nx",
+         {{"n"}, {"a b c d", "e"}, {"x"}}},
         {"guillemet ailleurs", "ab\"c;d\"e\"f;\"g\"h", {{"ab\"c", "d\"e\"f", "gh"}}},
         {"fins de ligne CR LF, LF et CR", "a\r\nb\nc\rd\r\n", {{"a"}, {"b"}, {"c"}, {"d"}}},
-        {"ligne vide gardée", "a\r\n\r\nb", {{"a"}, {""}, {"b"}}},
+        {"lignes vides passées", "a\r\n\r\nb\r\n;; ;\r\n\r\n", {{"a"}, {"b"}}},
+        {"en-tête vide gardé", "\r\nb", {{""}, {"b"}}},
         {"BOM", "\xEF\xBB\xBFNom;Ville", {{"Nom", "Ville"}}},
         {"é en 1252", "R\xE9mi;\xE9t\xE9", {{"Rémi", "été"}}},
         {"é en UTF-8", "R\xC3\xA9mi;\xC3\xA9t\xC3\xA9", {{"Rémi", "été"}}},
@@ -86,6 +90,61 @@ TEST(LectureImport, LesGuillemetsSeparateursEtFinsDeLigneSeLisentCommeUnVraiCsv)
         SCOPED_TRACE(c.nom);
         EXPECT_EQ(champsLus(LireTexteImport(c.octets)), c.attendu);
     }
+}
+
+// A quote that opens a field and does not close within four lines of the
+// file would swallow the records after it: its line is refused and named
+// (its first line in the file), and the next lines are read as records.
+TEST(LectureImport, UnGuillemetQuiNeSeRefermePasATempsRefuseSaLigneSeulement)
+{
+    const TableImport t = LireTexteImport("Nom;Ville\r\n"
+                                          "Dupont;Paris\r\n"
+                                          "\"Martin;Lyon\r\n"          // line 3: closed five lines later
+                                          "Durand;Nantes\r\n"
+                                          "Petit;Brest\r\n"
+                                          "Leroy;Caen\r\n"
+                                          "Roux;\"Metz\r\n"            // line 7
+                                          "Blanc\";Nice\r\n"           // line 8: closes line 7's quote
+                                          "Noir;Pau\"\r\n");
+    EXPECT_EQ(champsLus(t), (Lignes{{"Nom", "Ville"}, {"Dupont", "Paris"}, {"Durand", "Nantes"}, {"Petit", "Brest"},
+                                    {"Leroy", "Caen"}, {"Roux", "Metz Blanc", "Nice"}, {"Noir", "Pau\""}}));
+    EXPECT_EQ(t.nombreRefusees, 1u);
+    EXPECT_EQ(t.lignesRefusees, (std::vector<uint32_t>{3}));
+
+    // Thousands of such quotes are read in one pass and counted, the first named.
+    std::string octets = "Nom\r\n";
+    for (int i = 0; i < 8000; ++i) octets += "\"a;b\r\nx\r\nx\r\nx\r\nx\r\n";
+    const auto debut = std::chrono::steady_clock::now();
+    const TableImport r = LireTexteImport(octets);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(20));
+    EXPECT_EQ(r.nombreLignes(), 1u + 4 * 8000);
+    EXPECT_EQ(r.nombreRefusees, 8000u);
+    ASSERT_EQ(r.lignesRefusees.size(), kMaxLignesRefuseesNommees);
+    EXPECT_EQ(r.lignesRefusees[1], 7u);
+}
+
+// Blank lines import nothing and are not kept; past the customer file's
+// limit, data lines are only counted, so that a huge file costs little.
+TEST(LectureImport, LesLignesVidesSontPasseesEtLesLignesEnTropComptees)
+{
+    std::string vides = "Nom;Ville\r\nDupont;Paris\r\n";
+    for (int i = 0; i < 3000000; ++i) vides += "\r\n";
+    vides += "Martin;Lyon\r\n";
+    const auto debut = std::chrono::steady_clock::now();
+    const TableImport t = LireTexteImport(vides);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(20));
+    EXPECT_EQ(champsLus(t), (Lignes{{"Nom", "Ville"}, {"Dupont", "Paris"}, {"Martin", "Lyon"}}));
+    EXPECT_LT(t.lignes.capacity(), 40000u);
+    EXPECT_EQ(t.lignesOmises, 0u);
+
+    std::string beaucoup = "Code-client;Nom\r\n";
+    for (std::size_t i = 0; i < kMaxLignesApercuImport + 5; ++i) beaucoup += "C" + std::to_string(i) + ";Nom\r\n\r\n";
+    const TableImport b = LireTexteImport(beaucoup);
+    EXPECT_EQ(b.nombreLignes(), kMaxLignesApercuImport + 1);
+    EXPECT_EQ(b.lignesOmises, 5u);
+    CorrespondanceImport c{};
+    AssocierColonnes(ColonnesEntete(b), c);
+    EXPECT_EQ(ConstruireApercu(b, c).size(), kMaxLignesApercuImport);
 }
 
 // A file is split where it was read: with or without BOM, in UTF-8 or code
@@ -109,6 +168,10 @@ TEST(LectureImport, UnFichierSeLitCommeSonTexte)
     std::ofstream(dossier / "tiers.csv", std::ios::binary) << "\xEF\xBB\xBFR\xE9mi;x";
     ASSERT_FALSE(LireFichierImport(dossier / "tiers.csv", t));
     EXPECT_EQ(champsLus(t), (Lignes{{"Rémi", "x"}}));
+    EXPECT_TRUE(t.lu1252);   // one byte that is not UTF-8: the whole file read as 1252, and said
+    std::ofstream(dossier / "tiers.csv", std::ios::binary | std::ios::trunc) << "R\xC3\xA9mi;x";
+    ASSERT_FALSE(LireFichierImport(dossier / "tiers.csv", t));
+    EXPECT_FALSE(t.lu1252);
     fs::remove_all(dossier);
 }
 
@@ -319,7 +382,7 @@ TEST_F(ImportTiers, LesCodesNouveauxSontAjoutesEtLesAutresNommesEtLaissesSelecti
 
 TEST_F(ImportTiers, UneSaisieEnCoursOuAucuneLigneChoisieNeRienEcrit)
 {
-    const ApercuImport l = lignes("A1;Alpha\r\n;\r\n");
+    const ApercuImport l = lignes("A1;Alpha\r\n;;;membre\r\n");
     std::vector<bool> sel(l.size(), false);
     BilanImport b;
     Resultat r = ImporterTiers(ctx(), l, sel, b);

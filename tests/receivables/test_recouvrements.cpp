@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "ledger/comptes.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "receivables/recouvrements.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"

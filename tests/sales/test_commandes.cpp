@@ -9,7 +9,9 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "parties/clients.h"
+#include "parties/notes_client.h"
 #include "storage/registre.h"
 #include "support/dossier_factures.h"
 
@@ -131,18 +133,28 @@ TEST_F(Commandes, LEnregistrementNeToucheNiEcrituresNiSoldesNiStock)
     EXPECT_EQ(ctx().NombreLignesCommandes, 3);
 }
 
-TEST_F(Commandes, UneNouvelleCommandeSansLigneNEcritRien)
+// A new order without lines is not saved, but the new customer typed in it
+// is created, with the notes kept for it.
+TEST_F(Commandes, UneNouvelleCommandeSansLigneCreeSeulementSonClient)
 {
-    SaisieFacture s = commande("NOUVEAU");
+    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "Rappeler lundi\r\n");
+    SaisieFacture s = commande("NOUVO");
     QuestionsFacture oui{[](const std::string&) { return true; }, [](const std::string&) { return true; }};
     FactureEnregistree r;
     const std::optional<RefusFacture> refus = EnregistrerFacture(ctx(), s, oui, r);
-    ASSERT_TRUE(refus);
-    ASSERT_EQ(refus->messages.size(), 1u);
-    EXPECT_EQ(refus->messages[0].message, kMsgCommandeSansLigne);
-    EXPECT_EQ(ctx().NombreClients, 0);
+    ASSERT_FALSE(refus);
+    EXPECT_TRUE(r.commandeSansLigne);
+    EXPECT_EQ(r.numero, 0);
+    EXPECT_TRUE(r.nouveauClient);
     EXPECT_EQ(ctx().NombreCommandes, 0);
-    EXPECT_EQ(NumeroClient(ctx(), "NOUVEAU"), 0);
+    EXPECT_EQ(ctx().NombreLignesCommandes, 0);
+    ASSERT_EQ(NumeroClient(ctx(), "NOUVO"), 1);
+    EXPECT_EQ(ctx().NombreClients, 1);
+    EXPECT_DOUBLE_EQ(client(1).Solde, 0.0);
+    EXPECT_EQ(lireTexteBrut(CheminNoteClient(ctx(), "NOUVO")), "Rappeler lundi\r\n");
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Commandes));
+    EXPECT_EQ(ctx().NombreCommandes, 0);
+    FermerFichier(ctx(), Fic_Commandes);
 }
 
 TEST_F(Commandes, LeSoldeAfficheAjouteLesAcomptesDeLaCommande)

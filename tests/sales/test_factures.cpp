@@ -9,6 +9,7 @@
 #include "ledger/comptes.h"
 #include "sales/articles.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "parties/clients.h"
 #include "parties/notes_client.h"
 #include "storage/registre.h"

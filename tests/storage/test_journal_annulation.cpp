@@ -180,7 +180,9 @@ TEST_F(GroupeEcritures, UneImageGardeeResteFideleAuFichierQuandSesPagesServent)
                 ASSERT_FALSE(f.lireBloc(1, f.nombre(), lu));
                 ASSERT_EQ(lu, modele);
             }
-            if (garde) ASSERT_FALSE(garde->valider());
+            if (garde) {
+                ASSERT_FALSE(garde->valider());
+            }
             EXPECT_EQ(lireTexteBrut(m_fichier), modele);
             EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
         }

@@ -123,6 +123,64 @@ TEST_F(Sauvegarde, UneArchiveMalveillanteEstRefusee)
     }
 }
 
+// Before anything is written, a backup is refused whose entries are not the
+// dossier's files, name one twice, expand beyond what their records allow
+// (a zip bomb), or are more than a dossier holds: the dossier stays as it was
+// and nothing is made beside it.
+TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
+{
+    fs::create_directories(dossier("ABC"));
+    ecrireIdentite(dossier("ABC"), "ABC");
+    ecrireTexteBrut(dossier("ABC") / "ECR6-1.ABC", std::string(68, 'e'));
+    const std::string identite = lireTexteBrut(dossier("ABC") / "S-TVB_NM.ABC");
+    const std::string ecritures = lireTexteBrut(dossier("ABC") / "ECR6-1.ABC");
+    Enr_IdentiteDossier d;
+    d.MaxSecteurs = 1;
+    const std::pair<std::string, std::string> id{"S-TVB.ABC/S-TVB_NM.ABC", ecrire(d)};
+    std::vector<std::pair<std::string, std::string>> milliers{id};
+    for (int k = 0; k < 5000; ++k) milliers.emplace_back("S-TVB.ABC/notes" + std::to_string(k) + ".txt", "x");
+    struct Cas {
+        const char* nom;
+        std::vector<std::pair<std::string, std::string>> entrees;
+        std::string raison;
+    };
+    const Cas cas[] = {
+        {"bombe", {id, {"S-TVB.ABC/ECR6-1.ABC", std::string(68 * 32767 + 1, '\0')}}, "ECR6-1.ABC"},
+        {"identité trop longue", {{"S-TVB.ABC/S-TVB_NM.ABC", ecrire(d) + std::string(5000, '\0')}}, "S-TVB_NM.ABC"},
+        {"fichier étranger", {id, {"S-TVB.ABC/lancer.sh", "rm -rf ~"}}, "lancer.sh"},
+        {"extension inconnue", {id, {"S-TVB.ABC/ECR6-1.EXE", "x"}}, "ECR6-1.EXE"},
+        {"année 100", {id, {"S-TVB.ABC/ECR6-100.ABC", "x"}}, "ECR6-100.ABC"},
+        {"en double", {id, {"S-TVB.ABC/ECR6-1.ABC", "a"}, {"s-tvb.abc\\ecr6-1.abc", "b"}}, "deux fois"},
+        {"milliers d'entrées", milliers, "5001 entrées"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fabriquerZip(m_home / "hostile.zip", c.entrees);
+        const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "hostile.zip");
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SauvegardeRefusee);
+        ASSERT_EQ(r->mots.size(), 2u);
+        EXPECT_EQ(r->mots[0], "hostile.zip");
+        EXPECT_NE(r->mots[1].find(c.raison), std::string::npos) << r->mots[1];
+        EXPECT_EQ(lireTexteBrut(dossier("ABC") / "S-TVB_NM.ABC"), identite);
+        EXPECT_EQ(lireTexteBrut(dossier("ABC") / "ECR6-1.ABC"), ecritures);
+        std::vector<std::string> noms;
+        for (const auto& e : fs::directory_iterator(m_programme)) noms.push_back(e.path().filename().string());
+        EXPECT_EQ(noms, std::vector<std::string>{"S-TVB.ABC"});
+    }
+    // The program's working files found in a backup are left out, not refused.
+    fabriquerZip(m_home / "travail.zip", {id,
+                                          {"S-TVB.ABC/piece_vente.vsp", "x"},
+                                          {"S-TVB.ABC/LGN61.ABC", "x"},
+                                          {"S-TVB.ABC/C983_LFT.V01", "ancien"},
+                                          {"S-TVB.ABC/S-TVBS07.ABC", "s"}});
+    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "travail.zip").has_value());
+    EXPECT_FALSE(fs::exists(dossier("ABC") / "PIECE_VENTE.VSP"));
+    EXPECT_FALSE(fs::exists(dossier("ABC") / "LGN61.ABC"));
+    EXPECT_EQ(lireTexteBrut(dossier("ABC") / "C983_LFT.V01"), "ancien");
+    EXPECT_EQ(lireTexteBrut(dossier("ABC") / "S-TVBS07.ABC"), "s");
+}
+
 TEST_F(Sauvegarde, UneSauvegardeDUnAutreDossierOuAbimeeNeChangeRien)
 {
     fs::create_directories(dossier("XYZ"));

@@ -4,6 +4,7 @@
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "parties/clients.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"

@@ -2,6 +2,7 @@
 
 #include "ledger/comptes.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "parties/clients.h"
 #include "receivables/recouvrements.h"
 #include "storage/registre.h"

@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "ledger/exercice.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 
@@ -22,6 +23,10 @@ void CreerExerciceExemple(Contexte& ctx, int16_t n, const std::string& debut, co
     ASSERT_FALSE(ctx.fichier(Fic_Exercices).ecrire(n, e));
     FermerFichier(ctx, Fic_Exercices);
     ChargerExerciceExemple(ctx, n);
+    // As every opening of a year without opening entries does.
+    if (ouverture != "1") {
+        ASSERT_FALSE(ReporterSoldesPrecedents(ctx));
+    }
 }
 
 void ChargerExerciceExemple(Contexte& ctx, int16_t n)

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// Writes year `n` (its dates, opening flag) into file 7 and loads it as the current year.
+// Writes year `n` (its dates, opening flag) into file 7 and loads it as the current year,
+// with the previous year's balances carried into period 0 while it has no opening entries.
 void CreerExerciceExemple(Contexte& ctx, int16_t n, const std::string& debut, const std::string& fin,
                           const std::string& ouverture = "0");
 // Loads year `n` of the example dossier as the current year.

@@ -1,9 +1,11 @@
 #include "tools/importation_ecritures.h"
 
+#include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/saisie_ecriture.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
@@ -62,13 +64,15 @@ LigneImport rangee(const std::string& date, const std::string& journal, const st
 TEST(FormatImport, LectureGardeLesLignesDateesEtLesDouzeChamps)
 {
     const std::string octets =
-        "N°\tDate\tJournal\tPièce\r\n"                       // titles: no date, dropped
+        "N\xB0\tDate\tJournal\tPi\xE8" "ce\r\n"                // titles: no date, set aside
         "\r\n"                                                 // blank line, dropped
         "1\t05/01/26\tOD\r\n"                                  // short: the rest empty
         "\t5/1/26\tBQ\tBQ1\t512\tCaf\xE9\tR\t10,00\t0,00\tAA\tANI\tPR\tx\ty\n"   // long, lone LF, é
-        "2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR\r\n"      // empty date: dropped
+        " \t\t \r\n"                                           // blanks and TABs only, dropped
+        "2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR\r\n"      // empty date: set aside
         "3\t31/12/25\tOD";                                     // last line without an end
-    const std::vector<LigneImport> l = LireLignesImport(octets);
+    const FichierImport f = LireLignesImport(octets);
+    const std::vector<LigneImport>& l = f.lignes;
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0][kNumero], "1");
     EXPECT_EQ(l[0][kJournal], "OD");
@@ -78,36 +82,80 @@ TEST(FormatImport, LectureGardeLesLignesDateesEtLesDouzeChamps)
     EXPECT_EQ(l[1][kLibelle], "Café");
     EXPECT_EQ(l[1][kSecteur], "PR");
     EXPECT_EQ(l[2][kDate], "31/12/25");
+    const std::vector<LigneNonChargee> aPart{{1, "N°\tDate\tJournal\tPièce"},
+                                             {6, "2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR"}};
+    EXPECT_EQ(f.nonChargees, aPart);
 
     // Written back: twelve fields, é as one byte, CR LF after each row, no trailing TAB.
-    const std::string ecrit = EcrireLignesImport({l[1]});
+    const std::string ecrit = EcrireLignesImport({l[1]}, {});
     EXPECT_EQ(ecrit, "\t5/1/26\tBQ\tBQ1\t512\tCaf\xE9\tR\t10,00\t0,00\tAA\tANI\tPR\r\n");
-    EXPECT_EQ(EcrireLignesImport(LireLignesImport(ecrit)), ecrit);
+    EXPECT_EQ(EcrireLignesImport(LireLignesImport(ecrit).lignes, {}), ecrit);
+    // The lines set aside go first, as they were read.
+    EXPECT_EQ(EcrireLignesImport({l[1]}, aPart),
+              "N\xB0\tDate\tJournal\tPi\xE8" "ce\r\n2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR\r\n" + ecrit);
     // A TAB or a line break typed in a cell cannot cut the row.
     LigneImport piege = l[0];
     piege[kLibelle] = "a\tb\r\nc";
-    EXPECT_EQ(LireLignesImport(EcrireLignesImport({piege}))[0][kLibelle], "a b  c");
+    EXPECT_EQ(LireLignesImport(EcrireLignesImport({piege}, {})).lignes[0][kLibelle], "a b  c");
+}
+
+// Files written elsewhere end their lines in CR LF, LF or CR alone (older Mac
+// programs), and come in UTF-8 as often as in code page 1252.
+TEST(FormatImport, ToutesLesFinsDeLigneEtUtf8)
+{
+    for (const std::string fin : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::Message() << "fin " << int(fin.back()) << " longueur " << fin.size());
+        const std::string octets = "titre" + fin + "1\t01/10/25\tOD" + fin + fin + "2\t02/10/25\tOD" + fin
+                                   + "x;03/10/25;OD" + fin + "3\t03/10/25\tBQ";
+        const FichierImport f = LireLignesImport(octets);
+        ASSERT_EQ(f.lignes.size(), 3u);
+        EXPECT_EQ(f.lignes[0][kJournal], "OD");
+        EXPECT_EQ(f.lignes[1][kNumero], "2");
+        EXPECT_EQ(f.lignes[2][kJournal], "BQ");
+        const std::vector<LigneNonChargee> aPart{{1, "titre"}, {5, "x;03/10/25;OD"}};
+        EXPECT_EQ(f.nonChargees, aPart);
+    }
+    const FichierImport utf8 = LireLignesImport("\xEF\xBB\xBF" "1\t01/10/25\tOD\t\t512\tCaf\xC3\xA9 \xE2\x82\xAC\r\n");
+    ASSERT_EQ(utf8.lignes.size(), 1u);
+    EXPECT_EQ(utf8.lignes[0][kNumero], "1");
+    EXPECT_EQ(utf8.lignes[0][kLibelle], "Café €");
+}
+
+TEST(FormatImport, LAvisCompteLesLignesNonChargees)
+{
+    EXPECT_FALSE(AvisLignesNonChargees({}));
+    std::vector<LigneNonChargee> lignes{{1, "titre"}, {4, "a;b"}, {9, "c"}};
+    std::optional<Erreur> avis = AvisLignesNonChargees(lignes);
+    ASSERT_TRUE(avis);
+    EXPECT_EQ(avis->message, kMsgLignesNonChargees);
+    EXPECT_EQ(avis->mots, (std::vector<std::string>{"3", "1, 4, 9"}));
+    // Past five lines the first five are named.
+    for (int n : {10, 11, 12, 13}) lignes.push_back({n, "x"});
+    avis = AvisLignesNonChargees(lignes);
+    ASSERT_TRUE(avis);
+    EXPECT_EQ(avis->mots, (std::vector<std::string>{"7", "1, 4, 9, 10, 11…"}));
 }
 
 TEST(FormatImport, FichierAbsentCreeVideEtEchecDEcritureSansDegat)
 {
     DossierTemp dossier;
     const fs::path chemin = dossier.chemin() / "S-TVB_IP.TXT";
-    std::vector<LigneImport> l{rangee("01/02/05", "OD", "", "512", "1", "0")};
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, l));
-    EXPECT_TRUE(l.empty());
+    FichierImport f{{rangee("01/02/05", "OD", "", "512", "1", "0")}, {{1, "x"}}};
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    EXPECT_TRUE(f.lignes.empty());
+    EXPECT_TRUE(f.nonChargees.empty());
     EXPECT_TRUE(fs::exists(chemin));
     EXPECT_EQ(fs::file_size(chemin), 0u);
 
     const std::vector<LigneImport> une{rangee("01/02/05", "OD", "", "512", "1", "0")};
-    ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, une));
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, l));
-    EXPECT_EQ(l, une);
+    ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, une, {}));
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    EXPECT_EQ(f.lignes, une);
 
     // A folder where the file should be: refused with 66, nothing changed.
     const fs::path bloque = dossier.chemin() / "bloque.txt";
     fs::create_directories(bloque / "plein");
-    const Resultat r = EnregistrerFeuilleSaisie(bloque, une);
+    const Resultat r = EnregistrerFeuilleSaisie(bloque, une, {});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kMsgFeuilleNonEnregistree);
     EXPECT_TRUE(fs::is_directory(bloque / "plein"));
@@ -318,18 +366,82 @@ TEST_F(ImportationEcritures, CapaciteDeLAnneeVerifieeAvantLaPremiereEcriture)
     EXPECT_EQ(instantane(), avant);
 }
 
-TEST_F(ImportationEcritures, LaFeuilleEstVideeApresLaComptabilisation)
+// A posting takes its rows out of the file and nothing else: the lines that
+// could not be loaded (titles, ";" separators, a row shifted by a missing
+// field) stay, to be mended and imported again.
+TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
 {
     const fs::path chemin = CheminFeuilleSaisie(ctx());
-    ecrireFichier(chemin, "N°\tDate\r\n1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
+    const std::string restent = "N\xB0\tDate\r\n"
+                                "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
+                                "01/10/25\tOD\t\t606\tdécalée\t\t3,00\t0,00\t\t\tPR\r\n";
+    ecrireFichier(chemin, "N\xB0\tDate\r\n"
+                          "1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
+                          "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
+                          "\r\n"
+                          "01/10/25\tOD\t\t606\td\xE9" "cal\xE9" "e\t\t3,00\t0,00\t\t\tPR\r\n"
                           "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n");
-    std::vector<LigneImport> l;
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, l));
-    ASSERT_EQ(l.size(), 2u);
-    ASSERT_FALSE(InclureLignesImport(ctx(), l));
-    ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, l));
-    EXPECT_EQ(lire(chemin), "");
+    FichierImport f;
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_EQ(f.lignes.size(), 2u);
+    ASSERT_EQ(f.nonChargees.size(), 3u);
+    EXPECT_EQ(AvisLignesNonChargees(f.nonChargees)->mots, (std::vector<std::string>{"3", "1, 3, 5"}));
+    int passees = -1;
+    ASSERT_FALSE(InclureLignesImport(ctx(), f.lignes, &passees));
+    EXPECT_EQ(passees, 1);
     EXPECT_EQ(ctx().NombreEcritures, 1);
+    ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, f.lignes, f.nonChargees));
+    EXPECT_EQ(lire(chemin), utf8VersCp1252(restent));
+    // Read again, the file gives the same lines set aside and no row.
+    FichierImport encore;
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, encore));
+    EXPECT_TRUE(encore.lignes.empty());
+    EXPECT_EQ(encore.nonChargees.size(), 3u);
+}
+
+// The groups are cut and the grid's balance tested on the amounts as read,
+// not once rounded: 100,001 against 100 must not pass for balanced. Stored to
+// the cent, a group must still balance.
+TEST_F(ImportationEcritures, LEquilibreSeFaitSurLesMontantsLus)
+{
+    struct Cas {
+        const char* nom;
+        std::vector<std::pair<const char*, const char*>> montants;   // debit, credit of each row
+        int message;    // 0: posted
+        int ligne;      // row selected by the refusal
+    };
+    const std::vector<Cas> cas{
+        {"millieme", {{"100,001", "0"}, {"0", "100"}}, kMsgImportDesequilibre, -1},
+        {"millieme sous 100", {{"200,001", "0"}, {"0", "200"}}, kMsgImportDesequilibre, -1},
+        {"sous le centime", {{"0,004", "0"}, {"0", "0"}}, kMsgImportDesequilibre, -1},
+        {"demi-centimes", {{"0", "0"}, {"0,005", "0"}, {"0,005", "0"}, {"0", "0,01"}}, kMsgEcartCentimes, 1},
+        {"dix-millieme", {{"10,0004", "0"}, {"0", "10"}}, 0, -1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::vector<LigneImport> l;
+        for (const auto& [debit, credit] : c.montants)
+            l.push_back(rangee("02/10/25", "OD", "", std::string(debit) == "0" ? "512" : "606", debit, credit));
+        const Instantane avant = instantane();
+        const int32_t entrees = ctx().NombreEcritures;
+        const auto r = InclureLignesImport(ctx(), l);
+        if (c.message == 0) {
+            ASSERT_FALSE(r);
+            ASSERT_EQ(ctx().NombreEcritures, entrees + 1);
+            const Enr_Ecriture e = entete(ctx().NombreEcritures);
+            EXPECT_EQ(ligne(e.PremiereLigne).Debit, 10.0);   // stored to the cent
+            EXPECT_EQ(ligne(e.DerniereLigne).Credit, 10.0);
+            continue;
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->messages.at(0).message, c.message);
+        EXPECT_EQ(r->ligne, c.ligne);
+        if (c.ligne >= 0) {
+            EXPECT_EQ(r->champ, int(kDebit));
+        }
+        EXPECT_EQ(instantane(), avant);
+    }
+    verifierSoldesReconstruits();
 }
 
 // Many groups of cents on a few accounts of both sectors, posted in one

@@ -61,7 +61,8 @@ protected:
 
         AjouterEcritureExemple(ctx(), "10/11/05", kHA, "HA7", "Ancienne facture",
                                {LigneExemple(kAchats, 80, 0), LigneReference(kFournisseurs, 0, 80, "MARTIN")});
-        CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+        // Year 2 has its opening entry, so it carries nothing forward.
+        CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06", "1");
         AjouterEcriturePeriode(ctx(), "01/01/06", 0, "AN",
                                {LigneReference(kFournisseurs, 0, 10, "MARTIN"), LigneExemple(kResultat, 10, 0)});
         AjouterEcritureExemple(ctx(), "15/03/06", kHA, "HA1", "Fournitures",

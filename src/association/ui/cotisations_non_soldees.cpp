@@ -3,6 +3,7 @@
 #include "association/cotisations_non_soldees.h"
 #include "association/dons.h"
 #include "common/cp1252.h"
+#include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/apercu_impression.h"

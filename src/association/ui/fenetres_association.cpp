@@ -3,13 +3,13 @@
 #include "association/dons.h"
 #include "association/ui/cotisations_non_soldees.h"
 #include "association/ui/gestion_dons.h"
+#include "association/ui/liens_donateurs.h"
 #include "association/ui/versements_cotisations.h"
 #include "ledger/reparation.h"
 #include "platform/fenetres.h"
-#include "platform/message_box.h"
 #include "storage/contexte.h"
 
-#include <QApplication>
+#include <QDialog>
 
 void enregistrerFenetresAssociation()
 {
@@ -34,13 +34,7 @@ void enregistrerFenetresAssociation()
     ReparationsEnregistrees().VerifierLiensDonateurs = [](Contexte& ctx) -> Resultat {
         LiensDonateurs liens;
         if (Resultat r = VerifierLiensDonateurs(ctx, liens)) return r;
-        QWidget* parent = QApplication::activeWindow();
-        if (liens.dons > 0)
-            AfficherBoiteMessage(parent, TexteMessageQ(ctx, kHp2DonsRelies, QString::number(liens.dons)), 16,
-                                 QStringLiteral("AVERTISSEMENT"));
-        if (liens.recus > 0)
-            AfficherBoiteMessage(parent, TexteMessageQ(ctx, kHp2RecusRelies, QString::number(liens.recus)), 16,
-                                 QStringLiteral("AVERTISSEMENT"));
+        SignalerLiensDonateurs(nullptr, ctx, liens);
         return std::nullopt;
     };
 }

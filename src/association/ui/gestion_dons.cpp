@@ -22,6 +22,7 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
+#include "storage/ui/filtre_saisie.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -61,7 +62,8 @@ QComboBox* combo(QWidget* parent, const char* nom, int longueur, bool majuscules
     return c;
 }
 
-QString montantTexte(double v) { return q(FormaterNombre(v, "0.00")).replace(QLatin1Char(','), QLatin1Char('.')); }
+// An amount in its box, written as in every window ("40,00").
+QString montantTexte(double v) { return q(FormaterNombre(v, "0.00")); }
 
 double valeurMontant(const QString& t)
 {
@@ -221,6 +223,7 @@ void GestionDons::construire()
     Cotis_DateFin->setAccessibleName(QStringLiteral("Période au"));
     LeMontant = ChampSaisie(this, "LeMontant", 12, false);
     LeMontant->setAlignment(Qt::AlignRight);
+    LeMontant->setValidator(new FiltreSaisie(FiltrerMontant, LeMontant));   // a typed point is the decimal comma
     etiquette(d, QStringLiteral("Mon&tant"), LeMontant, l++, 4);
     ModeRglt = new QComboBox(this);
     ModeRglt->setObjectName(QStringLiteral("ModeRglt"));
@@ -341,7 +344,7 @@ void GestionDons::construire()
         const QString texte = t.trimmed();
         if (texte.isEmpty() || texte == QStringLiteral("-")) return;
         if (!EstNumerique(s(texte)) || std::abs(valeurMontant(texte)) > kMontantMax) {
-            LeMontant->setText(QStringLiteral("0.00"));
+            LeMontant->setText(montantTexte(0.0));
             LeMontant->selectAll();
         }
     });
@@ -400,7 +403,7 @@ void GestionDons::PasserEnConsultation()
         c->setEnabled(false);
     }
     LeTypeClient->setEditText(q("DONATEUR " + droiteSansBlancs(m_ctx.DossierCommercialCourant.Code)));
-    LeMontant->setText(QStringLiteral("0.00"));
+    LeMontant->setText(montantTexte(0.0));
     ModeRglt->setCurrentIndex(0);
     ModeRglt->setEnabled(false);
     TypeRglt->setEnabled(false);
@@ -554,11 +557,7 @@ bool GestionDons::lireNumero(int16_t& numero)
     }
     const int64_t n = ValeurEntiere(texte);
     NumeroDon->setText(QString::number(n));
-    appelerNoyau(this, m_ctx, [&]() -> Resultat {
-        if (Resultat r = OuvrirFichier(m_ctx, Fic_DonsCotisations)) return r;
-        FermerFichier(m_ctx, Fic_DonsCotisations);
-        return std::nullopt;
-    });
+    compterDons();
     if (n < 1 || n > m_ctx.NombreCotisations) {
         refuser(kMsgNumeroDonHorsFichier, NumeroDon);
         return false;
@@ -567,13 +566,30 @@ bool GestionDons::lireNumero(int16_t& numero)
     return true;
 }
 
-void GestionDons::preparerNouveau()
+// NombreCotisations as the file holds it now.
+void GestionDons::compterDons()
 {
     appelerNoyau(this, m_ctx, [&]() -> Resultat {
         if (Resultat r = OuvrirFichier(m_ctx, Fic_DonsCotisations)) return r;
         FermerFichier(m_ctx, Fic_DonsCotisations);
         return std::nullopt;
     });
+}
+
+// Modifier, Dupliquer and Contre-passer start alike: no other edit under way,
+// a number on file, and that donation shown.
+bool GestionDons::chargerDonSaisi(int16_t& numero)
+{
+    if (m_ctx.SaisieEnCours != 0) {
+        refuser(kMsgAutreSaisieEnCours, NumeroDon);
+        return false;
+    }
+    return lireNumero(numero) && ChargerDon(numero);
+}
+
+void GestionDons::preparerNouveau()
+{
+    compterDons();
     m_numero = static_cast<int16_t>(m_ctx.NombreCotisations + 1);
     NumeroDon->setText(QString::number(m_numero));
     m_ecriture = 0;
@@ -602,7 +618,7 @@ void GestionDons::ajouter()
     DateDon->setText(q(m_dateProposee));
     Echeance->setText(q(m_echeanceProposee));
     if (Libelle->count() > 0) Libelle->setCurrentIndex(0);
-    LeMontant->setText(QStringLiteral("0.00"));
+    LeMontant->setText(montantTexte(0.0));
     const GenreDon premier = GenreDeDon(m_ctx.ConfigAssociationCourante, 1);
     const int i = indexCombo(Libelle, q(premier.libelle));
     if (i >= 0) Libelle->setCurrentIndex(i);
@@ -617,12 +633,7 @@ void GestionDons::ajouter()
 void GestionDons::modifier()
 {
     int16_t n = 0;
-    if (m_ctx.SaisieEnCours != 0) {
-        refuser(kMsgAutreSaisieEnCours, NumeroDon);
-        return;
-    }
-    if (!lireNumero(n)) return;
-    if (!ChargerDon(n)) return;
+    if (!chargerDonSaisi(n)) return;
     OuvertureDon o;
     if (!appelerNoyau(this, m_ctx, [&] { return PreparerModificationDon(m_ctx, n, m_don, o); })) return;
     if (o.refus) {
@@ -643,11 +654,7 @@ void GestionDons::modifier()
 void GestionDons::dupliquer()
 {
     int16_t n = 0;
-    if (m_ctx.SaisieEnCours != 0) {
-        refuser(kMsgAutreSaisieEnCours, NumeroDon);
-        return;
-    }
-    if (!lireNumero(n) || !ChargerDon(n)) return;
+    if (!chargerDonSaisi(n)) return;
     NumeroRF->clear();
     DateDon->setText(q(m_dateProposee));
     Echeance->setText(q(m_echeanceProposee));
@@ -658,11 +665,7 @@ void GestionDons::dupliquer()
 void GestionDons::contrepasser()
 {
     int16_t n = 0;
-    if (m_ctx.SaisieEnCours != 0) {
-        refuser(kMsgAutreSaisieEnCours, NumeroDon);
-        return;
-    }
-    if (!lireNumero(n) || !ChargerDon(n)) return;
+    if (!chargerDonSaisi(n)) return;
     NumeroRF->clear();
     LeMontant->setText(montantTexte(-m_don.Montant));
     preparerNouveau();

@@ -91,6 +91,8 @@ private:
     bool ChargerDon(int16_t numero);
     void AfficherClient(const Enr_Client& c);
     bool lireNumero(int16_t& numero);
+    void compterDons();
+    bool chargerDonSaisi(int16_t& numero);
     void preparerNouveau();
 
     void ajouter();

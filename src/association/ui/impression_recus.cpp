@@ -128,7 +128,7 @@ void ImprimerRecuFiscal(const Contexte& ctx, DocumentImpression& document, int16
     texte(lignes(r.Adresse1, r.Adresse2, r.Adresse3), 10, 5.9, 9, 2.4, 12);
     document.DefinirEpaisseurTrait(0.02);
     document.Ligne(0, 10, 21, 10);
-    texte(formulaire.texteLibre, 1, 4, 6.5, 5.5, 9, false, Alignement::GaucheMilieu);
+    texte(formulaire.texteLibre, 1, 4, 6.5, 5.5, 9, false, Alignement::JustifieMilieu);
     texte(formulaire.titre, 1, 10.1, 4.5, 1, 9);
     texte(QStringLiteral("Numéro d'ordre du reçu"), 16, 10.1, 4, 0.5, 9, false, Alignement::DroiteHaut);
     texte(q(c.Code) + QLatin1Char('-') + q(FormaterNombre(numero, "0000")), 16, 10.6, 4, 0.5, 9, true,

@@ -2,6 +2,7 @@
 
 #include "association/dons.h"
 #include "association/ui/impression_recus.h"
+#include "association/ui/liens_donateurs.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/ui/feuille_popup_menus.h"
@@ -133,8 +134,7 @@ GestionRF::GestionRF(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     setWindowTitle(QStringLiteral("Gestion des reçus fiscaux - Dossier ") + q(ctx.DossierCommercialCourant.Code));
     setWindowIcon(Feuille_PopUpMenus::charger(ctx).icone(QStringLiteral("IconeFacture")));
     construire();
-    LiensDonateurs liens;
-    appelerNoyau(this, m_ctx, [&] { return VerifierLiensDonateurs(m_ctx, liens); });
+    VerifierEtSignalerLiensDonateurs(this, m_ctx);
     m_dateProchain = ctx.DateDuJour;
     Text_NomQualiteSignataire->setText(qt(ctx.ConfigAssociationCourante.Signataire));
     std::vector<std::string> codes;
@@ -657,8 +657,7 @@ Recus_fiscaux::Recus_fiscaux(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     DebuterSaisie(m_ctx, kSaisieDocument);
     m_enSaisie = true;
     construire();
-    LiensDonateurs liens;
-    appelerNoyau(this, m_ctx, [&] { return VerifierLiensDonateurs(m_ctx, liens); });
+    VerifierEtSignalerLiensDonateurs(this, m_ctx);
     const PeriodeRecu defaut = PeriodeRecuParDefaut(ctx.DateDuJour);
     DteVersementDebut->setText(q(defaut.du));
     DteVersementFin->setText(q(defaut.au));

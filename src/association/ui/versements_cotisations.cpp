@@ -17,6 +17,7 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
+#include "storage/ui/filtre_saisie.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,7 +42,8 @@ std::string s(const QString& t) { return t.toStdString(); }
 const QString kFondInfo = QStringLiteral("background-color: rgb(255, 233, 186)");
 constexpr double kMontantMax = 999999999.99;
 
-QString montant(double v) { return q(FormaterNombre(v, "0.00")).replace(QLatin1Char(','), QLatin1Char('.')); }
+// An amount in its box, written as in every window ("40,00").
+QString montant(double v) { return q(FormaterNombre(v, "######0.00")); }
 double valeur(const QLineEdit* z) { return ArrondirCentimes(LireMontant(s(z->text()))); }
 
 QString codeJournal(const Contexte& ctx, int16_t j)
@@ -162,6 +164,7 @@ void GestionVersementsCotisations::construire()
     for (int i = 0; i < 4; ++i) {
         LeMontant[std::size_t(i)] = ChampSaisie(this, ("LeMontant" + std::to_string(i)).c_str(), 12, false);
         LeMontant[std::size_t(i)]->setAlignment(Qt::AlignRight);
+        LeMontant[std::size_t(i)]->setValidator(new FiltreSaisie(FiltrerMontant, LeMontant[std::size_t(i)]));
     }
     LeMontant[0]->setAccessibleName(QStringLiteral("Montant dû"));
     LeMontant[1]->setAccessibleName(QStringLiteral("Montant du versement"));
@@ -253,7 +256,7 @@ void GestionVersementsCotisations::construire()
             const QString texte = t.trimmed();
             if (texte.isEmpty() || texte == QStringLiteral("-")) return;
             if (!EstNumerique(s(texte)) || std::abs(LireMontant(s(texte))) > kMontantMax) {
-                z->setText(QStringLiteral("0.00"));
+                z->setText(montant(0.0));
                 if (z->isEnabled()) z->selectAll();
                 return;
             }
@@ -286,7 +289,7 @@ void GestionVersementsCotisations::etatRepos()
     ModeRglt->setEnabled(false);
     LeJournal->clear();
     for (QLineEdit* z : LeMontant) {
-        z->setText(QStringLiteral("0.00"));
+        z->setText(montant(0.0));
         z->setEnabled(false);
     }
     for (std::size_t i = 0; i < 3; ++i) {

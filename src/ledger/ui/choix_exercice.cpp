@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "common/texte.h"
+#include "ledger/controle_soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/preparation_exercice.h"
 #include "ledger/ui/curseur_attente.h"
@@ -9,6 +10,7 @@
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
 #include "platform/fenetres.h"
+#include "storage/ui/boites_dossier.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 constexpr int kLargeurDebut = 100;   // 1500 twips
@@ -83,10 +87,21 @@ ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
         principale->ecrireIndication(TexteMessageQ(ctx, kIndicationChoixExercice));
 }
 
+void ChoixExercice::afficherAvis()
+{
+    for (const Erreur& avis : std::exchange(m_ctx.AvisEnAttente, {})) {
+        const auto mot = [&](std::size_t k) { return k < avis.mots.size() ? QString::fromStdString(avis.mots[k]) : QString(); };
+        AfficherBoiteMessage(this, TexteMessageQ(m_ctx, avis.message - kDebutMessagesHP2, mot(0), mot(1)), 48,
+                             QString::fromStdString(m_ctx.TitreApplication));
+    }
+}
+
 void ChoixExercice::remplirListe()
 {
     ::ListeExercices liste;
-    if (!appelerNoyau(this, m_ctx, [&] { return ::ListerExercices(m_ctx, liste); })) {
+    const bool listeLue = appelerNoyau(this, m_ctx, [&] { return ::ListerExercices(m_ctx, liste); });
+    afficherAvis();
+    if (!listeLue) {
         m_refus = true;
         return;
     }
@@ -111,12 +126,35 @@ void ChoixExercice::ouvrirExercice()
         DemanderFinExercice(ctx, this);
         return std::nullopt;
     });
-    const bool prepare = appelerNoyau(this, m_ctx, [&]() -> Resultat {
-        if (Resultat r = MemoriserExerciceChoisi(m_ctx, numero)) return r;
-        CurseurAttente attente;
-        return PreparerExercice(m_ctx, recalculer);
-    });
+    std::optional<Erreur> soldesEndommages;
+    const auto preparer = [&](bool recalcul) {
+        return appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            Resultat r = MemoriserExerciceChoisi(m_ctx, numero, recalcul);
+            if (!r) {
+                CurseurAttente attente;
+                r = PreparerExercice(m_ctx, recalcul);
+            }
+            // Damaged balances are never shown: the rebuild is offered first.
+            if (r && r->message == kDebutMessagesHP2 + kHp2SoldesEndommages) {
+                soldesEndommages = *r;
+                return Resultat{};
+            }
+            return r;
+        });
+    };
+    bool prepare = preparer(recalculer);
+    if (prepare && soldesEndommages) {
+        const Erreur e = *std::exchange(soldesEndommages, std::nullopt);
+        const QString question = TexteMessageQ(m_ctx, kHp2SoldesEndommages, QString::fromStdString(e.mots.at(0)),
+                                               QString::fromStdString(e.mots.at(1)));
+        prepare = boites::question(this, m_ctx, kHp2SoldesEndommages, question, QMessageBox::Warning);
+        if (prepare) {
+            m_recalcul->setChecked(true);
+            prepare = preparer(true) && !soldesEndommages;
+        }
+    }
     DefinirDemandeFinExercice({});
+    afficherAvis();
     if (!prepare) {
         m_refus = true;
         return;

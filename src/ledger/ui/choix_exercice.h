@@ -29,6 +29,8 @@ protected:
 
 private:
     void remplirListe();
+    // Shows what the core mended on its way (AvisEnAttente), then clears it.
+    void afficherAvis();
 
     Contexte& m_ctx;
     QLabel* m_nomDossier = nullptr;

@@ -51,8 +51,9 @@ void enregistrerFenetresDossier()
         DuplicationDossier dialogue(ctx, parent);
         if (dialogue.exec() == QDialog::Accepted && d) d->Suffixe->setText(QString::fromStdString(ctx.SuffixeDossier));
     };
-    EnregistrerProcedure(procedures::ChoixSuffixe, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+    EnregistrerProcedure(procedures::ChoixSuffixe, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre& proprietes) {
         ChoixSuffixe dialogue(ctx, parent);
+        if (proprietes.value(QStringLiteral("Sauvegarder")).toBool()) dialogue.sauvegarderALOuverture();
         return dialogue.exec();
     });
     EnregistrerProcedure(QStringLiteral("ModifComptabilite"),

@@ -1,5 +1,7 @@
 #include "ledger/ui/gestion_libelle_standard.h"
 #include "platform/controles_saisie.h"
+#include "platform/fenetre_fille.h"
+#include "platform/taille_minimale.h"
 
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
@@ -43,7 +45,13 @@ GestionLibelleStandard::GestionLibelleStandard(Contexte& ctx, QWidget* parent)
     setObjectName(QStringLiteral("GestionLibelleStandard"));
     setWindowTitle(QStringLiteral("Saisie des libellés standards d'écritures"));
     construire();
-    if (parent) resize(width(), parent->height());
+    // As high as the main window's client area; wide enough for a label of
+    // the 45 characters a label may hold beside the six account and reference
+    // columns.
+    const int libelle = static_cast<int>(TwipsDePixels(m_liste->fontMetrics().horizontalAdvance(QString(45, QLatin1Char('E')))));
+    const int largeur = 6600 + libelle + static_cast<int>(TwipsDePixels(40));
+    resize(PixelsTwips(largeur), height());
+    DefinirTailleFenetre(this, {largeur, 0, 0, 0, false, true});
     ChargerLibellesStandards();
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -159,7 +167,7 @@ std::array<QLineEdit*, 7> GestionLibelleStandard::boites() const
 void GestionLibelleStandard::AjusterColonnesLibelles()
 {
     const double largeur = TwipsDePixels(m_liste->viewport()->width());
-    m_liste->DefinirLargeurColonne(1, std::max(1500, static_cast<int>(largeur - 6600)));
+    m_liste->DefinirLargeurColonne(1, std::max({1500, static_cast<int>(largeur - 6600), m_liste->LargeurContenuColonne(1)}));
     for (int c = 2; c <= 7; ++c) m_liste->DefinirLargeurColonne(c, c % 2 == 0 ? 1100 : 1000);
 }
 

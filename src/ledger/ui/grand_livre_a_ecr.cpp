@@ -134,17 +134,11 @@ void Grand_LivreAEcr::construire()
         if (ListeDesMois->isEnabled()) focusNextChild();
         else rechercher();
     });
-    connect(ListeEcritures, &Grille::doubleClicLigne, this, [this](int ligne) {
-        if (m_lienTraite) {
-            m_lienTraite = false;
-            return;
-        }
-        ouvrirEcriture(ligne);
-    });
+    connect(ListeEcritures, &Grille::doubleClicLigne, this, &Grand_LivreAEcr::ouvrirEcriture);
     connect(ListeEcritures, &Grille::toucheLigne, this, [this](int touche, int ligne) {
         if (touche == Qt::Key_Space) ouvrirEcriture(ligne);
     });
-    connect(ListeEcritures, &Grille::clicCellule, this, &Grand_LivreAEcr::clicCellule);
+    connect(ListeEcritures, &Grille::clicLien, this, &Grand_LivreAEcr::clicLien);
     connect(ListeEcritures, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
     });
@@ -211,10 +205,9 @@ void Grand_LivreAEcr::ouvrirEcriture(int ligne)
     ExecuterMenuEcriture(m_ctx, e, l, this);
 }
 
-void Grand_LivreAEcr::clicCellule(int colonne, int ligne)
+void Grand_LivreAEcr::clicLien(int colonne, int ligne)
 {
-    if (ligne < 1 || !ListeEcritures->EstLien(colonne, ligne)) return;
-    m_lienTraite = true;
+    if (ligne < 1) return;
     if (colonne == 1) {
         ouvrirEcriture(ligne);
     } else if (colonne == 5) {

@@ -52,7 +52,7 @@ private:
     void vider();
     void largeurs();
     void ouvrirEcriture(int ligne);
-    void clicCellule(int colonne, int ligne);
+    void clicLien(int colonne, int ligne);
     void menuLigne(int ligne, QPoint position);
     void enlever();
     void imprimer();
@@ -61,5 +61,4 @@ private:
     Contexte& m_ctx;
     int16_t m_compte = 0;
     std::vector<RangConsultation> m_rangs;
-    bool m_lienTraite = false;
 };

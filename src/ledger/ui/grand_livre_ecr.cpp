@@ -154,17 +154,11 @@ void Grand_LivreEcr::construire()
             focusNextChild();
     });
     connect(Lettre, &QLineEdit::textChanged, this, [this](const QString& t) { m_etat->lettre = s(t); });
-    connect(ListeEcritures, &Grille::doubleClicLigne, this, [this](int ligne) {
-        if (m_lienTraite) {   // a link cell's click also comes here: the link has acted
-            m_lienTraite = false;
-            return;
-        }
-        basculer(ligne);
-    });
+    connect(ListeEcritures, &Grille::doubleClicLigne, this, &Grand_LivreEcr::basculer);
     connect(ListeEcritures, &Grille::toucheLigne, this, [this](int touche, int ligne) {
         if (touche == Qt::Key_Space) basculer(ligne);
     });
-    connect(ListeEcritures, &Grille::clicCellule, this, &Grand_LivreEcr::clicCellule);
+    connect(ListeEcritures, &Grille::clicLien, this, &Grand_LivreEcr::clicLien);
     connect(ListeEcritures, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
     });
@@ -343,10 +337,9 @@ bool Grand_LivreEcr::lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l)
     return !m_ctx.fichier(Fic_LignesEcritures).lire(r.ligne, l) && !m_ctx.fichier(Fic_Ecritures).lire(l.Ecriture, e);
 }
 
-void Grand_LivreEcr::clicCellule(int colonne, int ligne)
+void Grand_LivreEcr::clicLien(int colonne, int ligne)
 {
-    if (ligne < 1 || !ListeEcritures->EstLien(colonne, ligne)) return;
-    m_lienTraite = true;
+    if (ligne < 1) return;
     if (colonne == 1) {
         Enr_Ecriture e;
         Enr_LigneEcriture l;

@@ -71,7 +71,7 @@ private:
     void anterieursChange(bool coche);
     void enlever();
     void imprimer();
-    void clicCellule(int colonne, int ligne);
+    void clicLien(int colonne, int ligne);
     void menuLigne(int ligne, QPoint position);
     [[nodiscard]] bool lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l) const;
 
@@ -80,5 +80,4 @@ private:
     double m_soldeDuCompte = 0.0;
     std::unique_ptr<EtatLettrage> m_etat;
     std::vector<RangConsultation> m_rangs;
-    bool m_lienTraite = false;
 };

@@ -147,6 +147,7 @@ ListeDesJournaux::ListeDesJournaux(Contexte& ctx, QWidget* parent) : QWidget(par
         m_ctx.CommandeFeuille = ListeJournaux->Texte(1, ligne).toStdString();
         if (HoteFenetres* p = HotePrincipal()) p->amenerAuPremierPlan("Liste_Ecritures");
     });
+    LiensCommeDoubleClic(*ListeJournaux);
     resize(PixelsTwips(6480), PixelsTwips(4400));
     DefinirBoutonAnnuler(this, Sortie);
     remplir();
@@ -314,6 +315,7 @@ ListeDesComptesA::ListeDesComptesA(Contexte& ctx, QWidget* parent)
         m_ctx.CommandeFeuille = ListeComptes->Texte(1, l).toStdString();
         ouvrirFenetre(NomFenetre::Grand_LivreAEcr, DemandeFenetre{m_ctx, this});
     });
+    LiensCommeDoubleClic(*ListeComptes);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int l, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(l, p);
     });
@@ -456,6 +458,7 @@ SelecteurCodes::SelecteurCodes(Contexte& ctx, GenreCodes genre, QWidget* parent)
         connect(Liste, &Grille::ligneSelectionneeChangee, this,
                 [this](int l) { NomSecteur->setText(l >= 1 ? Liste->Texte(2, l) : QString()); });
     connect(Liste, &Grille::doubleClicLigne, this, [this](int) { choisir(); });
+    LiensCommeDoubleClic(*Liste);
     connect(Ajouter, &QPushButton::clicked, this, [this] {
         m_ctx.CodeChoisi = std::string(kCodeChoisiCreation);
         accept();

@@ -123,6 +123,7 @@ ListeDesComptesG::ListeDesComptesG(Contexte& ctx, QWidget* parent) : QWidget(par
     connect(Classes, &ChoixClasse::classeChoisie, this, &ListeDesComptesG::afficherClasse);
     connect(ListeComptes, &Grille::dispositionChangee, this, [this] { AjusterColonneLibelle(*ListeComptes); });
     connect(ListeComptes, &Grille::doubleClicLigne, this, &ListeDesComptesG::consulter);
+    LiensCommeDoubleClic(*ListeComptes);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuContextuel(ligne, p);
     });
@@ -313,6 +314,7 @@ ListeDesComptesG_Saisie::ListeDesComptesG_Saisie(Contexte& ctx, QWidget* parent)
     });
     connect(Cmd_recherche, &QPushButton::clicked, this, &ListeDesComptesG_Saisie::rechercherMotCle);
     connect(ListeComptes, &Grille::doubleClicLigne, this, [this](int) { choisir(); });
+    LiensCommeDoubleClic(*ListeComptes);
     connect(ListeComptes, &Grille::frappe, this, [this](QChar c) {
         if (c.isLetter()) allerALettre(*ListeComptes, c);
     });

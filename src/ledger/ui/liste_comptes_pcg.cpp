@@ -44,6 +44,7 @@ ListeDesComptesPCG::ListeDesComptesPCG(Contexte& ctx, SaisieComptesG* editeur)
     connect(ListeComptes, &Grille::doubleClicLigne, this, [this](int) {
         if (OK->isEnabled()) transferer();
     });
+    LiensCommeDoubleClic(*ListeComptes);
     connect(OK, &QPushButton::clicked, this, &ListeDesComptesPCG::transferer);
     connect(Quitter, &QPushButton::clicked, this, &ListeDesComptesPCG::reject);
     resize(700, std::max(500, editeur && editeur->window() ? int(editeur->window()->height() * 0.88) : 500));

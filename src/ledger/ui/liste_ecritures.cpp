@@ -111,7 +111,7 @@ Liste_Ecritures::Liste_Ecritures(Contexte& ctx, QWidget* parent) : QWidget(paren
     connect(Quitter, &QPushButton::clicked, this, &Liste_Ecritures::close);
     connect(SSTab1, &QTabWidget::currentChanged, this, &Liste_Ecritures::ongletChange);
     connect(ListeEcritures, &Grille::doubleClicLigne, this, &Liste_Ecritures::ouvrirLigne);
-    connect(ListeEcritures, &Grille::clicCellule, this, &Liste_Ecritures::clicCellule);
+    connect(ListeEcritures, &Grille::clicLien, this, &Liste_Ecritures::clicLien);
     connect(ListeEcritures, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
     });
@@ -138,9 +138,10 @@ void Liste_Ecritures::construireOnglets()
     DateDebut = new QComboBox(o0);
     DateDebut->setObjectName("DateDebut");
     DateDebut->setEditable(true);
-    const int mois = (CleDate(m_ctx.ExerciceCourant.DateFin) > 0)
-                         ? (std::stoi(m_ctx.ExerciceCourant.DateFin.substr(3, 2))
-                            - std::stoi(m_ctx.ExerciceCourant.DateDebut.substr(3, 2)) + 12) % 12 + 1
+    // The months of the year, from its stored dates: none when either is not a date.
+    const Enr_Exercice& exercice = m_ctx.ExerciceCourant;
+    const int mois = EstDateValide(exercice.DateDebut) && EstDateValide(exercice.DateFin)
+                         ? PeriodeDeDate(exercice.DateFin, exercice.DateDebut)
                          : 0;
     for (int p = 1; p <= mois; ++p) DateDebut->addItem(q(DebutPeriode(m_ctx, p)));
     DateDebut->setCurrentText(q(m_ctx.ExerciceCourant.DateDebut));
@@ -473,10 +474,6 @@ void Liste_Ecritures::showEvent(QShowEvent* e)
 
 void Liste_Ecritures::ouvrirLigne(int ligne)
 {
-    if (m_lienTraite) {   // a link cell's click also comes here: the link has acted
-        m_lienTraite = false;
-        return;
-    }
     if (SaisieEnCoursActive(m_ctx) || ligne < 1) return;
     const int32_t l = ListeEcritures->Texte(13, ligne).toInt();
     if (l == 0) return;
@@ -487,10 +484,9 @@ void Liste_Ecritures::ouvrirLigne(int ligne)
     ouvrirFenetre(NomFenetre::SaisieEcritures, DemandeFenetre{m_ctx, this});
 }
 
-void Liste_Ecritures::clicCellule(int colonne, int ligne)
+void Liste_Ecritures::clicLien(int colonne, int ligne)
 {
-    if (ligne < 1 || !ListeEcritures->EstLien(colonne, ligne)) return;
-    m_lienTraite = true;
+    if (ligne < 1) return;
     if (colonne == 1) {
         const int32_t l = ListeEcritures->Texte(13, ligne).toInt();
         Enr_LigneEcriture lg;

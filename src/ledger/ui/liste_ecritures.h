@@ -61,9 +61,8 @@ private:
     void largeurs();
     void ongletChange(int onglet);
     void ouvrirLigne(int ligne);
-    void clicCellule(int colonne, int ligne);
+    void clicLien(int colonne, int ligne);
     void menuLigne(int ligne, QPoint position);
     QWidget* champ(ChampRecherche c);
     Contexte& m_ctx;
-    bool m_lienTraite = false;
 };

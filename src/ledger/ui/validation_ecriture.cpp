@@ -106,11 +106,11 @@ void ValidationEcriture::valider()
         const int16_t journal = IndexJournal(m_ctx, m_journaux->item(r, 0)->text().toStdString());
         const QString question = TexteMessageQ(m_ctx, kQuestionValidationJournal) + m_journaux->item(r, 1)->text() +
                                  " du " + m_debut->text() + " au " + m_fin->text();
-        QMessageBox boite(QMessageBox::Question, QString::fromStdString(m_ctx.TitreApplication), question,
-                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        boite.setDefaultButton(QMessageBox::No);
-        const int reponse = boite.exec();
-        if (reponse == QMessageBox::Cancel) break;
+        auto* boite = new QMessageBox(QMessageBox::Question, QString::fromStdString(m_ctx.TitreApplication), question,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        boite->setDefaultButton(QMessageBox::No);
+        const int reponse = ExecuterBoite(boite);
+        if (reponse == QMessageBox::Cancel || reponse == QDialog::Rejected) break;   // Rejected: the box is gone
         if (reponse != QMessageBox::Yes) continue;
         int nombre = 0;
         const bool fait = appelerNoyau(this, m_ctx, [&] {

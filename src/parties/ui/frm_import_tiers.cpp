@@ -89,10 +89,18 @@ void Frm_Import_Tiers::DefinirChoixFichier(ChoixFichier choix)
 
 QString Frm_Import_Tiers::texteNonDefini() { return QStringLiteral("< Non défini : double-cliquez ici >"); }
 
+QString Frm_Import_Tiers::titre(bool lu1252)
+{
+    const QString t = QStringLiteral("Importer un fichier de membres, donateurs ou clients");
+    // A file with one byte that is not UTF-8 is read whole as code page 1252:
+    // the user sees it here, should its accents come out wrong.
+    return lu1252 ? t + QStringLiteral(" (fichier lu en Windows-1252, il n'est pas en UTF-8)") : t;
+}
+
 Frm_Import_Tiers::Frm_Import_Tiers(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("Frm_Import_Tiers"));
-    setWindowTitle(QStringLiteral("Importer un fichier de membres, donateurs ou clients"));
+    setWindowTitle(titre(false));
     setWindowIcon(Feuille_PopUpMenus::charger(ctx).icone(QStringLiteral("IconeMvtStock")));
 
     const auto bouton = [this](const QString& legende, const char* nom) {
@@ -152,8 +160,7 @@ Frm_Import_Tiers::Frm_Import_Tiers(Contexte& ctx, QWidget* parent) : QWidget(par
     droite->addWidget(Cmd_MAJ_Liste);
     droite->addWidget(TList1, 1);
     auto* bas = new QHBoxLayout;
-    TList_champs->setMinimumWidth(PixelsDeTwips(4515));
-    TList_champs->setMaximumWidth(PixelsDeTwips(4515));
+    ajusterLargeurChamps();
     bas->addWidget(TList_champs);
     bas->addLayout(droite, 1);
     auto* principal = new QVBoxLayout(this);
@@ -192,8 +199,24 @@ Frm_Import_Tiers::Frm_Import_Tiers(Contexte& ctx, QWidget* parent) : QWidget(par
 void Frm_Import_Tiers::resizeEvent(QResizeEvent* evenement)
 {
     QWidget::resizeEvent(evenement);
-    // The column names take the width the field names leave.
-    TList_champs->DefinirLargeurColonne(2, std::max(1500, static_cast<int>(TwipsDePixels(TList_champs->width())) - 1850));
+    ajusterLargeurChamps();
+}
+
+void Frm_Import_Tiers::ajusterLargeurChamps()
+{
+    // The field names, "< Non défini : double-cliquez ici >" and the names of
+    // the file's columns show whole: the mapping grid grows past its 4515
+    // twips when they ask for it, and the column names take the rest.
+    constexpr int kAutour = 350;   // twips of the borders and the scroll bar
+    const int champs = std::max(1500, TList_champs->LargeurContenuColonne(1));
+    TList_champs->DefinirLargeurColonne(1, champs);
+    int noms = std::max(1500, TList_champs->LargeurContenuColonne(2));
+    const QFontMetrics mesure(TList_champs->font());
+    for (int i = 0; i < Combo1->count(); ++i)
+        noms = std::max(noms, static_cast<int>(TwipsDePixels(mesure.horizontalAdvance(Combo1->itemText(i)) + 12)));
+    const int largeur = std::max(4515, champs + noms + kAutour);
+    TList_champs->setFixedWidth(PixelsDeTwips(largeur));
+    TList_champs->DefinirLargeurColonne(2, std::max(noms, largeur - champs - kAutour));
 }
 
 void Frm_Import_Tiers::boutonsApercu(bool actifs)
@@ -287,6 +310,7 @@ void Frm_Import_Tiers::ChoisirFichier()
     for (const std::string& c : m_colonnes) Combo1->addItem(q(c));
     AssocierColonnes(m_colonnes, m_correspondance);
     afficherCorrespondance();
+    ajusterLargeurChamps();
     Cmd_MAJ_Liste->setEnabled(true);
     ChargerListeImport();
 }
@@ -303,6 +327,7 @@ void Frm_Import_Tiers::ChargerListeImport()
         m_apercu = ConstruireApercu(table, m_correspondance);
         return Resultat{};
     });
+    setWindowTitle(titre(lu && table.lu1252));
     const Sablier sablier;
     TList1->SuspendreAffichage();
     for (std::size_t i = 0; i < m_apercu.size(); ++i) {
@@ -318,6 +343,23 @@ void Frm_Import_Tiers::ChargerListeImport()
     TList1->ReprendreAffichage();
     TList1->SelectionnerLigne(-1);
     boutonsApercu(lu);
+    if (lu) signalerLignesEcartees(table);
+}
+
+void Frm_Import_Tiers::signalerLignesEcartees(const TableImport& table)
+{
+    if (table.nombreRefusees > 0) {
+        QString numeros;
+        for (const uint32_t n : table.lignesRefusees) numeros += (numeros.isEmpty() ? "" : ", ") + QString::number(n);
+        if (table.nombreRefusees > table.lignesRefusees.size()) numeros += QStringLiteral("...");
+        AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2ImportLignesRefusees, QFileInfo(m_chemin).fileName(), numeros),
+                             48, QString());
+    }
+    if (table.lignesOmises > 0)
+        AfficherBoiteMessage(this,
+                             TexteMessageQ(m_ctx, kHp2ImportLignesOmises, QString::number(kMaxLignesApercuImport),
+                                           QString::number(table.lignesOmises)),
+                             48, QString());
 }
 
 void Frm_Import_Tiers::AfficherChoixColonne()

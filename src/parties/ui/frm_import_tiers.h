@@ -27,6 +27,8 @@ public:
     static void DefinirChoixFichier(ChoixFichier choix);
 
     static QString texteNonDefini();
+    // The window's caption; it says so when the file was read as code page 1252.
+    static QString titre(bool lu1252);
 
     QPushButton* Cmd_ChoixFichierImport = nullptr;
     QPushButton* Cmd_ToutSelectionner = nullptr;
@@ -56,9 +58,13 @@ private:
     void demanderActivation();
     void activation();
     void reinitialiserCorrespondance();
+    void ajusterLargeurChamps();
     void afficherCorrespondance();
     void choisirColonne(int item);
     void boutonsApercu(bool actifs);
+    // The data lines of the file that the preview does not show: refused for
+    // a quote not closed in time, or past the customer file's limit.
+    void signalerLignesEcartees(const TableImport& table);
 
     Contexte& m_ctx;
     QString m_chemin;

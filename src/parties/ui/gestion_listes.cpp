@@ -36,7 +36,6 @@ GestionListes::GestionListes(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("GestionListes"));
     setWindowTitle(QStringLiteral("Gestion des listes"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    setFixedSize(PixelsDeTwips(3630), PixelsDeTwips(5520));
     DebuterSaisie(m_ctx, kSaisieDocument);
 
     auto* racine = new QVBoxLayout(this);
@@ -70,6 +69,10 @@ GestionListes::GestionListes(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     Quitter = bouton(boutons2, QStringLiteral("&Valider et fermer"), "Quitter");
     racine->addLayout(boutons1);
     racine->addLayout(boutons2);
+    // 3630 x 5520 twips, wider when the names of the lists ask for it; the
+    // grid's column is then set from the grid's laid-out width.
+    setFixedSize(QSize(PixelsDeTwips(3630), PixelsDeTwips(5520)).expandedTo(sizeHint()));
+    racine->activate();
 
     connect(Combo1, &QComboBox::currentIndexChanged, this, &GestionListes::choisirListe);
     connect(Modifier, &QPushButton::clicked, this, &GestionListes::ModifierLigne);
@@ -128,10 +131,18 @@ void GestionListes::ChargerListe()
     ListeLibelle->SuspendreAffichage();
     for (const std::string& e : elements) ListeLibelle->AjouterLigne(q(e));
     ListeLibelle->ReprendreAffichage();
-    ListeLibelle->DefinirLargeurColonne(1, std::max(300, static_cast<int>(TwipsDePixels(ListeLibelle->width())) - 350));
+    ajusterColonne();
     m_placement = false;
     m_listeModifiee = false;
     TerminerModification();
+}
+
+void GestionListes::ajusterColonne()
+{
+    // The grid's width less 350 twips, more when an item asks for it (the
+    // grid then scrolls rather than cut it).
+    const int largeur = std::max(300, static_cast<int>(TwipsDePixels(ListeLibelle->width())) - 350);
+    ListeLibelle->DefinirLargeurColonne(1, std::max(largeur, ListeLibelle->LargeurContenuColonne(1)));
 }
 
 void GestionListes::EnregistrerListe()
@@ -164,7 +175,7 @@ void GestionListes::ModifierLigne()
     const int r = ListeLibelle->LigneSelectionnee();
     if (m_edition || r < 1 || r < ListeLibelle->PremiereLigneVisible() || r > ListeLibelle->DerniereLigneVisible()) return;
     for (QPushButton* b : {Modifier, Ajouter, Supprimer, Quitter}) b->setEnabled(false);
-    ListeLibelle->DefinirLargeurColonne(1, std::max(300, static_cast<int>(TwipsDePixels(ListeLibelle->width())) - 350));
+    ajusterColonne();
     m_libelleInitial = ListeLibelle->Texte(1, r);
     m_edition = true;
     Libelle->setText(m_libelleInitial);

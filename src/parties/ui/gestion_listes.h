@@ -42,6 +42,7 @@ protected:
 private:
     void choisirListe(int rang);
     void ChargerListe();
+    void ajusterColonne();
     void EnregistrerListe();
     void TerminerModification();
     void menu(const QPoint& position);

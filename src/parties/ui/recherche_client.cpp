@@ -294,7 +294,9 @@ void RechercheClient::construire()
         if (b == Qt::RightButton && ligne >= 1) menuVentes(p);
     });
     connect(ListeDons, &Grille::doubleClicLigne, this, [this](int l) { imprimerDon(l); });
+    LiensCommeDoubleClic(*ListeDons);
     connect(ListeArticles, &Grille::doubleClicLigne, this, [this](int l) { ouvrirPiece(l); });
+    LiensCommeDoubleClic(*ListeArticles);
     details->AutresInfos[0]->installEventFilter(this);
 }
 
@@ -368,7 +370,9 @@ void RechercheClient::ongletDons(int16_t numero)
     ListeDons->Vider();
     std::vector<LigneDon> dons;
     if (!appelerNoyau(this, m_ctx, [&] { return HistoriqueDons(m_ctx, numero, dons); })) return;
-    const double maintenant = DateCourteVersSerie(DateAujourdhui());
+    // A period has ended once its last day is before the current date and
+    // time: a fee ending today is already expired.
+    const double maintenant = MaintenantSerie();
     ListeDons->SuspendreAffichage();
     for (const LigneDon& l : dons) {
         const Enr_DonCotisation& d = l.don;

@@ -140,6 +140,7 @@ FacturesNonSoldees::FacturesNonSoldees(Contexte& ctx, QWidget* parent) : QWidget
     connect(ImprimerRelances, &QPushButton::clicked, this, &FacturesNonSoldees::imprimerRelances);
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeFactures, &Grille::doubleClicLigne, this, &FacturesNonSoldees::ouvrirLigne);
+    LiensCommeDoubleClic(*ListeFactures);
     connect(ListeFactures, &QWidget::customContextMenuRequested, this, &FacturesNonSoldees::menuLigne);
     connect(VSPrinter1, &QWidget::customContextMenuRequested, this, &FacturesNonSoldees::menuApercu);
     enregistrerGrilleListe(this, "FacturesNonSoldees", "ListeFactures", [this] { ListeFactures->Vider(); });
@@ -343,6 +344,7 @@ FacturesNonSoldees_Saisie::FacturesNonSoldees_Saisie(Contexte& ctx, QWidget* par
     racine->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(ListeFactures);
     connect(ListeFactures, &Grille::doubleClicLigne, this, &FacturesNonSoldees_Saisie::choisir);
+    LiensCommeDoubleClic(*ListeFactures);
     QWidget* zone = HotePrincipal() ? HotePrincipal()->zoneDocuments() : nullptr;
     resize(zone ? zone->size() : QSize(PixelsDeTwips(9435), PixelsDeTwips(5000)));
 }

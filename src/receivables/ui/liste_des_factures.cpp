@@ -8,6 +8,7 @@
 #include "parties/ui/recherche_client.h"
 #include "platform/apercu_impression.h"
 #include "platform/appel_noyau.h"
+#include "platform/controles_saisie.h"
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
 #include "platform/fenetres_apercu.h"
@@ -21,7 +22,6 @@
 #include "storage/passage.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,6 +60,10 @@ ListeDesFactures::ListeDesFactures(Contexte& ctx, QWidget* parent) : QWidget(par
     CodeClient->setEditable(true);
     CodeClient->setInsertPolicy(QComboBox::NoInsert);
     CodeClient->lineEdit()->setMaxLength(6);
+    // The combo box has the focus and hands the keys straight to its text
+    // box: the capitals come from the text box's validator, as in the other
+    // code fields.
+    CodeClient->lineEdit()->setValidator(new ValidateurMajuscules(CodeClient));
     CodeClient->setAccessibleName(QStringLiteral("Code"));
     CodeClient->installEventFilter(this);
     CodeClient->lineEdit()->installEventFilter(this);
@@ -155,6 +159,7 @@ ListeDesFactures::ListeDesFactures(Contexte& ctx, QWidget* parent) : QWidget(par
     connect(Imprimer, &QPushButton::clicked, this, &ListeDesFactures::imprimer);
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListePieces, &Grille::doubleClicLigne, this, &ListeDesFactures::ouvrirLigne);
+    LiensCommeDoubleClic(*ListePieces);
     connect(ListePieces, &QWidget::customContextMenuRequested, this, &ListeDesFactures::menuLigne);
     connect(VSPrinter1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         m_ctx.CommandeFeuille.clear();
@@ -430,14 +435,6 @@ bool ListeDesFactures::eventFilter(QObject* objet, QEvent* evenement)
             int touche = Qt::Key_K;
             ExporterListe(m_ctx, *ListePieces, touche, 6, QStringLiteral("Compte de ") + NomClient->text(), true, false);
             return true;
-        }
-        if (objet == CodeClient->lineEdit() && !k->text().isEmpty() && k->text().at(0).isPrint()) {
-            if (CodeClient->currentText().size() >= 6 && !CodeClient->lineEdit()->hasSelectedText()) return true;
-            if (k->text() != k->text().toUpper()) {
-                QKeyEvent majuscule(QEvent::KeyPress, k->key(), k->modifiers(), k->text().toUpper());
-                QCoreApplication::sendEvent(CodeClient->lineEdit(), &majuscule);
-                return true;
-            }
         }
     }
     if (evenement->type() == QEvent::FocusOut && (objet == CodeClient || objet == CodeClient->lineEdit())) chercherClient();

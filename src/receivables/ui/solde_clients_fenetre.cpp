@@ -65,6 +65,7 @@ SoldeClients::SoldeClients(Contexte& ctx, QWidget* parent) : QWidget(parent), m_
     connect(Sortie, &QPushButton::clicked, this, &QWidget::close);
     DefinirBoutonAnnuler(this, Sortie);
     connect(ListeClients, &Grille::doubleClicLigne, this, &SoldeClients::ouvrirReleve);
+    LiensCommeDoubleClic(*ListeClients);
     connect(ListeClients, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b != Qt::RightButton || ligne < 1) return;
         ListeClients->SelectionnerLigne(ligne);

@@ -4,6 +4,7 @@
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
+#include "platform/fenetre_fille.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
 #include "platform/services_impression.h"
@@ -89,8 +90,11 @@ CadreImpressionLivres::CadreImpressionLivres(Contexte& ctx, const QString& nom, 
     echap->setContext(Qt::WidgetWithChildrenShortcut);
     connect(echap, &QShortcut::activated, this, &CadreImpressionLivres::fermer);
     connect(VSPrinter1, &ApercuImpression::clicDroit, this, &CadreImpressionLivres::menuApercu);
+    // The main window's client area, never below 9450 x 7600 twips: the
+    // print control beside the criteria is the preview of the pages.
     ImposerTailleMinimale(this, 9450, 7600);
     resize(PixelsTwips(9450), PixelsTwips(7600));
+    DefinirTailleFenetre(this, {0, 0, 9450, 7600, true, true});
 }
 
 QLabel* CadreImpressionLivres::etiquette(const QString& texte, QWidget* pour)

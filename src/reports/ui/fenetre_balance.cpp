@@ -62,6 +62,7 @@ FenetreBalance::FenetreBalance(Contexte& ctx, Genre genre, QWidget* parent)
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
 
     connect(ListeComptes, &Grille::doubleClicLigne, this, &FenetreBalance::ouvrirCompte);
+    LiensCommeDoubleClic(*ListeComptes);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuLigne(ligne, p);
     });

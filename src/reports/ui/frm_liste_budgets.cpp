@@ -173,13 +173,9 @@ FrmListeBudgets::FrmListeBudgets(Contexte& ctx, QWidget* parent)
     connect(Cmd_Supprimer, &QPushButton::clicked, this, &FrmListeBudgets::supprimer);
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeBudgets, &Grille::ligneSelectionneeChangee, this, &FrmListeBudgets::selectionChangee);
-    connect(ListeBudgets, &Grille::clicCellule, this, &FrmListeBudgets::clicCellule);
-    connect(ListeBudgets, &Grille::doubleClicLigne, this, [this](int ligne) {
-        // A link's click opens the consultation, not the editor.
-        if (ligne >= 1 && ListeBudgets->EstLien(1, ligne) && property("lienClique").toBool()) {
-            setProperty("lienClique", false);
-            return;
-        }
+    // A link's click opens the consultation; a double click, the editor.
+    connect(ListeBudgets, &Grille::clicLien, this, &FrmListeBudgets::clicLien);
+    connect(ListeBudgets, &Grille::doubleClicLigne, this, [this] {
         if (Cmd_Modifier->isEnabled()) modifier();
     });
     connect(ListeBudgets, &Grille::toucheLigne, this, [this](int touche, int) {
@@ -278,10 +274,9 @@ void FrmListeBudgets::selectionChangee(int)
     Cmd_Supprimer->setEnabled(budget);
 }
 
-void FrmListeBudgets::clicCellule(int colonne, int ligne)
+void FrmListeBudgets::clicLien(int colonne, int ligne)
 {
-    if (colonne != 1 || ligne < 1 || !ListeBudgets->EstLien(1, ligne)) return;
-    setProperty("lienClique", true);
+    if (colonne != 1 || ligne < 1) return;
     const QString cle = ListeBudgets->Texte(kColonneCle, ligne);
     std::string_view fenetre;
     if (cle.startsWith('G')) fenetre = NomFenetre::Grand_LivreEcr;

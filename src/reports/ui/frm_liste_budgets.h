@@ -50,7 +50,7 @@ private:
     void proposerReprise();
     void criteresChanges();
     void selectionChangee(int ligne);
-    void clicCellule(int colonne, int ligne);
+    void clicLien(int colonne, int ligne);
     void menuBudget(const QPoint& position);
     void menuApercu(const QPoint& position);
     void montrerGrille(bool grille);

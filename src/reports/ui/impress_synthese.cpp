@@ -146,6 +146,7 @@ ImpressSynthese::ImpressSynthese(Contexte& ctx, QWidget* parent)
         ajusterColonnes();
     });
     connect(DetailLigne, &Grille::doubleClicLigne, this, &ImpressSynthese::ouvrirCompteDetail);
+    LiensCommeDoubleClic(*DetailLigne);
     connect(VSPrinter1, &ApercuImpression::clicDroit, this, [this](QPoint position) {
         m_ctx.CommandeFeuille.clear();
         MenuApercu(m_ctx, this, *m_document, "Document de synthèse n° " + QString::number(m_numero), position);

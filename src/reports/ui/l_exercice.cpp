@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -165,7 +166,9 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     });
     connect(TList_Comptes, &Grille::clicCellule, this, [this](int colonne, int ligne) { cliquerComptes(ligne, colonne); });
     remplirEtat();
+    // As high as the main window's client area, centred in it.
     resize(PixelsTwips(14000), PixelsTwips(7500));
+    DefinirTailleFenetre(this, {14000, 0, 0, 0, false, true});
 }
 
 void LExercice::remplirEtat()
@@ -178,6 +181,11 @@ void LExercice::remplirEtat()
         if (i == 0) FormaterLigneRubrique(g);
         g.DefinirHauteurLigne(g.DerniereLigneAjoutee(), 300);
     }
+    // "Exercice du ... validé jusqu'au" and its date show whole: the list is
+    // at least as wide as its texts and the value column.
+    const int texte = g.LargeurContenuColonne(1);
+    g.setMinimumWidth(PixelsDeTwips(texte + 1200) + 2 * g.frameWidth());
+    ajusterColonnes();
 }
 
 void LExercice::ajouterLigne(Grille& g, const LigneTableau& l, bool comptes)
@@ -215,6 +223,12 @@ void LExercice::actualiser()
     TList_Comptes->Vider();
     for (const LigneTableau& l : lignes) ajouterLigne(*TList_Comptes, l, true);
     TList_Comptes->ReprendreAffichage();
+    // The labels show whole: the list is at least as wide as the longest and
+    // the other columns.
+    const int libelles = TList_Comptes->LargeurContenuColonne(2);
+    TList_Comptes->setMinimumWidth(PixelsDeTwips(libelles + 2400) + 2 * TList_Comptes->frameWidth() +
+                                   TList_Comptes->verticalScrollBar()->sizeHint().width());
+    ajusterColonnes();
     if (Picture1->isEnabled() && isVisible() && !boutons.empty()) boutons.front()->setFocus();
     if (r) AfficherErreur(this, m_ctx, *r);
     // The tip of the day stays alone on screen.
@@ -328,7 +342,8 @@ void LExercice::ajusterColonnes()
     };
     ajuster(TList_Comptes, 2400);
     ajuster(ListeDonnees, 1000);
-    const int etat = std::max(600, int(TwipsDePixels(TList_Etat_Exercice->viewport()->width())) - 1200);
+    const int etat = std::max({600, int(TwipsDePixels(TList_Etat_Exercice->viewport()->width())) - 1200,
+                               TList_Etat_Exercice->LargeurContenuColonne(1)});
     if (std::abs(TList_Etat_Exercice->LargeurColonne(1) - etat) > kTwipsParPixel)
         TList_Etat_Exercice->DefinirLargeurColonne(1, etat);
 }

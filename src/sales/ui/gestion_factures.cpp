@@ -884,6 +884,13 @@ void GestionFactures::quitterCodeArticle()
     Valider->setEnabled(m_enSaisie);
     const int16_t n = NumeroArticle(m_ctx, s(CodeArticle->currentText()));
     if (!n || LireArticle(m_ctx, n, m_article)) return;
+    afficherArticle();
+}
+
+// The line editors take the article read into m_article, priced for the
+// customer's category.
+void GestionFactures::afficherArticle()
+{
     const ArticleLigne a = AfficherArticleLigne(m_ctx, m_article, CategorieClient->currentIndex());
     PU_TTC->setText(q(a.prix));
     DesignationArticle->setText(q(a.designation));
@@ -901,14 +908,7 @@ void GestionFactures::etoileArticle()
         quitterCodeArticle();
         return;
     }
-    if (!ChercherArticleAutresDossiers(m_ctx, code, m_article)) return;
-    const ArticleLigne a = AfficherArticleLigne(m_ctx, m_article, CategorieClient->currentIndex());
-    PU_TTC->setText(q(a.prix));
-    DesignationArticle->setText(q(a.designation));
-    CodeTVA->setCurrentIndex(a.codeTVA);
-    CompteGLigne->setText(q(a.compteG));
-    PoidsUnitaire->setText(q(a.poids));
-    LeCompteA->setText(q(a.compteA));
+    if (ChercherArticleAutresDossiers(m_ctx, code, m_article)) afficherArticle();
 }
 
 void GestionFactures::DimensionnerColonnesLignes()
@@ -990,9 +990,16 @@ void GestionFactures::clicAjouterLigne()
         if (CodeClient->isEnabled()) CodeClient->setFocus();
         return;
     }
+    nouvelleLigne(ListeLignes->NombreLignes() + 1);
+}
+
+// A row of the new-line model at `ligne` (the end, or before the current
+// row), edited from its article code; a line locks the customer.
+void GestionFactures::nouvelleLigne(int ligne)
+{
     QStringList cellules;
     for (const std::string& c : m_modele.cellules) cellules << q(c);
-    const int r = ListeLignes->AjouterLigne(cellules.join(QLatin1Char('\t')));
+    const int r = ListeLignes->InsererLigne(ligne, cellules.join(QLatin1Char('\t')));
     for (QWidget* w : std::initializer_list<QWidget*>{CategorieClient, CodeClient, InterroClient}) w->setEnabled(false);
     ListeLignes->SelectionnerLigne(r);
     chargerLigneDansEditeurs();
@@ -1004,14 +1011,7 @@ void GestionFactures::clicInserer()
 {
     if (!m_enSaisie) return;
     const int courante = ListeLignes->LigneSelectionnee();
-    if (courante < 1) return;
-    QStringList cellules;
-    for (const std::string& c : m_modele.cellules) cellules << q(c);
-    const int r = ListeLignes->InsererLigne(courante, cellules.join(QLatin1Char('\t')));
-    for (QWidget* w : std::initializer_list<QWidget*>{CategorieClient, CodeClient, InterroClient}) w->setEnabled(false);
-    ListeLignes->SelectionnerLigne(r);
-    chargerLigneDansEditeurs();
-    EditerLigne(1);
+    if (courante >= 1) nouvelleLigne(courante);
 }
 
 void GestionFactures::clicSupprimer()
@@ -1147,6 +1147,13 @@ void GestionFactures::clicDupliquer()
     if (!commencerCommande(f)) return;
     PreparerDuplication(m_ctx, f);
     m_saisie = f;
+    commencerCopie(f);
+}
+
+// A duplicate or a credit note: a new invoice, nothing paid yet, shown
+// against the customer's present balance.
+void GestionFactures::commencerCopie(const SaisieFacture& f)
+{
     NumeroFacture->setText(QString::number(f.numero));
     PasserEnSaisie();
     ModeReglement->setCurrentIndex(0);
@@ -1161,11 +1168,7 @@ void GestionFactures::clicContrepasser()
     PreparerContrepassation(m_ctx, f);
     AfficherSaisie(f);
     CalculerTotalPiece();
-    NumeroFacture->setText(QString::number(f.numero));
-    PasserEnSaisie();
-    ModeReglement->setCurrentIndex(0);
-    Regle->clear();
-    SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, f.client.Solde, "#,###,##0.00")));
+    commencerCopie(f);
 }
 
 void GestionFactures::clicAbandonner()
@@ -1230,47 +1233,7 @@ void GestionFactures::clicValider()
         if (cible) cible->setFocus();
         return;
     }
-    if (m_genre == GenrePiece::Commande) apresEnregistrementCommande(r, nouvelle);
-    else apresEnregistrement(r);
-}
-
-void GestionFactures::apresEnregistrementCommande(const FactureEnregistree& r, bool nouvelle)
-{
-    if (nouvelle) m_dateProposee = r.date;   // the next new order is proposed the same date
-    if (r.nouveauClient) CodeClient->addItem(q(droiteSansBlancs(m_saisie.codeClient)));
-    const QString numero = QString::number(r.numero);
-
-    // Deposit offer, while something is left to pay.
-    proposerReglement(r.numero, NomFenetre::GestionAcomptes, 133);
-
-    // Copies, else a PDF, when the sales document printing is installed.
-    if (ProcedureDe(QStringLiteral("ImprimerPieceVente"))) {
-        bool oui = question(132, TexteMessageQ(m_ctx, 132, numero), true);
-        int copies = 0;
-        while (oui) {
-            imprimerPiece(r.numero, false);
-            ++copies;
-            oui = question(134, TexteMessageQ(m_ctx, 134, numero), copies == 1);
-        }
-        if (copies == 0 && question(135, TexteMessageQ(m_ctx, 135, numero), true)) imprimerPiece(r.numero, true);
-    }
-    for (QComboBox* c : {LeTypeClient, LeTypePiece, Qualite}) ajouterALaListe(c);
-    ReinitialiserFenetre();
-    NumeroFacture->setText(numero);
-    NumeroFacture->setFocus();
-}
-
-// The one place where the order window prints: it hands the order's number
-// and files to the sales document printing ("ImprimerPieceVente"), which
-// prints a copy or writes the PDF and opens it. Without that procedure
-// nothing happens.
-void GestionFactures::imprimerPiece(int16_t numero, bool pdfSeul)
-{
-    const ProcedureFenetre* imprimer = ProcedureDe(QStringLiteral("ImprimerPieceVente"));
-    if (!imprimer) return;
-    (*imprimer)(m_ctx, this, {{QStringLiteral("Numero"), int(numero)}, {QStringLiteral("FichierEntetes"), FichierEntetes(m_genre)},
-                              {QStringLiteral("FichierLignes"), FichierLignes(m_genre)}, {QStringLiteral("PDFSeulement"), pdfSeul},
-                              {QStringLiteral("Sauvegarder"), false}});
+    apresEnregistrement(f, r, nouvelle);
 }
 
 void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre, int message)
@@ -1296,26 +1259,43 @@ void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre
         Regle->setText(q(TexteMontantDevise(m_ctx, entete.Regle, "#,###,##0.00")));
 }
 
-void GestionFactures::apresEnregistrement(const FactureEnregistree& r)
+// After a save: the offers of a payment (invoice) or a deposit (order), then
+// of printed copies or a PDF, the typed list items kept, and browse mode. A
+// new order without lines was not saved (104): only its new customer was,
+// and nothing is offered.
+void GestionFactures::apresEnregistrement(const SaisieFacture& f, const FactureEnregistree& r, bool nouvelle)
 {
-    if (r.indexATrier) m_indexARetrier = 1;
-    if (r.ecriture > 0 && m_saisie.numeroEcriture == 0) m_dateProposee = r.date;
-    if (r.attente >= 1.0)
-        AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2FactureAttente, q(TexteMontantDevise(m_ctx, r.attente, "###,###,##0.00"))),
-                             48, QStringLiteral("ATTENTION !"));
-    if (r.nouveauClient) CodeClient->addItem(q(droiteSansBlancs(m_saisie.codeClient)));
-    ViderListesEcritures();
-    ViderListesClients();
-    const QString numero = QString::number(r.numero);
-
-    // Payment offer, while something is left to pay.
-    proposerReglement(r.numero, NomFenetre::GestionRecouvrements, 136);
-
-    OffrirImpressionPiece(m_ctx, this, r.numero, true,
+    const bool commande = m_genre == GenrePiece::Commande;
+    // The code list of the window offers the customer just created.
+    if (r.nouveauClient) CodeClient->addItem(q(droiteSansBlancs(f.codeClient)));
+    if (r.commandeSansLigne) {
+        AfficherMessage(this, m_ctx, kMsgCommandeSansLigne);
+        for (QComboBox* c : {LeTypeClient, Qualite}) ajouterALaListe(c);
+        ReinitialiserFenetre();
+        NumeroFacture->clear();
+        NumeroFacture->setFocus();
+        return;
+    }
+    if (commande) {
+        if (nouvelle) m_dateProposee = r.date;   // the next new order is proposed the same date
+    } else {
+        if (r.indexATrier) m_indexARetrier = 1;
+        if (r.ecriture > 0 && m_saisie.numeroEcriture == 0) m_dateProposee = r.date;
+        if (r.attente >= 1.0)
+            AfficherBoiteMessage(this,
+                                 TexteMessageQ(m_ctx, kHp2FactureAttente,
+                                               q(TexteMontantDevise(m_ctx, r.attente, "###,###,##0.00"))),
+                                 48, QStringLiteral("ATTENTION !"));
+        ViderListesEcritures();
+        ViderListesClients();
+    }
+    if (commande) proposerReglement(r.numero, NomFenetre::GestionAcomptes, 133);
+    else proposerReglement(r.numero, NomFenetre::GestionRecouvrements, 136);
+    OffrirImpressionPiece(m_ctx, this, r.numero, !commande,
                           [this](int numero, const QString& texte, bool defaut) { return question(numero, texte, defaut); });
     for (QComboBox* c : {LeTypeClient, LeTypePiece, Qualite}) ajouterALaListe(c);
     ReinitialiserFenetre();
-    NumeroFacture->setText(numero);
+    NumeroFacture->setText(QString::number(r.numero));
     NumeroFacture->setFocus();
 }
 

@@ -103,10 +103,6 @@ protected:
 private:
     void construire();
     void adapterACommande();
-    // Prints document `numero` once, or writes its PDF, through the sales
-    // document printing when it is installed; does nothing otherwise.
-    void imprimerPiece(int16_t numero, bool pdfSeul);
-    void apresEnregistrementCommande(const FactureEnregistree& r, bool nouvelle);
     // After a save: while document `numero` is not wholly paid, asks
     // question `message` and opens `fenetre` (payments of an invoice,
     // deposits of an order), then shows the amount paid as it now stands.
@@ -132,9 +128,12 @@ private:
     void CalculerTotalPiece();
     void changerCodeArticle();
     void quitterCodeArticle();
+    void afficherArticle();
+    void nouvelleLigne(int ligne);
+    void commencerCopie(const SaisieFacture& f);
     void DimensionnerColonnesLignes();
     void placerEditeurs();
-    void apresEnregistrement(const FactureEnregistree& r);
+    void apresEnregistrement(const SaisieFacture& f, const FactureEnregistree& r, bool nouvelle);
     void menuLignes(const QPoint& position);
     bool commencerCommande(SaisieFacture& s);
     void ajouterALaListe(QComboBox* combo);

@@ -28,8 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
@@ -99,6 +97,7 @@ RechercheArticle::RechercheArticle(Contexte& ctx, bool avecArticlesNonVendus, QW
     connect(Rechercher, &QPushButton::clicked, this, &RechercheArticle::rechercher);
     connect(Quitter, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListeArticles, &Grille::doubleClicLigne, this, &RechercheArticle::choisir);
+    LiensCommeDoubleClic(*ListeArticles);
     connect(ListeArticles, &Grille::ligneSelectionneeChangee, this, [this](int l) {
         if (l >= 1 && selecteur()) Rechercher->setDefault(false);
     });
@@ -224,6 +223,7 @@ ListeMvtStock::ListeMvtStock(Contexte& ctx, QWidget* parent) : QWidget(parent), 
         if (RechercherPourChamp(m_ctx, CodeArticle->lineEdit(), kToucheArticles, kRechercheArticlesEnVente)) lister();
     });
     connect(ListeMouvements, &Grille::doubleClicLigne, this, &ListeMvtStock::ouvrirMouvement);
+    LiensCommeDoubleClic(*ListeMouvements);
     ListeMouvements->installEventFilter(this);
     DefinirTailleFenetre(this, {7900, 0, 7900, 3300, false, true});
     DefinirBoutonAnnuler(this, Quitter);
@@ -288,13 +288,8 @@ void ListeMvtStock::activer()
 void ListeMvtStock::showEvent(QShowEvent* evenement)
 {
     QWidget::showEvent(evenement);
-    if (auto* sous = qobject_cast<QMdiSubWindow*>(parentWidget()); sous && sous->mdiArea()
-                                                                     && !property("activationSuivie").toBool()) {
-        setProperty("activationSuivie", true);
-        connect(sous->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sous](QMdiSubWindow* w) {
-            if (w == sous) activer();
-        });
-    }
+    // Its hint leaves the status bar when another window becomes active.
+    SuivreActivationCadre(*this, [this] { activer(); });
     QTimer::singleShot(0, this, [this] { activer(); });
 }
 
@@ -357,6 +352,7 @@ Inventaire::Inventaire(Contexte& ctx, QWidget* parent)
     connect(Imprimer, &QPushButton::clicked, this, &Inventaire::imprimer);
     connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeArticles, &Grille::doubleClicLigne, this, &Inventaire::ouvrirListe);
+    LiensCommeDoubleClic(*ListeArticles);
     connect(VSPrinter1, &ApercuImpression::clicDroit, this, [this](QPoint p) {
         m_ctx.CommandeFeuille.clear();
         MenuApercu(m_ctx, this, *m_document, QStringLiteral("Inventaire ") + qt(m_ctx.DossierCommercialCourant.Code), p);

@@ -368,9 +368,15 @@ void MouvementsStock::abandonner() { ReinitialiserFenetre(); }
 
 void MouvementsStock::activer()
 {
-    if (m_enSaisie) return;
+    // A movement number handed over is taken whatever the mode, so that no
+    // other window reads it later; while a movement is being keyed it is
+    // refused, and the number of that movement stays shown.
     const std::string demande = PrendreCommandeFeuille(m_ctx);
     if (demande.empty()) return;
+    if (m_enSaisie) {
+        AfficherMessage(this, m_ctx, kMsgArticleSaisieEnCours);
+        return;
+    }
     Numero->setText(q(demande));
     modifier();
 }

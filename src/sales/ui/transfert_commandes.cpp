@@ -172,7 +172,7 @@ TransfertCommandes::TransfertCommandes(Contexte& ctx, QWidget* parent) : QWidget
     });
     connect(LeTypePiece, &QComboBox::editTextChanged, this, [this] { limiterType(LeTypePiece); });
     connect(ListeCommandes, &Grille::doubleClicLigne, this, &TransfertCommandes::voirCommande);
-    connect(ListeCommandes, &Grille::clicCellule, this, &TransfertCommandes::clicCellule);
+    connect(ListeCommandes, &Grille::clicLien, this, &TransfertCommandes::clicLien);
     connect(ListeCommandes, &QWidget::customContextMenuRequested, this, &TransfertCommandes::menuLigne);
     connect(ListeCommandes, &Grille::toucheLigne, this, [this](int touche, int ligne) {
         if (touche == Qt::Key_Delete) supprimerCommande(ligne);
@@ -282,10 +282,14 @@ void TransfertCommandes::voirCommande(int ligne)
     if (!ouvrirFenetre("VoirCommande", DemandeFenetre{m_ctx, this})) m_ctx.NumeroAOuvrir = 0;
 }
 
-void TransfertCommandes::clicCellule(int colonne, int ligne)
+// Each link acts on its own: the order number shows the order (as a double
+// click does), the customer code opens the customer's history.
+void TransfertCommandes::clicLien(int colonne, int ligne)
 {
-    if (ligne < 1 || !ListeCommandes->EstLien(colonne, ligne)) return;
-    if (colonne == kColCodeClient) {
+    if (ligne < 1) return;
+    if (colonne == kColNumeroCommande) {
+        voirCommande(ligne);
+    } else if (colonne == kColCodeClient) {
         m_ctx.CommandeFeuille = s(ListeCommandes->Texte(kColCodeClient, ligne));
         if (HoteFenetres* h = HotePrincipal())
             h->amenerAuPremierPlan(QStringLiteral("RechercheClient"), {{QStringLiteral("TypeRecherche"), 2}});
@@ -406,6 +410,7 @@ TransfertCommandes_Saisie::TransfertCommandes_Saisie(Contexte& ctx, QWidget* par
     racine->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(ListeCommandes);
     connect(ListeCommandes, &Grille::doubleClicLigne, this, [this](int) { choisir(); });
+    LiensCommeDoubleClic(*ListeCommandes);
     ListeCommandes->installEventFilter(this);
     ListeCommandes->viewport()->installEventFilter(this);
     QWidget* principale = parent ? parent->window() : nullptr;

@@ -58,7 +58,7 @@ protected:
 private:
     void menuLigne(const QPoint& position);
     void voirCommande(int ligne);
-    void clicCellule(int colonne, int ligne);
+    void clicLien(int colonne, int ligne);
     [[nodiscard]] bool question(int numero, const QString& texte, bool ouiParDefaut);
 
     Contexte& m_ctx;

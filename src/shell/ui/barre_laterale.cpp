@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 
 namespace {
@@ -97,6 +99,8 @@ BarreLaterale::BarreLaterale(QWidget* parent) : QWidget(parent)
     m_liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_liste->setIconSize(QSize(24, 24));
     m_liste->DefinirHauteurLignesParDefaut(480);
+    // A caption too long for the bar's width goes on over a second line.
+    m_liste->setWordWrap(true);
     QPalette pl = m_liste->palette();
     pl.setColor(QPalette::Base, QColor(0, 60, 145));
     pl.setColor(QPalette::Text, Qt::white);
@@ -151,9 +155,40 @@ void BarreLaterale::disposer()
     const int bas = m_groupe == 3 ? repereBas : hauts[static_cast<std::size_t>(m_groupe + 1)];
     m_liste->setGeometry(0, haut, largeur, std::max(0, bas - haut));
     m_liste->DefinirLargeurColonne(1, largeur * kTwipsParPixel);
-    // Room for the vertical scroll bar when not every row shows.
-    if (m_liste->PremiereLigneVisible() > 1 || m_liste->DerniereLigneVisible() < m_liste->NombreLignes())
+    ajusterHauteurs();
+    // Room for the vertical scroll bar when not every row shows (measured on
+    // the rows' heights: the list may not have laid itself out yet).
+    if (m_liste->PremiereLigneVisible() > 1 || hauteurLignes() > m_liste->height() - 2 * m_liste->frameWidth()) {
         m_liste->DefinirLargeurColonne(1, std::max(0, largeur * kTwipsParPixel - 310));
+        ajusterHauteurs();
+    }
+}
+
+int BarreLaterale::hauteurLignes() const
+{
+    int hauteur = 0;
+    for (int ligne = 1; ligne <= m_liste->NombreLignes(); ++ligne) hauteur += PixelsDeTwips(m_liste->HauteurLigne(ligne));
+    return hauteur;
+}
+
+void BarreLaterale::ajusterHauteurs()
+{
+    // Each row is as high as its caption needs once wrapped at the width the
+    // picture leaves it, and at least 480 twips.
+    QStyleOptionViewItem option;
+    option.initFrom(m_liste);
+    option.rect = QRect(0, 0, m_liste->columnWidth(0), PixelsDeTwips(480));
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = m_liste->iconSize();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int marge = m_liste->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_liste) + 1;
+    for (int ligne = 1; ligne <= m_liste->NombreLignes(); ++ligne) {
+        option.text = m_liste->Texte(1, ligne);
+        const QRect texte = m_liste->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, m_liste);
+        const QRect besoin = m_liste->fontMetrics().boundingRect(QRect(0, 0, std::max(1, texte.width() - 2 * marge), 10000),
+                                                                  Qt::TextWordWrap, option.text);
+        m_liste->DefinirHauteurLigne(ligne, std::max(480, static_cast<int>(TwipsDePixels(besoin.height() + 8))));
+    }
 }
 
 void BarreLaterale::resizeEvent(QResizeEvent* event)

@@ -44,6 +44,8 @@ protected:
 
 private:
     void disposer();
+    void ajusterHauteurs();
+    [[nodiscard]] int hauteurLignes() const;
 
     QPushButton* m_barreIcone = nullptr;
     std::array<QPushButton*, 4> m_groupes{};

@@ -26,6 +26,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QScreen>
 #include <QHash>
 #include <QStatusBar>
@@ -36,6 +38,23 @@
 
 namespace {
 LesMenus* g_fenetrePrincipale = nullptr;
+
+// A status-bar panel that reads from its left edge: a text longer than the
+// panel loses its end, behind an ellipsis, never its beginning.
+class PanneauStatut : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter peintre(this);
+        const QRect zone = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        const QString texte = fontMetrics().elidedText(text(), Qt::ElideRight, zone.width());
+        style()->drawItemText(&peintre, zone, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), texte,
+                              foregroundRole());
+    }
+};
 }
 
 LesMenus* FenetrePrincipale() { return g_fenetrePrincipale; }
@@ -308,6 +327,10 @@ LesMenus::LesMenus(Contexte& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(
     m_zone = new QMdiArea(centre);
     m_zone->setObjectName(QStringLiteral("ZoneDocuments"));
     m_zone->setBackground(QColor(0, 60, 145));
+    // A child window larger than the area (a small screen) is scrolled to,
+    // never left with controls out of reach.
+    m_zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_zone->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_zone->viewport()->installEventFilter(this);
     ligne->addWidget(m_zone, 1);
     colonne->addLayout(ligne, 1);
@@ -328,7 +351,7 @@ LesMenus::LesMenus(Contexte& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(
     // Print previews open as child windows of the document area.
     PrintPreviewMDI::DefinirZoneMdi(m_zone);
     qApp->installEventFilter(this);
-    resize(PixelsTwips(kLargeurMinimale) + 260, PixelsTwips(kHauteurMinimale) + 120);
+    resize(tailleParDefaut());
     setMinimumSize(200, 150);
 }
 
@@ -460,19 +483,20 @@ void LesMenus::construireStatut()
 {
     QStatusBar* barre = statusBar();
     barre->setObjectName(QStringLiteral("StatusBar1"));
-    m_panneau1 = new QLabel(barre);
+    m_panneau1 = new PanneauStatut(barre);
     m_panneau1->setObjectName(QStringLiteral("Panneau1"));
     m_panneau1->setText(QString::fromStdString(TexteMessage(m_ctx, 55, "", "")));
-    m_panneau2 = new QLabel(barre);
+    m_panneau2 = new PanneauStatut(barre);
     m_panneau2->setObjectName(QStringLiteral("Panneau2"));
-    m_panneau2->setAlignment(Qt::AlignCenter);
-    // Each panel keeps its half of the bar and cuts a text too long for it,
-    // rather than growing under the other one.
-    for (QLabel* panneau : {m_panneau1, m_panneau2}) {
-        panneau->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        panneau->setMinimumWidth(0);
-    }
-    barre->addWidget(m_panneau1, 1);
+    m_panneau2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_panneau2->setContentsMargins(12, 0, 0, 0);
+    // Panel 1 is as wide as its line; the hints of panel 2 take all the rest
+    // of the bar. Neither grows under the other: a text too long for its
+    // panel is cut at its end.
+    m_panneau1->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_panneau2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QLabel* panneau : {m_panneau1, m_panneau2}) panneau->setMinimumWidth(0);
+    barre->addWidget(m_panneau1);
     barre->addWidget(m_panneau2, 1);
 }
 
@@ -704,6 +728,7 @@ void LesMenus::executer(const Entree& e)
         etapeTableauDeBord();
     } else if (nom == QLatin1String("Ouverture_Exercice")) {
         if (m_ctx.SaisieEnCours != 0) return;
+        FermerFenetresFilles();   // no list keeps rows from before the entries
         ouvrirModal(fenetre);
         ActualiserMenusExercice();
     } else if (nom == QLatin1String("Quitter")) {
@@ -875,9 +900,14 @@ void LesMenus::changerDExercice()
 bool LesMenus::demarrer()
 {
     m_chargee = false;
+    // Centred at its size; maximised on a screen too small for it.
     const QRect ecran = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-    move(ecran.center() - rect().center());
-    show();
+    if (width() > ecran.width() || height() + kHauteurCadreEstimee > ecran.height()) {
+        showMaximized();
+    } else {
+        move(ecran.center() - QPoint(width() / 2, (height() + kHauteurCadreEstimee) / 2));
+        show();
+    }
     if (Resultat r = InitialiserApplication(m_ctx)) {
         MontrerMessageFin(this, m_ctx, r->message);
         m_terminee = true;
@@ -942,6 +972,19 @@ void LesMenus::resizeEvent(QResizeEvent* event)
         m_barreLaterale->setFixedWidth(std::max(width() / 7, PixelsTwips(1800)));
         m_barreLaterale->show();
     }
+}
+
+QSize LesMenus::tailleParDefaut() const
+{
+    // The area is what is left of the window once the menus, the toolbar, the
+    // status bar and the side bar (a seventh of the width) have their share.
+    const int cadreZone = 2 * m_zone->frameWidth();
+    const QSize zone = QSize(PixelsTwips(kLargeurZoneParDefaut), PixelsTwips(kHauteurZoneParDefaut));
+    const int largeurSansBarre = zone.width() + cadreZone;
+    const int largeur = std::max(largeurSansBarre * 7 / 6 + 1, largeurSansBarre + PixelsTwips(1800));
+    const int hauteur = zone.height() + cadreZone + menuBar()->sizeHint().height()
+                        + m_barreOutils->sizeHint().height() + statusBar()->sizeHint().height();
+    return {std::max(largeur, PixelsTwips(kLargeurBarreLaterale)), std::max(hauteur, PixelsTwips(kHauteurMinimale))};
 }
 
 void LesMenus::placerBoutonSortie()

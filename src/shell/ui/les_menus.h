@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QKeySequence>
 #include <QPointer>
+#include <QSize>
 
 #include "platform/fenetres.h"
 
@@ -89,10 +90,20 @@ public:
     [[nodiscard]] static QKeySequence SequenceDeTouches(const QString& code);
     [[nodiscard]] QAction* actionDeTouches(const QString& code) const;
 
+    // The size the main window opens at: its document area holds every child
+    // window at that window's own size.
+    [[nodiscard]] QSize tailleParDefaut() const;
+
     // Sizes in twips (15 a pixel) that the resize rules use.
     static constexpr int kLargeurMinimale = 11360;
     static constexpr int kHauteurMinimale = 7200;
     static constexpr int kLargeurBarreLaterale = 11800;
+    // The document area at the default size: the widest and the tallest
+    // child frames, with a little room.
+    static constexpr int kLargeurZoneParDefaut = 15000;
+    static constexpr int kHauteurZoneParDefaut = 10800;
+    // The window's title bar and borders, which the screen must also hold.
+    static constexpr int kHauteurCadreEstimee = 40;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

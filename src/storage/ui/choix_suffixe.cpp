@@ -197,6 +197,10 @@ void ChoixSuffixe::showEvent(QShowEvent* e)
             bulvexDemarre = true;
             demarrerBulvex("QV");
         }
+        if (m_sauvegarderALOuverture) {
+            m_sauvegarderALOuverture = false;
+            if (Sauvegarder->isEnabled()) Sauvegarder->click();
+        }
     });
 }
 

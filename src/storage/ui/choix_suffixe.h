@@ -23,6 +23,10 @@ public:
     // files are of this program's version, after a conversion if needed.
     bool MiseAJourOK();
     void RemplirListeDossiersComptables();
+    // Presses "&Sauvegarder" once the dialog has filled its list, as Alt+S
+    // would (the toolbar's backup button opens the dialog this way); nothing
+    // when no dossier is selected then.
+    void sauvegarderALOuverture() { m_sauvegarderALOuverture = true; }
 
     // Folder of the executables beside which majtarvo and Bulvex are looked
     // for: the folder of the running program unless a test sets another.
@@ -70,4 +74,5 @@ private:
 
     Contexte& m_ctx;
     bool m_active = false;
+    bool m_sauvegarderALOuverture = false;
 };

@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -40,7 +39,6 @@ std::string s(const QString& t) { return t.toStdString(); }
 
 const QColor kBlanc(255, 255, 255);
 const QColor kBleu(116, 178, 255);
-constexpr double kTolerance = 0.001;
 const QString kTitreFeuille = QStringLiteral("Importation d'écritures (Saisie au km)");
 
 QString zero() { return q(FormaterNombre(0.0, "0.00")); }
@@ -274,16 +272,25 @@ void Importation::remplirGrille(const std::vector<LigneImport>& lignes)
 
 void Importation::ChargerFeuilleSaisie()
 {
-    std::vector<LigneImport> lignes;
-    appelerNoyau(this, m_ctx, [&] { return ::ChargerFeuilleSaisie(m_fichierCourant, lignes); });
-    remplirGrille(lignes);
+    FichierImport fichier;
+    appelerNoyau(this, m_ctx, [&] { return ::ChargerFeuilleSaisie(m_fichierCourant, fichier); });
+    m_nonChargees = std::move(fichier.nonChargees);
+    remplirGrille(fichier.lignes);
     ViderZonesLigne();
     selectionner(ListeLignes->NombreLignes() > 0 ? ListeLignes->NombreLignes() : -1);
+    // The user learns which lines the grid does not show (they stay in the
+    // file); at loading the notice waits until the window shows.
+    if (const std::optional<Erreur> avis = AvisLignesNonChargees(m_nonChargees)) {
+        if (isVisible()) AfficherErreur(this, m_ctx, *avis);
+        else QTimer::singleShot(0, this, [this, e = *avis] { AfficherErreur(this, m_ctx, e); });
+    }
 }
 
 bool Importation::EnregistrerFeuilleSaisie()
 {
-    return appelerNoyau(this, m_ctx, [&] { return ::EnregistrerFeuilleSaisie(m_fichierCourant, lignesGrille()); });
+    return appelerNoyau(this, m_ctx, [&] {
+        return ::EnregistrerFeuilleSaisie(m_fichierCourant, lignesGrille(), m_nonChargees);
+    });
 }
 
 // In import mode the user says whether the grid goes back into its file.
@@ -425,7 +432,7 @@ void Importation::ChoisirBoutonParDefaut()
     AjouterLigne->setDefault(false);
     const std::optional<double> solde = SoldeLignesImport(lignesGrille());
     if (!solde) return;
-    (std::fabs(*solde) < kTolerance ? Inclure : AjouterLigne)->setDefault(true);
+    (SoldeImportNul(*solde) ? Inclure : AjouterLigne)->setDefault(true);
 }
 
 // ---- rows ----
@@ -522,7 +529,7 @@ void Importation::colorier()
             AfficherMessage(this, m_ctx, kMsgGroupeTropLong);
             return;
         }
-        if (std::fabs(solde) < kTolerance) {
+        if (SoldeImportNul(solde)) {
             suite = 0;
             couleur = couleur == kBlanc ? kBleu : kBlanc;
             solde = 0.0;
@@ -531,7 +538,7 @@ void Importation::colorier()
         }
     }
     ListeLignes->ReprendreAffichage();
-    ((std::fabs(solde) < kTolerance && n > 1) ? Inclure : AjouterLigne)->setFocus();
+    ((SoldeImportNul(solde) && n > 1) ? Inclure : AjouterLigne)->setFocus();
 }
 
 void Importation::inclure()
@@ -540,8 +547,9 @@ void Importation::inclure()
     ListeLignes->SelectionnerLigne(ListeLignes->NombreLignes());
     std::vector<LigneImport> lignes = lignesGrille();
     std::optional<RefusImport> refus;
+    int passees = 0;
     if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            refus = InclureLignesImport(m_ctx, lignes);
+            refus = InclureLignesImport(m_ctx, lignes, &passees);
             return std::nullopt;
         }))
         return;
@@ -561,11 +569,13 @@ void Importation::inclure()
         if (refus->ligne >= 0 && refus->champ >= 0) champs()[std::size_t(refus->champ)]->setFocus();
         return;
     }
-    // Posted: the grid and its file are emptied, whatever the mode.
+    // Posted: the rows leave the grid and its file, whatever the mode; the
+    // lines that were not loaded stay in the file.
     remplirGrille({});
     EnregistrerFeuilleSaisie();
     ViderZonesLigne();
     ListeLignes->SelectionnerLigne(-1);
+    AfficherErreur(this, m_ctx, Erreur{kMsgEcrituresPassees, {std::to_string(passees)}, {}});
     AjouterLigne->setFocus();
 }
 

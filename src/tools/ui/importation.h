@@ -55,6 +55,7 @@ public:
 
     [[nodiscard]] const std::filesystem::path& fichierCourant() const { return m_fichierCourant; }
     [[nodiscard]] bool modeFeuille() const { return m_modeFeuille; }
+    [[nodiscard]] const std::vector<LigneNonChargee>& lignesNonChargees() const { return m_nonChargees; }
 
     void ChargerFeuilleSaisie();
     bool EnregistrerFeuilleSaisie();
@@ -92,6 +93,9 @@ private:
     Contexte& m_ctx;
     std::filesystem::path m_fichierTravail;
     std::filesystem::path m_fichierCourant;
+    // The lines of the current file that the grid does not show: they go
+    // back into the file at each save.
+    std::vector<LigneNonChargee> m_nonChargees;
     bool m_modeFeuille = true;
     bool m_premiereActivation = true;
     bool m_affichage = false;   // fields being filled from the selected row

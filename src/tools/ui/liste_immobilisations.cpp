@@ -112,6 +112,7 @@ ListeImmobilisations::ListeImmobilisations(Contexte& ctx, QWidget* parent) : QWi
         else close();
     });
     connect(ListeImmos, &Grille::doubleClicLigne, this, &ListeImmobilisations::ouvrirLigne);
+    LiensCommeDoubleClic(*ListeImmos);
     m_bascule = std::make_unique<BasculeListeApercu>(m_ctx, *this, *ListeImmos, *VSPrinter1, *Imprimer,
                                                      QStringLiteral("Consulter"),
                                                      [] { return QStringLiteral("Liste des immobilisations"); });

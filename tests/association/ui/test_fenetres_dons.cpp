@@ -81,6 +81,7 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     QApplication::processEvents();
     ASSERT_TRUE(w.NumeroDon->isEnabled());
     ASSERT_FALSE(w.DateDon->isEnabled());
+    EXPECT_EQ(w.LeMontant->text(), "0,00");   // amounts read the French way, as in every window
 
     w.Cmd_Ajouter->click();
     ASSERT_TRUE(w.enSaisie());
@@ -104,6 +105,12 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     EXPECT_EQ(w.LeCompteG[1]->text(), "411");
     EXPECT_EQ(w.LeJournal->text(), "OD");
     EXPECT_TRUE(w.Echeance->isEnabled());
+    // A typed point becomes the decimal comma; leaving the box formats the amount.
+    w.LeMontant->selectAll();
+    taper(w.LeMontant, "12.5");
+    EXPECT_EQ(w.LeMontant->text(), "12,5");
+    w.DateDon->setFocus();
+    EXPECT_EQ(w.LeMontant->text(), "12,50");
     w.LeMontant->clear();
     taper(w.LeMontant, "40");
     w.ImprimerAttestation->setChecked(false);
@@ -120,7 +127,9 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
             quandModale([&](QWidget* m2) {
                 auto* v = qobject_cast<GestionVersementsCotisations*>(m2);
                 if (!v || !v->Valider->isEnabled()) return false;
-                EXPECT_EQ(v->LeMontant[0]->text(), "40.00");
+                EXPECT_EQ(v->LeMontant[0]->text(), "40,00");
+                EXPECT_EQ(v->LeMontant[1]->text(), "40,00");
+                EXPECT_EQ(v->LeMontant[2]->text(), "0,00");
                 EXPECT_EQ(v->LeCompteG[1]->text(), "512");
                 EXPECT_EQ(v->TypeRglt->currentText(), "CHQ");
                 capturer(*v, "GestionVersementsCotisations");
@@ -216,7 +225,7 @@ TEST_F(FenetresDons, LaListeDesNonSoldesImprimeLaRelanceDUneCotisationEnRetard)
     w.ListeCotisations->DefinirSelection(1, true);
     w.ImprimerRelances->click();
     EXPECT_EQ(w.ImprimerRelances->text(), "Voir cotisations non soldées");
-    const QString pdf = QDir::tempPath() + "/tarvo-relance-cotisation.pdf";
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-relance-cotisation.pdf"));
     ASSERT_TRUE(w.document().EcrirePdf(pdf));
     capturer(w, "CotisationsNonSoldees-apercu");
     QProcess p;

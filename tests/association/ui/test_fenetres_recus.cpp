@@ -10,6 +10,7 @@
 #include "association/ui/recus_fiscaux.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/texte.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/frm_message.h"
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -54,6 +56,7 @@ struct Boites {
             QWidget* modale = QApplication::activeModalWidget();
             if (auto* m = qobject_cast<FrmMessage*>(modale)) {
                 textes << m->message();
+                titres << m->titre();
                 m->done(0);
             } else if (auto* b = qobject_cast<QMessageBox*>(modale)) {
                 textes << b->text();
@@ -64,6 +67,7 @@ struct Boites {
         m_minuterie.start();
     }
     QStringList textes;
+    QStringList titres;
 
 private:
     QMessageBox::StandardButton m_bouton;
@@ -146,6 +150,11 @@ TEST_F(FenetresRecus, GestionRFAjouteEtImprimeUnRecu)
     don(1, m_dupont, "05/06/24", 100.0, "C");
     don(2, m_dupont, "05/06/24", 20.5, "E");
     ctx().ConfigAssociationCourante.Signataire = "";
+    // The dossier's free text of two lines, printed justified in its box.
+    std::ofstream(ctx().CheminDossier / "RF_TEXTE.ABC", std::ios::binary)
+        << utf8VersCp1252("Votre don ouvre droit à une réduction d'impôt égale à 66 % de son montant, "
+                          "dans la limite de 20 % de votre revenu imposable.\r\n"
+                          "Merci de votre fidélité à nos actions.");
     GestionRF w(ctx());
     w.show();
     QApplication::processEvents();
@@ -179,7 +188,7 @@ TEST_F(FenetresRecus, GestionRFAjouteEtImprimeUnRecu)
     PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
     ASSERT_NE(apercu, nullptr);
     EXPECT_EQ(apercu->windowTitle(), "Association\\Reçu fiscal ABC-0001");
-    apercu->VSPrinter1().ImagePage(0, 60).save(CheminCapture(QStringLiteral("RecuFiscal.png")));
+    apercu->VSPrinter1().ImagePage(0, 100).save(CheminCapture(QStringLiteral("RecuFiscal.png")));
 
     const std::vector<PagePdf> pages = pdf(apercu->VSPrinter1());
     ASSERT_EQ(pages.size(), 1u);
@@ -199,6 +208,31 @@ TEST_F(FenetresRecus, GestionRFAjouteEtImprimeUnRecu)
     EXPECT_FALSE(t.contains("Autre"));
     EXPECT_TRUE(t.contains("120,50")) << t.toStdString();
     EXPECT_TRUE(t.contains("Détail")) << t.toStdString();
+    // The free text fills its box (1 to 7.5 cm) on each line but the last of
+    // its paragraphs: "Votre" starts at the left, "revenu" ends the first
+    // paragraph on the left, the words of a full line end at the right edge.
+    std::map<int, std::vector<const MotPdf*>> lignesLibres;
+    for (const MotPdf& m : pages[0].mots)
+        if (m.haut > 4 && m.bas < 9.5 && m.droite < 7.6) lignesLibres[int(std::lround(m.haut * 20))].push_back(&m);
+    ASSERT_GE(lignesLibres.size(), 4u) << t.toStdString();
+    int pleines = 0;
+    for (const auto& [haut, mots] : lignesLibres) {
+        double gauche = 99, droite = 0;
+        QString fin;
+        for (const MotPdf* m : mots) {
+            gauche = std::min(gauche, m->gauche);
+            if (m->droite > droite) {
+                droite = m->droite;
+                fin = m->texte;
+            }
+        }
+        EXPECT_NEAR(gauche, 1.0, 0.05);
+        if (!fin.endsWith(QLatin1Char('.'))) {
+            EXPECT_NEAR(droite, 7.5, 0.06) << fin.toStdString();
+            ++pleines;
+        }
+    }
+    EXPECT_GE(pleines, 2);
     // The form sits below the line at 10 cm, the donor's block above it.
     const MotPdf* beneficiaire = pages[0].trouver(QStringLiteral("BÉNÉFICIAIRE"));
     ASSERT_NE(beneficiaire, nullptr);
@@ -212,6 +246,59 @@ TEST_F(FenetresRecus, GestionRFAjouteEtImprimeUnRecu)
     }
     EXPECT_EQ(ctx().NombreRecusFiscaux, 0);
     EXPECT_EQ(lireDon(1).RecuFiscal, 0);
+}
+
+// Both receipt windows relink donations and receipts to their donors when
+// they open, and say how many they relinked, as the repair command does.
+TEST_F(FenetresRecus, LesDeuxFenetresSignalentLesDonateursRelies)
+{
+    std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+        << utf8VersCp1252("158=<Parametre1> dons reliés\r\n159=<Parametre1> reçus reliés\r\n");
+    don(1, m_dupont, "05/06/24", 100.0, "C");
+    don(2, m_dupont, "06/06/24", 10.0, "C");
+    // Donation 1 and receipt 1 name DUPONT but point at MARTIN's record;
+    // donation 2 names a donor whose record is gone (made again from it).
+    const auto desaccorder = [&] {
+        Enr_DonCotisation d = lireDon(1);
+        d.Client = m_martin;
+        Enr_DonCotisation parti = lireDon(2);
+        parti.CodeClient = "PARTI";
+        parti.Client = m_dupont;
+        Enr_RecuFiscal r;
+        r.Client = m_martin;
+        r.CodeClient = "DUPONT";
+        r.VersementDu = "01/01/24";
+        r.VersementAu = "31/12/24";
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+        ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(1, d));
+        ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(2, parti));
+        FermerFichier(ctx(), Fic_DonsCotisations);
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_RecusFiscaux));
+        ASSERT_FALSE(ctx().fichier(Fic_RecusFiscaux).ecrire(1, r));
+        FermerFichier(ctx(), Fic_RecusFiscaux);
+    };
+    const auto verifier = [&](Boites& boites) {
+        EXPECT_EQ(boites.textes, (QStringList{"2 dons reliés", "1 reçus reliés"}));
+        EXPECT_EQ(boites.titres, (QStringList{"AVERTISSEMENT", "AVERTISSEMENT"}));
+        EXPECT_EQ(lireDon(1).Client, m_dupont);
+        EXPECT_EQ(droiteSansBlancs(lireClient(lireDon(2).Client).Code), "PARTI");
+    };
+    {
+        desaccorder();
+        Boites boites(QMessageBox::Ok);
+        GestionRF w(ctx());
+        verifier(boites);
+    }
+    {
+        desaccorder();
+        Boites boites(QMessageBox::Ok);
+        Recus_fiscaux w(ctx());
+        verifier(boites);
+    }
+    // Nothing to relink: no box.
+    Boites boites(QMessageBox::Ok);
+    GestionRF w(ctx());
+    EXPECT_TRUE(boites.textes.isEmpty());
 }
 
 TEST_F(FenetresRecus, GestionRFLaisseAuxDatesEtAuLibelleLaPlaceDeLeurTexte)

@@ -232,7 +232,7 @@ TEST_F(FenetreRepertoire, EtiquettesDUneFeuilleEntameeLuesDansLePdf)
     EXPECT_TRUE(w.VSPrinter1->isVisible());
     EXPECT_EQ(w.Cmd_Etiquettes->text(), "Liste");
     capturer(w, "Frm_Repertoire_etiquettes");
-    const QString pdf = QDir::tempPath() + "/tarvo-etiquettes.pdf";
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-etiquettes.pdf"));
     ASSERT_TRUE(EcrirePDF(w.document(), pdf, "Etiquettes"));
     w.document().ImagePage(0, 60).save(CheminCapture(QStringLiteral("etiquettes-page1.png")));
     const std::vector<PagePdf> pages = lirePdf(pdf);
@@ -286,7 +286,7 @@ TEST_F(FenetreRepertoire, ListeImpriméeEtExtrait)
     EXPECT_TRUE(w.VSPrinter1->isVisible());
     EXPECT_EQ(w.Cmd_Imprimer->text(), "Liste");
     EXPECT_FALSE(w.document().Portrait());
-    const QString pdf = QDir::tempPath() + "/tarvo-repertoire.pdf";
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-repertoire.pdf"));
     ASSERT_TRUE(EcrirePDF(w.document(), pdf, "Liste"));
     const std::vector<PagePdf> pages = lirePdf(pdf);
     ASSERT_EQ(pages.size(), 1u);

@@ -4,15 +4,19 @@
 // and the dialog can still be left. Pictures of the boxes go to the test's
 // folder (and to $TARVO_CAPTURES when set).
 #include "storage/contexte.h"
+#include "storage/dossier.h"
 #include "ledger/ui/choix_exercice.h"
 #include "platform/frm_message.h"
 #include "storage/registre.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_suffixe.h"
+#include "support/captures.h"
 #include "support/dossier_exemple.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +62,20 @@ void surprendreMessage(BoiteVue& vue, const fs::path& image)
     minuterie->start();
 }
 
+// Answers the next question box with `bouton`, its picture kept first.
+void repondreEnGardantLImage(QMessageBox::StandardButton bouton, const QString& image)
+{
+    QTimer::singleShot(20, [bouton, image] {
+        auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!boite || !boite->button(bouton)) {
+            repondreEnGardantLImage(bouton, image);
+            return;
+        }
+        EXPECT_TRUE(boite->grab().save(image));
+        boite->button(bouton)->click();
+    });
+}
+
 class FenetresDossierEndommage : public DossierTemporaire {
 protected:
     void SetUp() override
@@ -74,6 +92,20 @@ protected:
     }
 
     fs::path dossier() const { return m_programme / "S-TVB.FEN"; }
+
+    // Year 1 opened once through the dialog, as the user first does, then the
+    // files closed for the test to damage them.
+    void ouvrirUneFoisEtFermer()
+    {
+        int64_t longueur = 0;
+        ASSERT_FALSE(LireIdentite(ctx(), longueur));
+        {
+            ChoixExercice premiere(ctx());
+            QTest::mouseClick(premiere.OK(), Qt::LeftButton);
+            ASSERT_EQ(premiere.result(), QDialog::Accepted);
+        }
+        FermerFichiers(ctx());
+    }
 };
 
 } // namespace
@@ -131,4 +163,75 @@ TEST_F(FenetresDossierEndommage, UnExerciceEndommageEstNommeEtLeChoixPeutEtreQui
     EXPECT_EQ(fenetre.result(), QDialog::Rejected);
     EXPECT_EQ(ctx().NumeroExercice, 0);
     EXPECT_EQ(octetsDossier(dossier()), avant);
+}
+
+// Damaged balances are never shown: the year dialog asks whether to rebuild
+// them. No leaves the dossier as it was and the dialog open; Yes rebuilds
+// them from the lines and opens the year.
+TEST_F(FenetresDossierEndommage, DesSoldesEndommagesSontReconstruitsSurDemande)
+{
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
+    const fs::path soldes = dossier() / "S-TVBG1.FEN";
+    const std::string sains = lireTexteBrut(soldes);
+    ecrireTexteBrut(soldes, std::string(sains.size(), '\xFF'));
+    const auto avant = octetsDossier(dossier());
+
+    QStringList questions;
+    bool reponse = false;
+    boites::definirInterception([&](const QString& genre, int numero, const QString& texte) {
+        EXPECT_EQ(genre, "question");
+        EXPECT_EQ(numero, 1149);
+        questions << texte;
+        return reponse;
+    });
+    ChoixExercice fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().contains("S-TVBG1.FEN")) << questions.front().toStdString();
+    EXPECT_TRUE(questions.front().contains("recalculer")) << questions.front().toStdString();
+    EXPECT_NE(fenetre.result(), QDialog::Accepted);
+    EXPECT_TRUE(fenetre.isVisible());
+    EXPECT_EQ(octetsDossier(dossier()), avant);
+
+    reponse = true;
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_TRUE(fenetre.Check_calcul_soldes_comptes()->isChecked());
+    FermerFichiers(ctx());
+    EXPECT_EQ(lireTexteBrut(soldes), sains);
+    boites::definirInterception({});
+
+    // The question as the user sees it.
+    ecrireTexteBrut(soldes, std::string(sains.size(), '\xFF'));
+    ChoixExercice vue(ctx());
+    vue.show();
+    repondreEnGardantLImage(QMessageBox::No, CheminCapture("SoldesEndommages.png"));
+    QTest::mouseClick(vue.OK(), Qt::LeftButton);
+    EXPECT_NE(vue.result(), QDialog::Accepted);
+}
+
+// The account order found damaged is rebuilt, and the user told so once the
+// year is open.
+TEST_F(FenetresDossierEndommage, UnOrdreDesComptesReconstruitEstSignale)
+{
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
+    const fs::path ordre = dossier() / "S-TVBC.FEN";
+    const std::string sain = lireTexteBrut(ordre);
+    ecrireTexteBrut(ordre, std::string(sain.size(), '\x7F'));
+
+    ChoixExercice fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+    BoiteVue vue;
+    surprendreMessage(vue, fs::path(CheminCapture("OrdreComptesReconstruit.png").toStdString()));
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    ASSERT_TRUE(vue.vue);
+    EXPECT_TRUE(vue.message.contains("S-TVBC.FEN")) << vue.message.toStdString();
+    EXPECT_TRUE(vue.message.contains("reconstruit")) << vue.message.toStdString();
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    FermerFichiers(ctx());
+    EXPECT_EQ(lireTexteBrut(ordre), sain);
 }

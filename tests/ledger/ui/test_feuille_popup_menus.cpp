@@ -5,6 +5,7 @@
 
 #include "storage/contexte.h"
 #include "storage/passage.h"
+#include "support/captures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,11 +203,10 @@ TEST(FeuillePopUpMenus, MenusImagesEtBalisesSontEnPlace)
     feuille.elementRetrait(4)->trigger();
     EXPECT_EQ(ctx.CommandeFeuille, "<R4>");
 
-    QDir().mkpath("captures");
     feuille.PreparerMenuEcriture(ecriture("F12", "-XYZ"), ligne(1));
-    EXPECT_TRUE(feuille.menu("Saisie_Des_Ecritures")->grab().save("captures/Saisie_Des_Ecritures.png"));
-    EXPECT_TRUE(feuille.menu("Clients")->grab().save("captures/Menu_Clients.png"));
-    EXPECT_TRUE(feuille.grab().save("captures/Feuille_PopUpMenus.png"));
+    EXPECT_TRUE(feuille.menu("Saisie_Des_Ecritures")->grab().save(CheminCapture(QStringLiteral("Saisie_Des_Ecritures.png"))));
+    EXPECT_TRUE(feuille.menu("Clients")->grab().save(CheminCapture(QStringLiteral("Menu_Clients.png"))));
+    EXPECT_TRUE(feuille.grab().save(CheminCapture(QStringLiteral("Feuille_PopUpMenus.png"))));
     // The shared pictures side by side, to be looked at.
     const QStringList noms = Feuille_PopUpMenus::nomsImages();
     QPixmap planche(10 * 36, int((noms.size() + 9) / 10) * 36);
@@ -214,7 +214,7 @@ TEST(FeuillePopUpMenus, MenusImagesEtBalisesSontEnPlace)
     QPainter peintre(&planche);
     for (int i = 0; i < noms.size(); ++i) peintre.drawPixmap((i % 10) * 36 + 2, (i / 10) * 36 + 2, feuille.image(noms[i]));
     peintre.end();
-    EXPECT_TRUE(planche.save("captures/Images_PopUpMenus.png"));
+    EXPECT_TRUE(planche.save(CheminCapture(QStringLiteral("Images_PopUpMenus.png"))));
 }
 
 class RechercheTouche : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "support/dossier_tiers.h"
 #include "support/captures.h"
 
+#include "common/dates.h"
 #include "common/texte.h"
 #include "parties/clients.h"
 #include "parties/listes_reference.h"
@@ -11,6 +12,7 @@
 #include "parties/ui/note_client.h"
 #include "parties/ui/recherche_client.h"
 #include "platform/grille.h"
+#include "storage/enr_don_cotisation.h"
 #include "storage/registre.h"
 
 #include <QApplication>
@@ -155,6 +157,42 @@ TEST_F(FenetresTiers, UnMembreHorsListesOuvertParSonCodeCocheLaCaseEtEstChoisi)
     EXPECT_EQ(recherche.c.ListeClients->CouleurFond(1, r), QColor(255, 192, 192));
     EXPECT_EQ(recherche.SSTab1->currentIndex(), 2);   // no donation: the sales tab
     EXPECT_TRUE(ctx().CommandeFeuille.empty());
+}
+
+// A fee whose period ended before the current date and time is shown as
+// expired: one ending today has ended, one ending tomorrow has not.
+TEST_F(FenetresTiers, UneCotisationQuiFinitAujourdhuiEstEchue)
+{
+    const int16_t membre = ajouterClient("M01", "MARTIN", "LYON");
+    const double aujourdhui = DateCourteVersSerie(DateAujourdhui());
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    for (int16_t n = 1; n <= 2; ++n) {
+        Enr_DonCotisation d;
+        d.Client = membre;
+        d.CodeClient = "M01";
+        d.Libelle = "Cotisation";
+        d.Date = "01/01/05";
+        d.Montant = 40.0;
+        d.Regle = 40.0;
+        d.PeriodeDebut = aujourdhui - 365;
+        d.PeriodeFin = aujourdhui + (n - 1);   // number 1 ends today, number 2 tomorrow
+        ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(n, d));
+    }
+    FermerFichier(ctx(), Fic_DonsCotisations);
+
+    ctx().CommandeFeuille = "M01";
+    RechercheClient recherche(ctx(), 2);
+    recherche.show();
+    recherche.activer();
+    ASSERT_EQ(recherche.SSTab1->currentIndex(), 1);
+    Grille& dons = *recherche.ListeDons;
+    ASSERT_EQ(dons.NombreLignes(), 2);   // newest first
+    EXPECT_EQ(dons.Texte(1, 2), "1");
+    EXPECT_EQ(dons.CouleurFond(1, 2), QColor(255, 224, 224));
+    EXPECT_EQ(dons.CouleurTexte(9, 2), QColor(255, 0, 0));
+    EXPECT_EQ(dons.Texte(1, 1), "2");
+    EXPECT_FALSE(dons.CouleurFond(1, 1).has_value() && dons.CouleurFond(1, 1) == QColor(255, 224, 224));
+    EXPECT_NE(dons.CouleurTexte(9, 1), std::optional<QColor>(QColor(255, 0, 0)));
 }
 
 TEST_F(FenetresTiers, LeSelecteurRendLeCodeChoisiOuRienAvecFermer)

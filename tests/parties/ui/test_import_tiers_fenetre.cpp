@@ -177,3 +177,48 @@ TEST_F(FenetreImportTiers, LeDialogueEstOffertUneFoisParActivationTantQueLApercu
     attendre();
     EXPECT_EQ(appels, 2);
 }
+
+// A file of code page 1252 says so in the caption; lines that a quote left
+// open would have swallowed are refused and named, blank lines pass unseen.
+TEST_F(FenetreImportTiers, UnFichierEn1252EtUneLigneRefuseeSontSignales)
+{
+    std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+        << "1145=Lignes refus\xE9""es dans <Parametre1> : <Parametre2>\r\n"
+           "1146=Plus de <Parametre1> fiches : <Parametre2> lignes laiss\xE9""es\r\n";
+    const std::string fichier = (m_home / "ancien.csv").string();
+    std::ofstream(fichier, std::ios::binary) << "Nom;Ville\r\n"
+                                                "Dupont;Paris\r\n"
+                                                "\r\n"
+                                                ";;\r\n"
+                                                "\"Martin;Lyon\r\n"
+                                                "Durand;N\xEEmes\r\n"
+                                                "Petit;Brest\r\n"
+                                                "Leroy;Caen\r\n"
+                                                "Roux;Metz\r\n";
+    Frm_Import_Tiers::DefinirChoixFichier([&](QWidget*, const QString&) { return QString::fromStdString(fichier); });
+    QMdiArea zone;
+    zone.resize(PixelsDeTwips(16000), PixelsDeTwips(7500));
+    auto* f = new Frm_Import_Tiers(ctx());
+    QMdiSubWindow* sous = zone.addSubWindow(f);
+    FermeBoites boites;
+    zone.show();
+    sous->showMaximized();
+    attendre();
+
+    EXPECT_TRUE(f->windowTitle().contains("Windows-1252")) << f->windowTitle().toStdString();
+    ASSERT_EQ(f->TList1->NombreLignes(), 5);
+    QStringList refus = boites.textes.filter("refusées");
+    ASSERT_EQ(refus.size(), 1) << boites.textes.join(" / ").toStdString();
+    EXPECT_TRUE(refus.front().contains("ancien.csv : 5")) << refus.front().toStdString();
+    EXPECT_TRUE(boites.textes.filter("laissées").isEmpty());
+    const QPixmap image = zone.grab();
+    EXPECT_TRUE(image.save(CheminCapture("ImportTiers1252.png")));
+
+    // The same file in UTF-8: the caption is the plain one.
+    std::ofstream(fichier, std::ios::binary | std::ios::trunc) << "Nom;Ville\r\nDurand;N\xC3\xAEmes\r\n";
+    f->Cmd_MAJ_Liste->click();
+    attendre();
+    EXPECT_EQ(f->windowTitle(), Frm_Import_Tiers::titre(false));
+    ASSERT_EQ(f->TList1->NombreLignes(), 1);
+    EXPECT_EQ(f->TList1->Texte(6, 1), "NÎMES");
+}

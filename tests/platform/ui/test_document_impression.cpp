@@ -15,6 +15,9 @@
 #include <QPdfWriter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -99,6 +102,67 @@ TEST_F(DocumentPdf, LesCadresDeTexteSontALeurPlace)
     ASSERT_TRUE(un && deux);
     const double ligne = 10 / 72.0 * 2.54 * 1.15;   // about one line of 10 pt
     EXPECT_NEAR(deux->haut - un->haut, 2 * ligne, 0.12);
+}
+
+// A justified box fills its width on every line of a paragraph but the last,
+// which stays on the left; a table cell takes the same alignment. Saved and
+// loaded again, the document keeps it.
+TEST_F(DocumentPdf, UnTexteJustifieRemplitSesLignesSaufLaDerniere)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.DefinirTaille(9);
+    doc.DefinirAlignement(Alignement::JustifieMilieu);
+    const QString texte = QStringLiteral(
+        "Les dons versés à notre association ouvrent droit à une réduction d'impôt sur le revenu.\r\n"
+        "Merci de conserver ce reçu avec vos justificatifs fiscaux de l'année.");
+    doc.TexteDansCadre(texte, 1, 4, 6.5, 5.5);
+    doc.DefinirAlignement(Alignement::GaucheHaut);
+    doc.DefinirPositionY(12);
+    doc.CommencerTableau(QStringLiteral("<6.5cm"), {}, {{texte}});
+    ProprietesCellule justifiee;
+    justifiee.alignement = Qt::AlignJustify;
+    doc.DefinirCellule(1, 1, justifiee);
+    doc.TerminerTableau();
+    doc.TerminerDocument();
+    const QString fichier = chemin(m_home / "justifie.vsp");
+    ASSERT_TRUE(doc.Enregistrer(fichier));
+    DocumentImpression charge;
+    ASSERT_TRUE(charge.Charger(fichier));
+    ASSERT_TRUE(EcrirePDF(charge, pdf("justifie.pdf"), "Justifié"));
+    const auto pages = lirePdf(pdf("justifie.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+
+    // The words of the page in lines (by their top), each line from left to right.
+    std::map<int, std::vector<MotPdf>> lignes;
+    for (const MotPdf& m : pages[0].mots)
+        lignes[static_cast<int>(std::lround(m.haut * 20))].push_back(m);
+    struct Cas { double gauche, droite, haut, bas; };
+    const Cas cadres[] = {{1, 7.5, 4, 9.5}, {1.1, 7.4, 12, 16}};   // the box; the cell inside its margins
+    for (const Cas& c : cadres) {
+        SCOPED_TRACE(testing::Message() << "cadre en " << c.haut);
+        std::vector<std::vector<MotPdf>> dans;
+        for (auto& [haut, mots] : lignes)
+            if (mots.front().haut > c.haut && mots.front().bas < c.bas) {
+                std::sort(mots.begin(), mots.end(), [](const MotPdf& a, const MotPdf& b) { return a.gauche < b.gauche; });
+                dans.push_back(mots);
+            }
+        ASSERT_GE(dans.size(), 4u);
+        int pleines = 0, courtes = 0;
+        for (const std::vector<MotPdf>& l : dans) {
+            EXPECT_NEAR(l.front().gauche, c.gauche, 0.05) << l.front().texte.toStdString();
+            const bool finParagraphe = l.back().texte.endsWith(QLatin1Char('.'));
+            if (finParagraphe) {
+                EXPECT_LT(l.back().droite, c.droite - 0.3) << l.back().texte.toStdString();
+                ++courtes;
+            } else {
+                EXPECT_NEAR(l.back().droite, c.droite, 0.06) << l.back().texte.toStdString();
+                ++pleines;
+            }
+        }
+        EXPECT_EQ(courtes, 2);
+        EXPECT_GE(pleines, 2);
+    }
 }
 
 // A table longer than a page goes on over pages, its header on each, with
@@ -478,6 +542,8 @@ TEST_F(DocumentPdf, LesMotsSontPlacesCommeLesPlaceLePeintre)
         {"Arial", 10, false, false, false, Alignement::GaucheHaut,
          "Un texte assez long pour passer sur plusieurs lignes dans une case plutôt étroite de la page", 2, 10, 6, 3},
         {"Arial", 10, false, false, false, Alignement::DroiteHaut, "trop large pour sa petite case", 2, 14, 2, 1},
+        {"Times New Roman", 9, false, false, false, Alignement::JustifieMilieu,
+         "Un texte justifié sur plusieurs lignes dans une case étroite, dont la dernière reste à gauche.", 2, 16, 6, 3},
     };
     for (const Cas& c : cas) {
         doc.DefinirPolice(PoliceDocument{c.police, c.taille, c.gras, c.italique, c.souligne});

@@ -6,12 +6,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -210,4 +213,80 @@ TEST_F(BoiteMessage, LaQuestionOuiNonGardeSonBoutonParDefaut)
         EXPECT_EQ(DemanderOuiNon(nullptr, ctx(), "Question ?", QMessageBox::Question, ouiParDefaut), ouiParDefaut);
         EXPECT_TRUE(vue->vue);
     }
+}
+
+namespace {
+
+// Runs `action` once a modal box shows, from a timer of the box's own event
+// loop, as a window's button or a procedure would; then, a few turns later,
+// closes that box when it is still there. Never touches another box.
+void pendantLaBoite(std::function<void()> action)
+{
+    auto* minuterie = new QTimer;
+    struct Etat {
+        QPointer<QWidget> boite;
+        int tours = -1;
+    };
+    auto etat = std::make_shared<Etat>();
+    QObject::connect(minuterie, &QTimer::timeout, [minuterie, etat, action] {
+        if (etat->tours < 0) {
+            etat->boite = QApplication::activeModalWidget();
+            if (!etat->boite) return;
+            etat->tours = 0;
+            action();
+        } else if (++etat->tours >= 5) {
+            if (auto* dialogue = qobject_cast<QDialog*>(etat->boite.data())) dialogue->reject();
+        }
+        if (!etat->boite || etat->tours >= 5) {
+            minuterie->stop();
+            minuterie->deleteLater();
+        }
+    });
+    minuterie->start(10);
+}
+
+} // namespace
+
+// A window destroyed while the box it opened shows takes the box along, once:
+// the box was a stack object that its parent freed a second time.
+TEST_F(BoiteMessage, UnParentDetruitPendantLaBoiteLEmporteUneSeuleFois)
+{
+    const std::function<void(QWidget*)> boites[] = {
+        [](QWidget* parent) { AfficherBoiteMessage(parent, "Choix du fichier", 64, "Titre"); },
+        [this](QWidget* parent) { AfficherMessage(parent, ctx(), 0); },
+        [this](QWidget* parent) { EXPECT_FALSE(DemanderOuiNon(parent, ctx(), "Question ?")); },
+    };
+    for (const auto& boite : boites) {
+        auto* parent = new QWidget;
+        parent->show();
+        const QPointer<QWidget> vivant(parent);
+        pendantLaBoite([parent] { delete parent; });
+        boite(parent);
+        EXPECT_TRUE(vivant.isNull());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// A window closed while its box shows (its "Fermer" pressed from outside)
+// is deleted only once the code that opened the box has returned: that code
+// goes on inside the window after the box.
+TEST_F(BoiteMessage, UneFenetreFermeePendantSaBoiteVitJusquAuRetourDeLAppelant)
+{
+    QWidget conteneur;
+    auto* fenetre = new QWidget(&conteneur);
+    fenetre->setAttribute(Qt::WA_DeleteOnClose);
+    conteneur.show();
+    const QPointer<QWidget> vivante(fenetre);
+    bool vivanteAuRetour = false;
+    bool ouverte = false;
+    QTimer::singleShot(0, fenetre, [&] {
+        ouverte = true;
+        pendantLaBoite([fenetre] { fenetre->close(); });
+        AfficherBoiteMessage(fenetre, "Choix du fichier", 64, QString());
+        vivanteAuRetour = !vivante.isNull();
+    });
+    for (int i = 0; i < 200 && (!ouverte || vivante); ++i) QTest::qWait(10);
+    EXPECT_TRUE(ouverte);
+    EXPECT_TRUE(vivanteAuRetour);
+    EXPECT_TRUE(vivante.isNull());   // deleted after all, once the caller was done
 }

@@ -169,7 +169,10 @@ TEST(Grille, LaFrappeChoisitLaLigneSuivanteEnBouclant)
     EXPECT_EQ(touches.at(0).at(1).toInt(), 2);
 }
 
-TEST(Grille, LesCellulesLiensAgissentCommeUnDoubleClic)
+// A click on a link cell is a click, reported with its cell, never a double
+// click: a window whose links differ by column (the order number opens the
+// order, the customer code the customer) must not run both actions.
+TEST(Grille, UnClicSurUnLienEstUnClicSeulement)
 {
     GrilleDeTest t;
     Grille& g = t.grille;
@@ -180,14 +183,25 @@ TEST(Grille, LesCellulesLiensAgissentCommeUnDoubleClic)
     EXPECT_EQ(g.CouleurTexte(2, 5), QColor(0, 0, 128));
     QSignalSpy doubles(&g, &Grille::doubleClicLigne);
     QSignalSpy clics(&g, &Grille::clicCellule);
+    QSignalSpy liens(&g, &Grille::clicLien);
     const QRect lien = g.RectCellule(2, 5);
     ASSERT_FALSE(lien.isEmpty());
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.viewport()->mapFrom(&g, lien.center()));
-    ASSERT_EQ(doubles.count(), 1);
-    EXPECT_EQ(doubles.at(0).at(0).toInt(), 5);
+    EXPECT_EQ(doubles.count(), 0);
     ASSERT_EQ(clics.count(), 1);
     EXPECT_EQ(clics.at(0).at(0).toInt(), 2);
-    // A click on an ordinary cell is only a click.
+    ASSERT_EQ(liens.count(), 1);
+    EXPECT_EQ(liens.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(liens.at(0).at(1).toInt(), 5);
+    // A click on an ordinary cell is no link's click.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.viewport()->mapFrom(&g, g.RectCellule(1, 5).center()));
+    EXPECT_EQ(clics.count(), 2);
+    EXPECT_EQ(liens.count(), 1);
+    // The common meaning, where a window asks for it: the link acts as a double click on its row.
+    LiensCommeDoubleClic(g);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.viewport()->mapFrom(&g, lien.center()));
+    ASSERT_EQ(doubles.count(), 1);
+    EXPECT_EQ(doubles.at(0).at(0).toInt(), 5);
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.viewport()->mapFrom(&g, g.RectCellule(1, 5).center()));
     EXPECT_EQ(doubles.count(), 1);
     // The hand pointer over the link, the default elsewhere (positions in twips).

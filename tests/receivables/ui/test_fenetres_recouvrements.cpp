@@ -174,6 +174,24 @@ TEST_F(FenetresRecouvrements, LeReleveSeConsulteEtSImprimeSousSonTitre)
     EXPECT_EQ(r.ListePieces->NombreLignes(), 0);
 }
 
+// The code is typed in capitals, as in every code field, and stops at six
+// characters; Consulter then finds the customer typed in small letters.
+TEST_F(FenetresRecouvrements, LeCodeDuReleveSeTapeEnMajuscules)
+{
+    ListeDesFactures r(ctx());
+    r.resize(900, 500);
+    r.show();
+    r.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&r));
+    // Keys go where the keyboard sends them: the widget that has the focus.
+    r.CodeClient->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("c00012x"));
+    EXPECT_EQ(r.CodeClient->currentText(), QStringLiteral("C00012"));
+    r.OK->click();
+    EXPECT_EQ(r.ListePieces->NombreLignes(), 4);
+    EXPECT_TRUE(r.NomClient->text().contains(QStringLiteral("DURAND"))) << r.NomClient->text().toStdString();
+}
+
 TEST_F(FenetresRecouvrements, LesEntreesDesRecouvrementsSontActives)
 {
     enregistrerToutesLesFenetres();

@@ -5,6 +5,7 @@
 
 #include "common/texte.h"
 #include "platform/document_impression.h"
+#include "platform/frm_message.h"
 #include "platform/grille.h"
 #include "platform/services_impression.h"
 #include "platform/ui/lecture_pdf.h"
@@ -13,7 +14,12 @@
 #include "sales/ui/champs_article.h"
 #include "sales/ui/gestion_articles.h"
 #include "sales/ui/listes_articles.h"
+#include "sales/ui/fenetres_articles.h"
 #include "sales/ui/mouvements_stock.h"
+#include "shell/ui/les_menus.h"
+#include "storage/enr_article.h"
+#include "storage/fichier_donnees.h"
+#include "storage/registre.h"
 #include "storage/passage.h"
 
 #include <QApplication>
@@ -22,9 +28,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+
+#include <fstream>
 
 namespace {
 
@@ -49,7 +59,129 @@ protected:
     }
 };
 
+// Closes the program's message boxes as they open and keeps their texts.
+class FermeBoites {
+public:
+    FermeBoites()
+    {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            auto* boite = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!boite) return;
+            auto* message = qobject_cast<FrmMessage*>(boite);
+            textes << (message ? message->message() : boite->windowTitle());
+            boite->reject();
+        });
+        m_minuterie.start(20);
+    }
+    QStringList textes;
+
+private:
+    QTimer m_minuterie;
+};
+
+void attendre(int fois = 5)
+{
+    for (int i = 0; i < fois; ++i) QTest::qWait(20);
+}
+
+// The article windows in the main window, over an article "VIS" with one
+// movement, and the hints of the status bar written in the catalogue.
+class ArticlesDansLaFenetrePrincipale : public FenetresArticles {
+protected:
+    void SetUp() override
+    {
+        FenetresArticles::SetUp();
+        std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
+            << "56=Double-clic : modifier le mouvement\r\n";
+        std::ofstream(m_programme / "Messages.HP1", std::ios::binary | std::ios::trunc)
+            << "'118\r\n16\r\nSaisie en cours\r\nUne saisie est en cours.\r\n";
+        Enr_Article a;
+        a.Code = "VIS";
+        a.Designation = "Vis inox";
+        a.Stock = 10.0;
+        int16_t n = 0;
+        ASSERT_FALSE(EcrireArticle(ctx(), n, a));
+        Enr_MouvementStock m;
+        m.Article = n;
+        m.Date = "01/12/26";
+        m.Libelle = "Achat";
+        m.Quantite = 10.0;
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
+        ASSERT_FALSE(ctx().fichier(Fic_MouvementsStock).ecrire(1, m));
+        FermerFichier(ctx(), Fic_MouvementsStock);
+        enregistrerFenetresArticles();
+        ctx().OptionsDemarrage = "NN";
+        m_principale = std::make_unique<LesMenus>(ctx());
+        m_principale->resize(1280, 1024);
+        m_principale->show();
+        m_principale->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_principale.get()));
+    }
+    void TearDown() override
+    {
+        m_principale.reset();
+        for (const char* nom : {"Gestion_articles", "MouvementsStock", "ListeMvtStock", "Inventaire"})
+            RetirerFenetre(QString::fromLatin1(nom));
+        RetirerProcedure(QStringLiteral("RechercheArticle"));
+        FenetresArticles::TearDown();
+    }
+    template <class Fenetre>
+    Fenetre* amener(const char* nom)
+    {
+        auto* f = qobject_cast<Fenetre*>(m_principale->amenerAuPremierPlan(QString::fromLatin1(nom)));
+        attendre();
+        return f;
+    }
+    std::unique_ptr<LesMenus> m_principale;
+};
+
 } // namespace
+
+// The movement list's hint lives in the status bar while the list is the
+// active window, and goes when another window becomes active.
+TEST_F(ArticlesDansLaFenetrePrincipale, LIndicationDeLaListeDesMouvementsPartAvecElle)
+{
+    ASSERT_TRUE(amener<ListeMvtStock>("ListeMvtStock"));
+    EXPECT_EQ(m_principale->indication(), QStringLiteral("Double-clic : modifier le mouvement"));
+    ASSERT_TRUE(amener<MouvementsStock>("MouvementsStock"));
+    EXPECT_EQ(m_principale->indication(), QString());
+    ASSERT_TRUE(amener<ListeMvtStock>("ListeMvtStock"));
+    EXPECT_EQ(m_principale->indication(), QStringLiteral("Double-clic : modifier le mouvement"));
+}
+
+// A movement handed over from the list to a movement window that is editing
+// is refused there (118) and consumed: no other window takes it later.
+TEST_F(ArticlesDansLaFenetrePrincipale, UnMouvementTransmisAUneSaisieEnCoursEstRefuseEtConsomme)
+{
+    auto* mvt = amener<MouvementsStock>("MouvementsStock");
+    ASSERT_TRUE(mvt);
+    mvt->ajouter();
+    ASSERT_TRUE(mvt->enSaisie());
+    struct Abandon {
+        MouvementsStock* m;
+        ~Abandon() { if (m->enSaisie()) m->abandonner(); }   // the main window closes only once it is left
+    } abandon{mvt};
+    const QString numero = mvt->Numero->text();
+
+    auto* liste = amener<ListeMvtStock>("ListeMvtStock");
+    ASSERT_TRUE(liste);
+    liste->CodeArticle->setEditText(QStringLiteral("VIS"));
+    liste->lister();
+    ASSERT_EQ(liste->ListeMouvements->Texte(1, 1), QStringLiteral("1"));
+    FermeBoites boites;
+    emit liste->ListeMouvements->doubleClicLigne(1);   // the movement goes to the editing window
+    attendre();
+    ASSERT_EQ(boites.textes.size(), 1);
+    EXPECT_TRUE(boites.textes.at(0).contains(QStringLiteral("saisie est en cours"))) << boites.textes.at(0).toStdString();
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
+    EXPECT_TRUE(mvt->enSaisie());
+    EXPECT_EQ(mvt->Numero->text(), numero);   // the movement being keyed keeps its number
+
+    // Back to the list: it does not take the number as an article code.
+    ASSERT_EQ(amener<ListeMvtStock>("ListeMvtStock"), liste);
+    EXPECT_EQ(liste->CodeArticle->currentText(), QStringLiteral("VIS"));
+    EXPECT_EQ(boites.textes.size(), 1);
+}
 
 TEST_F(FenetresArticles, UnArticleSesMouvementsSaListeEtLInventaire)
 {
@@ -141,7 +273,7 @@ TEST_F(FenetresArticles, UnArticleSesMouvementsSaListeEtLInventaire)
     EXPECT_EQ(inventaire.Imprimer->text(), QStringLiteral("Consulter"));
     QApplication::processEvents();
     capturer(inventaire, "inventaire_apercu");
-    const QString pdf = QDir::tempPath() + QStringLiteral("/tarvo-inventaire.pdf");
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-inventaire.pdf"));
     ASSERT_TRUE(EcrirePDF(*inventaire.document(), pdf, QStringLiteral("Inventaire")));
     const std::vector<PagePdf> pages = lirePdf(pdf);
     ASSERT_EQ(pages.size(), 1u);

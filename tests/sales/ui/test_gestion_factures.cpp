@@ -4,6 +4,7 @@
 
 #include "common/texte.h"
 #include "parties/clients.h"
+#include "platform/passage_fenetres.h"
 #include "platform/grille.h"
 #include "sales/articles.h"
 #include "sales/piece_vente.h"
@@ -43,6 +44,13 @@ protected:
 TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
 {
     const int16_t livre = ajouterArticle("LIVRE", 10.0, 1, 5.0);
+    // The payment window, registered for this test only: whatever other
+    // tests left in the registry, the payment offer is asked.
+    int reglements = 0;
+    enregistrerFenetre(NomFenetre::GestionRecouvrements, [&](const DemandeFenetre&) { ++reglements; });
+    struct Retrait {
+        ~Retrait() { retirerFenetre(NomFenetre::GestionRecouvrements); }
+    } retrait;
     GestionFactures f(ctx());
     QStringList questions;
     f.questionner = [&](int numero, const QString& texte, bool) {
@@ -97,10 +105,12 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
     EXPECT_EQ(ctx().NombreFactures, 1);
-    // No payment window here; the print and PDF offers, both answered No.
-    ASSERT_EQ(questions.size(), 2) << questions.join('|').toStdString();
-    EXPECT_TRUE(questions[0].startsWith("137:"));
-    EXPECT_TRUE(questions[1].startsWith("138:"));
+    // The payment offer, then the print and PDF offers, all answered No.
+    ASSERT_EQ(questions.size(), 3) << questions.join('|').toStdString();
+    EXPECT_TRUE(questions[0].startsWith("136:"));
+    EXPECT_TRUE(questions[1].startsWith("137:"));
+    EXPECT_TRUE(questions[2].startsWith("138:"));
+    EXPECT_EQ(reglements, 0);
     EXPECT_EQ(NumeroClient(ctx(), "DUPONT"), 1);
     Enr_Article a;
     ASSERT_FALSE(LireArticle(ctx(), livre, a));

@@ -6,6 +6,7 @@
 #include "common/texte.h"
 #include "platform/grille.h"
 #include "platform/document_impression.h"
+#include "platform/frm_message.h"
 #include "sales/impression_pieces.h"
 #include "sales/ui/configuration_facturation.h"
 #include "sales/ui/impression_pieces.h"
@@ -342,4 +343,49 @@ TEST_F(ImpressionPiecesUi, ConfigurationAnnulerEtRefus)
     f.OK->click();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(ctx().DossierCommercialCourant.CouleurFond, avant);   // nothing put in place
+}
+
+// An unknown account in any account box of the settings is refused with the
+// message of an unknown general account (10), whatever its tab: the tab of
+// the box comes forward and the box takes the focus.
+TEST_F(ImpressionPiecesUi, UnCompteInconnuEstRefuseAvecLeMessageDesComptes)
+{
+    installerDonnees();   // the installed catalogue, for the texts of the screenshot
+    ConfigurationFacturation f(ctx());
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (int i = 0; i < 5; ++i) {
+        f.CodeTVA[std::size_t(i)]->setText(QStringLiteral("T%1").arg(i));
+        f.TauxTVA[std::size_t(i)]->setText(QStringLiteral("20"));
+        f.Compte[std::size_t(i)]->setText(QStringLiteral("445711"));
+    }
+    for (int n = 5; n < 18; ++n) f.Compte[std::size_t(n)]->setText(QStringLiteral("411"));
+    for (QLineEdit* s : f.LeSecteur) s->setText(QStringLiteral("PR"));
+    for (QLineEdit* j : f.LeJournal) j->setText(QStringLiteral("VT"));
+    struct Cas { int compte, onglet; };
+    for (const Cas c : {Cas{7, 3}, Cas{10, 5}, Cas{13, 2}, Cas{17, 5}}) {
+        SCOPED_TRACE(c.compte);
+        QLineEdit* champ = f.Compte[std::size_t(c.compte)];
+        champ->setText(QStringLiteral("999"));
+        f.SSTab1->setCurrentIndex(0);
+        QString titre;
+        QTimer::singleShot(50, [&] {
+            auto* boite = qobject_cast<FrmMessage*>(QApplication::activeModalWidget());
+            if (!boite) return;
+            titre = boite->titre() + QLatin1Char('|') + boite->message();
+            if (c.compte == 7) boite->grab().save(CheminCapture(QStringLiteral("configuration_compte_inconnu_message.png")));
+            boite->reject();
+        });
+        f.OK->click();
+        EXPECT_TRUE(titre.startsWith(QStringLiteral("Compte général inconnu|"))) << titre.toStdString();
+        EXPECT_EQ(f.SSTab1->currentIndex(), c.onglet);
+        EXPECT_TRUE(f.isVisible());
+        f.activateWindow();   // back from the message box
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        EXPECT_EQ(QApplication::focusWidget(), champ);
+        if (c.compte == 7) f.grab().save(CheminCapture(QStringLiteral("configuration_compte_inconnu.png")));
+        champ->setText(QStringLiteral("411"));
+    }
+    f.Annuler->click();
 }

@@ -1,9 +1,12 @@
 // Every child window of the program, as the registry holds it (those of later
-// subsystems included once they register), opened in a 1280 x 1024 main
-// window over a loaded year: it fits the work area with all its controls, is
+// subsystems included once they register), opened in the main window at the
+// size it opens at, over a loaded year: it fits the work area with all its controls, is
 // at least its minimum size, and its cancel button and Escape close it with
 // its frame. Then the commands of a loaded year and the repair run from the menu.
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
+#include "ledger/libelles_standards.h"
+#include "parties/listes_reference.h"
 #include "platform/fenetre_fille.h"
 #include "platform/grille.h"
 #include "platform/fenetres.h"
@@ -13,18 +16,21 @@
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/les_menus.h"
 #include "storage/registre.h"
+#include "support/captures.h"
 #include "support/dossier_exemple.h"
+#include "support/exercices_exemple.h"
+#include "support/textes_coupes.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -77,9 +83,13 @@ void verifierDisposition(QMdiArea* zone, QWidget* fenetre)
                                                             : c->objectName()).toStdString();
         EXPECT_TRUE(visible.contains(r)) << quoi << " hors de la partie visible";
         const auto* etiquette = qobject_cast<QLabel*>(c);
-        if (qobject_cast<QAbstractButton*>(c) || (etiquette && !etiquette->wordWrap() && !etiquette->text().isEmpty()))
+        if (qobject_cast<QAbstractButton*>(c) || (etiquette && !etiquette->wordWrap() && !etiquette->text().isEmpty())) {
             EXPECT_GE(c->width(), c->minimumSizeHint().width()) << quoi << " coupé";
+        }
     }
+    // Every text whole: the titles and rows of its lists, its combo boxes.
+    const QStringList coupes = TextesCoupesFenetre(fenetre);
+    EXPECT_TRUE(coupes.isEmpty()) << coupes.join(" ; ").toStdString();
 }
 
 class FenetresFilles : public DossierExemple {
@@ -90,10 +100,14 @@ protected:
         // The example catalogue holds the standard accounts; the end-of-work texts are added.
         std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
             << "621=Reparation terminee.\r\n622=Optimisation terminee.\r\n";
+        // A standard label and a type as long as their files hold them.
+        ASSERT_FALSE(EnregistrerLibellesStandards(
+            ctx(), {Enr_LibelleStandard{"REGLEMENT FACTURE FOURNISSEUR ELECTRICITE GAZ", {"401", "512", ""}, {"EDF", "", ""}}}));
+        ASSERT_FALSE(EcrireListe(ctx(), Fic_TypesClients, {"DONATEUR", "MEMBRE BIENFAIT"}));
         enregistrerToutesLesFenetres();
         ctx().OptionsDemarrage = "NN";
+        // The main window at the size it opens at.
         m_principale = std::make_unique<LesMenus>(ctx());
-        m_principale->resize(1280, 1024);
         m_principale->show();
         m_principale->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_principale.get()));
@@ -138,8 +152,6 @@ TEST_F(FenetresFilles, ChaqueFenetreTientDansLaZoneEtSeFermeAvecSonCadre)
     const QStringList noms = NomsFenetresEnregistrees();
     ASSERT_TRUE(noms.contains("ListeDesComptesG") && noms.contains("Liste_Ecritures")
                 && noms.contains("ImprimerPlanComptableG") && noms.contains("ListeDesJournaux"));
-    const QString dossierImages = QDir::tempPath() + "/tarvo-fenetres-filles";
-    QDir().mkpath(dossierImages);
     FermeBoites boites;
     for (const QString& nom : noms) {
         SCOPED_TRACE(nom.toStdString());
@@ -151,7 +163,7 @@ TEST_F(FenetresFilles, ChaqueFenetreTientDansLaZoneEtSeFermeAvecSonCadre)
             ASSERT_TRUE(cadre);
             if (!parEchap) {
                 verifierDisposition(zone, f);
-                w.grab().save(dossierImages + "/" + nom + ".png");
+                w.grab().save(CheminCapture("fenetre_fille_" + nom + ".png"));
             }
             QAbstractButton* annuler = BoutonAnnuler(f);
             if (!parEchap && annuler) {
@@ -231,8 +243,11 @@ TEST_F(FenetresFilles, LesCommandesConstruitesSontDisponiblesEtLaReparationSeLan
             SCOPED_TRACE(code.toStdString());
             QAction* a = w.actionDeTouches(code);
             const QString fenetre = LesMenus::FenetreDeCode(code);
-            if (a) EXPECT_EQ(barre->ligneActive(ligne), a->isEnabled());
-            else if (!fenetre.isEmpty()) EXPECT_EQ(barre->ligneActive(ligne), FenetreEnregistree(fenetre));
+            if (a) {
+                EXPECT_EQ(barre->ligneActive(ligne), a->isEnabled());
+            } else if (!fenetre.isEmpty()) {
+                EXPECT_EQ(barre->ligneActive(ligne), FenetreEnregistree(fenetre));
+            }
         }
     }
     barre->afficherGroupe(0);
@@ -260,4 +275,50 @@ TEST_F(FenetresFilles, LesCommandesConstruitesSontDisponiblesEtLaReparationSeLan
     attendreFermetures();
     EXPECT_TRUE(boites.vues.isEmpty());
     ctx().SaisieEnCours = 0;
+}
+
+// On a screen too small for it, a child window larger than the document area
+// gets scroll bars: its lowest and rightmost controls can be reached.
+TEST_F(FenetresFilles, UneFenetrePlusGrandeQueLaZoneSeFaitDefiler)
+{
+    m_principale->resize(PixelsTwips(LesMenus::kLargeurMinimale), PixelsTwips(LesMenus::kHauteurMinimale));
+    QWidget* f = ouvrir("GestionDons");
+    ASSERT_NE(f, nullptr);
+    QApplication::processEvents();
+    QMdiArea* zone = m_principale->zoneDocuments();
+    auto* cadre = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+    ASSERT_GT(cadre->height(), zone->viewport()->height());
+    EXPECT_TRUE(zone->verticalScrollBar()->isVisible());
+    auto* abandonner = f->findChild<QAbstractButton*>("Abandonner");
+    ASSERT_NE(abandonner, nullptr);
+    zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+    zone->horizontalScrollBar()->setValue(zone->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect bouton(abandonner->mapTo(zone->viewport(), QPoint(0, 0)), abandonner->size());
+    EXPECT_TRUE(zone->viewport()->rect().contains(bouton));
+}
+
+// "&Ecritures d'ouverture" closes the child windows before it posts, so that no
+// list keeps rows from before; with no balance to carry it says so and the
+// year stays without opening entries.
+TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARienAReporter)
+{
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(ctx(), 1, un));
+    un.Cloture = "1";
+    ASSERT_FALSE(EcrireExercice(ctx(), 1, un));
+    CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+    LesMenus& w = *m_principale;
+    w.ActualiserMenusExercice();
+    ASSERT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
+    ASSERT_NE(ouvrir("ListeDesComptesG"), nullptr);
+    FermeBoites boites;
+    w.action("Ouverture_Exercice")->trigger();
+    attendreFermetures();
+    EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
+    EXPECT_TRUE(boites.vues.contains("FrmMessage")) << boites.vues.join(',').toStdString();
+    Enr_Exercice deux;
+    ASSERT_FALSE(LireExercice(ctx(), 2, deux));
+    EXPECT_EQ(deux.Ouverture, "0");
+    EXPECT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
 }

@@ -2,11 +2,14 @@
 #include "platform/apercu_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
+#include "platform/message_box.h"
+#include "platform/taille_minimale.h"
 #include "shell/demarrage.h"
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/fenetres_shell.h"
 #include "shell/ui/les_menus.h"
 #include "storage/registre.h"
+#include "support/captures.h"
 #include "support/dossier_temporaire.h"
 #include "fenetres_factices.h"
 
@@ -14,12 +17,17 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QTimer>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -243,6 +251,25 @@ TEST_F(FenetrePrincipaleTest, LeTitreAssembleDossierSecteurDatesEtDossierCommerc
     EXPECT_EQ(action("Quitter")->text(), "&Quitter TARVO GESTION");
 }
 
+// Without a size of its own the main window opens at one whose document area
+// holds every child window at its size; maximised on a smaller screen.
+TEST_F(FenetrePrincipaleTest, LaFenetreSOuvreASaTailleOuAgrandieSurUnPetitEcran)
+{
+    m_fenetre = std::make_unique<LesMenus>(ctx());
+    LesMenus& w = *m_fenetre;
+    EXPECT_EQ(w.size(), w.tailleParDefaut());
+    ASSERT_TRUE(w.demarrer());
+    QApplication::processEvents();
+    const QRect ecran = w.screen()->availableGeometry();
+    const QSize taille = w.tailleParDefaut();
+    const bool petitEcran = ecran.width() < taille.width() || ecran.height() < taille.height() + LesMenus::kHauteurCadreEstimee;
+    EXPECT_EQ(w.isMaximized(), petitEcran);
+    if (!petitEcran) {
+        EXPECT_GE(w.zoneDocuments()->viewport()->width(), PixelsTwips(LesMenus::kLargeurZoneParDefaut));
+        EXPECT_GE(w.zoneDocuments()->viewport()->height(), PixelsTwips(LesMenus::kHauteurZoneParDefaut));
+    }
+}
+
 TEST_F(FenetrePrincipaleTest, LaLargeurDecideDeLaBarreLateraleEtDuMinimum)
 {
     LesMenus& w = fenetre();
@@ -255,6 +282,37 @@ TEST_F(FenetrePrincipaleTest, LaLargeurDecideDeLaBarreLateraleEtDuMinimum)
     w.resize(600, 300);   // below 11360 x 7200 twips: springs back
     EXPECT_EQ(w.width(), 757);
     EXPECT_EQ(w.height(), 480);
+}
+
+// The captions of the side bar show whole, each group at the bar's width:
+// one too long for one line goes on over a second, and its row grows.
+TEST_F(FenetrePrincipaleTest, LesLibellesDeLaBarreLateraleTiennentDansLeursLignes)
+{
+    LesMenus& w = fenetre();
+    BarreLaterale* barre = w.barreLaterale();
+    Grille* liste = barre->ListeDesMenus();
+    for (int groupe = 0; groupe < 4; ++groupe) {
+        barre->afficherGroupe(groupe);
+        QApplication::processEvents();
+        for (int ligne = 1; ligne <= liste->NombreLignes(); ++ligne) {
+            const QModelIndex index = liste->model()->index(ligne - 1, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(liste);
+            option.rect = liste->visualRect(index);
+            option.text = index.data().toString();
+            option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+            option.decorationSize = liste->iconSize();
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            const int marge = liste->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, liste) + 1;
+            const QRect texte = liste->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, liste);
+            const QRect zone(texte.x() + marge, option.rect.y(), texte.width() - 2 * marge, option.rect.height());
+            const QRect besoin = liste->fontMetrics().boundingRect(zone, Qt::TextWordWrap, option.text);
+            EXPECT_TRUE(zone.contains(besoin)) << option.text.toStdString();
+            // Wrapped as measured: a caption wider than its row goes over several lines.
+            EXPECT_TRUE(liste->wordWrap() || liste->fontMetrics().horizontalAdvance(option.text) <= zone.width())
+                << option.text.toStdString();
+        }
+    }
 }
 
 TEST_F(FenetrePrincipaleTest, LesGroupesDeLaBarreLateraleSEmpilentAutourDeLaListe)
@@ -331,6 +389,28 @@ TEST_F(FenetrePrincipaleTest, SauvegarderOuvreLeDialogueDesDossiersSurSaSauvegar
     QTest::mouseClick(w.boutonOutil("Sauvegarder"), Qt::LeftButton);
     EXPECT_TRUE(journalFactices().proprietes["ChoixSuffixe"].value("Sauvegarder").toBool());
     EXPECT_EQ(journalFactices().ordre, QStringList({"ChoixSuffixe", "ChoixExercice", "LExercice"}));
+}
+
+// The hints of panel 2 read from the left, over all the width of the bar
+// that panel 1 leaves; a hint longer than that loses its end only.
+TEST_F(FenetrePrincipaleTest, LIndicationSeLitDepuisLaGaucheSurLaLargeurLibre)
+{
+    installerDonnees();
+    LesMenus& w = fenetre();
+    auto* panneau1 = w.findChild<QLabel*>("Panneau1");
+    auto* panneau2 = w.findChild<QLabel*>("Panneau2");
+    ASSERT_TRUE(panneau1 && panneau2);
+    const QString indication = TexteMessageQ(ctx(), 61);
+    ASSERT_TRUE(indication.startsWith("F2 compte"));
+    w.ecrireIndication(indication);
+    QApplication::processEvents();
+    EXPECT_TRUE(panneau2->alignment() & Qt::AlignLeft);
+    EXPECT_GE(panneau1->width(), panneau1->sizeHint().width());   // panel 1 whole
+    EXPECT_LE(panneau2->x() - panneau1->geometry().right(), 12);
+    EXPECT_GE(panneau2->geometry().right(), w.statusBar()->width() - 30);
+    EXPECT_GE(panneau2->contentsRect().width(), panneau2->fontMetrics().horizontalAdvance(indication));
+    EXPECT_EQ(w.indication(), indication);
+    w.grab().save(CheminCapture("barre_etat_indication.png"));
 }
 
 TEST_F(FenetrePrincipaleTest, UnClicDroitSurLeFondOuvreLeMenuEcritures)

@@ -10,6 +10,7 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "storage/ui/choix_suffixe.h"
+#include "support/captures.h"
 #include "support/dossier_temporaire.h"
 
 #include <QAction>
@@ -134,6 +135,9 @@ TEST_F(ParcoursPrincipal, CreerUnDossierSaisirUneEcritureEtQuitter)
     ASSERT_EQ(c.SuffixeDossier, "ABC");
     ASSERT_EQ(c.NumeroExercice, 1);
     const std::string debut = c.ExerciceCourant.DateDebut;
+    // The main window as it opens, the dashboard in front, for a person to look at.
+    QApplication::processEvents();
+    principale->grab().save(CheminCapture("parcours_demarrage.png"));
 
     // Ctrl+E opens the entry window.
     principale->activateWindow();
@@ -144,6 +148,8 @@ TEST_F(ParcoursPrincipal, CreerUnDossierSaisirUneEcritureEtQuitter)
     saisie->findChild<QLineEdit*>("Numero")->setFocus();
     touche(Qt::Key_Return);   // "&Ajouter (+)"
     ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("LaDate"));
+    EXPECT_TRUE(principale->indication().startsWith("F2 compte"));   // HP2 61 while an entry is added
+    principale->grab().save(CheminCapture("parcours_saisie_barre_etat.png"));
     taper(QString::fromStdString("15/03/" + debut.substr(6, 2)));
     touche(Qt::Key_Tab);
     taper("bq");

@@ -506,3 +506,41 @@ TEST_F(FenetresDossier, JamaisDeuxConversionsALaFois)
     EXPECT_EQ(lireTexteBrut(m_programme / "lancements"), "x");
     ChoixSuffixe::attenteConversionMs = attente;
 }
+
+// The toolbar's backup button runs the dossier dialog with "Sauvegarder"
+// asked: once its list is filled, the dialog presses "&Sauvegarder" on the
+// dossier in use, as Alt+S would; without the request nothing is backed up.
+TEST_F(FenetresDossier, LaSauvegardeDemandeePresseSauvegarderSurLeDossierCourant)
+{
+    creerParLaFenetre("ABC", "01/01/24");
+    enregistrerFenetresDossier();
+    struct Retrait {
+        ~Retrait()
+        {
+            for (const char* nom : {"ChoixSuffixe", "ModifComptabilite", "Euros", "ChoixDossierFct"})
+                RetirerProcedure(QString::fromLatin1(nom));
+            AccrochesDossier::regrouperNotes = {};
+            AccrochesDossier::extraireNotes = {};
+            AccrochesDossier::sauvegarder = {};
+            AccrochesDossier::restaurer = {};
+            AccrochesDossier::dupliquer = {};
+        }
+    } retrait;
+    QStringList sauvegardes;
+    AccrochesDossier::sauvegarder = [&](QWidget* parent, Contexte&) {
+        auto* d = qobject_cast<ChoixSuffixe*>(parent);
+        sauvegardes << (d ? d->Suffixe->text() : QString());
+    };
+    for (const bool demandee : {true, false}) {
+        SCOPED_TRACE(demandee);
+        sauvegardes.clear();
+        quandModal<ChoixSuffixe>([](ChoixSuffixe* d) {
+            QTest::qWait(100);   // the list is filled once the dialog shows
+            QTest::mouseClick(d->OK, Qt::LeftButton);
+        });
+        const ProcedureFenetre* procedure = ProcedureDe(QStringLiteral("ChoixSuffixe"));
+        ASSERT_NE(procedure, nullptr);
+        EXPECT_EQ((*procedure)(ctx(), nullptr, {{QStringLiteral("Sauvegarder"), demandee}}), QDialog::Accepted);
+        EXPECT_EQ(sauvegardes, demandee ? QStringList{"ABC"} : QStringList{});
+    }
+}

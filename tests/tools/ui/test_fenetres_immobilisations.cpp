@@ -171,7 +171,7 @@ TEST_F(FenetresImmobilisations, UnBienSaisiAvecSesValeursParDefautEstEnregistreE
     w.imprimer();
     PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
     ASSERT_NE(apercu, nullptr);
-    const QString pdf = QDir::tempPath() + "/tarvo-tableau-immo.pdf";
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-tableau-immo.pdf"));
     ASSERT_TRUE(apercu->VSPrinter1().EcrirePdf(pdf, "Dotations aux amortissements"));
     const QString texte = texteDuPdf(pdf);
     if (!texte.isEmpty()) {
@@ -259,7 +259,7 @@ TEST_F(FenetresImmobilisations, LaListeGroupeParCompteEtSImprime)
     w.Imprimer->click();
     EXPECT_EQ(w.Imprimer->text(), "Consulter");
     ASSERT_GE(w.document().NombrePages(), 1);
-    const QString pdf = QDir::tempPath() + "/tarvo-liste-immos.pdf";
+    const QString pdf = CheminCapture(QStringLiteral("tarvo-liste-immos.pdf"));
     ASSERT_TRUE(w.document().EcrirePdf(pdf, "Liste des immobilisations"));
     const QString texte = texteDuPdf(pdf);
     if (!texte.isEmpty()) {

@@ -134,6 +134,10 @@ protected:
         std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
             << utf8VersCp1252("154=Enregistrer les modifications dans le fichier <Parametre1> ?\r\n"
                               "62=Cochez les chèques à remettre\r\n");
+        std::ofstream(m_programme / "Messages.HP1", std::ios::binary)
+            << utf8VersCp1252("'14\r\n48\r\nLignes non chargées\r\n<Parametre1> lignes (<Parametre2>)\r\n"
+                              "'15\r\n64\r\nComptabilisation terminée\r\n<Parametre1> écritures\r\n"
+                              "'65\r\n16\r\nÉcriture déséquilibrée\r\nDébits et crédits diffèrent.\r\n'66\r\n");
         ctx().SecteurCourant = 1;   // PR, as the loading of the year sets it
         fermerApercu();
     }
@@ -181,14 +185,74 @@ TEST_F(FenetresImportRemise, UnFichierChoisiEstColorieEtPoste)
     EXPECT_EQ(w.ListeLignes->CouleurFond(6, 5), bleu);
     capturer(w, "Importation");
 
+    // The title line was named when the file was loaded.
+    ASSERT_TRUE(attendre([&] { return boites.vues.size() == 1; }));
+    EXPECT_TRUE(boites.vues[0].contains("1 lignes (1)")) << boites.vues[0].toStdString();
     w.Inclure->click();
-    EXPECT_TRUE(boites.vues.isEmpty()) << boites.vues.join(" / ").toStdString();
+    ASSERT_EQ(boites.vues.size(), 2) << boites.vues.join(" / ").toStdString();
+    EXPECT_TRUE(boites.vues[1].contains("2 écritures")) << boites.vues[1].toStdString();
     EXPECT_EQ(ctx().NombreEcritures, avant + 2);
     EXPECT_EQ(w.ListeLignes->NombreLignes(), 0);
-    // The imported file is left empty, so that it cannot be posted twice.
-    EXPECT_EQ(lireOctets(fichier), "");
+    // The posted rows leave the imported file, so that they cannot be posted
+    // twice; the title line stays.
+    EXPECT_EQ(lireOctets(fichier), utf8VersCp1252("N°\tDate\tJournal\tPièce\tCompte\r\n"));
     EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
     w.Quitter->click();
+}
+
+// A file from another program, its lines ended by CR alone: the rows it
+// cannot read (a date that is not one, ";" separators, a row shifted by a
+// missing field) are named at loading and stay in the file once the rest is posted.
+TEST_F(FenetresImportRemise, LesLignesIllisiblesSontSignaleesEtRestentDansLeFichier)
+{
+    const std::filesystem::path fichier = ctx().CheminDossier / "banque.txt";
+    const std::string illisibles[] = {"1\t31/02/05\tOD\tX1\t512\tVente\t\t9,00\t0,00\t\t\tPR",
+                                      "2;15/03/05;OD;X2;512;Vente;;8,00;0,00;;;PR",
+                                      "15/03/05\tOD\tX3\t512\tVente\t\t7,00\t0,00\t\t\tPR"};
+    std::ofstream(fichier, std::ios::binary)
+        << "1\t15/03/05\tOD\tX1\t512\tVente\t\t100,00\t0,00\t\t\tPR\r"
+        << illisibles[0] << "\r" << illisibles[1] << "\r\r" << illisibles[2] << "\r"
+        << "\t15/03/05\tOD\tX1\t706\t\t\t0,00\t100,00\t\t\tPR\r";
+    const int16_t avant = ctx().NombreEcritures;
+    BoitesNotees boites;
+    repondreFichier(QString::fromStdString(fichier.string()));
+    Importation w(ctx());
+    w.show();
+    ASSERT_TRUE(attendre([&] { return !w.modeFeuille() && boites.vues.size() == 1; }));
+    ASSERT_EQ(w.ListeLignes->NombreLignes(), 2);
+    EXPECT_EQ(w.ListeLignes->Texte(5, 2), "706");
+    EXPECT_TRUE(boites.vues[0].contains("3 lignes (2, 3, 5)")) << boites.vues[0].toStdString();
+
+    w.Inclure->click();
+    ASSERT_EQ(boites.vues.size(), 2) << boites.vues.join(" / ").toStdString();
+    EXPECT_TRUE(boites.vues[1].contains("1 écritures")) << boites.vues[1].toStdString();
+    EXPECT_EQ(ctx().NombreEcritures, avant + 1);
+    EXPECT_EQ(lireOctets(fichier), illisibles[0] + "\r\n" + illisibles[1] + "\r\n" + illisibles[2] + "\r\n");
+    w.Quitter->click();
+}
+
+// 100,001 against 100 differs by 0.001: refused as unbalanced, not posted
+// as 100.00 against 100.00.
+TEST_F(FenetresImportRemise, UnMillemeDEcartEstRefuse)
+{
+    const std::filesystem::path fichier = ctx().CheminDossier / "ecart.txt";
+    const std::string octets = "1\t15/03/05\tOD\tX1\t512\tVente\t\t100,001\t0,00\t\t\tPR\r\n"
+                               "\t15/03/05\tOD\tX1\t706\t\t\t0,00\t100,00\t\t\tPR\r\n";
+    std::ofstream(fichier, std::ios::binary) << octets;
+    const int16_t avant = ctx().NombreEcritures;
+    BoitesNotees boites;
+    repondreFichier(QString::fromStdString(fichier.string()));
+    Importation w(ctx());
+    w.show();
+    ASSERT_TRUE(attendre([&] { return !w.modeFeuille(); }));
+    ASSERT_EQ(w.ListeLignes->NombreLignes(), 2);
+    w.Inclure->click();
+    ASSERT_EQ(boites.vues.size(), 1) << boites.vues.join(" / ").toStdString();
+    EXPECT_TRUE(boites.vues[0].contains("Écriture déséquilibrée")) << boites.vues[0].toStdString();
+    EXPECT_EQ(ctx().NombreEcritures, avant);
+    EXPECT_EQ(w.ListeLignes->NombreLignes(), 2);
+    w.Quitter->click();   // the question to save is answered No
+    EXPECT_EQ(lireOctets(fichier), octets);
 }
 
 TEST_F(FenetresImportRemise, LaFeuilleEstGardeeDUneOuvertureALAutre)
