@@ -386,7 +386,10 @@ Resultat basculer(Session& session, EtatLettrage& etat, std::vector<RangConsulta
 // The greedy groups of the automatic lettering: from each start row in
 // screen order, the following rows of the same sector and reference (and in
 // the same lettered state) join until the running sum is within 0.005 of zero.
-// The whole command is written as one unit at its end.
+// A group is lettered row by row as the toggle does: when the account's
+// lettered balance comes back to zero part way through it, the rest of the
+// group takes the next proposed code. The whole command is written as one
+// unit at its end.
 Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs, bool lettrer,
                     std::vector<std::size_t>& changes)
 {
@@ -419,8 +422,9 @@ Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsul
             groupe.push_back(j);
             somme += rangs[j].montant;
             if (std::fabs(somme) < 0.005) {
-                // A group takes one code; the next one is proposed after it.
-                if (Resultat r = decider(session, etat, rangs, groupe, !lettrer, lot)) return abandonner(r);
+                // Row by row as the toggle: the next code is proposed whenever the
+                // lettered balance is back to zero, and after each lettered group.
+                if (Resultat r = decider(session, etat, rangs, groupe, true, lot)) return abandonner(r);
                 if (lettrer) etat.lettre = ProchainLettrage(etat.compteurs);
                 break;
             }

@@ -47,8 +47,10 @@ enum class CommandeLettrage { Lettrage, Delettrage, ToutLettrer, ToutDelettrer }
 // The automatic lettering on the rows of the list, in their order:
 // - Lettrage: each balanced group of unlettered lines that share the sector
 //   and the external reference (a start row and the following rows that
-//   bring the running sum within 0.005 of zero) takes one code, the code in
-//   use, and the next code is proposed after it;
+//   bring the running sum within 0.005 of zero) is lettered row by row as the
+//   toggle does: it takes the code in use, the next code being proposed
+//   whenever the account's lettered balance comes back to zero, and after
+//   the group;
 // - Delettrage: the same groups among lettered lines lose their codes;
 // - ToutLettrer / ToutDelettrer: every unlettered / lettered row, through the toggle.
 // `changes` receives the indexes of the rows whose column 8 changed.

@@ -57,6 +57,105 @@ private:
     bool m_fermeture = false;
 };
 
+// The activation state of a window in its frame, and what it runs when the
+// state changes. A child of the window, found again by its name.
+class SuiviActivation : public QObject {
+public:
+    SuiviActivation(QWidget& fenetre, std::function<void(bool)> action)
+        : QObject(&fenetre), m_fenetre(fenetre), m_action(std::move(action))
+    {
+        setObjectName(QStringLiteral("tarvoSuiviActivation"));
+    }
+    static SuiviActivation* de(const QWidget& fenetre)
+    {
+        return fenetre.findChild<SuiviActivation*>(QStringLiteral("tarvoSuiviActivation"), Qt::FindDirectChildrenOnly);
+    }
+
+    // Links to the frame once the window stands in one; true when linked.
+    bool lier()
+    {
+        if (m_cadre) return true;
+        auto* cadre = qobject_cast<QMdiSubWindow*>(m_fenetre.parentWidget());
+        QMdiArea* zone = cadre ? cadre->mdiArea() : nullptr;
+        if (!zone) return false;
+        m_cadre = cadre;
+        connect(zone, &QMdiArea::subWindowActivated, this,
+                [this](QMdiSubWindow* active) { changer(active != nullptr && active == m_cadre); });
+        if (cadre->windowState().testFlag(Qt::WindowActive) || zone->activeSubWindow() == cadre) changer(true);
+        return true;
+    }
+    // The frame made active by the program although the area did not say so.
+    void activerSiInactive()
+    {
+        if (lier() && !m_actif) changer(true);
+    }
+    void changer(bool actif)
+    {
+        // A hidden window (closed, or going with its frame) is no longer followed.
+        if (actif == m_actif || !m_fenetre.isVisible()) return;
+        m_actif = actif;
+        m_action(actif);
+    }
+
+private:
+    QWidget& m_fenetre;
+    std::function<void(bool)> m_action;
+    QPointer<QMdiSubWindow> m_cadre;
+    bool m_actif = false;
+};
+
+// Outside a frame: the window's own activation, and its first show.
+class SuiviHorsCadre : public QObject {
+public:
+    SuiviHorsCadre(QWidget& fenetre, std::function<void(bool)> action)
+        : QObject(&fenetre), m_fenetre(fenetre), m_action(std::move(action))
+    {
+        fenetre.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        // A hidden window (closed, or being destroyed) is no longer followed.
+        if (objet != &m_fenetre || !m_fenetre.isVisible()) return false;
+        const bool horsCadre = !qobject_cast<QMdiSubWindow*>(m_fenetre.parentWidget());
+        if (evenement->type() == QEvent::Show && horsCadre && !m_montree) {
+            m_montree = true;
+            m_action(true);
+        } else if (evenement->type() == QEvent::ActivationChange && horsCadre) {
+            m_action(m_fenetre.isActiveWindow());
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_fenetre;
+    std::function<void(bool)> m_action;
+    bool m_montree = false;
+};
+
+// Links a window to its frame at its first show inside one (the frame is
+// given after the window is made).
+class LienAuPremierAffichage : public QObject {
+public:
+    explicit LienAuPremierAffichage(QWidget& fenetre) : QObject(&fenetre), m_fenetre(fenetre)
+    {
+        fenetre.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (objet == &m_fenetre && evenement->type() == QEvent::Show) {
+            if (SuiviActivation* suivi = SuiviActivation::de(m_fenetre); suivi && suivi->lier()) deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_fenetre;
+};
+
 QSize marges(const QMdiSubWindow* cadre)
 {
     const QMargins m = cadre->contentsMargins();
@@ -143,5 +242,33 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre)
     cadre->resize(contenu + marges(cadre));
     CentrerDansZoneClient(fenetre);
     zone->setActiveSubWindow(cadre);
+    // The window that fills itself on activation is filled as it opens, even
+    // when the area activates nothing (its main window not active yet).
+    if (SuiviActivation* suivi = SuiviActivation::de(*fenetre)) suivi->activerSiInactive();
     return cadre;
+}
+
+void SuivreActivationDansCadre(QWidget& fenetre, std::function<void(bool actif)> action)
+{
+    if (SuiviActivation::de(fenetre)) return;
+    auto* suivi = new SuiviActivation(fenetre, std::move(action));
+    if (!suivi->lier()) new LienAuPremierAffichage(fenetre);
+}
+
+void ArreterSuiviActivation(QWidget& fenetre)
+{
+    const QObjectList enfants = fenetre.children();
+    for (QObject* suivi : enfants)
+        if (dynamic_cast<SuiviActivation*>(suivi) || dynamic_cast<SuiviHorsCadre*>(suivi) ||
+            dynamic_cast<LienAuPremierAffichage*>(suivi)) {
+            fenetre.removeEventFilter(suivi);
+            delete suivi;
+        }
+}
+
+void SuivreActivationFenetre(QWidget& fenetre, std::function<void(bool actif)> action)
+{
+    if (SuiviActivation::de(fenetre)) return;
+    new SuiviHorsCadre(fenetre, action);
+    SuivreActivationDansCadre(fenetre, std::move(action));
 }

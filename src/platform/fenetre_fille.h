@@ -3,8 +3,9 @@
 // or height), never less than its minimum nor than what its controls need;
 // the frame closes with the window, whatever closes it (its own "Fermer" or
 // "Annuler", a procedure); Escape anywhere in the window presses its cancel
-// button.
+// button; the window follows its activation from the moment it shows.
 #pragma once
+#include <functional>
 
 class QAbstractButton;
 class QMdiArea;
@@ -36,3 +37,21 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
 // The size of the content of `fenetre` in its frame that its twips, the area
 // and its controls give (what InstallerFenetreFille applies).
 [[nodiscard]] QSize TailleContenuFenetre(QMdiSubWindow* cadre);
+
+// Follows the activation of a window in its frame of the multiple-document
+// area: `action(true)` each time the frame becomes the active child,
+// `action(false)` when it stops being it. The first activation is never
+// missed: a frame already active when the window links (its first show
+// inside the frame comes after the area has activated it) runs `action(true)`
+// at once, and InstallerFenetreFille activates a window that the area left
+// inactive. Nothing for a window shown outside a frame; one link a window.
+void SuivreActivationDansCadre(QWidget& fenetre, std::function<void(bool actif)> action);
+
+// The same, wherever the window stands: outside a frame (tests, standalone)
+// its own activation by the window system, and `action(true)` when it is
+// first shown. Call once, while the window is made; the window needs no
+// other activation handling.
+void SuivreActivationFenetre(QWidget& fenetre, std::function<void(bool actif)> action);
+// Ends the following, in the destructor of a window whose action calls its
+// own members: the window's part is gone before its base class closes it.
+void ArreterSuiviActivation(QWidget& fenetre);

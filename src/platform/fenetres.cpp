@@ -10,6 +10,12 @@ QHash<QString, FabriqueFenetre>& fabriques()
     return table;
 }
 
+QHash<QString, ApplicationProprietes>& applications()
+{
+    static QHash<QString, ApplicationProprietes> table;
+    return table;
+}
+
 QHash<QString, ProcedureFenetre>& procedures_()
 {
     static QHash<QString, ProcedureFenetre> table;
@@ -27,10 +33,25 @@ HoteFenetres*& hote()
 HoteFenetres* HotePrincipal() { return hote(); }
 void DefinirHotePrincipal(HoteFenetres* h) { hote() = h; }
 
-void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique) { fabriques().insert(nom, std::move(fabrique)); }
+void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique, ApplicationProprietes appliquer)
+{
+    fabriques().insert(nom, std::move(fabrique));
+    if (appliquer) applications().insert(nom, std::move(appliquer));
+    else applications().remove(nom);
+}
 void EnregistrerProcedure(const QString& nom, ProcedureFenetre procedure) { procedures_().insert(nom, std::move(procedure)); }
-void RetirerFenetre(const QString& nom) { fabriques().remove(nom); }
+void RetirerFenetre(const QString& nom)
+{
+    fabriques().remove(nom);
+    applications().remove(nom);
+}
 void RetirerProcedure(const QString& nom) { procedures_().remove(nom); }
+void OublierFenetresEnregistrees()
+{
+    fabriques().clear();
+    applications().clear();
+    procedures_().clear();
+}
 QStringList NomsFenetresEnregistrees()
 {
     QStringList noms = fabriques().keys();
@@ -45,6 +66,12 @@ const FabriqueFenetre* FabriqueDe(const QString& nom)
 {
     auto it = fabriques().constFind(nom);
     return it == fabriques().constEnd() ? nullptr : &it.value();
+}
+
+const ApplicationProprietes* ApplicationDe(const QString& nom)
+{
+    auto it = applications().constFind(nom);
+    return it == applications().constEnd() ? nullptr : &it.value();
 }
 
 const ProcedureFenetre* ProcedureDe(const QString& nom)

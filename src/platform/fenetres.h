@@ -21,21 +21,30 @@ using ProprietesFenetre = QVariantMap;
 // Makes a child window of the main window; the main window gives it its name,
 // puts it into its multiple-document area and shows it.
 using FabriqueFenetre = std::function<QWidget*(Contexte& ctx, const ProprietesFenetre& proprietes)>;
+// Hands the properties to a child window that is already open, before it is
+// brought forward (the factory hands them to a window that it makes).
+using ApplicationProprietes = std::function<void(QWidget* fenetre, const ProprietesFenetre& proprietes)>;
 // Runs a modal dialog (or a procedure with its own boxes) over `parent`;
 // returns the dialog's result (QDialog::Accepted / Rejected).
 using ProcedureFenetre = std::function<int(Contexte& ctx, QWidget* parent, const ProprietesFenetre& proprietes)>;
 
-void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique);
+// `appliquer`, when given, lets the window take new properties while it is open.
+void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique, ApplicationProprietes appliquer = {});
 void EnregistrerProcedure(const QString& nom, ProcedureFenetre procedure);
 // Takes a registration out again (tests).
 void RetirerFenetre(const QString& nom);
 void RetirerProcedure(const QString& nom);
+// Forgets every window and procedure registered, so that the next test
+// starts from an empty table (tests).
+void OublierFenetresEnregistrees();
 
 // The names of every registered child window, sorted (the window tests walk them).
 [[nodiscard]] QStringList NomsFenetresEnregistrees();
 [[nodiscard]] bool FenetreEnregistree(const QString& nom);
 [[nodiscard]] bool ProcedureEnregistree(const QString& nom);
 [[nodiscard]] const FabriqueFenetre* FabriqueDe(const QString& nom);
+// nullptr when the window takes no properties once open.
+[[nodiscard]] const ApplicationProprietes* ApplicationDe(const QString& nom);
 [[nodiscard]] const ProcedureFenetre* ProcedureDe(const QString& nom);
 
 // Names of the procedures that the shell calls when they are registered.

@@ -6,10 +6,12 @@
 #include "common/texte.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
+#include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
 #include "platform/services_impression.h"
+#include "platform/touches_fenetre.h"
 #include "storage/enr_plan.h"
 
 #include <QApplication>
@@ -300,6 +302,9 @@ ComportementListe::ComportementListe(Contexte& ctx, Grille& liste, Reglages regl
 {
     liste.installEventFilter(this);
     liste.viewport()->installEventFilter(this);
+    // Ctrl+K is a key of the whole window: the application's keys are watched
+    // for those pressed in the grid's window, whatever control has the focus.
+    qApp->installEventFilter(this);
 }
 
 bool ComportementListe::exporterSurCtrlK(QEvent& evenement)
@@ -313,8 +318,17 @@ bool ComportementListe::exporterSurCtrlK(QEvent& evenement)
 
 bool ComportementListe::eventFilter(QObject* objet, QEvent* evenement)
 {
+    const QEvent::Type type = evenement->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && objet->isWidgetType() &&
+        EstCtrlK(static_cast<QKeyEvent&>(*evenement))) {
+        QWidget* fenetre = FenetreDuControle(&m_liste);
+        auto* controle = static_cast<QWidget*>(objet);
+        if (controle != fenetre && !fenetre->isAncestorOf(controle)) return false;
+        if (type == QEvent::ShortcutOverride) evenement->accept();
+        else exporterSurCtrlK(*evenement);
+        return true;
+    }
     if (objet == &m_liste) {
-        if (exporterSurCtrlK(*evenement)) return true;
         if (evenement->type() == QEvent::Resize && m_reglages.ajuster) m_reglages.ajuster();
     } else if (evenement->type() == QEvent::MouseMove) {
         // The viewport, the only other object watched. The list is not asked
@@ -328,16 +342,10 @@ bool ComportementListe::eventFilter(QObject* objet, QEvent* evenement)
 
 void SuivreActivationCadre(QWidget& fenetre, std::function<void()> activer)
 {
-    static const char* const kSuivi = "tarvoSuitCadre";
-    auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre.parentWidget());
-    if (!cadre || fenetre.property(kSuivi).toBool()) return;
-    fenetre.setProperty(kSuivi, true);
-    QObject::connect(cadre, &QMdiSubWindow::windowStateChanged, &fenetre,
-                     [activer = std::move(activer)](Qt::WindowStates avant, Qt::WindowStates apres) {
-                         if (apres.testFlag(Qt::WindowActive) && !avant.testFlag(Qt::WindowActive)) activer();
-                         else if (!apres.testFlag(Qt::WindowActive) && avant.testFlag(Qt::WindowActive))
-                             if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
-                     });
+    SuivreActivationDansCadre(fenetre, [activer = std::move(activer)](bool actif) {
+        if (actif) activer();
+        else if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
+    });
 }
 
 BasculeListeApercu::BasculeListeApercu(Contexte& ctx, QWidget& fenetre, Grille& liste, ApercuImpression& apercu,

@@ -53,10 +53,11 @@ void ImprimerListe(const Contexte& ctx, const Grille& liste, DocumentImpression&
 int CopierFichier(const Contexte& ctx, QWidget* parent, const QString& source, const QString& dest, QProgressBar* barre);
 
 // What every list window gives its grid, in one event filter owned by the
-// grid: Ctrl+K on the grid copies its first `colonnes` columns under the
-// window's title (clipboard and preview), the pointer turns to a hand over
-// link cells, `ajuster` fits the columns whenever the grid is resized, and
-// `survol` (when given) follows the mouse over the grid's cells.
+// grid: Ctrl+K anywhere in the grid's window copies its first `colonnes`
+// columns under the window's title (clipboard and preview), the pointer
+// turns to a hand over link cells, `ajuster` fits the columns whenever the
+// grid is resized, and `survol` (when given) follows the mouse over the
+// grid's cells.
 class ComportementListe : public QObject {
 public:
     struct Reglages {
@@ -79,10 +80,10 @@ private:
     Reglages m_reglages;
 };
 
-// Keeps a child window in step with its frame in the multiple-document area:
-// `activer` each time the frame becomes the active child, the main window's
-// hint cleared when it stops being active. Connected once, at the first show
-// inside a frame; nothing for a window shown without a frame.
+// Keeps a child window in step with its frame in the multiple-document area
+// (SuivreActivationDansCadre): `activer` each time the frame becomes the
+// active child, the first time included, the main window's hint cleared when
+// it stops being active. Nothing for a window shown without a frame.
 void SuivreActivationCadre(QWidget& fenetre, std::function<void()> activer);
 
 // A list window's grid and its print preview sharing one place, and the

@@ -75,6 +75,12 @@ bool ouvrirParLaFenetrePrincipale(std::string_view nom, const DemandeFenetre& de
 
 }   // namespace
 
+void oublierFenetresPassage()
+{
+    ouvreurs().clear();
+    grilles().clear();
+}
+
 bool fenetreDisponible(std::string_view nom)
 {
     const auto& table = ouvreurs();

@@ -199,11 +199,15 @@ TEST_F(LettrageCompte, LettrageAutomatiqueParGroupes)
         {"secteurs differents", {{100, "F1", 1, ""}, {-100, "F1", 2, ""}}, CommandeLettrage::Lettrage, "", {"", ""}, "A"},
         {"code tape d'abord", {{10, "F1", 1, ""}, {-10, "F1", 1, ""}, {20, "F2", 1, ""}, {-20, "F2", 1, ""}},
          CommandeLettrage::Lettrage, "Q", {"Q", "Q", "A", "A"}, "B"},
-        // The lettered balance comes back to zero inside the group: the group keeps one code.
-        {"un groupe un code", {{-50, "Y", 1, "A"}, {50, "X", 1, ""}, {-50, "X", 1, ""}}, CommandeLettrage::Lettrage, "B",
-         {"A", "B", "B"}, "C"},
+        // The account's lettered balance comes back to zero inside the group
+        // (-50 before it): the toggle proposes the next code for the rest of the group.
+        {"solde a zero dans le groupe", {{-50, "Y", 1, "A"}, {50, "X", 1, ""}, {-50, "X", 1, ""}},
+         CommandeLettrage::Lettrage, "B", {"A", "B", "C"}, "D"},
         {"delettrage", {{10, "F1", 1, "A"}, {-10, "F1", 1, "B"}, {5, "F2", 1, "C"}}, CommandeLettrage::Delettrage, "D",
          {"", "", "C"}, "D"},
+        // Unlettering goes row by row through the toggle too: the balance at zero proposes a code.
+        {"delettrage, solde a zero", {{10, "F1", 1, "A"}, {-10, "F1", 1, "A"}, {10, "F2", 1, "B"}},
+         CommandeLettrage::Delettrage, "D", {"", "", "B"}, "C"},
         // Every row through the toggle: the next code whenever the balance is zero.
         {"tout lettrer", {{10, "F1", 1, ""}, {-10, "F2", 1, ""}, {5, "F3", 1, ""}}, CommandeLettrage::ToutLettrer, "A",
          {"A", "A", "B"}, "B"},

@@ -9,6 +9,7 @@
 #include "ledger/ui/saisie_comptes_g.h"
 #include "platform/message_box.h"
 #include "storage/passage.h"
+#include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
 #include "platform/passage_fenetres.h"
 
@@ -131,15 +132,5 @@ bool HorsZoneMdi(const QWidget* fenetre)
 
 void SuivreActivation(QWidget* fenetre, std::function<void(bool actif)> action)
 {
-    if (HorsZoneMdi(fenetre) || fenetre->property("activationSuivie").toBool()) return;
-    fenetre->setProperty("activationSuivie", true);
-    auto* sous = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget());
-    auto actif = std::make_shared<bool>(false);
-    QObject::connect(sous->mdiArea(), &QMdiArea::subWindowActivated, fenetre,
-                     [sous, action = std::move(action), actif](QMdiSubWindow* s) {
-                         const bool maintenant = s == sous;
-                         if (maintenant == *actif) return;
-                         *actif = maintenant;
-                         action(maintenant);
-                     });
+    if (!HorsZoneMdi(fenetre)) SuivreActivationDansCadre(*fenetre, std::move(action));
 }

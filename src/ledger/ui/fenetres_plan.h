@@ -21,11 +21,12 @@ QWidget* OuvrirImpressionPlanComptable(Contexte& ctx, QWidget* appelant, const Q
 // Panel 2 of the main window's status bar: HP2 message `message` while a list
 // window is active, empty otherwise (nothing without a main window).
 void IndiquerStatut(Contexte& ctx, int message, bool actif);
-// Activation of a list window: inside the main window's MDI area a child is
-// activated by its area (its top-level activation does not change), outside
-// it by the window system. `action(true)` runs when the window becomes the
-// active one, `action(false)` when it stops being it. Call from showEvent;
-// only the first call links.
+// Activation of a list window inside the main window's MDI area, where a
+// child is activated by its area (its top-level activation does not change):
+// `action(true)` runs when the window becomes the active one, the first time
+// as it opens, `action(false)` when it stops being it (SuivreActivationDansCadre).
+// Call from showEvent; only the first call links. Outside the area the
+// window follows its own ActivationChange (HorsZoneMdi).
 void SuivreActivation(QWidget* fenetre, std::function<void(bool actif)> action);
 // Whether ActivationChange events are the ones to follow (not inside an MDI area).
 [[nodiscard]] bool HorsZoneMdi(const QWidget* fenetre);

@@ -88,7 +88,7 @@ void Grand_LivreAEcr::construire()
     ListeEcritures->setObjectName("ListeEcritures");
     ListeEcritures->setAccessibleName("Lignes du compte analytique");
     PreparerGrilleConsultation(*ListeEcritures, "Cpt. G", "Cumul DB", {750, 600, 300, 750, 850});
-    ListeEcritures->installEventFilter(this);
+    SuivreConsultation(m_ctx, *this, *ListeEcritures, [this] { return CadreCompte->title(); }, [this] { activer(); });
 
     CadreCompte = new QGroupBox(this);
     CadreCompte->setObjectName("CadreCompte");
@@ -282,30 +282,8 @@ void Grand_LivreAEcr::resizeEvent(QResizeEvent* e)
     largeurs();
 }
 
-void Grand_LivreAEcr::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange || !HorsZoneMdi(this)) return;
-    IndiquerStatut(m_ctx, 57, isActiveWindow());
-    if (isActiveWindow()) activer();
-}
-
 void Grand_LivreAEcr::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     largeurs();
-    SuivreActivation(this, [this](bool actif) {
-        IndiquerStatut(m_ctx, 57, actif);
-        if (actif) activer();
-    });
-}
-
-bool Grand_LivreAEcr::eventFilter(QObject* objet, QEvent* e)
-{
-    if (objet == ListeEcritures && e->type() == QEvent::KeyPress && EstCtrlK(*static_cast<QKeyEvent*>(e))) {
-        int touche = Qt::Key_K;
-        ExporterListe(m_ctx, *ListeEcritures, touche, 11, CadreCompte->title(), true, false);
-        return true;
-    }
-    return QWidget::eventFilter(objet, e);
 }

@@ -101,7 +101,7 @@ void Grand_LivreEcr::construire()
     ListeEcritures->setObjectName("ListeEcritures");
     ListeEcritures->setAccessibleName("Lignes du compte");
     PreparerGrilleConsultation(*ListeEcritures, "CA", "Solde Db", {750, 900, 300, 750, 450});
-    ListeEcritures->installEventFilter(this);
+    SuivreConsultation(m_ctx, *this, *ListeEcritures, [this] { return CadreCompte->title(); }, [this] { activer(); });
 
     CadreCompte = new QGroupBox(this);
     CadreCompte->setObjectName("CadreCompte");
@@ -416,30 +416,8 @@ void Grand_LivreEcr::resizeEvent(QResizeEvent* e)
     largeurs();
 }
 
-void Grand_LivreEcr::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange || !HorsZoneMdi(this)) return;
-    IndiquerStatut(m_ctx, 57, isActiveWindow());
-    if (isActiveWindow()) activer();
-}
-
 void Grand_LivreEcr::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     largeurs();
-    SuivreActivation(this, [this](bool actif) {
-        IndiquerStatut(m_ctx, 57, actif);
-        if (actif) activer();
-    });
-}
-
-bool Grand_LivreEcr::eventFilter(QObject* objet, QEvent* e)
-{
-    if (objet == ListeEcritures && e->type() == QEvent::KeyPress && EstCtrlK(*static_cast<QKeyEvent*>(e))) {
-        int touche = Qt::Key_K;
-        ExporterListe(m_ctx, *ListeEcritures, touche, 11, CadreCompte->title(), true, false);
-        return true;
-    }
-    return QWidget::eventFilter(objet, e);
 }

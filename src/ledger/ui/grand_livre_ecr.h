@@ -57,10 +57,8 @@ public:
     Grille* ListeEcritures = nullptr;
 
 protected:
-    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
     void construire();

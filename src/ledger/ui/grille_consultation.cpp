@@ -1,10 +1,13 @@
 #include "ledger/ui/grille_consultation.h"
 
+#include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
 #include "platform/grille.h"
 #include "platform/outils_grille.h"
 #include "platform/taille_minimale.h"
+#include "platform/touches_fenetre.h"
 #include "storage/contexte.h"
 
 #include <QEvent>
@@ -157,4 +160,17 @@ void FermerFenetreConsultation(QWidget* fenetre)
 {
     if (auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget())) cadre->close();
     else fenetre->close();
+}
+
+void SuivreConsultation(Contexte& ctx, QWidget& fenetre, Grille& grille, std::function<QString()> titre,
+                        std::function<void()> activer)
+{
+    SuivreActivationFenetre(fenetre, [&ctx, activer = std::move(activer)](bool actif) {
+        IndiquerStatut(ctx, 57, actif);
+        if (actif) activer();
+    });
+    AjouterToucheFenetre(fenetre, EstCtrlK, [&ctx, &grille, titre = std::move(titre)] {
+        int touche = Qt::Key_K;
+        ExporterListe(ctx, grille, touche, 11, titre(), true, false);
+    });
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 struct Contexte;
@@ -33,3 +34,8 @@ void RemplirGrilleConsultation(const Contexte& ctx, Grille& grille, const std::v
 void TaillerFenetreConsultation(QWidget* fenetre, int largeurMin, int hauteurMin);
 // Closes the window and its frame in the main window.
 void FermerFenetreConsultation(QWidget* fenetre);
+// What both consultations do as windows: HP2 hint 57 while active and
+// `activer` at each activation, the first as they open; Ctrl+K anywhere in
+// the window copies the first 11 columns of `grille` under `titre`.
+void SuivreConsultation(Contexte& ctx, QWidget& fenetre, Grille& grille, std::function<QString()> titre,
+                        std::function<void()> activer);

@@ -14,8 +14,10 @@
 #include "platform/passage_fenetres.h"
 #include "platform/recherche_par_touche.h"
 #include "platform/taille_minimale.h"
+#include "platform/touches_fenetre.h"
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
+#include "storage/ui/filtre_saisie.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,7 +84,12 @@ Liste_Ecritures::Liste_Ecritures(Contexte& ctx, QWidget* parent) : QWidget(paren
     ListeEcritures->DefinirCouleurFondColonne(11, kFondCredit);
     for (int c : {10, 11, 12}) ListeEcritures->DefinirAlignementColonne(c, Qt::AlignRight);
     ListeEcritures->DefinirRechercheAuClavier(false);
-    ListeEcritures->installEventFilter(this);
+    // Ctrl+K anywhere in the window copies the list (12 columns with the balance of tab 2).
+    AjouterToucheFenetre(*this, EstCtrlK, [this] {
+        int touche = Qt::Key_K;
+        ExporterListe(m_ctx, *ListeEcritures, touche, SSTab1->currentIndex() == 2 ? 12 : 11, "Ecritures", true,
+                      false);
+    });
 
     OK = new QPushButton("&OK", this);
     OK->setObjectName("OK");
@@ -237,6 +244,11 @@ void Liste_Ecritures::construireOnglets()
     MontantMaxi = new QLineEdit("0.00", o3);
     MontantMaxi->setObjectName("MontantMaxi");
     MontantMaxi->setAccessibleName("Second montant");
+    // Amount characters only, and "*" converts from the other currency.
+    for (QLineEdit* montant : {MontantMini, MontantMaxi}) {
+        montant->setValidator(new FiltreSaisie(FiltrerMontant, montant));
+        ActiverConversionDevise(m_ctx, montant);
+    }
     Et = new QRadioButton("Et", o3);
     Et->setObjectName("Et");
     Ou = new QRadioButton("Ou", o3);
@@ -404,6 +416,17 @@ void Liste_Ecritures::ongletChange(int)
     ListeEcritures->Vider();
     ListeEcritures->MasquerColonne(12, true);
     largeurs();
+    premierChamp()->setFocus();
+}
+
+QWidget* Liste_Ecritures::premierChamp() const
+{
+    switch (SSTab1->currentIndex()) {
+    case 1: return Extrait[1]->text().isEmpty() ? Extrait[0] : Extrait[1];
+    case 2: return Piece;
+    case 3: return MontantMini;
+    default: return DateDebut;
+    }
 }
 
 void Liste_Ecritures::activer()
@@ -415,23 +438,20 @@ void Liste_Ecritures::activer()
         rechercher();
     }
     const bool vide = ListeEcritures->NombreLignes() == 0;
+    premierChamp()->setFocus();
     switch (SSTab1->currentIndex()) {
     case 1: {
-        const int i = Extrait[1]->text().isEmpty() ? 0 : 1;
-        Extrait[i]->setFocus();
         const int option = Option1[0]->isChecked() ? 0 : 1;
         if (vide && !Extrait[option]->text().trimmed().isEmpty()) rechercher();
         break;
     }
     case 2:
-        Piece->setFocus();
         if (vide && (!Piece->text().isEmpty() || !LeCompteG->text().isEmpty())) rechercher();
         break;
     case 3:
-        MontantMini->setFocus();
         if (vide && !MontantMini->text().isEmpty()) rechercher();
         break;
-    default: DateDebut->setFocus(); break;
+    default: break;
     }
 }
 
@@ -500,13 +520,3 @@ void Liste_Ecritures::menuLigne(int ligne, QPoint position)
     if (!balise.isEmpty()) ExecuterMenuEcriture(m_ctx, e, lg, this);
 }
 
-bool Liste_Ecritures::eventFilter(QObject* objet, QEvent* e)
-{
-    if (objet == ListeEcritures && e->type() == QEvent::KeyPress && EstCtrlK(*static_cast<QKeyEvent*>(e))) {
-        int touche = Qt::Key_K;
-        ExporterListe(m_ctx, *ListeEcritures, touche, SSTab1->currentIndex() == 2 ? 12 : 11, "Ecritures", true,
-                      false);
-        return true;
-    }
-    return QWidget::eventFilter(objet, e);
-}

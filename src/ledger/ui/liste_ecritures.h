@@ -52,10 +52,11 @@ protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
     void construireOnglets();
+    // The first field of the shown tab (the filled extract on tab 1).
+    [[nodiscard]] QWidget* premierChamp() const;
     void afficher(const std::vector<LigneRecherche>& lignes, bool avecSolde);
     void largeurs();
     void ongletChange(int onglet);

@@ -12,6 +12,7 @@
 #include "storage/passage.h"
 #include "platform/fenetres.h"
 #include "platform/recherche_par_touche.h"
+#include "platform/touches_fenetre.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,6 +93,9 @@ SaisieCodes::SaisieCodes(Contexte& ctx, const Genre& genre, QWidget* parent)
 
     connect(OK, &QPushButton::clicked, this, &SaisieCodes::ouvrir);
     connect(Ajouter, &QPushButton::clicked, this, &SaisieCodes::ajouter);
+    // "+" starts a new record from any field, before the field takes the character.
+    AjouterToucheFenetre(
+        *this, [this](const QKeyEvent& k) { return EstTouchePlus(k) && Ajouter->isEnabled(); }, [this] { ajouter(); });
     connect(Quitter, &QPushButton::clicked, this, &SaisieCodes::close);
     connect(Valider, &QPushButton::clicked, this, &SaisieCodes::valider);
     connect(Abandonner, &QPushButton::clicked, this, &SaisieCodes::abandonner);
@@ -170,15 +174,6 @@ void SaisieCodes::reject()
 {
     if (m_enEdition) abandonner();
     else QDialog::reject();
-}
-
-void SaisieCodes::keyPressEvent(QKeyEvent* e)
-{
-    if (e->text() == "+" && Ajouter->isEnabled()) {
-        ajouter();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void SaisieCodes::ouvrir()

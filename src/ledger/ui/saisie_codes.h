@@ -70,7 +70,6 @@ protected:
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
     Contexte& m_ctx;
 

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "storage/passage.h"
 #include "platform/recherche_par_touche.h"
+#include "platform/touches_fenetre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -146,6 +147,9 @@ SaisieComptesG::SaisieComptesG(Contexte& ctx, QWidget* parent) : QDialog(parent)
 
     connect(OK, &QPushButton::clicked, this, &SaisieComptesG::ouvrirCompte);
     connect(Ajouter, &QPushButton::clicked, this, &SaisieComptesG::ajouterCompte);
+    // "+" starts a new record from any field, before the field takes the character.
+    AjouterToucheFenetre(
+        *this, [this](const QKeyEvent& k) { return EstTouchePlus(k) && Ajouter->isEnabled(); }, [this] { ajouterCompte(); });
     connect(Quitter, &QPushButton::clicked, this, &SaisieComptesG::close);
     connect(Valider, &QPushButton::clicked, this, &SaisieComptesG::valider);
     connect(Abandonner, &QPushButton::clicked, this, &SaisieComptesG::abandonner);
@@ -206,15 +210,6 @@ void SaisieComptesG::reject()
     }
     trierSiBesoin();
     QDialog::reject();
-}
-
-void SaisieComptesG::keyPressEvent(QKeyEvent* e)
-{
-    if (e->text() == "+" && Ajouter->isEnabled()) {
-        ajouterCompte();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void SaisieComptesG::trierSiBesoin()

@@ -120,15 +120,11 @@ void mettreEnFormeTableau(const Contexte& ctx, DocumentImpression& d, const Impr
 } // namespace
 
 BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_document(new DocumentImpression(this))
+    : FenetreBalance(ctx,
+                     {"BalanceG", "Balance des comptes généraux", "Aperçu de la balance", "Balance", QString(),
+                      NomFenetre::Grand_LivreEcr, NomFenetre::SoldesComptesGeneraux, 9000, 6500, 4000},
+                     parent)
 {
-    setObjectName("BalanceG");
-    setWindowTitle("Balance des comptes généraux");
-    if (auto* menus = Feuille_PopUpMenus::instance()) setWindowIcon(menus->icone("Icone_Balance"));
-
-    ListeComptes = new Grille(this);
-    ListeComptes->setObjectName("ListeComptes");
-    ListeComptes->setAccessibleName("Balance des comptes généraux");
     ListeComptes->DefinirNombreColonnes(4);
     ListeComptes->DefinirEntete("Numéro\tLibellé\tVariation DB\tVariation CR");
     ListeComptes->DefinirLargeurColonne(1, 1200);
@@ -138,29 +134,10 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
     ListeComptes->DefinirCouleurFondColonne(4, kCyanClair);
     ListeComptes->DefinirAlignementColonne(3, Qt::AlignRight | Qt::AlignVCenter);
     ListeComptes->DefinirAlignementColonne(4, Qt::AlignRight | Qt::AlignVCenter);
-    ListeComptes->DefinirRechercheAuClavier(false);
-    ListeComptes->installEventFilter(this);
-
-    VSPrinter1 = new ApercuImpression(this);
-    VSPrinter1->setObjectName("VSPrinter1");
-    VSPrinter1->setAccessibleName("Aperçu de la balance");
-    VSPrinter1->setToolTip("Clic droit pour exporter au format PDF.");
-    VSPrinter1->DefinirDocument(m_document);
-    VSPrinter1->hide();
 
     CompteIni = comboCompte(ctx, this, "CompteIni");
     CompteFin = comboCompte(ctx, this, "CompteFin");
-    ListeDesMoisIni = new QComboBox(this);
-    ListeDesMoisIni->setObjectName("ListeDesMoisIni");
-    ListeDesMoisFin = new QComboBox(this);
-    ListeDesMoisFin->setObjectName("ListeDesMoisFin");
-    for (int p = 0; p <= NombrePeriodes(ctx); ++p) {
-        const QString libelle = QString::fromStdString(LibellePeriode(ctx, p));
-        ListeDesMoisIni->addItem(libelle);
-        ListeDesMoisFin->addItem(libelle);
-    }
-    ListeDesMoisIni->setCurrentIndex(0);
-    ListeDesMoisFin->setCurrentIndex(ListeDesMoisFin->count() - 1);
+    remplirMois(0, NombrePeriodes(ctx));
     CompteIni->setCurrentText("1");
     CompteFin->setCurrentText("9");
 
@@ -169,38 +146,12 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
     Cmd_Imprimer = new QPushButton("Imprimer", this);
     Cmd_Imprimer->setObjectName("Cmd_Imprimer");
     Cmd_Imprimer->setToolTip("Aperçu avant impression / Impression");
-    Quitter = new QPushButton("Fermer", this);
-    Quitter->setObjectName("Quitter");
-    if (auto* menus = Feuille_PopUpMenus::instance()) Quitter->setIcon(menus->icone("IconeSortie"));
-
-    auto* Frame1 = new QFrame(this);
-    Frame1->setObjectName("Frame1");
-    auto* cadre = new QVBoxLayout(Frame1);
-    auto etiquette = [&](const char* texte, QWidget* pour) {
-        auto* l = new QLabel(texte, Frame1);
-        l->setBuddy(pour);
-        cadre->addWidget(l);
-        cadre->addWidget(pour);
-    };
-    etiquette("A &partir de", ListeDesMoisIni);
-    etiquette("A la &fin du mois de", ListeDesMoisFin);
-    etiquette("A partir du &compte", CompteIni);
-    etiquette("&Jusqu'au compte", CompteFin);
-    cadre->addSpacing(10);
-    cadre->addWidget(Cmd_Voir);
-    cadre->addWidget(Cmd_Imprimer);
-    cadre->addStretch();
-    auto* PictureBas = new QWidget(Frame1);
-    PictureBas->setObjectName("PictureBas");
-    auto* bas = new QVBoxLayout(PictureBas);
-    bas->setContentsMargins(0, 0, 0, 0);
-    bas->addWidget(Quitter);
-    cadre->addWidget(PictureBas);
-
-    auto* principal = new QHBoxLayout(this);
-    principal->addWidget(ListeComptes, 1);
-    principal->addWidget(VSPrinter1, 1);
-    principal->addWidget(Frame1);
+    disposer(nullptr,
+             {{"A &partir de", ListeDesMoisIni},
+              {"A la &fin du mois de", ListeDesMoisFin},
+              {"A partir du &compte", CompteIni},
+              {"&Jusqu'au compte", CompteFin}},
+             Cmd_Voir, Cmd_Imprimer);
 
     for (QComboBox* c : {CompteIni, CompteFin}) {
         connect(c, &QComboBox::editTextChanged, this, [this] {
@@ -208,27 +159,11 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
             m_criteresRefuses = false;
         });
     }
-    for (QComboBox* c : {ListeDesMoisIni, ListeDesMoisFin})
-        connect(c, &QComboBox::activated, this, [this] { ListeComptes->Vider(); });
     connect(Cmd_Voir, &QPushButton::clicked, this, &BalanceG::consulter);
     connect(Cmd_Imprimer, &QPushButton::clicked, this, &BalanceG::imprimer);
-    // The frame closes with the window; Escape presses the cancel button.
-    DefinirBoutonAnnuler(this, Quitter);
-    connect(Quitter, &QPushButton::clicked, this, &QWidget::close);
-    connect(ListeComptes, &Grille::doubleClicLigne, this, &BalanceG::ouvrirCompte);
-    LiensCommeDoubleClic(*ListeComptes);
-    connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
-        if (b == Qt::RightButton) menuLigne(ligne, p);
-    });
     connect(ListeComptes, &Grille::frappe, this, &BalanceG::frappe);
-    connect(ListeComptes, &Grille::dispositionChangee, this, &BalanceG::ajusterColonnes);
-    connect(VSPrinter1, &ApercuImpression::clicDroit, this, [this](QPoint p) {
-        MenuApercu(m_ctx, this, *m_document, "Balance", p);
-        m_ctx.CommandeFeuille.clear();
-    });
     connect(m_document, &DocumentImpression::evenementPage, this,
             [this](int) { ImprimerEnTeteBalance(m_ctx, *m_document, EnTeteBalanceG(m_ctx, m_criteres)); });
-    resize(PixelsTwips(9000), PixelsTwips(6500));
 }
 
 bool BalanceG::verifierCriteres()
@@ -315,32 +250,7 @@ bool BalanceG::imprimer()
     return !r;
 }
 
-void BalanceG::ouvrirCompte(int ligne)
-{
-    if (ligne < 1 || ListeComptes->Police(1, ligne).bold()) return;   // class and total accounts
-    m_ctx.CommandeFeuille = ListeComptes->Texte(1, ligne).toStdString();
-    ouvrirFenetre(NomFenetre::Grand_LivreEcr, DemandeFenetre{m_ctx, this});
-}
-
-void BalanceG::menuLigne(int ligne, QPoint position)
-{
-    if (ligne < 1) return;
-    ListeComptes->SelectionnerLigne(ligne);
-    Feuille_PopUpMenus& menus = Feuille_PopUpMenus::charger(m_ctx);
-    m_ctx.CommandeFeuille.clear();
-    const QString libelle = ListeComptes->Texte(2, ligne);
-    if (QAction* a = menus.element("Consulter_Compte")) {
-        a->setEnabled(!ListeComptes->Police(1, ligne).bold());
-        a->setText("Consulter le compte « " + libelle + " »");
-    }
-    if (QAction* a = menus.element("Soldes_Compte")) a->setText("Solde du compte « " + libelle + " »");
-    const QString balise = menus.afficher(menus.menu("Les_Comptes"), ListeComptes->mapToGlobal(position));
-    menus.ReinitialiserMenusContextuels();
-    m_ctx.CommandeFeuille = ListeComptes->Texte(1, ligne).toStdString();
-    if (balise == "<C>") ouvrirFenetre(NomFenetre::Grand_LivreEcr, DemandeFenetre{m_ctx, this});
-    else if (balise == "<S>") ouvrirFenetre(NomFenetre::SoldesComptesGeneraux, DemandeFenetre{m_ctx, this});
-    else m_ctx.CommandeFeuille.clear();
-}
+bool BalanceG::consultable(int ligne) const { return !ListeComptes->Police(1, ligne).bold(); }
 
 void BalanceG::frappe(QChar c)
 {
@@ -349,58 +259,10 @@ void BalanceG::frappe(QChar c)
     if (l > 0) ListeComptes->SelectionnerLigne(l);
 }
 
-void BalanceG::ajusterColonnes()
-{
-    const int voulu = std::max(600, int(TwipsDePixels(ListeComptes->viewport()->width())) - 4000);
-    if (std::abs(ListeComptes->LargeurColonne(2) - voulu) > kTwipsParPixel) ListeComptes->DefinirLargeurColonne(2, voulu);
-}
-
-bool BalanceG::eventFilter(QObject* objet, QEvent* e)
-{
-    if (objet == ListeComptes && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *ListeComptes, touche, 4, windowTitle(), true, false);
-            return true;
-        }
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            ouvrirCompte(ListeComptes->LigneSelectionnee());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(objet, e);
-}
-
-void BalanceG::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    ImposerTailleMinimale(this, 9000, 6500);
-}
-
 void BalanceG::activer(bool actif)
 {
     IndiquerStatut(m_ctx, 56, actif);
     // Refused criteria are not checked again each time the window comes back
     // from their message: the user corrects them first.
     if (actif && !m_criteresRefuses && ListeComptes->isVisible() && ListeComptes->NombreLignes() == 0) consulter();
-}
-
-void BalanceG::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && HorsZoneMdi(this)) activer(isActiveWindow());
-}
-
-void BalanceG::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    SuivreActivation(this, [this](bool actif) { activer(actif); });
-    if (HorsZoneMdi(this) && ListeComptes->NombreLignes() == 0 && ListeComptes->isVisibleTo(this)) consulter();
-}
-
-void BalanceG::closeEvent(QCloseEvent* e)
-{
-    IndiquerStatut(m_ctx, 56, false);
-    QWidget::closeEvent(e);
 }

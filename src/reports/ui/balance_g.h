@@ -4,17 +4,9 @@
 // its totals ("Imprimer") in the same place.
 #pragma once
 #include "reports/balance_generale.h"
+#include "reports/ui/fenetre_balance.h"
 
-#include <QWidget>
-
-class ApercuImpression;
-class DocumentImpression;
-class Grille;
-class QComboBox;
-class QPushButton;
-struct Contexte;
-
-class BalanceG : public QWidget {
+class BalanceG : public FenetreBalance {
     Q_OBJECT
 public:
     explicit BalanceG(Contexte& ctx, QWidget* parent = nullptr);
@@ -22,35 +14,22 @@ public:
     // "Consulter" and "Imprimer"; false when the criteria were refused.
     bool consulter();
     bool imprimer();
-    [[nodiscard]] DocumentImpression& document() { return *m_document; }
     [[nodiscard]] const CriteresBalance& criteres() const { return m_criteres; }
 
-    Grille* ListeComptes = nullptr;
-    ApercuImpression* VSPrinter1 = nullptr;
     QComboBox* CompteIni = nullptr;
     QComboBox* CompteFin = nullptr;
-    QComboBox* ListeDesMoisIni = nullptr;
-    QComboBox* ListeDesMoisFin = nullptr;
     QPushButton* Cmd_Voir = nullptr;
     QPushButton* Cmd_Imprimer = nullptr;
-    QPushButton* Quitter = nullptr;
 
 protected:
-    bool eventFilter(QObject* objet, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void activer(bool actif) override;
+    // Class and total accounts (bold) lead nowhere.
+    [[nodiscard]] bool consultable(int ligne) const override;
+    [[nodiscard]] bool avecMenu(int) const override { return true; }
 
 private:
     bool verifierCriteres();
-    void activer(bool actif);
-    void ouvrirCompte(int ligne);
-    void menuLigne(int ligne, QPoint position);
     void frappe(QChar c);
-    void ajusterColonnes();
-    Contexte& m_ctx;
-    DocumentImpression* m_document;
     CriteresBalance m_criteres;
     bool m_criteresRefuses = false;
 };

@@ -8,23 +8,24 @@
 
 namespace {
 
-void appliquer(CadreImpressionLivres* f, const ProprietesFenetre& p)
+// The hand-over of the consultations: the start date, and for the general
+// ledger both account limits; a window already open takes them as well.
+void appliquer(QWidget* w, const ProprietesFenetre& p)
 {
+    auto* f = qobject_cast<CadreImpressionLivres*>(w);
+    if (!f) return;
     if (p.contains("DateDebut")) f->definirDateDebut(p.value("DateDebut").toString());
     if (auto* g = qobject_cast<ImpressionGrandLivreGeneral*>(f); g && p.contains("CompteIni"))
         g->definirComptes(p.value("CompteIni").toString(), p.value("CompteFin").toString());
 }
 
-// Inside the main window the registry makes or brings the window; without it
-// (tests, standalone) the window is shown on its own.
+// Inside the main window the registry makes or brings the window (which
+// takes the properties either way); without it (tests, standalone) the
+// window is shown on its own.
 template <class Fenetre>
 QWidget* ouvrir(Contexte& ctx, const QString& nom, const ProprietesFenetre& p)
 {
-    if (HoteFenetres* hote = HotePrincipal()) {
-        QWidget* w = hote->amenerAuPremierPlan(nom, p);
-        if (auto* f = qobject_cast<Fenetre*>(w)) appliquer(f, p);
-        return w;
-    }
+    if (HoteFenetres* hote = HotePrincipal()) return hote->amenerAuPremierPlan(nom, p);
     auto* f = new Fenetre(ctx);
     f->setAttribute(Qt::WA_DeleteOnClose);
     appliquer(f, p);
@@ -39,16 +40,22 @@ void enregistrerFenetresLivres()
     EnregistrerFenetre("ImpressionDesJournaux", [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
         return new ImpressionDesJournaux(ctx);
     });
-    EnregistrerFenetre("ImpressionGrandLivreGeneral", [](Contexte& ctx, const ProprietesFenetre& p) -> QWidget* {
-        auto* f = new ImpressionGrandLivreGeneral(ctx);
-        appliquer(f, p);
-        return f;
-    });
-    EnregistrerFenetre("ImpressionGrandLivreAnalyse", [](Contexte& ctx, const ProprietesFenetre& p) -> QWidget* {
-        auto* f = new ImpressionGrandLivreAnalyse(ctx);
-        appliquer(f, p);
-        return f;
-    });
+    EnregistrerFenetre(
+        "ImpressionGrandLivreGeneral",
+        [](Contexte& ctx, const ProprietesFenetre& p) -> QWidget* {
+            auto* f = new ImpressionGrandLivreGeneral(ctx);
+            appliquer(f, p);
+            return f;
+        },
+        appliquer);
+    EnregistrerFenetre(
+        "ImpressionGrandLivreAnalyse",
+        [](Contexte& ctx, const ProprietesFenetre& p) -> QWidget* {
+            auto* f = new ImpressionGrandLivreAnalyse(ctx);
+            appliquer(f, p);
+            return f;
+        },
+        appliquer);
 }
 
 QWidget* OuvrirGrandLivreGeneral(Contexte& ctx, const QString& compte, const QString& dateDebut)

@@ -16,6 +16,7 @@
 #include "platform/passage_fenetres.h"
 #include "platform/services_impression.h"
 #include "platform/taille_minimale.h"
+#include "platform/touches_fenetre.h"
 #include "reports/budgets.h"
 #include "reports/ui/frm_budget.h"
 #include "storage/contexte.h"
@@ -85,6 +86,14 @@ FrmListeBudgets::FrmListeBudgets(Contexte& ctx, QWidget* parent)
     ListeBudgets->DefinirCleColonne(kColonneCle, "Code");
     ListeBudgets->setContextMenuPolicy(Qt::CustomContextMenu);
     ListeBudgets->installEventFilter(this);
+    // Keys of the whole window: Ctrl+K copies the list, "+" adds a line (and is consumed).
+    AjouterToucheFenetre(*this, EstCtrlK, [this] {
+        int touche = Qt::Key_K;
+        ExporterListe(m_ctx, *ListeBudgets, touche, 7, windowTitle(), true, false);
+    });
+    AjouterToucheFenetre(*this, EstTouchePlus, [this] {
+        if (Cmd_Ajouter->isEnabled()) ajouter();
+    });
 
     VSPrinter1 = new ApercuImpression(this);
     VSPrinter1->setObjectName("VSPrinter1");
@@ -367,31 +376,9 @@ void FrmListeBudgets::ajusterColonnes()
     ListeBudgets->DefinirLargeurColonne(3, std::max(1500, int(grille - 1200 - kLargeurSecteur - 4000 * w - 60)));
 }
 
-void FrmListeBudgets::keyPressEvent(QKeyEvent* e)
-{
-    if (e->text() == "+") {
-        if (Cmd_Ajouter->isEnabled()) ajouter();
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
 bool FrmListeBudgets::eventFilter(QObject* objet, QEvent* e)
 {
     if (objet == ListeBudgets && e->type() == QEvent::Resize) ajusterColonnes();
-    if (objet == ListeBudgets && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (EstCtrlK(*k)) {
-            int touche = Qt::Key_K;
-            ExporterListe(m_ctx, *ListeBudgets, touche, 7, windowTitle(), true, false);
-            return true;
-        }
-        if (k->text() == "+") {
-            if (Cmd_Ajouter->isEnabled()) ajouter();
-            return true;
-        }
-    }
     return QWidget::eventFilter(objet, e);
 }
 

@@ -41,7 +41,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* objet, QEvent* e) override;
 

@@ -11,6 +11,7 @@
 #include "platform/passage_fenetres.h"
 #include "platform/services_impression.h"
 #include "platform/taille_minimale.h"
+#include "platform/touches_fenetre.h"
 #include "reports/definitions_synthese.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
@@ -151,8 +152,12 @@ ImpressSynthese::ImpressSynthese(Contexte& ctx, QWidget* parent)
         MenuApercu(m_ctx, this, *m_document, "Document de synthèse n° " + QString::number(m_numero), position);
         m_ctx.CommandeFeuille.clear();
     });
-    ListeLignes->installEventFilter(this);
     ListeDesMois->view()->installEventFilter(this);
+    // Ctrl+K anywhere in the window copies the document's lines.
+    AjouterToucheFenetre(*this, EstCtrlK, [this] {
+        int touche = Qt::Key_K;
+        ExporterListe(m_ctx, *ListeLignes, touche, 3, q(droiteSansBlancs(m_enr.Nom)), true, false);
+    });
 
     resize(PixelsTwips(9450), PixelsTwips(7200));
     remplirChoixDocuments();
@@ -448,14 +453,6 @@ void ImpressSynthese::keyPressEvent(QKeyEvent* e)
 
 bool ImpressSynthese::eventFilter(QObject* objet, QEvent* e)
 {
-    if (objet == ListeLignes && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *ListeLignes, touche, 3, q(droiteSansBlancs(m_enr.Nom)), true, false);
-            return true;
-        }
-    }
     if (objet == ListeDesMois->view() && e->type() == QEvent::MouseButtonDblClick) consulter();
     return QWidget::eventFilter(objet, e);
 }

@@ -90,7 +90,8 @@ void ImpressionDesJournaux::RemplirListeJournaux()
         if (droiteSansBlancs(j.Code).empty()) continue;
         ajouter(q(droiteSansBlancs(j.Code)), q(j.Libelle));
     }
-    ListeJournaux->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    // The first row is current and selected: "Aperçu" at once prints every journal.
+    ListeJournaux->setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool ImpressionDesJournaux::valider()

@@ -10,6 +10,7 @@
 #include "platform/outils_grille.h"
 #include "platform/passage_fenetres.h"
 #include "platform/taille_minimale.h"
+#include "platform/touches_fenetre.h"
 #include "reports/indicateurs_exercice.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,6 +102,11 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
         g->installEventFilter(this);
         connect(g, &Grille::dispositionChangee, this, &LExercice::ajusterColonnes);
     }
+    // Ctrl+K anywhere in the window copies the key figures.
+    AjouterToucheFenetre(*this, EstCtrlK, [this] {
+        int touche = Qt::Key_K;
+        ExporterListe(m_ctx, *TList_Comptes, touche, 3, windowTitle(), true, false);
+    });
 
     Check_demarrage = new QCheckBox("Afficher au démarrage - Toujours afficher", this);
     Check_demarrage->setObjectName("Check_demarrage");
@@ -216,6 +223,12 @@ void LExercice::actualiser()
     TList_Comptes->Vider();
     for (const LigneTableau& l : lignes) ajouterLigne(*TList_Comptes, l, true);
     TList_Comptes->ReprendreAffichage();
+    // The labels show whole: the list is at least as wide as the longest and
+    // the other columns.
+    const int libelles = TList_Comptes->LargeurContenuColonne(2);
+    TList_Comptes->setMinimumWidth(PixelsDeTwips(libelles + 2400) + 2 * TList_Comptes->frameWidth() +
+                                   TList_Comptes->verticalScrollBar()->sizeHint().width());
+    ajusterColonnes();
     if (Picture1->isEnabled() && isVisible() && !boutons.empty()) boutons.front()->setFocus();
     if (r) AfficherErreur(this, m_ctx, *r);
     // The tip of the day stays alone on screen.
@@ -312,25 +325,7 @@ bool LExercice::eventFilter(QObject* objet, QEvent* e)
             }
         }
     }
-    if (objet == TList_Comptes && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *TList_Comptes, touche, 3, windowTitle(), true, false);
-            return true;
-        }
-    }
     return QWidget::eventFilter(objet, e);
-}
-
-void LExercice::keyPressEvent(QKeyEvent* e)
-{
-    if (EstCtrlK(*e)) {
-        int touche = e->key();
-        ExporterListe(m_ctx, *TList_Comptes, touche, 3, windowTitle(), true, false);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void LExercice::resizeEvent(QResizeEvent* e)

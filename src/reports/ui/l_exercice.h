@@ -34,7 +34,6 @@ public:
 
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -11,6 +11,7 @@
 #include "platform/passage_fenetres.h"
 #include "platform/recherche_par_touche.h"
 #include "platform/taille_minimale.h"
+#include "platform/touches_fenetre.h"
 #include "reports/soldes_comptes.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
@@ -88,7 +89,11 @@ FenetreSoldesCompte::FenetreSoldesCompte(Contexte& ctx, bool analytique, QWidget
     Soldes->DefinirCouleurFondColonne(3, QColor(224, 255, 255));
     for (int c = 2; c <= 5; ++c) Soldes->DefinirAlignementColonne(c, Qt::AlignRight | Qt::AlignVCenter);
     Soldes->DefinirRechercheAuClavier(false);
-    Soldes->installEventFilter(this);
+    // Ctrl+K anywhere in the window, the account box included, copies the balances.
+    AjouterToucheFenetre(*this, EstCtrlK, [this] {
+        int touche = Qt::Key_K;
+        ExporterListe(m_ctx, *Soldes, touche, 5, Libelle->text(), true, false);
+    });
 
     auto* haut = new QHBoxLayout;
     haut->addWidget(etiquette);
@@ -224,25 +229,7 @@ bool FenetreSoldesCompte::eventFilter(QObject* objet, QEvent* e)
         ouvrirConsultation();
         return true;
     }
-    if (objet == Soldes && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (EstCtrlK(*k)) {
-            int touche = k->key();
-            ExporterListe(m_ctx, *Soldes, touche, 5, Libelle->text(), true, false);
-            return true;
-        }
-    }
     return QWidget::eventFilter(objet, e);
-}
-
-void FenetreSoldesCompte::keyPressEvent(QKeyEvent* e)
-{
-    if (EstCtrlK(*e)) {
-        int touche = e->key();
-        ExporterListe(m_ctx, *Soldes, touche, 5, Libelle->text(), true, false);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void FenetreSoldesCompte::activer(bool actif)

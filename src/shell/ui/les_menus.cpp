@@ -787,6 +787,9 @@ QWidget* LesMenus::fenetreOuverte(const QString& nom) const
 QWidget* LesMenus::amenerAuPremierPlan(const QString& nom, const ProprietesFenetre& proprietes)
 {
     if (QMdiSubWindow* s = sousFenetre(nom)) {
+        // An open window takes the values handed over now, as a new one would.
+        if (const ApplicationProprietes* appliquer = ApplicationDe(nom); appliquer && !proprietes.isEmpty())
+            (*appliquer)(s->widget(), proprietes);
         if (s->isMinimized()) s->showNormal();
         m_zone->setActiveSubWindow(s);
         return s->widget();
@@ -1004,7 +1007,11 @@ bool LesMenus::eventFilter(QObject* objet, QEvent* event)
     if (objet == m_barreOutils && event->type() == QEvent::Resize) placerBoutonSortie();
     if ((objet == m_barreOutils || objet == m_zone->viewport()) && event->type() == QEvent::MouseButtonPress) {
         auto* souris = static_cast<QMouseEvent*>(event);
-        if (souris->button() == Qt::RightButton) {
+        // Only a press on the empty background or strip itself: a press in a
+        // child window (a preview) or on a button that nothing took comes up
+        // here too, and belongs to that window.
+        const auto* fond = static_cast<QWidget*>(objet);
+        if (souris->button() == Qt::RightButton && !fond->childAt(souris->position().toPoint())) {
             menu(QStringLiteral("LesEcritures"))->popup(souris->globalPosition().toPoint());
             return true;
         }

@@ -48,6 +48,19 @@ struct AccrochesDossier {
     static inline std::function<void(QWidget*, Contexte&)> configurationFacturation;
     // Refreshes the main window's title after a commercial dossier is opened.
     static inline std::function<void(Contexte&)> afficherTitre;
+
+    // Empties every hook, as before the shell sets them (tests).
+    static void oublier()
+    {
+        terminerImmediatement = {};
+        regrouperNotes = {};
+        extraireNotes = {};
+        sauvegarder = {};
+        restaurer = {};
+        dupliquer = {};
+        configurationFacturation = {};
+        afficherTitre = {};
+    }
 };
 
 // Ends the program at once, nothing saved.

@@ -4,6 +4,7 @@
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/liste_codes.h"
 #include "ledger/ui/saisie_codes.h"
+#include "ledger/ui/saisie_comptes_g.h"
 #include "platform/grille.h"
 #include "storage/passage.h"
 #include "platform/recherche_par_touche.h"
@@ -87,4 +88,44 @@ TEST_F(FenetresCodes, SecteurSaisiReprisALaCreation)
     f.Ajouter->click();
     EXPECT_EQ(f.NouvelleReference->text(), "AB");
     EXPECT_TRUE(f.Reference->text().isEmpty());
+}
+
+// "+" typed in the field that has the focus starts a new record in the
+// journal, sector, analytic-account and general-account editors; once the
+// record is being keyed, "+" is an ordinary character of its fields again.
+TEST_F(FenetresCodes, PlusDansUnChampCommenceUnNouvelEnregistrement)
+{
+    ASSERT_FALSE(ctx().fichier(20).ecrire(2, Enr_Journal{"  ", "LIBRE", 0}));   // a free sector slot
+    int16_t faire = 1;
+    ASSERT_FALSE(ChargerSecteurs(ctx(), faire));
+    const auto taperPlus = [](QDialog& f, QLineEdit* champ) {
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        champ->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), champ);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::NoModifier);
+        EXPECT_FALSE(champ->text().contains('+'));
+    };
+    {
+        SaisieJournaux j(ctx());
+        SaisieSecteurs s(ctx());
+        SaisieComptesA a(ctx());
+        for (SaisieCodes* f : {static_cast<SaisieCodes*>(&j), static_cast<SaisieCodes*>(&s),
+                               static_cast<SaisieCodes*>(&a)}) {
+            SCOPED_TRACE(f->windowTitle().toStdString());
+            ASSERT_TRUE(f->Ajouter->isEnabled());
+            taperPlus(*f, f->Reference);
+            EXPECT_TRUE(f->NouvelleReference->isEnabled());
+            QTest::keyClicks(f->Libelle, "A+B");
+            EXPECT_EQ(f->Libelle->text(), "A+B");
+            static_cast<QDialog*>(f)->reject();
+            f->hide();
+        }
+    }
+    SaisieComptesG g(ctx());
+    ASSERT_TRUE(g.Ajouter->isEnabled());
+    taperPlus(g, g.Numero);
+    EXPECT_TRUE(g.NouveauNumero->isEnabled());
+    static_cast<QDialog&>(g).reject();
 }

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -240,6 +241,38 @@ TEST_F(FenetresPlan, RechercheDesEcrituresEtCapture)
     f.DateDebut->setCurrentText("01/01/06");
     f.OK->click();
     EXPECT_EQ(boites.textes.size(), 1);   // outside the year
+}
+
+// A click on a tab of the entry search puts the focus in the tab's first
+// field; its amount boxes take amount characters only and convert with "*".
+TEST_F(FenetresPlan, RechercheDesEcrituresOngletsEtMontants)
+{
+    Liste_Ecritures f(ctx());
+    f.resize(1100, 500);
+    afficher(f);
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const auto aLeFocus = [](QWidget* w) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == w || w->isAncestorOf(focus));
+    };
+    QTabBar* onglets = f.SSTab1->tabBar();
+    struct Cas { int onglet; QWidget* premier; };
+    for (const Cas& c : {Cas{3, f.MontantMini}, Cas{2, f.Piece}, Cas{1, f.Extrait[0]}, Cas{0, f.DateDebut},
+                         Cas{3, f.MontantMini}}) {
+        SCOPED_TRACE(c.onglet);
+        QTest::mouseClick(onglets, Qt::LeftButton, {}, onglets->tabRect(c.onglet).center());
+        EXPECT_EQ(f.SSTab1->currentIndex(), c.onglet);
+        EXPECT_TRUE(aLeFocus(c.premier));
+    }
+
+    QTest::keyClick(f.MontantMini, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.MontantMini, "1a2.5x");
+    EXPECT_EQ(f.MontantMini->text(), "12,5");
+    ctx().DossierCourant.Devise = 0;
+    f.MontantMaxi->clear();
+    QTest::keyClicks(f.MontantMaxi, "100*");
+    EXPECT_EQ(f.MontantMaxi->text(), "655,96");
 }
 
 TEST_F(FenetresPlan, PlanImprimeEnPdf)

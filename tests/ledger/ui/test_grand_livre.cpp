@@ -10,14 +10,17 @@
 #include "ledger/comptes.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/fenetres.h"
+#include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
 #include "platform/passage_fenetres.h"
 #include "storage/registre.h"
+#include "support/captures.h"
 #include "support/dossier_exemple.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -76,7 +79,7 @@ protected:
     }
     void capture(QWidget& w, const char* nom)
     {
-        w.grab().save(QString("/tmp/") + nom + ".png");
+        EXPECT_TRUE(w.grab().save(CheminCapture(QString::fromLatin1(nom) + ".png")));
     }
 };
 
@@ -181,4 +184,37 @@ TEST(GrandLivreMenus, LesEntreesDeConsultationSontActivees)
     enregistrerFenetresConsultation();
     EXPECT_TRUE(FenetreEnregistree("Grand_LivreEcr"));
     EXPECT_TRUE(FenetreEnregistree("Grand_LivreAEcr"));
+}
+
+// Ctrl+K is a key of both consultation windows: typed in the account box it
+// copies the list, and leaves the box as it was.
+TEST_F(GrandLivre, CtrlKCopieLaListeDepuisLaZoneDuCompte)
+{
+    const auto ctrlK = [](QWidget& f, QLineEdit* champ) {
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        QGuiApplication::clipboard()->clear();
+        champ->setFocus();
+        champ->setCursorPosition(0);
+        QTest::keyClick(champ, Qt::Key_K, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text();
+    };
+    {
+        Grand_LivreEcr f(ctx());
+        f.resize(1100, 500);
+        f.Numero->setText("411");
+        f.OK->click();
+        EXPECT_TRUE(ctrlK(f, f.Numero).contains("Ligne F2"));
+        EXPECT_EQ(f.Numero->text(), "411");
+    }
+    {
+        Grand_LivreAEcr f(ctx());
+        f.resize(1100, 500);
+        f.Reference->setText("ANI");
+        f.OK->click();
+        EXPECT_TRUE(ctrlK(f, f.Reference).contains("Ligne F1"));
+        EXPECT_EQ(f.Reference->text(), "ANI");
+    }
+    if (PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante()) apercu->close();
 }

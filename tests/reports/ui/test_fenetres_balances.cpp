@@ -10,6 +10,7 @@
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
+#include "platform/fenetres_apercu.h"
 #include "platform/fenetres.h"
 #include "platform/grille.h"
 #include "platform/passage_fenetres.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,7 +308,6 @@ TEST_F(FenetresBalances, LesMenusSOuvrentSurLesFenetresEnregistrees)
     QApplication::processEvents();
     auto* tableau = qobject_cast<LExercice*>(w.fenetreOuverte("LExercice"));
     ASSERT_NE(tableau, nullptr);
-    tableau->actualiser();
     Grille& c = *tableau->TList_Comptes;
     const int caisse = ligneDe(c, 1, "512");
     ASSERT_GT(caisse, 0);
@@ -319,4 +320,67 @@ TEST_F(FenetresBalances, LesMenusSOuvrentSurLesFenetresEnregistrees)
     QApplication::processEvents();
     EXPECT_NE(w.fenetreOuverte("BalanceG"), nullptr);
     capturer(w, "menus_balances.png");
+}
+
+// The windows that fill themselves on activation are filled as they open in
+// the main window: the dashboard by F9 and after "Tout fermer", the balance
+// by F6; their rows are there at once, with no other action.
+TEST_F(FenetresBalances, LeTableauDeBordEtLaBalanceSontRemplisDesLOuverture)
+{
+    enregistrerFenetresBalances();
+    ctx().OptionsDemarrage = "NO";
+    LesMenus w(ctx());
+    w.resize(1300, 800);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.actualiserDisponibilite();
+    const auto tableauRempli = [&w] {
+        auto* t = qobject_cast<LExercice*>(w.fenetreOuverte("LExercice"));
+        return t && t->ListeDonnees->NombreLignes() > 0 && ligneDe(*t->TList_Comptes, 1, "512") > 0;
+    };
+
+    w.action("Exercice")->trigger();
+    EXPECT_TRUE(tableauRempli());
+    w.action("ToutFermer")->trigger();
+    EXPECT_TRUE(tableauRempli());
+
+    w.action("BalanceG_Ecr")->trigger();
+    auto* balance = qobject_cast<BalanceG*>(w.fenetreOuverte("BalanceG"));
+    ASSERT_NE(balance, nullptr);
+    EXPECT_GT(ligneDe(*balance->ListeComptes, 1, "512"), 0);
+}
+
+// Ctrl+K is a key of the balance windows: from the account box or a month
+// list as from the grid, it copies the balance.
+TEST_F(FenetresBalances, CtrlKCopieLaBalanceDepuisToutControle)
+{
+    const auto montrer = [](QWidget& f) {
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    };
+    const auto ctrlK = [](QWidget* champ) {
+        QGuiApplication::clipboard()->clear();
+        if (!champ->hasFocus()) champ->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text();
+    };
+    {
+        BalanceG g(ctx());
+        g.resize(1000, 600);
+        montrer(g);
+        const QString avant = g.CompteIni->currentText();
+        g.CompteIni->lineEdit()->setFocus();
+        g.CompteIni->lineEdit()->setCursorPosition(0);
+        EXPECT_TRUE(ctrlK(g.CompteIni->lineEdit()).contains("Banque"));
+        EXPECT_EQ(g.CompteIni->currentText(), avant);
+    }
+    {
+        BalanceA a(ctx());
+        a.resize(1000, 600);
+        montrer(a);
+        EXPECT_TRUE(ctrlK(a.ListeDesMoisIni).contains("Résultat analytique"));
+    }
+    if (PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante()) apercu->close();
 }

@@ -4,13 +4,15 @@
 #include "reports/ui/frm_budget.h"
 #include "reports/ui/frm_liste_budgets.h"
 #include "platform/document_impression.h"
+#include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
 #include "platform/services_impression.h"
 #include "storage/contexte.h"
-#include "support/dossier_exemple.h"
 #include "support/captures.h"
+#include "support/dossier_exemple.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QDir>
@@ -80,7 +82,7 @@ TEST_F(FenetresBudgets, UneLigneSaisieAuClavierEstCompareeModifieePuisSupprimee)
         QTest::keyClicks(f->BudgetExercice, "1200");
         f->Cmd_Repartir->click();
         EXPECT_EQ(f->Text_BudgetMois[0]->text(), "100,00");
-        f->grab().save(CheminCapture(QStringLiteral("budgets_editeur.png")));
+        EXPECT_TRUE(f->grab().save(CheminCapture("budgets_editeur.png")));
         f->CmdValider->click();   // months equal the year: no question
     });
     liste.ajouter();
@@ -91,7 +93,7 @@ TEST_F(FenetresBudgets, UneLigneSaisieAuClavierEstCompareeModifieePuisSupprimee)
     EXPECT_EQ(liste.ListeBudgets->Texte(6, r), "+25,0%");
     EXPECT_EQ(liste.ListeBudgets->Texte(7, r), "+300,00");
     EXPECT_TRUE(liste.ListeBudgets->EstLien(1, r));
-    liste.grab().save(CheminCapture(QStringLiteral("budgets_liste.png")));
+    EXPECT_TRUE(liste.grab().save(CheminCapture("budgets_liste.png")));
 
     // Modify: the label changes, the yearly amount no longer matches the months.
     liste.ListeBudgets->SelectionnerLigne(r);
@@ -158,9 +160,9 @@ TEST_F(FenetresBudgets, LImpressionTitreEtEnTeteDeGroupeSurToutLeTableau)
     liste.ListeDesMois->setCurrentIndex(1);
     liste.consulter();
     liste.imprimer();
-    const QString pdf = CheminCapture(QStringLiteral("budgets_test.pdf"));
+    const QString pdf = CheminCapture("budgets_test.pdf");
     ASSERT_TRUE(EcrirePDF(*liste.document(), pdf, "Budgets"));
-    liste.grab().save(CheminCapture(QStringLiteral("budgets_apercu.png")));
+    EXPECT_TRUE(liste.grab().save(CheminCapture("budgets_apercu.png")));
 
     QProcess p;
     p.start("pdftotext", {"-bbox", pdf, "-"});
@@ -187,4 +189,30 @@ TEST_F(FenetresBudgets, LImpressionTitreEtEnTeteDeGroupeSurToutLeTableau)
     ASSERT_FALSE(groupe.isNull());
     EXPECT_GT(groupe.left() / 28.35, 4.0);
     EXPECT_NEAR(groupe.center().x() / 28.35, 10.5, 2.0);
+}
+
+// Ctrl+K is a key of the budget list window: from a month list it copies the list.
+TEST_F(FenetresBudgets, CtrlKCopieLaListeDepuisUneListeDeMois)
+{
+    Enr_Budget b;
+    b.Type = "G";
+    b.Sens = "D";
+    b.Compte = kAchats;
+    b.Secteur = 1;
+    b.Libelle = "Achats";
+    b.Montants.fill(100);
+    int16_t numero = 0;
+    ASSERT_FALSE(EnregistrerBudget(ctx(), b, numero));
+    ctx().SecteurCourant = 1;
+    FrmListeBudgets liste(ctx());
+    liste.show();
+    liste.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&liste));
+    liste.consulter();
+    ASSERT_GT(liste.ListeBudgets->NombreLignes(), 0);
+    QGuiApplication::clipboard()->clear();
+    liste.ListeDesMois->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Achats"));
+    if (PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante()) apercu->close();
 }

@@ -14,6 +14,11 @@
 #include "reports/ui/impression_des_journaux.h"
 #include "reports/ui/impression_grand_livre_analyse.h"
 #include "reports/ui/impression_grand_livre_general.h"
+#include "ledger/ui/feuille_popup_menus.h"
+#include "ledger/ui/fenetres_consultation.h"
+#include "ledger/ui/grand_livre_a_ecr.h"
+#include "ledger/ui/grand_livre_ecr.h"
+#include "shell/ui/les_menus.h"
 #include "storage/catalogues.h"
 #include "support/dossier_exemple.h"
 
@@ -21,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -72,6 +78,23 @@ int ligneDuCode(QTableWidget* liste, const QString& code)
     for (int r = 0; r < liste->rowCount(); ++r)
         if (liste->item(r, 0)->text() == code) return r;
     return -1;
+}
+
+// Chooses the item of tag `balise` in the next pop-up menu.
+void choisirDansMenu(const QString& balise)
+{
+    QTimer::singleShot(0, [balise] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == balise) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+        ADD_FAILURE() << balise.toStdString();
+    });
 }
 
 // The words of a page joined by blanks, in reading order.
@@ -139,6 +162,7 @@ TEST_F(ImpressionLivres, JournauxControlesDesCriteres)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.message);
         Boites boites;
+        if (c.message == 46) f.ListeJournaux->clearSelection();
         f.DateDebut->setText(c.debut);
         f.DateFin->setText(c.fin);
         EXPECT_FALSE(f.valider());
@@ -155,6 +179,24 @@ TEST_F(ImpressionLivres, JournauxControlesDesCriteres)
     EXPECT_EQ(f.OK->text(), "Exporter");
     f.Check_ExporterTXT->setChecked(false);
     EXPECT_EQ(f.OK->text(), "&Aperçu");
+}
+
+// The window opens with "Tous journaux confondus" selected: "Aperçu" at once
+// prints every journal, with no message.
+TEST_F(ImpressionLivres, JournauxApercuDesLOuverture)
+{
+    ventes(2);
+    ImpressionDesJournaux f(ctx());
+    afficher(f);
+    const QModelIndexList choisis = f.ListeJournaux->selectionModel()->selectedRows();
+    ASSERT_EQ(choisis.size(), 1);
+    EXPECT_EQ(choisis[0].row(), 0);
+    EXPECT_EQ(f.ListeJournaux->currentRow(), 0);
+    Boites boites;
+    QTest::mouseClick(f.OK, Qt::LeftButton);
+    EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(' ').toStdString();
+    ASSERT_GT(f.document()->NombrePages(), 0);
+    EXPECT_TRUE(textePage(pdf(*f.document(), "journaux_ouverture.pdf")[0]).contains("Journal"));
 }
 
 // All journals, then VT on its own page: each page's title names the journal on it.
@@ -193,6 +235,7 @@ TEST_F(ImpressionLivres, ExportTexteAnnonceLeFichierCree)
     ventes(1);
     ImpressionDesJournaux f(ctx());
     afficher(f);
+    f.ListeJournaux->clearSelection();   // "Tous journaux confondus" comes selected
     selectionner(f.ListeJournaux, ligneDuCode(f.ListeJournaux, "VT"));
     f.Check_ExporterTXT->setChecked(true);
     Boites boites;
@@ -308,4 +351,60 @@ TEST_F(ImpressionLivres, GrandLivreAnalytiqueDepuisLaConsultation)
     EXPECT_TRUE(texte.contains("ANI - Animation"));
     EXPECT_TRUE(texte.contains("Cpt G"));
     f->close();
+}
+
+// "Grand-Livre" from a consultation's print menu: a ledger window already open
+// takes the new account and start date, for the general and the analytic ledger.
+TEST_F(ImpressionLivres, LeGrandLivreOuvertPrendChaqueNouveauCompte)
+{
+    enregistrerFenetresConsultation();
+    Feuille_PopUpMenus::charger(ctx());
+    ctx().OptionsDemarrage = "NN";
+    LesMenus w(ctx());
+    w.resize(1300, 800);
+    w.show();
+    auto* general = qobject_cast<Grand_LivreEcr*>(w.amenerAuPremierPlan("Grand_LivreEcr"));
+    ASSERT_NE(general, nullptr);
+    const auto livreGeneral = [&](const char* compte, int mois) {
+        w.amenerAuPremierPlan("Grand_LivreEcr");
+        general->Numero->setText(compte);
+        general->ListeDesMois->setCurrentIndex(mois);
+        choisirDansMenu("<G>");
+        general->Imprimer->click();
+        return qobject_cast<ImpressionGrandLivreGeneral*>(w.fenetreOuverte("ImpressionGrandLivreGeneral"));
+    };
+    ImpressionGrandLivreGeneral* livre = livreGeneral("411", 0);
+    ASSERT_NE(livre, nullptr);
+    EXPECT_EQ(livre->CompteIni->currentText(), "41100000");
+    EXPECT_EQ(livre->DateDebut->text(), "01/01/05");
+    EXPECT_EQ(livreGeneral("401", 2), livre);
+    EXPECT_EQ(livre->CompteIni->currentText(), "40100000");
+    EXPECT_EQ(livre->CompteFin->currentText(), "40100000");
+    EXPECT_EQ(livre->DateDebut->text(), "01/03/05");
+
+    auto* analytique = qobject_cast<Grand_LivreAEcr*>(w.amenerAuPremierPlan("Grand_LivreAEcr"));
+    ASSERT_NE(analytique, nullptr);
+    const auto livreAnalytique = [&](const char* reference, int mois) {
+        w.amenerAuPremierPlan("Grand_LivreAEcr");
+        analytique->Check_RepartitionParCompte->setChecked(false);
+        analytique->Reference->setText(reference);
+        analytique->ListeDesMois->setCurrentIndex(mois);
+        choisirDansMenu("<G>");
+        analytique->Imprimer->click();
+        return qobject_cast<ImpressionGrandLivreAnalyse*>(w.fenetreOuverte("ImpressionGrandLivreAnalyse"));
+    };
+    const auto choisis = [](ImpressionGrandLivreAnalyse* f) {
+        QStringList codes;
+        for (const QModelIndex& i : f->ListeComptes->selectionModel()->selectedRows())
+            codes << f->ListeComptes->item(i.row(), 0)->text();
+        return codes;
+    };
+    ImpressionGrandLivreAnalyse* livreA = livreAnalytique("ANI", 1);
+    ASSERT_NE(livreA, nullptr);
+    EXPECT_EQ(choisis(livreA), QStringList{"ANI"});
+    EXPECT_EQ(livreA->DateDebut->text(), "01/02/05");
+    EXPECT_EQ(livreAnalytique("FOR", 3), livreA);
+    EXPECT_EQ(choisis(livreA), QStringList{"FOR"});
+    EXPECT_EQ(livreA->DateDebut->text(), "01/04/05");
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
 }

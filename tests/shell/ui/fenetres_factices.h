@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -58,8 +59,23 @@ inline void enregistrerProceduresFactices(const QStringList& procedures, int res
         });
 }
 
+// The timers of repondreAuxBoites still waiting for their box.
+inline QList<QPointer<QTimer>>& minuteriesBoites()
+{
+    static QList<QPointer<QTimer>> liste;
+    return liste;
+}
+
+// Stops the answers that no box has taken: they never reach the next test.
+inline void arreterReponsesAuxBoites()
+{
+    for (const QPointer<QTimer>& m : minuteriesBoites()) delete m.data();
+    minuteriesBoites().clear();
+}
+
 inline void retirerFactices(const QStringList& fenetres, const QStringList& procedures)
 {
+    arreterReponsesAuxBoites();
     for (const QString& nom : fenetres) RetirerFenetre(nom);
     for (const QString& nom : procedures) RetirerProcedure(nom);
     journalFactices() = JournalFactices{};
@@ -68,6 +84,7 @@ inline void retirerFactices(const QStringList& fenetres, const QStringList& proc
 inline void repondreAuxBoites(int bouton)
 {
     auto* minuterie = new QTimer(qApp);
+    minuteriesBoites() << minuterie;
     QObject::connect(minuterie, &QTimer::timeout, minuterie, [minuterie, bouton] {
         QWidget* modale = QApplication::activeModalWidget();
         if (auto* boite = qobject_cast<QMessageBox*>(modale)) {

@@ -1,4 +1,6 @@
 #include "storage/contexte.h"
+#include "platform/apercu_impression.h"
+#include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/taille_minimale.h"
@@ -13,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QStyle>
@@ -416,6 +420,42 @@ TEST_F(FenetrePrincipaleTest, UnClicDroitSurLeFondOuvreLeMenuEcritures)
     QMenu* ecritures = w.menu("LesEcritures");
     EXPECT_TRUE(ecritures->isVisible());
     ecritures->hide();
+}
+
+// A right click on a print preview shows the preview's own menu alone; the
+// "Ecritures" menu belongs to the empty background of the main window.
+TEST_F(FenetrePrincipaleTest, UnClicDroitSurUnApercuNOuvreQueSonMenu)
+{
+    LesMenus& w = fenetre();
+    PrintPreviewMDI& apercu = PrintPreviewMDI::Instance(ctx());
+    DocumentImpression& d = apercu.NouveauDocument();
+    d.CommencerDocument();
+    d.TexteDansCadre(QStringLiteral("Une page"), 2, 2, 10, 1);
+    d.TerminerDocument();
+    apercu.Afficher(QStringLiteral("Aperçu"));
+    QApplication::processEvents();
+    QMenu* ecritures = w.menu("LesEcritures");
+    QWidget* vue = apercu.Apercu().viewport();
+    const QPoint point = vue->rect().center();
+
+    QTest::mousePress(vue, Qt::RightButton, {}, point);
+    EXPECT_FALSE(ecritures->isVisible());
+    QStringList menuOuvert;
+    bool resteOuvert = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (auto* m = qobject_cast<QMenu*>(menu))
+            for (QAction* a : m->actions()) menuOuvert << a->text();
+        if (menu) QTest::keyClick(menu, Qt::Key_Escape);
+        resteOuvert = QApplication::activePopupWidget() != nullptr;
+    });
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, point, vue->mapToGlobal(point));
+    QApplication::sendEvent(vue, &clic);
+    QTest::mouseRelease(vue, Qt::RightButton, {}, point);
+    EXPECT_EQ(menuOuvert, QStringList({"Exporter au format PDF", "Imprimer"}));
+    EXPECT_FALSE(resteOuvert);
+    EXPECT_FALSE(ecritures->isVisible());
+    apercu.parentWidget()->close();
 }
 
 TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)

@@ -33,6 +33,11 @@ protected:
                         "54=Masque par d\xE9" "faut\r\n168=Texte compl\xE9mentaire par d\xE9" "faut\r\n"
                         "15=Comptabilit\xE9 et gestion.\r\n16=Logiciel libre.\r\n17=Sans garantie.\r\n18=contact@exemple.org\r\n19=https://exemple.org\r\n20=https://exemple.org/astuces\r\n");
     }
+    void TearDown() override
+    {
+        arreterReponsesAuxBoites();
+        DossierTemporaire::TearDown();
+    }
     fs::path dossier() { return ctx().CheminDossier; }
 };
 

@@ -72,6 +72,8 @@ void repondreFichier(const QString& fichier)
         } else {
             d->selectFile(fichier);
             static_cast<QDialog*>(d)->accept();
+            // A dialog still listing its folder may refuse: try again.
+            if (d->isVisible()) return false;
         }
         return true;
     });
