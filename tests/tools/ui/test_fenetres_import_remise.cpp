@@ -70,9 +70,11 @@ void repondreFichier(const QString& fichier)
         if (fichier.isEmpty()) {
             d->reject();
         } else {
+            // The name typed whole, as a user may: selecting it would need the
+            // dialog to have listed its folder first.
             d->selectFile(fichier);
+            if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) nom->setText(fichier);
             static_cast<QDialog*>(d)->accept();
-            // A dialog still listing its folder may refuse: try again.
             if (d->isVisible()) return false;
         }
         return true;
