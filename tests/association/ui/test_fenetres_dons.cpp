@@ -1,6 +1,7 @@
 // The donation window, the payment window and the unpaid list, driven as a
 // user would: a new member's fee keyed, validated, paid at once from the
 // offer; the list of what is owed and its reminder letter.
+#include "support/modales.h"
 #include "support/dossier_association.h"
 #include "support/captures.h"
 
@@ -40,17 +41,6 @@ namespace {
 void capturer(QWidget& w, const char* nom)
 {
     w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
-}
-
-// Runs `action` on each modal window that opens until it returns true.
-void quandModale(std::function<bool(QWidget*)> action)
-{
-    auto essai = std::make_shared<std::function<void()>>();
-    *essai = [action, essai] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m || !action(m)) QTimer::singleShot(20, *essai);
-    };
-    QTimer::singleShot(20, *essai);
 }
 
 void taper(QWidget* w, const QString& texte)

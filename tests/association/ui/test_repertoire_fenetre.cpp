@@ -2,6 +2,7 @@
 // of the civilities, the selection count, the labels of a partly used sheet
 // read back from the PDF, the mailto of two addresses and the extract; the
 // label-sheet dialog's save and refusals.
+#include "support/modales.h"
 #include "support/dossier_association.h"
 #include "support/captures.h"
 
@@ -41,17 +42,6 @@ namespace {
 void capturer(QWidget& w, const char* nom)
 {
     w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
-}
-
-// Runs `action` on each modal window that opens until it returns true.
-void quandModale(std::function<bool(QWidget*)> action)
-{
-    auto essai = std::make_shared<std::function<void()>>();
-    *essai = [action, essai] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m || !action(m)) QTimer::singleShot(20, *essai);
-    };
-    QTimer::singleShot(20, *essai);
 }
 
 // Closes every box that opens while it lives, noting its object name.

@@ -3,6 +3,7 @@
 // two openings, and a remittance from the choice of its cheques to its entry,
 // with its printed list read back from the PDF.
 #include "platform/ui/lecture_pdf.h"
+#include "support/modales.h"
 #include "support/dossier_ventes.h"
 #include "support/exercices_exemple.h"
 #include "support/captures.h"
@@ -48,17 +49,6 @@ void capturer(QWidget& w, const char* nom)
 {
     QApplication::processEvents();   // pending layout requests
     w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
-}
-
-// Runs `action` on each modal window that opens until it returns true.
-void quandModale(std::function<bool(QWidget*)> action)
-{
-    auto essai = std::make_shared<std::function<void()>>();
-    *essai = [action, essai] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m || !action(m)) QTimer::singleShot(20, *essai);
-    };
-    QTimer::singleShot(20, *essai);
 }
 
 // Answers the file dialog with `fichier` (empty: cancels it).
