@@ -1,9 +1,14 @@
 // Window tests: answering the modal windows that a window opens on its own.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -19,4 +24,22 @@ inline void quandModale(std::function<bool(QWidget*)> action)
         if (!m || !action(m)) QTimer::singleShot(20, *essai);
     };
     QTimer::singleShot(20, *essai);
+}
+
+// Chooses the item of tag `balise` in the pop-up menu about to open, as a user
+// would with the keyboard; a menu without that item is closed and the test fails.
+inline void choisirDansMenu(const QString& balise)
+{
+    QTimer::singleShot(0, [balise] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == balise) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+        ADD_FAILURE() << balise.toStdString();
+    });
 }

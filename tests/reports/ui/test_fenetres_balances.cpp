@@ -2,6 +2,7 @@
 // its rows to the consultation and to the monthly balances, prints its page
 // headings and totals to PDF; the analytic balance prints its result; the
 // monthly balances follow the option; the dashboard's links and the menus.
+#include "support/modales.h"
 #include "support/donnees_balances.h"
 #include "support/captures.h"
 
@@ -67,23 +68,6 @@ QString textePdf(const DocumentImpression& document, const QString& chemin)
     if (!pages.empty())
         for (const MotPdf& m : pages.front().mots) mots << m.texte;
     return mots.join(' ').replace("&apos;", "'");
-}
-
-// Chooses the item of tag `balise` in the pop-up menu once it is open.
-void choisirDansLeMenu(const QString& balise)
-{
-    QTimer::singleShot(0, [balise] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* a : menu->actions())
-            if (a->data().toString() == balise) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-        ADD_FAILURE() << balise.toStdString();
-    });
 }
 
 // The centre of a cell in the coordinates of the grid's viewport, where the mouse acts.
@@ -154,7 +138,7 @@ TEST_F(FenetresBalances, LaBalanceGeneraleMontreToutLePlanEtPasseSesComptes)
     EXPECT_EQ(m_ouvertures[0], std::make_pair(std::string("Grand_LivreEcr"), std::string("512")));
 
     // "<S>" of the row's pop-up: the monthly balances of a total account.
-    choisirDansLeMenu("<S>");
+    choisirDansMenu("<S>");
     QTest::mouseClick(g.viewport(), Qt::RightButton, {}, centre(g, 2, classe + 2));
     ASSERT_EQ(m_ouvertures.size(), 2u);
     EXPECT_EQ(m_ouvertures[1], std::make_pair(std::string("SoldesComptesGeneraux"), std::string("401")));

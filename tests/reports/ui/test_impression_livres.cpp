@@ -20,6 +20,7 @@
 #include "ledger/ui/grand_livre_ecr.h"
 #include "shell/ui/les_menus.h"
 #include "storage/catalogues.h"
+#include "support/modales.h"
 #include "support/dossier_exemple.h"
 
 #include <QApplication>
@@ -78,23 +79,6 @@ int ligneDuCode(QTableWidget* liste, const QString& code)
     for (int r = 0; r < liste->rowCount(); ++r)
         if (liste->item(r, 0)->text() == code) return r;
     return -1;
-}
-
-// Chooses the item of tag `balise` in the next pop-up menu.
-void choisirDansMenu(const QString& balise)
-{
-    QTimer::singleShot(0, [balise] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* a : menu->actions())
-            if (a->data().toString() == balise) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-        ADD_FAILURE() << balise.toStdString();
-    });
 }
 
 // The words of a page joined by blanks, in reading order.
