@@ -5,18 +5,31 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <vector>
+
 namespace {
 
-// Watches the keys of the whole application and keeps those meant for its
-// window: a key press reaches the focused control through the application's
-// filters first, and a shortcut override is claimed so that the key comes
-// as a key press instead of triggering a control's own shortcut.
-class ToucheFenetre : public QObject {
+// One key of one window.
+struct ToucheFenetre {
+    QPointer<QWidget> fenetre;
+    std::function<bool(const QKeyEvent&)> prendre;
+    std::function<void()> agir;
+};
+
+// One filter of the whole application watches the keys for every window that
+// has keys of its own and keeps those meant for them: a key press reaches the
+// focused control through the application's filters first, and a shortcut
+// override is claimed so that the key comes as a key press instead of
+// triggering a control's own shortcut. One filter, not one a window, so that
+// the application's other events pay a single type check.
+class FiltreTouchesFenetres : public QObject {
 public:
-    ToucheFenetre(QWidget& fenetre, std::function<bool(const QKeyEvent&)> prendre, std::function<void()> agir)
-        : QObject(&fenetre), m_fenetre(&fenetre), m_prendre(std::move(prendre)), m_agir(std::move(agir))
+    explicit FiltreTouchesFenetres(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    void ajouter(ToucheFenetre touche)
     {
-        qApp->installEventFilter(this);
+        std::erase_if(m_touches, [](const ToucheFenetre& t) { return !t.fenetre; });
+        m_touches.push_back(std::move(touche));
     }
 
 protected:
@@ -24,22 +37,28 @@ protected:
     {
         const QEvent::Type type = evenement->type();
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
-        if (!objet->isWidgetType() || !m_fenetre) return false;
+        if (!objet->isWidgetType()) return false;
         auto* controle = static_cast<QWidget*>(objet);
-        if (controle != m_fenetre && !m_fenetre->isAncestorOf(controle)) return false;
-        if (!m_prendre(static_cast<const QKeyEvent&>(*evenement))) return false;
-        if (type == QEvent::ShortcutOverride) {
-            evenement->accept();
+        const auto& touche = static_cast<const QKeyEvent&>(*evenement);
+        // The keys added last are asked first.
+        for (auto it = m_touches.rbegin(); it != m_touches.rend(); ++it) {
+            QWidget* fenetre = it->fenetre;
+            if (!fenetre || (controle != fenetre && !fenetre->isAncestorOf(controle))) continue;
+            if (!it->prendre(touche)) continue;
+            if (type == QEvent::ShortcutOverride) {
+                evenement->accept();
+                return true;
+            }
+            // A copy: the action may open a window that adds keys of its own.
+            const std::function<void()> agir = it->agir;
+            agir();
             return true;
         }
-        m_agir();
-        return true;
+        return false;
     }
 
 private:
-    QPointer<QWidget> m_fenetre;
-    std::function<bool(const QKeyEvent&)> m_prendre;
-    std::function<void()> m_agir;
+    std::vector<ToucheFenetre> m_touches;
 };
 
 }   // namespace
@@ -47,7 +66,9 @@ private:
 void AjouterToucheFenetre(QWidget& fenetre, std::function<bool(const QKeyEvent&)> prendre,
                           std::function<void()> agir)
 {
-    new ToucheFenetre(fenetre, std::move(prendre), std::move(agir));
+    static QPointer<FiltreTouchesFenetres> filtre;
+    if (!filtre) filtre = new FiltreTouchesFenetres(qApp);
+    filtre->ajouter({&fenetre, std::move(prendre), std::move(agir)});
 }
 
 QWidget* FenetreDuControle(QWidget* controle)
