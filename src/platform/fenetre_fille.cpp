@@ -65,6 +65,9 @@ public:
         : QObject(&fenetre), m_fenetre(fenetre), m_action(std::move(action))
     {
         setObjectName(QStringLiteral("tarvoSuiviActivation"));
+        // The frame is given after the window is made: the link is made at
+        // the window's first show inside one.
+        fenetre.installEventFilter(this);
     }
     static SuiviActivation* de(const QWidget& fenetre)
     {
@@ -95,6 +98,13 @@ public:
         if (actif == m_actif || !m_fenetre.isVisible()) return;
         m_actif = actif;
         m_action(actif);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (objet == &m_fenetre && evenement->type() == QEvent::Show && lier()) m_fenetre.removeEventFilter(this);
+        return false;
     }
 
 private:
@@ -132,28 +142,6 @@ private:
     QWidget& m_fenetre;
     std::function<void(bool)> m_action;
     bool m_montree = false;
-};
-
-// Links a window to its frame at its first show inside one (the frame is
-// given after the window is made).
-class LienAuPremierAffichage : public QObject {
-public:
-    explicit LienAuPremierAffichage(QWidget& fenetre) : QObject(&fenetre), m_fenetre(fenetre)
-    {
-        fenetre.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* objet, QEvent* evenement) override
-    {
-        if (objet == &m_fenetre && evenement->type() == QEvent::Show) {
-            if (SuiviActivation* suivi = SuiviActivation::de(m_fenetre); suivi && suivi->lier()) deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget& m_fenetre;
 };
 
 QSize marges(const QMdiSubWindow* cadre)
@@ -252,15 +240,14 @@ void SuivreActivationDansCadre(QWidget& fenetre, std::function<void(bool actif)>
 {
     if (SuiviActivation::de(fenetre)) return;
     auto* suivi = new SuiviActivation(fenetre, std::move(action));
-    if (!suivi->lier()) new LienAuPremierAffichage(fenetre);
+    if (suivi->lier()) fenetre.removeEventFilter(suivi);
 }
 
 void ArreterSuiviActivation(QWidget& fenetre)
 {
     const QObjectList enfants = fenetre.children();
     for (QObject* suivi : enfants)
-        if (dynamic_cast<SuiviActivation*>(suivi) || dynamic_cast<SuiviHorsCadre*>(suivi) ||
-            dynamic_cast<LienAuPremierAffichage*>(suivi)) {
+        if (dynamic_cast<SuiviActivation*>(suivi) || dynamic_cast<SuiviHorsCadre*>(suivi)) {
             fenetre.removeEventFilter(suivi);
             delete suivi;
         }
