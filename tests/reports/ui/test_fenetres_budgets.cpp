@@ -56,7 +56,24 @@ int ligneDeCle(const Grille& g, const QString& cle)
 
 } // namespace
 
-class FenetresBudgets : public DossierExemple {};
+class FenetresBudgets : public DossierExemple {
+protected:
+    // A general budget of 100 a month on the purchases account, sector 1,
+    // which becomes the current sector.
+    void budgetAchats()
+    {
+        Enr_Budget b;
+        b.Type = "G";
+        b.Sens = "D";
+        b.Compte = kAchats;
+        b.Secteur = 1;
+        b.Libelle = "Achats";
+        b.Montants.fill(100);
+        int16_t numero = 0;
+        ASSERT_FALSE(EnregistrerBudget(ctx(), b, numero));
+        ctx().SecteurCourant = 1;
+    }
+};
 
 TEST_F(FenetresBudgets, UneLigneSaisieAuClavierEstCompareeModifieePuisSupprimee)
 {
@@ -146,16 +163,7 @@ TEST_F(FenetresBudgets, LAnDeuxProposeLesLignesDeLAnUn)
 
 TEST_F(FenetresBudgets, LImpressionTitreEtEnTeteDeGroupeSurToutLeTableau)
 {
-    int16_t numero = 0;
-    Enr_Budget b;
-    b.Type = "G";
-    b.Sens = "D";
-    b.Compte = kAchats;
-    b.Secteur = 1;
-    b.Libelle = "Achats";
-    b.Montants.fill(100);
-    ASSERT_FALSE(EnregistrerBudget(ctx(), b, numero));
-    ctx().SecteurCourant = 1;
+    ASSERT_NO_FATAL_FAILURE(budgetAchats());
     FrmListeBudgets liste(ctx());
     liste.ListeDesMois->setCurrentIndex(1);
     liste.consulter();
@@ -194,16 +202,7 @@ TEST_F(FenetresBudgets, LImpressionTitreEtEnTeteDeGroupeSurToutLeTableau)
 // Ctrl+K is a key of the budget list window: from a month list it copies the list.
 TEST_F(FenetresBudgets, CtrlKCopieLaListeDepuisUneListeDeMois)
 {
-    Enr_Budget b;
-    b.Type = "G";
-    b.Sens = "D";
-    b.Compte = kAchats;
-    b.Secteur = 1;
-    b.Libelle = "Achats";
-    b.Montants.fill(100);
-    int16_t numero = 0;
-    ASSERT_FALSE(EnregistrerBudget(ctx(), b, numero));
-    ctx().SecteurCourant = 1;
+    ASSERT_NO_FATAL_FAILURE(budgetAchats());
     FrmListeBudgets liste(ctx());
     liste.show();
     liste.activateWindow();
