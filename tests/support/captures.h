@@ -2,6 +2,7 @@
 // folder of the build tree, so that the runs of different users on one
 // machine never write into one shared folder.
 #pragma once
+#include "chemins_construction.h"
 #include <QDir>
 #include <QString>
 

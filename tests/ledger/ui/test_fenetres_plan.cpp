@@ -1,5 +1,6 @@
 // Window tests of the chart: the account editor, the account list, the
 // picker's "<N>" creation road, the entry search, and the printed chart.
+#include "chemins_construction.h"
 #include "ledger/comptes.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/impression_plan.h"

@@ -1,3 +1,4 @@
+#include "chemins_construction.h"
 #include "ledger/ui/gestion_libelle_standard.h"
 
 #include "storage/contexte.h"

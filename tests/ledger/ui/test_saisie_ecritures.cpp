@@ -1,3 +1,4 @@
+#include "chemins_construction.h"
 #include "ledger/ui/saisie_ecritures.h"
 
 #include "ledger/libelles_standards.h"

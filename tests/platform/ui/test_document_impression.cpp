@@ -1,3 +1,4 @@
+#include "chemins_construction.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/services_impression.h"

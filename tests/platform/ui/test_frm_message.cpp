@@ -1,3 +1,4 @@
+#include "chemins_construction.h"
 #include "platform/appel_noyau.h"
 #include "platform/frm_message.h"
 #include "platform/message_box.h"

@@ -1,3 +1,4 @@
+#include "chemins_construction.h"
 #include "storage/contexte.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/grille.h"

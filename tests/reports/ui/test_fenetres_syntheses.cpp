@@ -1,5 +1,6 @@
 // Window tests of the synthesis documents: a document keyed in the definition
 // window, then computed, detailed, printed to PDF and exported.
+#include "chemins_construction.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"

@@ -1,6 +1,7 @@
 // Window tests of the journal and ledger printing windows: their checks,
 // the hand-over from the consultations, the text export and the PDFs read
 // back with pdftotext.
+#include "chemins_construction.h"
 #include "../../platform/ui/lecture_pdf.h"
 
 #include "common/dates.h"

@@ -1,3 +1,4 @@
+#include "chemins_construction.h"
 #include "storage/contexte.h"
 #include "platform/adresses.h"
 #include "shell/ui/copyrights.h"

@@ -2,6 +2,7 @@
 // dialog creating then opening a dossier, the conversion wait, deletion,
 // the identity refusals, the password's three tries, the commercial dossier
 // picker. Screenshots go to the build folder.
+#include "chemins_construction.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
 #include "ledger/dossier_commercial.h"
