@@ -310,10 +310,10 @@ struct Lot {
 
 // Toggles the rows `indexes` in turn as the one-row toggle does, in memory:
 // the window's state and column 8 follow at once, the files at the end of
-// the command. With `proposer`, the next code is proposed whenever the
-// lettered balance comes back to zero; without it the rows all take the code in use.
+// the command. The next code is proposed whenever the lettered balance comes
+// back to zero, so that each balanced group takes a code of its own.
 Resultat decider(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs,
-                 const std::vector<std::size_t>& indexes, bool proposer, Lot& lot)
+                 const std::vector<std::size_t>& indexes, Lot& lot)
 {
     for (const std::size_t i : indexes) {
         RangConsultation& rang = rangs[i];
@@ -339,7 +339,7 @@ Resultat decider(Session& session, EtatLettrage& etat, std::vector<RangConsultat
         lot.anciensCodes.emplace_back(i, rang.colonne(8));
         rang.colonne(8) = droiteSansBlancs(nouveau);
         lot.parAnnee[rang.annee].push_back(std::move(c));
-        if (proposer && ArrondirCentimes(etat.soldeLignesLettrees) == 0.0)
+        if (ArrondirCentimes(etat.soldeLignesLettrees) == 0.0)
             etat.lettre = ProchainLettrage(etat.compteurs);
     }
     return std::nullopt;
@@ -371,10 +371,10 @@ Resultat ecrire(Session& session, EtatLettrage& etat, std::vector<RangConsultati
 }
 
 Resultat basculer(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs,
-                  const std::vector<std::size_t>& indexes, bool proposer, std::vector<std::size_t>& changes)
+                  const std::vector<std::size_t>& indexes, std::vector<std::size_t>& changes)
 {
     Lot lot{Retour{etat.soldeLignesLettrees, etat.lettre, {}}, {}, {}};
-    if (Resultat r = decider(session, etat, rangs, indexes, proposer, lot)) {
+    if (Resultat r = decider(session, etat, rangs, indexes, lot)) {
         for (auto it = lot.anciensCodes.rbegin(); it != lot.anciensCodes.rend(); ++it)
             rangs[it->first].colonne(8) = it->second;
         annuler(etat, lot.retour);
@@ -424,7 +424,7 @@ Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsul
             if (std::fabs(somme) < 0.005) {
                 // Row by row as the toggle: the next code is proposed whenever the
                 // lettered balance is back to zero, and after each lettered group.
-                if (Resultat r = decider(session, etat, rangs, groupe, true, lot)) return abandonner(r);
+                if (Resultat r = decider(session, etat, rangs, groupe, lot)) return abandonner(r);
                 if (lettrer) etat.lettre = ProchainLettrage(etat.compteurs);
                 break;
             }
@@ -449,7 +449,7 @@ Resultat BasculerLettrage(Contexte& ctx, EtatLettrage& etat, RangConsultation& r
     Session session(ctx, support ? *support : direct, false);
     std::vector<RangConsultation> un{rang};
     std::vector<std::size_t> changes;
-    Resultat r = basculer(session, etat, un, {0}, true, changes);
+    Resultat r = basculer(session, etat, un, {0}, changes);
     rang = un.front();
     fait = !changes.empty();
     return r;
@@ -481,7 +481,7 @@ Resultat LettrageAutomatique(Contexte& ctx, EtatLettrage& etat, std::vector<Rang
         std::vector<std::size_t> indexes;
         for (std::size_t i = 0; i < rangs.size(); ++i)
             if (estLigne(rangs[i]) && rangs[i].colonne(8).empty() == lettrer) indexes.push_back(i);
-        return basculer(session, etat, rangs, indexes, true, changes);
+        return basculer(session, etat, rangs, indexes, changes);
     }
     }
     return std::nullopt;
