@@ -189,7 +189,7 @@ Resultat CreerDossiersDocuments(Contexte& ctx)
 {
     if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
     const fs::path racine = ctx.DossierDocuments / "Ru dorirur" / ctx.SuffixeDossier;
-    for (const char* sous : {"Factures", "Commandes", "Association"}) {
+    for (const std::string_view sous : kSousDossiersDocuments) {
         std::error_code ec;
         fs::create_directories(racine / sous, ec);
         if (ec) return Erreur{kMsgErreurFichier, {(racine / sous).string()}, ec.message()};

@@ -7,6 +7,7 @@
 #include "common/erreur.h"
 #include "storage/enr_dossier.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -63,6 +64,9 @@ struct LigneDossier {
 [[nodiscard]] Resultat CreerDossier(Contexte& ctx);
 // When file 7 is empty: 99 blank fiscal years, then year 1 from the opening date.
 [[nodiscard]] Resultat CreerExercices(Contexte& ctx);
+// The subfolders of a dossier's documents folder: PDF of the sales documents
+// and reports, of orders, of the association's letters and receipts.
+inline constexpr std::array<std::string_view, 3> kSousDossiersDocuments{"Factures", "Commandes", "Association"};
 // "Ru dorirur/<suffix>" and its subfolders in the documents folder.
 [[nodiscard]] Resultat CreerDossiersDocuments(Contexte& ctx);
 // Deletes every file of the dossier folder and the folder. The documents

@@ -1,6 +1,7 @@
 #include "storage/textes_impression.h"
 
 #include "storage/contexte.h"
+#include "storage/dossier.h"
 #include "common/texte.h"
 
 #include <string_view>
@@ -123,14 +124,19 @@ std::string NomPdfParDefaut(const std::string& titre)
 {
     std::string nom = titre;
     NettoyerNomFichier(nom);
-    // Only the prefix "Association\" names a subfolder (receipts, attestations
-    // and reminders of fees); any other backslash is a typed character of the
-    // title and stays inside the file name.
-    static constexpr std::string_view kDossierAssociation = "Association\\";
+    // A title that starts with one of the dossier's document subfolders and a
+    // backslash ("Factures\Relevé de Compte ...") is proposed in that
+    // subfolder. Past that prefix a backslash is a character of the title (a
+    // typed code, a directory extract's name) and becomes "-" like the slash,
+    // so that no title reaches another folder.
     std::string dossier;
-    if (std::string_view(nom).substr(0, kDossierAssociation.size()) == kDossierAssociation) {
-        dossier = "Association/";
-        nom.erase(0, kDossierAssociation.size());
+    for (const std::string_view sous : kSousDossiersDocuments) {
+        const std::string prefixe = std::string(sous) + '\\';
+        if (nom.starts_with(prefixe)) {
+            dossier = std::string(sous) + '/';
+            nom.erase(0, prefixe.size());
+            break;
+        }
     }
     std::string fichier;
     for (char c : nom) {

@@ -72,9 +72,10 @@ AdressesDestinataire AdressesDe(const Enr& e)
 [[nodiscard]] std::string TexteTitreNom(const std::string& civilite, const std::string& nom);
 [[nodiscard]] std::string TexteTroisLignes(const std::string& l1, const std::string& l2, const std::string& l3);
 
-// Default name of a PDF export: the title cleaned of / : * ? " < > |; only a
-// leading "Association\" names a subfolder ("Association/"), any other
-// backslash becomes "-"; a name "." or ".." gives "".
+// Default name of a PDF export, relative to the dossier's documents folder:
+// the title cleaned of / : * ? " < > |; a leading "Factures\", "Commandes\"
+// or "Association\" names that subfolder ("Factures/..."), any other
+// backslash becomes "-"; a file name "." or ".." gives "".
 [[nodiscard]] std::string NomPdfParDefaut(const std::string& titre);
 // Caption of the list preview: "/" -> "-", "," removed.
 [[nodiscard]] std::string TitreApercuListe(const std::string& titre);

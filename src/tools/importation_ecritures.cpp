@@ -11,10 +11,12 @@
 #include "storage/fichier_donnees.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace champ_import;
@@ -34,6 +36,47 @@ LigneImport decouperLigne(std::string_view ligne)
         debut = tab + 1;
     }
     return champs;
+}
+
+// The names a program writing this format may give each column on a title
+// line, in capitals without accents, blanks or punctuation: the grid's own
+// heads ("N°", "Compte G", "Ref. Ext.", "Sc") and their words written out.
+const std::array<std::vector<std::string_view>, kChampsLigneImport> kTitresColonnes{{
+    {"N", "NO", "NUM", "NUMERO"},
+    {"DATE"},
+    {"JOURNAL", "JAL", "JNL", "CODEJOURNAL"},
+    {"PIECE", "NPIECE", "NUMEROPIECE"},
+    {"COMPTEG", "COMPTE", "COMPTEGENERAL", "CPTEGENERAL"},
+    {"LIBELLE"},
+    {"REFEXT", "REF", "REFERENCE", "REFERENCEEXTERNE"},
+    {"DEBIT"},
+    {"CREDIT"},
+    {"L", "LETTRE", "LETTRAGE"},
+    {"CA", "CPTAN", "COMPTEA", "COMPTEANALYTIQUE", "ANALYTIQUE"},
+    {"SC", "SECTEUR"},
+}};
+
+std::string motTitre(std::string_view champ)
+{
+    std::string mot;
+    for (const char c : TexteSansAccents(Majuscules(champ)))
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) mot += c;
+    return mot;
+}
+
+// A line of column titles: its date field names the date column and every
+// field that holds something names the column it stands in, so that its
+// amount fields hold no number. A row of entries whose date is mistyped
+// never reads so, and stays in the file to be mended.
+bool estLigneDeTitres(const LigneImport& champs)
+{
+    if (motTitre(champs[kDate]) != "DATE") return false;
+    for (std::size_t i = 0; i < kChampsLigneImport; ++i) {
+        if (sansBlancs(champs[i]).empty()) continue;
+        const std::vector<std::string_view>& noms = kTitresColonnes[i];
+        if (std::find(noms.begin(), noms.end(), motTitre(champs[i])) == noms.end()) return false;
+    }
+    return true;
 }
 
 std::string celluleSure(const std::string& texte)
@@ -169,6 +212,7 @@ FichierImport LireLignesImport(std::string_view octets)
     FichierImport fichier;
     fichier.lignes.reserve(std::size_t(std::count(t.begin(), t.end(), '\n')) + 1);
     int numero = 0;
+    bool avantPremiere = true;
     std::size_t debut = 0;
     while (debut < t.size()) {
         std::size_t fin = t.find_first_of("\r\n", debut);
@@ -177,10 +221,15 @@ FichierImport LireLignesImport(std::string_view octets)
         ++numero;
         // CR LF is one line end; a lone CR or a lone LF is one too.
         debut = fin + ((fin + 1 < t.size() && t[fin] == '\r' && t[fin + 1] == '\n') ? 2 : 1);
+        if (ligneVide(ligne)) continue;
         LigneImport champs = decouperLigne(ligne);
+        // Only the first line that holds something may be the column titles
+        // of the program that wrote the file: it is dropped, and leaves the
+        // file at the next save.
+        const bool premiere = std::exchange(avantPremiere, false);
         if (EstDateValide(champs[kDate]))
             fichier.lignes.push_back(std::move(champs));
-        else if (!ligneVide(ligne))
+        else if (!(premiere && estLigneDeTitres(champs)))
             fichier.nonChargees.push_back(LigneNonChargee{numero, std::string(ligne)});
     }
     return fichier;

@@ -47,9 +47,10 @@ inline constexpr int kMsgLettrageImportInvalide = kDebutMessagesHP2 + 930;
 [[nodiscard]] std::filesystem::path CheminFeuilleSaisie(const Contexte& ctx);
 
 // A line of the file that holds something but is not loaded into the grid,
-// because its second field is not a date (a title line, a line cut by ";" or
-// ",", a row whose fields are shifted). It is written back with the rows, so
-// that only posted rows ever leave the file.
+// because its second field is not a date (a line cut by ";" or ",", a row
+// whose fields are shifted or whose date is mistyped). It is written back with
+// the rows, so that only posted rows and a first line of column titles ever
+// leave the file.
 struct LigneNonChargee {
     int numero = 0;      // line number in the file, from 1
     std::string texte;   // the line as read (UTF-8), without its line end
@@ -65,7 +66,9 @@ struct FichierImport {
 // A file's bytes (UTF-8, with or without BOM, or code page 1252) read as rows:
 // lines ended by CR LF, LF or CR, fields split at TAB, missing fields empty,
 // fields past the twelfth dropped. The lines whose second field is a date
-// are the rows; the others are kept aside, except the blank ones.
+// are the rows; the others are kept aside, except the blank ones and a first
+// line of column titles (its date field reads "Date" and each of its other
+// fields is empty or names its column: "N°", "Débit", "Crédit"...).
 [[nodiscard]] FichierImport LireLignesImport(std::string_view octets);
 // The bytes of a file: the lines not loaded first, as they were read, then
 // the rows, twelve fields joined by TAB; CR LF after each line, code page 1252.

@@ -118,12 +118,36 @@ TEST(TextesImpression, AdressesComparéesALargeurFixe)
 
 TEST(TextesImpression, NomParDefautDuPdf)
 {
-    EXPECT_EQ(NomPdfParDefaut("Balance au 31/12/05"), "Balance au 31-12-05");
-    EXPECT_EQ(NomPdfParDefaut("Association\\Reçus 2005"), "Association/Reçus 2005");
-    // Typed words of a title never make a folder: only the association prefix does.
-    EXPECT_EQ(NomPdfParDefaut("..\\..\\etc\\passwd"), "..-..-etc-passwd");
-    EXPECT_EQ(NomPdfParDefaut("Extrait du répertoire [ASSO\\PARIS]"), "Extrait du répertoire [ASSO-PARIS]");
-    EXPECT_EQ(NomPdfParDefaut(".."), "");
+    struct Cas { const char* titre; const char* nom; };
+    const Cas cas[] = {
+        {"Balance au 31/12/05", "Balance au 31-12-05"},
+        // The titles of the sales, receivables and association reports name
+        // the subfolder of the dossier's documents folder they belong in.
+        {"Factures\\Lettres de relance ABC", "Factures/Lettres de relance ABC"},
+        {"Factures\\Relevé de Compte ABC - DUPONT du 10/04/05", "Factures/Relevé de Compte ABC - DUPONT du 10-04-05"},
+        {"Factures\\Récapitulatif ABC", "Factures/Récapitulatif ABC"},
+        {"Commandes\\Récapitulatif ABC", "Commandes/Récapitulatif ABC"},
+        {"Factures\\Récapitulatif de mois à mois ABC", "Factures/Récapitulatif de mois à mois ABC"},
+        {"Factures\\Facture ABC 12", "Factures/Facture ABC 12"},
+        {"Commandes\\Commande ABC 3", "Commandes/Commande ABC 3"},
+        {"Association\\Reçus fiscaux ABC", "Association/Reçus fiscaux ABC"},
+        {"Association\\Lettres de relance ABC", "Association/Lettres de relance ABC"},
+        // Past the subfolder, a typed backslash or a control character never
+        // makes a folder, nor does a folder the dossier does not have.
+        {"Factures\\Relevé de Compte ABC - A\\B du 10/04/05", "Factures/Relevé de Compte ABC - A-B du 10-04-05"},
+        {"Factures\\..\\..\\x", "Factures/..-..-x"},
+        {"Factures\\a\tb", "Factures/ab"},
+        {"Factures/x", "Factures-x"},
+        {"factures\\x", "factures-x"},
+        {"Autre\\Rapport", "Autre-Rapport"},
+        {"\\Factures\\x", "-Factures-x"},
+        {"/etc/passwd", "-etc-passwd"},
+        {"..\\..\\etc\\passwd", "..-..-etc-passwd"},
+        {"Extrait du répertoire [ASSO\\PARIS]", "Extrait du répertoire [ASSO-PARIS]"},
+        {"..", ""},
+        {"Factures\\..", ""},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(NomPdfParDefaut(c.titre), c.nom) << c.titre;
     EXPECT_EQ(TitreApercuListe("Ecritures du 01/01/05, journal VT"), "Ecritures du 01-01-05 journal VT");
 }
 

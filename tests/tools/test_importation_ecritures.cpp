@@ -64,7 +64,7 @@ LigneImport rangee(const std::string& date, const std::string& journal, const st
 TEST(FormatImport, LectureGardeLesLignesDateesEtLesDouzeChamps)
 {
     const std::string octets =
-        "N\xB0\tDate\tJournal\tPi\xE8" "ce\r\n"                // titles: no date, set aside
+        "N\xB0\tDate\tJournal\tPi\xE8" "ce\r\n"                // column titles, dropped
         "\r\n"                                                 // blank line, dropped
         "1\t05/01/26\tOD\r\n"                                  // short: the rest empty
         "\t5/1/26\tBQ\tBQ1\t512\tCaf\xE9\tR\t10,00\t0,00\tAA\tANI\tPR\tx\ty\n"   // long, lone LF, é
@@ -82,8 +82,7 @@ TEST(FormatImport, LectureGardeLesLignesDateesEtLesDouzeChamps)
     EXPECT_EQ(l[1][kLibelle], "Café");
     EXPECT_EQ(l[1][kSecteur], "PR");
     EXPECT_EQ(l[2][kDate], "31/12/25");
-    const std::vector<LigneNonChargee> aPart{{1, "N°\tDate\tJournal\tPièce"},
-                                             {6, "2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR"}};
+    const std::vector<LigneNonChargee> aPart{{6, "2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR"}};
     EXPECT_EQ(f.nonChargees, aPart);
 
     // Written back: twelve fields, é as one byte, CR LF after each row, no trailing TAB.
@@ -91,8 +90,7 @@ TEST(FormatImport, LectureGardeLesLignesDateesEtLesDouzeChamps)
     EXPECT_EQ(ecrit, "\t5/1/26\tBQ\tBQ1\t512\tCaf\xE9\tR\t10,00\t0,00\tAA\tANI\tPR\r\n");
     EXPECT_EQ(EcrireLignesImport(LireLignesImport(ecrit).lignes, {}), ecrit);
     // The lines set aside go first, as they were read.
-    EXPECT_EQ(EcrireLignesImport({l[1]}, aPart),
-              "N\xB0\tDate\tJournal\tPi\xE8" "ce\r\n2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR\r\n" + ecrit);
+    EXPECT_EQ(EcrireLignesImport({l[1]}, aPart), "2\t\tOD\tP\t606\tsans date\t\t1\t0\t\t\tPR\r\n" + ecrit);
     // A TAB or a line break typed in a cell cannot cut the row.
     LigneImport piege = l[0];
     piege[kLibelle] = "a\tb\r\nc";
@@ -119,6 +117,37 @@ TEST(FormatImport, ToutesLesFinsDeLigneEtUtf8)
     ASSERT_EQ(utf8.lignes.size(), 1u);
     EXPECT_EQ(utf8.lignes[0][kNumero], "1");
     EXPECT_EQ(utf8.lignes[0][kLibelle], "Café €");
+}
+
+// Only a first line that names the columns is taken for their titles and
+// dropped; any other line without a date stays aside, to be mended.
+TEST(FormatImport, UnePremiereLigneDeTitresEstEcartee)
+{
+    const std::string rangee = "1\t01/10/25\tOD\t\t512\tx\t\t10,00\t0,00\t\t\tPR\r\n";
+    struct Cas { const char* premiere; bool titres; };
+    const Cas cas[] = {
+        {"N\xB0\tDate\tJournal\tPi\xE8" "ce\tCompte G\tLibell\xE9\tRef. Ext.\tD\xE9" "bit\tCr\xE9" "dit\tL\tCA\tSc", true},
+        {"Num\xE9ro\tDATE\tjournal\tpiece\tcompte\tLIBELLE\tR\xE9" "f\xE9rence\tDebit\tCredit\tLettrage\tAnalytique\tSecteur", true},
+        {"\tDate\t\t\t\t\t\tD\xE9" "bit\tCr\xE9" "dit", true},
+        {"\xEF\xBB\xBF" "N\xC2\xB0\tDate\tJournal", true},                    // UTF-8 with its mark
+        {"titre", false},                                                    // no date column named
+        {"Date\tN\xB0", false},                                             // "Date" out of its column
+        {"1\tDate\tOD\t\t512\tx\t\t10,00\t0,00\t\t\tPR", false},      // amounts, not titles
+        {"N\xB0\tDate\tJournal\tPi\xE8" "ce\tCompte G\tLibell\xE9\tRef.\tMontant", false},
+        {"1\t31/13/25\tOD\t\t512\tx\t\t10,00\t0,00\t\t\tPR", false},    // a mistyped date
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.premiere);
+        const FichierImport f = LireLignesImport(std::string(c.premiere) + "\r\n" + rangee);
+        EXPECT_EQ(f.lignes.size(), 1u);
+        EXPECT_EQ(f.nonChargees.size(), c.titres ? 0u : 1u);
+    }
+    // After blank lines the titles are still the first line; after a row they are not.
+    EXPECT_TRUE(LireLignesImport("\r\n \t\r\nN\xB0\tDate\r\n" + rangee).nonChargees.empty());
+    const FichierImport apres = LireLignesImport(rangee + "N\xB0\tDate\r\n");
+    EXPECT_EQ(apres.nonChargees, (std::vector<LigneNonChargee>{{2, "N°\tDate"}}));
+    // Only one line of titles is dropped.
+    EXPECT_EQ(LireLignesImport("N\xB0\tDate\r\nN\xB0\tDate\r\n" + rangee).nonChargees.size(), 1u);
 }
 
 TEST(FormatImport, LAvisCompteLesLignesNonChargees)
@@ -366,14 +395,14 @@ TEST_F(ImportationEcritures, CapaciteDeLAnneeVerifieeAvantLaPremiereEcriture)
     EXPECT_EQ(instantane(), avant);
 }
 
-// A posting takes its rows out of the file and nothing else: the lines that
-// could not be loaded (titles, ";" separators, a row shifted by a missing
-// field) stay, to be mended and imported again.
+// A posting takes its rows out of the file and the save its first line of
+// column titles, nothing else: the lines that could not be loaded (";"
+// separators, a row shifted by a missing field) stay, to be mended and
+// imported again.
 TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
 {
     const fs::path chemin = CheminFeuilleSaisie(ctx());
-    const std::string restent = "N\xB0\tDate\r\n"
-                                "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
+    const std::string restent = "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
                                 "01/10/25\tOD\t\t606\tdécalée\t\t3,00\t0,00\t\t\tPR\r\n";
     ecrireFichier(chemin, "N\xB0\tDate\r\n"
                           "1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
@@ -384,8 +413,8 @@ TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
     FichierImport f;
     ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
     ASSERT_EQ(f.lignes.size(), 2u);
-    ASSERT_EQ(f.nonChargees.size(), 3u);
-    EXPECT_EQ(AvisLignesNonChargees(f.nonChargees)->mots, (std::vector<std::string>{"3", "1, 3, 5"}));
+    ASSERT_EQ(f.nonChargees.size(), 2u);
+    EXPECT_EQ(AvisLignesNonChargees(f.nonChargees)->mots, (std::vector<std::string>{"2", "3, 5"}));
     int passees = -1;
     ASSERT_FALSE(InclureLignesImport(ctx(), f.lignes, &passees));
     EXPECT_EQ(passees, 1);
@@ -396,7 +425,7 @@ TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
     FichierImport encore;
     ASSERT_FALSE(ChargerFeuilleSaisie(chemin, encore));
     EXPECT_TRUE(encore.lignes.empty());
-    EXPECT_EQ(encore.nonChargees.size(), 3u);
+    EXPECT_EQ(encore.nonChargees.size(), 2u);
 }
 
 // The groups are cut and the grid's balance tested on the amounts as read,

@@ -879,10 +879,14 @@ void GestionFactures::changerCodeArticle()
     ecrireCellule(kColCode, code);
 }
 
+// Leaving the article code: a known code shows its article. A code that no
+// article has yet may be saved too, since the save asks whether to create
+// the article (131); an empty code leaves Valider disabled.
 void GestionFactures::quitterCodeArticle()
 {
-    Valider->setEnabled(m_enSaisie);
-    const int16_t n = NumeroArticle(m_ctx, s(CodeArticle->currentText()));
+    const std::string code = s(CodeArticle->currentText());
+    Valider->setEnabled(m_enSaisie && !droiteSansBlancs(code).empty());
+    const int16_t n = NumeroArticle(m_ctx, code);
     if (!n || LireArticle(m_ctx, n, m_article)) return;
     afficherArticle();
 }
@@ -1425,6 +1429,10 @@ bool GestionFactures::eventFilter(QObject* objet, QEvent* e)
         }
         const bool editeurVisible = CodeArticle->isVisible();
         if (editeurVisible && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape)) {
+            // The code is left as by a TAB: once the editor is hidden its
+            // focus loss no longer counts, and Valider, made the default
+            // button here, would stay disabled.
+            if (de(CodeArticle)) quitterCodeArticle();
             MasquerEditeursLigne();
             Valider->setDefault(true);
             ListeLignes->setFocus();

@@ -2,8 +2,11 @@
 // the unpaid-invoice list and its letters, the account statement's print.
 #include "support/dossier_ventes.h"
 #include "support/captures.h"
+#include "support/modales.h"
 
 #include "../../platform/ui/lecture_pdf.h"
+#include "common/texte.h"
+#include "platform/apercu_impression.h"
 #include "platform/grille.h"
 #include "platform/passage_fenetres.h"
 #include "platform/services_impression.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +176,36 @@ TEST_F(FenetresRecouvrements, LeReleveSeConsulteEtSImprimeSousSonTitre)
     r.CodeClient->setEditText(QStringLiteral("X"));
     EXPECT_FALSE(r.Imprimer->isEnabled());
     EXPECT_EQ(r.ListePieces->NombreLignes(), 0);
+}
+
+// The statement's PDF is proposed under its title in the dossier's "Factures"
+// folder, the date's slashes turned into dashes.
+TEST_F(FenetresRecouvrements, LeRelevePdfEstProposeDansLeDossierFactures)
+{
+    ListeDesFactures r(ctx());
+    r.resize(900, 500);
+    ctx().CommandeFeuille = "C00012";
+    r.show();
+    attendre();
+    r.Imprimer->click();
+    struct Proposition { QString dossier, nom; bool vue = false; };
+    auto proposee = std::make_shared<Proposition>();
+    quandModale([proposee](QWidget* m) {
+        auto* d = qobject_cast<QFileDialog*>(m);
+        if (!d) return false;
+        proposee->vue = true;
+        proposee->dossier = d->directory().absolutePath();
+        if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) proposee->nom = nom->text();
+        d->reject();
+        return true;
+    });
+    choisirDansMenu(QStringLiteral("<P>"));
+    emit r.VSPrinter1->customContextMenuRequested(QPoint(20, 20));
+    ASSERT_TRUE(proposee->vue);
+    const std::filesystem::path factures = ctx().DossierDocuments / "Ru dorirur" / "ABC" / "Factures";
+    EXPECT_EQ(proposee->dossier.toStdString(), QDir(QString::fromStdString(factures.string())).absolutePath().toStdString());
+    EXPECT_EQ(proposee->nom.toStdString(),
+              "Relevé de Compte " + droiteSansBlancs(ctx().DossierCommercialCourant.Code) + " - C00012 du 10-04-05.pdf");
 }
 
 // The code is typed in capitals, as in every code field, and stops at six

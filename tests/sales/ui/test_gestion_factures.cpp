@@ -153,6 +153,58 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), 2);
 }
 
+// A code that no article has yet enables Valider once it is left, by Enter
+// (which closes the line editor and makes Valider the default) as by TAB;
+// the save then asks whether to create the article (131), and Yes creates it
+// with the invoice. An empty code leaves Valider disabled.
+TEST_F(FenetreFactures, UnCodeArticleInconnuPermetDeValiderEtCreeLArticle)
+{
+    GestionFactures f(ctx());
+    QStringList questions;
+    f.questionner = [&](int numero, const QString& texte, bool) {
+        questions << QString::number(numero) + ":" + texte;
+        return numero == 131;
+    };
+    f.resize(1000, 600);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.AjouterFacture->click();
+    ASSERT_TRUE(f.enSaisie());
+    taper(f.CodeClient->lineEdit(), QStringLiteral("DUPONT"));
+    f.Onglet->setCurrentIndex(1);
+    f.AjouterLigne->click();
+    ASSERT_TRUE(f.CodeArticle->isVisible());
+    taper(f.Quantite, QStringLiteral("2"));   // leaves the empty code
+    EXPECT_FALSE(f.Valider->isEnabled());
+    taper(f.PU_TTC, QStringLiteral("4"));
+    taper(f.CodeArticle->lineEdit(), QStringLiteral("neuf"));
+    EXPECT_FALSE(f.Valider->isEnabled());   // while the code is typed
+    QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(f.CodeArticle->isVisible());
+    EXPECT_TRUE(f.Valider->isEnabled());
+    EXPECT_TRUE(f.Valider->isDefault());
+    EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), 0);
+
+    f.Valider->click();
+    ASSERT_FALSE(questions.isEmpty());
+    EXPECT_TRUE(questions.front().startsWith("131:")) << questions.join('|').toStdString();
+    EXPECT_FALSE(f.enSaisie());
+    EXPECT_EQ(ctx().NombreFactures, 1);
+    const int16_t neuf = NumeroArticle(ctx(), "NEUF");
+    ASSERT_NE(neuf, 0);
+    Enr_Article a;
+    ASSERT_FALSE(LireArticle(ctx(), neuf, a));
+    EXPECT_DOUBLE_EQ(a.PrixTTC, 4.0);
+    EXPECT_DOUBLE_EQ(a.Stock, -2.0);
+    Enr_PieceVente e;
+    std::vector<Enr_LignePieceVente> l;
+    ASSERT_FALSE(LirePieceVente(ctx(), Fic_Factures, Fic_LignesFactures, 1, e, l));
+    EXPECT_DOUBLE_EQ(e.TotalTTC, 8.0);
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].Article, neuf);
+}
+
 TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)
 {
     ajouterArticle("A", 5.0);

@@ -177,17 +177,16 @@ TEST_F(FenetresImportRemise, UnFichierChoisiEstColorieEtPoste)
     EXPECT_EQ(w.ListeLignes->CouleurFond(6, 5), bleu);
     capturer(w, "Importation");
 
-    // The title line was named when the file was loaded.
-    ASSERT_TRUE(attendre([&] { return boites.vues.size() == 1; }));
-    EXPECT_TRUE(boites.vues[0].contains("1 lignes (1)")) << boites.vues[0].toStdString();
+    // The title line is not named as a line left out: the only box is the
+    // posting's.
     w.Inclure->click();
-    ASSERT_EQ(boites.vues.size(), 2) << boites.vues.join(" / ").toStdString();
-    EXPECT_TRUE(boites.vues[1].contains("2 écritures")) << boites.vues[1].toStdString();
+    ASSERT_EQ(boites.vues.size(), 1) << boites.vues.join(" / ").toStdString();
+    EXPECT_TRUE(boites.vues[0].contains("2 écritures")) << boites.vues[0].toStdString();
     EXPECT_EQ(ctx().NombreEcritures, avant + 2);
     EXPECT_EQ(w.ListeLignes->NombreLignes(), 0);
     // The posted rows leave the imported file, so that they cannot be posted
-    // twice; the title line stays.
-    EXPECT_EQ(lireOctets(fichier), utf8VersCp1252("N°\tDate\tJournal\tPièce\tCompte\r\n"));
+    // twice, and the title line with them.
+    EXPECT_EQ(lireOctets(fichier), "");
     EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
     w.Quitter->click();
 }
