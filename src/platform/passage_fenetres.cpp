@@ -75,7 +75,7 @@ bool ouvrirParLaFenetrePrincipale(std::string_view nom, const DemandeFenetre& de
 
 }   // namespace
 
-void oublierFenetresPassage()
+void OublierFenetresPassage()
 {
     ouvreurs().clear();
     grilles().clear();

@@ -33,7 +33,7 @@ void enregistrerFenetre(std::string_view nom, OuvreurFenetre ouvreur);
 void retirerFenetre(std::string_view nom);
 // Forgets every opener and list grid registered here (tests: each starts
 // with none, as the program does before it registers its windows).
-void oublierFenetresPassage();
+void OublierFenetresPassage();
 [[nodiscard]] bool fenetreDisponible(std::string_view nom);
 // Calls the opener; false, doing nothing, when the window is not registered.
 bool ouvrirFenetre(std::string_view nom, const DemandeFenetre& demande);

@@ -2,12 +2,13 @@
 // All the window tests share this one process: after each test, the
 // program's own global tables (the windows and procedures registered with
 // the main window, the hand-over openers and list grids, the dossier
-// dialog's hooks) are emptied, so
+// dialog's hooks and run settings) are emptied, so
 // that every test starts as the program does, with nothing registered.
 #include "platform/fenetres.h"
 #include "platform/passage_fenetres.h"
 #include "shell/ui/application.h"
 #include "storage/ui/boites_dossier.h"
+#include "storage/ui/choix_suffixe.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,8 +29,9 @@ class RemiseAZero : public ::testing::EmptyTestEventListener {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
         OublierFenetresEnregistrees();
-        oublierFenetresPassage();
-        AccrochesDossier::oublier();
+        OublierFenetresPassage();
+        OublierAccrochesDossier();
+        ChoixSuffixe::reglages = {};
     }
 };
 

@@ -165,8 +165,8 @@ void ChoixDossierFct::accept()
             boites::erreur(this, m_ctx, *r);
             return;
         }
-        if (AccrochesDossier::configurationFacturation) AccrochesDossier::configurationFacturation(this, m_ctx);
+        if (Accroches.configurationFacturation) Accroches.configurationFacturation(this, m_ctx);
     }
-    if (AccrochesDossier::afficherTitre) AccrochesDossier::afficherTitre(m_ctx);
+    if (Accroches.afficherTitre) Accroches.afficherTitre(m_ctx);
     QDialog::accept();
 }

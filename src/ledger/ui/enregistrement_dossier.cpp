@@ -17,22 +17,22 @@
 void enregistrerFenetresDossier()
 {
     // Leaving a dossier packs its notes; opening it unpacks them.
-    AccrochesDossier::regrouperNotes = [](Contexte& ctx) {
+    Accroches.regrouperNotes = [](Contexte& ctx) {
         if (const ProcedureFenetre* p = ProcedureDe(procedures::RegrouperNotes)) (*p)(ctx, nullptr, {});
     };
     EnregistrerProcedure(procedures::RegrouperNotes, [](Contexte& ctx, QWidget*, const ProprietesFenetre&) {
         if (SuffixeValide(ctx.SuffixeDossier)) (void)RegrouperNotes(CheminDossierDe(ctx, ctx.SuffixeDossier), ctx.SuffixeDossier);
         return 0;
     });
-    AccrochesDossier::extraireNotes = [](Contexte& ctx) { (void)ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier); };
+    Accroches.extraireNotes = [](Contexte& ctx) { (void)ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier); };
     // Backup, restore and duplication act on the dossier typed in the dialog.
-    AccrochesDossier::sauvegarder = [](QWidget* parent, Contexte& ctx) {
+    Accroches.sauvegarder = [](QWidget* parent, Contexte& ctx) {
         auto* d = qobject_cast<ChoixSuffixe*>(parent);
         const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
         if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;
         SauvegarderDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr);
     };
-    AccrochesDossier::restaurer = [](QWidget* parent, Contexte& ctx) {
+    Accroches.restaurer = [](QWidget* parent, Contexte& ctx) {
         auto* d = qobject_cast<ChoixSuffixe*>(parent);
         const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
         if (!SuffixeValide(suffixe)) return;
@@ -42,7 +42,7 @@ void enregistrerFenetresDossier()
             return d ? d->MiseAJourOK() : true;
         });
     };
-    AccrochesDossier::dupliquer = [](QWidget* parent, Contexte& ctx) {
+    Accroches.dupliquer = [](QWidget* parent, Contexte& ctx) {
         auto* d = qobject_cast<ChoixSuffixe*>(parent);
         const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
         if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;

@@ -325,7 +325,7 @@ void enregistrerFenetresImpressionVentes()
     EnregistrerProcedure(QStringLiteral("ConfigurationFacturation"), [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
         return AfficherConfigurationFacturation(ctx, parent);
     });
-    AccrochesDossier::configurationFacturation = [](QWidget* parent, Contexte& ctx) {
+    Accroches.configurationFacturation = [](QWidget* parent, Contexte& ctx) {
         (void)AfficherConfigurationFacturation(ctx, parent);
     };
 }

@@ -66,8 +66,8 @@ bool question(QWidget* parent, Contexte& ctx, int numero, const QString& t, QMes
 
 void TerminerProgramme()
 {
-    if (AccrochesDossier::terminerImmediatement) {
-        AccrochesDossier::terminerImmediatement();
+    if (Accroches.terminerImmediatement) {
+        Accroches.terminerImmediatement();
         return;
     }
     std::_Exit(1);

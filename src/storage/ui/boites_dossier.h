@@ -33,35 +33,27 @@ QString texteHp2(Contexte& ctx, int numero, const QString& parametre = {});
 } // namespace boites
 
 // Hooks set by the shell and by later subsystems; each one left empty leaves
-// its button disabled or its step out.
+// its button disabled or its step out. They live in one value, so that
+// forgetting them all at once (tests) also forgets a hook added later.
 struct AccrochesDossier {
     // The immediate end after the third wrong password: nothing is saved.
-    static inline std::function<void()> terminerImmediatement;
+    std::function<void()> terminerImmediatement;
     // Packing the notes of the dossier being left, unpacking them on opening.
-    static inline std::function<void(Contexte&)> regrouperNotes;
-    static inline std::function<void(Contexte&)> extraireNotes;
+    std::function<void(Contexte&)> regrouperNotes;
+    std::function<void(Contexte&)> extraireNotes;
     // The backup, restore and duplication of the dossier dialog.
-    static inline std::function<void(QWidget*, Contexte&)> sauvegarder;
-    static inline std::function<void(QWidget*, Contexte&)> restaurer;
-    static inline std::function<void(QWidget*, Contexte&)> dupliquer;
+    std::function<void(QWidget*, Contexte&)> sauvegarder;
+    std::function<void(QWidget*, Contexte&)> restaurer;
+    std::function<void(QWidget*, Contexte&)> dupliquer;
     // The sales settings window, shown after a commercial dossier is created.
-    static inline std::function<void(QWidget*, Contexte&)> configurationFacturation;
+    std::function<void(QWidget*, Contexte&)> configurationFacturation;
     // Refreshes the main window's title after a commercial dossier is opened.
-    static inline std::function<void(Contexte&)> afficherTitre;
-
-    // Empties every hook, as before the shell sets them (tests).
-    static void oublier()
-    {
-        terminerImmediatement = {};
-        regrouperNotes = {};
-        extraireNotes = {};
-        sauvegarder = {};
-        restaurer = {};
-        dupliquer = {};
-        configurationFacturation = {};
-        afficherTitre = {};
-    }
+    std::function<void(Contexte&)> afficherTitre;
 };
+// The hooks in use.
+inline AccrochesDossier Accroches;
+// Empties every hook, as before the shell sets them (tests).
+inline void OublierAccrochesDossier() { Accroches = {}; }
 
 // Ends the program at once, nothing saved.
 void TerminerProgramme();

@@ -162,14 +162,14 @@ ChoixSuffixe::ChoixSuffixe(Contexte& ctx, QWidget* parent) : QDialog(parent), m_
             RemplirListeDossiersComptables();
         });
     };
-    accroche(Sauvegarder, AccrochesDossier::sauvegarder);
-    accroche(Restaurer, AccrochesDossier::restaurer);
-    accroche(Dupliquer, AccrochesDossier::dupliquer);
+    accroche(Sauvegarder, Accroches.sauvegarder);
+    accroche(Restaurer, Accroches.restaurer);
+    accroche(Dupliquer, Accroches.dupliquer);
 }
 
 QString ChoixSuffixe::executable(const QString& nom) const
 {
-    const QString dossier = dossierExecutables.isEmpty() ? QCoreApplication::applicationDirPath() : dossierExecutables;
+    const QString dossier = reglages.dossierExecutables.isEmpty() ? QCoreApplication::applicationDirPath() : reglages.dossierExecutables;
     return dossier + "/" + nom;
 }
 
@@ -180,8 +180,8 @@ void ChoixSuffixe::showEvent(QShowEvent* e)
     m_active = true;
     QTimer::singleShot(0, this, [this] {
         // Asked once per run, before any dossier is chosen.
-        if (!motDePasseDemande && !m_ctx.MotDePasseLogiciel.empty()) {
-            motDePasseDemande = true;
+        if (!reglages.motDePasseDemande && !m_ctx.MotDePasseLogiciel.empty()) {
+            reglages.motDePasseDemande = true;
             MotDePasse dialogue(m_ctx, this);
             dialogue.exec();
             if (dialogue.finDemandee()) {
@@ -189,12 +189,12 @@ void ChoixSuffixe::showEvent(QShowEvent* e)
                 return;
             }
         }
-        motDePasseDemande = true;
-        if (AccrochesDossier::regrouperNotes && !m_ctx.SuffixeDossier.empty()) AccrochesDossier::regrouperNotes(m_ctx);
+        reglages.motDePasseDemande = true;
+        if (Accroches.regrouperNotes && !m_ctx.SuffixeDossier.empty()) Accroches.regrouperNotes(m_ctx);
         Proteger->setEnabled(m_ctx.MotDePasseLogiciel.empty());
         RemplirListeDossiersComptables();
-        if (!bulvexDemarre) {
-            bulvexDemarre = true;
+        if (!reglages.bulvexDemarre) {
+            reglages.bulvexDemarre = true;
             demarrerBulvex("QV");
         }
         if (m_sauvegarderALOuverture) {
@@ -254,14 +254,14 @@ void ChoixSuffixe::suffixeChange(const QString& texte)
     if (filtre.size() == 3) {
         OK->setEnabled(true);
         OK->setText("Créer");
-        Restaurer->setEnabled(bool(AccrochesDossier::restaurer));
+        Restaurer->setEnabled(bool(Accroches.restaurer));
     }
     if (ligne >= 0) {
         ListeDossiers->selectRow(ligne);
         ListeDossiers->setCurrentCell(ligne, 0);
         OK->setText("&Ouvrir");
-        Sauvegarder->setEnabled(bool(AccrochesDossier::sauvegarder));
-        Dupliquer->setEnabled(bool(AccrochesDossier::dupliquer));
+        Sauvegarder->setEnabled(bool(Accroches.sauvegarder));
+        Dupliquer->setEnabled(bool(Accroches.dupliquer));
         Supprimer->setEnabled(true);
     } else {
         Suffixe->setFocus();
@@ -341,7 +341,7 @@ void ChoixSuffixe::accept()
         boites::erreur(this, m_ctx, *r);
         return;
     }
-    if (AccrochesDossier::extraireNotes) AccrochesDossier::extraireNotes(m_ctx);
+    if (Accroches.extraireNotes) Accroches.extraireNotes(m_ctx);
     QDialog::accept();
 }
 
@@ -409,7 +409,7 @@ bool ChoixSuffixe::convertir()
     connect(processus, &QProcess::errorOccurred, &boucle, &QEventLoop::quit);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     processus->start();
-    limite.start(attenteConversionMs);
+    limite.start(reglages.attenteConversionMs);
     if (g_conversion == processus && processus->state() != QProcess::NotRunning) boucle.exec();
     QGuiApplication::restoreOverrideCursor();
     // Past the limit the utility may still be running: it stays registered

@@ -14,6 +14,18 @@ class QPushButton;
 class QTableWidget;
 class QFrame;
 
+// What the dossier dialog keeps for the whole run.
+struct ReglagesChoixSuffixe {
+    // Folder of the executables beside which majtarvo and Bulvex are looked
+    // for: the folder of the running program unless a test sets another.
+    QString dossierExecutables;
+    // The longest wait for a conversion, in milliseconds.
+    int attenteConversionMs = 10 * 60 * 1000;
+    // Set once the password has been asked and Bulvex started, for the run.
+    bool motDePasseDemande = false;
+    bool bulvexDemarre = false;
+};
+
 class ChoixSuffixe : public QDialog {
     Q_OBJECT
 public:
@@ -28,14 +40,8 @@ public:
     // when no dossier is selected then.
     void sauvegarderALOuverture() { m_sauvegarderALOuverture = true; }
 
-    // Folder of the executables beside which majtarvo and Bulvex are looked
-    // for: the folder of the running program unless a test sets another.
-    static inline QString dossierExecutables;
-    // The longest wait for a conversion, in milliseconds.
-    static inline int attenteConversionMs = 10 * 60 * 1000;
-    // Set once the password has been asked and Bulvex started, for the run.
-    static inline bool motDePasseDemande = false;
-    static inline bool bulvexDemarre = false;
+    // What the dialog keeps for the whole run, in one value that a test resets whole.
+    static inline ReglagesChoixSuffixe reglages;
 
     QTableWidget* ListeDossiers = nullptr;
     QLineEdit* Suffixe = nullptr;

@@ -86,8 +86,8 @@ protected:
         // The installed catalogues, for the damage messages as the user reads them.
         fs::remove(m_programme / "Messages.HP2");
         installerDonnees();
-        ChoixSuffixe::motDePasseDemande = false;
-        ChoixSuffixe::bulvexDemarre = true;
+        ChoixSuffixe::reglages.motDePasseDemande = false;
+        ChoixSuffixe::reglages.bulvexDemarre = true;
         boites::definirInterception({});
     }
 

@@ -119,8 +119,8 @@ TEST_F(ParcoursPrincipal, CreerUnDossierSaisirUneEcritureEtQuitter)
 {
     installerDonnees();
     enregistrerToutesLesFenetres();
-    ChoixSuffixe::motDePasseDemande = false;
-    ChoixSuffixe::bulvexDemarre = true;
+    ChoixSuffixe::reglages.motDePasseDemande = false;
+    ChoixSuffixe::reglages.bulvexDemarre = true;
     Contexte& c = ctx();
     c.DateDuJour = "14/12/26";
     const std::string annee = "26";

@@ -55,18 +55,17 @@ protected:
             m_boites.push_back({genre, numero, texte});
             return m_reponse;
         });
-        AccrochesDossier::terminerImmediatement = [this] { ++m_terminaisons; };
-        ChoixSuffixe::motDePasseDemande = false;
-        ChoixSuffixe::bulvexDemarre = true;
-        ChoixSuffixe::dossierExecutables = QString::fromStdString((m_racine->chemin() / "bin").string());
+        Accroches.terminerImmediatement = [this] { ++m_terminaisons; };
+        ChoixSuffixe::reglages.motDePasseDemande = false;
+        ChoixSuffixe::reglages.bulvexDemarre = true;
+        ChoixSuffixe::reglages.dossierExecutables = QString::fromStdString((m_racine->chemin() / "bin").string());
         fs::create_directories(m_racine->chemin() / "bin");
     }
     void TearDown() override
     {
         boites::definirInterception({});
-        AccrochesDossier::terminerImmediatement = {};
-        AccrochesDossier::configurationFacturation = {};
-        ChoixSuffixe::dossierExecutables.clear();
+        OublierAccrochesDossier();
+        ChoixSuffixe::reglages = {};
         DossierTemporaire::TearDown();
     }
 
@@ -255,7 +254,7 @@ TEST_F(FenetresDossier, LUtilitaireReelConvertitLeDossierAvantSonOuverture)
     const fs::path dossier = m_programme / "S-TVB.ABC";
     fs::resize_file(dossier / "S-TVB_NM.ABC", 139);   // too short for a version: an old dossier
     ecrireTexteBrut(dossier / "C201_LIB.ABC", std::string(78, 'L'));
-    ChoixSuffixe::dossierExecutables = TARVO_BINAIRE_DIR;
+    ChoixSuffixe::reglages.dossierExecutables = TARVO_BINAIRE_DIR;
     m_boites.clear();
     ChoixSuffixe fenetre(ctx());
     afficher(fenetre);
@@ -395,7 +394,7 @@ TEST_F(FenetresDossier, ChoixDossierFctCreeUnDossierCommercial)
     ctx().NumeroDossierCommercial = 1;
     ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
     int reglages = 0;
-    AccrochesDossier::configurationFacturation = [&](QWidget*, Contexte&) { ++reglages; };
+    Accroches.configurationFacturation = [&](QWidget*, Contexte&) { ++reglages; };
 
     ChoixDossierFct fenetre(ctx());
     afficher(fenetre);
@@ -442,7 +441,7 @@ TEST(EnregistrementDossier, LesFenetresDuDossierSontConnuesDuMenu)
         EXPECT_TRUE(ProcedureEnregistree(QString::fromLatin1(nom))) << nom;
     for (const char* nom : {"ChoixSuffixe", "ModifComptabilite", "Euros", "ChoixDossierFct"})
         RetirerProcedure(QString::fromLatin1(nom));
-    AccrochesDossier::regrouperNotes = {};
+    Accroches.regrouperNotes = {};
 }
 
 // The password is asked once a run, before the first dossier is chosen.
@@ -483,8 +482,8 @@ TEST_F(FenetresDossier, JamaisDeuxConversionsALaFois)
                                 "printf 'F\\000' | dd of=\"$TARVO_HOME/S-TVB.$1/S-TVB_NM.$1\" bs=1 seek=139 "
                                 "conv=notrunc 2>/dev/null\n");
     fs::permissions(utilitaire, fs::perms::owner_all);
-    const int attente = ChoixSuffixe::attenteConversionMs;
-    ChoixSuffixe::attenteConversionMs = 300;
+    const int attente = ChoixSuffixe::reglages.attenteConversionMs;
+    ChoixSuffixe::reglages.attenteConversionMs = 300;
     m_boites.clear();
     ChoixSuffixe fenetre(ctx());
     afficher(fenetre);
@@ -505,7 +504,7 @@ TEST_F(FenetresDossier, JamaisDeuxConversionsALaFois)
     EXPECT_TRUE(m_boites.empty());
     EXPECT_EQ(fenetre.result(), QDialog::Accepted);
     EXPECT_EQ(lireTexteBrut(m_programme / "lancements"), "x");
-    ChoixSuffixe::attenteConversionMs = attente;
+    ChoixSuffixe::reglages.attenteConversionMs = attente;
 }
 
 // The toolbar's backup button runs the dossier dialog with "Sauvegarder"
@@ -520,15 +519,11 @@ TEST_F(FenetresDossier, LaSauvegardeDemandeePresseSauvegarderSurLeDossierCourant
         {
             for (const char* nom : {"ChoixSuffixe", "ModifComptabilite", "Euros", "ChoixDossierFct"})
                 RetirerProcedure(QString::fromLatin1(nom));
-            AccrochesDossier::regrouperNotes = {};
-            AccrochesDossier::extraireNotes = {};
-            AccrochesDossier::sauvegarder = {};
-            AccrochesDossier::restaurer = {};
-            AccrochesDossier::dupliquer = {};
+            OublierAccrochesDossier();
         }
     } retrait;
     QStringList sauvegardes;
-    AccrochesDossier::sauvegarder = [&](QWidget* parent, Contexte&) {
+    Accroches.sauvegarder = [&](QWidget* parent, Contexte&) {
         auto* d = qobject_cast<ChoixSuffixe*>(parent);
         sauvegardes << (d ? d->Suffixe->text() : QString());
     };
