@@ -279,6 +279,7 @@ TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
                                           {"S-TVB.ABC/C983_LFT.V01", "ancien"},
                                           {"S-TVB.ABC/S-TVBS07.ABC", "s"}});
     ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "travail.zip").has_value());
+    EXPECT_FALSE(fs::exists(dossier("ABC") / "piece_vente.vsp"));
     EXPECT_FALSE(fs::exists(dossier("ABC") / "PIECE_VENTE.VSP"));
     EXPECT_FALSE(fs::exists(dossier("ABC") / "LGN61.ABC"));
     EXPECT_EQ(lireTexteBrut(dossier("ABC") / "C983_LFT.V01"), "ancien");
