@@ -9,6 +9,7 @@
 #include "storage/enr_achats.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
+#include "storage/fichiers_dossier.h"
 #include "storage/registre.h"
 #include "storage/champ.h"
 
@@ -92,7 +93,7 @@ void synchroniserDossier(const fs::path& dossier)
 // it into place: the target is either its old content or the whole new one.
 void ecrireParRenommage(const fs::path& cible, const std::string& octets)
 {
-    const fs::path temp = cible.parent_path() / (cible.filename().string() + ".tmp");
+    const fs::path temp = CheminTemporaire(cible);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) echouer(cible, errno);
     std::size_t fait = 0;
@@ -195,6 +196,34 @@ void elargirFichier(const fs::path& d, const std::string& a, int lgA, const std:
     convertirFichier(d, a, lgA, n, lgN, elargir(lgA, lgN, pos, r));
 }
 
+// A kind of file by its stem and record length: an older version's, from
+// the list of the dossier's files, or a current one, from the registry.
+struct Modele {
+    Modele(const FichierAncien& a) : racine(a.racine), longueur(a.longueur) {}
+    Modele(NumeroFichier n) : racine(EntreeDuRegistre(n).racine), longueur(EntreeDuRegistre(n).longueur) {}
+    // Its file with that extension ("1.ABC" for year 1 of dossier ABC).
+    std::string nom(const std::string& extension) const { return racine + extension; }
+    std::string racine;
+    int longueur;
+};
+
+void convertirVers(const fs::path& d, const Modele& a, const Modele& n, const std::string& extension,
+                   const Transformation& t)
+{
+    convertirFichier(d, a.nom(extension), a.longueur, n.nom(extension), n.longueur, t);
+}
+
+void elargirVers(const fs::path& d, const Modele& a, const Modele& n, const std::string& extension, int pos, char r)
+{
+    convertirVers(d, a, n, extension, elargir(a.longueur, n.longueur, pos, r));
+}
+
+void reecrireSurPlace(const fs::path& dossier, const Modele& m, const std::string& extension,
+                      const std::function<void(char* enr)>& t)
+{
+    reecrireSurPlace(dossier, m.nom(extension), m.longueur, t);
+}
+
 // Copies old bytes [de, de+n) (1-based) to new position `a` (1-based).
 void copier(const char* ancien, char* nouveau, int de, int a, int n)
 {
@@ -216,20 +245,23 @@ void convertirEcritures(Contexte& ctx, int16_t version)
     FermerFichier(ctx, Fic_Exercices);
     for (const int n : annees) {
         const std::string fin = std::to_string(n) + "." + ctx.SuffixeDossier;
-        elargirFichier(d, "S-TVB1" + fin, 53, "ECR6-" + fin, 68, 49, ' ');
+        const Modele ecritures(Fic_Ecritures), lignes80(kAncienLignes80);
+        elargirVers(d, kAncienEcritures53, ecritures, fin, 49, ' ');
         // Lines get their entry's label in the same pass that widens them.
         std::string entetes;
-        if (taille(d / ("S-TVB2" + fin)) >= 0 && taille(d / ("LGN61-" + fin)) < 80) entetes = lireTout(d / ("ECR6-" + fin));
-        const std::size_t nbEntetes = entetes.size() / 68;
-        convertirFichier(d, "S-TVB2" + fin, 35, "LGN61-" + fin, 80, [&](std::size_t, const char* a, char* nv) {
+        if (taille(d / Modele(kAncienLignes35).nom(fin)) >= 0 && taille(d / lignes80.nom(fin)) < lignes80.longueur)
+            entetes = lireTout(d / ecritures.nom(fin));
+        const std::size_t lgEntete = static_cast<std::size_t>(ecritures.longueur);
+        const std::size_t nbEntetes = entetes.size() / lgEntete;
+        convertirVers(d, kAncienLignes35, lignes80, fin, [&](std::size_t, const char* a, char* nv) {
             std::memcpy(nv, a, 35);
             std::memset(nv + 35, ' ', 45);
             int16_t ecriture = 0;
             std::memcpy(&ecriture, a, 2);
             if (ecriture >= 1 && static_cast<std::size_t>(ecriture) <= nbEntetes)
-                std::memcpy(nv + 35, entetes.data() + (ecriture - 1) * 68 + 18, 45);
+                std::memcpy(nv + 35, entetes.data() + static_cast<std::size_t>(ecriture - 1) * lgEntete + 18, 45);
         });
-        if (version < 65) elargirFichier(d, "LGN61-" + fin, 80, "LGN70-" + fin, 82, 32, ' ');
+        if (version < 65) elargirVers(d, lignes80, Fic_LignesEcritures, fin, 32, ' ');
     }
 }
 
@@ -284,7 +316,7 @@ void creerComptesStandards(Contexte& ctx)
 void mettreAJourConfig(const fs::path& d, const std::string& code,
                        const std::function<void(Enr_ConfigAssociation&)>& maj)
 {
-    const fs::path chemin = d / ("C201_CDM." + code);
+    const fs::path chemin = d / Modele(Fic_ConfigAssociation).nom(code);
     if (taille(chemin) <= 0) return;
     const std::string octets = lireTout(chemin);
     Enr_ConfigAssociation config = lire<Enr_ConfigAssociation>(octets);
@@ -302,9 +334,9 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
     std::vector<std::string> codes;
     for (const auto& dc : dcs) codes.push_back(dc.code);
     if (version < 63) {
-        for (const auto& c : codes) elargirFichier(d, "C995_CLI." + c, 390, "C202_CLI." + c, 426, 391, ' ');
+        for (const auto& c : codes) elargirVers(d, kAncienClients390, kAncienClients426, c, 391, ' ');
         for (const auto& c : codes)
-            convertirFichier(d, "C202_CLI." + c, 426, "C203_CLI." + c, 586, [](std::size_t, const char* a, char* n) {
+            convertirVers(d, kAncienClients426, kAncienClients586, c, [](std::size_t, const char* a, char* n) {
                 std::memcpy(n, a, 426);
                 copier(a, n, 7, 427, 4);
                 copier(a, n, 11, 431, 35);
@@ -314,24 +346,24 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
                 n[585] = '\0';
             });
         for (const auto& c : codes)
-            for (const char* stem : {"FCT.", "CMD."})
-                convertirFichier(d, std::string("C994_") + stem + c, 286, std::string("C203_") + stem + c, 446,
-                                 [](std::size_t, const char* a, char* n) {
-                                     std::memcpy(n, a, 286);
-                                     copier(a, n, 9, 287, 4);
-                                     copier(a, n, 13, 291, 35);
-                                     copier(a, n, 48, 326, 40);
-                                     copier(a, n, 88, 366, 40);
-                                     copier(a, n, 128, 406, 40);
-                                     n[445] = '\0';
-                                 });
-        for (const auto& c : codes) elargirFichier(d, "C203_CLI." + c, 586, "C204_CLI." + c, 611, 587, ' ');
+            for (const auto& [ancien, courant] :
+                 {std::pair{kAncienFactures, Fic_Factures}, std::pair{kAncienCommandes, Fic_Commandes}})
+                convertirVers(d, ancien, courant, c, [](std::size_t, const char* a, char* n) {
+                    std::memcpy(n, a, 286);
+                    copier(a, n, 9, 287, 4);
+                    copier(a, n, 13, 291, 35);
+                    copier(a, n, 48, 326, 40);
+                    copier(a, n, 88, 366, 40);
+                    copier(a, n, 128, 406, 40);
+                    n[445] = '\0';
+                });
+        for (const auto& c : codes) elargirVers(d, kAncienClients586, kAncienClients611, c, 587, ' ');
         // Other texts of the customers: three fields of 30 become one text with TABs.
         for (const auto& c : codes) {
-            const fs::path chemin = d / ("C204_CLI." + c);
-            if (taille(chemin) < 611) continue;
+            const fs::path chemin = d / Modele(kAncienClients611).nom(c);
+            if (taille(chemin) < kAncienClients611.longueur) continue;
             if (lireTout(chemin).substr(315, 75).find('\t') != std::string::npos) continue;
-            reecrireSurPlace(d, "C204_CLI." + c, 611, [](char* e) {
+            reecrireSurPlace(d, kAncienClients611, c, [](char* e) {
                 const std::string ancien(e + 270, 120);
                 std::string autres = sansBlancsADroite(ancien.substr(30, 30)) + '\t' +
                                      sansBlancsADroite(ancien.substr(60, 30)) + '\t' +
@@ -343,16 +375,16 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
             });
         }
         for (const auto& c : codes)
-            convertirFichier(d, "C992_ART." + c, 81, "ARTIC_55." + c, 90, [](std::size_t, const char* a, char* n) {
+            convertirVers(d, kAncienArticles, Fic_Articles, c, [](std::size_t, const char* a, char* n) {
                 std::memcpy(n, a, 81);
                 std::memset(n + 83, ' ', 7);
             });
         for (const auto& c : codes) {
-            elargirFichier(d, "C983_LFT." + c, 93, "LGFCT_55." + c, 95, 94, '\0');
-            elargirFichier(d, "C991_LCM." + c, 93, "LGCMD_55." + c, 95, 94, '\0');
+            elargirVers(d, kAncienLignesFactures, Fic_LignesFactures, c, 94, '\0');
+            elargirVers(d, kAncienLignesCommandes, Fic_LignesCommandes, c, 94, '\0');
         }
         for (const auto& c : codes)
-            convertirFichier(d, "C204_CLI." + c, 611, "CLIEN_55." + c, 620, [](std::size_t, const char* a, char* n) {
+            convertirVers(d, kAncienClients611, Fic_Clients, c, [](std::size_t, const char* a, char* n) {
                 std::memcpy(n, a, 611);
                 n[611] = 'N';
             });
@@ -374,8 +406,8 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
                 c.SiteInternet = std::string(45, ' ');
             });
     if (version < 65) {
-        for (const auto& c : codes) elargirFichier(d, "C983_REC." + c, 60, "RECOU_70." + c, 62, 61, '\0');
-        for (const auto& c : codes) elargirFichier(d, "C991_ACP." + c, 60, "ACOMP_70." + c, 62, 61, '\0');
+        for (const auto& c : codes) elargirVers(d, kAncienRecouvrements, Fic_Recouvrements, c, 61, '\0');
+        for (const auto& c : codes) elargirVers(d, kAncienAcomptes, Fic_Acomptes, c, 61, '\0');
     }
 }
 
@@ -391,8 +423,8 @@ void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCo
     if (version < 63) {
         for (const auto& dc : dcs) {
             const std::string& c = dc.code;
-            elargirFichier(d, "C201_DNM." + c, 234, "C202_DNM." + c, 236, 235, '\0');
-            convertirFichier(d, "C202_DNM." + c, 236, "COTIS_55." + c, 300, [](std::size_t, const char* a, char* n) {
+            elargirVers(d, kAncienDons234, kAncienDons236, c, 235, '\0');
+            convertirVers(d, kAncienDons236, kAncienDons300, c, [](std::size_t, const char* a, char* n) {
                 std::memcpy(n, a, 236);
                 std::memcpy(n + 236, a + 182, 22);
                 std::memset(n + 258, ' ', 8);
@@ -400,15 +432,15 @@ void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCo
                 std::memcpy(n + 291, a + 223, 8);
             });
             const int cheque = dc.slot("cheque"), espece = dc.slot("espece");
-            reecrireSurPlace(d, "COTIS_55." + c, 300, [&](char* e) {
+            reecrireSurPlace(d, kAncienDons300, c, [&](char* e) {
                 if (e[212] == 'C' || e[212] == 'E' || e[212] == 'A') return;
                 if (e[212] == 1 && cheque >= 0) e[299] = static_cast<char>(cheque);
                 if (e[212] == 2 && espece >= 0) e[299] = static_cast<char>(espece);
                 e[212] = natureDepuisCode(e[212]);
             });
-            reecrireSurPlace(d, "VERST_55." + c, 53, [](char* e) { e[12] = natureDepuisCode(e[12]); });
-            elargirFichier(d, "VERST_55." + c, 53, "VERST_63." + c, 54, 14, '\0');
-            reecrireSurPlace(d, "VERST_63." + c, 54, [&](char* e) {
+            reecrireSurPlace(d, kAncienVersements53, c, [](char* e) { e[12] = natureDepuisCode(e[12]); });
+            elargirVers(d, kAncienVersements53, kAncienVersements54, c, 14, '\0');
+            reecrireSurPlace(d, kAncienVersements54, c, [&](char* e) {
                 if (e[12] == 'C' && cheque >= 0) e[13] = static_cast<char>(cheque);
                 if (e[12] == 'E' && espece >= 0) e[13] = static_cast<char>(espece);
             });
@@ -416,11 +448,10 @@ void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCo
     }
     if (version < 64)
         for (const auto& dc : dcs)
-            convertirFichier(d, "COTIS_55." + dc.code, 300, "COTIS_64." + dc.code, 278,
-                             [](std::size_t, const char* a, char* n) {
-                                 std::memcpy(n, a, 182);
-                                 std::memcpy(n + 182, a + 204, 96);
-                             });
+            convertirVers(d, kAncienDons300, Fic_DonsCotisations, dc.code, [](std::size_t, const char* a, char* n) {
+                std::memcpy(n, a, 182);
+                std::memcpy(n + 182, a + 204, 96);
+            });
 }
 
 }  // namespace
@@ -512,16 +543,15 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
     }
     try {
         convertirEcritures(ctx, version);
-        elargirFichier(dossier, "C204_BNQ." + suffixe, 219, "BANQUE_6." + suffixe, 234, 35, ' ');
-        elargirFichier(dossier, "C201_LIB." + suffixe, 78, "LIB_STD6." + suffixe, 93, 31, ' ');
+        elargirVers(dossier, kAncienBanques, Fic_Banques, suffixe, 35, ' ');
+        elargirVers(dossier, kAncienLibelles, Fic_LibellesStandards, suffixe, 31, ' ');
         const std::vector<DossierCom> dcs = dossiersCommerciaux(ctx);
         convertirFichiersCommerciaux(ctx, dcs, version);
         convertirFichiersAssociation(dossier, dcs, version);
         if (version < 65)
             for (const auto& dc : dcs)
-                elargirFichier(dossier, "VERST_63." + dc.code, 54, "VERST_70." + dc.code, 56, 55, '\0');
-        for (const auto& dc : dcs)
-            elargirFichier(dossier, "C201_RFI." + dc.code, 202, "RFISC_56." + dc.code, 250, 203, ' ');
+                elargirVers(dossier, kAncienVersements54, Fic_Versements, dc.code, 55, '\0');
+        for (const auto& dc : dcs) elargirVers(dossier, kAncienRecus, Fic_RecusFiscaux, dc.code, 203, ' ');
         // The stamp comes last, once every conversion is on disk.
         std::string enr = lireTout(identite);
         if (enr.size() < 141) enr.resize(141, '\0');

@@ -1,20 +1,35 @@
 #include "storage/fichiers_dossier.h"
 
+#include "storage/contexte.h"
 #include "storage/dossier.h"
+#include "storage/enr_dossier.h"
 #include "storage/registre.h"
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <optional>
 
 namespace {
 
 // Files counted in 16 bits hold at most this many records.
 constexpr std::uintmax_t kMaxEnregistrements = 32767;
+// The lines of synthesis documents "00" to "99" ("S-TVBS" and two digits).
+constexpr std::uint64_t kFichiersLignesSynthese = 100;
+// Texts of a commercial dossier kept under its code (letters, input masks).
+constexpr const char* kTextesCommerciaux[] = {"Relances.", "RELCOTIS.", "MASQU_62.", "RF_TEXTE.", "AT_TEXTE."};
+// Files of the dossier outside the registry: the notes archive, the undo journal.
+constexpr const char* kAutresFichiersDossier[] = {"NOTES_61.", "S-TVB_AN."};
+// Every customer code of a commercial dossier may have its notes file, and
+// so may a record not yet saved (" - New.txt").
+constexpr std::uint64_t kNotesParDossierCommercial = kMaxEnregistrements + 1;
 
-struct Racine {
-    const char* racine;
-    std::uintmax_t tailleMax;
-};
+std::string majuscules(std::string_view s)
+{
+    std::string m(s);
+    std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return m;
+}
 
 std::uintmax_t selonRegistre(int numero)
 {
@@ -32,28 +47,15 @@ std::uintmax_t selonRegistre(int numero)
     }
 }
 
-// Stems of the older versions that the conversion reads (record lengths).
-constexpr Racine kAnciennesAnnuelles[] = {{"S-TVB1", 53}, {"S-TVB2", 35}, {"LGN61-", 80}};
-constexpr Racine kAnciennesDossier[] = {{"C204_BNQ.", 219}, {"C201_LIB.", 78}};
-constexpr Racine kAnciennesCommerciales[] = {
-    {"C995_CLI.", 390}, {"C202_CLI.", 426}, {"C203_CLI.", 586}, {"C204_CLI.", 611}, {"C994_FCT.", 286},
-    {"C994_CMD.", 286}, {"C992_ART.", 81},  {"C983_LFT.", 0},   {"C991_LCM.", 0},   {"C983_REC.", 60},
-    {"C991_ACP.", 60},  {"C201_DNM.", 234}, {"C202_DNM.", 236}, {"COTIS_55.", 300}, {"VERST_55.", 53},
-    {"VERST_63.", 54},  {"C201_RFI.", 202},
-};
-// Texts of a commercial dossier kept under its code (letters, input masks).
-constexpr const char* kTextesCommerciaux[] = {"Relances.", "RELCOTIS.", "MASQU_62.", "RF_TEXTE.", "AT_TEXTE."};
-
-std::string majuscules(std::string_view s)
+// The registry's numbers that name a file of the dossier folder.
+bool dansLeDossier(int numero)
 {
-    std::string m(s);
-    std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return m;
+    return EntreeDuRegistre(numero).genre != GenreFichier::Aucun && numero != Fic_MessagesHP1;
 }
 
-std::uintmax_t taille(const Racine& r)
+std::uintmax_t taille(const FichierAncien& a)
 {
-    return r.tailleMax == 0 ? kTailleMaxFichierDossier : r.tailleMax * kMaxEnregistrements;
+    return a.compte32 ? kTailleMaxFichierDossier : std::uintmax_t(a.longueur) * kMaxEnregistrements;
 }
 
 // The year of a yearly name: "1" to "99", no leading zero.
@@ -63,21 +65,26 @@ bool anneeValide(std::string_view annee)
     return std::all_of(annee.begin(), annee.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Working files of the program: the optimisation's and compaction's work
-// files, the printed document shown by the viewers, the mark of balances to
-// rebuild, the conversion's temporaries.
+// `racine` (a stem with its final dot) is `debut`, a year and a dot.
+bool estAnnuel(std::string_view racine, std::string_view debut)
+{
+    return racine.size() > debut.size() && racine.starts_with(debut) &&
+           anneeValide(racine.substr(debut.size(), racine.size() - debut.size() - 1));
+}
+
+// Working files of the program, in capitals: the optimisation's and
+// compaction's work files, the printed document shown by the viewers, the
+// mark of balances to rebuild, the temporaries of every rewrite and copy,
+// and the backup's own zip, built in the folder and replaced at the next one.
 bool fichierDeTravail(const std::string& m, std::string_view suffixe)
 {
     if (m == "PIECE_VENTE.VSP" || m == "SOLDES_A_RECALCULER" || m.ends_with(".$$$") || m.ends_with(".TMP") ||
-        m.ends_with("~"))
+        m.ends_with("~") || m == "S-TVB." + std::string(suffixe) + ".ZIP")
         return true;
-    for (const char* racine : {"LGN6", "ECR6"}) {
-        const std::string r = racine;
-        const std::string fin = "." + std::string(suffixe);
-        if (m.starts_with(r) && m.ends_with(fin) && anneeValide(std::string_view(m).substr(r.size(), m.size() - r.size() - fin.size())))
-            return true;
-    }
-    return false;
+    const std::string fin = "." + std::string(suffixe);
+    if (!m.ends_with(fin)) return false;
+    const std::string_view racine = std::string_view(m).substr(0, m.size() - fin.size() + 1);
+    return estAnnuel(racine, "LGN6") || estAnnuel(racine, "ECR6");
 }
 
 std::optional<FichierDossier> donnees(std::uintmax_t tailleMax)
@@ -85,55 +92,87 @@ std::optional<FichierDossier> donnees(std::uintmax_t tailleMax)
     return FichierDossier{GenreFichierDossier::Donnees, tailleMax};
 }
 
-} // namespace
-
-std::optional<FichierDossier> FichierDuDossier(std::string_view nom, std::string_view suffixe)
+// A file named by a commercial code: the registry's, an older version's, or a text.
+std::optional<FichierDossier> fichierCommercial(const std::string& racine)
 {
-    const std::string m = majuscules(nom);
-    if (m.size() > 4 && m.ends_with(".TXT")) return donnees(kTailleMaxTexteDossier);
-    if (fichierDeTravail(m, suffixe)) return FichierDossier{GenreFichierDossier::Travail, 0};
-    const std::size_t point = nom.rfind('.');
-    if (point == std::string_view::npos) return std::nullopt;
-    const std::string racine(nom.substr(0, point + 1));   // stem with its dot
-    const std::string_view extension = nom.substr(point + 1);
-    const bool duDossier = extension == suffixe;
-
-    // Files of a commercial dossier: its code as extension (the first one's
-    // code is the dossier suffix).
-    if (SuffixeValide(extension)) {
-        for (int n = 1; n <= 61; ++n) {
-            const EntreeRegistre e = EntreeDuRegistre(n);
-            if (e.genre != GenreFichier::Aucun && e.codeCommercial && racine == e.racine) return donnees(selonRegistre(n));
-        }
-        for (const Racine& r : kAnciennesCommerciales)
-            if (racine == r.racine) return donnees(taille(r));
-        for (const char* t : kTextesCommerciaux)
-            if (racine == t) return donnees(kTailleMaxTexteDossier);
-    }
-    if (!duDossier) return std::nullopt;
-
-    for (int n = 1; n <= 61; ++n) {
+    for (int n = 1; n <= kMaxNumeroFichier; ++n) {
         const EntreeRegistre e = EntreeDuRegistre(n);
-        if (e.genre == GenreFichier::Aucun || e.codeCommercial || n == Fic_MessagesHP1) continue;
-        if (!e.annuel) {
-            if (racine == e.racine) return donnees(selonRegistre(n));
-            continue;
-        }
-        const std::string r = e.racine;
-        if (racine.starts_with(r) && anneeValide(std::string_view(racine).substr(r.size(), racine.size() - r.size() - 1)))
-            return donnees(selonRegistre(n));
+        if (dansLeDossier(n) && e.codeCommercial && racine == e.racine) return donnees(selonRegistre(n));
     }
-    for (const Racine& r : kAnciennesAnnuelles) {
-        const std::string a = r.racine;
-        if (racine.starts_with(a) && anneeValide(std::string_view(racine).substr(a.size(), racine.size() - a.size() - 1)))
-            return donnees(taille(r));
+    for (const FichierAncien& a : kFichiersAnciens)
+        if (a.portee == PorteeFichier::Commercial && racine == a.racine) return donnees(taille(a));
+    for (const char* t : kTextesCommerciaux)
+        if (racine == t) return donnees(kTailleMaxTexteDossier);
+    return std::nullopt;
+}
+
+// A file named by the dossier suffix, yearly or not.
+std::optional<FichierDossier> fichierDuSuffixe(const std::string& racine)
+{
+    for (int n = 1; n <= kMaxNumeroFichier; ++n) {
+        const EntreeRegistre e = EntreeDuRegistre(n);
+        if (!dansLeDossier(n) || e.codeCommercial) continue;
+        if (e.annuel ? estAnnuel(racine, e.racine) : racine == e.racine) return donnees(selonRegistre(n));
     }
-    for (const Racine& r : kAnciennesDossier)
-        if (racine == r.racine) return donnees(taille(r));
-    // The lines of synthesis document nn, the notes archive, the undo journal.
+    for (const FichierAncien& a : kFichiersAnciens) {
+        if (a.portee == PorteeFichier::Commercial) continue;
+        if (a.portee == PorteeFichier::Exercice ? estAnnuel(racine, a.racine) : racine == a.racine)
+            return donnees(taille(a));
+    }
     if (racine.size() == 9 && racine.starts_with("S-TVBS") && std::isdigit((unsigned char)racine[6]) &&
         std::isdigit((unsigned char)racine[7]))
         return donnees(std::uintmax_t(LongueurEnregistrement(Fic_LignesSynthese)) * kMaxEnregistrements);
-    if (racine == "NOTES_61." || racine == "S-TVB_AN.") return donnees(kTailleMaxFichierDossier);
+    for (const char* autre : kAutresFichiersDossier)
+        if (racine == autre) return donnees(kTailleMaxFichierDossier);
     return std::nullopt;
+}
+
+} // namespace
+
+FichierDossier FichierDuDossier(std::string_view nom, std::string_view suffixe)
+{
+    const std::string m = majuscules(nom);
+    // The balance files as the backup has always left them out: every name so begun.
+    if (m.starts_with("S-TVBG") || m.starts_with("S-TVBA")) return {GenreFichierDossier::Soldes, 0};
+    if (fichierDeTravail(m, suffixe)) return {GenreFichierDossier::Travail, 0};
+    if (m.size() > 4 && m.ends_with(".TXT")) return *donnees(kTailleMaxTexteDossier);
+    const FichierDossier etranger{GenreFichierDossier::Etranger, kTailleMaxFichierDossier};
+    const std::size_t point = nom.rfind('.');
+    if (point == std::string_view::npos) return etranger;
+    const std::string racine(nom.substr(0, point + 1));   // stem with its dot
+    const std::string_view extension = nom.substr(point + 1);
+    // The first commercial dossier's code is the dossier suffix.
+    if (SuffixeValide(extension))
+        if (const std::optional<FichierDossier> f = fichierCommercial(racine)) return *f;
+    if (extension == suffixe)
+        if (const std::optional<FichierDossier> f = fichierDuSuffixe(racine)) return *f;
+    return etranger;
+}
+
+std::uint64_t DossiersCommerciauxSelonTaille(std::uintmax_t octets)
+{
+    const std::uintmax_t longueur = std::uintmax_t(EntreeDuRegistre(Fic_DossiersCommerciaux).longueur);
+    return std::max<std::uint64_t>(1, (octets + longueur - 1) / longueur);
+}
+
+std::uint64_t MaxFichiersDossier(std::uint64_t dossiersCommerciaux)
+{
+    std::uint64_t parDossier = kFichiersLignesSynthese + std::size(kAutresFichiersDossier);
+    std::uint64_t parExercice = 0;
+    std::uint64_t parCommercial = std::size(kTextesCommerciaux) + kNotesParDossierCommercial;
+    const auto compter = [&](PorteeFichier p) {
+        (p == PorteeFichier::Commercial ? parCommercial : p == PorteeFichier::Exercice ? parExercice : parDossier) += 1;
+    };
+    for (int n = 1; n <= kMaxNumeroFichier; ++n) {
+        const EntreeRegistre e = EntreeDuRegistre(n);
+        if (dansLeDossier(n))
+            compter(e.codeCommercial ? PorteeFichier::Commercial : e.annuel ? PorteeFichier::Exercice : PorteeFichier::Dossier);
+    }
+    for (const FichierAncien& a : kFichiersAnciens) compter(a.portee);
+    return parDossier + parExercice * kNombreExercices + parCommercial * dossiersCommerciaux;
+}
+
+std::filesystem::path CheminTemporaire(const std::filesystem::path& cible)
+{
+    return cible.parent_path() / (cible.filename().string() + ".tmp");
 }

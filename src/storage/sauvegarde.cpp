@@ -6,6 +6,7 @@
 #include "storage/fichiers_dossier.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMarqueRecalcul = "SOLDES_A_RECALCULER";
+// Smaller files are stored as they are: compression would gain a few hundred
+// bytes on each, and setting up the compressor costs far more than the file,
+// so that the thousands of notes of a dossier would take minutes.
+constexpr std::uintmax_t kTailleMinCompressee = 4096;
 
 std::string majuscules(std::string s)
 {
@@ -26,25 +31,20 @@ std::string majuscules(std::string s)
     return s;
 }
 
-bool estFichierDeSoldes(const std::string& nom)
-{
-    const std::string n = majuscules(nom);
-    return n.rfind("S-TVBG", 0) == 0 || n.rfind("S-TVBA", 0) == 0;
-}
-
 Erreur erreurZip(int message, const std::string& quoi, const fs::path& p)
 {
     return Erreur{message, {p.filename().string(), quoi}, quoi + " " + p.string()};
 }
 
-// The registry's files are all named in capitals; text files keep their
-// own name, but for the reminder texts, whose stem is spelled "Relances.".
-std::string nomCanonique(const std::string& nom)
+// The old program's backups spell the registry's files in any case; they
+// are restored under the registry's spelling (capitals, but for the ".txt"
+// files and the "Relances." texts). Any other name stays as it is.
+std::string nomSelonRegistre(const std::string& nom, const std::string& suffixe)
 {
     const std::string m = majuscules(nom);
     if (m.size() > 4 && m.ends_with(".TXT")) return nom;
-    if (m.rfind("RELANCES.", 0) == 0) return "Relances." + m.substr(9);
-    return m;
+    const std::string canonique = m.rfind("RELANCES.", 0) == 0 ? "Relances." + m.substr(9) : m;
+    return FichierDuDossier(canonique, suffixe).genre == GenreFichierDossier::Etranger ? nom : canonique;
 }
 
 struct EntreeSure {
@@ -60,72 +60,175 @@ Erreur sauvegardeRefusee(const fs::path& zip, const std::string& raison)
     return e;
 }
 
+Erreur sauvegardeNonFaite(const std::string& suffixe, const std::string& raison)
+{
+    Erreur e = ErreurHP2(kHp2SauvegardeNonFaite, {suffixe, raison});
+    e.detail = raison;
+    return e;
+}
+
+// The bounds every file of a backup keeps to, checked alike when the backup
+// is written and when it is restored, so that whatever the one writes the
+// other takes: no more files than a dossier with that many commercial
+// dossiers holds, each file once, the dossier's files no larger than their
+// records allow, the others no larger than a generous fixed size, and a
+// total that fits a disk. Each check gives the reason of its refusal.
+class BornesSauvegarde {
+public:
+    explicit BornesSauvegarde(std::uint64_t dossiersCommerciaux)
+        : m_commerciaux(dossiersCommerciaux), m_maxFichiers(MaxFichiersDossier(dossiersCommerciaux))
+    {
+    }
+
+    [[nodiscard]] std::optional<std::string> refuserNombre(std::uint64_t fichiers) const
+    {
+        if (fichiers <= m_maxFichiers) return std::nullopt;
+        return std::to_string(fichiers) + " fichiers, au-delà des " + std::to_string(m_maxFichiers) +
+               " que contient au plus un dossier de " + std::to_string(m_commerciaux) + " dossier(s) commercial(aux)";
+    }
+
+    // A file that is left out (balances, working files) is only held to being there once.
+    [[nodiscard]] std::optional<std::string> refuserFichier(const std::string& nom, const FichierDossier& f,
+                                                            std::uintmax_t taille)
+    {
+        if (!m_vus.insert(nom).second) return "le fichier " + nom + " y figure deux fois";
+        if (!EstSauvegarde(f)) return std::nullopt;
+        if (taille > f.tailleMax)
+            return "le fichier " + nom + " occupe " + std::to_string(taille) + " octets, au-delà des " +
+                   std::to_string(f.tailleMax) +
+                   (f.genre == GenreFichierDossier::Donnees ? " que permettent ses enregistrements"
+                                                            : " admis pour un fichier étranger au dossier");
+        m_total += taille;
+        if (m_total > kTailleMaxSauvegarde)
+            return "plus de " + std::to_string(kTailleMaxSauvegarde) + " octets une fois décompressée";
+        return std::nullopt;
+    }
+
+private:
+    std::uint64_t m_commerciaux;
+    std::uint64_t m_maxFichiers;
+    std::set<std::string> m_vus;
+    std::uintmax_t m_total = 0;
+};
+
+// The commercial dossiers of the backed-up dossier, from the size its
+// archive states for their file (this program's spelling first).
+std::uint64_t dossiersCommerciauxDeLArchive(zip_t* archive, const std::string& suffixe)
+{
+    const std::string fichier = "C983_DOS." + suffixe;
+    const std::pair<std::string, zip_flags_t> noms[] = {{"S-TVB." + suffixe + "/" + fichier, 0},
+                                                        {"S-TVB." + suffixe + "/" + fichier, ZIP_FL_NOCASE},
+                                                        {"S-TVB." + suffixe + "\\" + fichier, ZIP_FL_NOCASE},
+                                                        {fichier, ZIP_FL_NOCASE}};
+    for (const auto& [nom, drapeaux] : noms) {
+        const zip_int64_t i = zip_name_locate(archive, nom.c_str(), drapeaux);
+        zip_stat_t etat;
+        zip_stat_init(&etat);
+        if (i >= 0 && zip_stat_index(archive, zip_uint64_t(i), 0, &etat) == 0 && (etat.valid & ZIP_STAT_SIZE))
+            return DossiersCommerciauxSelonTaille(etat.size);
+    }
+    return DossiersCommerciauxSelonTaille(0);
+}
+
+// The name of the file that entry `i` restores, in `fichier` (empty for a
+// folder entry). This program writes "S-TVB.<suffix>/" and the file's name
+// byte for byte, whatever it holds; an entry made elsewhere (the old
+// program) may separate with "\", lack the folder, and spell the dossier's
+// files in any case. A name that leaves the dossier folder refuses the archive.
+Resultat nomDeLEntree(zip_t* archive, zip_uint64_t i, const std::string& suffixe, std::string& fichier,
+                      const fs::path& zip)
+{
+    zip_uint8_t systeme = 0;
+    zip_uint32_t attributs = 0;
+    const bool surUnix = zip_file_get_external_attributes(archive, i, 0, &systeme, &attributs) == 0 &&
+                      systeme == ZIP_OPSYS_UNIX;
+    // A name made on this system is its bytes; another is read from its code page.
+    const char* brut = zip_get_name(archive, i, surUnix ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_GUESS);
+    if (!brut) return erreurZip(kMsgRestaurationImpossible, "entrée illisible", zip);
+    std::string nom = brut;
+    const bool ancien = !surUnix || nom.find('/') == std::string::npos;
+    if (ancien) std::replace(nom.begin(), nom.end(), '\\', '/');
+    fichier.clear();
+    if (nom.ends_with("/")) return std::nullopt;   // a folder entry
+    if (nom.starts_with("/") || (nom.size() > 1 && nom[1] == ':'))
+        return erreurZip(kMsgRestaurationImpossible, "chemin absolu refusé: " + nom, zip);
+    fichier = nom;
+    if (const std::size_t barre = nom.find('/'); barre != std::string::npos) {
+        if (majuscules(nom.substr(0, barre)) != "S-TVB." + suffixe)
+            return erreurZip(kMsgRestaurationImpossible, "entrée hors du dossier: " + nom, zip);
+        fichier = nom.substr(barre + 1);
+    }
+    if (!NomFichierSimple(fichier)) return erreurZip(kMsgRestaurationImpossible, "entrée refusée: " + nom, zip);
+    if (ancien) fichier = nomSelonRegistre(fichier, suffixe);
+    if (surUnix && attributs >> 16 != 0 && !S_ISREG(mode_t(attributs >> 16)))
+        return erreurZip(kMsgRestaurationImpossible, "entrée qui n'est pas un fichier: " + nom, zip);
+    return std::nullopt;
+}
+
 // Checks every entry of the archive and lists the files to extract, before
-// anything is written. A directory entry is skipped; anything else that is
-// not a plain file of the dossier folder makes the whole archive refused,
-// and so do more entries than a dossier holds, a file named twice, and a
-// file larger once expanded than its records allow (a zip bomb would fill
-// the disk and leave a dossier that cannot be opened).
+// anything is written. A directory entry is skipped; a name outside the
+// dossier folder or anything but a plain file makes the whole archive
+// refused, and so do the bounds of a backup (a zip bomb would fill the disk
+// and leave a dossier that cannot be opened).
 Resultat verifierEntrees(zip_t* archive, const std::string& suffixe, std::vector<EntreeSure>& entrees,
                          bool& identiteTrouvee, const fs::path& zip)
 {
-    const std::string dossier = "S-TVB." + suffixe;
     const std::string identite = "S-TVB_NM." + suffixe;
     identiteTrouvee = false;
     const zip_int64_t n = zip_get_num_entries(archive, 0);
-    if (n > kMaxEntreesSauvegarde)
-        return sauvegardeRefusee(zip, std::to_string(n) + " entrées, au-delà des " +
-                                          std::to_string(kMaxEntreesSauvegarde) + " fichiers que compte un dossier");
-    std::set<std::string> vus;
-    zip_uint64_t total = 0;
+    BornesSauvegarde bornes(dossiersCommerciauxDeLArchive(archive, suffixe));
+    if (const std::optional<std::string> raison = bornes.refuserNombre(std::uint64_t(std::max<zip_int64_t>(n, 0))))
+        return sauvegardeRefusee(zip, "elle compte " + *raison);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* brut = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!brut) return erreurZip(kMsgRestaurationImpossible, "entrée illisible", zip);
-        std::string nom = brut;
-        std::replace(nom.begin(), nom.end(), '\\', '/');
-        if (nom.ends_with("/")) continue;   // a folder entry
-        if (nom.starts_with("/") || (nom.size() > 1 && nom[1] == ':'))
-            return erreurZip(kMsgRestaurationImpossible, "chemin absolu refusé: " + nom, zip);
-        std::string fichier = nom;
-        if (const std::size_t barre = nom.find('/'); barre != std::string::npos) {
-            if (majuscules(nom.substr(0, barre)) != dossier)
-                return erreurZip(kMsgRestaurationImpossible, "entrée hors du dossier: " + nom, zip);
-            fichier = nom.substr(barre + 1);
-        }
-        if (!NomFichierSimple(fichier))
-            return erreurZip(kMsgRestaurationImpossible, "entrée refusée: " + nom, zip);
-        zip_uint8_t systeme = 0;
-        zip_uint32_t attributs = 0;
-        if (zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &systeme, &attributs) == 0 &&
-            systeme == ZIP_OPSYS_UNIX) {
-            const mode_t mode = attributs >> 16;
-            if (mode != 0 && !S_ISREG(mode))
-                return erreurZip(kMsgRestaurationImpossible, "entrée qui n'est pas un fichier: " + nom, zip);
-        }
-        const std::string canonique = nomCanonique(fichier);
-        const std::optional<FichierDossier> genre = FichierDuDossier(canonique, suffixe);
-        if (!genre) return sauvegardeRefusee(zip, "l'entrée " + nom + " n'est pas un fichier du dossier");
-        if (!vus.insert(majuscules(canonique)).second)
-            return sauvegardeRefusee(zip, "le fichier " + canonique + " y figure deux fois");
+        std::string fichier;
+        if (Resultat r = nomDeLEntree(archive, zip_uint64_t(i), suffixe, fichier, zip)) return r;
+        if (fichier.empty()) continue;
         zip_stat_t etat;
         zip_stat_init(&etat);
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &etat) != 0 || !(etat.valid & ZIP_STAT_SIZE))
-            return erreurZip(kMsgRestaurationImpossible, "entrée illisible: " + nom, zip);
-        if (genre->genre == GenreFichierDossier::Travail || estFichierDeSoldes(canonique)) {
-            if (canonique == identite) identiteTrouvee = true;
-            continue;
-        }
-        if (etat.size > genre->tailleMax)
-            return sauvegardeRefusee(zip, "le fichier " + canonique + " y occupe " + std::to_string(etat.size) +
-                                              " octets, au-delà des " + std::to_string(genre->tailleMax) +
-                                              " que permettent ses enregistrements");
-        total += etat.size;
-        if (total > kTailleMaxSauvegarde)
-            return sauvegardeRefusee(zip, "plus de " + std::to_string(kTailleMaxSauvegarde) +
-                                              " octets une fois décompressée");
-        if (canonique == identite) identiteTrouvee = true;
-        entrees.push_back({zip_uint64_t(i), canonique, etat.size});
+            return erreurZip(kMsgRestaurationImpossible, "entrée illisible: " + fichier, zip);
+        const FichierDossier genre = FichierDuDossier(fichier, suffixe);
+        if (const std::optional<std::string> raison = bornes.refuserFichier(fichier, genre, etat.size))
+            return sauvegardeRefusee(zip, *raison);
+        if (fichier == identite) identiteTrouvee = true;
+        if (EstSauvegarde(genre)) entrees.push_back({zip_uint64_t(i), fichier, etat.size});
     }
+    return std::nullopt;
+}
+
+struct FichierASauver {
+    std::string nom;
+    std::uintmax_t taille = 0;
+    FichierDossier genre;
+};
+
+// The files of the dossier folder that go into its backup, sorted by name,
+// held to the bounds that the restore applies. Folders, and links that lead
+// to no file, are not files of the dossier.
+Resultat fichiersASauver(const fs::path& dossier, const std::string& suffixe, std::vector<FichierASauver>& fichiers)
+{
+    std::error_code ec;
+    std::uintmax_t tailleCommerciaux = 0;
+    for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+        std::error_code ecFichier;
+        if (!it->is_regular_file(ecFichier)) continue;
+        FichierASauver f{it->path().filename().string(), it->file_size(ecFichier), {}};
+        if (ecFichier) return erreurZip(kMsgErreurFichier, ecFichier.message(), it->path());
+        f.genre = FichierDuDossier(f.nom, suffixe);
+        if (!EstSauvegarde(f.genre)) continue;
+        if (!NomFichierSimple(f.nom))
+            return sauvegardeNonFaite(suffixe, "le nom du fichier « " + f.nom + " » ne peut pas être restauré");
+        if (f.nom == "C983_DOS." + suffixe) tailleCommerciaux = f.taille;
+        fichiers.push_back(std::move(f));
+    }
+    if (ec) return erreurZip(kMsgErreurFichier, ec.message(), dossier);
+    std::sort(fichiers.begin(), fichiers.end(), [](const auto& a, const auto& b) { return a.nom < b.nom; });
+    BornesSauvegarde bornes(DossiersCommerciauxSelonTaille(tailleCommerciaux));
+    if (const std::optional<std::string> raison = bornes.refuserNombre(fichiers.size()))
+        return sauvegardeNonFaite(suffixe, "il compte " + *raison);
+    for (const FichierASauver& f : fichiers)
+        if (const std::optional<std::string> raison = bornes.refuserFichier(f.nom, f.genre, f.taille))
+            return sauvegardeNonFaite(suffixe, *raison);
     return std::nullopt;
 }
 
@@ -183,26 +286,23 @@ Resultat ConstruireSauvegarde(const fs::path& dossierProgramme, const std::strin
     std::error_code ec;
     fs::remove(enCours, ec);
 
-    std::vector<fs::path> fichiers;
-    for (const auto& e : fs::directory_iterator(dossier, ec)) {
-        const std::string nom = e.path().filename().string();
-        if (!e.is_regular_file() || estFichierDeSoldes(nom) || nom.ends_with(".zip") || nom.ends_with("~")) continue;
-        fichiers.push_back(e.path());
-    }
-    if (ec) return erreurZip(kMsgErreurFichier, ec.message(), dossier);
-    std::sort(fichiers.begin(), fichiers.end());
-
+    std::vector<FichierASauver> fichiers;
+    if (Resultat r = fichiersASauver(dossier, suffixe, fichiers)) return r;
     int code = 0;
     zip_t* archive = zip_open(enCours.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) return erreurZip(kMsgErreurFichier, "création", enCours);
-    for (const fs::path& p : fichiers) {
-        zip_source_t* source = zip_source_file(archive, p.c_str(), 0, -1);
-        const std::string entree = nomDossier + "/" + p.filename().string();
-        if (!source || zip_file_add(archive, entree.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (source) zip_source_free(source);
+    for (const FichierASauver& f : fichiers) {
+        zip_source_t* source = zip_source_file(archive, (dossier / f.nom).c_str(), 0, -1);
+        // The name goes in as its bytes: one that is not UTF-8 is stored unmarked, not refused.
+        const std::string entree = nomDossier + "/" + f.nom;
+        const zip_int64_t index =
+            source ? zip_file_add(archive, entree.c_str(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0 ||
+            (f.taille < kTailleMinCompressee && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) < 0)) {
+            if (source && index < 0) zip_source_free(source);
             zip_discard(archive);
             fs::remove(enCours, ec);
-            return erreurZip(kMsgErreurFichier, "ajout de " + p.filename().string(), enCours);
+            return erreurZip(kMsgErreurFichier, "ajout de " + f.nom, enCours);
         }
     }
     if (progression) {

@@ -1,7 +1,8 @@
-// Zip backup of a dossier folder (without its balance files, which are
-// rebuilt from the lines) and its restore. Entries are stored as
-// "S-TVB.<suffix>/<file>"; a restore also takes the old program's backups
-// ("\" separators, names in another case, entries without the folder).
+// Zip backup of a dossier folder (every file but the balance files, which
+// are rebuilt from the lines, and the program's working files) and its
+// restore. Entries are stored as "S-TVB.<suffix>/<file>", the file's name
+// byte for byte; a restore also takes the old program's backups ("\"
+// separators, names in another case, entries without the folder).
 #pragma once
 #include "common/erreur.h"
 
@@ -15,11 +16,9 @@ inline constexpr int kMsgRestaurationTerminee = 73;
 inline constexpr int kMsgSauvegardeTerminee = 74;
 // HP2: a backup refused before anything is written (words: the backup, why).
 inline constexpr int kHp2SauvegardeRefusee = 1144;
+// HP2: a backup not made, since it could not be restored (words: the suffix, why).
+inline constexpr int kHp2SauvegardeNonFaite = 1143;
 
-// A dossier holds far fewer files than this: its own, five a fiscal year
-// for 99 years, the lines of 99 synthesis documents and some twenty-five for
-// each commercial dossier.
-inline constexpr long long kMaxEntreesSauvegarde = 4096;
 // The expanded size of a whole backup: 99 full years stay well below.
 inline constexpr unsigned long long kTailleMaxSauvegarde = 4ull << 30;
 
@@ -30,21 +29,27 @@ using Progression = std::function<void(int pourcent)>;
                                                  int heure, int minute);
 
 // Builds "S-TVB.<suffix>.zip" in the dossier folder (replacing the previous
-// one) and gives its path. The caller packs the notes first.
+// one) and gives its path. The caller packs the notes first. The files are
+// held to the restore's bounds first: a folder that the restore would refuse
+// (a file larger than its records or the foreign-file bound allow, more files
+// than the dossier can hold, more bytes than a backup, a name that cannot be
+// restored) gives kHp2SauvegardeNonFaite and no zip.
 [[nodiscard]] Resultat ConstruireSauvegarde(const std::filesystem::path& dossierProgramme,
                                             const std::string& suffixe, std::filesystem::path& zipConstruit,
                                             const Progression& progression = {});
 
 // Restores the zip into dossier `suffixe`: every entry is checked (no
 // absolute path, no "..", regular files only, inside the dossier folder),
-// then the whole archive before anything is written (only the dossier's
-// files, each once, none larger expanded than its records allow, at most
-// kMaxEntreesSauvegarde entries: else kHp2SauvegardeRefusee), extracted
-// into a new folder beside the dossier (never past the size each entry
-// states), the identity record is checked there, and only then the new
-// folder takes the old one's place. On any failure the old dossier stays
-// whole. Gives message 50 when the zip holds no identity file of this
-// dossier. The program's working files in a backup are left out.
+// then the whole archive before anything is written (each file once, the
+// dossier's files no larger expanded than their records allow and the
+// others than kTailleMaxFichierDossier, no more files than a dossier with
+// the archive's commercial dossiers holds, kTailleMaxSauvegarde bytes in
+// all: else kHp2SauvegardeRefusee), extracted into a new folder beside the
+// dossier (never past the size each entry states), the identity record is
+// checked there, and only then the new folder takes the old one's place. On
+// any failure the old dossier stays whole. Gives message 50 when the zip
+// holds no identity file of this dossier. The balance files and the
+// program's working files in a backup are left out, as the backup leaves them.
 [[nodiscard]] Resultat RestaurerSauvegarde(const std::filesystem::path& dossierProgramme,
                                            const std::string& suffixe, const std::filesystem::path& zip,
                                            const Progression& progression = {});

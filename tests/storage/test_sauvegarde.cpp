@@ -1,9 +1,13 @@
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
+#include "storage/fichiers_dossier.h"
 #include "storage/notes.h"
 #include "storage/sauvegarde.h"
 #include "support/dossier_temporaire.h"
 
+#include <cstdio>
+#include <map>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace fs = std::filesystem;
@@ -20,17 +24,47 @@ void ecrireIdentite(const fs::path& dossier, const std::string& suffixe, int16_t
     ecrireTexteBrut(dossier / ("S-TVB_NM." + suffixe), ecrire(d));
 }
 
-// A zip made by hand: each entry a name and its bytes.
-void fabriquerZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entrees)
+// A zip made by hand: each entry a name and its bytes; `mode` gives the
+// Unix file type of the entries named in it (a link, say).
+void fabriquerZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entrees,
+                  const std::map<std::string, mode_t>& mode = {})
 {
     int code = 0;
     zip_t* a = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     ASSERT_NE(a, nullptr);
     for (const auto& [nom, octets] : entrees) {
         zip_source_t* s = zip_source_buffer(a, octets.data(), octets.size(), 0);
-        ASSERT_GE(zip_file_add(a, nom.c_str(), s, ZIP_FL_ENC_RAW), 0);
+        const zip_int64_t i = zip_file_add(a, nom.c_str(), s, ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0);
+        // Small entries stored as they are, as the backup does: an archive of thousands builds at once.
+        if (octets.size() < 4096) {
+            ASSERT_EQ(zip_set_file_compression(a, zip_uint64_t(i), ZIP_CM_STORE, 0), 0);
+        }
+        if (const auto m = mode.find(nom); m != mode.end()) {
+            ASSERT_EQ(zip_file_set_external_attributes(a, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(m->second) << 16), 0);
+        }
     }
     ASSERT_EQ(zip_close(a), 0);
+}
+
+// Every file of a folder, by name, with its bytes.
+std::map<std::string, std::string> contenu(const fs::path& dossier)
+{
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::directory_iterator(dossier)) r[e.path().filename().string()] = lireTexteBrut(e.path());
+    return r;
+}
+
+// The names of the entries of a zip.
+std::vector<std::string> entreesDuZip(const fs::path& zip)
+{
+    std::vector<std::string> r;
+    int code = 0;
+    zip_t* a = zip_open(zip.c_str(), ZIP_RDONLY, &code);
+    if (!a) return r;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(a, 0); ++i) r.emplace_back(zip_get_name(a, zip_uint64_t(i), ZIP_FL_ENC_RAW));
+    zip_discard(a);
+    return r;
 }
 
 } // namespace
@@ -81,6 +115,67 @@ TEST_F(Sauvegarde, SauvegardePuisRestaurationRendentLesFichiersALIdentique)
     EXPECT_EQ(noms, std::vector<std::string>{"S-TVB.ABC"});
 }
 
+// Whatever the folder holds goes into the backup and comes back byte for
+// byte, names included: the user's own files beside the dossier's, odd names
+// (blanks at the end, no extension, a name that is not UTF-8), and the
+// thousands of notes that a dossier whose texts could not be packed keeps
+// one file each. Only the balance files and the program's working files are
+// left out, of the backup and of the restore alike.
+TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
+{
+    std::map<std::string, std::string> notes;
+    for (int k = 1; k <= 5000; ++k) {
+        char nom[32];
+        std::snprintf(nom, sizeof nom, "ABC - CLI%04d.txt", k);
+        notes[nom] = "Note du client " + std::to_string(k) + "\r\n";
+    }
+    notes["NOTES_61.ABC"] = "<file>ABC - ANCIEN.txt\r\nnote rangée\r\n";
+    notes["C983_DOS.ABC"] = std::string(542, ' ');
+    struct Cas {
+        const char* nom;
+        std::map<std::string, std::string> gardes;
+        std::vector<std::string> laisses;
+    };
+    const Cas cas[] = {
+        {"fichiers étrangers et noms singuliers",
+         {{"Relevé bancaire.pdf", std::string("%PDF-1.4\0\xFF\x01", 11)},
+          {"Thumbs.db", std::string(10, '\0')},
+          {".directory", "[Desktop Entry]\nIcon=folder\n"},
+          {"TEMP_RFI", "reçu en cours"},
+          {"CLIEN_55.ABC.bak", std::string(620, 'c')},
+          {"CLIEN_55.   ", std::string(620, 'b')},
+          {"relev\xE9.pdf", "nom en latin-1"},
+          {"ABC - B\\C.txt", "note B\\C\r\n"},
+          {"archives.zip", "PK\x05\x06"},
+          {"ECR6-100.ABC", "pas une année"},
+          {"vide", ""}},
+         {"S-TVBG1.ABC", "S-TVBA1.ABC", "PIECE_VENTE.VSP", "SOLDES_A_RECALCULER", "CLIEN_55.ABC.tmp",
+          "ECR6-1.ABC.tmp~", "LGN61.ABC", "S-TVB.ABC.zip"}},
+        {"5000 notes de clients", notes, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all(dossier("ABC"));
+        fs::create_directories(dossier("ABC"));
+        ecrireIdentite(dossier("ABC"), "ABC");
+        for (const auto& [nom, octets] : c.gardes) ecrireTexteBrut(dossier("ABC") / nom, octets);
+        for (const std::string& nom : c.laisses) ecrireTexteBrut(dossier("ABC") / nom, "travail");
+        std::map<std::string, std::string> attendu = c.gardes;
+        attendu["S-TVB_NM.ABC"] = lireTexteBrut(dossier("ABC") / "S-TVB_NM.ABC");
+
+        fs::path zip;
+        ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
+        std::vector<std::string> dansLeZip;
+        for (const auto& [nom, octets] : attendu) dansLeZip.push_back("S-TVB.ABC/" + nom);
+        EXPECT_EQ(entreesDuZip(zip), dansLeZip);
+        const fs::path copie = m_home / "sauvegarde.zip";
+        fs::copy_file(zip, copie, fs::copy_options::overwrite_existing);
+
+        ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", copie).has_value());
+        EXPECT_EQ(contenu(dossier("ABC")), attendu);
+    }
+}
+
 // A backup of the old program: "\" separators and names in another case.
 TEST_F(Sauvegarde, UneSauvegardeDeLAncienProgrammeSeRestaure)
 {
@@ -121,12 +216,20 @@ TEST_F(Sauvegarde, UneArchiveMalveillanteEstRefusee)
         EXPECT_FALSE(fs::exists(m_racine->chemin() / "evil.txt"));
         EXPECT_FALSE(fs::exists(m_programme / "evil.txt"));
     }
+    // A link, whatever it names, is not a file of the dossier.
+    fabriquerZip(m_home / "lien.zip", {{"S-TVB.ABC/S-TVB_NM.ABC", ecrire(d)}, {"S-TVB.ABC/lien", "/etc/passwd"}},
+                 {{"S-TVB.ABC/lien", S_IFLNK | 0777}});
+    const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "lien.zip");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kMsgRestaurationImpossible);
+    EXPECT_EQ(lireTexteBrut(dossier("ABC") / "S-TVB_NM.ABC"), avant);
+    EXPECT_FALSE(fs::exists(dossier("ABC") / "lien"));
 }
 
-// Before anything is written, a backup is refused whose entries are not the
-// dossier's files, name one twice, expand beyond what their records allow
-// (a zip bomb), or are more than a dossier holds: the dossier stays as it was
-// and nothing is made beside it.
+// Before anything is written, a backup is refused whose entries name a file
+// twice, expand beyond what their records allow (a zip bomb), or are more
+// than a dossier with its commercial dossiers holds (thousands of notes are
+// not): the dossier stays as it was and nothing is made beside it.
 TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
 {
     fs::create_directories(dossier("ABC"));
@@ -137,8 +240,11 @@ TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
     Enr_IdentiteDossier d;
     d.MaxSecteurs = 1;
     const std::pair<std::string, std::string> id{"S-TVB.ABC/S-TVB_NM.ABC", ecrire(d)};
-    std::vector<std::pair<std::string, std::string>> milliers{id};
-    for (int k = 0; k < 5000; ++k) milliers.emplace_back("S-TVB.ABC/notes" + std::to_string(k) + ".txt", "x");
+    // One commercial dossier: one file more than it can hold with a note for every customer.
+    std::vector<std::pair<std::string, std::string>> milliers{id, {"S-TVB.ABC/C983_DOS.ABC", std::string(542, ' ')}};
+    const std::uint64_t maximum = MaxFichiersDossier(1);
+    for (std::uint64_t k = 0; milliers.size() <= maximum; ++k)
+        milliers.emplace_back("S-TVB.ABC/ABC - " + std::to_string(k) + ".txt", "x");
     struct Cas {
         const char* nom;
         std::vector<std::pair<std::string, std::string>> entrees;
@@ -147,11 +253,9 @@ TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
     const Cas cas[] = {
         {"bombe", {id, {"S-TVB.ABC/ECR6-1.ABC", std::string(68 * 32767 + 1, '\0')}}, "ECR6-1.ABC"},
         {"identité trop longue", {{"S-TVB.ABC/S-TVB_NM.ABC", ecrire(d) + std::string(5000, '\0')}}, "S-TVB_NM.ABC"},
-        {"fichier étranger", {id, {"S-TVB.ABC/lancer.sh", "rm -rf ~"}}, "lancer.sh"},
-        {"extension inconnue", {id, {"S-TVB.ABC/ECR6-1.EXE", "x"}}, "ECR6-1.EXE"},
-        {"année 100", {id, {"S-TVB.ABC/ECR6-100.ABC", "x"}}, "ECR6-100.ABC"},
+        {"texte trop long", {id, {"S-TVB.ABC/ABC - X.txt", std::string(kTailleMaxTexteDossier + 1, 'n')}}, "ABC - X.txt"},
         {"en double", {id, {"S-TVB.ABC/ECR6-1.ABC", "a"}, {"s-tvb.abc\\ecr6-1.abc", "b"}}, "deux fois"},
-        {"milliers d'entrées", milliers, "5001 entrées"},
+        {"plus de fichiers qu'un dossier", milliers, std::to_string(maximum + 1) + " fichiers"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -175,6 +279,7 @@ TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
                                           {"S-TVB.ABC/C983_LFT.V01", "ancien"},
                                           {"S-TVB.ABC/S-TVBS07.ABC", "s"}});
     ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "travail.zip").has_value());
+    EXPECT_FALSE(fs::exists(dossier("ABC") / "piece_vente.vsp"));
     EXPECT_FALSE(fs::exists(dossier("ABC") / "PIECE_VENTE.VSP"));
     EXPECT_FALSE(fs::exists(dossier("ABC") / "LGN61.ABC"));
     EXPECT_EQ(lireTexteBrut(dossier("ABC") / "C983_LFT.V01"), "ancien");
@@ -206,6 +311,48 @@ TEST_F(Sauvegarde, UneSauvegardeDUnAutreDossierOuAbimeeNeChangeRien)
     ecrireTexteBrut(m_home / "faux.zip", "PK pas vraiment");
     EXPECT_TRUE(RestaurerSauvegarde(m_programme, "XYZ", m_home / "faux.zip").has_value());
     EXPECT_EQ(lireTexteBrut(dossier("XYZ") / "ECR6-1.XYZ"), "garde");
+}
+
+// A folder that the restore would refuse gives no backup at all, rather than
+// one that cannot be restored: a foreign file or a data file larger than its
+// bound, more bytes than a backup holds, a name that cannot be restored. The
+// sizes are those of sparse files: nothing is read before the refusal.
+TEST_F(Sauvegarde, UnDossierQuiNeSeRestaureraitPasNEstPasSauvegarde)
+{
+    struct Cas {
+        const char* nom;
+        std::vector<std::pair<std::string, std::uintmax_t>> fichiers;
+        std::string raison;
+    };
+    std::vector<std::pair<std::string, std::uintmax_t>> volumineux;
+    for (int k = 0; k <= int(kTailleMaxSauvegarde / kTailleMaxFichierDossier); ++k)
+        volumineux.emplace_back("film " + std::to_string(k) + ".mkv", kTailleMaxFichierDossier);
+    const Cas cas[] = {
+        {"fichier étranger trop grand", {{"film.mkv", kTailleMaxFichierDossier + 1}}, "film.mkv"},
+        {"écritures au-delà de leurs enregistrements", {{"ECR6-1.ABC", 68u * 32767 + 1}}, "ECR6-1.ABC"},
+        {"plus que le total d'une sauvegarde", volumineux, "octets"},
+        {"nom impossible à restaurer", {{"retour\nà la ligne", 1}}, "retour"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all(dossier("ABC"));
+        fs::create_directories(dossier("ABC"));
+        ecrireIdentite(dossier("ABC"), "ABC");
+        ecrireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip", "la sauvegarde précédente");
+        for (const auto& [nom, taille] : c.fichiers) {
+            ecrireTexteBrut(dossier("ABC") / nom, "");
+            fs::resize_file(dossier("ABC") / nom, taille);
+        }
+        fs::path zip;
+        const Resultat r = ConstruireSauvegarde(m_programme, "ABC", zip);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SauvegardeNonFaite);
+        ASSERT_EQ(r->mots.size(), 2u);
+        EXPECT_EQ(r->mots[0], "ABC");
+        EXPECT_NE(r->mots[1].find(c.raison), std::string::npos) << r->mots[1];
+        EXPECT_EQ(lireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip"), "la sauvegarde précédente");
+        EXPECT_FALSE(fs::exists(dossier("ABC") / "S-TVB.ABC.zip.tmp~"));
+    }
 }
 
 TEST_F(Sauvegarde, LaMarqueDeRecalculDesSoldes)
