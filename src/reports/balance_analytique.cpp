@@ -98,7 +98,9 @@ EnTeteBalance EnTeteBalanceA(const Contexte& ctx, int p1, int p2)
     if (p2 < p1) std::swap(p1, p2);
     const bool definitive = ctx.CleValidation >= CleDate(FinPeriode(ctx, p2));
     EnTeteBalance e;
-    e.titre = std::string("BALANCE ") + (definitive ? "DEFINITIVE" : "PROVISOIRE") + " : COMPTES D'ANALYSE";
+    e.titre = "BALANCE ";
+    e.titre += definitive ? "DEFINITIVE" : "PROVISOIRE";
+    e.titre += " : COMPTES D'ANALYSE";
     e.periodes = "Balance du " + DebutPeriode(ctx, p1) + " au " + FinPeriode(ctx, p2);
     return e;
 }

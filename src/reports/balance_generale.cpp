@@ -144,7 +144,9 @@ EnTeteBalance EnTeteBalanceG(const Contexte& ctx, const CriteresBalance& c)
     const bool definitive = c.periodeFin > 0 ? ctx.CleValidation >= CleDate(FinPeriode(ctx, c.periodeFin))
                                              : ctx.ExerciceCourant.Ouverture == "1";
     EnTeteBalance e;
-    e.titre = std::string("BALANCE ") + (definitive ? "DEFINITIVE" : "PROVISOIRE") + " : COMPTES GENERAUX";
+    e.titre = "BALANCE ";
+    e.titre += definitive ? "DEFINITIVE" : "PROVISOIRE";
+    e.titre += " : COMPTES GENERAUX";
     if (c.periodeDebut > 0)
         e.periodes = "Balance du " + DebutPeriode(ctx, c.periodeDebut) + " au " + FinPeriode(ctx, c.periodeFin) +
                      " *** Hors écritures de clôture";

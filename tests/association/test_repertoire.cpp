@@ -274,9 +274,9 @@ TEST(LignesRepertoire, TextesDesColonnes)
     c.Adresse1 = "1 rue Haute";
     c.Adresse2 = "   ";
     c.Adresse3 = "75012 PARIS";
-    c.Telephones = std::string(18, ' ') + "0102030405" + std::string(8, ' ') + "0607080910";
+    c.Telephones = "                  " "0102030405" "        " "0607080910";   // 18 blanks, then 8
     c.Courriel = "h@exemple.fr";
-    c.Qualite = std::string("TRESORIER") + '\0';
+    c.Qualite = std::string("TRESORIER\0", 10);
     c.QualiteDu = "01/01/24";
     c.Autres = "Autre 1\t\tAutre 3";
     const TextesRepertoire t = TextesLigneRepertoire(c, false, 0);

@@ -19,7 +19,7 @@ int16_t DossierTiers::ajouterClient(const std::string& code, const std::string& 
     c.Code = code;
     c.Nom = nom;
     c.Adresse3 = ville;
-    c.HorsListes = horsListes ? "O" : "N";
+    c.HorsListes = std::string(1, horsListes ? 'O' : 'N');
     int16_t n = 0;
     EXPECT_FALSE(AjouterClient(ctx(), c, n));
     return n;

@@ -87,7 +87,7 @@ TEST_F(Exportations, EveryCustomerLineHasThreeFreeTextColumns)
     c.Nom = "Durand";
     c.Categorie = 2;
     c.Solde = 30;
-    c.Telephones = std::string("0102030405") + std::string(8, ' ') + "0600000000";
+    c.Telephones = "0102030405" "        " "0600000000";
     for (const char* autres : {"un\tdeux\ttrois", "seul", "a\tb\tc\td\te"}) {
         c.Autres = autres;
         ecrire(Fic_Clients, 1, c);
