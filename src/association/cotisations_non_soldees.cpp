@@ -58,14 +58,19 @@ Resultat ListerCotisationsNonSoldees(Contexte& ctx, double maintenant, std::vect
 
 bool RelanceCotisationDue(double jours, double reste) { return jours >= 5.0 && reste >= 1.0; }
 
+namespace {
+constexpr const char* kRacineRelancesCotisations = "RELCOTIS.";
+}
+
 fs::path CheminTexteRelanceCotisations(const Contexte& ctx)
 {
-    return ctx.CheminDossier / ("RELCOTIS." + droiteSansBlancs(ctx.DossierCommercialCourant.Code));
+    return CheminFichierCode(ctx, kRacineRelancesCotisations, ctx.DossierCommercialCourant.Code);
 }
 
 Resultat PreparerTexteRelanceCotisations(const Contexte& ctx)
 {
     const fs::path chemin = CheminTexteRelanceCotisations(ctx);
+    if (chemin.empty()) return ErreurAucunExerciceCharge(kRacineRelancesCotisations);
     std::error_code ec;
     if (fs::exists(chemin, ec) && fs::file_size(chemin, ec) > 0) return std::nullopt;
     const std::string texte = "Cher(e) ami(e),\r\n"

@@ -453,12 +453,12 @@ Resultat ChercherDonateurTousDossiers(Contexte& ctx, std::string_view code, Enr_
         if (!SuffixeValide(dossier) || dossier.size() != 3) continue;
         std::string index;
         std::error_code ec;
-        const fs::path cheminIndex = ctx.CheminDossier / ("C983_CCL." + dossier);
+        const fs::path cheminIndex = CheminFichierCode(ctx, "C983_CCL.", dossier);
         if (!fs::exists(cheminIndex, ec) || lireFichierEntier(cheminIndex, index)) continue;
         for (std::size_t slot = 0; slot + 6 <= index.size(); slot += 6) {
             if (droiteSansBlancs(index.substr(slot, 6)) != droiteSansBlancs(cle)) continue;
             FichierDonnees clients;
-            if (clients.ouvrir(ctx.CheminDossier / ("CLIEN_55." + dossier), Disposition<Enr_Client>::taille)) break;
+            if (clients.ouvrir(CheminFichierCode(ctx, "CLIEN_55.", dossier), Disposition<Enr_Client>::taille)) break;
             if (clients.lire(int64_t(slot / 6) + 1, client)) break;
             trouve = true;
             return std::nullopt;

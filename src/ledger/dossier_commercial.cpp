@@ -245,7 +245,7 @@ Resultat OuvrirDossierCommercial(Contexte& ctx)
     if (r) return r;
     // The code names the sales files: never build a path from a damaged record.
     if (!SuffixeValide(lu.Code)) return codeRefuse(lu.Code);
-    if ((r = refuserEnregistrementCoupe(ctx.CheminDossier / (EntreeDuRegistre(Fic_ConfigAssociation).racine + lu.Code),
+    if ((r = refuserEnregistrementCoupe(CheminFichierCode(ctx, EntreeDuRegistre(Fic_ConfigAssociation).racine, lu.Code),
                                         Disposition<Enr_ConfigAssociation>::taille)))
         return r;
     ctx.DossierCommercialCourant = lu;

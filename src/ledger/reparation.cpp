@@ -275,6 +275,13 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     if (charge && !endommage({ecritures}))
         if (Resultat r = reconstruireCompteursPieces(ctx)) return r;
 
+    // The sales and association files are those of the commercial dossier
+    // loaded with the year: none after a refused opening, and none of their
+    // names can be built then.
+    if (!CodeFichierValide(ctx.DossierCommercialCourant.Code)) {
+        suite.tableauDeBord = tableauDeBordDemande(ctx);
+        return std::nullopt;
+    }
     const ReparationsAnnexes& annexes = ReparationsEnregistrees();
     std::vector<const std::function<Resultat(Contexte&)>*> reparations{&annexes.ReindexerArticles,
                                                                        &annexes.ReindexerClients};

@@ -10,6 +10,7 @@
 #include "storage/enr_piece_vente.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
+#include "storage/registre.h"
 
 #include <algorithm>
 #include <functional>
@@ -93,7 +94,7 @@ public:
     {
         return m_ctx.CheminDossier / (racine + std::to_string(n) + "." + m_ctx.SuffixeDossier);
     }
-    fs::path commercial(const char* racine, const Enr_DossierCommercial& d) const { return m_ctx.CheminDossier / (racine + d.Code); }
+    fs::path commercial(const char* racine, const Enr_DossierCommercial& d) const { return CheminFichierCode(m_ctx, racine, d.Code); }
 
     // The fiscal years that have an end date, from 1, stopping at the first without.
     std::vector<int> exercices() const

@@ -92,53 +92,30 @@ private:
         return k - j;
     }
 
-    // Where the record being read must end: a quoted field may carry it over
-    // at most kMaxLignesEnregistrementImport lines of the file. Found from
-    // the first opening quote of the record, which stands on its first line
-    // (a plain field never passes a line end).
-    std::size_t borne(std::size_t ouverture)
+    // The closing quote of the field opened by the quote at `ouverture`, as
+    // any reader of such files finds it: the first run of quotes after it of
+    // odd length ends with it (the pairs before are quotes of the value).
+    // npos when none follows. Only bytes not yet read are looked at (those
+    // before m_i may hold values already); the reading goes on past the
+    // closing quote, so no byte is searched twice.
+    std::size_t fermeture(std::size_t ouverture) const
     {
-        if (m_borne != std::string::npos) return m_borne;
-        std::size_t j = ouverture;
-        for (int fins = 0; j < m_t.size(); ) {
-            if (!finDeLigne(m_t[j])) {
-                ++j;
-                continue;
-            }
-            if (++fins == kMaxLignesEnregistrementImport) break;
-            j += finDeLigneEn(j);
-        }
-        m_borne = j;
-        return m_borne;
-    }
-
-    // The closing quote of the field opened by the quote at `ouverture`: the
-    // first run of quotes after it of odd length ends with it (the pairs
-    // before are quotes of the value), looked for up to the record's bound.
-    // A search that fails leaves every run up to the bound known to be even,
-    // so a later opening before that point only looks at the run that
-    // touches it and then past the bound: the reading stays linear whatever
-    // the quotes. Only bytes not yet read are looked at (those before m_i
-    // may hold values already).
-    std::optional<std::size_t> fermeture(std::size_t ouverture)
-    {
-        const std::size_t fin = borne(ouverture);
-        std::size_t j = ouverture + 1;
-        if (ouverture < m_pairsJusqua) {
-            const std::size_t n = guillemets(j);
-            if (n % 2 == 1) return j + n - 1;
-            j = std::max(j + n, m_pairsJusqua);
-        }
-        for (;;) {
-            j = j < fin ? m_t.find('"', j) : std::string::npos;
-            if (j == std::string::npos || j >= fin) {
-                m_pairsJusqua = std::max(m_pairsJusqua, fin);
-                return std::nullopt;
-            }
+        for (std::size_t j = ouverture + 1;;) {
+            j = m_t.find('"', j);
+            if (j == std::string::npos) return j;
             const std::size_t n = guillemets(j);
             if (n % 2 == 1) return j + n - 1;
             j += n;
         }
+    }
+
+    // The line ends (CR LF, LF or CR) among the bytes [j, fin).
+    std::size_t finsDeLigne(std::size_t j, std::size_t fin) const
+    {
+        std::size_t n = 0;
+        for (; j < fin; ++j)
+            if (m_t[j] == '\n' || (m_t[j] == '\r' && (j + 1 >= m_t.size() || m_t[j + 1] != '\n'))) ++n;
+        return n;
     }
 
     // Appends the bytes [j, k) of the text (already read) to the value being written.
@@ -158,17 +135,40 @@ private:
             m_w = m_table.bornes.back();
     }
 
-    // Ends a line: the header is always kept; a data line is dropped when
-    // blank (it imports nothing), refused, or past the lines kept.
-    void terminerLigne(bool refusee, uint32_t numero)
+    // The lines `premiere` to `derniere` of the file, refused: counted, the
+    // first ones named.
+    void refuser(uint32_t premiere, uint32_t derniere)
+    {
+        for (uint32_t n = premiere; n <= derniere; ++n) {
+            ++m_table.nombreRefusees;
+            if (m_table.lignesRefusees.size() < kMaxLignesRefuseesNommees) m_table.lignesRefusees.push_back(n);
+        }
+    }
+
+    // Ends a record read from the lines `numero` to `derniere` of the file:
+    // the header is always kept (the lines that a runaway quote of it
+    // swallowed are refused); a data record is dropped when blank (it
+    // imports nothing), refused with all its lines, or past the lines kept.
+    void terminerLigne(bool refusee, uint32_t numero, uint32_t derniere)
     {
         const std::size_t debut = m_table.bornes[m_table.lignes.back()];
-        if (m_table.lignes.size() == 1) return;
+        if (m_table.lignes.size() == 1) {
+            if (refusee) {
+                // Its columns end with the field that ran away, as it stands
+                // on the header's line: what follows the closing quote is
+                // of the swallowed lines.
+                m_table.bornes.resize(m_champFuite);
+                if (m_champFuite - 1 - m_table.lignes.back() < static_cast<std::size_t>(kMaxColonnesImport))
+                    m_table.bornes.push_back(static_cast<uint32_t>(m_wFuite));
+                m_w = m_table.bornes.back();
+                refuser(numero + 1, derniere);
+            }
+            return;
+        }
         const bool blanche = std::all_of(m_t.begin() + std::ptrdiff_t(debut), m_t.begin() + std::ptrdiff_t(m_w),
                                          [](char c) { return c == ' '; });
         if (refusee) {
-            ++m_table.nombreRefusees;
-            if (m_table.lignesRefusees.size() < kMaxLignesRefuseesNommees) m_table.lignesRefusees.push_back(numero);
+            refuser(numero, derniere);
         } else if (!blanche && m_table.lignes.size() - 1 > m_maximum) {
             ++m_table.lignesOmises;
         } else if (!blanche) {
@@ -182,15 +182,21 @@ private:
     void ligne()
     {
         const uint32_t numero = m_ligneFichier;
-        m_borne = std::string::npos;
         bool refusee = false;
         for (;;) {
             if (m_i < m_t.size() && m_t[m_i] == '"') {
-                if (const std::optional<std::size_t> fin = fermeture(m_i)) {
-                    for (std::size_t j = m_i + 1; j < *fin;) {
+                // A quoted text may carry its record over at most
+                // kMaxLignesEnregistrementImport lines of the file; past
+                // that, or never closed, it runs away with the records after
+                // it, which would be read as the rest of this one.
+                const std::size_t fin = fermeture(m_i);
+                std::size_t fins = finsDeLigne(m_i, fin == std::string::npos ? m_t.size() : fin);
+                if (fin != std::string::npos &&
+                    m_ligneFichier - numero + fins < std::size_t(kMaxLignesEnregistrementImport)) {
+                    for (std::size_t j = m_i + 1; j < fin;) {
                         // A run of ordinary characters in one move.
                         std::size_t k = j;
-                        while (k < *fin && m_t[k] != '"' && !finDeLigne(m_t[k])) ++k;
+                        while (k < fin && m_t[k] != '"' && !finDeLigne(m_t[k])) ++k;
                         if (k > j) {
                             copier(j, k);
                             j = k;
@@ -205,16 +211,29 @@ private:
                             ++m_ligneFichier;
                         }
                     }
-                    m_i = *fin + 1;
+                    m_i = fin + 1;
                 } else {
-                    // Not closed within the record's lines: the rest of the
-                    // line as it stands; a data line is refused, not read
-                    // into the next records.
-                    refusee = true;
+                    // A runaway: the field is the rest of its line as it
+                    // stands (a header keeps its columns so far), and every
+                    // line that the quoted text swallows, to its closing
+                    // quote or to the end of the file, belongs to this
+                    // record, which is refused: none is read as a record.
                     const std::size_t eol = m_t.find_first_of("\r\n", m_i);
                     const std::size_t n = (eol == std::string::npos ? m_t.size() : eol) - m_i;
                     copier(m_i, m_i + n);
-                    m_i += n;
+                    if (!refusee) {
+                        m_champFuite = m_table.bornes.size();
+                        m_wFuite = m_w;
+                    }
+                    refusee = true;
+                    if (fin == std::string::npos) {
+                        // The last line end of the file begins no line.
+                        if (fins > 0 && finDeLigne(m_t.back())) --fins;
+                        m_i = m_t.size();
+                    } else {
+                        m_i = fin + 1;
+                    }
+                    m_ligneFichier += uint32_t(fins);
                 }
             }
             // Plain text up to the next separator or line end; a quote here is
@@ -229,8 +248,9 @@ private:
                 continue;
             }
             garder();
+            const uint32_t derniere = m_ligneFichier;
             if (m_i < m_t.size()) sauterFinDeLigne();
-            terminerLigne(refusee, numero);
+            terminerLigne(refusee, numero, derniere);
             return;
         }
     }
@@ -240,9 +260,11 @@ private:
     std::size_t m_i;       // next byte to read
     std::size_t m_w = 0;   // next byte of the values to write (never past m_i)
     std::size_t m_maximum;
-    uint32_t m_ligneFichier = 1;                 // line of the file at m_i, from 1
-    std::size_t m_borne = std::string::npos;     // the record's bound, once an opening quote asked for it
-    std::size_t m_pairsJusqua = 0;               // runs of quotes known even up to here
+    uint32_t m_ligneFichier = 1;   // line of the file at m_i, from 1
+    // Where the record's first runaway field ends: the bound of its end to
+    // come, and its end in the values.
+    std::size_t m_champFuite = 0;
+    std::size_t m_wFuite = 0;
 };
 
 // The table of a text already in UTF-8 (a BOM dropped), or read as code

@@ -44,7 +44,7 @@ inline constexpr std::size_t kMaxLignesRefuseesNommees = 20;
 
 // HP2: data lines left out past the limit (words: the limit, the count).
 inline constexpr int kHp2ImportLignesOmises = 1146;
-// HP2: records refused for a quote not closed in time (words: the file, the
+// HP2: lines refused for a quote not closed in time (words: the file, the
 // line numbers).
 inline constexpr int kHp2ImportLignesRefusees = 1145;
 
@@ -52,11 +52,13 @@ inline constexpr int kHp2ImportLignesRefusees = 1145;
 // Fields are separated by TAB or ";" outside quotes; a field that begins
 // with a quote runs to its closing quote ("" inside is one quote; separators
 // and line breaks inside belong to it, a line break becoming a blank); a
-// quote elsewhere is an ordinary character. A record carried by its quotes
-// over more than kMaxLignesEnregistrementImport lines of the file (or a
-// quote never closed) would swallow the records after it: the quote then
-// makes the rest of its line one field, as it stands, and the data line is
-// refused (the header is kept). Lines end with CR LF, LF or CR. The text is
+// quote elsewhere is an ordinary character. A quote that would carry its
+// record over more than kMaxLignesEnregistrementImport lines of the file,
+// or that never closes, runs away with the lines after it: every line that
+// its text swallows, up to its closing quote (or the end of the file), is
+// refused and named, and none of them is read as a record. The record is
+// refused with them; a header keeps its columns, its quoted field being the
+// rest of its line as it stands. Lines end with CR LF, LF or CR. The text is
 // UTF-8 (with or without BOM) or code page 1252.
 //
 // Data lines whose fields are all blank import nothing and are not kept;
@@ -69,8 +71,8 @@ struct TableImport {
     std::vector<uint32_t> bornes;      // field f is texte[bornes[f], bornes[f + 1])
     std::vector<uint32_t> lignes;      // line l holds fields lignes[l] .. lignes[l + 1] - 1
     std::size_t lignesOmises = 0;      // data lines (not blank) past the maximum
-    std::vector<uint32_t> lignesRefusees;   // their first line in the file, from 1 (the first few)
-    std::size_t nombreRefusees = 0;    // records refused in all
+    std::vector<uint32_t> lignesRefusees;   // lines of the file refused, from 1 (the first few)
+    std::size_t nombreRefusees = 0;    // lines refused in all
     bool lu1252 = false;               // not UTF-8: read as code page 1252
 
     [[nodiscard]] std::size_t nombreLignes() const { return lignes.empty() ? 0 : lignes.size() - 1; }

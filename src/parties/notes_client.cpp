@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
+#include "storage/registre.h"
 #include "storage/textes_dossier.h"
 
 #include <system_error>
@@ -27,13 +28,15 @@ std::string NomNoteDeCode(std::string_view code)
 
 fs::path CheminNoteClient(const Contexte& ctx, std::string_view code)
 {
-    const std::string prefixe = droiteSansBlancs(ctx.DossierCommercialCourant.Code);
+    // Named after the commercial dossier: none without one loaded.
+    const std::string& prefixe = ctx.DossierCommercialCourant.Code;
+    if (!CodeFichierValide(prefixe) || ctx.CheminDossier.empty()) return {};
     return ctx.CheminDossier / (prefixe + " - " + NomNoteDeCode(code) + ".txt");
 }
 
 fs::path CheminMasqueNotes(const Contexte& ctx)
 {
-    return ctx.CheminDossier / ("MASQU_62." + droiteSansBlancs(ctx.DossierCommercialCourant.Code));
+    return CheminFichierCode(ctx, "MASQU_62.", ctx.DossierCommercialCourant.Code);
 }
 
 Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient& note)
@@ -67,6 +70,7 @@ bool RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& 
 
 Resultat FermerNoteClient(const NoteClient& note, const std::string& texte)
 {
+    if (note.fichier.empty()) return ErreurAucunExerciceCharge("MASQU_62.");
     if (!texte.empty() && texte != note.texteInitial) {
         std::string reste = texte;
         while (reste.size() > 1 && (reste.back() == '\n' || reste.back() == '\r')) reste.pop_back();

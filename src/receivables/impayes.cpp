@@ -190,12 +190,13 @@ std::optional<LettreRelance> PreparerLettreRelance(const Contexte& ctx, const En
 
 std::filesystem::path CheminTexteRelances(const Contexte& ctx, std::string_view racine)
 {
-    return ctx.CheminDossier / (std::string(racine) + droiteSansBlancs(ctx.DossierCommercialCourant.Code));
+    return CheminFichierCode(ctx, racine, ctx.DossierCommercialCourant.Code);
 }
 
 Resultat PreparerTexteRelances(const Contexte& ctx, std::string_view racine)
 {
     const std::filesystem::path chemin = CheminTexteRelances(ctx, racine);
+    if (chemin.empty()) return ErreurAucunExerciceCharge(racine);
     std::error_code ec;
     const bool existe = std::filesystem::exists(chemin, ec);
     if (existe && std::filesystem::file_size(chemin, ec) > 0 && !ec) return std::nullopt;

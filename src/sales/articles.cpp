@@ -234,10 +234,10 @@ Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoi
         // letters or digits could lead elsewhere.
         if (!SuffixeValide(dc.Code)) continue;
         std::string index;
-        if (!lireSiPresent(ctx.CheminDossier / ("C983_CAR." + dc.Code), index)) continue;
+        if (!lireSiPresent(CheminFichierCode(ctx, "C983_CAR.", dc.Code), index)) continue;
         for (std::size_t j = 0; j + kLongueurCode <= index.size(); j += kLongueurCode) {
             if (droiteSansBlancs(std::string_view(index).substr(j, kLongueurCode)) != cherche) continue;
-            std::ifstream f(ctx.CheminDossier / ("ARTIC_55." + dc.Code), std::ios::binary);
+            std::ifstream f(CheminFichierCode(ctx, "ARTIC_55.", dc.Code), std::ios::binary);
             std::string octets(kLongueurArticle, '\0');
             f.seekg(static_cast<std::streamoff>(j / kLongueurCode * kLongueurArticle));
             if (!f || !f.read(octets.data(), static_cast<std::streamsize>(kLongueurArticle))) break;

@@ -5,6 +5,7 @@
 #include "storage/contexte.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
+#include "storage/registre.h"
 
 #include <filesystem>
 #include <string>
@@ -24,7 +25,7 @@ std::vector<std::string> codesDossiersCommerciaux(const Contexte& ctx)
     for (int64_t n = 1; n <= f.nombre(); ++n) {
         Enr_DossierCommercial d;
         if (f.lire(n, d)) break;
-        if (NomDeFichierSur(d.Code) && !droiteSansBlancs(d.Code).empty()) codes.push_back(d.Code);
+        if (CodeFichierValide(d.Code)) codes.push_back(d.Code);
     }
     return codes;
 }
@@ -39,8 +40,8 @@ bool chercher(const Contexte& ctx, std::string_view code, const char* index, std
     if (cherche.empty()) return false;
     for (const std::string& d : codesDossiersCommerciaux(ctx)) {
         std::error_code ec;
-        const fs::path cheminIndex = ctx.CheminDossier / (index + d);
-        const fs::path cheminFichier = ctx.CheminDossier / (racine + d);
+        const fs::path cheminIndex = CheminFichierCode(ctx, index, d);
+        const fs::path cheminFichier = CheminFichierCode(ctx, racine, d);
         if (!fs::exists(cheminIndex, ec) || !fs::exists(cheminFichier, ec)) continue;
         FichierDonnees fi;
         std::string octets;

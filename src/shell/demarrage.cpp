@@ -73,6 +73,9 @@ bool AstuceAuDemarrage(const Contexte& ctx)
 EtatMenusExercice EtatMenusDeLExercice(const Contexte& ctx)
 {
     EtatMenusExercice etat;
+    // No year loaded (its opening refused): nothing of a year is offered.
+    etat.exerciceCharge = ExerciceCharge(ctx);
+    if (!etat.exerciceCharge) return etat;
     const Enr_Exercice& ex = ctx.ExerciceCourant;
     if (ex.Cloture == "0") {
         const bool nonValideJusquALaFin = ctx.CleValidation != ctx.CleFinExercice;
@@ -94,6 +97,12 @@ TitresFenetrePrincipale TitresDeLaFenetrePrincipale(const Contexte& ctx)
                                     ? static_cast<std::size_t>(ctx.SecteurCourant) : 0;
     const std::string& code = ctx.DossierCommercialCourant.Code;
     TitresFenetrePrincipale t;
+    if (!ExerciceCharge(ctx)) {
+        t.fenetre = ctx.SuffixeDossier.empty() ? ctx.TitreApplication
+                                               : droiteSansBlancs(ctx.DossierCourant.Nom) + " * " + kTitreSansExercice;
+        t.configuration = "Configuration";
+        return t;
+    }
     t.fenetre = droiteSansBlancs(ctx.DossierCourant.Nom) + " * " + droiteSansBlancs(ctx.TableSecteurs[secteur].Libelle)
                 + " * " + ctx.ExerciceCourant.DateDebut + " - " + ctx.ExerciceCourant.DateFin + " * Dossier : " + code;
     t.configuration = "Configuration du dossier « " + code;

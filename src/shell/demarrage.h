@@ -35,8 +35,11 @@ inline constexpr int kMsgProgrammeDejaLance = 87;
 [[nodiscard]] std::filesystem::path FichierAide(const Contexte& ctx);
 
 // Which of the four fiscal-year menu entries are enabled for the current year,
-// and whether the dashboard comes forward after a year is loaded.
+// and whether the dashboard comes forward after a year is loaded. Without a
+// loaded year (its opening refused) nothing is: neither the entries of a
+// year nor its dashboard.
 struct EtatMenusExercice {
+    bool exerciceCharge = false;
     bool validationExercice = false;    // "E&xercice (partiellement)"
     bool validationEcritures = false;   // "&Ecritures"
     bool ouvertureExercice = false;     // "&Ecritures d'ouverture"
@@ -49,7 +52,9 @@ struct EtatMenusExercice {
 // The first start-up option: anything but "N" shows the tip of the day.
 [[nodiscard]] bool AstuceAuDemarrage(const Contexte& ctx);
 
-// The main window's caption and the caption of the three configuration entries.
+// The main window's caption and the caption of the three configuration
+// entries; without a loaded year, the dossier's name and kTitreSansExercice.
+inline constexpr const char* kTitreSansExercice = "Aucun exercice ouvert";
 struct TitresFenetrePrincipale {
     std::string fenetre;
     std::string configuration;

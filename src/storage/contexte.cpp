@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "common/texte.h"
+#include "storage/registre.h"
 
 Contexte::Contexte()
 {
@@ -24,6 +25,37 @@ std::string Contexte::SymboleDevise() const
 {
     const std::size_t ligne = DossierCourant.Devise == 1 ? 1 : 0;
     return droiteSansBlancs(debutUtf8(TableDevises[ligne].Symboles, 3));
+}
+
+bool ExerciceCharge(const Contexte& ctx)
+{
+    return ctx.NumeroExercice >= 1 && ctx.NumeroExercice <= kNombreExercices &&
+           EstDateValide(ctx.ExerciceCourant.DateDebut) && CodeFichierValide(ctx.DossierCommercialCourant.Code);
+}
+
+void OublierExercice(Contexte& ctx)
+{
+    FermerFichiers(ctx);
+    ctx.ExerciceCourant = Enr_Exercice{};
+    ctx.CleDebutExercice = ctx.CleFinExercice = ctx.CleValidation = 0;
+    ctx.SecteurCourant = 0;
+    ctx.DossierCommercialCourant = Enr_DossierCommercial{};
+    ctx.NumeroDossierCommercial = 0;
+    ctx.ConfigAssociationCourante = Enr_ConfigAssociation{};
+    for (auto& j : ctx.TableJournaux) j = Enr_Journal{"  ", "", 0};
+    for (auto& s : ctx.TableSecteurs) s = Enr_Journal{"  ", "", 0};
+    ctx.OrdreJournaux.fill(0);
+    ctx.OrdreSecteurs.fill(0);
+    ctx.OrdreComptesG.fill(0);
+    for (int16_t* n : {&ctx.NombreComptesG, &ctx.NombreComptesA, &ctx.NombreJournaux, &ctx.NombreEcritures,
+                       &ctx.NombreLignesEcritures, &ctx.NombreSecteurs, &ctx.NombreBudgets,
+                       &ctx.NombreDocumentsSynthese, &ctx.NombreFournisseurs, &ctx.NombreDossiersCommerciaux,
+                       &ctx.NombreArticles, &ctx.NombreClients, &ctx.NombreFactures, &ctx.NombreRecouvrements,
+                       &ctx.NombreCommandes, &ctx.NombreAcomptes, &ctx.NombreMouvementsStock,
+                       &ctx.NombreCotisations, &ctx.NombreRecusFiscaux, &ctx.NombreImmobilisations,
+                       &ctx.NombreLibellesStandard, &ctx.NombreBanques, &ctx.NombreVersements})
+        *n = 0;
+    ctx.NombreLignesFactures = ctx.NombreLignesCommandes = 0;
 }
 
 std::string TexteMontant(const Contexte& ctx, double montant, std::string_view format, std::string_view avecDevise)

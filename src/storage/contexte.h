@@ -128,6 +128,17 @@ struct Contexte {
     std::array<std::string, 2> LignesReservees;
 };
 
+// True while a fiscal year is loaded: a year chosen with its dates read, and
+// the commercial dossier that its preparation opens last named by a valid
+// code. The windows of a year, and the menu entries that reach them, need it.
+[[nodiscard]] bool ExerciceCharge(const Contexte& ctx);
+// Leaves the fiscal year and the commercial dossier after a refused opening
+// (or before another is prepared): every data file but the lock closed and
+// what they had loaded forgotten, so that no window shows a year that is not
+// loaded and no file of a commercial dossier can be named. The dossier stays
+// open, and NumeroExercice keeps the year chosen, which the repair checks.
+void OublierExercice(Contexte& ctx);
+
 // Amounts with the dossier's currency symbol ("O" in avecDevise adds it; a
 // zero amount gives an empty text).
 [[nodiscard]] std::string TexteMontant(const Contexte& ctx, double montant, std::string_view format,

@@ -177,6 +177,10 @@ Defaut ControlerEcriture(std::string_view o, const BornesControle& b)
         if (e.PremiereLigne < 1) return std::string("PremiereLigne");
         if (e.DerniereLigne < e.PremiereLigne || !sousBorne(e.DerniereLigne, b.lignes))
             return std::string("DerniereLigne");
+        // Lines are posted into a journal: without one the entry would leave
+        // its journal's list while its lines stay in the balances. Only an
+        // entry without lines (a deleted one) may have lost it.
+        if (e.Journal == 0) return std::string("Journal");
     }
     if (o[67] != '0' && o[67] != '1') return std::string("Valide");
     return std::nullopt;
@@ -191,6 +195,15 @@ Defaut ControlerLigneEcriture(std::string_view o, const BornesControle& b)
     if (l.CompteA < 0 || !sousBorne(l.CompteA, b.comptesA)) return std::string("CompteA");
     if (!std::isfinite(l.Debit)) return std::string("Debit");
     if (!std::isfinite(l.Credit)) return std::string("Credit");
+    // A blank line (left by a shortened or deleted entry) holds no entry, no
+    // account and no amount. A line that holds any of them is posted: it
+    // belongs to an entry and names its general account, or the balances
+    // would count what no entry and no account shows. The analytic account
+    // may stay 0 (none).
+    if (l.Ecriture != 0 || l.CompteG != 0 || l.CompteA != 0 || l.Debit != 0.0 || l.Credit != 0.0) {
+        if (l.Ecriture == 0) return std::string("Ecriture");
+        if (l.CompteG == 0) return std::string("CompteG");
+    }
     static const Zone zones[] = {{"Reference", 6, 8, false}, {"Lettrage", 30, 3, true}, {"Libelle", 37, 45, false}};
     if (Defaut d = controlerZones(o, zones)) return d;
     if (!dansBornes(l.Periode, 0, 13)) return std::string("Periode");

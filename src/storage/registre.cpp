@@ -5,7 +5,9 @@
 #include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/enr_achats.h"
+#include "storage/enr_dossier.h"
 
+#include <algorithm>
 #include <limits>
 
 EntreeRegistre EntreeDuRegistre(int numero)
@@ -92,6 +94,28 @@ int16_t LongueurEnregistrement(int numero)
     }
 }
 
+bool CodeFichierValide(std::string_view code)
+{
+    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) {
+               return c > 0x20 && c < 0x7F && c != '/' && c != '\\' && c != '.';
+           });
+}
+
+std::filesystem::path CheminFichierCode(const Contexte& ctx, std::string_view racine, std::string_view code)
+{
+    if (!CodeFichierValide(code) || ctx.CheminDossier.empty()) return {};
+    return ctx.CheminDossier / (std::string(racine) + std::string(code));
+}
+
+Erreur ErreurAucunExerciceCharge(std::string_view racine)
+{
+    std::string nom(racine);
+    while (!nom.empty() && (nom.back() == '.' || nom.back() == '-')) nom.pop_back();
+    Erreur e = ErreurHP2(kHp2AucunExerciceCharge, {nom});
+    e.detail = "aucun exercice ni dossier commercial chargé pour " + std::string(racine);
+    return e;
+}
+
 namespace {
 
 std::filesystem::path chemin(const Contexte& ctx, int numero, int exercice)
@@ -99,11 +123,10 @@ std::filesystem::path chemin(const Contexte& ctx, int numero, int exercice)
     const EntreeRegistre e = EntreeDuRegistre(numero);
     if (e.genre == GenreFichier::Aucun) return {};
     if (numero == Fic_MessagesHP1) return ctx.DossierProgramme / e.racine;
-    const std::string extension = e.codeCommercial ? ctx.DossierCommercialCourant.Code : ctx.SuffixeDossier;
-    std::string nom = e.racine;
-    if (e.annuel) nom += std::to_string(exercice) + ".";
-    nom += extension;
-    return ctx.CheminDossier / nom;
+    const std::string& code = e.codeCommercial ? ctx.DossierCommercialCourant.Code : ctx.SuffixeDossier;
+    std::string racine = e.racine;
+    if (e.annuel) racine += std::to_string(exercice) + ".";
+    return CheminFichierCode(ctx, racine, code);
 }
 
 // The count global of a file: 16-bit for most, 32-bit for the two sales line files.
@@ -186,6 +209,12 @@ Resultat OuvrirFichier(Contexte& ctx, int numero)
     // new. A file replaced under its name since (a rename) is opened afresh.
     FichierDonnees& f = ctx.fichier(numero);
     const std::filesystem::path chemin = CheminFichier(ctx, numero);
+    // No file of a commercial dossier or year that is not loaded: refused
+    // before anything could create it.
+    if (chemin.empty() || (e.annuel && (ctx.NumeroExercice < 1 || ctx.NumeroExercice > kNombreExercices))) {
+        FermerFichier(ctx, numero);
+        return ErreurAucunExerciceCharge(e.racine);
+    }
     int64_t nombre = 0;
     if (!(e.genre == GenreFichier::Aleatoire && f.longueur() == e.longueur && f.toujoursOuvertSur(chemin, nombre))) {
         FermerFichier(ctx, numero);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 struct Contexte;
 
@@ -81,14 +82,35 @@ struct EntreeRegistre {
 // Record length of file N as the callers use it; 0 for numbers it does not list.
 [[nodiscard]] int16_t LongueurEnregistrement(int numero);
 
-// The path of file N in the current context (empty for numbers not opened by the registry).
+// HP2: a file of the commercial dossier or of the fiscal year asked for while
+// none is loaded (word: the file's stem). Nothing was opened nor written.
+inline constexpr int kHp2AucunExerciceCharge = 1156;
+
+// A code that names a dossier's files, as their extension (the dossier
+// suffix, a commercial dossier's code): three printable characters, none a
+// blank, "/", "\\" or ".". A blank code (no commercial dossier loaded) or a
+// damaged one names no file.
+[[nodiscard]] bool CodeFichierValide(std::string_view code);
+// The dossier file `racine` followed by `code` ("RELCOTIS." and the
+// commercial code); empty when the code names no file (CodeFichierValide).
+// Every name built from a code goes through here, so that no caller can
+// create a file such as "CLIEN_55." followed by blanks.
+[[nodiscard]] std::filesystem::path CheminFichierCode(const Contexte& ctx, std::string_view racine,
+                                                      std::string_view code);
+// The error of an empty path from CheminFichierCode or CheminFichier.
+[[nodiscard]] Erreur ErreurAucunExerciceCharge(std::string_view racine);
+
+// The path of file N in the current context: empty for numbers not opened by
+// the registry, and for a name whose suffix or commercial code names no file.
 [[nodiscard]] std::filesystem::path CheminFichier(const Contexte& ctx, int numero);
 // The path of a yearly file for another year of the dossier.
 [[nodiscard]] std::filesystem::path CheminFichierExercice(const Contexte& ctx, int numero, int exercice);
 
 // Opens file N of the open dossier and refreshes its record count. Numbers
 // that the registry does not open are only closed, except the lock file,
-// which the registry never touches.
+// which the registry never touches. A file whose name has no valid code, or
+// a yearly file while no year is chosen, is refused (kHp2AucunExerciceCharge)
+// and left closed: it is never created.
 [[nodiscard]] Resultat OuvrirFichier(Contexte& ctx, int numero);
 // Closes a file number (never the lock file).
 void FermerFichier(Contexte& ctx, int numero);

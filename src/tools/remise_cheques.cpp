@@ -64,9 +64,9 @@ std::optional<Origine> origineCheque(const Enr_Ecriture& e)
 template <class T>
 bool lireCommercial(const Contexte& ctx, int fichier, const std::string& code, int32_t n, T& enr)
 {
-    const fs::path chemin = ctx.CheminDossier / (std::string(EntreeDuRegistre(fichier).racine) + code);
+    const fs::path chemin = CheminFichierCode(ctx, EntreeDuRegistre(fichier).racine, code);
     std::error_code ec;
-    if (n <= 0 || !fs::exists(chemin, ec)) return false;
+    if (n <= 0 || chemin.empty() || !fs::exists(chemin, ec)) return false;
     FichierDonnees f;
     if (f.ouvrir(chemin, EntreeDuRegistre(fichier).longueur) || n > f.nombre()) return false;
     return !f.lire(n, enr);
@@ -389,7 +389,8 @@ Resultat MemoriserBanqueTire(const Contexte& ctx, const ChequeRemise& cheque)
     std::string document, tire;
     const int16_t client = sourceCheque(ctx, *o, document, tire);
     if (client <= 0) return std::nullopt;
-    const fs::path chemin = ctx.CheminDossier / (std::string(EntreeDuRegistre(Fic_Clients).racine) + o->codeDossier);
+    const fs::path chemin = CheminFichierCode(ctx, EntreeDuRegistre(Fic_Clients).racine, o->codeDossier);
+    if (chemin.empty()) return std::nullopt;
     FichierDonnees f;
     if (Resultat r = f.ouvrir(chemin, EntreeDuRegistre(Fic_Clients).longueur)) return r;
     Enr_Client c;

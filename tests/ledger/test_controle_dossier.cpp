@@ -13,6 +13,7 @@
 #include "storage/controle_enregistrements.h"
 #include "storage/dossier.h"
 #include "storage/enr_dossier.h"
+#include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
@@ -137,6 +138,14 @@ auto octets(std::size_t pos, std::string texte)
 {
     return remplacer([pos, texte](std::string s) { s.replace(pos, texte.size(), texte); return s; });
 }
+// One 16-bit field set in every record of a file.
+auto entier16PourTous(std::size_t longueur, std::size_t pos, int16_t v)
+{
+    return remplacer([longueur, pos, v](std::string s) {
+        for (std::size_t k = 0; k + longueur <= s.size(); k += longueur) poserI16(s, k + pos, v);
+        return s;
+    });
+}
 // Every record's first bytes set to zero: the chart's numbers, all free slots.
 auto numerosAZero(std::size_t longueur)
 {
@@ -249,6 +258,12 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         {"lignes tout à FF", lignes, toutFF(), "Ecriture"},
         {"débit NaN", lignes, octets(14, std::string(8, '\xFF')), "Debit"},
         {"compte -1", lignes, entier16(2, -1), "CompteG"},
+        // Posted lines and entries whose links were zeroed: the balances keep
+        // amounts that no account or journal list would show.
+        {"compte 0 dans une ligne passée", lignes, entier16(2, 0), "enregistrement 1, champ CompteG"},
+        {"toutes les lignes sans compte", lignes, entier16PourTous(82, 2, 0), "enregistrement 1, champ CompteG"},
+        {"ligne passée sans écriture", lignes, entier16(82 * 2, 0), "enregistrement 3, champ Ecriture"},
+        {"journal 0 d'une écriture", ecritures, entier16(68 + 16, 0), "enregistrement 2, champ Journal"},
         {"secteur 3 sur 2", lignes, entier16(35, 3), "Secteur"},
         {"libellé de ligne en contrôles", lignes, octets(40, "\x01\x02"), "Libelle"},
         {"lignes tronquées", lignes, tronque(200), "longueur"},
@@ -289,6 +304,36 @@ TEST_F(ControleDossier, UnDossierSainSOuvreEtUneIdentiteCourteResteAConvertir)
     int16_t version = -1;
     EXPECT_EQ(VerifierVersion(ctx(), version), EtatVersion::AConvertir);
     EXPECT_EQ(version, 0);
+}
+
+// What a shortened or deleted entry leaves is sound: blank lines (every
+// number 0, texts blank) inside and after the ranges, a deleted entry with
+// its date, a blank piece and no lines, even one whose journal was lost,
+// and lines without analytic account.
+TEST_F(ControleDossier, LesLignesBlanchesEtLesEcrituresSupprimeesSOuvrent)
+{
+    const fs::path ecritures = CheminFichierExercice(ctx(), Fic_Ecritures, 1);
+    const fs::path lignes = CheminFichierExercice(ctx(), Fic_LignesEcritures, 1);
+    std::string e = lireTexteBrut(ecritures);
+    std::string l = lireTexteBrut(lignes);
+    ASSERT_EQ(e.size(), 2u * 68);
+    ASSERT_EQ(l.size(), 4u * 82);
+    const std::string blanche = ecrire(Enr_LigneEcriture{});
+    // Entry 2 deleted: its lines blanked in place, the optimisation not run.
+    Enr_Ecriture supprimee = lire<Enr_Ecriture>(std::string_view(e).substr(68, 68));
+    supprimee.Piece = "";
+    supprimee.Libelle = kLibelleEcritureSupprimee;
+    supprimee.PremiereLigne = 0;
+    supprimee.DerniereLigne = -1;
+    supprimee.Journal = 0;
+    e.replace(68, 68, ecrire(supprimee));
+    l.replace(2 * 82, 2 * 82, blanche + blanche);
+    ecrireTexteBrut(ecritures, e);
+    ecrireTexteBrut(lignes, l + blanche);
+    EXPECT_EQ(lire<Enr_LigneEcriture>(std::string_view(l).substr(0, 82)).CompteA, 0);
+
+    EXPECT_FALSE(ouvrir());
+    FermerFichiers(ctx());
 }
 
 TEST_F(ControleDossier, UneIdentiteVideeNeFaitPasDisparaitreLeDossier)

@@ -341,6 +341,17 @@ TEST_F(DossierExemple, LaReparationAppelleLesReparationsEnregistreesDansLOrdre)
     ASSERT_FALSE(OptimiserEcritures(ctx(), suite));
     EXPECT_TRUE(suite.executee);
     EXPECT_FALSE(suite.tableauDeBord);
+
+    // No commercial dossier loaded (its year refused): none of its files is
+    // named, so none is repaired, nor created.
+    r.ReindexerArticles = noter("articles");
+    r.VerifierLiensDonateurs = noter("donateurs");
+    appels.clear();
+    ctx().DossierCommercialCourant.Code = "";
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    r = ReparationsAnnexes{};
+    EXPECT_TRUE(suite.executee);
+    EXPECT_EQ(appels, std::vector<std::string>{});
 }
 
 // A registered repair that fails leaves the later ones to run; every failure is reported.

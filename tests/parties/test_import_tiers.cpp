@@ -72,8 +72,8 @@ TEST(LectureImport, LesGuillemetsSeparateursEtFinsDeLigneSeLisentCommeUnVraiCsv)
         {"tabulation entre guillemets", "\"a\tb\"\tc;d", {{"a\tb", "c", "d"}}},
         {"guillemets doublés", "\"dit \"\"Jo\"\"\";\"\"\"\"", {{"dit \"Jo\"", "\""}}},
         {"saut de ligne entre guillemets", "\"12 rue\r\nbis\";z\r\n\"a\nb\rc\";n", {{"12 rue bis", "z"}, {"a b c", "n"}}},
-        {"guillemet jamais fermé dans l'en-tête", "\"abc;def\r\nx;y", {{"\"abc;def"}, {"x", "y"}}},
-        {"guillemet jamais fermé", "n\r\n\"abc;def\r\nx;y", {{"n"}, {"x", "y"}}},
+        {"guillemet jamais fermé dans l'en-tête", "\"abc;def\r\nx;y", {{"\"abc;def"}}},
+        {"guillemet jamais fermé", "n\r\n\"abc;def\r\nx;y", {{"n"}}},
         {"texte entre guillemets sur quatre lignes", "n\r\n\"a\r\nb\r\nc\r\nd\";e\r\nx",
          {{"n"}, {"a b c d", "e"}, {"x"}}},
         {"guillemet ailleurs", "ab\"c;d\"e\"f;\"g\"h", {{"ab\"c", "d\"e\"f", "gh"}}},
@@ -93,34 +93,44 @@ TEST(LectureImport, LesGuillemetsSeparateursEtFinsDeLigneSeLisentCommeUnVraiCsv)
 }
 
 // A quote that opens a field and does not close within four lines of the
-// file would swallow the records after it: its line is refused and named
-// (its first line in the file), and the next lines are read as records.
-TEST(LectureImport, UnGuillemetQuiNeSeRefermePasATempsRefuseSaLigneSeulement)
+// file runs away with the lines after it: every line its text swallows, to
+// its closing quote or to the end of the file, is refused and named, and
+// none is read as a record. A quoted text over four lines is a record.
+TEST(LectureImport, UnGuillemetQuiNeSeRefermePasATempsRefuseToutesLesLignesQuIlAvale)
 {
     const TableImport t = LireTexteImport("Nom;Ville\r\n"
                                           "Dupont;Paris\r\n"
-                                          "\"Martin;Lyon\r\n"          // line 3: closed five lines later
+                                          "\"Martin;Lyon\r\n"          // line 3: its text runs over six lines
                                           "Durand;Nantes\r\n"
                                           "Petit;Brest\r\n"
                                           "Leroy;Caen\r\n"
-                                          "Roux;\"Metz\r\n"            // line 7
-                                          "Blanc\";Nice\r\n"           // line 8: closes line 7's quote
-                                          "Noir;Pau\"\r\n");
-    EXPECT_EQ(champsLus(t), (Lignes{{"Nom", "Ville"}, {"Dupont", "Paris"}, {"Durand", "Nantes"}, {"Petit", "Brest"},
-                                    {"Leroy", "Caen"}, {"Roux", "Metz Blanc", "Nice"}, {"Noir", "Pau\""}}));
-    EXPECT_EQ(t.nombreRefusees, 1u);
-    EXPECT_EQ(t.lignesRefusees, (std::vector<uint32_t>{3}));
+                                          "Roux;Metz\r\n"
+                                          "Blanc\";Nice\r\n"           // line 8: the closing quote
+                                          "Noir;Pau\r\n"
+                                          "\"12 rue\r\nbis\r\nter\r\nquater\";Gap\r\n"   // lines 10-13: a record
+                                          "Vert;\"Albi\r\n"             // line 14: never closed
+                                          "Gris;Dax\r\n");
+    EXPECT_EQ(champsLus(t), (Lignes{{"Nom", "Ville"}, {"Dupont", "Paris"}, {"Noir", "Pau"},
+                                    {"12 rue bis ter quater", "Gap"}}));
+    EXPECT_EQ(t.nombreRefusees, 8u);
+    EXPECT_EQ(t.lignesRefusees, (std::vector<uint32_t>{3, 4, 5, 6, 7, 8, 14, 15}));
 
-    // Thousands of such quotes are read in one pass and counted, the first named.
+    // A header's runaway quote: the header keeps its columns, the lines it swallows are refused.
+    const TableImport e = LireTexteImport("Nom;\"Ville\r\na;b\r\nc;d\r\ne;f\r\ng\";h\r\ni;j");
+    EXPECT_EQ(champsLus(e), (Lignes{{"Nom", "\"Ville"}, {"i", "j"}}));
+    EXPECT_EQ(e.lignesRefusees, (std::vector<uint32_t>{2, 3, 4, 5}));
+
+    // Thousands of such quotes are read in one pass: each block's quote runs
+    // to the next block's, six lines refused for four read.
     std::string octets = "Nom\r\n";
     for (int i = 0; i < 8000; ++i) octets += "\"a;b\r\nx\r\nx\r\nx\r\nx\r\n";
     const auto debut = std::chrono::steady_clock::now();
     const TableImport r = LireTexteImport(octets);
     EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(20));
-    EXPECT_EQ(r.nombreLignes(), 1u + 4 * 8000);
-    EXPECT_EQ(r.nombreRefusees, 8000u);
+    EXPECT_EQ(r.nombreLignes(), 1u + 4 * 4000);
+    EXPECT_EQ(r.nombreRefusees, 6u * 4000);
     ASSERT_EQ(r.lignesRefusees.size(), kMaxLignesRefuseesNommees);
-    EXPECT_EQ(r.lignesRefusees[1], 7u);
+    EXPECT_EQ(r.lignesRefusees[6], 12u);
 }
 
 // Blank lines import nothing and are not kept; past the customer file's

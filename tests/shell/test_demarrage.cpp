@@ -3,6 +3,17 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// Year 1 loaded with its commercial dossier, as the year's preparation leaves it.
+void chargerAnnee(Contexte& ctx)
+{
+    ctx.NumeroExercice = 1;
+    ctx.ExerciceCourant.DateDebut = "01/01/24";
+    ctx.ExerciceCourant.DateFin = "31/12/24";
+    ctx.DossierCommercialCourant.Code = "AMI";
+}
+} // namespace
+
 TEST(EtatMenusDeLExercice, SuitLesDrapeauxEtLaValidationDeLAnnee)
 {
     struct Cas {
@@ -22,6 +33,7 @@ TEST(EtatMenusDeLExercice, SuitLesDrapeauxEtLaValidationDeLAnnee)
     for (const Cas& c : cas) {
         SCOPED_TRACE(testing::Message() << c.cloture << c.ouverture << c.valideJusquALaFin);
         Contexte ctx;
+        chargerAnnee(ctx);
         ctx.ExerciceCourant.Cloture = c.cloture;
         ctx.ExerciceCourant.Ouverture = c.ouverture;
         ctx.CleFinExercice = 365;
@@ -32,6 +44,26 @@ TEST(EtatMenusDeLExercice, SuitLesDrapeauxEtLaValidationDeLAnnee)
         EXPECT_EQ(etat.ouvertureExercice, c.ouvertureEcritures);
         EXPECT_EQ(etat.cloture, c.clotureExercice);
     }
+}
+
+// A year whose opening was refused is forgotten: no entry of a year and no
+// dashboard, whatever the flags, and the caption says that none is open.
+TEST(EtatMenusDeLExercice, SansExerciceChargeRienNEstOffert)
+{
+    Contexte ctx;
+    chargerAnnee(ctx);
+    ctx.DossierCourant.Nom = "AMICALE DES JARDINIERS        ";
+    ctx.SuffixeDossier = "AMI";
+    ctx.CleFinExercice = 365;
+    ASSERT_TRUE(EtatMenusDeLExercice(ctx).tableauDeBord);
+    OublierExercice(ctx);
+    EXPECT_EQ(ctx.NumeroExercice, 1);   // the year the repair checks
+    const EtatMenusExercice etat = EtatMenusDeLExercice(ctx);
+    EXPECT_FALSE(etat.exerciceCharge || etat.validationExercice || etat.validationEcritures ||
+                 etat.ouvertureExercice || etat.cloture || etat.tableauDeBord);
+    const TitresFenetrePrincipale t = TitresDeLaFenetrePrincipale(ctx);
+    EXPECT_EQ(t.fenetre, "AMICALE DES JARDINIERS * Aucun exercice ouvert");
+    EXPECT_EQ(t.configuration, "Configuration");
 }
 
 TEST(OptionsDemarrage, SeulUnNCoupeLAstuceOuLeTableauDeBord)
@@ -52,11 +84,9 @@ TEST(OptionsDemarrage, SeulUnNCoupeLAstuceOuLeTableauDeBord)
 TEST(TitresDeLaFenetrePrincipale, AssembleDossierSecteurDatesEtDossierCommercial)
 {
     Contexte ctx;
+    chargerAnnee(ctx);
     ctx.DossierCourant.Nom = "AMICALE DES JARDINIERS        ";
     ctx.TableSecteurs[2].Libelle = "Section Paris                 ";
-    ctx.ExerciceCourant.DateDebut = "01/01/24";
-    ctx.ExerciceCourant.DateFin = "31/12/24";
-    ctx.DossierCommercialCourant.Code = "AMI";
     ctx.SuffixeDossier = "AMI";
 
     // All sectors shown: the sector part is empty between two separators.

@@ -6,6 +6,9 @@
 #include "storage/enr_plan.h"
 #include "support/dossier_temporaire.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,6 +35,44 @@ TEST_F(Registre, NomsDesFichiersSelonLeContexte)
     }
     EXPECT_EQ(CheminFichier(ctx(), Fic_MessagesHP1), m_programme / "Messages.HP1");
     EXPECT_TRUE(CheminFichier(ctx(), Fic_Parametres).empty());
+}
+
+// No commercial dossier loaded (a refused opening) or a damaged code: no
+// name is built from the code, so that no caller can open, and create, a
+// file such as "CLIEN_55." followed by three blanks. A yearly file waits for
+// a year in the same way.
+TEST_F(Registre, UnCodeInvalideNeNommeAucunFichierEtRienNEstCree)
+{
+    preparerDossier(ctx(), "ABC");
+    ctx().NumeroExercice = 1;
+    const auto avant = [&] {
+        std::vector<std::string> noms;
+        for (const auto& e : fs::directory_iterator(ctx().CheminDossier)) noms.push_back(e.path().filename().string());
+        std::sort(noms.begin(), noms.end());
+        return noms;
+    };
+    const std::vector<std::string> noms = avant();
+    for (const char* code : {"", "   ", "AB ", "A/B", "..X", "AB\x01", "ABCD"}) {
+        SCOPED_TRACE(testing::Message() << "code '" << code << "'");
+        ctx().DossierCommercialCourant.Code = code;
+        for (int n = 1; n <= kMaxNumeroFichier; ++n) {
+            if (!EntreeDuRegistre(n).codeCommercial) continue;
+            SCOPED_TRACE(n);
+            EXPECT_TRUE(CheminFichier(ctx(), n).empty());
+            const Resultat r = OuvrirFichier(ctx(), n);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2AucunExerciceCharge);
+            EXPECT_FALSE(ctx().fichier(n).estOuvert());
+        }
+        EXPECT_TRUE(CheminFichierCode(ctx(), "RELCOTIS.", code).empty());
+    }
+    ctx().DossierCommercialCourant.Code = "XYZ";
+    ctx().NumeroExercice = 0;
+    EXPECT_TRUE(OuvrirFichier(ctx(), Fic_Ecritures).has_value());
+    EXPECT_EQ(avant(), noms);
+    ctx().NumeroExercice = 1;
+    EXPECT_FALSE(OuvrirFichier(ctx(), Fic_Clients));
+    EXPECT_EQ(CheminFichierCode(ctx(), "RELCOTIS.", "XYZ"), ctx().CheminDossier / "RELCOTIS.XYZ");
 }
 
 TEST(LongueurEnregistrement, LesLongueursDuRegistre)

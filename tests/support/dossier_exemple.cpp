@@ -134,6 +134,9 @@ void ChargerDossierExemple(Contexte& ctx, int16_t exercice)
     ASSERT_FALSE(ChargerSecteurs(ctx, faire));
     ASSERT_FALSE(ChargerOrdreComptesG(ctx));
     ASSERT_FALSE(ChargerExercice(ctx));
+    // The year's preparation ends by opening a commercial dossier: the first
+    // one's code is the dossier suffix.
+    if (!CodeFichierValide(ctx.DossierCommercialCourant.Code)) ctx.DossierCommercialCourant.Code = ctx.SuffixeDossier;
 }
 
 Enr_LigneEcriture LigneExemple(int16_t compteG, double debit, double credit, int16_t secteur, int16_t compteA,

@@ -3,7 +3,8 @@
 // 31/12/05, a chart of a few accounts, three analytic accounts, the journals
 // HA BQ CA OD VT, the sectors PR and SE, and a "Messages.HP2" holding the
 // standard accounts (lines 71-89). Loaded as the program loads a year: chart
-// files 2, 3, 4, 20 open, tables and account order read, ChargerExercice done.
+// files 2, 3, 4, 20 open, tables and account order read, ChargerExercice done,
+// the commercial dossier's code set (the suffix) when none is.
 #pragma once
 #include "support/dossier_temporaire.h"
 

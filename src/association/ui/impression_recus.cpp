@@ -11,6 +11,7 @@
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/enr_don_cotisation.h"
+#include "storage/registre.h"
 #include "storage/textes_dossier.h"
 
 #include <QApplication>
@@ -62,8 +63,8 @@ QString texteLibre(const Contexte& ctx, const char* racine)
 {
     std::string texte;
     bool existe = false;
-    const auto chemin = ctx.CheminDossier / (std::string(racine) + ctx.DossierCommercialCourant.Code);
-    if (LireTexteDossier(chemin, texte, existe) || !existe) return {};
+    const auto chemin = CheminFichierCode(ctx, racine, ctx.DossierCommercialCourant.Code);
+    if (chemin.empty() || LireTexteDossier(chemin, texte, existe) || !existe) return {};
     return q(texte);
 }
 

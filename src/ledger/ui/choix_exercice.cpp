@@ -156,6 +156,8 @@ void ChoixExercice::ouvrirExercice()
     DefinirDemandeFinExercice({});
     afficherAvis();
     if (!prepare) {
+        // Nothing of a year refused stays loaded, nor of the year before it.
+        OublierExercice(m_ctx);
         m_refus = true;
         return;
     }
@@ -165,5 +167,8 @@ void ChoixExercice::ouvrirExercice()
 
 void ChoixExercice::reject()
 {
-    if (m_refus) QDialog::reject();
+    if (!m_refus) return;
+    // Its hint goes with it, as when a year is opened.
+    if (auto* principale = dynamic_cast<HoteFenetres*>(parentWidget())) principale->ecrireIndication(QString());
+    QDialog::reject();
 }

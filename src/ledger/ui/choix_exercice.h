@@ -1,6 +1,7 @@
 // "Choix de l'exercice": the modal dialog that picks the fiscal year to work
 // in, records the choice and prepares the year's files. It cannot be
-// cancelled: a year is always chosen and prepared.
+// cancelled while the dossier is sound: a year is always chosen and prepared.
+// Once the dossier has refused a year, Esc leaves it with no year loaded.
 #pragma once
 #include <QDialog>
 

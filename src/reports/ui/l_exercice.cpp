@@ -175,6 +175,8 @@ void LExercice::remplirEtat()
 {
     Grille& g = *TList_Etat_Exercice;
     g.Vider();
+    // A year whose opening was refused is not loaded: nothing of it is shown.
+    if (!ExerciceCharge(m_ctx)) return;
     const auto etat = EtatExercice(m_ctx);
     for (std::size_t i = 0; i < etat.size(); ++i) {
         g.AjouterLigne(q(etat[i].first) + '\t' + q(etat[i].second));
@@ -212,6 +214,11 @@ void LExercice::ajouterLigne(Grille& g, const LigneTableau& l, bool comptes)
 void LExercice::actualiser()
 {
     IndiquerStatut(m_ctx, 66, true);
+    if (!ExerciceCharge(m_ctx)) {
+        ListeDonnees->Vider();
+        TList_Comptes->Vider();
+        return;
+    }
     ListeDonnees->SuspendreAffichage();
     ListeDonnees->Vider();
     for (const LigneTableau& l : DonneesDossier(m_ctx)) ajouterLigne(*ListeDonnees, l, false);

@@ -8,6 +8,7 @@
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
+#include "storage/registre.h"
 #include "storage/ui/filtre_saisie.h"
 #include "storage/ui/frm_texte.h"
 
@@ -467,7 +468,7 @@ void ConfigurationFacturation::editerTexte(bool recus)
     f.setWindowTitle((recus ? QStringLiteral("Texte complémentaire sur les reçus ficaux - Dossier ")
                             : QStringLiteral("Texte complémentaire sur attestations - Dossier "))
                      + q(code));
-    f.setNomFichier(m_ctx.CheminDossier / ((recus ? "RF_TEXTE." : "AT_TEXTE.") + code));
+    f.setNomFichier(CheminFichierCode(m_ctx, recus ? "RF_TEXTE." : "AT_TEXTE.", code));
     f.exec();
 }
 

@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QScreen>
 #include <QHash>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -300,6 +301,23 @@ static const MenuHaut kMenus[] = {
 static const char* const kEntreesExercice[4] = {"Validation_Exercice", "Validation_Ecritures", "Ouverture_Exercice",
                                                  "La_Cloture"};
 
+// The entries that need no loaded year: the dossier and the choice of year
+// (with the backup), the dossier's identity, the program-wide settings, the
+// repair that a refused opening sends the user to, the window and help
+// entries, and leaving. Every other entry reaches a window of the year or
+// of its commercial dossier.
+static bool sansExercice(const char* nom)
+{
+    static const QSet<QString> noms = {
+        QStringLiteral("Changement_Dossier"), QStringLiteral("Comptabilite"), QStringLiteral("Choix_Exercice"),
+        QStringLiteral("Configuration_EURO"), QStringLiteral("Configuration_Impression"),
+        QStringLiteral("Fichiers_Indexation"), QStringLiteral("Quitter"), QStringLiteral("Cascade"),
+        QStringLiteral("ToutFermer"), QStringLiteral("Aide_Tarvo"), QStringLiteral("Mnu_Complements_Internet"),
+        QStringLiteral("Astuces_Du_Jour"), QStringLiteral("A_Propos"),
+    };
+    return noms.contains(QString::fromUtf8(nom));
+}
+
 LesMenus::LesMenus(Contexte& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     g_fenetrePrincipale = this;
@@ -467,9 +485,9 @@ void LesMenus::cliquerBouton(const QString& nom)
     if (auto it = touches.constFind(nom); it != touches.constEnd()) {
         envoyerTouches(it.value());
     } else if (nom == QLatin1String("Cmd_saisie_membres")) {
-        if (m_ctx.SaisieEnCours == 0) amenerAuPremierPlan(QStringLiteral("Gestion_donateurs"));
+        if (m_ctx.SaisieEnCours == 0 && ExerciceCharge(m_ctx)) amenerAuPremierPlan(QStringLiteral("Gestion_donateurs"));
     } else if (nom == QLatin1String("Bouton_Repertoire")) {
-        amenerAuPremierPlan(QStringLiteral("Frm_Repertoire"));
+        if (ExerciceCharge(m_ctx)) amenerAuPremierPlan(QStringLiteral("Frm_Repertoire"));
     } else if (nom == QLatin1String("LeChoixDossier")) {
         action(QStringLiteral("Changement_Dossier"))->trigger();
     } else if (nom == QLatin1String("LeChoixExercice")) {
@@ -515,6 +533,7 @@ QString LesMenus::texteStatut() const { return m_panneau1->text(); }
 
 bool LesMenus::estDisponible(const Entree& e) const
 {
+    if (!sansExercice(e.nom) && !ExerciceCharge(m_ctx)) return false;
     const QString fenetre = QString::fromUtf8(e.fenetre);
     switch (e.genre) {
     case Genre::Avant:
@@ -562,11 +581,14 @@ void LesMenus::appliquerDisponibilite()
     };
     for (const auto& [bouton, nomAction] : parAction)
         m_boutons.value(QString::fromLatin1(bouton))->setEnabled(action(QString::fromLatin1(nomAction))->isEnabled());
-    m_boutons.value(QStringLiteral("Cmd_saisie_membres"))->setEnabled(FenetreEnregistree(QStringLiteral("Gestion_donateurs")));
-    m_boutons.value(QStringLiteral("Bouton_Repertoire"))->setEnabled(FenetreEnregistree(QStringLiteral("Frm_Repertoire")));
-    m_barreLaterale->actualiserDisponibilite([this, disponibleTouches](const QString& code) {
+    const bool charge = ExerciceCharge(m_ctx);
+    m_boutons.value(QStringLiteral("Cmd_saisie_membres"))
+        ->setEnabled(charge && FenetreEnregistree(QStringLiteral("Gestion_donateurs")));
+    m_boutons.value(QStringLiteral("Bouton_Repertoire"))
+        ->setEnabled(charge && FenetreEnregistree(QStringLiteral("Frm_Repertoire")));
+    m_barreLaterale->actualiserDisponibilite([this, charge, disponibleTouches](const QString& code) {
         const QString fenetre = FenetreDeCode(code);
-        if (!fenetre.isEmpty()) return FenetreEnregistree(fenetre);
+        if (!fenetre.isEmpty()) return charge && FenetreEnregistree(fenetre);
         if (code == QLatin1String("HA")) return action(QStringLiteral("Mnu_Achats_Saisie"))->isEnabled();
         if (code == QLatin1String("PHA")) return action(QStringLiteral("Mnu_Achats_Reglements"))->isEnabled();
         if (code == QLatin1String("RCD")) return action(QStringLiteral("Mnu_Reglements_cotisations"))->isEnabled();
@@ -601,6 +623,7 @@ void LesMenus::executerCodeBarre(const QString& code)
     const QString fenetre = FenetreDeCode(code);
     if (!fenetre.isEmpty()) {
         if (bloques.contains(code) && m_ctx.SaisieEnCours != 0) return;
+        if (!ExerciceCharge(m_ctx)) return;
         amenerAuPremierPlan(fenetre);
     } else if (code == QLatin1String("HA")) {
         action(QStringLiteral("Mnu_Achats_Saisie"))->trigger();
@@ -682,13 +705,15 @@ bool LesMenus::ouvrirModal(const QString& nom, const ProprietesFenetre& propriet
 
 void LesMenus::etapeTableauDeBord()
 {
-    if (TableauDeBordAuChargement(m_ctx)) amenerAuPremierPlan(QStringLiteral("LExercice"));
+    if (ExerciceCharge(m_ctx) && TableauDeBordAuChargement(m_ctx)) amenerAuPremierPlan(QStringLiteral("LExercice"));
 }
 
 void LesMenus::executer(const Entree& e)
 {
     const QString nom = QString::fromUtf8(e.nom);
     const QString fenetre = QString::fromUtf8(e.fenetre);
+    // Disabled without a loaded year; refused as well, whatever sends it.
+    if (!sansExercice(e.nom) && !ExerciceCharge(m_ctx)) return;
     switch (e.genre) {
     case Genre::Avant:
         amenerAuPremierPlan(fenetre);
@@ -860,8 +885,9 @@ void LesMenus::ActualiserMenusExercice()
     m_etatExercice[2] = etat.ouvertureExercice;
     m_etatExercice[3] = etat.cloture;
     appliquerDisponibilite();
-    // Whenever a dossier or year has just been loaded, the caption names them.
-    if (!m_ctx.SuffixeDossier.empty() && m_ctx.fichier(Fic_Ecritures).estOuvert()) AfficherTitreFenetrePrincipale();
+    // Whenever a dossier or year has just been loaded, or refused, the
+    // caption names them, or says that no year is open.
+    if (!m_ctx.SuffixeDossier.empty()) AfficherTitreFenetrePrincipale();
     if (etat.tableauDeBord) amenerAuPremierPlan(QStringLiteral("LExercice"));
 }
 
@@ -884,7 +910,7 @@ void LesMenus::changerDeDossier(bool sauvegarder)
     ouvrirModal(procedures::ChoixSuffixe, proprietes);
     if (m_terminee) return;
     setWindowTitle(QString::fromStdString(droiteSansBlancs(m_ctx.DossierCourant.Nom)));
-    ouvrirModal(procedures::ChoixExercice);
+    choisirExercice();
     ActualiserMenusExercice();
 }
 
@@ -893,8 +919,17 @@ void LesMenus::changerDExercice()
     if (m_ctx.SaisieEnCours != 0) return;
     FermerFenetresFilles();
     FermerFichiers(m_ctx);
-    ouvrirModal(procedures::ChoixExercice);
+    choisirExercice();
     ActualiserMenusExercice();
+}
+
+void LesMenus::choisirExercice()
+{
+    if (!ProcedureEnregistree(procedures::ChoixExercice)) return;
+    // A year refused (damaged files, the dialog left by Esc) leaves none
+    // loaded: nothing of the year before it, nor of its commercial dossier,
+    // stays for a window to show or a file name to take.
+    if (!ouvrirModal(procedures::ChoixExercice) || !ExerciceCharge(m_ctx)) OublierExercice(m_ctx);
 }
 
 bool LesMenus::demarrer()
@@ -924,7 +959,7 @@ bool LesMenus::demarrer()
             return false;
         }
     }
-    ouvrirModal(procedures::ChoixExercice);
+    choisirExercice();
     if (m_terminee) return false;
     ActualiserMenusExercice();
     m_barreLaterale->definirBarreIconesVisible(m_barreOutils->isVisible());

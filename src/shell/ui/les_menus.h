@@ -123,6 +123,8 @@ private:
     void etapeTableauDeBord();
     void changerDeDossier(bool sauvegarder);
     void changerDExercice();
+    // The fiscal-year dialog; the year left forgotten when none is loaded.
+    void choisirExercice();
     void rechercheClient(int typeRecherche);
     void premiereActivation();
     void placerBoutonSortie();

@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "storage/catalogues.h"
+#include "storage/registre.h"
 
 Masque_saisie::Masque_saisie(Contexte& ctx, QWidget* parent)
     : EditeurTexteDossier(ctx, QStringLiteral("Text_masque"), 6390, 4350, parent)
@@ -10,5 +11,5 @@ Masque_saisie::Masque_saisie(Contexte& ctx, QWidget* parent)
     setWindowFlag(Qt::Tool);
     const std::string code = m_ctx.DossierCommercialCourant.Code;
     setWindowTitle(QStringLiteral("Masque de saisie - Dossier ") + QString::fromStdString(code));
-    charger(m_ctx.CheminDossier / ("MASQU_62." + code), QString::fromStdString(TexteMessage(m_ctx, 54, "", "")));
+    charger(CheminFichierCode(m_ctx, "MASQU_62.", code), QString::fromStdString(TexteMessage(m_ctx, 54, "", "")));
 }

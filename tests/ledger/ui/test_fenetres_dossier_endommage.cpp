@@ -3,25 +3,33 @@
 // repair or a backup, the dossier folder is left byte for byte as it was,
 // and the dialog can still be left. Pictures of the boxes go to the test's
 // folder (and to $TARVO_CAPTURES when set).
+#include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
 #include "ledger/ui/choix_exercice.h"
 #include "platform/frm_message.h"
+#include "shell/demarrage.h"
+#include "shell/ui/application.h"
+#include "shell/ui/les_menus.h"
 #include "storage/registre.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_suffixe.h"
 #include "support/captures.h"
 #include "support/dossier_exemple.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -234,4 +242,150 @@ TEST_F(FenetresDossierEndommage, UnOrdreDesComptesReconstruitEstSignale)
     EXPECT_EQ(fenetre.result(), QDialog::Accepted);
     FermerFichiers(ctx());
     EXPECT_EQ(lireTexteBrut(ordre), sain);
+}
+
+namespace {
+
+// Runs the start-up dialogs as the user of a damaged dossier does: the
+// dossier FEN opened, year 1 asked for once, its refusal read, then Esc in
+// the years dialog. The texts of the program's boxes are kept.
+class PiloteRefus {
+public:
+    PiloteRefus()
+    {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] { agir(); });
+        m_minuterie.start(20);
+    }
+    QStringList messages;
+    QStringList inattendues;
+    bool echap = false;
+
+private:
+    void agir()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == m_dernier) return;
+        m_dernier = w;
+        QTimer::singleShot(0, w, [this, w] {
+            m_dernier = nullptr;
+            if (auto* boite = qobject_cast<FrmMessage*>(w)) {
+                messages << boite->message();
+                QTest::keyClick(boite, Qt::Key_Escape);
+            } else if (auto* dossiers = qobject_cast<ChoixSuffixe*>(w)) {
+                dossiers->Suffixe->setText("FEN");
+                dossiers->OK->click();
+            } else if (auto* annees = qobject_cast<ChoixExercice*>(w)) {
+                if (!m_choisi) {
+                    m_choisi = true;
+                    annees->OK()->click();
+                } else {
+                    echap = true;
+                    QTest::keyClick(annees, Qt::Key_Escape);
+                }
+            } else {
+                inattendues << QString::fromLatin1(w->metaObject()->className());
+                w->close();
+            }
+        });
+    }
+    QTimer m_minuterie;
+    QWidget* m_dernier = nullptr;
+    bool m_choisi = false;
+};
+
+} // namespace
+
+// A year refused for damage at start-up, its dialog then left with Esc: no
+// year is loaded. The main window says so in its caption, fills no window
+// of that year (no dashboard), offers none of the entries that need one,
+// and nothing creates a file in the dossier folder, not even the customer
+// balance that the dashboard links to. The repair it sends the user to
+// names the damage and writes no file of a commercial dossier either.
+TEST_F(FenetresDossierEndommage, UnExerciceRefuseNOuvreRienEtNEcritRien)
+{
+    // The start-up makes the program folder current: the next tests get
+    // theirs back once it is removed.
+    struct RepertoireCourant {
+        fs::path initial = fs::current_path();
+        ~RepertoireCourant()
+        {
+            std::error_code ec;
+            fs::current_path(initial, ec);
+        }
+    } repertoire;
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
+    ASSERT_NO_FATAL_FAILURE(ChargerDossierExemple(ctx()));
+    using namespace exemple;
+    AjouterEcritureExemple(ctx(), "15/03/05", kBQ, "BQ0001", "Cotisation",
+                           {LigneExemple(kBanque, 120.0, 0.0), LigneExemple(kPrestations, 0.0, 120.0)});
+    FermerFichiers(ctx());
+    // The general account of line 1 zeroed, the line still posted.
+    const fs::path lignes = dossier() / "LGN70-1.FEN";
+    std::string octets = lireTexteBrut(lignes);
+    ASSERT_GE(octets.size(), 82u);
+    octets[2] = octets[3] = '\0';
+    ecrireTexteBrut(lignes, octets);
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Times New Roman\r\nFEN\r\n");
+    ctx().DossierCommercialCourant = {};
+    ctx().NumeroExercice = 0;
+    const auto avant = octetsDossier(dossier());
+
+    enregistrerToutesLesFenetres();
+    auto principale = std::make_unique<LesMenus>(ctx());
+    PiloteRefus pilote;
+    ASSERT_TRUE(principale->demarrer());
+    QApplication::processEvents();
+    EXPECT_TRUE(pilote.inattendues.isEmpty()) << pilote.inattendues.join(", ").toStdString();
+    EXPECT_TRUE(pilote.echap);
+    ASSERT_FALSE(pilote.messages.isEmpty());
+    const QString refus = pilote.messages.back();
+    EXPECT_TRUE(refus.contains("LGN70-1.FEN") && refus.contains("CompteG")) << refus.toStdString();
+    EXPECT_TRUE(refus.contains("aucun fichier du dossier n'a été modifié")) << refus.toStdString();
+
+    EXPECT_FALSE(ExerciceCharge(ctx()));
+    EXPECT_TRUE(principale->zoneDocuments()->subWindowList().isEmpty());
+    EXPECT_TRUE(principale->indication().isEmpty()) << principale->indication().toStdString();
+    EXPECT_EQ(principale->windowTitle().toStdString(),
+              droiteSansBlancs(ctx().DossierCourant.Nom) + " * " + kTitreSansExercice);
+    for (const char* nom : {"Exercice", "Saisie_des_ecritures", "Solde_Comptes_Clients", "Mnu_Soldes_Comptes_Membres",
+                            "ChoixDossierFacturation", "Validation_Ecritures", "Ouverture_Exercice", "La_Cloture",
+                            "configuration_dossier_0", "ListerComptesG"})
+        EXPECT_FALSE(principale->action(nom)->isEnabled()) << nom;
+    for (const char* nom : {"Changement_Dossier", "Choix_Exercice", "Fichiers_Indexation", "Quitter"})
+        EXPECT_TRUE(principale->action(nom)->isEnabled()) << nom;
+    EXPECT_FALSE(principale->boutonOutil("LesFactures")->isEnabled());
+    EXPECT_FALSE(principale->boutonOutil("Bouton_Repertoire")->isEnabled());
+    EXPECT_TRUE(principale->grab().save(CheminCapture("ExerciceRefuse.png")));
+
+    // The keys of the dashboard and of the customer balances do nothing;
+    // the customer balance brought forward as the dashboard's link did
+    // finds no customer file to open.
+    QTest::keyClick(principale.get(), Qt::Key_F9);
+    QTest::keyClick(principale.get(), Qt::Key_F5, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(principale->zoneDocuments()->subWindowList().isEmpty());
+    if (QWidget* soldes = principale->amenerAuPremierPlan("SoldeClients")) principale->fermerFenetre(soldes);
+    QApplication::processEvents();
+
+    // The repair names the line and rebuilds nothing of a commercial dossier.
+    QStringList rapports;
+    boites::definirInterception([&](const QString&, int, const QString& texte) {
+        rapports << texte;
+        return false;
+    });
+    principale->action("Fichiers_Indexation")->trigger();
+    QApplication::processEvents();
+    boites::definirInterception({});
+    EXPECT_TRUE(principale->zoneDocuments()->subWindowList().isEmpty());
+    ASSERT_EQ(rapports.size(), 1) << (rapports + pilote.messages).join(" / ").toStdString();
+    EXPECT_TRUE(rapports.front().contains("LGN70-1.FEN")) << rapports.front().toStdString();
+    EXPECT_TRUE(pilote.inattendues.isEmpty()) << pilote.inattendues.join(", ").toStdString();
+
+    const auto apres = octetsDossier(dossier());
+    std::vector<std::string> nouveaux;
+    for (const auto& [nom, contenu] : apres)
+        if (!avant.count(nom)) nouveaux.push_back(nom);
+    EXPECT_EQ(nouveaux, std::vector<std::string>{});
+    EXPECT_EQ(apres, avant);
+    principale.reset();
 }

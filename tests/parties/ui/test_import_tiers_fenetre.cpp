@@ -178,8 +178,9 @@ TEST_F(FenetreImportTiers, LeDialogueEstOffertUneFoisParActivationTantQueLApercu
     EXPECT_EQ(appels, 2);
 }
 
-// A file of code page 1252 says so in the caption; lines that a quote left
-// open would have swallowed are refused and named, blank lines pass unseen.
+// A file of code page 1252 says so in the caption; the lines that a quote
+// left open over six lines swallows are refused and named, none shown nor
+// imported with every row selected; blank lines pass unseen.
 TEST_F(FenetreImportTiers, UnFichierEn1252EtUneLigneRefuseeSontSignales)
 {
     std::ofstream(m_programme / "Messages.HP2", std::ios::binary | std::ios::app)
@@ -194,7 +195,9 @@ TEST_F(FenetreImportTiers, UnFichierEn1252EtUneLigneRefuseeSontSignales)
                                                 "Durand;N\xEEmes\r\n"
                                                 "Petit;Brest\r\n"
                                                 "Leroy;Caen\r\n"
-                                                "Roux;Metz\r\n";
+                                                "Roux;Metz\r\n"
+                                                "Blanc\";Nice\r\n"
+                                                "Noir;Pau\r\n";
     Frm_Import_Tiers::DefinirChoixFichier([&](QWidget*, const QString&) { return QString::fromStdString(fichier); });
     QMdiArea zone;
     zone.resize(PixelsDeTwips(16000), PixelsDeTwips(7500));
@@ -206,13 +209,26 @@ TEST_F(FenetreImportTiers, UnFichierEn1252EtUneLigneRefuseeSontSignales)
     attendre();
 
     EXPECT_TRUE(f->windowTitle().contains("Windows-1252")) << f->windowTitle().toStdString();
-    ASSERT_EQ(f->TList1->NombreLignes(), 5);
+    ASSERT_EQ(f->TList1->NombreLignes(), 2);
+    EXPECT_EQ(f->TList1->Texte(3, 1), "DUPONT");
+    EXPECT_EQ(f->TList1->Texte(3, 2), "NOIR");
     QStringList refus = boites.textes.filter("refusées");
     ASSERT_EQ(refus.size(), 1) << boites.textes.join(" / ").toStdString();
-    EXPECT_TRUE(refus.front().contains("ancien.csv : 5")) << refus.front().toStdString();
+    EXPECT_TRUE(refus.front().contains("ancien.csv : 5, 6, 7, 8, 9, 10")) << refus.front().toStdString();
     EXPECT_TRUE(boites.textes.filter("laissées").isEmpty());
     const QPixmap image = zone.grab();
     EXPECT_TRUE(image.save(CheminCapture("ImportTiers1252.png")));
+
+    // Every row selected: only the two records of the file are imported.
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Clients));
+    const int16_t avant = ctx().NombreClients;
+    FermerFichier(ctx(), Fic_Clients);
+    f->Cmd_ToutSelectionner->click();
+    f->Cmd_Importer->click();
+    attendre();
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Clients));
+    EXPECT_EQ(ctx().NombreClients, avant + 2);
+    FermerFichier(ctx(), Fic_Clients);
 
     // The same file in UTF-8: the caption is the plain one.
     std::ofstream(fichier, std::ios::binary | std::ios::trunc) << "Nom;Ville\r\nDurand;N\xC3\xAEmes\r\n";

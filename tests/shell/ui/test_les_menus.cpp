@@ -57,6 +57,11 @@ protected:
         enregistrerFenetresFactices(kFenetres);
         enregistrerProceduresFactices(kProcedures);
         ctx().OptionsDemarrage = "NO";
+        // A year loaded with its commercial dossier: the entries of a year are offered.
+        ctx().NumeroExercice = 1;
+        ctx().ExerciceCourant.DateDebut = "01/01/24";
+        ctx().ExerciceCourant.DateFin = "31/12/24";
+        ctx().DossierCommercialCourant.Code = "AMI";
     }
     void TearDown() override
     {
