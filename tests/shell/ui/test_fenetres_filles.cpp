@@ -299,9 +299,10 @@ TEST_F(FenetresFilles, UneFenetrePlusGrandeQueLaZoneSeFaitDefiler)
 }
 
 // "&Ecritures d'ouverture" closes the child windows before it posts, so that no
-// list keeps rows from before; with no balance to carry it says so and the
-// year stays without opening entries.
-TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARienAReporter)
+// list keeps rows from before; with no balance to carry it says so, and the
+// year is marked as having its opening entries all the same: the entry goes,
+// and the partial validation and the closing become available.
+TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtMarquentLExerciceSansSoldeAReporter)
 {
     Enr_Exercice un;
     ASSERT_FALSE(LireExercice(ctx(), 1, un));
@@ -311,6 +312,7 @@ TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARi
     LesMenus& w = *m_principale;
     w.ActualiserMenusExercice();
     ASSERT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
+    ASSERT_FALSE(w.action("La_Cloture")->isEnabled());
     ASSERT_NE(ouvrir("ListeDesComptesG"), nullptr);
     FermeBoites boites;
     w.action("Ouverture_Exercice")->trigger();
@@ -319,6 +321,8 @@ TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARi
     EXPECT_TRUE(boites.vues.contains("FrmMessage")) << boites.vues.join(',').toStdString();
     Enr_Exercice deux;
     ASSERT_FALSE(LireExercice(ctx(), 2, deux));
-    EXPECT_EQ(deux.Ouverture, "0");
-    EXPECT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
+    EXPECT_EQ(deux.Ouverture, "1");
+    EXPECT_FALSE(w.action("Ouverture_Exercice")->isEnabled());
+    EXPECT_TRUE(w.action("La_Cloture")->isEnabled());
+    EXPECT_TRUE(w.action("Validation_Exercice")->isEnabled());
 }
