@@ -5,10 +5,12 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
+#include "ledger/controle_soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "storage/registre.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -117,8 +119,10 @@ void controlerLiensOuverture(const fs::path& fichierPlan, const fs::path& fichie
 // Which slots of a balance file a search looks at.
 enum class Slots { Tous, HorsPeriodeZero, PeriodeZero };
 
-// Whether a balance file holds an amount other than zero in the slots looked
-// at (period 0 is slots 1 and 2 of each block of 30). A missing file holds none.
+// Whether a sound balance file holds an amount other than zero in the slots
+// looked at (period 0 is slots 1 and 2 of each block of 30). A missing file
+// holds none; a damaged one (a slot that is no amount, a length of no whole
+// number of slots) tells nothing: the check of the balances names it.
 Resultat montantInscrit(const fs::path& chemin, Slots slots, bool& trouve)
 {
     trouve = false;
@@ -129,22 +133,24 @@ Resultat montantInscrit(const fs::path& chemin, Slots slots, bool& trouve)
     constexpr std::size_t kOctetsSlot = 8;
     std::string bloc(std::size_t(1) << 16, '\0');
     int64_t rang = 0;
+    bool inscrit = false;
     for (;;) {
         f.read(bloc.data(), std::streamsize(bloc.size()));
-        const std::size_t lus = std::size_t(f.gcount()) / kOctetsSlot;
-        for (std::size_t k = 0; k < lus; ++k, ++rang) {
+        const auto lus = std::size_t(f.gcount());
+        if (lus % kOctetsSlot != 0) return std::nullopt;
+        for (std::size_t k = 0; k < lus / kOctetsSlot; ++k, ++rang) {
+            double v = 0.0;
+            std::memcpy(&v, bloc.data() + k * kOctetsSlot, kOctetsSlot);
+            if (!std::isfinite(v) || std::fabs(v) > kSoldeMax) return std::nullopt;
             const bool periodeZero = rang % kSlotsParBloc < 2;
             if ((slots == Slots::HorsPeriodeZero && periodeZero) || (slots == Slots::PeriodeZero && !periodeZero))
                 continue;
-            double v = 0.0;
-            std::memcpy(&v, bloc.data() + k * kOctetsSlot, kOctetsSlot);
-            if (v != 0.0) {
-                trouve = true;
-                return std::nullopt;
-            }
+            inscrit = inscrit || v != 0.0;
         }
-        if (!f) return std::nullopt;
+        if (!f) break;
     }
+    trouve = inscrit;
+    return std::nullopt;
 }
 
 // A year whose entry and line files hold nothing is a year that never had an

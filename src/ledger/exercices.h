@@ -58,6 +58,7 @@ inline constexpr int kHp2DernierExerciceInconnu = 1147;
 
 // The year's record `numero` of file 7 (opened and closed here).
 [[nodiscard]] Resultat LireExercice(Contexte& ctx, int16_t numero, Enr_Exercice& exercice);
+[[nodiscard]] Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exercice);
 
 // Whether year `numero` carries the previous year's balances into period 0
 // at its openings and its rebuilds: a year after the first that has not got
@@ -66,4 +67,3 @@ inline constexpr int kHp2DernierExerciceInconnu = 1147;
 // file 7 stays open when a caller holds it open. Every reader of the rule
 // goes through here.
 [[nodiscard]] Resultat ExerciceAvecReport(Contexte& ctx, int16_t numero, bool& avecReport);
-[[nodiscard]] Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exercice);

@@ -703,6 +703,16 @@ TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrir
         EXPECT_NE(r->mots.at(1).find(p.trace), std::string::npos) << r->mots.at(1);
         EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
+    // Balances that hold no amounts tell nothing of the entries: they are
+    // named as damaged balances, whose rebuild the user is asked for.
+    restaurer(ctx().CheminDossier, m_ouvert);
+    supprimer({Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesAnalytiques}, 1);
+    toutFF()(fichier(Fic_SoldesGeneraux, 1));
+    const Resultat r = ouvrir(false, 1);
+    FermerFichiers(ctx());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
+    EXPECT_EQ(r->mots.at(0), fichier(Fic_SoldesGeneraux, 1).filename().string());
 }
 
 // The account order with garbage of the right length would give an empty
