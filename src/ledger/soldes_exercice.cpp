@@ -16,10 +16,12 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "balance slots are little-endian doubles");
 
-std::string octets8(double v)
+// Slots 1 and 2 of a block, as the file holds them.
+std::string octetsPeriodeZero(double debit, double credit)
 {
-    std::string o(8, '\0');
-    std::memcpy(o.data(), &v, 8);
+    std::string o(16, '\0');
+    std::memcpy(o.data(), &debit, 8);
+    std::memcpy(o.data() + 8, &credit, 8);
     return o;
 }
 
@@ -75,7 +77,7 @@ Resultat LireSoldesCompte(const Contexte& ctx, int16_t compte, int16_t bloc, std
 Resultat EcrirePeriodeZero(Contexte& ctx, int compte, int bloc, double debit, double credit)
 {
     return ctx.fichier(Fic_SoldesGeneraux).ecrireBloc(AdresseSolde(ctx.DossierCourant.MaxSecteurs, compte, bloc, 1),
-                                                      octets8(debit) + octets8(credit));
+                                                      octetsPeriodeZero(debit, credit));
 }
 
 void SommerPeriodes(const std::vector<double>& slots, int de, int a, double& debits, double& credits)
