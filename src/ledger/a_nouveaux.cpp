@@ -20,13 +20,13 @@ namespace {
 
 constexpr int kMsgExercicePrecedentOuvert = 58;
 constexpr int kMsgCompteOuvertureManquant = 59;
-constexpr int kMsgAucunSoldeAReporter = 42;
 constexpr int kRoleOuverture = 89;
 
 } // namespace
 
-static Resultat passerEcrituresOuvertureGroupe(Contexte& ctx)
+static Resultat passerEcrituresOuvertureGroupe(Contexte& ctx, int& ecrituresPassees)
 {
+    ecrituresPassees = 0;
     Enr_Exercice precedent;
     if (ctx.NumeroExercice > 1)
         if (Resultat r = LireExercice(ctx, int16_t(ctx.NumeroExercice - 1), precedent)) return r;
@@ -81,13 +81,13 @@ static Resultat passerEcrituresOuvertureGroupe(Contexte& ctx)
             ecritures.push_back(std::move(a));
         }
     }
-    // Nothing to carry leaves the year as it is: marked opened, it would never
-    // carry the previous year's balances again.
-    if (ecritures.empty()) return Erreur{kMsgAucunSoldeAReporter, {}, {}};
-    if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 1)) return r;
+    if (!ecritures.empty())
+        if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 1)) return r;
+    ecrituresPassees = int(ecritures.size());
 
     // Set only once every entry is written: an interrupted run leaves the year
-    // without opening entries, and the carry still shows.
+    // without opening entries, and the carry still shows. The rebuild then
+    // replaces the carry with the entries (none when nothing was carried).
     ctx.ExerciceCourant.Ouverture = "1";
     if (Resultat r = EcrireExercice(ctx, ctx.NumeroExercice, ctx.ExerciceCourant)) return r;
     if (Resultat r = ReconstruireSoldes(ctx)) return r;
@@ -100,9 +100,9 @@ static Resultat passerEcrituresOuvertureGroupe(Contexte& ctx)
     return std::nullopt;
 }
 
-Resultat PasserEcrituresOuverture(Contexte& ctx)
+Resultat PasserEcrituresOuverture(Contexte& ctx, int& ecrituresPassees)
 {
     GardeEcritures garde(ctx);
-    if (Resultat r = passerEcrituresOuvertureGroupe(ctx)) return r;
+    if (Resultat r = passerEcrituresOuvertureGroupe(ctx, ecrituresPassees)) return r;
     return garde.valider();
 }

@@ -5,9 +5,15 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
+#include "ledger/controle_soldes.h"
+#include "ledger/exercices.h"
+#include "ledger/soldes.h"
 #include "storage/registre.h"
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -110,9 +116,85 @@ void controlerLiensOuverture(const fs::path& fichierPlan, const fs::path& fichie
     }
 }
 
+// Which slots of a balance file a search looks at.
+enum class Slots { Tous, HorsPeriodeZero, PeriodeZero };
+
+// Whether a sound balance file holds an amount other than zero in the slots
+// looked at (period 0 is slots 1 and 2 of each block of 30). A missing file
+// holds none; a damaged one (a slot that is no amount, a length of no whole
+// number of slots) tells nothing: the check of the balances names it.
+Resultat montantInscrit(const fs::path& chemin, Slots slots, bool& trouve)
+{
+    trouve = false;
+    std::error_code ec;
+    if (!fs::is_regular_file(chemin, ec)) return std::nullopt;
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "ouverture de " + chemin.string()};
+    constexpr std::size_t kOctetsSlot = 8;
+    std::string bloc(std::size_t(1) << 16, '\0');
+    int64_t rang = 0;
+    bool inscrit = false;
+    for (;;) {
+        f.read(bloc.data(), std::streamsize(bloc.size()));
+        const auto lus = std::size_t(f.gcount());
+        if (lus % kOctetsSlot != 0) return std::nullopt;
+        for (std::size_t k = 0; k < lus / kOctetsSlot; ++k, ++rang) {
+            double v = 0.0;
+            std::memcpy(&v, bloc.data() + k * kOctetsSlot, kOctetsSlot);
+            if (!std::isfinite(v) || std::fabs(v) > kSoldeMax) return std::nullopt;
+            const bool periodeZero = rang % kSlotsParBloc < 2;
+            if ((slots == Slots::HorsPeriodeZero && periodeZero) || (slots == Slots::PeriodeZero && !periodeZero))
+                continue;
+            inscrit = inscrit || v != 0.0;
+        }
+        if (!f) break;
+    }
+    trouve = inscrit;
+    return std::nullopt;
+}
+
+// A year whose entry and line files hold nothing is a year that never had an
+// entry, or one whose entries were lost. What the entries leave behind them
+// tells: the year's date index, its balance files (but for the period 0 of a
+// year that carries the previous year's balances forward, which no entry
+// backs), and, when the year carries nothing itself, the next year's period
+// 0, which then came from this year's lines. The journals' piece counters
+// belong to the whole dossier and tell nothing of one year. `trace` names
+// the file that shows entries; empty when none does.
+Resultat traceDEcritures(Contexte& ctx, int16_t numero, std::string& trace)
+{
+    trace.clear();
+    std::error_code ec;
+    const fs::path index = CheminFichierExercice(ctx, Fic_IndexEcritures, numero);
+    if (fs::is_regular_file(index, ec) && fs::file_size(index, ec) > 0 && !ec) {
+        trace = index.filename().string();
+        return std::nullopt;
+    }
+    bool avecReport = false;
+    if (Resultat r = ExerciceAvecReport(ctx, numero, avecReport)) return r;
+    struct Recherche {
+        fs::path chemin;
+        Slots slots;
+    };
+    std::vector<Recherche> recherches = {
+        {CheminFichierExercice(ctx, Fic_SoldesGeneraux, numero), avecReport ? Slots::HorsPeriodeZero : Slots::Tous},
+        {CheminFichierExercice(ctx, Fic_SoldesAnalytiques, numero), Slots::Tous}};
+    if (!avecReport && numero < kNombreExercices)
+        recherches.push_back({CheminFichierExercice(ctx, Fic_SoldesGeneraux, numero + 1), Slots::PeriodeZero});
+    for (const Recherche& r : recherches) {
+        bool trouve = false;
+        if (Resultat e = montantInscrit(r.chemin, r.slots, trouve)) return e;
+        if (trouve) {
+            trace = r.chemin.filename().string();
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-Resultat ControlerExerciceTout(const Contexte& ctx, int16_t numero, PorteeControle portee,
+Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle portee,
                                std::vector<Dommage>& dommages)
 {
     if (Resultat r = ControlerDossierTout(ctx, dommages)) return r;
@@ -159,6 +241,21 @@ Resultat ControlerExerciceTout(const Contexte& ctx, int16_t numero, PorteeContro
         return r;
 
     if (plan.endommage || ecritures.endommage || lignes.endommage) return std::nullopt;
+    if (ecritures.nombre == 0 && lignes.nombre == 0) {
+        // Opened as it stands, such a year would get new empty files over the
+        // loss, and its balances rebuilt from nothing.
+        std::string trace;
+        if (Resultat r = traceDEcritures(ctx, numero, trace)) return r;
+        if (!trace.empty()) {
+            const fs::path fichier = CheminFichierExercice(ctx, Fic_Ecritures, numero);
+            std::error_code ec;
+            const bool present = fs::exists(fichier, ec);
+            dommages.push_back({fichier.filename().string(), 0,
+                                std::string(present ? "fichier vide" : "fichier absent") + ", alors que " + trace +
+                                    " montre des écritures de l'exercice"});
+        }
+        return std::nullopt;
+    }
     // The repair names a line on a free slot itself: the opening names the slot.
     controlerLiensOuverture(CheminFichier(ctx, Fic_ComptesGeneraux), CheminFichierExercice(ctx, Fic_Ecritures, numero),
                             cheminLignes, plan, ecritures, lignes, portee == PorteeControle::Enregistrements, dommages);
@@ -166,7 +263,7 @@ Resultat ControlerExerciceTout(const Contexte& ctx, int16_t numero, PorteeContro
     return std::nullopt;
 }
 
-Resultat ControlerOuvertureExercice(const Contexte& ctx, int16_t numero)
+Resultat ControlerOuvertureExercice(Contexte& ctx, int16_t numero)
 {
     std::vector<Dommage> dommages;
     if (Resultat r = ControlerExerciceTout(ctx, numero, PorteeControle::Enregistrements, dommages)) return r;

@@ -19,7 +19,11 @@ struct Contexte;
 enum class PorteeControle { Enregistrements, Complete };
 
 // Every damage found (at most a hundred a file), in file order.
-[[nodiscard]] Resultat ControlerExerciceTout(const Contexte& ctx, int16_t numero, PorteeControle portee,
+// A year whose entry and line files are missing or empty while its date
+// index or balances (or the next year's carried balances) show it had
+// entries is damage: its entry file is named. Besides the records, only
+// file 7 is read through the context (opened and closed).
+[[nodiscard]] Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle portee,
                                              std::vector<Dommage>& dommages);
 // The first damage, as the error that stops the opening of year `numero`.
-[[nodiscard]] Resultat ControlerOuvertureExercice(const Contexte& ctx, int16_t numero);
+[[nodiscard]] Resultat ControlerOuvertureExercice(Contexte& ctx, int16_t numero);

@@ -1,9 +1,9 @@
 #include "ledger/controle_soldes.h"
 
+#include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_dossier.h"
 #include "storage/contexte.h"
-#include "storage/enr_dossier.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 
@@ -75,22 +75,6 @@ Resultat controlerFichier(const fs::path& chemin, std::vector<Dommage>& dommages
     return std::nullopt;
 }
 
-// The previous year's balances are read while the year has no opening entries.
-Resultat reporteLePrecedent(const Contexte& ctx, int16_t numero, bool& reporte)
-{
-    reporte = false;
-    if (numero <= 1) return std::nullopt;
-    const fs::path exercices = CheminFichier(ctx, Fic_Exercices);
-    std::ifstream f(exercices, std::ios::binary);
-    constexpr std::size_t longueur = Disposition<Enr_Exercice>::taille;
-    std::string enr(longueur, '\0');
-    // The file was checked whole before: missing or still empty, no year carries anything.
-    if (!f.seekg(std::streamoff((numero - 1) * int64_t(longueur))) || !f.read(enr.data(), longueur))
-        return std::nullopt;
-    reporte = lire<Enr_Exercice>(std::string_view(enr)).Ouverture != "1";
-    return std::nullopt;
-}
-
 // Rebuilds the damaged general balances of year `annee` and, first, those of
 // the years before it whose damage its carry-forward would take in: each
 // year's rebuild carries the previous year's balances forward while it has
@@ -100,7 +84,7 @@ Resultat reconstruirePrecedents(Contexte& ctx, int16_t annee)
     int16_t premier = annee;
     for (;;) {
         bool reporte = false;
-        if (Resultat r = reporteLePrecedent(ctx, premier, reporte)) return r;
+        if (Resultat r = ExerciceAvecReport(ctx, premier, reporte)) return r;
         if (!reporte) break;
         std::vector<Dommage> dommages;
         if (Resultat r = controlerFichier(CheminFichierExercice(ctx, Fic_SoldesGeneraux, premier - 1), dommages))
@@ -120,17 +104,17 @@ Resultat reconstruirePrecedents(Contexte& ctx, int16_t annee)
 
 } // namespace
 
-Resultat ControlerSoldesExercice(const Contexte& ctx, int16_t numero, std::vector<Dommage>& dommages)
+Resultat ControlerSoldesExercice(Contexte& ctx, int16_t numero, std::vector<Dommage>& dommages)
 {
     for (const int fichier : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
         if (Resultat r = controlerFichier(CheminFichierExercice(ctx, fichier, numero), dommages)) return r;
     bool reporte = false;
-    if (Resultat r = reporteLePrecedent(ctx, numero, reporte)) return r;
+    if (Resultat r = ExerciceAvecReport(ctx, numero, reporte)) return r;
     if (reporte) return controlerFichier(CheminFichierExercice(ctx, Fic_SoldesGeneraux, numero - 1), dommages);
     return std::nullopt;
 }
 
-Resultat ControlerSoldesOuverture(const Contexte& ctx, int16_t numero)
+Resultat ControlerSoldesOuverture(Contexte& ctx, int16_t numero)
 {
     std::vector<Dommage> dommages;
     if (Resultat r = ControlerSoldesExercice(ctx, numero, dommages)) return r;

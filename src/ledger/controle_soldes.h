@@ -25,11 +25,11 @@ inline constexpr double kSoldeMax = 99.0 * 32767.0 * 999999999.99;
 // forward, the previous year's general balances. A slot that is not a finite
 // amount within kSoldeMax, or a length that is no whole number of slots, is
 // damage (the first one of each file). A missing file is sound. Reads only.
-[[nodiscard]] Resultat ControlerSoldesExercice(const Contexte& ctx, int16_t numero, std::vector<Dommage>& dommages);
+[[nodiscard]] Resultat ControlerSoldesExercice(Contexte& ctx, int16_t numero, std::vector<Dommage>& dommages);
 
 // The same as the error that refuses the opening: kHp2SoldesEndommages
 // naming the first damage; nothing when the files are sound.
-[[nodiscard]] Resultat ControlerSoldesOuverture(const Contexte& ctx, int16_t numero);
+[[nodiscard]] Resultat ControlerSoldesOuverture(Contexte& ctx, int16_t numero);
 
 // Runs before the preparation of year NumeroExercice writes anything. With
 // damaged balance files: refused with kHp2SoldesEndommages naming the first,

@@ -5,9 +5,14 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/controle_enregistrements.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,9 +36,57 @@ Resultat lireExercice(Contexte& ctx)
 
 bool dateVide(const std::string& date) { return date == kDateVide || date.find_first_not_of(" /") == std::string::npos; }
 
+// Opens the two balance files and brings them to the blocks of the chart and
+// the sector count (see ChargerExercice).
+Resultat dimensionnerSoldes(Contexte& ctx, bool reconstruire)
+{
+    struct Fichier {
+        int numero;
+        int32_t comptes;
+        bool existait;
+        TailleSoldes etat;
+    };
+    const int s = ctx.DossierCourant.MaxSecteurs;
+    const bool avecLignes = ctx.NombreLignesEcritures > 0;
+    Fichier fichiers[] = {{Fic_SoldesGeneraux, ctx.NombreComptesG, false, {}},
+                          {Fic_SoldesAnalytiques, ctx.NombreComptesA, false, {}}};
+    bool refaire = reconstruire;
+    for (Fichier& f : fichiers) {
+        std::error_code ec;
+        f.existait = fs::exists(CheminFichier(ctx, f.numero), ec);
+        if (Resultat r = OuvrirFichier(ctx, f.numero)) return r;
+        f.etat = EtatTailleSoldes(ctx.fichier(f.numero).nombre(), s, f.comptes);
+        // Slots laid out otherwise would be read in the wrong places, lines or not.
+        if (f.etat == TailleSoldes::Relayee || (avecLignes && f.etat != TailleSoldes::Exacte)) refaire = true;
+    }
+    if (!refaire) {
+        for (const Fichier& f : fichiers)
+            if (Resultat r = EtendreFichierSoldes(ctx, f.numero, f.comptes)) return r;
+        return std::nullopt;
+    }
+    for (const Fichier& f : fichiers) {
+        FichierDonnees& fichier = ctx.fichier(f.numero);
+        // A file only short of the accounts added since held the right
+        // amounts where they stand: its rebuild gives them again, unsaid.
+        if (avecLignes && !reconstruire && (f.etat == TailleSoldes::Vide || f.etat == TailleSoldes::Relayee)) {
+            const std::string raison =
+                !f.existait ? "fichier absent"
+                : f.etat == TailleSoldes::Vide
+                    ? "fichier vide"
+                    : "longueur de " + std::to_string(fichier.nombre() * 8) + " octets, " +
+                          std::to_string(TailleFichierSoldes(s, f.comptes) * 8) + " attendus";
+            ctx.AvisEnAttente.push_back(
+                ErreurHP2(kHp2SoldesRecalcules, {fichier.chemin().filename().string(), raison}));
+        }
+        if (f.etat == TailleSoldes::Relayee)
+            if (Resultat r = fichier.tronquer(0)) return r;
+    }
+    return ReconstruireSoldes(ctx);
+}
+
 } // namespace
 
-Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
+Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes)
 {
     // Writes interrupted by a crash are undone before anything is read.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
@@ -60,10 +113,7 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice)
         return r;
     }
 
-    if (Resultat r = OuvrirFichier(ctx, Fic_SoldesGeneraux)) return r;
-    if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesGeneraux, ctx.NombreComptesG)) return r;
-    if (Resultat r = OuvrirFichier(ctx, Fic_SoldesAnalytiques)) return r;
-    if (Resultat r = EtendreFichierSoldes(ctx, Fic_SoldesAnalytiques, ctx.NombreComptesA)) return r;
+    if (Resultat r = dimensionnerSoldes(ctx, reconstruireSoldes)) return r;
     // Every posting reads and rewrites a few records of these files: they are
     // mapped in memory once here, so that a posting costs few system calls.
     for (const int n : kFichiersAnneeEnMemoire)

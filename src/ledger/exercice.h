@@ -14,7 +14,16 @@ struct Contexte;
 using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 
 // Loads fiscal year ctx.NumeroExercice. Needs the chart files 2 and 3 open
-// (their counts size the balance files). Writes left half-done by a crash
-// are rolled back first (the undo journal), and a leftover of an interrupted
-// optimisation of the year is completed.
-[[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {});
+// (their counts size the balance files) and the sectors loaded. Writes left
+// half-done by a crash are rolled back first (the undo journal), and a
+// leftover of an interrupted optimisation of the year is completed.
+// The balance files are derived from the year's lines: while the year has
+// lines, one that is missing or empty, or that does not hold the blocks of
+// the chart and the sector count, is rebuilt from them (ReconstruireSoldes,
+// the carry-forward included) rather than filled out with zeros; the rebuild
+// of a file that was missing, empty or laid out otherwise is named in
+// AvisEnAttente. A file only short of accounts added since, in a year
+// without lines, gets their zero blocks. `reconstruireSoldes`: the caller
+// asked for the rebuild, which is then made whatever the files hold.
+[[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {},
+                                       bool reconstruireSoldes = false);

@@ -8,6 +8,8 @@
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <filesystem>
+
 namespace {
 
 // The slot's date as the list shows it, "dd-mm-yy"; empty when not a date.
@@ -32,6 +34,29 @@ Resultat LireExercice(Contexte& ctx, int16_t numero, Enr_Exercice& exercice)
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     Resultat r = ctx.fichier(Fic_Exercices).lire(numero, exercice);
     FermerFichier(ctx, Fic_Exercices);
+    return r;
+}
+
+Resultat ExerciceAvecReport(Contexte& ctx, int16_t numero, bool& avecReport)
+{
+    avecReport = false;
+    if (numero <= 1) return std::nullopt;
+    FichierDonnees& f = ctx.fichier(Fic_Exercices);
+    const bool ouvert = f.estOuvert();
+    if (!ouvert) {
+        // Read only: a dossier without its file of years has no year to carry.
+        std::error_code ec;
+        if (!std::filesystem::exists(CheminFichier(ctx, Fic_Exercices), ec)) return std::nullopt;
+        if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    }
+    // A slot past the end of the file is no year: it carries nothing.
+    Enr_Exercice annee;
+    Resultat r;
+    if (numero <= f.nombre()) {
+        r = f.lire(numero, annee);
+        avecReport = !r && annee.Ouverture != "1";
+    }
+    if (!ouvert) FermerFichier(ctx, Fic_Exercices);
     return r;
 }
 

@@ -59,3 +59,11 @@ inline constexpr int kHp2DernierExerciceInconnu = 1147;
 // The year's record `numero` of file 7 (opened and closed here).
 [[nodiscard]] Resultat LireExercice(Contexte& ctx, int16_t numero, Enr_Exercice& exercice);
 [[nodiscard]] Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exercice);
+
+// Whether year `numero` carries the previous year's balances into period 0
+// at its openings and its rebuilds: a year after the first that has not got
+// its opening entries (Ouverture other than "1"). Its record is read through
+// the context, so that a flag changed inside a group of writes counts, and
+// file 7 stays open when a caller holds it open. Every reader of the rule
+// goes through here.
+[[nodiscard]] Resultat ExerciceAvecReport(Contexte& ctx, int16_t numero, bool& avecReport);

@@ -124,13 +124,16 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
 }
 
 // The year is loaded only with an end date: the end month is asked first.
-Resultat chargerAnnee(Contexte& ctx)
+Resultat chargerAnnee(Contexte& ctx, bool recalculerSoldes)
 {
     const DemandeFinExercice& demande = demandeFinExercice();
-    return ChargerExercice(ctx, [&demande](Contexte& c) -> Resultat {
-        if (!demande) return Erreur{kMsgErreurInterne, {}, "aucune demande de fin d'exercice"};
-        return demande(c);
-    });
+    return ChargerExercice(
+        ctx,
+        [&demande](Contexte& c) -> Resultat {
+            if (!demande) return Erreur{kMsgErreurInterne, {}, "aucune demande de fin d'exercice"};
+            return demande(c);
+        },
+        recalculerSoldes);
 }
 
 Resultat ouvrirFermer(Contexte& ctx, int numero)
@@ -181,13 +184,15 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
     if (Resultat r = preparerPlan(ctx)) return r;
     if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
     if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
-    if (Resultat r = chargerAnnee(ctx)) return r;
+    // The rebuild asked for is made as the year is loaded.
+    if (Resultat r = chargerAnnee(ctx, recalculerSoldes)) return r;
     // Until the year has its opening entries, every opening shows the
     // previous year's balances in period 0 (the rebuild carries them too).
-    if (recalculerSoldes) {
-        if (Resultat r = ReconstruireSoldes(ctx)) return r;
-    } else if (ctx.ExerciceCourant.Ouverture != "1") {
-        if (Resultat r = ReporterSoldesPrecedents(ctx)) return r;
+    if (!recalculerSoldes) {
+        bool avecReport = false;
+        if (Resultat r = ExerciceAvecReport(ctx, ctx.NumeroExercice, avecReport)) return r;
+        if (avecReport)
+            if (Resultat r = ReporterSoldesPrecedents(ctx)) return r;
     }
     if (Resultat r = ouvrirFermer(ctx, Fic_Banques)) return r;
     if (ctx.DossierCourant.DossierCommercial == 0) ctx.DossierCourant.DossierCommercial = 1;

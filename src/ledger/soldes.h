@@ -34,6 +34,23 @@ inline constexpr int kSlotLettreCredit = 30;
     return int64_t(nombreComptes) * kSlotsParBloc * (maxSecteurs + 1);
 }
 
+// How the length of a balance file (in records) stands against the blocks
+// of `nombreComptes` accounts: exact; empty (or missing); short by whole
+// accounts (accounts added to the chart since the file was sized); or laid
+// out for another chart or sector count (no whole number of accounts'
+// blocks, or longer than the chart), so that its slots cannot be trusted
+// where they stand.
+enum class TailleSoldes { Exacte, Vide, Courte, Relayee };
+[[nodiscard]] constexpr TailleSoldes EtatTailleSoldes(int64_t enregistrements, int maxSecteurs, int32_t nombreComptes)
+{
+    const int64_t voulu = TailleFichierSoldes(maxSecteurs, nombreComptes);
+    if (enregistrements == voulu) return TailleSoldes::Exacte;
+    if (enregistrements == 0) return TailleSoldes::Vide;
+    if (enregistrements < voulu && enregistrements % TailleFichierSoldes(maxSecteurs, 1) == 0)
+        return TailleSoldes::Courte;
+    return TailleSoldes::Relayee;
+}
+
 // The 30 slots of block `bloc` of account `compte` in balance file `fichier`
 // (8, 9 or 18, open); index 0 is slot 1. Past the end of the file: zeros.
 // A file number that is not open reads as zeros.

@@ -4,9 +4,12 @@
 #include "common/dates.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
+#include "storage/journal_annulation.h"
 #include "storage/notes.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
+
+#include <memory>
 
 Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice)
 {
@@ -22,6 +25,31 @@ Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice)
                   Fic_ComptesAnalytiques, Fic_ComptesGeneraux})
         FermerFichier(ctx, n);
     ctx.NumeroExercice = ancien;
+    return r;
+}
+
+Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice)
+{
+    // Written outside any group of writes: no roll-back may undo part of it.
+    if (Resultat r = AssurerJournauxTermines()) return r;
+    const auto annexe = std::make_unique<Contexte>();
+    annexe->DossierProgramme = ctx.DossierProgramme;
+    annexe->DossierDocuments = ctx.DossierDocuments;
+    annexe->TitreApplication = ctx.TitreApplication;
+    annexe->SuffixeDossier = ctx.SuffixeDossier;
+    annexe->CheminDossier = ctx.CheminDossier;
+    annexe->DossierCourant = ctx.DossierCourant;
+    annexe->NumeroExercice = static_cast<int16_t>(exercice);
+    Resultat r;
+    // Emptied first: a file laid out for another chart keeps no slot past the new end.
+    for (const int n : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques}) {
+        if (!r) r = OuvrirFichier(*annexe, n);
+        if (!r) r = annexe->fichier(n).tronquer(0);
+        FermerFichier(*annexe, n);
+    }
+    if (!r) r = RecalculerSoldesExercice(*annexe, exercice);
+    FermerFichiers(*annexe);
+    for (Erreur& avis : annexe->AvisEnAttente) ctx.AvisEnAttente.push_back(std::move(avis));
     return r;
 }
 

@@ -10,6 +10,10 @@ struct Contexte;
 // Rebuilds both balance files of fiscal year `exercice` of the dossier open
 // in `ctx` (its identity in DossierCourant). Files are closed afterwards.
 [[nodiscard]] Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice);
+// The same through a context of its own, so that the year loaded in `ctx`
+// and its open files stay as they are: both balance files of year `exercice`
+// emptied, then rebuilt. The notices of the rebuild join ctx.AvisEnAttente.
+[[nodiscard]] Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice);
 // The same for every fiscal year that has an end date (from 1, at most 99).
 [[nodiscard]] Resultat RecalculerSoldesDossier(Contexte& ctx);
 // After a restore of dossier `suffixe`: the notes unpacked, the identity

@@ -3,6 +3,7 @@
 #include "storage/contexte.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_dossier.h"
 #include "storage/registre.h"
 
 #include <bit>
@@ -15,19 +16,52 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "balance slots are little-endian doubles");
 
-std::string octets8(double v)
+// Slots 1 and 2 of a block, as the file holds them.
+std::string octetsPeriodeZero(double debit, double credit)
 {
-    std::string o(8, '\0');
-    std::memcpy(o.data(), &v, 8);
+    std::string o(16, '\0');
+    std::memcpy(o.data(), &debit, 8);
+    std::memcpy(o.data() + 8, &credit, 8);
     return o;
 }
 
-// The year record of NumeroExercice, read from file 7 without closing it when a caller holds it open.
-Resultat lireAnnee(Contexte& ctx, Enr_Exercice& annee)
+// The general balances of the previous year, whole, as the carry-forward
+// reads them; empty when there is nothing to carry from.
+Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
 {
-    FichierDonnees& f = ctx.fichier(Fic_Exercices);
-    if (f.estOuvert()) return f.lire(ctx.NumeroExercice, annee);
-    return LireExercice(ctx, ctx.NumeroExercice, annee);
+    octets.clear();
+    const int16_t annee = static_cast<int16_t>(ctx.NumeroExercice - 1);
+    const fs::path chemin = CheminFichierExercice(ctx, Fic_SoldesGeneraux, annee);
+    std::error_code ec;
+    const bool present = fs::is_regular_file(chemin, ec);
+    ec.clear();
+    const std::uintmax_t taille = present ? fs::file_size(chemin, ec) : 0;
+    if (ec) return Erreur{kMsgErreurFichier, {chemin.filename().string(), ec.message()}, "taille de " + chemin.string()};
+    const TailleSoldes etat = taille % 8 != 0
+                                  ? TailleSoldes::Relayee
+                                  : EtatTailleSoldes(int64_t(taille / 8), ctx.DossierCourant.MaxSecteurs, ctx.NombreComptesG);
+    if (etat != TailleSoldes::Exacte) {
+        const bool avecLignes = fs::exists(CheminFichierExercice(ctx, Fic_Ecritures, annee), ec) ||
+                                fs::exists(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), ec);
+        if (!avecLignes) {
+            // Nothing left to derive the balances from: what is there is all
+            // there is, as long as its slots stand where the chart puts them.
+            if (etat == TailleSoldes::Courte) return lireFichierEntier(chemin, octets);
+            return std::nullopt;
+        }
+        if (Resultat r = RecalculerSoldesExerciceAPart(ctx, annee)) return r;
+        if (etat != TailleSoldes::Courte)
+            ctx.AvisEnAttente.push_back(ErreurHP2(
+                kHp2SoldesRecalcules,
+                {chemin.filename().string(),
+                 !present ? "fichier absent"
+                 : etat == TailleSoldes::Vide
+                     ? "fichier vide"
+                     : "longueur de " + std::to_string(taille) + " octets, " +
+                           std::to_string(TailleFichierSoldes(ctx.DossierCourant.MaxSecteurs, ctx.NombreComptesG) * 8) +
+                           " attendus"}));
+    }
+    return lireFichierEntier(chemin, octets);
 }
 
 } // namespace
@@ -43,7 +77,7 @@ Resultat LireSoldesCompte(const Contexte& ctx, int16_t compte, int16_t bloc, std
 Resultat EcrirePeriodeZero(Contexte& ctx, int compte, int bloc, double debit, double credit)
 {
     return ctx.fichier(Fic_SoldesGeneraux).ecrireBloc(AdresseSolde(ctx.DossierCourant.MaxSecteurs, compte, bloc, 1),
-                                                      octets8(debit) + octets8(credit));
+                                                      octetsPeriodeZero(debit, credit));
 }
 
 void SommerPeriodes(const std::vector<double>& slots, int de, int a, double& debits, double& credits)
@@ -58,12 +92,10 @@ void SommerPeriodes(const std::vector<double>& slots, int de, int a, double& deb
 
 Resultat ReporterSoldesPrecedents(Contexte& ctx)
 {
-    // The previous year's general balances, read whole; a record past its end counts as zero.
-    std::error_code ec;
-    const fs::path chemin = CheminFichierExercice(ctx, Fic_SoldesGeneraux, ctx.NumeroExercice - 1);
-    if (ctx.NumeroExercice <= 1 || !fs::is_regular_file(chemin, ec)) return std::nullopt;
+    if (ctx.NumeroExercice <= 1) return std::nullopt;
+    // A record past the end of the previous year's file counts as zero.
     std::string precedent;
-    if (Resultat r = lireFichierEntier(chemin, precedent)) return r;
+    if (Resultat r = soldesPrecedents(ctx, precedent)) return r;
     const auto lireSlot = [&](int64_t record) {
         double v = 0.0;
         const std::size_t pos = std::size_t(record - 1) * 8;
@@ -92,8 +124,8 @@ Resultat ReporterSoldesPrecedents(Contexte& ctx)
 Resultat ReconstruireSoldes(Contexte& ctx)
 {
     if (Resultat r = CumulerToutesLignes(ctx)) return r;
-    Enr_Exercice annee;
-    if (Resultat r = lireAnnee(ctx, annee)) return r;
-    if (annee.Ouverture == "1") return std::nullopt;
+    bool avecReport = false;
+    if (Resultat r = ExerciceAvecReport(ctx, ctx.NumeroExercice, avecReport)) return r;
+    if (!avecReport) return std::nullopt;
     return ReporterSoldesPrecedents(ctx);
 }

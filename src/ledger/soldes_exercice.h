@@ -15,10 +15,19 @@ struct Contexte;
 [[nodiscard]] Resultat LireSoldesCompte(const Contexte& ctx, int16_t compte, int16_t bloc, std::vector<double>& slots);
 // Slots 1 and 2 (period 0) of one block of one account of file 8.
 [[nodiscard]] Resultat EcrirePeriodeZero(Contexte& ctx, int compte, int bloc, double debit, double credit);
+// HP2 notice: a balance file did not fit its year's lines and was rebuilt
+// from them (words: the file, what was wrong with it).
+inline constexpr int kHp2SoldesRecalcules = 1150;
+
 // Period 0 of every detail account and sector block of the loaded year's general balances =
-// the whole balance of the previous year (periods 0 to 13) as its file stands on disk. Nothing
-// is written when there is no previous year or its balance file is missing: period 0 then
-// keeps what the year's own lines put there.
+// the whole balance of the previous year (periods 0 to 13) as its general balance file holds
+// it. That file is derived from the previous year's lines: missing, or not laid out for the
+// chart and the sector count, it is first rebuilt from them (through a context of its own, so
+// that the loaded year stays as it is; with, before it, the years whose balances it carries in
+// turn), and named in AvisEnAttente unless it was only short of accounts added since. Only
+// when the previous year's entry and line files are both missing too does it count as zero:
+// period 0 is then written with zeros, never left as an earlier carry put it. Nothing is
+// written for the first year.
 [[nodiscard]] Resultat ReporterSoldesPrecedents(Contexte& ctx);
 // Rebuilds both balance files of year NumeroExercice (its lines, the chart files and the two
 // balance files open): zeros, every line of the year added back, then, while the year has no

@@ -9,6 +9,8 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/preparation_exercice.h"
 #include "ledger/reparation.h"
+#include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/controle_dossier.h"
 #include "storage/controle_enregistrements.h"
 #include "storage/dossier.h"
@@ -17,7 +19,10 @@
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/exercices_exemple.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -622,6 +627,137 @@ TEST_F(DossierOuvert, LesSoldesEndommagesDeLExercicePrecedentSontNommesEtReconst
     FermerFichiers(ctx());
     EXPECT_EQ(lireTexteBrut(precedent), sain.at(precedent.filename().string()));
     EXPECT_EQ(lireTexteBrut(courant), sain.at(courant.filename().string()));
+}
+
+// The balance files are derived from the lines: one missing, emptied, cut
+// inside an account's blocks, or laid out for another sector count (the
+// identity's MaxSecteurs 2 made 9, a value it may hold, so that only the
+// files' length shows it) is rebuilt from the lines at the opening, and
+// said. Filled out with zeros it would show 0,00 where the year has amounts.
+TEST_F(DossierOuvert, UnFichierDeSoldesQuiNeTientPasAuPlanEstRecalculeDesLignes)
+{
+    using namespace exemple;
+    const fs::path generaux = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 1);
+    const fs::path analytiques = CheminFichierExercice(ctx(), Fic_SoldesAnalytiques, 1);
+    const fs::path identite = CheminFichier(ctx(), Fic_IdentiteDossier);
+    struct Abime {
+        const char* nom;
+        std::function<void()> abimer;
+        fs::path nomme;
+        int16_t maxSecteurs;
+    };
+    const Abime abimes[] = {
+        {"soldes généraux supprimés", [&] { fs::remove(generaux); }, generaux, 2},
+        {"soldes analytiques vidés", [&] { vide()(analytiques); }, analytiques, 2},
+        {"soldes coupés dans les blocs d'un compte", [&] { tronque(8 * 30 * 4)(generaux); }, generaux, 2},
+        {"MaxSecteurs 2 devenu 9", [&] { entier16(128, 9)(identite); }, generaux, 9},
+    };
+    for (const Abime& a : abimes) {
+        SCOPED_TRACE(a.nom);
+        restaurer(ctx().CheminDossier, m_ouvert);
+        a.abimer();
+        ctx().AvisEnAttente.clear();
+        ASSERT_FALSE(ouvrir());
+        EXPECT_EQ(ctx().DossierCourant.MaxSecteurs, a.maxSecteurs);
+        EXPECT_EQ(fs::file_size(generaux), std::uintmax_t(TailleFichierSoldes(a.maxSecteurs, ctx().NombreComptesG)) * 8);
+        std::array<double, kSlotsParBloc> bloc{};
+        ASSERT_FALSE(LireBlocSoldes(ctx(), Fic_SoldesGeneraux, kBanque, 1, bloc));
+        EXPECT_EQ(bloc[SlotDebit(3) - 1], 120.0);
+        ASSERT_FALSE(LireBlocSoldes(ctx(), Fic_SoldesAnalytiques, 1, 2, bloc));
+        EXPECT_EQ(bloc[SlotCredit(3) - 1], 120.0);
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+        FermerFichiers(ctx());
+        const auto& avis = ctx().AvisEnAttente;
+        EXPECT_TRUE(std::any_of(avis.begin(), avis.end(), [&](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2SoldesRecalcules && e.mots.at(0) == a.nomme.filename().string();
+        }));
+    }
+    // Accounts added to the chart since a year was last opened only lack
+    // their blocks: that year is rebuilt without a word.
+    restaurer(ctx().CheminDossier, m_ouvert);
+    tronque(std::size_t(TailleFichierSoldes(2, 9)) * 8)(generaux);
+    ctx().AvisEnAttente.clear();
+    ASSERT_FALSE(ouvrir());
+    FermerFichiers(ctx());
+    EXPECT_TRUE(ctx().AvisEnAttente.empty());
+    EXPECT_EQ(lireTexteBrut(generaux), m_ouvert.at(generaux.filename().string()));
+}
+
+// A year whose entry and line files are gone while what its entries left
+// behind shows it had some (its date index, its balances, or the next
+// year's period 0 when it carries nothing itself) is damage: named, and
+// nothing written. A year that never had an entry opens with new files.
+TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrire)
+{
+    // Year 2, opened once: it carries year 1's balances, and has no entry.
+    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
+    Enr_Exercice deuxieme;
+    deuxieme.DateDebut = "01/01/06";
+    deuxieme.DateFin = "31/12/06";
+    std::string ex = lireTexteBrut(exercices);
+    ex.replace(26, 26, ecrire(deuxieme));
+    ecrireTexteBrut(exercices, ex);
+    ASSERT_FALSE(ouvrir(false, 2));
+    FermerFichiers(ctx());
+    const Instantane deuxAns = instantane(ctx().CheminDossier);
+    const auto fichier = [&](int numero, int16_t annee) { return CheminFichierExercice(ctx(), numero, annee); };
+    const auto supprimer = [&](std::initializer_list<int> numeros, int16_t annee) {
+        for (const int n : numeros) fs::remove(fichier(n, annee));
+    };
+
+    struct Perte {
+        const char* nom;
+        std::function<void()> perdre;
+        int16_t annee;
+        std::string trace;   // the file that shows the entries; empty: the year opens
+    };
+    const Perte pertes[] = {
+        {"écritures et lignes supprimées", [&] { supprimer({Fic_Ecritures, Fic_LignesEcritures}, 1); }, 1,
+         fichier(Fic_IndexEcritures, 1).filename().string()},
+        {"écritures vidées, lignes et index supprimés",
+         [&] {
+             vide()(fichier(Fic_Ecritures, 1));
+             supprimer({Fic_LignesEcritures, Fic_IndexEcritures}, 1);
+         },
+         1, fichier(Fic_SoldesGeneraux, 1).filename().string()},
+        {"tous les fichiers de l'exercice supprimés",
+         [&] {
+             supprimer({Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
+                        Fic_SoldesAnalytiques, Fic_Budgets},
+                       1);
+         },
+         1, fichier(Fic_SoldesGeneraux, 2).filename().string()},
+        {"exercice sans écriture, qui reporte les soldes", [&] { supprimer({Fic_Ecritures, Fic_LignesEcritures}, 2); },
+         2, ""},
+    };
+    for (const Perte& p : pertes) {
+        SCOPED_TRACE(p.nom);
+        restaurer(ctx().CheminDossier, deuxAns);
+        p.perdre();
+        const Instantane abime = instantane(ctx().CheminDossier);
+        const Resultat r = ouvrir(false, p.annee);
+        FermerFichiers(ctx());
+        if (p.trace.empty()) {
+            EXPECT_FALSE(r) << r->detail;
+            EXPECT_TRUE(fs::exists(fichier(Fic_Ecritures, p.annee)));
+            continue;
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        EXPECT_EQ(r->mots.at(0), fichier(Fic_Ecritures, p.annee).filename().string());
+        EXPECT_NE(r->mots.at(1).find(p.trace), std::string::npos) << r->mots.at(1);
+        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    }
+    // Balances that hold no amounts tell nothing of the entries: they are
+    // named as damaged balances, whose rebuild the user is asked for.
+    restaurer(ctx().CheminDossier, m_ouvert);
+    supprimer({Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesAnalytiques}, 1);
+    toutFF()(fichier(Fic_SoldesGeneraux, 1));
+    const Resultat r = ouvrir(false, 1);
+    FermerFichiers(ctx());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
+    EXPECT_EQ(r->mots.at(0), fichier(Fic_SoldesGeneraux, 1).filename().string());
 }
 
 // The account order with garbage of the right length would give an empty

@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -163,7 +164,9 @@ TEST_F(CycleExercice, ClotureReportEtOuvertureDUnExerciceComplet)
     }
     EXPECT_EQ(bloc(c, kBanque, 2)[0], 0.0);
 
-    ASSERT_FALSE(PasserEcrituresOuverture(c));
+    int passees = 0;
+    ASSERT_FALSE(PasserEcrituresOuverture(c, passees));
+    EXPECT_EQ(passees, 2);
     ASSERT_EQ(c.NombreEcritures, 2);
     const int16_t ouverture = IndexCompteG(c, 89000000);
     const char* reports[] = {"Report solde compte 12", "Report solde compte 512"};
@@ -201,7 +204,8 @@ TEST_F(CycleExercice, LesEcrituresDOuvertureExigentLExercicePrecedentClos)
     FermerFichiers(ctx());
     ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), 2));
     ASSERT_FALSE(PreparerExercice(ctx(), false));
-    const Resultat r = PasserEcrituresOuverture(ctx());
+    int passees = 0;
+    const Resultat r = PasserEcrituresOuverture(ctx(), passees);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, 58);
     EXPECT_EQ(ctx().NombreEcritures, 0);
@@ -264,9 +268,11 @@ TEST_F(CycleExercice, SansCompteDeClasse6LaClotureEstRefusee)
     EXPECT_EQ(r->message, 54);
 }
 
-// With nothing to carry the opening entries post nothing and say so; the year
-// keeps carrying the previous year's balances.
-TEST_F(CycleExercice, SansSoldeAReporterLOuvertureLeDitEtNeMarqueRien)
+// With nothing to carry the opening entries post nothing, and the window says
+// so; the year is marked opened all the same (its previous year is closed, so
+// nothing could ever need carrying again), so that it can be validated and
+// closed, and period 0 holds no carry any more.
+TEST_F(CycleExercice, SansSoldeAReporterLOuvertureMarqueLExerciceSansEcriture)
 {
     Contexte& c = ctx();
     bool suivant = false;
@@ -276,16 +282,30 @@ TEST_F(CycleExercice, SansSoldeAReporterLOuvertureLeDitEtNeMarqueRien)
     FermerFichiers(c);
     ASSERT_FALSE(MemoriserExerciceChoisi(c, 2));
     ASSERT_FALSE(PreparerExercice(c, false));
-    const Resultat r = PasserEcrituresOuverture(c);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->message, 42);
+    // A stale amount in period 0, as an earlier carry could leave it.
+    ASSERT_FALSE(EcrirePeriodeZero(c, kBanque, 0, 75.0, 0.0));
+    int passees = -1;
+    ASSERT_FALSE(PasserEcrituresOuverture(c, passees));
+    EXPECT_EQ(passees, 0);
     EXPECT_EQ(c.NombreEcritures, 0);
+    EXPECT_EQ(c.ExerciceCourant.Ouverture, "1");
     Enr_Exercice deux;
     ASSERT_FALSE(LireExercice(c, 2, deux));
-    EXPECT_EQ(deux.Ouverture, "0");
+    EXPECT_EQ(deux.Ouverture, "1");
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 0.0);
+    EXPECT_TRUE(SoldesEgauxReconstruction(c));
 }
 
 namespace fs = std::filesystem;
+
+// The roads that carry year 1's balances into year 2, each starting and
+// ending with year 2 loaded: its openings, plain or with the rebuild asked
+// for, and the repair of the loaded year.
+class ReportDesSoldes;
+struct Chemin {
+    const char* nom;
+    std::function<void(ReportDesSoldes&)> suivre;
+};
 
 // Year 1 holds a bank debit of 1234.56 against the suppliers and is closed;
 // year 2 is prepared without opening entries, so its bank carries 1234.56 in
@@ -313,8 +333,10 @@ protected:
     void ouvrirAnnee(int16_t n, bool recalculer)
     {
         FermerFichiers(ctx());
-        ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), n));
-        ASSERT_FALSE(PreparerExercice(ctx(), recalculer));
+        const Resultat choix = MemoriserExerciceChoisi(ctx(), n);
+        ASSERT_FALSE(choix) << choix->message << " " << choix->detail;
+        const Resultat r = PreparerExercice(ctx(), recalculer);
+        ASSERT_FALSE(r) << r->message << " " << r->detail;
     }
     // The general balance file of year n of a dossier, as it stands on disk.
     static std::string octetsSoldes(const fs::path& dossier, const std::string& suffixe, int n)
@@ -348,7 +370,8 @@ protected:
     void verifierEcrituresOuverture()
     {
         Contexte& c = ctx();
-        ASSERT_FALSE(PasserEcrituresOuverture(c));
+        int passees = 0;
+        ASSERT_FALSE(PasserEcrituresOuverture(c, passees));
         ASSERT_EQ(c.NombreEcritures, 2);
         const auto banque = lignes(c, ecriture(c, 2));
         ASSERT_EQ(banque.size(), 2u);
@@ -358,8 +381,80 @@ protected:
         EXPECT_EQ(lignes(c, ecriture(c, 1))[0].Credit, 1234.56);
         EXPECT_EQ(bloc(c, kBanque, 0)[0], 1234.56);
     }
+    static std::vector<Chemin> chemins();
     std::string m_avant;
 };
+
+// Year 1's general balances are derived from its lines: gone, they are
+// rebuilt from them (and said) before year 2 carries them, on every road, and
+// the stale period 0 that year 2's file held gives way to the right carry.
+std::vector<Chemin> ReportDesSoldes::chemins()
+{
+    return {{"ouverture", [](ReportDesSoldes& t) { t.ouvrirAnnee(2, false); }},
+            {"ouverture avec recalcul", [](ReportDesSoldes& t) { t.ouvrirAnnee(2, true); }},
+            {"réparation", [](ReportDesSoldes& t) {
+                 SuiteCommande suite;
+                 ASSERT_FALSE(ReparerFichiers(t.ctx(), suite));
+                 EXPECT_TRUE(suite.dommages.empty());
+             }}};
+}
+
+TEST_F(ReportDesSoldes, UnFichierDeSoldesPrecedentAbsentEstRecalculeDeSesLignes)
+{
+    const fs::path precedent = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 1);
+    const std::string sain = octetsSoldes(ctx().CheminDossier, "EXE", 1);
+    for (const Chemin& chemin : chemins()) {
+        SCOPED_TRACE(chemin.nom);
+        Contexte& c = ctx();
+        ASSERT_FALSE(EcrirePeriodeZero(c, kBanque, 0, 999.0, 0.0));
+        fs::remove(precedent);
+        c.AvisEnAttente.clear();
+        chemin.suivre(*this);
+        EXPECT_TRUE(octetsSoldes(c.CheminDossier, "EXE", 2) == m_avant);
+        EXPECT_TRUE(octetsSoldes(c.CheminDossier, "EXE", 1) == sain);
+        ASSERT_EQ(c.AvisEnAttente.size(), 1u);
+        EXPECT_EQ(c.AvisEnAttente.front().message, kDebutMessagesHP2 + kHp2SoldesRecalcules);
+        EXPECT_EQ(c.AvisEnAttente.front().mots.at(0), precedent.filename().string());
+    }
+}
+
+// With year 1's entries and lines gone too, nothing is left to carry from:
+// period 0 of year 2 is zero on every road, never a stale carry.
+TEST_F(ReportDesSoldes, SansLesLignesDeLExercicePrecedentLeReportEstNul)
+{
+    for (const int fichier : {Fic_SoldesGeneraux, Fic_Ecritures, Fic_LignesEcritures})
+        fs::remove(CheminFichierExercice(ctx(), fichier, 1));
+    for (const Chemin& chemin : chemins()) {
+        SCOPED_TRACE(chemin.nom);
+        Contexte& c = ctx();
+        ASSERT_FALSE(EcrirePeriodeZero(c, kBanque, 0, 999.0, 0.0));
+        chemin.suivre(*this);
+        const std::vector<double> zero = periodeZero(octetsSoldes(c.CheminDossier, "EXE", 2));
+        EXPECT_EQ(zero, std::vector<double>(zero.size(), 0.0));
+        EXPECT_FALSE(fs::exists(CheminFichierExercice(c, Fic_SoldesGeneraux, 1)));
+    }
+}
+
+// Year 2's own balances missing while it has lines: rebuilt from them, the
+// carry from year 1 included, and said.
+TEST_F(ReportDesSoldes, UnFichierDeSoldesAbsentEstRecalculeAvecLeReport)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "10/02/06", kVT, "V1", "Vente",
+                           {LigneExemple(kBanque, 100, 0), LigneExemple(kPrestations, 0, 100)});
+    const fs::path courant = CheminFichierExercice(c, Fic_SoldesGeneraux, 2);
+    FermerFichiers(c);
+    fs::remove(courant);
+    c.AvisEnAttente.clear();
+    ouvrirAnnee(2, false);
+    EXPECT_EQ(bloc(c, kBanque, 0)[SlotDebit(0) - 1], 1234.56);
+    EXPECT_EQ(bloc(c, kBanque, 0)[SlotDebit(2) - 1], 100.0);
+    EXPECT_EQ(bloc(c, kPrestations, 1)[SlotCredit(2) - 1], 100.0);
+    EXPECT_TRUE(SoldesEgauxReconstruction(c));
+    ASSERT_EQ(c.AvisEnAttente.size(), 1u);
+    EXPECT_EQ(c.AvisEnAttente.front().message, kDebutMessagesHP2 + kHp2SoldesRecalcules);
+    EXPECT_EQ(c.AvisEnAttente.front().mots.at(0), courant.filename().string());
+}
 
 TEST_F(ReportDesSoldes, LaReparationGardeLeReport)
 {

@@ -163,10 +163,12 @@ void ClotureExercice::cloturer()
 void LancerEcrituresOuverture(Contexte& ctx, QWidget* parent)
 {
     if (ctx.SaisieEnCours != 0) return;
-    appelerNoyau(parent, ctx, [&] {
+    int ecritures = 0;
+    const bool fait = appelerNoyau(parent, ctx, [&] {
         CurseurAttente attente;
-        return PasserEcrituresOuverture(ctx);
+        return PasserEcrituresOuverture(ctx, ecritures);
     });
+    if (fait && ecritures == 0) AfficherMessage(parent, ctx, kMsgAucunSoldeAReporter);
 }
 
 void LancerValidationExercice(Contexte& ctx, QWidget* parent)

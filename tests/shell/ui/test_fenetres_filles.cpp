@@ -3,6 +3,7 @@
 // size it opens at, over a loaded year: it fits the work area with all its controls, is
 // at least its minimum size, and its cancel button and Escape close it with
 // its frame. Then the commands of a loaded year and the repair run from the menu.
+#include "ledger/comptes.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/libelles_standards.h"
@@ -10,6 +11,7 @@
 #include "platform/fenetre_fille.h"
 #include "platform/grille.h"
 #include "platform/fenetres.h"
+#include "platform/frm_message.h"
 #include "platform/taille_minimale.h"
 #include "shell/demarrage.h"
 #include "shell/ui/application.h"
@@ -48,12 +50,14 @@ public:
             QWidget* w = QApplication::activeModalWidget();
             if (!w) return;
             vues << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+            if (auto* message = qobject_cast<FrmMessage*>(w)) titres << message->titre();
             if (auto* boite = qobject_cast<QMessageBox*>(w)) boite->reject();
             else w->close();
         });
         m_minuterie.start(20);
     }
     QStringList vues;
+    QStringList titres;   // those of the catalogue message boxes
 
 private:
     QTimer m_minuterie;
@@ -299,10 +303,17 @@ TEST_F(FenetresFilles, UneFenetrePlusGrandeQueLaZoneSeFaitDefiler)
 }
 
 // "&Ecritures d'ouverture" closes the child windows before it posts, so that no
-// list keeps rows from before; with no balance to carry it says so and the
-// year stays without opening entries.
-TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARienAReporter)
+// list keeps rows from before; with no balance to carry it says so, and the
+// year is marked as having its opening entries all the same: the entry goes,
+// and the partial validation and the closing become available.
+TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtMarquentLExerciceSansSoldeAReporter)
 {
+    installerDonnees();   // the first catalogue, for message 42
+    // The opening-balance account (role 89) exists, as every standard account.
+    ASSERT_FALSE(CreerComptesStandards(ctx()));
+    int16_t faire = 1;
+    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
+    ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
     Enr_Exercice un;
     ASSERT_FALSE(LireExercice(ctx(), 1, un));
     un.Cloture = "1";
@@ -311,14 +322,17 @@ TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtDisentQuIlNYARi
     LesMenus& w = *m_principale;
     w.ActualiserMenusExercice();
     ASSERT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
+    ASSERT_FALSE(w.action("La_Cloture")->isEnabled());
     ASSERT_NE(ouvrir("ListeDesComptesG"), nullptr);
     FermeBoites boites;
     w.action("Ouverture_Exercice")->trigger();
     attendreFermetures();
     EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
-    EXPECT_TRUE(boites.vues.contains("FrmMessage")) << boites.vues.join(',').toStdString();
+    EXPECT_EQ(boites.titres, QStringList{"Aucun solde à reporter"}) << boites.titres.join(',').toStdString();
     Enr_Exercice deux;
     ASSERT_FALSE(LireExercice(ctx(), 2, deux));
-    EXPECT_EQ(deux.Ouverture, "0");
-    EXPECT_TRUE(w.action("Ouverture_Exercice")->isEnabled());
+    EXPECT_EQ(deux.Ouverture, "1");
+    EXPECT_FALSE(w.action("Ouverture_Exercice")->isEnabled());
+    EXPECT_TRUE(w.action("La_Cloture")->isEnabled());
+    EXPECT_TRUE(w.action("Validation_Exercice")->isEnabled());
 }
