@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/.
+# Configures and builds into build/: the targets named as arguments (with what
+# they depend on), or everything when none is named. CMAKE_BUILD_PARALLEL_LEVEL
+# caps the parallel jobs on a shared machine (all the processors otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cibles=()
+(($#)) && cibles=(--target "$@")
+cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${cibles[@]}"

@@ -1,9 +1,12 @@
 // Small pieces shared by the editing windows: a validator that turns typed
-// letters into capitals, and the text boxes and buttons they build.
+// letters into capitals, the text boxes and buttons they build, and the
+// amount boxes.
 #pragma once
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
+
+#include <string_view>
 
 // Typed or pasted letters become capitals.
 class ValidateurMajuscules : public QValidator {
@@ -21,3 +24,19 @@ public:
 QLineEdit* ChampSaisie(QWidget* parent, const char* nom, int longueur, bool majuscules);
 // A named button that is not a default button by itself.
 QPushButton* BoutonSaisie(QWidget* parent, const char* nom, const QString& texte);
+
+// Amount boxes. Every one shows its amount the same way: two decimals after
+// the decimal comma ("0,00", "100,00"), with the thousands grouped when the
+// window's format asks for it ("#,##0.00" gives "1 234,50").
+[[nodiscard]] QString TexteMontantSaisi(double montant, std::string_view format = "0.00");
+// The amount a box holds, thousands separators or not ("1 234,5", "12.30");
+// false when its text is not an amount.
+[[nodiscard]] bool MontantSaisiLisible(const QString& texte);
+[[nodiscard]] double ValeurMontantSaisi(const QString& texte);   // 0 when not an amount
+// Makes `champ` an amount box: whatever is typed or pasted passes the amount
+// key filter (a "." becomes the decimal comma; digits, signs and separators
+// only, the thousands blanks too when `format` groups them), and leaving the
+// box writes its amount again with `format` ("100" becomes "100,00"). A text
+// that is not an amount ("", "-") is left to the window's own rule (a
+// message, or 0).
+void PreparerChampMontant(QLineEdit* champ, std::string_view format = "0.00");

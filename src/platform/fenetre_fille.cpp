@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QShortcut>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -210,6 +213,32 @@ QSize TailleContenuFenetre(QMdiSubWindow* cadre)
         if (t.hauteurZone) contenu.setHeight(zoneClient.height());
     }
     return contenu.expandedTo(minimumContenu(fenetre));
+}
+
+void AgrandirSelonContenu(QWidget* fenetre)
+{
+    // The layouts take the controls' new minimums now, not at the next pass
+    // of the event loop: their sizes are what is measured here.
+    if (QLayout* disposition = fenetre->layout()) disposition->activate();
+    const QSize besoin = minimumContenu(fenetre);
+    auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget());
+    QMdiArea* zone = cadre ? cadre->mdiArea() : nullptr;
+    if (!zone) {
+        if (fenetre->size().expandedTo(besoin) != fenetre->size()) fenetre->resize(fenetre->size().expandedTo(besoin));
+        return;
+    }
+    // The frame holds the controls whole; a frame larger than the area is
+    // scrolled to, as a window too large for a small screen.
+    const QSize minimum = besoin + marges(cadre);
+    cadre->setMinimumSize(cadre->minimumSize().expandedTo(minimum));
+    const QSize voulu = cadre->size().expandedTo(minimum);
+    if (voulu == cadre->size()) return;
+    cadre->resize(voulu);
+    // Moved back only by what it now overruns of the visible part.
+    const QSize visible = zone->viewport()->size();
+    const QPoint coin(std::max(0, std::min(cadre->x(), visible.width() - voulu.width())),
+                      std::max(0, std::min(cadre->y(), visible.height() - voulu.height())));
+    if (coin != cadre->pos()) cadre->move(coin);
 }
 
 QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre)

@@ -38,6 +38,12 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
 // and its controls give (what InstallerFenetreFille applies).
 [[nodiscard]] QSize TailleContenuFenetre(QMdiSubWindow* cadre);
 
+// For a window whose controls need more room once filled (a list of longer
+// texts): its frame grows to what the window now needs (the area scrolls to
+// a frame larger than it) and moves left or up only as much as it must to
+// stay in view; it never shrinks. Outside a frame the window itself grows.
+void AgrandirSelonContenu(QWidget* fenetre);
+
 // Follows the activation of a window in its frame of the multiple-document
 // area: `action(true)` each time the frame becomes the active child,
 // `action(false)` when it stops being it. The first activation is never

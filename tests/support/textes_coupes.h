@@ -1,14 +1,16 @@
 // What a window shows cut short: the titles and the cells in view of its
-// lists that their columns cut, and the combo boxes that cut their current
-// text. A cell that the list's own edge cuts (a scroll bar reaches it) and
-// the blanks that pad a text do not count.
+// lists that their columns cut, the combo boxes that cut their current text,
+// and the text boxes too narrow for theirs. A cell that the list's own edge
+// cuts (a scroll bar reaches it) and the blanks that pad a text do not count.
 #pragma once
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
@@ -60,6 +62,23 @@ inline bool ComboCoupe(const QComboBox* combo)
     return combo->fontMetrics().horizontalAdvance(combo->currentText().trimmed()) > champ.width();
 }
 
+// True when the line edit cannot show its whole text at once (it scrolls it):
+// its text area as QLineEdit paints it, less its margins and the cursor.
+inline bool ChampCoupe(const QLineEdit* champ)
+{
+    QStyleOptionFrame option;
+    option.initFrom(champ);
+    option.rect = champ->contentsRect();
+    option.lineWidth = champ->hasFrame() ? champ->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, champ) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect zone = champ->style()->subElementRect(QStyle::SE_LineEditContents, &option, champ) - champ->textMargins();
+    const int margeInterne = 2;   // QLineEdit's own horizontal margin on each side
+    QString texte = champ->displayText();
+    while (texte.endsWith(QLatin1Char(' '))) texte.chop(1);
+    return champ->fontMetrics().horizontalAdvance(texte) + 1 > zone.width() - 2 * margeInterne;
+}
+
 // Everything that `fenetre` shows cut short, named by control.
 inline QStringList TextesCoupesFenetre(const QWidget* fenetre)
 {
@@ -70,5 +89,8 @@ inline QStringList TextesCoupesFenetre(const QWidget* fenetre)
     for (const QComboBox* combo : fenetre->findChildren<QComboBox*>())
         if (combo->isVisible() && ComboCoupe(combo))
             coupes << combo->objectName() + " : « " + combo->currentText().trimmed() + " »";
+    for (const QLineEdit* champ : fenetre->findChildren<QLineEdit*>())
+        if (champ->isVisible() && !qobject_cast<const QComboBox*>(champ->parentWidget()) && ChampCoupe(champ))
+            coupes << champ->objectName() + " : « " + champ->text().trimmed() + " »";
     return coupes;
 }

@@ -22,7 +22,6 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
-#include "storage/ui/filtre_saisie.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,14 +59,6 @@ QComboBox* combo(QWidget* parent, const char* nom, int longueur, bool majuscules
     c->lineEdit()->setMaxLength(longueur);
     if (majuscules) c->lineEdit()->setValidator(new ValidateurMajuscules(c));
     return c;
-}
-
-// An amount in its box, written as in every window ("40,00").
-QString montantTexte(double v) { return q(FormaterNombre(v, "0.00")); }
-
-double valeurMontant(const QString& t)
-{
-    return LireMontant(s(t));
 }
 
 QString dateTexte(double serie) { return serie == 0.0 ? QString() : q(SerieVersDateCourte(serie)); }
@@ -223,7 +214,7 @@ void GestionDons::construire()
     Cotis_DateFin->setAccessibleName(QStringLiteral("Période au"));
     LeMontant = ChampSaisie(this, "LeMontant", 12, false);
     LeMontant->setAlignment(Qt::AlignRight);
-    LeMontant->setValidator(new FiltreSaisie(FiltrerMontant, LeMontant));   // a typed point is the decimal comma
+    PreparerChampMontant(LeMontant);   // a typed point is the decimal comma
     etiquette(d, QStringLiteral("Mon&tant"), LeMontant, l++, 4);
     ModeRglt = new QComboBox(this);
     ModeRglt->setObjectName(QStringLiteral("ModeRglt"));
@@ -343,15 +334,15 @@ void GestionDons::construire()
     connect(LeMontant, &QLineEdit::textEdited, this, [this](const QString& t) {
         const QString texte = t.trimmed();
         if (texte.isEmpty() || texte == QStringLiteral("-")) return;
-        if (!EstNumerique(s(texte)) || std::abs(valeurMontant(texte)) > kMontantMax) {
-            LeMontant->setText(montantTexte(0.0));
+        if (!EstNumerique(s(texte)) || std::abs(ValeurMontantSaisi(texte)) > kMontantMax) {
+            LeMontant->setText(TexteMontantSaisi(0.0));
             LeMontant->selectAll();
         }
     });
     connect(LeMontant, &QLineEdit::editingFinished, this, [this] {
         const QString texte = LeMontant->text().trimmed();
-        const double v = EstNumerique(s(texte)) ? valeurMontant(texte) : 0.0;
-        LeMontant->setText(montantTexte(std::abs(v) > kMontantMax ? 0.0 : v));
+        if (!MontantSaisiLisible(texte) || std::abs(ValeurMontantSaisi(texte)) > kMontantMax)
+            LeMontant->setText(TexteMontantSaisi(0.0));
     });
     connect(CodeClient, &QComboBox::editTextChanged, this, [this] { changerCode(); });
     connect(InterroClient, &QToolButton::clicked, this, [this] {
@@ -403,7 +394,7 @@ void GestionDons::PasserEnConsultation()
         c->setEnabled(false);
     }
     LeTypeClient->setEditText(q("DONATEUR " + droiteSansBlancs(m_ctx.DossierCommercialCourant.Code)));
-    LeMontant->setText(montantTexte(0.0));
+    LeMontant->setText(TexteMontantSaisi(0.0));
     ModeRglt->setCurrentIndex(0);
     ModeRglt->setEnabled(false);
     TypeRglt->setEnabled(false);
@@ -515,7 +506,7 @@ bool GestionDons::ChargerDon(int16_t numero)
     CodeClient->blockSignals(false);
     Libelle->setEditText(qt(d.Libelle));
     DateDon->setText(q(d.Date));
-    LeMontant->setText(montantTexte(d.Montant));
+    LeMontant->setText(TexteMontantSaisi(d.Montant));
     ModeRglt->blockSignals(true);
     ModeRglt->setCurrentIndex(d.ModeReglement <= 4 ? d.ModeReglement : 0);
     ModeRglt->blockSignals(false);
@@ -618,7 +609,7 @@ void GestionDons::ajouter()
     DateDon->setText(q(m_dateProposee));
     Echeance->setText(q(m_echeanceProposee));
     if (Libelle->count() > 0) Libelle->setCurrentIndex(0);
-    LeMontant->setText(montantTexte(0.0));
+    LeMontant->setText(TexteMontantSaisi(0.0));
     const GenreDon premier = GenreDeDon(m_ctx.ConfigAssociationCourante, 1);
     const int i = indexCombo(Libelle, q(premier.libelle));
     if (i >= 0) Libelle->setCurrentIndex(i);
@@ -667,7 +658,7 @@ void GestionDons::contrepasser()
     int16_t n = 0;
     if (!chargerDonSaisi(n)) return;
     NumeroRF->clear();
-    LeMontant->setText(montantTexte(-m_don.Montant));
+    LeMontant->setText(TexteMontantSaisi(-m_don.Montant));
     preparerNouveau();
     PasserEnSaisie();
     CodeClient->setEnabled(false);
@@ -778,7 +769,7 @@ void GestionDons::valider()
         d.Secteurs[i] = IndexSecteur(m_ctx, s(LeSecteur[i]->text()));
     }
     d.CompteA = LeCompteA->text().trimmed().isEmpty() ? 0 : IndexCompteA(m_ctx, s(LeCompteA->text()));
-    d.Montant = valeurMontant(LeMontant->text());
+    d.Montant = ValeurMontantSaisi(LeMontant->text());
     d.TypeReglement = TypeRglt->currentIndex() == 1 ? "C" : TypeRglt->currentIndex() == 2 ? "E" : "A";
     d.ModeReglement = static_cast<uint8_t>(ModeRglt->currentIndex() >= 0 && ModeRglt->currentIndex() <= 4
                                                ? ModeRglt->currentIndex() : 0);
@@ -864,7 +855,7 @@ void GestionDons::appliquerLibelle()
     const int genre = GenreDuLibelle(m_ctx.ConfigAssociationCourante, libelle);
     if (genre > 0) {
         const GenreDon g = GenreDeDon(m_ctx.ConfigAssociationCourante, genre);
-        if (g.montant != 0.0) LeMontant->setText(montantTexte(g.montant));
+        if (g.montant != 0.0) LeMontant->setText(TexteMontantSaisi(g.montant));
         if (Check_ReglementImmediat->isEnabled()) {
             Check_ReglementImmediat->setChecked(g.immediat);
             cliquerReglementImmediat();
@@ -880,7 +871,7 @@ void GestionDons::appliquerLibelle()
             Enr_DonCotisation d;
             if (LireDon(m_ctx, k, d)) break;
             if (!TextesEgaux(d.Libelle, libelle)) continue;
-            if (!TexteContientMots(libelle, "don")) LeMontant->setText(montantTexte(d.Montant));
+            if (!TexteContientMots(libelle, "don")) LeMontant->setText(TexteMontantSaisi(d.Montant));
             Cotis_DateDebut->setText(dateTexte(d.PeriodeDebut));
             Cotis_DateFin->setText(dateTexte(d.PeriodeFin));
             if (Check_ReglementImmediat->isEnabled()) {

@@ -17,7 +17,6 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
-#include "storage/ui/filtre_saisie.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,9 +41,7 @@ std::string s(const QString& t) { return t.toStdString(); }
 const QString kFondInfo = QStringLiteral("background-color: rgb(255, 233, 186)");
 constexpr double kMontantMax = 999999999.99;
 
-// An amount in its box, written as in every window ("40,00").
-QString montant(double v) { return q(FormaterNombre(v, "######0.00")); }
-double valeur(const QLineEdit* z) { return ArrondirCentimes(LireMontant(s(z->text()))); }
+double valeur(const QLineEdit* z) { return ArrondirCentimes(ValeurMontantSaisi(z->text())); }
 
 QString codeJournal(const Contexte& ctx, int16_t j)
 {
@@ -164,7 +161,7 @@ void GestionVersementsCotisations::construire()
     for (int i = 0; i < 4; ++i) {
         LeMontant[std::size_t(i)] = ChampSaisie(this, ("LeMontant" + std::to_string(i)).c_str(), 12, false);
         LeMontant[std::size_t(i)]->setAlignment(Qt::AlignRight);
-        LeMontant[std::size_t(i)]->setValidator(new FiltreSaisie(FiltrerMontant, LeMontant[std::size_t(i)]));
+        PreparerChampMontant(LeMontant[std::size_t(i)]);
     }
     LeMontant[0]->setAccessibleName(QStringLiteral("Montant dû"));
     LeMontant[1]->setAccessibleName(QStringLiteral("Montant du versement"));
@@ -256,7 +253,7 @@ void GestionVersementsCotisations::construire()
             const QString texte = t.trimmed();
             if (texte.isEmpty() || texte == QStringLiteral("-")) return;
             if (!EstNumerique(s(texte)) || std::abs(LireMontant(s(texte))) > kMontantMax) {
-                z->setText(montant(0.0));
+                z->setText(TexteMontantSaisi(0.0));
                 if (z->isEnabled()) z->selectAll();
                 return;
             }
@@ -289,7 +286,7 @@ void GestionVersementsCotisations::etatRepos()
     ModeRglt->setEnabled(false);
     LeJournal->clear();
     for (QLineEdit* z : LeMontant) {
-        z->setText(montant(0.0));
+        z->setText(TexteMontantSaisi(0.0));
         z->setEnabled(false);
     }
     for (std::size_t i = 0; i < 3; ++i) {
@@ -364,7 +361,7 @@ void GestionVersementsCotisations::chargerCotisation()
     NomClient->setText(q(TexteCotisation(c.don)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     ModeRglt->setCurrentIndex(c.mode);
     choisirMode();
-    LeMontant[0]->setText(montant(c.reste));
+    LeMontant[0]->setText(TexteMontantSaisi(c.reste));
     LeCompteG[0]->setText(compteCourt(m_ctx, c.don.Comptes[1]));
     LeSecteur[0]->setText(codeSecteur(m_ctx, c.don.Secteurs[1]));
     LeSecteur[2]->setText(LeSecteur[0]->text());
@@ -391,8 +388,8 @@ void GestionVersementsCotisations::calculerEcart()
     const double ecart = ArrondirCentimes(valeur(LeMontant[0]) - valeur(LeMontant[1]));
     if (LeCompteG[2]->isEnabled())
         LeCompteG[2]->setText(q(CompteEcartPropose(m_ctx, ecart, s(LeCompteG[0]->text()))));
-    LeMontant[2]->setText(montant(ecart >= 0 ? ecart : 0.0));
-    LeMontant[3]->setText(montant(ecart < 0 ? -ecart : 0.0));
+    LeMontant[2]->setText(TexteMontantSaisi(ecart >= 0 ? ecart : 0.0));
+    LeMontant[3]->setText(TexteMontantSaisi(ecart < 0 ? -ecart : 0.0));
 }
 
 void GestionVersementsCotisations::changerCompte(int i)
@@ -453,8 +450,8 @@ void GestionVersementsCotisations::modifier()
         LeSecteur[i]->setText(codeSecteur(m_ctx, v.Secteurs[i]));
     }
     LeCompteA->setText(qt(ReferenceCompteA(m_ctx, v.CompteA)));
-    LeMontant[0]->setText(montant(-v.Montants[0]));
-    LeMontant[1]->setText(montant(v.Montants[1]));
+    LeMontant[0]->setText(TexteMontantSaisi(-v.Montants[0]));
+    LeMontant[1]->setText(TexteMontantSaisi(v.Montants[1]));
     NomClient->setText(q(TexteCotisation(o.don)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (o.refus) {
         if (o.refus->message == kDebutMessagesHP2 + kHp2LigneVersementLettree)
@@ -534,8 +531,8 @@ void GestionVersementsCotisations::valider()
         v.Comptes[i] = IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text()));
         v.Secteurs[i] = IndexSecteur(m_ctx, s(LeSecteur[i]->text()));
     }
-    LeMontant[0]->setText(montant(valeur(LeMontant[0])));
-    LeMontant[1]->setText(montant(valeur(LeMontant[1])));
+    LeMontant[0]->setText(TexteMontantSaisi(valeur(LeMontant[0])));
+    LeMontant[1]->setText(TexteMontantSaisi(valeur(LeMontant[1])));
     v.Montants = {-valeur(LeMontant[0]), valeur(LeMontant[1]), 0.0};
     SaisieVersement saisie{m_numero, m_ecriture, m_valide, v, m_ancienRegle};
     VersementEnregistre fait;

@@ -17,7 +17,7 @@
 #include "platform/touches_fenetre.h"
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/controles_saisie.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -238,15 +238,15 @@ void Liste_Ecritures::construireOnglets()
     Condition2->setObjectName("Condition2");
     Condition2->setAccessibleName("Seconde condition");
     Condition2->addItems(conditions);
-    MontantMini = new QLineEdit("0.00", o3);
+    MontantMini = new QLineEdit(TexteMontantSaisi(0.0), o3);
     MontantMini->setObjectName("MontantMini");
     MontantMini->setAccessibleName("Premier montant");
-    MontantMaxi = new QLineEdit("0.00", o3);
+    MontantMaxi = new QLineEdit(TexteMontantSaisi(0.0), o3);
     MontantMaxi->setObjectName("MontantMaxi");
     MontantMaxi->setAccessibleName("Second montant");
     // Amount characters only, and "*" converts from the other currency.
     for (QLineEdit* montant : {MontantMini, MontantMaxi}) {
-        montant->setValidator(new FiltreSaisie(FiltrerMontant, montant));
+        PreparerChampMontant(montant);
         ActiverConversionDevise(m_ctx, montant);
     }
     Et = new QRadioButton("Et", o3);
@@ -262,9 +262,9 @@ void Liste_Ecritures::construireOnglets()
     g3->addWidget(MontantMaxi, 2, 1);
     SSTab1->addTab(o3, "Recherche / montant");
     auto aucune = [this] {
-        if (Condition1->currentIndex() == 0) MontantMini->setText("0.00");
+        if (Condition1->currentIndex() == 0) MontantMini->setText(TexteMontantSaisi(0.0));
         if (Condition2->currentIndex() == 0) {
-            MontantMaxi->setText("0.00");
+            MontantMaxi->setText(TexteMontantSaisi(0.0));
             Et->setChecked(true);
         }
     };

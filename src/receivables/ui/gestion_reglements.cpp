@@ -6,6 +6,7 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/appel_noyau.h"
+#include "platform/controles_saisie.h"
 #include "platform/fenetres.h"
 #include "platform/message_box.h"
 #include "platform/passage_fenetres.h"
@@ -33,8 +34,6 @@ namespace {
 
 QString qt(const std::string& s) { return QString::fromStdString(droiteSansBlancs(s)); }
 std::string s(const QString& t) { return t.toStdString(); }
-QString montant(double m) { return qt(FormaterNombre(m, "######0.00")); }
-const QString kZero = QStringLiteral("0,00");
 const char* kFondInfo = "background-color: rgb(255, 233, 186);";
 
 std::string codeJournal(const Contexte& ctx, int16_t j)
@@ -133,7 +132,7 @@ void GestionReglements::construire()
     for (int i = 0; i < 4; ++i) {
         LeMontant[std::size_t(i)] = zone(qPrintable(QStringLiteral("LeMontant(%1)").arg(i)), nomsMontants[i], 110);
         LeMontant[std::size_t(i)]->setAlignment(Qt::AlignRight);
-        LeMontant[std::size_t(i)]->setValidator(new FiltreSaisie(FiltrerMontant, LeMontant[std::size_t(i)]));
+        PreparerChampMontant(LeMontant[std::size_t(i)]);
     }
     ActiverConversionDevise(m_ctx, LeMontant[1]);
     LeCompteA = zone("LeCompteA", QStringLiteral("Cpt analyt."), 60);
@@ -266,7 +265,7 @@ void GestionReglements::construire()
     for (int i = 0; i < 2; ++i)
         connect(LeMontant[std::size_t(i)], &QLineEdit::textChanged, this, [this, i] { montantChange(i); });
     connect(LeMontant[1], &QLineEdit::editingFinished, this, [this] {
-        if (!EstNumerique(s(LeMontant[1]->text()))) LeMontant[1]->setText(kZero);
+        if (!EstNumerique(s(LeMontant[1]->text()))) LeMontant[1]->setText(TexteMontantSaisi(0.0));
     });
 }
 
@@ -341,7 +340,7 @@ void GestionReglements::viderLignes()
     ModeRglt->setCurrentIndex(-1);
     ModeRglt->setEditText({});
     LeJournal->clear();
-    for (QLineEdit* m : LeMontant) m->setText(kZero);
+    for (QLineEdit* m : LeMontant) m->setText(TexteMontantSaisi(0.0));
     for (int i = 0; i < 3; ++i) {
         LeCompteG[std::size_t(i)]->clear();
         LeSecteur[std::size_t(i)]->clear();
@@ -451,7 +450,7 @@ void GestionReglements::afficherDocument(const DocumentARegler& d, double du)
     LeCompteG[0]->setText(qt(m_compteRegle));
     LeSecteur[0]->setText(qt(codeSecteur(m_ctx, d.piece.Secteur)));
     LeSecteur[2]->setText(LeSecteur[0]->text());
-    LeMontant[0]->setText(montant(du));
+    LeMontant[0]->setText(TexteMontantSaisi(du));
 }
 
 void GestionReglements::choisirMode(int index)
@@ -484,7 +483,7 @@ void GestionReglements::montantChange(int i)
     QLineEdit* z = LeMontant[std::size_t(i)];
     const std::string t = s(z->text());
     if (EstNumerique(t) && std::fabs(LireMontant(t)) >= kMontantMaxPiece) {
-        z->setText(kZero);
+        z->setText(TexteMontantSaisi(0.0));
         if (z->isEnabled()) z->selectAll();
         return;
     }
@@ -499,8 +498,8 @@ void GestionReglements::recalculerEcart()
         const PropositionEcart p = m_genre == GenreReglement::Commande ? PropositionEcart::Aucune : PropositionEcart::Arrondis;
         if (const auto compte = CompteEcartPropose(m_ctx, p, ecart, m_compteRegle)) LeCompteG[2]->setText(qt(*compte));
     }
-    LeMontant[2]->setText(ecart >= 0 ? montant(ecart) : kZero);
-    LeMontant[3]->setText(ecart < 0 ? montant(-ecart) : kZero);
+    LeMontant[2]->setText(ecart >= 0 ? TexteMontantSaisi(ecart) : TexteMontantSaisi(0.0));
+    LeMontant[3]->setText(ecart < 0 ? TexteMontantSaisi(-ecart) : TexteMontantSaisi(0.0));
 }
 
 void GestionReglements::modifier()
@@ -545,7 +544,7 @@ void GestionReglements::montrerReglement(const ReglementOuvert& o)
     m_compteRegle = s(LeCompteG[0]->text());
     LeCompteA->setText(qt(ReferenceCompteA(m_ctx, o.enr.CompteA)));
     // The amount received as recorded; the amount due as the document owes it with this payment taken out.
-    LeMontant[1]->setText(montant(o.enr.Montants[1]));
+    LeMontant[1]->setText(TexteMontantSaisi(o.enr.Montants[1]));
     recalculerEcart();
 }
 

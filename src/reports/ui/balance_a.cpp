@@ -126,6 +126,7 @@ void BalanceA::consulter()
         }
     }
     ListeComptes->ReprendreAffichage();
+    montrerLibellesEntiers();
     QApplication::restoreOverrideCursor();
     if (ListeComptes->isEnabled()) ListeComptes->setFocus();
     IndiquerStatut(m_ctx, 56, true);

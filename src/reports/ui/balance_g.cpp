@@ -214,6 +214,7 @@ bool BalanceG::consulter()
         if (l.numero >= 10000000) FormaterLien(*ListeComptes, 1);
     }
     ListeComptes->ReprendreAffichage();
+    montrerLibellesEntiers();
     QApplication::restoreOverrideCursor();
     ListeComptes->setFocus();
     return true;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -159,6 +160,15 @@ void FenetreBalance::menuLigne(int ligne, QPoint position)
     if (balise == "<C>") ouvrirFenetre(m_genre.consultation, DemandeFenetre{m_ctx, this});
     else if (balise == "<S>") ouvrirFenetre(m_genre.soldes, DemandeFenetre{m_ctx, this});
     else m_ctx.CommandeFeuille.clear();
+}
+
+void FenetreBalance::montrerLibellesEntiers()
+{
+    const int libelles = ListeComptes->LargeurContenuColonne(2);
+    ListeComptes->setMinimumWidth(PixelsDeTwips(libelles + m_genre.resteLibelle) + 2 * ListeComptes->frameWidth()
+                                  + ListeComptes->verticalScrollBar()->sizeHint().width());
+    AgrandirSelonContenu(this);
+    ajusterColonnes();
 }
 
 void FenetreBalance::ajusterColonnes()

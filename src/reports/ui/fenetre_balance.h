@@ -48,6 +48,9 @@ protected:
 
     // Both month lists hold the periods premiere to derniere.
     void remplirMois(int premiere, int derniere);
+    // Once the grid is filled: its labels show whole, the window growing
+    // for them as far as it must.
+    void montrerLibellesEntiers();
     // The panel: the picture (may be null), the labelled criteria in order,
     // a space, the two buttons, and "Fermer" at the foot; the grid and the
     // preview take the rest of the window.

@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,16 +34,8 @@ const char* const kAucuneLigneSynthese = "Ne correspond à aucune ligne de synth
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// The amount a box shows ("1 234,56", "-12", "0.00"); 0 when it cannot be read.
-bool lisible(const QString& texte)
-{
-    QString t = texte;
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
-    return EstNumerique(t.toStdString());
-}
-double valeurDe(const QString& texte) { return lisible(texte) ? LireMontant(texte.toStdString()) : 0.0; }
-QString formate(double v, const char* format = "#,##0.00") { return q(FormaterNombre(v, format)); }
+// The amounts of the budget are grouped by thousands ("1 234,56").
+QString formate(double v) { return TexteMontantSaisi(v, "#,##0.00"); }
 
 void colorer(QLabel* label)
 {
@@ -160,12 +151,17 @@ FrmBudget::FrmBudget(Contexte& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     principal->addLayout(mois);
     principal->addLayout(bas);
 
-    // Amount boxes: "*" converts from the other currency, other keys are filtered.
+    // Amount boxes: "*" converts from the other currency, other keys are
+    // filtered, and leaving a box groups its amount by thousands.
     for (QLineEdit* zone : Text_BudgetMois) zone->installEventFilter(this);
     BudgetExercice->installEventFilter(this);
     Libelle->installEventFilter(this);
-    for (QLineEdit* zone : Text_BudgetMois) ActiverConversionDevise(m_ctx, zone);
+    for (QLineEdit* zone : Text_BudgetMois) {
+        ActiverConversionDevise(m_ctx, zone);
+        PreparerChampMontant(zone, "#,##0.00");
+    }
     ActiverConversionDevise(m_ctx, BudgetExercice);
+    PreparerChampMontant(BudgetExercice, "#,##0.00");
 
     connect(groupeType, &QButtonGroup::idToggled, this, [this](int id, bool coche) {
         if (coche) changerType(id);
@@ -173,12 +169,8 @@ FrmBudget::FrmBudget(Contexte& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     connect(ReferenceCompte, &QLineEdit::textChanged, this, &FrmBudget::changerReference);
     connect(LeSecteur, &QLineEdit::textChanged, this, &FrmBudget::changerSecteur);
     connect(BudgetExercice, &QLineEdit::textChanged, this, [this] { changerMontant(BudgetExercice, false); });
-    connect(BudgetExercice, &QLineEdit::editingFinished, this,
-            [this] { BudgetExercice->setText(formate(valeurDe(BudgetExercice->text()))); });
-    for (QLineEdit* zone : Text_BudgetMois) {
+    for (QLineEdit* zone : Text_BudgetMois)
         connect(zone, &QLineEdit::textChanged, this, [this, zone] { changerMontant(zone, true); });
-        connect(zone, &QLineEdit::editingFinished, this, [zone] { zone->setText(formate(valeurDe(zone->text()))); });
-    }
     connect(InterroCompte, &QPushButton::clicked, this, [this] {
         const int16_t touche = typeChoisi() == 'A' ? kToucheComptesA : kToucheComptesG;
         RechercherPourChamp(m_ctx, ReferenceCompte, touche, touche == kToucheComptesG ? kRechercheComptesTous : 0);
@@ -191,13 +183,13 @@ FrmBudget::FrmBudget(Contexte& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     connect(CmdAbandonner, &QPushButton::clicked, this, &QDialog::reject);
 
     // Loading: the yearly amount, the kind chosen last, "Débit", the months of the year.
-    BudgetExercice->setText("0.00");
+    BudgetExercice->setText(formate(0.0));
     OptionTypeCompte[std::size_t(g_dernierType)]->setChecked(true);
     changerType(g_dernierType);
     OptionSensCompte[0]->setChecked(true);
     m_mois = NombreMoisExercice(m_ctx);
     for (int k = 0; k < 12; ++k) {
-        Text_BudgetMois[std::size_t(k)]->setText("0.00");
+        Text_BudgetMois[std::size_t(k)]->setText(formate(0.0));
         Text_BudgetMois[std::size_t(k)]->setEnabled(k < m_mois);
     }
     Cmd_SoldeExercicePrecedent->setEnabled(m_ctx.NumeroExercice > 1);
@@ -297,9 +289,9 @@ void FrmBudget::changerMontant(QLineEdit* zone, bool mois)
 {
     if (m_enCours) return;
     const double limite = mois ? kMontantMaxBudgetMois : kMontantMaxBudgetAnnee;
-    if (!lisible(zone->text()) || std::fabs(valeurDe(zone->text())) > limite) {
+    if (!MontantSaisiLisible(zone->text()) || std::fabs(ValeurMontantSaisi(zone->text())) > limite) {
         m_enCours = true;
-        zone->setText("0.00");
+        zone->setText(formate(0.0));
         m_enCours = false;
         if (zone->isEnabled()) zone->selectAll();
     }
@@ -309,7 +301,7 @@ void FrmBudget::changerMontant(QLineEdit* zone, bool mois)
 std::array<double, 12> FrmBudget::montantsSaisis() const
 {
     std::array<double, 12> m{};
-    for (std::size_t k = 0; k < 12; ++k) m[k] = valeurDe(Text_BudgetMois[k]->text());
+    for (std::size_t k = 0; k < 12; ++k) m[k] = ValeurMontantSaisi(Text_BudgetMois[k]->text());
     return m;
 }
 
@@ -322,7 +314,7 @@ void FrmBudget::recalculerAnnuel()
 
 void FrmBudget::repartir()
 {
-    const std::array<double, 12> m = RepartirUniformement(valeurDe(BudgetExercice->text()), m_mois);
+    const std::array<double, 12> m = RepartirUniformement(ValeurMontantSaisi(BudgetExercice->text()), m_mois);
     for (int k = 0; k < m_mois; ++k) Text_BudgetMois[std::size_t(k)]->setText(formate(m[std::size_t(k)]));
     recalculerAnnuel();
 }
@@ -365,17 +357,6 @@ bool FrmBudget::eventFilter(QObject* objet, QEvent* e)
             if (!bon) return true;
         }
     }
-    if (zone && zone != Libelle && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const QString t = k->text();
-        if (t.size() == 1 && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            char32_t code = t.front().unicode();
-            if (code >= 32) {
-                FiltrerMontant(code);
-                if (code == 0) return true;
-            }
-        }
-    }
     return QDialog::eventFilter(objet, e);
 }
 
@@ -396,7 +377,7 @@ void FrmBudget::valider()
     std::array<double, 12> m = montantsSaisis();
     double somme = 0.0;
     for (double v : m) somme += v;
-    const double annuel = valeurDe(BudgetExercice->text());
+    const double annuel = ValeurMontantSaisi(BudgetExercice->text());
     if (std::fabs(ArrondirCentimes(somme - annuel)) > 1.0) {
         const QString texte = TexteMessageQ(m_ctx, 145, q(TexteMontantDevise(m_ctx, std::fabs(somme - annuel), "#,##0.00")));
         if (DemanderOuiNon(this, m_ctx, texte, QMessageBox::Warning)) m = AjusterAuBudgetAnnuel(m, annuel, m_mois);

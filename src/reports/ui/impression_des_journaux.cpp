@@ -16,9 +16,10 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -32,13 +33,55 @@ const QString kFormatLignes = "^0.7cm|^1.7cm|<4cm|<5.4cm|^0.9cm|^1.7cm|>2.3cm|>2
 QColor couleurVb(int32_t v) { return QColor(v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The list of journals: a click (or Space) toggles its row, so that several
+// journals print one after another. The first row, "Tous journaux confondus",
+// is selected at first only as the window's proposal: while it alone stands
+// selected that way, a journal clicked without Ctrl takes its place instead
+// of joining it.
+class ChoixJournaux : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    void proposerTousJournaux()
+    {
+        setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_proposition = true;
+    }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        const QItemSelectionModel::SelectionFlags commande = QTableWidget::selectionCommand(index, event);
+        if (!m_proposition || !event || !index.isValid() || index.row() == 0
+            || !commande.testFlag(QItemSelectionModel::Toggle))
+            return commande;
+        const auto* entree = dynamic_cast<const QInputEvent*>(event);
+        if (entree && entree->modifiers().testFlag(Qt::ControlModifier)) return commande;
+        const QModelIndexList choisies = selectionModel()->selectedRows();
+        if (choisies.size() != 1 || choisies.front().row() != 0) return commande;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QTableWidget::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) m_proposition = false;
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QTableWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Space) m_proposition = false;
+    }
+
+private:
+    bool m_proposition = false;   // the first row stands selected by the window, not by the user
+};
+
 } // namespace
 
 ImpressionDesJournaux::ImpressionDesJournaux(Contexte& ctx, QWidget* parent)
     : CadreImpressionLivres(ctx, "ImpressionDesJournaux", "Impression des journaux", "Icone_Journal", "Journaux",
                             parent)
 {
-    ListeJournaux = new QTableWidget(0, 2, this);
+    ListeJournaux = new ChoixJournaux(0, 2, this);
     ListeJournaux->setObjectName("ListeJournaux");
     ListeJournaux->setHorizontalHeaderLabels({"Code", "Libellé"});
     ListeJournaux->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -91,7 +134,7 @@ void ImpressionDesJournaux::RemplirListeJournaux()
         ajouter(q(droiteSansBlancs(j.Code)), q(j.Libelle));
     }
     // The first row is current and selected: "Aperçu" at once prints every journal.
-    ListeJournaux->setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    static_cast<ChoixJournaux*>(ListeJournaux)->proposerTousJournaux();
 }
 
 bool ImpressionDesJournaux::valider()

@@ -119,6 +119,9 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     Picture1->setAutoFillBackground(true);
     Picture1->setPalette(fond);
     auto* panneau = new QVBoxLayout(Picture1);
+    // The window's own margin and spacing already part the panel from the lists.
+    const QMargins marges = panneau->contentsMargins();
+    panneau->setContentsMargins(0, marges.top(), 0, marges.bottom());
     const char* groupes[] = {"Compta", "Gestion associative", "Ventes"};
     for (int g = 0; g < 3; ++g) {
         auto* titre = new QLabel(groupes[g], Picture1);
@@ -235,6 +238,8 @@ void LExercice::actualiser()
     const int libelles = TList_Comptes->LargeurContenuColonne(2);
     TList_Comptes->setMinimumWidth(PixelsDeTwips(libelles + 2400) + 2 * TList_Comptes->frameWidth() +
                                    TList_Comptes->verticalScrollBar()->sizeHint().width());
+    // Beside the two other lists and the panel of buttons, never under them.
+    AgrandirSelonContenu(this);
     ajusterColonnes();
     if (Picture1->isEnabled() && isVisible() && !boutons.empty()) boutons.front()->setFocus();
     if (r) AfficherErreur(this, m_ctx, *r);

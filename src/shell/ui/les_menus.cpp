@@ -345,6 +345,9 @@ LesMenus::LesMenus(Contexte& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(
     m_zone = new QMdiArea(centre);
     m_zone->setObjectName(QStringLiteral("ZoneDocuments"));
     m_zone->setBackground(QColor(0, 60, 145));
+    // A child window that closes gives the hand back to the one the user came
+    // from, not to the first one opened (the dashboard, mostly).
+    m_zone->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     // A child window larger than the area (a small screen) is scrolled to,
     // never left with controls out of reach.
     m_zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

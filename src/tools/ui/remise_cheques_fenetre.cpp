@@ -70,6 +70,7 @@ RemiseCheques::RemiseCheques(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     LeSecteur[1]->setText(secteur);
     LeCompteG[1]->setText(QStringLiteral("5112"));
     Libelle->setText(QStringLiteral("Remise chèques à l'encaissement"));
+    Libelle->setCursorPosition(0);
     // The bank of the last remittance is proposed with its particulars.
     if (const int16_t derniere = DerniereBanqueValide(m_ctx); derniere > 0) {
         Enr_Banque b;
@@ -132,6 +133,8 @@ void RemiseCheques::construire()
     etiquette(ecriture, QStringLiteral("&Pièce"), Piece, 2, 0);
     ecriture->addWidget(Piece, 2, 1);
     Libelle = ChampSaisie(this, "Libelle", 45, false);
+    // Wide enough for a label of its 45 characters in a common text.
+    Libelle->setMinimumWidth(Libelle->fontMetrics().horizontalAdvance(QString(45, QLatin1Char('n'))) + 12);
     etiquette(ecriture, QStringLiteral("&Libellé"), Libelle, 3, 0);
     ecriture->addWidget(Libelle, 3, 1, 1, 3);
     InfoComptable = new QLabel(this);
@@ -349,6 +352,7 @@ void RemiseCheques::changerCompteG(int i)
             Piece->clear();
             proposerPiece();
             Libelle->setText(qt(b.Libelle));
+            Libelle->setCursorPosition(0);   // a label wider than the box shows from its start
             Nom->setText(qt(b.Nom));
             Adresse1->setText(qt(b.Adresse1));
             Adresse2->setText(qt(b.Adresse2));

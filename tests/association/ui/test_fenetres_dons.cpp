@@ -120,6 +120,14 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
                 EXPECT_EQ(v->LeMontant[0]->text(), "40,00");
                 EXPECT_EQ(v->LeMontant[1]->text(), "40,00");
                 EXPECT_EQ(v->LeMontant[2]->text(), "0,00");
+                // A typed amount is written with its two decimals once the box is left.
+                v->LeMontant[1]->setFocus();
+                QApplication::processEvents();
+                v->LeMontant[1]->selectAll();
+                QTest::keyClicks(v->LeMontant[1], "40");
+                EXPECT_EQ(v->LeMontant[1]->text(), "40");
+                v->LeCompteG[1]->setFocus();
+                EXPECT_EQ(v->LeMontant[1]->text(), "40,00");
                 EXPECT_EQ(v->LeCompteG[1]->text(), "512");
                 EXPECT_EQ(v->TypeRglt->currentText(), "CHQ");
                 capturer(*v, "GestionVersementsCotisations");

@@ -245,7 +245,8 @@ TEST_F(FenetresPlan, RechercheDesEcrituresEtCapture)
 }
 
 // A click on a tab of the entry search puts the focus in the tab's first
-// field; its amount boxes take amount characters only and convert with "*".
+// field; its amount boxes open at "0,00" as every amount box, take amount
+// characters only, convert with "*" and write their amount again when left.
 TEST_F(FenetresPlan, RechercheDesEcrituresOngletsEtMontants)
 {
     Liste_Ecritures f(ctx());
@@ -253,6 +254,8 @@ TEST_F(FenetresPlan, RechercheDesEcrituresOngletsEtMontants)
     afficher(f);
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(f.MontantMini->text(), "0,00");
+    EXPECT_EQ(f.MontantMaxi->text(), "0,00");
     const auto aLeFocus = [](QWidget* w) {
         QWidget* focus = QApplication::focusWidget();
         return focus && (focus == w || w->isAncestorOf(focus));
@@ -270,6 +273,8 @@ TEST_F(FenetresPlan, RechercheDesEcrituresOngletsEtMontants)
     QTest::keyClick(f.MontantMini, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(f.MontantMini, "1a2.5x");
     EXPECT_EQ(f.MontantMini->text(), "12,5");
+    f.MontantMaxi->setFocus();
+    EXPECT_EQ(f.MontantMini->text(), "12,50");
     ctx().DossierCourant.Devise = 0;
     f.MontantMaxi->clear();
     QTest::keyClicks(f.MontantMaxi, "100*");

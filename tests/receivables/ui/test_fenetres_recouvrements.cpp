@@ -71,6 +71,16 @@ TEST_F(FenetresRecouvrements, UnReglementPasseParLaFactureSeFermeApresValider)
     d.LeJournal->setText(QStringLiteral("BQ"));
     d.LeCompteG[1]->setText(QStringLiteral("512"));
     d.LeSecteur[1]->setText(QStringLiteral("PR"));
+    // "Montant reçu": a typed amount is written with its two decimals once left.
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.LeMontant[1]->setFocus();
+    attendre();
+    d.LeMontant[1]->selectAll();
+    QTest::keyClicks(d.LeMontant[1], QStringLiteral("100"));
+    EXPECT_EQ(d.LeMontant[1]->text(), QStringLiteral("100"));
+    d.LeCompteG[1]->setFocus();
+    EXPECT_EQ(d.LeMontant[1]->text(), QStringLiteral("100,00"));
     d.LeMontant[1]->setText(QStringLiteral("99,40"));
     // The shortfall proposes the write-off account, shown as a debit.
     EXPECT_EQ(d.LeCompteG[2]->text(), QStringLiteral("65880000"));

@@ -141,6 +141,38 @@ TEST_F(FenetresBudgets, UneLigneSaisieAuClavierEstCompareeModifieePuisSupprimee)
     EXPECT_EQ(libre.Type, " ");
 }
 
+// The amount boxes read as every other amount box: "0,00" at opening, the
+// months as the year; a typed amount is written again, grouped by thousands,
+// when the box is left.
+TEST_F(FenetresBudgets, LesMontantsSOuvrentEtSeReecriventALaFrancaise)
+{
+    FrmBudget f(ctx());
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (QLineEdit* mois : f.Text_BudgetMois) EXPECT_EQ(mois->text(), "0,00") << mois->objectName().toStdString();
+    EXPECT_EQ(f.BudgetExercice->text(), "0,00");
+
+    f.OptionTypeCompte[0]->setChecked(true);
+    f.ReferenceCompte->setFocus();
+    QTest::keyClicks(f.ReferenceCompte, "606");
+    struct Cas { const char* tape; const char* affiche; };
+    for (const Cas& c : {Cas{"100", "100,00"}, Cas{"1234.5", "1 234,50"}, Cas{"12345678", "12 345 678,00"}}) {
+        SCOPED_TRACE(c.tape);
+        f.Text_BudgetMois[0]->setFocus();
+        f.Text_BudgetMois[0]->selectAll();
+        QTest::keyClicks(f.Text_BudgetMois[0], c.tape);
+        f.Text_BudgetMois[1]->setFocus();
+        EXPECT_EQ(f.Text_BudgetMois[0]->text(), c.affiche);
+        EXPECT_EQ(f.BudgetExercice->text(), c.affiche);
+    }
+    f.BudgetExercice->setFocus();
+    f.BudgetExercice->selectAll();
+    QTest::keyClicks(f.BudgetExercice, "2400");
+    f.Libelle->setFocus();
+    EXPECT_EQ(f.BudgetExercice->text(), "2 400,00");
+}
+
 TEST_F(FenetresBudgets, LAnDeuxProposeLesLignesDeLAnUn)
 {
     int16_t numero = 0;

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 using namespace exemple;
 
@@ -182,6 +184,68 @@ TEST_F(ImpressionLivres, JournauxApercuDesLOuverture)
     EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(' ').toStdString();
     ASSERT_GT(f.document()->NombrePages(), 0);
     EXPECT_TRUE(textePage(pdf(*f.document(), "journaux_ouverture.pdf")[0]).contains("Journal"));
+}
+
+// "Tous journaux confondus" comes selected as a proposal: a click on a journal
+// replaces it, so that one click on "VT" prints VT alone; Ctrl+click adds to
+// it; once the user has chosen, a click adds or removes a journal.
+TEST_F(ImpressionLivres, JournauxUnClicRemplaceLaPropositionDeTousLesJournaux)
+{
+    using Lignes = QList<int>;
+    const auto choisies = [](const ImpressionDesJournaux& f) {
+        Lignes lignes;
+        for (const QModelIndex& i : f.ListeJournaux->selectionModel()->selectedRows()) lignes << i.row();
+        std::sort(lignes.begin(), lignes.end());
+        return lignes;
+    };
+    const auto cliquer = [](ImpressionDesJournaux& f, int ligne, Qt::KeyboardModifiers modificateurs = {}) {
+        QTableWidget* liste = f.ListeJournaux;
+        const QRect cellule = liste->visualRect(liste->model()->index(ligne, 1));
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, modificateurs, cellule.center());
+    };
+    {
+        ImpressionDesJournaux f(ctx());
+        afficher(f);
+        const int vt = ligneDuCode(f.ListeJournaux, "VT"), bq = ligneDuCode(f.ListeJournaux, "BQ");
+        ASSERT_GT(vt, 0);
+        ASSERT_GT(bq, 0);
+        cliquer(f, vt);
+        EXPECT_EQ(choisies(f), Lignes{vt});
+        cliquer(f, bq);
+        EXPECT_EQ(choisies(f), (Lignes{std::min(vt, bq), std::max(vt, bq)}));
+        cliquer(f, vt);
+        EXPECT_EQ(choisies(f), Lignes{bq});
+    }
+    {
+        ImpressionDesJournaux f(ctx());
+        afficher(f);
+        const int vt = ligneDuCode(f.ListeJournaux, "VT");
+        cliquer(f, vt, Qt::ControlModifier);
+        EXPECT_EQ(choisies(f), (Lignes{0, vt}));
+    }
+    {
+        // From the keyboard: down to the first journal, Space chooses it alone.
+        ImpressionDesJournaux f(ctx());
+        afficher(f);
+        f.ListeJournaux->setFocus();
+        QTest::keyClick(f.ListeJournaux, Qt::Key_Down);
+        QTest::keyClick(f.ListeJournaux, Qt::Key_Space);
+        EXPECT_EQ(choisies(f), Lignes{1});
+    }
+    {
+        // A double click on a journal prints that journal alone.
+        ventes(1);
+        ImpressionDesJournaux f(ctx());
+        afficher(f);
+        QTableWidget* liste = f.ListeJournaux;
+        const QPoint centre = liste->visualRect(liste->model()->index(ligneDuCode(liste, "VT"), 1)).center();
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(liste->viewport(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(choisies(f), Lignes{ligneDuCode(liste, "VT")});
+        const std::vector<PagePdf> pages = pdf(*f.document(), "journaux_double_clic.pdf");
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(textePage(pages[0]).contains("Ventes"));
+    }
 }
 
 // All journals, then VT on its own page: each page's title names the journal on it.

@@ -7,6 +7,7 @@
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/libelles_standards.h"
+#include "ledger/ui/feuille_popup_menus.h"
 #include "parties/listes_reference.h"
 #include "platform/fenetre_fille.h"
 #include "platform/grille.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -183,6 +185,84 @@ TEST_F(FenetresFilles, ChaqueFenetreTientDansLaZoneEtSeFermeAvecSonCadre)
             attendreFermetures();
         }
     }
+}
+
+// At the main window's default size, the texts that the program itself
+// writes show whole: the dashboard's amounts beside the panel of buttons, not
+// under it; the trial balance's labels, the window taking the room the area
+// has; the label of the cheque remittance from its first letter.
+TEST_F(FenetresFilles, LesTextesLongsSeMontrentEntiersALaTailleParDefaut)
+{
+    using namespace exemple;
+    // A label as long as the chart holds it, in capitals, on the bank account.
+    Enr_CompteGeneral banque;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).lire(kBanque, banque));
+    banque.Libelle = "BANQUES, ETAB. FINANCIERS ET A";
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(kBanque, banque));
+    AjouterEcritureExemple(ctx(), "10/02/05", kBQ, "B1", "Versement",
+                           {LigneExemple(kBanque, 220.35, 0), LigneExemple(kPrestations, 0, 220.35)});
+    // Its class, whose row the balance writes large and bold.
+    Enr_CompteGeneral classe;
+    classe.Numero = 51;
+    classe.Libelle = "Banques, étab. financiers";
+    bool ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(ctx(), classe, ajoute));
+    int16_t trier = 1;
+    ASSERT_FALSE(TrierComptes(ctx(), trier, kModeReconstruire));
+    Feuille_PopUpMenus::charger(ctx());   // the buttons with their pictures, as in the program
+    QMdiArea* zone = m_principale->zoneDocuments();
+    FermeBoites boites;
+    const auto dansLaFenetre = [](QWidget* f, QWidget* c) { return QRect(c->mapTo(f, QPoint(0, 0)), c->size()); };
+
+    {
+        SCOPED_TRACE("LExercice");
+        QWidget* f = ouvrir("LExercice");
+        ASSERT_NE(f, nullptr);
+        QApplication::processEvents();
+        auto* comptes = f->findChild<Grille*>("TList_Comptes");
+        auto* panneau = f->findChild<QWidget*>("Picture1");
+        ASSERT_TRUE(comptes && panneau);
+        EXPECT_FALSE(dansLaFenetre(f, comptes).intersects(dansLaFenetre(f, panneau)));
+        bool montant = false;
+        for (int r = 1; r <= comptes->NombreLignes(); ++r) montant = montant || comptes->Texte(3, r) == "220,35 €";
+        EXPECT_TRUE(montant);
+        // The amounts' column in view, whole.
+        EXPECT_LE(comptes->columnViewportPosition(2) + comptes->columnWidth(2), comptes->viewport()->width());
+        verifierDisposition(zone, f);
+        m_principale->grab().save(CheminCapture("textes_entiers_tableau_de_bord.png"));
+    }
+    for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+    attendreFermetures();
+    {
+        SCOPED_TRACE("BalanceG");
+        QWidget* f = ouvrir("BalanceG");
+        ASSERT_NE(f, nullptr);
+        QApplication::processEvents();
+        auto* liste = f->findChild<Grille*>("ListeComptes");
+        ASSERT_NE(liste, nullptr);
+        int ligne = 0;
+        for (int r = 1; r <= liste->NombreLignes(); ++r)
+            if (liste->Texte(2, r).startsWith("Banques")) ligne = r;
+        ASSERT_GT(ligne, 0);
+        verifierDisposition(zone, f);
+        m_principale->grab().save(CheminCapture("textes_entiers_balance.png"));
+    }
+    for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+    attendreFermetures();
+    {
+        SCOPED_TRACE("RemiseCheques");
+        QWidget* f = ouvrir("RemiseCheques");
+        ASSERT_NE(f, nullptr);
+        QApplication::processEvents();
+        auto* libelle = f->findChild<QLineEdit*>("Libelle");
+        ASSERT_NE(libelle, nullptr);
+        EXPECT_EQ(libelle->text(), "Remise chèques à l'encaissement");
+        EXPECT_FALSE(ChampCoupe(libelle));
+        verifierDisposition(zone, f);
+        m_principale->grab().save(CheminCapture("textes_entiers_remise.png"));
+    }
+    for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+    attendreFermetures();
 }
 
 // A frame sized from twips: the minimum holds when the user shrinks it, and

@@ -227,6 +227,40 @@ TEST_F(FenetrePrincipaleTest, ToutFermerPendantUneSaisieNeFermeRienMaisAmeneLeTa
     EXPECT_TRUE(w.zoneDocuments()->subWindowList().isEmpty());
 }
 
+// Closing a child window gives the hand back to the window the user came
+// from, whichever way it closes (its own close, its frame's), as in any
+// multiple-document program: the dashboard, opened first, does not take it.
+TEST_F(FenetrePrincipaleTest, FermerUneFenetreRendLaMainACelleDOuOnVenait)
+{
+    LesMenus& w = fenetre();
+    QMdiArea* zone = w.zoneDocuments();
+    const auto active = [zone] {
+        QMdiSubWindow* s = zone->activeSubWindow();
+        return s && s->widget() ? s->widget()->objectName() : QString();
+    };
+    for (const bool parLeCadre : {false, true}) {
+        SCOPED_TRACE(parLeCadre ? "cadre" : "fenêtre");
+        w.amenerAuPremierPlan("LExercice");
+        w.amenerAuPremierPlan("Liste_Ecritures");
+        w.amenerAuPremierPlan("Grand_LivreEcr");
+        w.amenerAuPremierPlan("Liste_Ecritures");   // back to the list, then on to an invoice
+        QWidget* facture = w.amenerAuPremierPlan("VoirFacture");
+        ASSERT_NE(facture, nullptr);
+        ASSERT_EQ(active(), "VoirFacture");
+        if (parLeCadre) static_cast<QMdiSubWindow*>(facture->parentWidget())->close();
+        else facture->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.fenetreOuverte("VoirFacture"), nullptr);
+        EXPECT_EQ(active(), "Liste_Ecritures");
+        w.fenetreOuverte("Liste_Ecritures")->close();
+        QApplication::processEvents();
+        EXPECT_EQ(active(), "Grand_LivreEcr");
+        for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(FenetrePrincipaleTest, RechercheClientEstRouverteSurLOngletDemande)
 {
     LesMenus& w = fenetre();
