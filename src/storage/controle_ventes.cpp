@@ -23,6 +23,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -65,7 +66,7 @@ bool toutNul(std::string_view t)
 // where the field joins several texts with it), and never two 0xFF in a
 // row, which only a damaged stretch of disk holds. A field never written
 // (every byte 0) reads as blank.
-bool texteSain(std::string_view t, bool tabulations = false)
+bool texteSainOctets(std::string_view t, bool tabulations)
 {
     bool nul = true, controle = false;
     unsigned char avant = 0;
@@ -76,6 +77,55 @@ bool texteSain(std::string_view t, bool tabulations = false)
         avant = c;
     }
     return nul || !controle;
+}
+
+// Some byte of x below n (n at most 0x80).
+constexpr uint64_t kUn = 0x0101010101010101ull;
+constexpr uint64_t sous(uint64_t x, uint64_t n) { return (x - kUn * n) & ~x & 0x8080808080808080ull; }
+
+// Eight bytes of a text: a control byte, 0x7F, or two 0xFF side by side
+// (each byte of x & x >> 8 but the last pairs two neighbours).
+constexpr uint64_t fautesDe(uint64_t x)
+{
+    return sous(x, 0x20) | sous(x ^ (kUn * 0x7F), 1) | sous(~(x & (x >> 8) & 0x00FFFFFFFFFFFFFFull), 1);
+}
+
+uint64_t mot(const char* p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The same, eight bytes at a time: the check runs over every text of every
+// record of the sales files at each opening. A field shorter than eight
+// bytes is padded with blanks; the last eight bytes of a longer one are
+// taken whole, over the bytes already seen.
+bool texteSain(std::string_view t, bool tabulations = false)
+{
+    if (tabulations) return texteSainOctets(t, true);
+    const std::size_t n = t.size();
+    if (n < 8) {
+        char b[8];
+        std::memset(b, ' ', 8);
+        std::memcpy(b, t.data(), n);
+        return fautesDe(mot(b)) == 0 || std::all_of(t.begin(), t.end(), [](char c) { return c == '\0'; });
+    }
+    uint64_t ou = 0, faute = 0;
+    for (std::size_t k = 0; k + 8 <= n; k += 8) {
+        const uint64_t x = mot(t.data() + k);
+        ou |= x;
+        faute |= fautesDe(x);
+        // The pair across this word and the next, when the next is a whole one.
+        if (k + 16 <= n && static_cast<unsigned char>(t[k + 7]) == 0xFF && static_cast<unsigned char>(t[k + 8]) == 0xFF)
+            faute |= 1;
+    }
+    if (n % 8 != 0) {
+        const uint64_t x = mot(t.data() + n - 8);
+        ou |= x;
+        faute |= fautesDe(x);
+    }
+    return faute == 0 || ou == 0;
 }
 
 // A code or a one-letter flag: printable ASCII, blanks included; never written, all 0.
