@@ -11,7 +11,6 @@
 #include "storage/enr_don_cotisation.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
-#include "storage/enr_ecriture.h"
 #include "storage/enr_immobilisation.h"
 #include "storage/enr_piece_vente.h"
 #include "storage/enr_plan.h"
@@ -109,7 +108,7 @@ bool texteSain(std::string_view t, bool tabulations = false)
         char b[8];
         std::memset(b, ' ', 8);
         std::memcpy(b, t.data(), n);
-        return fautesDe(mot(b)) == 0 || std::all_of(t.begin(), t.end(), [](char c) { return c == '\0'; });
+        return fautesDe(mot(b)) == 0 || toutNul(t);
     }
     uint64_t ou = 0, faute = 0;
     for (std::size_t k = 0; k + 8 <= n; k += 8) {
