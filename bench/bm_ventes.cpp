@@ -1,12 +1,15 @@
-// The stock inventory and the repair of the sales files at the limits of a
-// commercial dossier: 32767 records in every sales and association file.
+// The stock inventory, the repair of the sales files and the opening's check
+// of their records at the limits of a commercial dossier: 32767 records in
+// every sales and association file.
 #include "sales/inventaire.h"
 #include "sales/reparation_ventes.h"
 #include "storage/contexte.h"
+#include "storage/controle_ventes.h"
 #include "storage/enr_article.h"
 #include "storage/enr_client.h"
 #include "storage/enr_don_cotisation.h"
 #include "storage/enr_piece_vente.h"
+#include "storage/enr_plan.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
@@ -171,3 +174,32 @@ static void BM_RepairSalesFiles(benchmark::State& state)
     DefinirSynchronisationJournal(true);
 }
 BENCHMARK(BM_RepairSalesFiles)->Unit(benchmark::kMillisecond);
+
+// The check that the opening of a year or of a commercial dossier makes of
+// every sales and association file, against the chart at its limit of 1000
+// accounts, before anything is written: each record read once, a slice at a
+// time. The files are those of BM_RepairSalesFiles (eleven in all, the two line
+// files at about 180000 lines each).
+static void BM_CheckSalesFiles(benchmark::State& state)
+{
+    DossierVentesBench d;
+    ecrireDossierVentes(d);
+    d.ecrireFichier<Enr_CompteGeneral>(Fic_ComptesGeneraux, 1000, [](int i) {
+        Enr_CompteGeneral c;
+        c.Numero = 40000000 + i;
+        c.Libelle = "Compte " + std::to_string(i);
+        return c;
+    });
+    int64_t enregistrements = 0;
+    for (const int f : {Fic_Clients, Fic_Articles, Fic_Factures, Fic_LignesFactures, Fic_Commandes, Fic_LignesCommandes,
+                        Fic_Recouvrements, Fic_Acomptes, Fic_MouvementsStock, Fic_DonsCotisations, Fic_Versements})
+        enregistrements += int64_t(fs::file_size(CheminFichier(d.ctx(), f)) / std::size_t(LongueurEnregistrement(f)));
+    for (auto _ : state) {
+        std::vector<Dommage> dommages;
+        if (ControlerFichiersCommerciaux(d.ctx(), "BEN", dommages) || !dommages.empty())
+            throw std::runtime_error("contrôle");
+        benchmark::DoNotOptimize(dommages);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * enregistrements);
+}
+BENCHMARK(BM_CheckSalesFiles)->Unit(benchmark::kMillisecond);

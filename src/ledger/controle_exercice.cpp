@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "storage/controle_dossier.h"
+#include "storage/controle_ventes.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
@@ -239,6 +240,10 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
             CheminFichierExercice(ctx, Fic_Ecritures, numero), kMaxEnregistrements,
             [&bornes](std::string_view o) { return ControlerEcriture(o, bornes); }, dommages, ecritures))
         return r;
+
+    // What the opening reads besides the ledger: the files of the commercial
+    // dossier it opens, the fixed assets and the year's budgets.
+    if (Resultat r = ControlerFichiersAnnexes(ctx, numero, dommages)) return r;
 
     if (plan.endommage || ecritures.endommage || lignes.endommage) return std::nullopt;
     if (ecritures.nombre == 0 && lignes.nombre == 0) {

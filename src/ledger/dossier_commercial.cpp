@@ -6,6 +6,7 @@
 #include "common/texte.h"
 #include "storage/catalogues.h"
 #include "storage/controle_enregistrements.h"
+#include "storage/controle_ventes.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
 
@@ -294,6 +295,8 @@ std::vector<LigneDossierCommercial> ListerDossiersCommerciaux(Contexte& ctx)
 Resultat AjouterDossierCommercial(Contexte& ctx, const std::string& code)
 {
     if (!SuffixeValide(code)) return codeRefuse(code);
+    // Files left under that code are checked before its record is written.
+    if (Resultat r = ControlerOuvertureDossierCommercial(ctx, code)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
     const Enr_DossierCommercial ancien = ctx.DossierCommercialCourant;
     const int16_t ancienNumero = ctx.NumeroDossierCommercial;
@@ -311,6 +314,10 @@ Resultat AjouterDossierCommercial(Contexte& ctx, const std::string& code)
 
 Resultat ChoisirDossierCommercial(Contexte& ctx, int16_t numero)
 {
+    // A damaged dossier is refused before anything is written: the one open stays open.
+    const std::string code = CodeDossierCommercial(ctx, numero);
+    if (!code.empty())
+        if (Resultat r = ControlerOuvertureDossierCommercial(ctx, code)) return r;
     ctx.NumeroDossierCommercial = numero;
     return OuvrirDossierCommercial(ctx);
 }

@@ -32,7 +32,9 @@ inline constexpr int kHp2QuestionCreerDossierCommercial = 141;
 // Opens commercial dossier NumeroDossierCommercial (set by the caller):
 // creates dossier 1 on first use, reads its record, creates its missing
 // sales and association files, records its number in the identity record,
-// and loads (or creates) its association settings.
+// and loads (or creates) its association settings. Its sales and
+// association files are checked by the callers before they write anything
+// (the year's checks, ChoisirDossierCommercial, AjouterDossierCommercial).
 [[nodiscard]] Resultat OuvrirDossierCommercial(Contexte& ctx);
 
 // Called by the opening when an article or customer code index does not
@@ -48,7 +50,9 @@ struct LigneDossierCommercial {
 };
 // The commercial dossiers of file 31, sorted by code.
 [[nodiscard]] std::vector<LigneDossierCommercial> ListerDossiersCommerciaux(Contexte& ctx);
-// Creates a new commercial dossier `code` after the last one and opens it.
+// Creates a new commercial dossier `code` after the last one and opens it;
+// refused (message 640, nothing written) when files left under that code are damaged.
 [[nodiscard]] Resultat AjouterDossierCommercial(Contexte& ctx, const std::string& code);
-// Reads record `numero` of file 31 and opens it.
+// Reads record `numero` of file 31 and opens it; its damaged sales or
+// association files refuse it (message 640), the open dossier unchanged.
 [[nodiscard]] Resultat ChoisirDossierCommercial(Contexte& ctx, int16_t numero);

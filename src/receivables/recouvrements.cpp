@@ -11,6 +11,7 @@
 #include "ledger/recherche_ecriture.h"
 #include "ledger/saisie_ecriture.h"
 #include "storage/contexte.h"
+#include "storage/controle_ventes.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
@@ -43,13 +44,41 @@ int32_t nombrePieces(const Contexte& ctx, GenreReglement genre)
     return genre == GenreReglement::Commande ? ctx.NombreCommandes : ctx.NombreFactures;
 }
 
-template <class T>
-Resultat lireEnregistrement(Contexte& ctx, int fichier, int64_t numero, T& enr)
+// What a payment, its document or its customer may point to: the counts of
+// the open dossier. The document's line range is not read here.
+BornesVentes bornesReglement(const Contexte& ctx)
+{
+    BornesVentes b = BornesVentesOuvertes(ctx);
+    b.lignesFactures = b.lignesCommandes = -1;
+    return b;
+}
+
+FichierPieces piecesDe(GenreReglement genre)
+{
+    return genre == GenreReglement::Commande ? FichierPieces::Commandes : FichierPieces::Factures;
+}
+
+// Reads record `numero` of `fichier` and checks it before anything of it is
+// shown or followed: a damaged record is named (message 640), not taken.
+template <class T, class Controle>
+Resultat lireEnregistrement(Contexte& ctx, int fichier, int64_t numero, T& enr, Controle controle)
 {
     if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
-    Resultat r = ctx.fichier(fichier).lire(numero, enr);
+    std::string octets;
+    Resultat r = ctx.fichier(fichier).lireOctets(numero, octets);
+    const std::filesystem::path chemin = ctx.fichier(fichier).chemin();
     FermerFichier(ctx, fichier);
-    return r;
+    if (r) return r;
+    if ((r = RefusEnregistrement(chemin, numero, controle(std::string_view(octets))))) return r;
+    enr = lire<T>(std::string_view(octets));
+    return std::nullopt;
+}
+
+Resultat lireClient(Contexte& ctx, int16_t numero, Enr_Client& client)
+{
+    const BornesVentes b = bornesReglement(ctx);
+    return lireEnregistrement(ctx, Fic_Clients, numero, client,
+                              [&b](std::string_view o) { return ControlerClient(o, b); });
 }
 
 // An order whose due-date field begins with "F" is closed: HP2 152 when
@@ -74,7 +103,13 @@ Resultat compteRegleDe(Contexte& ctx, GenreReglement genre, const Enr_PieceVente
 Resultat remplirDocument(Contexte& ctx, GenreReglement genre, int16_t numero, DocumentARegler& doc)
 {
     doc.numero = numero;
-    if (Resultat r = lireEnregistrement(ctx, fichiersDe(genre).pieces, numero, doc.piece)) return r;
+    // The invoice that a closed order names is only shown, never read.
+    BornesVentes b = bornesReglement(ctx);
+    b.factures = -1;
+    if (Resultat r = lireEnregistrement(ctx, fichiersDe(genre).pieces, numero, doc.piece, [&](std::string_view o) {
+            return ControlerPieceVente(o, b, piecesDe(genre));
+        }))
+        return r;
     doc.reste = ArrondirCentimes(doc.piece.TotalTTC - doc.piece.Regle);
     doc.nomClient = droiteSansBlancs(doc.piece.TypePiece) + "\r\n" + droiteSansBlancs(doc.piece.Civilite) + " "
                     + droiteSansBlancs(doc.piece.Nom) + "\r\n" + droiteSansBlancs(doc.piece.Adresse3);
@@ -142,7 +177,11 @@ Resultat OuvrirReglement(Contexte& ctx, GenreReglement genre, std::string_view t
 
     ReglementOuvert o;
     o.numero = static_cast<int16_t>(*n);
-    if (Resultat r = lireEnregistrement(ctx, f.reglements, o.numero, o.enr)) return r;
+    const BornesVentes b = bornesReglement(ctx);
+    if (Resultat r = lireEnregistrement(ctx, f.reglements, o.numero, o.enr, [&](std::string_view x) {
+            return ControlerRecouvrement(x, b, piecesDe(genre));
+        }))
+        return r;
     if (Resultat r = remplirDocument(ctx, genre, o.enr.NumeroPiece, o.document)) return r;
     // The settled account is the document's, whatever the record holds.
     if (genre == GenreReglement::Commande) {
@@ -227,7 +266,7 @@ std::optional<RefusReglement> ValiderReglement(Contexte& ctx, GenreReglement gen
     enr.CompteA = lignes.compteA;
 
     Enr_Client client;
-    if (Resultat r = lireEnregistrement(ctx, Fic_Clients, doc.piece.Client, client)) return refus(ChampReglement::Aucun, {*r});
+    if (Resultat r = lireClient(ctx, doc.piece.Client, client)) return refus(ChampReglement::Aucun, {*r});
 
     const bool nouveau = enCours.nouveau;
     if (nouveau && nombreReglements(ctx, genre) >= kMaxEnregistrementsExercice)

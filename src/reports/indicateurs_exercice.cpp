@@ -7,6 +7,7 @@
 #include "reports/balance_analytique.h"
 #include "reports/soldes_secteur.h"
 #include "storage/contexte.h"
+#include "storage/controle_ventes.h"
 #include "storage/registre.h"
 
 #include <algorithm>
@@ -242,12 +243,14 @@ Resultat SoldeClients(Contexte& ctx, double& total)
             for (int64_t i = 0; !erreur && i < nombre; ++i) {
                 const auto* p = reinterpret_cast<const uint8_t*>(octets.data() + i * kTailleClient + OffsetClient::Solde);
                 const double solde = std::bit_cast<double>(codec::lireEntier<uint64_t>(p));
-                if (std::isfinite(solde)) total += solde;
+                // A balance that is no amount is named, never summed.
+                if (std::isfinite(solde) && std::fabs(solde) <= kCumulMaxVentes) total += solde;
+                else erreur = ErreurDommage({f.chemin().filename().string(), premier + i, "Solde"});
             }
         }
     }
     if (!ouvert) FermerFichier(ctx, Fic_Clients);
-    total = ArrondirCentimes(total);
+    total = erreur ? 0.0 : ArrondirCentimes(total);
     return erreur;
 }
 

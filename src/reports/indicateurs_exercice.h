@@ -37,5 +37,7 @@ struct LigneTableau {
 // the commercial dossier (opened for the time of the reading when it is not).
 [[nodiscard]] Resultat IndicateursComptes(Contexte& ctx, std::vector<LigneTableau>& lignes);
 
-// The sum of the customers' balances of the open commercial dossier.
+// The sum of the customers' balances of the open commercial dossier; a
+// balance that is no amount within the files' range is named as damage
+// (message 640), and nothing is summed.
 [[nodiscard]] Resultat SoldeClients(Contexte& ctx, double& total);

@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
+#include "storage/controle_ventes.h"
 #include "storage/enr_article.h"
 #include "storage/enr_client.h"
 #include "storage/enr_don_cotisation.h"
@@ -239,14 +240,9 @@ enum : unsigned {
 };
 
 // ---- compaction ----
-struct Compaction {
-    int entetes;
-    int lignes;
-    const char* travailEntetes;
-    const char* travailLignes;
-};
-constexpr Compaction kFactures{Fic_Factures, Fic_LignesFactures, "C203-FCT.$$$", "LGFCT-55.$$$"};
-constexpr Compaction kCommandes{Fic_Commandes, Fic_LignesCommandes, "C203-CMD.$$$", "LGCMD-55.$$$"};
+using Compaction = TravailCompaction;
+constexpr const Compaction& kFactures = kCompactionFactures;
+constexpr const Compaction& kCommandes = kCompactionCommandes;
 
 fs::path temporaire(const fs::path& chemin) { return chemin.string() + ".tmp~"; }
 

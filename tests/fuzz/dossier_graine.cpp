@@ -1,8 +1,16 @@
 #include "dossier_graine.h"
 
+#include "common/dates.h"
+#include "storage/enr_article.h"
+#include "storage/enr_budget.h"
+#include "storage/enr_client.h"
+#include "storage/enr_don_cotisation.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
+#include "storage/enr_immobilisation.h"
+#include "storage/enr_piece_vente.h"
 #include "storage/enr_plan.h"
+#include "storage/enr_reglement.h"
 #include "storage/registre.h"
 
 #include <fstream>
@@ -41,6 +49,136 @@ Enr_LigneEcriture ligne(int16_t ecriture, int16_t compte, double debit, double c
     return l;
 }
 
+// A few sound records in every sales and association file, the fixed
+// assets and the budgets: their links point into one another and into the
+// chart (accounts 1-4), the journals (1-2) and the sectors (1-2).
+void ecrireVentes(const Contexte& ctx)
+{
+    Enr_Client client;
+    client.Code = "C1";
+    client.Nom = "DURAND";
+    client.Autres = "a\tb\tc";
+    client.CompteG = 1;
+    client.Secteur = 1;
+    client.Solde = 40.0;
+    Enr_Client membre = client;
+    membre.Code = "M2";
+    membre.HorsListes = "O";
+    membre.QualiteDu = "01/01/05";
+    membre.DateNaissance = JourMoisAnVersSerie(3, 4, 1970);
+    ecrireFichier(CheminFichier(ctx, Fic_Clients), ecrire(client) + ecrire(membre));
+
+    Enr_Article article;
+    article.Code = "ART1";
+    article.PrixTTC = 20.0;
+    article.CodeTVA = 1;
+    article.Comptes = {2, 2, 2, 2};
+    article.Stock = 3.0;
+    article.CompteA = 1;
+    Enr_Article horsVente = article;
+    horsVente.Code = "ART2";
+    horsVente.EnVente = "N";
+    ecrireFichier(CheminFichier(ctx, Fic_Articles), ecrire(article) + ecrire(horsVente));
+
+    Enr_LignePieceVente ligne;
+    ligne.Article = 1;
+    ligne.CodeArticle = "ART1";
+    ligne.PrixTTC = 20.0;
+    ligne.Quantite = 2.0;
+    ligne.TauxTVA = 20.0;
+    ligne.CodeTVA = 1;
+    ligne.CompteG = 2;
+    Enr_LignePieceVente libre = ligne;
+    libre.Article = 0;
+    libre.Quantite = -1.0;
+    ecrireFichier(CheminFichier(ctx, Fic_LignesFactures), ecrire(ligne) + ecrire(libre) + ecrire(ligne));
+    ecrireFichier(CheminFichier(ctx, Fic_LignesCommandes), ecrire(ligne));
+
+    Enr_PieceVente piece;
+    piece.Client = 1;
+    piece.CodeClient = "C1";
+    piece.CompteG = 1;
+    piece.Secteur = 1;
+    piece.Journal = 1;
+    piece.Date = "15/03/05";
+    piece.Echeance = "15/04/05";
+    piece.PremiereLigne = 1;
+    piece.DerniereLigne = 2;
+    piece.TotalTTC = 20.0;
+    piece.Regle = 10.0;
+    Enr_PieceVente vide = piece;
+    vide.PremiereLigne = 4;
+    vide.DerniereLigne = 3;
+    vide.TotalTTC = 0.0;
+    ecrireFichier(CheminFichier(ctx, Fic_Factures), ecrire(piece) + ecrire(vide));
+    piece.DerniereLigne = 1;
+    Enr_PieceVente transferee = piece;
+    transferee.Echeance = "F1";
+    transferee.DerniereLigne = 0;
+    ecrireFichier(CheminFichier(ctx, Fic_Commandes), ecrire(piece) + ecrire(transferee));
+
+    Enr_Recouvrement r;
+    r.Date = "20/03/05";
+    r.NumeroPiece = 1;
+    r.Journal = 1;
+    r.Comptes = {1, 1, 0};
+    r.Secteurs = {1, 1, 1};
+    r.Montants = {-10.0, 10.0, 0.0};
+    ecrireFichier(CheminFichier(ctx, Fic_Recouvrements), ecrire(r));
+    ecrireFichier(CheminFichier(ctx, Fic_Acomptes), ecrire(r));
+
+    Enr_MouvementStock m;
+    m.Article = 1;
+    m.Date = "10/03/05";
+    m.Quantite = 5.0;
+    m.CoutUnitaire = 2.0;
+    ecrireFichier(CheminFichier(ctx, Fic_MouvementsStock), ecrire(m));
+
+    Enr_DonCotisation don;
+    don.Client = 2;
+    don.CodeClient = "M2";
+    don.Date = "01/03/05";
+    don.Journal = 2;
+    don.Comptes = {2, 1};
+    don.Secteurs = {1, 2};
+    don.Montant = 30.0;
+    don.Echeance = JourMoisAnVersSerie(1, 3, 2005);
+    don.ReglementImmediat = "N";
+    don.Regle = 10.0;
+    don.ModeReglement = 1;
+    ecrireFichier(CheminFichier(ctx, Fic_DonsCotisations), ecrire(don));
+    Enr_Versement v;
+    v.Date = JourMoisAnVersSerie(20, 3, 2005);
+    v.DonCotisation = 1;
+    v.Client = 2;
+    v.Journal = 2;
+    v.Comptes = {1, 1, 0};
+    v.Secteurs = {1, 1, 1};
+    v.Montants = {-10.0, 10.0, 0.0};
+    ecrireFichier(CheminFichier(ctx, Fic_Versements), ecrire(v));
+
+    Enr_Immobilisation immo;
+    immo.CodeImmo = "ORDI";
+    immo.MiseEnService = "01/02/05";
+    immo.Valeur = 1200.0;
+    immo.DureeMois = 36;
+    immo.Journal = 2;
+    immo.Comptes = {2, 1};
+    immo.Secteurs = {1, 1};
+    immo.Dotations[1] = 366.67;
+    ecrireFichier(CheminFichier(ctx, Fic_Immobilisations), ecrire(immo));
+
+    Enr_Budget budget;
+    budget.Type = "G";
+    budget.Compte = 2;
+    budget.Secteur = 1;
+    budget.Montants.fill(100.0);
+    Enr_Budget libreBudget = budget;
+    libreBudget.Type = " ";
+    libreBudget.Compte = 0;
+    ecrireFichier(CheminFichierExercice(ctx, Fic_Budgets, 1), ecrire(budget) + ecrire(libreBudget));
+}
+
 } // namespace
 
 fs::path CheminGraine(const Contexte& ctx, std::size_t k)
@@ -54,6 +192,7 @@ void CreerDossierGraine(Contexte& ctx, const fs::path& programme)
     ctx.DossierProgramme = programme;
     ctx.SuffixeDossier = "FUZ";
     ctx.CheminDossier = programme / "S-TVB.FUZ";
+    ctx.DossierCommercialCourant.Code = "FUZ";
     fs::create_directories(ctx.CheminDossier);
 
     Enr_IdentiteDossier id;
@@ -123,4 +262,5 @@ void CreerDossierGraine(Contexte& ctx, const fs::path& programme)
     ecrireFichier(CheminFichierExercice(ctx, Fic_SoldesGeneraux, 1),
                   std::string(reinterpret_cast<const char*>(generaux.data()), generaux.size() * sizeof(double)));
     ecrireFichier(CheminFichierExercice(ctx, Fic_SoldesAnalytiques, 1), std::string(std::size_t(30 * blocs * 8), '\0'));
+    ecrireVentes(ctx);
 }

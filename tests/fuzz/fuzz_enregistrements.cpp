@@ -1,19 +1,30 @@
 // Fuzz target of the record checks and of the loaders behind them. The
 // first byte of an input picks a file of a small sound dossier, the rest
 // replaces that file; the dossier is then checked as an opening checks it
-// (its records, the years' dates, the remembered year, the balances) and,
-// when the check finds it sound, loaded as a year is loaded (the account
-// order and the date index read, checked and rebuilt when damaged). A crash,
-// a sanitizer report, a huge allocation or a loop is a finding; a refusal
-// is the expected answer to damage.
+// (its records, the years' dates, the remembered year, the balances, the
+// sales and association files, the fixed assets and budgets) and, when the
+// check finds it sound, loaded as a year is loaded (the account order and
+// the date index read, checked and rebuilt when damaged), its commercial
+// dossier opened and read by the dashboard, the lists of what is owed, the
+// stock valuation and the repair of the sales files. A crash, a sanitizer
+// report, a huge allocation or a loop is a finding; a refusal is the
+// expected answer to damage.
 #include "dossier_graine.h"
 
+#include "association/cotisations_non_soldees.h"
+#include "common/dates.h"
 #include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/controle_soldes.h"
+#include "ledger/dossier_commercial.h"
 #include "ledger/exercice.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
+#include "receivables/impayes.h"
+#include "receivables/solde_clients.h"
+#include "reports/indicateurs_exercice.h"
+#include "sales/inventaire.h"
+#include "sales/reparation_ventes.h"
 #include "storage/controle_dossier.h"
 #include "storage/registre.h"
 
@@ -40,6 +51,24 @@ void ecrireFichier(const fs::path& chemin, const uint8_t* octets, std::size_t n)
 {
     std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(octets), static_cast<std::streamsize>(n));
+}
+
+// What reads the sales and association files once their commercial dossier
+// is open: every record summed, listed, valued or followed by its links.
+void lireVentes(Contexte& ctx)
+{
+    (void)DonneesDossier(ctx);
+    double total = 0.0;
+    (void)SoldeClients(ctx, total);
+    ListeImpayes impayes;
+    (void)ListerFacturesNonSoldees(ctx, "01/06/05", impayes);
+    SoldesClients soldes;
+    (void)CalculerSoldesClients(ctx, soldes);
+    std::vector<CotisationNonSoldee> cotisations;
+    (void)ListerCotisationsNonSoldees(ctx, JourMoisAnVersSerie(1, 6, 2005), cotisations, total);
+    std::vector<LigneInventaire> inventaire;
+    (void)CalculerInventaire(ctx, inventaire, total);
+    (void)ReparerVentes(ctx);
 }
 
 } // namespace
@@ -82,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille
         faire = 1;
         ok = ok && !ChargerSecteurs(ctx, faire);
         ok = ok && !ChargerOrdreComptesG(ctx);
-        if (ok) (void)ChargerExercice(ctx, [](Contexte&) -> Resultat { return std::nullopt; });
+        ok = ok && !ChargerExercice(ctx, [](Contexte&) -> Resultat { return std::nullopt; });
+        ctx.NumeroDossierCommercial = 1;
+        if (ok && !OuvrirDossierCommercial(ctx)) lireVentes(ctx);
         ctx.AvisEnAttente.clear();
         FermerFichiers(ctx);
     }

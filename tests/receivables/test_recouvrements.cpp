@@ -10,9 +10,13 @@
 #include "receivables/recouvrements.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/registre.h"
 
 #include <cstring>
+#include <limits>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -406,4 +410,68 @@ TEST_F(Recouvrements, UnNumeroDeDocumentInconnuNeChargeRien)
     ASSERT_FALSE(ChargerDocumentARegler(ctx(), GenreReglement::Facture, "12", doc));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->nomClient, "Facture\r\nM. DURAND\r\n75001 PARIS");
+}
+
+// A damaged deposit is named as such (its file, record and field), never read
+// as a disk error of the order file it would lead to; a damaged order or
+// customer that a payment leads to is named the same way.
+TEST_F(Recouvrements, UnReglementEndommageEstNommeEtNonSuivi)
+{
+    ecrirePiece(Fic_Commandes, 3, m_client, 500.0);
+    SaisieReglement s = saisie("150,00", "4191", "500,00");
+    s.comptes[0] = "4191";
+    ASSERT_EQ(payer(s, 3, GenreReglement::Commande), 1);
+    const fs::path acomptes = CheminFichier(ctx(), Fic_Acomptes);
+    const std::string sain = lireTexteBrut(acomptes);
+    const auto remplacer = [](std::string o, std::size_t offset, std::string octets) {
+        return o.replace(offset, octets.size(), octets);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::string nanOctets(8, '\0');
+    std::memcpy(nanOctets.data(), &nan, 8);
+    struct Cas { std::string octets; const char* champ; };
+    const Cas cas[] = {
+        {std::string(62, '\xFF'), "enregistrement 1, champ Date"},
+        {remplacer(sain, 8, std::string("\x09\x00", 2)), "enregistrement 1, champ NumeroPiece"},
+        {remplacer(sain, 8, std::string("\x00\x00", 2)), "enregistrement 1, champ NumeroPiece"},
+        {remplacer(sain, 36, nanOctets), "enregistrement 1, champ Montants"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.champ);
+        ecrireTexteBrut(acomptes, c.octets);
+        std::optional<ReglementOuvert> o;
+        const Resultat r = OuvrirReglement(ctx(), GenreReglement::Commande, "1", o);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        EXPECT_EQ(r->mots, (std::vector<std::string>{"ACOMP_70.ABC", c.champ}));
+        EXPECT_FALSE(o);
+    }
+    ecrireTexteBrut(acomptes, sain);
+
+    // The order the deposit settles.
+    const fs::path commandes = CheminFichier(ctx(), Fic_Commandes);
+    const std::string commandesSaines = lireTexteBrut(commandes);
+    ecrireTexteBrut(commandes, remplacer(commandesSaines, 2 * 446 + 233, nanOctets));
+    std::optional<ReglementOuvert> o;
+    const Resultat r = OuvrirReglement(ctx(), GenreReglement::Commande, "1", o);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots, (std::vector<std::string>{"C203_CMD.ABC", "enregistrement 3, champ TotalTTC"}));
+    EXPECT_FALSE(o);
+    std::optional<DocumentARegler> doc;
+    EXPECT_EQ(ChargerDocumentARegler(ctx(), GenreReglement::Commande, "3", doc)->mots.at(0), "C203_CMD.ABC");
+    EXPECT_FALSE(doc);
+    ecrireTexteBrut(commandes, commandesSaines);
+
+    // The customer whose balance the payment changes: its balance is not summed.
+    const fs::path clients = CheminFichier(ctx(), Fic_Clients);
+    ecrireTexteBrut(clients, remplacer(lireTexteBrut(clients), 193, nanOctets));
+    ReglementEnCours e;
+    e.nouveau = true;
+    e.numeroPiece = 12;
+    ReglementValide v;
+    const auto refus = ValiderReglement(ctx(), GenreReglement::Facture, saisie("100,00", "411"), e, v);
+    ASSERT_TRUE(refus);
+    ASSERT_EQ(refus->messages.size(), 1u);
+    EXPECT_EQ(refus->messages[0].mots, (std::vector<std::string>{"CLIEN_55.ABC", "enregistrement 1, champ Solde"}));
+    EXPECT_EQ(ctx().NombreRecouvrements, 0);
 }

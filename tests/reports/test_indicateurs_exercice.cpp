@@ -5,11 +5,14 @@
 
 #include "reports/indicateurs_exercice.h"
 #include "storage/contexte.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/registre.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 using namespace exemple;
@@ -104,6 +107,25 @@ TEST_F(Indicateurs, LesSeuilsLaissentDeCoteLesPetitsMontants)
     EXPECT_EQ(trouver(l, "Ventes de ce mois"), nullptr);
     EXPECT_EQ(trouver(l, "Solde compte usagers EXE"), nullptr);
     EXPECT_NE(trouver(l, "Ventes de l'exercice"), nullptr);
+}
+
+// A balance that is no amount, or beyond any sum of the files, is named with
+// its record and never summed: the customers' row stays out.
+TEST_F(Indicateurs, UnSoldeClientEndommageEstNommeEtNonSomme)
+{
+    for (const double solde : {std::numeric_limits<double>::quiet_NaN(), -HUGE_VAL, -1e300}) {
+        SCOPED_TRACE(solde);
+        ecrireClients({10.5, solde, 20.0});
+        double total = 1.0;
+        const Resultat r = SoldeClients(ctx(), total);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(r->mots, (std::vector<std::string>{"CLIEN_55.EXE", "enregistrement 2, champ Solde"}));
+        EXPECT_EQ(total, 0.0);
+        std::vector<LigneTableau> l;
+        EXPECT_TRUE(IndicateursComptes(ctx(), l));
+        EXPECT_EQ(trouver(l, "Solde compte usagers EXE"), nullptr);
+    }
 }
 
 TEST_F(Indicateurs, UnSecteurSansEcritureAnalytiqueNAPasDeResultatAnalytique)

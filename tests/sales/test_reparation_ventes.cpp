@@ -94,16 +94,18 @@ protected:
         return v;
     }
     // Invoice 1 modified: its old lines 1-2 left behind, its new ones at the
-    // end; invoice 2 on line 3; invoice 3 empty; invoice 4 past the file's end.
-    void facturesModifiees()
+    // end; invoice 2 on line 3; invoice 3 empty; invoice 4 on line 5 and, by
+    // default, past the file's end. The repair command refuses invoices that
+    // name no customer or lines past the file: it is given `client` and 5.
+    void facturesModifiees(int16_t client = 0, int32_t finQuatre = 9)
     {
         for (const auto& [n, d] : std::vector<std::pair<int, std::string>>{
                  {1, "vieux 1"}, {2, "vieux 2"}, {3, "deux a"}, {4, "un a"}, {5, "un b"}})
             ecrireA(Fic_LignesFactures, n, ligne(0, 1.0, d));
-        ecrireA(Fic_Factures, 1, piece(0, 4, 5));
-        ecrireA(Fic_Factures, 2, piece(0, 3, 3));
-        ecrireA(Fic_Factures, 3, piece(0, 6, 5));
-        ecrireA(Fic_Factures, 4, piece(0, 5, 9));
+        ecrireA(Fic_Factures, 1, piece(client, 4, 5));
+        ecrireA(Fic_Factures, 2, piece(client, 3, 3));
+        ecrireA(Fic_Factures, 3, piece(client, 6, 5));
+        ecrireA(Fic_Factures, 4, piece(client, 5, finQuatre));
     }
 };
 
@@ -202,9 +204,10 @@ TEST_F(ReparationVentes, LaCompactionGardeLesLignesDeChaqueDocumentDansLOrdre)
 TEST_F(ReparationVentes, UneCompactionInterrompueLaisseChaqueDocumentEntier)
 {
     const std::vector<std::vector<std::string>> attendu = {{"un a", "un b"}, {"deux a"}, {}, {"un b"}};
+    const int16_t client = ajouterClient("C1");
     for (int etape = 1; etape <= 5; ++etape) {
         SCOPED_TRACE(etape);
-        facturesModifiees();
+        facturesModifiees(client, 5);
         DefinirPointInterruption([etape](int n) {
             if (n == etape) throw Interruption();
         });
@@ -232,7 +235,7 @@ TEST_F(ReparationVentes, LaCommandeDeReparationEnchaineLesReparationsDesVentes)
     m.Quantite = 5.0;
     ecrireA(Fic_MouvementsStock, 1, m);
     ecrireA(Fic_LignesFactures, 1, ligne(vis, 3.0));
-    ecrireA(Fic_Factures, 1, piece(0, 1, 1, 10.0));
+    ecrireA(Fic_Factures, 1, piece(ajouterClient("C1"), 1, 1, 10.0));
     SuiteCommande suite;
     ASSERT_FALSE(ReparerFichiers(ctx(), suite));
     EXPECT_TRUE(suite.echecs.empty());
@@ -276,13 +279,14 @@ TEST_F(ReparationVentes, LaReparationEnUnPassageGardeLesReglementsDesEntetesComp
     a.Code = "VIS";
     int16_t vis = 0;
     ASSERT_FALSE(EcrireArticle(ctx(), vis, a));
-    facturesModifiees();
+    const int16_t client = ajouterClient("C1");
+    facturesModifiees(client, 5);
     ecrireA(Fic_LignesFactures, 3, ligne(vis, 3.0, "deux a"));
     ecrireA(Fic_LignesFactures, 1, ligne(vis, 40.0, "vieux 1"));   // orphan: never counted
     ecrireA(Fic_Recouvrements, 1, paiement(2, {exemple::kClients, exemple::kBanque, 0}, {-12.5, 12.5, 0.0}));
     ecrireA(Fic_LignesCommandes, 1, ligne(0, 1.0, "orpheline"));
     ecrireA(Fic_LignesCommandes, 2, ligne(0, 1.0, "gardee"));
-    ecrireA(Fic_Commandes, 1, piece(0, 2, 2, 20.0, "F2"));
+    ecrireA(Fic_Commandes, 1, piece(client, 2, 2, 20.0, "F2"));
     ecrireA(Fic_Acomptes, 1, paiement(1, {exemple::kClients, exemple::kBanque, 0}, {-7.5, 7.5, 0.0}));
     SuiteCommande suite;
     ASSERT_FALSE(ReparerFichiers(ctx(), suite));

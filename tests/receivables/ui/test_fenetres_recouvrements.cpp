@@ -5,8 +5,10 @@
 #include "support/modales.h"
 
 #include "../../platform/ui/lecture_pdf.h"
+#include "common/cp1252.h"
 #include "common/texte.h"
 #include "platform/apercu_impression.h"
+#include "platform/frm_message.h"
 #include "platform/grille.h"
 #include "platform/passage_fenetres.h"
 #include "platform/services_impression.h"
@@ -94,6 +96,38 @@ TEST_F(FenetresRecouvrements, UnReglementPasseParLaFactureSeFermeApresValider)
     EXPECT_EQ(ctx().SaisieEnCours, 0);
     EXPECT_EQ(ctx().NombreRecouvrements, 1);
     EXPECT_DOUBLE_EQ(lirePiece(Fic_Factures, 12).Regle, 100.0);
+}
+
+// A deposit whose record is damaged, opened from its number: the box names
+// the deposits file as damaged, not a disk error of the orders file.
+TEST_F(FenetresRecouvrements, UnAcompteEndommageNommeSonFichier)
+{
+    const std::filesystem::path catalogue = ctx().DossierProgramme / "Messages.HP2";
+    ecrireTexteBrut(catalogue, lireTexteBrut(catalogue) +
+                                   utf8VersCp1252("640=Le fichier <Parametre1> est endommagé (<Parametre2>).\r\n"));
+    ecrirePiece(Fic_Commandes, 3, m_client, 500.0);
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_Acomptes), std::string(62, '\xFF'));
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Acomptes));
+    FermerFichier(ctx(), Fic_Acomptes);
+    ASSERT_EQ(ctx().NombreAcomptes, 1);
+    QString texte;
+    quandModale([&](QWidget* m) {
+        auto* boite = qobject_cast<FrmMessage*>(m);
+        if (!boite) return false;
+        texte = boite->message();
+        boite->accept();
+        return true;
+    });
+    ctx().CommandeFeuille = "<M>";
+    ctx().NumeroAOuvrir = 1;
+    GestionReglements d(ctx(), GenreReglement::Commande);
+    d.show();
+    attendre();
+    EXPECT_TRUE(texte.contains(QStringLiteral("ACOMP_70.ABC"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("endommagé (enregistrement 1, champ Date)"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("C203_CMD"))) << texte.toStdString();
+    EXPECT_EQ(d.etat(), EtatReglement::Repos);
+    EXPECT_TRUE(d.NomClient->text().isEmpty());
 }
 
 TEST_F(FenetresRecouvrements, PlusCommenceUnReglementEtEchapLAbandonne)

@@ -1,0 +1,659 @@
+#include "storage/controle_ventes.h"
+
+#include "common/dates.h"
+#include "storage/champ.h"
+#include "storage/contexte.h"
+#include "storage/controle_dossier.h"
+#include "storage/dossier.h"
+#include "storage/enr_article.h"
+#include "storage/enr_budget.h"
+#include "storage/enr_client.h"
+#include "storage/enr_don_cotisation.h"
+#include "storage/enr_dossier.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/enr_immobilisation.h"
+#include "storage/enr_piece_vente.h"
+#include "storage/enr_plan.h"
+#include "storage/enr_recu_fiscal.h"
+#include "storage/enr_reglement.h"
+#include "storage/registre.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Defaut = std::optional<std::string>;
+
+constexpr int64_t kMax16 = std::numeric_limits<int16_t>::max();
+constexpr int64_t kMax32 = std::numeric_limits<int32_t>::max();
+// The dates kept as day numbers from 30/12/1899: 01/01/0100 to 31/12/9999.
+constexpr double kSerieMin = -657434.0;
+constexpr double kSerieMax = 2958465.0;
+// Damage named in one file before the check moves on to the next.
+constexpr std::size_t kDommagesParFichier = 100;
+
+int16_t i16(std::string_view o, std::size_t offset)
+{
+    return codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(o.data()) + offset);
+}
+int32_t i32(std::string_view o, std::size_t offset)
+{
+    return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(o.data()) + offset);
+}
+double f64(std::string_view o, std::size_t offset)
+{
+    return std::bit_cast<double>(codec::lireEntier<uint64_t>(reinterpret_cast<const uint8_t*>(o.data()) + offset));
+}
+uint8_t u8(std::string_view o, std::size_t offset) { return static_cast<uint8_t>(o[offset]); }
+
+bool toutNul(std::string_view t)
+{
+    return std::all_of(t.begin(), t.end(), [](char c) { return c == '\0'; });
+}
+
+// A free text: any code page 1252 character but the control bytes (TAB
+// where the field joins several texts with it), and never two 0xFF in a
+// row, which only a damaged stretch of disk holds. A field never written
+// (every byte 0) reads as blank.
+bool texteSainOctets(std::string_view t, bool tabulations)
+{
+    bool nul = true, controle = false;
+    unsigned char avant = 0;
+    for (const char x : t) {
+        const auto c = static_cast<unsigned char>(x);
+        nul = nul && c == 0;
+        controle = controle || (c < 0x20 && !(tabulations && c == '\t')) || c == 0x7F || (c == 0xFF && avant == 0xFF);
+        avant = c;
+    }
+    return nul || !controle;
+}
+
+// Some byte of x below n (n at most 0x80).
+constexpr uint64_t kUn = 0x0101010101010101ull;
+constexpr uint64_t sous(uint64_t x, uint64_t n) { return (x - kUn * n) & ~x & 0x8080808080808080ull; }
+
+// Eight bytes of a text: a control byte, 0x7F, or two 0xFF side by side
+// (each byte of x & x >> 8 but the last pairs two neighbours).
+constexpr uint64_t fautesDe(uint64_t x)
+{
+    return sous(x, 0x20) | sous(x ^ (kUn * 0x7F), 1) | sous(~(x & (x >> 8) & 0x00FFFFFFFFFFFFFFull), 1);
+}
+
+uint64_t mot(const char* p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The same, eight bytes at a time: the check runs over every text of every
+// record of the sales files at each opening. A field shorter than eight
+// bytes is padded with blanks; the last eight bytes of a longer one are
+// taken whole, over the bytes already seen.
+bool texteSain(std::string_view t, bool tabulations = false)
+{
+    if (tabulations) return texteSainOctets(t, true);
+    const std::size_t n = t.size();
+    if (n < 8) {
+        char b[8];
+        std::memset(b, ' ', 8);
+        std::memcpy(b, t.data(), n);
+        return fautesDe(mot(b)) == 0 || toutNul(t);
+    }
+    uint64_t ou = 0, faute = 0;
+    for (std::size_t k = 0; k + 8 <= n; k += 8) {
+        const uint64_t x = mot(t.data() + k);
+        ou |= x;
+        faute |= fautesDe(x);
+        // The pair across this word and the next, when the next is a whole one.
+        if (k + 16 <= n && static_cast<unsigned char>(t[k + 7]) == 0xFF && static_cast<unsigned char>(t[k + 8]) == 0xFF)
+            faute |= 1;
+    }
+    if (n % 8 != 0) {
+        const uint64_t x = mot(t.data() + n - 8);
+        ou |= x;
+        faute |= fautesDe(x);
+    }
+    return faute == 0 || ou == 0;
+}
+
+// A code or a one-letter flag: printable ASCII, blanks included; never written, all 0.
+bool codeSain(std::string_view t)
+{
+    return toutNul(t) || std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// A DateCourte or a blank date: "  /  /  ", eight blanks or never written.
+bool dateOuVide(std::string_view d)
+{
+    return d == kDateVide || d.find_first_not_of(' ') == std::string_view::npos || toutNul(d) ||
+           DateStockeeValide(d);
+}
+
+// A date kept as a day number, or 0 for none.
+bool serieOuZero(double v) { return v == 0.0 || (v >= kSerieMin && v <= kSerieMax); }
+
+bool montant(double v, double maximum) { return std::isfinite(v) && std::fabs(v) <= maximum; }
+
+// A record number of another file: 0 (none) when `zero`, else from 1, up to its count.
+bool lien(int64_t v, int64_t borne, bool zero = true)
+{
+    return v >= (zero ? 0 : 1) && (borne < 0 || v <= borne);
+}
+bool secteur(int64_t v, const BornesVentes& b) { return v >= 0 && v <= 9 && lien(v, b.maxSecteurs); }
+
+enum class Genre { Texte, TexteTab, Code, Date };
+struct Zone {
+    const char* nom;
+    std::size_t offset;
+    std::size_t largeur;
+    Genre genre = Genre::Texte;
+};
+template <std::size_t N>
+Defaut controlerZones(std::string_view o, const Zone (&zones)[N])
+{
+    for (const Zone& z : zones) {
+        const std::string_view t = o.substr(z.offset, z.largeur);
+        bool sain = true;
+        switch (z.genre) {
+        case Genre::Texte: sain = texteSain(t); break;
+        case Genre::TexteTab: sain = texteSain(t, true); break;
+        case Genre::Code: sain = codeSain(t); break;
+        case Genre::Date: sain = dateOuVide(t); break;
+        }
+        if (!sain) return std::string(z.nom);
+    }
+    return std::nullopt;
+}
+
+// `n` amounts of 8 bytes from `offset`, each within `maximum`.
+Defaut montants(std::string_view o, std::size_t offset, int n, double maximum, const char* nom)
+{
+    for (int k = 0; k < n; ++k)
+        if (!montant(f64(o, offset + 8 * std::size_t(k)), maximum)) return std::string(nom);
+    return std::nullopt;
+}
+// `n` record numbers of 16 bits from `offset`, each a link within `borne`.
+Defaut liens(std::string_view o, std::size_t offset, int n, int64_t borne, const char* nom)
+{
+    for (int k = 0; k < n; ++k)
+        if (!lien(i16(o, offset + 2 * std::size_t(k)), borne)) return std::string(nom);
+    return std::nullopt;
+}
+Defaut secteurs(std::string_view o, std::size_t offset, int n, const BornesVentes& b)
+{
+    for (int k = 0; k < n; ++k)
+        if (!secteur(i16(o, offset + 2 * std::size_t(k)), b)) return std::string("Secteurs");
+    return std::nullopt;
+}
+
+template <class T>
+bool tailleJuste(std::string_view o)
+{
+    return o.size() == Disposition<T>::taille;
+}
+
+// The lines PremiereLigne to DerniereLigne of a document: within its line
+// file, or an empty range (DerniereLigne one below PremiereLigne) at most
+// just past its end.
+Defaut plageLignes(int64_t premiere, int64_t derniere, int64_t lignes)
+{
+    if (derniere == premiere - 1) {
+        if (premiere < 0 || (lignes >= 0 && premiere > lignes + 1)) return std::string("PremiereLigne");
+        return std::nullopt;
+    }
+    if (premiere < 1) return std::string("PremiereLigne");
+    if (derniere < premiere || (lignes >= 0 && derniere > lignes)) return std::string("DerniereLigne");
+    return std::nullopt;
+}
+
+// The due date of a document; an order closed by its transfer holds "F"
+// and the invoice's number instead, "F0" once deleted.
+bool echeanceSaine(std::string_view e, const BornesVentes& b, FichierPieces pieces)
+{
+    if (dateOuVide(e)) return true;
+    if (pieces != FichierPieces::Commandes || e[0] != 'F') return false;
+    const std::string_view reste = e.substr(1);
+    const std::size_t fin = reste.find_last_not_of(' ');
+    if (fin == std::string_view::npos) return false;
+    int64_t n = 0;
+    for (std::size_t k = 0; k <= fin; ++k) {
+        if (reste[k] < '0' || reste[k] > '9') return false;
+        n = n * 10 + (reste[k] - '0');
+    }
+    return lien(n, b.factures);
+}
+
+// ---- whole files ----
+
+struct Fichier {
+    fs::path chemin;
+    std::size_t longueur;
+    int64_t maximum;
+};
+
+// The record count of a file from its length (0 when missing or no file).
+int64_t nombreDe(const fs::path& chemin, std::size_t longueur)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(chemin, ec)) return 0;
+    const auto taille = fs::file_size(chemin, ec);
+    return ec ? 0 : static_cast<int64_t>(taille / longueur);
+}
+int bornee(int64_t nombre) { return static_cast<int>(std::min(nombre, kMax16)); }
+
+Erreur erreurLecture(const fs::path& chemin)
+{
+    return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
+}
+
+// Checks a file record by record, a slice at a time, without holding it
+// whole: a missing file is sound; anything but a regular file, a length
+// that is no whole number of records or above `maximum` of them is damage.
+Resultat controlerFichier(const Fichier& f, const ControleEnregistrement& controle, std::vector<Dommage>& dommages)
+{
+    const std::string nom = f.chemin.filename().string();
+    std::error_code ec;
+    const fs::file_status etat = fs::symlink_status(f.chemin, ec);
+    if (etat.type() == fs::file_type::not_found) return std::nullopt;
+    if (ec || !fs::is_regular_file(f.chemin, ec)) {
+        dommages.push_back({nom, 0, "ce n'est pas un fichier"});
+        return std::nullopt;
+    }
+    const int fd = ::open(f.chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return erreurLecture(f.chemin);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return erreurLecture(f.chemin);
+    }
+    const auto taille = static_cast<uint64_t>(st.st_size);
+    Resultat r;
+    if (taille % f.longueur != 0) {
+        dommages.push_back({nom, 0, "longueur de " + std::to_string(taille) +
+                                        " octets, pas un nombre entier d'enregistrements"});
+    } else if (int64_t(taille / f.longueur) > f.maximum) {
+        dommages.push_back({nom, 0, std::to_string(taille / f.longueur) + " enregistrements, au-delà de " +
+                                        std::to_string(f.maximum)});
+    } else {
+        const int64_t nombre = int64_t(taille / f.longueur);
+        const int64_t parTranche = std::max<int64_t>(1, (256 * 1024) / int64_t(f.longueur));
+        std::string tranche;
+        std::size_t trouves = 0;
+        for (int64_t premier = 1; premier <= nombre && trouves < kDommagesParFichier && !r; premier += parTranche) {
+            const int64_t combien = std::min(parTranche, nombre - premier + 1);
+            tranche.resize(std::size_t(combien) * f.longueur);
+            std::size_t lus = 0;
+            while (lus < tranche.size()) {
+                const ssize_t n = ::pread(fd, tranche.data() + lus, tranche.size() - lus,
+                                          off_t((premier - 1) * int64_t(f.longueur)) + off_t(lus));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                lus += std::size_t(n);
+            }
+            if (lus < tranche.size()) {
+                r = erreurLecture(f.chemin);
+                break;
+            }
+            const std::string_view v(tranche);
+            for (int64_t k = 0; k < combien && trouves < kDommagesParFichier; ++k)
+                if (Defaut d = controle(v.substr(std::size_t(k) * f.longueur, f.longueur))) {
+                    dommages.push_back({nom, premier + k, *d});
+                    ++trouves;
+                }
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+template <class T>
+Fichier fichier(const fs::path& chemin, int64_t maximum = kMax16)
+{
+    return {chemin, Disposition<T>::taille, maximum};
+}
+
+// The ledger's side of the bounds: the chart, analytic accounts and journals
+// as their files stand, the sector blocks of the identity.
+BornesVentes bornesDuDossier(const Contexte& ctx)
+{
+    BornesVentes b;
+    b.comptesG = bornee(nombreDe(CheminFichier(ctx, Fic_ComptesGeneraux), Disposition<Enr_CompteGeneral>::taille));
+    b.comptesA = bornee(nombreDe(CheminFichier(ctx, Fic_ComptesAnalytiques), Disposition<Enr_CompteAnalytique>::taille));
+    b.journaux = bornee(nombreDe(CheminFichier(ctx, Fic_Journaux), Disposition<Enr_Journal>::taille));
+    std::string octets;
+    std::optional<Dommage> dommage;
+    if (!LireFichierAControler(CheminFichier(ctx, Fic_IdentiteDossier), Disposition<Enr_IdentiteDossier>::taille,
+                               octets, dommage) &&
+        !dommage && octets.size() == Disposition<Enr_IdentiteDossier>::taille)
+        b.maxSecteurs = lire<Enr_IdentiteDossier>(std::string_view(octets)).MaxSecteurs;
+    return b;
+}
+
+fs::path cheminCommercial(const Contexte& ctx, int numero, const std::string& code)
+{
+    return ctx.CheminDossier / (std::string(EntreeDuRegistre(numero).racine) + code);
+}
+
+} // namespace
+
+Defaut ControlerClient(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_Client>(o)) return std::string("longueur");
+    static const Zone zones[] = {
+        {"Code", 0, 6},                {"Civilite", 6, 4},            {"Nom", 10, 35},
+        {"Adresse1", 45, 40},          {"Adresse2", 85, 40},          {"Adresse3", 125, 40},
+        {"CodePays", 166, 3},          {"NumeroTVA", 169, 20},        {"TypeClient", 201, 15},
+        {"Telephones", 216, 54},       {"Courriel", 270, 45},         {"Autres", 315, 75, Genre::TexteTab},
+        {"Qualite", 390, 20},          {"QualiteDu", 410, 8, Genre::Date}, {"QualiteAu", 418, 8, Genre::Date},
+        {"CiviliteLivraison", 426, 4}, {"NomLivraison", 430, 35},     {"Adresse1Livraison", 465, 40},
+        {"Adresse2Livraison", 505, 40}, {"Adresse3Livraison", 545, 40}, {"BanqueCheques", 586, 25},
+        {"HorsListes", 611, 1, Genre::Code},
+    };
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (u8(o, 165) > 3) return std::string("Categorie");
+    if (!lien(i16(o, 189), b.comptesG)) return std::string("CompteG");
+    if (!secteur(i16(o, 191), b)) return std::string("Secteur");
+    if (!montant(f64(o, 193), kCumulMaxVentes)) return std::string("Solde");
+    if (u8(o, 585) > 1) return std::string("AssujettiTVA");
+    if (!serieOuZero(f64(o, 612))) return std::string("DateNaissance");
+    return std::nullopt;
+}
+
+Defaut ControlerArticle(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_Article>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"Code", 0, 8}, {"Designation", 8, 40}, {"EnVente", 83, 1, Genre::Code},
+                                 {"Reserve", 84, 6}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!montant(f64(o, 48), kMontantMaxVentes)) return std::string("PrixTTC");
+    if (u8(o, 56) > 4) return std::string("CodeTVA");
+    if (Defaut d = liens(o, 57, 4, b.comptesG, "Comptes")) return d;
+    if (!montant(f64(o, 65), kMontantMaxVentes)) return std::string("PoidsUnitaire");
+    if (!montant(f64(o, 73), kCumulMaxVentes)) return std::string("Stock");
+    if (!lien(i16(o, 81), b.comptesA)) return std::string("CompteA");
+    return std::nullopt;
+}
+
+Defaut ControlerPieceVente(std::string_view o, const BornesVentes& b, FichierPieces pieces)
+{
+    if (!tailleJuste<Enr_PieceVente>(o)) return std::string("longueur");
+    static const Zone zones[] = {
+        {"CodeClient", 2, 6},          {"Civilite", 8, 4},            {"Nom", 12, 35},
+        {"Adresse1", 47, 40},          {"Adresse2", 87, 40},          {"Adresse3", 127, 40},
+        {"CodePays", 168, 3},          {"NumeroTVA", 171, 20},        {"Date", 197, 8, Genre::Date},
+        {"ModeReglement", 213, 12},    {"TypeClient", 249, 15},       {"TypePiece", 264, 22},
+        {"CiviliteLivraison", 286, 4}, {"NomLivraison", 290, 35},     {"Adresse1Livraison", 325, 40},
+        {"Adresse2Livraison", 365, 40}, {"Adresse3Livraison", 405, 40},
+    };
+    if (!lien(i16(o, 0), b.clients, false)) return std::string("Client");
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (u8(o, 167) > 3) return std::string("Categorie");
+    if (!lien(i16(o, 191), b.comptesG)) return std::string("CompteG");
+    if (!secteur(i16(o, 193), b)) return std::string("Secteur");
+    if (!lien(i16(o, 195), b.journaux)) return std::string("Journal");
+    if (!echeanceSaine(o.substr(205, 8), b, pieces)) return std::string("Echeance");
+    const int64_t lignes = pieces == FichierPieces::Factures ? b.lignesFactures : b.lignesCommandes;
+    if (Defaut d = plageLignes(i32(o, 225), i32(o, 229), lignes)) return d;
+    if (!montant(f64(o, 233), kMontantMaxVentes)) return std::string("TotalTTC");
+    if (!montant(f64(o, 241), kCumulMaxVentes)) return std::string("Regle");
+    if (u8(o, 445) > 1) return std::string("AssujettiTVA");
+    return std::nullopt;
+}
+
+Defaut ControlerLignePieceVente(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_LignePieceVente>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"CodeArticle", 2, 8}, {"Designation", 10, 40}};
+    if (!lien(i16(o, 0), b.articles)) return std::string("Article");
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!montant(f64(o, 50), kMontantMaxVentes)) return std::string("PrixTTC");
+    if (!montant(f64(o, 58), kMontantMaxVentes)) return std::string("Remise");
+    if (!montant(f64(o, 66), kMontantMaxVentes)) return std::string("Quantite");
+    if (!montant(f64(o, 74), kMontantMaxVentes)) return std::string("TauxTVA");
+    if (u8(o, 82) > 4) return std::string("CodeTVA");
+    if (!lien(i16(o, 83), b.comptesG)) return std::string("CompteG");
+    if (!montant(f64(o, 85), kMontantMaxVentes)) return std::string("PoidsUnitaire");
+    if (!lien(i16(o, 93), b.comptesA)) return std::string("CompteA");
+    return std::nullopt;
+}
+
+Defaut ControlerRecouvrement(std::string_view o, const BornesVentes& b, FichierPieces pieces)
+{
+    if (!tailleJuste<Enr_Recouvrement>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"Date", 0, 8, Genre::Date}, {"ModeReglement", 10, 12}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    // Every payment settles a document of its file.
+    const int64_t documents = pieces == FichierPieces::Factures ? b.factures : b.commandes;
+    if (!lien(i16(o, 8), documents, false)) return std::string("NumeroPiece");
+    if (!lien(i16(o, 22), b.journaux)) return std::string("Journal");
+    if (Defaut d = liens(o, 24, 3, b.comptesG, "Comptes")) return d;
+    if (Defaut d = secteurs(o, 30, 3, b)) return d;
+    if (Defaut d = montants(o, 36, 3, kMontantMaxVentes, "Montants")) return d;
+    if (!lien(i16(o, 60), b.comptesA)) return std::string("CompteA");
+    return std::nullopt;
+}
+
+Defaut ControlerMouvementStock(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_MouvementStock>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"Date", 2, 8, Genre::Date}, {"Libelle", 10, 40}};
+    // A stored movement always names its article.
+    if (!lien(i16(o, 0), b.articles, false)) return std::string("Article");
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!montant(f64(o, 50), kMontantMaxVentes)) return std::string("Quantite");
+    if (!montant(f64(o, 58), kMontantMaxVentes)) return std::string("CoutUnitaire");
+    return std::nullopt;
+}
+
+Defaut ControlerDonCotisation(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_DonCotisation>(o)) return std::string("longueur");
+    static const Zone zones[] = {
+        {"CodeClient", 2, 6},          {"Civilite", 8, 4},         {"Nom", 12, 35},
+        {"Adresse1", 47, 40},          {"Adresse2", 87, 40},       {"Adresse3", 127, 40},
+        {"TypeClient", 167, 15},       {"Date", 182, 8, Genre::Date}, {"TypeReglement", 190, 1, Genre::Code},
+        {"BaseRecuFiscal", 209, 1, Genre::Code}, {"Libelle", 214, 30}, {"ReglementImmediat", 268, 1, Genre::Code},
+    };
+    if (!lien(i16(o, 0), b.clients)) return std::string("Client");
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!lien(i16(o, 191), b.journaux)) return std::string("Journal");
+    if (Defaut d = liens(o, 193, 2, b.comptesG, "Comptes")) return d;
+    if (Defaut d = secteurs(o, 197, 2, b)) return d;
+    if (!montant(f64(o, 201), kMontantMaxVentes)) return std::string("Montant");
+    if (!lien(i16(o, 210), b.recusFiscaux)) return std::string("RecuFiscal");
+    if (!lien(i16(o, 212), b.comptesA)) return std::string("CompteA");
+    if (!serieOuZero(f64(o, 244))) return std::string("PeriodeDebut");
+    if (!serieOuZero(f64(o, 252))) return std::string("PeriodeFin");
+    if (!serieOuZero(f64(o, 260))) return std::string("Echeance");
+    if (!montant(f64(o, 269), kCumulMaxVentes)) return std::string("Regle");
+    if (u8(o, 277) > 4) return std::string("ModeReglement");
+    return std::nullopt;
+}
+
+Defaut ControlerVersement(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_Versement>(o)) return std::string("longueur");
+    if (!serieOuZero(f64(o, 0))) return std::string("Date");
+    // Every later payment settles a donation or fee of file 51.
+    if (!lien(i16(o, 8), b.cotisations, false)) return std::string("DonCotisation");
+    if (!lien(i16(o, 10), b.clients)) return std::string("Client");
+    if (!codeSain(o.substr(12, 1))) return std::string("TypeReglement");
+    if (u8(o, 13) > 4) return std::string("ModeReglement");
+    if (!lien(i16(o, 14), b.journaux)) return std::string("Journal");
+    if (Defaut d = liens(o, 16, 3, b.comptesG, "Comptes")) return d;
+    if (Defaut d = secteurs(o, 22, 3, b)) return d;
+    if (Defaut d = montants(o, 28, 3, kMontantMaxVentes, "Montants")) return d;
+    if (!lien(i16(o, 52), b.recusFiscaux)) return std::string("RecuFiscal");
+    if (!lien(i16(o, 54), b.comptesA)) return std::string("CompteA");
+    return std::nullopt;
+}
+
+Defaut ControlerImmobilisation(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_Immobilisation>(o)) return std::string("longueur");
+    static const Zone zones[] = {{"CodeImmo", 0, 8}, {"Libelle", 8, 40}, {"MiseEnService", 48, 8, Genre::Date},
+                                 {"DateCession", 67, 8, Genre::Date}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    if (!montant(f64(o, 56), kMontantMaxVentes)) return std::string("Valeur");
+    if (i16(o, 64) < 0) return std::string("DureeMois");
+    if (u8(o, 66) > 4) return std::string("Etat");
+    if (!lien(i16(o, 75), b.journaux)) return std::string("Journal");
+    if (Defaut d = liens(o, 77, 2, b.comptesG, "Comptes")) return d;
+    if (Defaut d = secteurs(o, 81, 2, b)) return d;
+    if (!lien(i16(o, 85), b.comptesA)) return std::string("CompteA");
+    return montants(o, 87, 100, kMontantMaxVentes, "Dotations");
+}
+
+Defaut ControlerBudget(std::string_view o, const BornesVentes& b)
+{
+    if (!tailleJuste<Enr_Budget>(o)) return std::string("longueur");
+    // "G" general, "A" analytic, "S" synthesis code, blank a free slot.
+    const char type = o[0];
+    if (type != 'G' && type != 'A' && type != 'S' && type != ' ' && type != '\0') return std::string("Type");
+    static const Zone zones[] = {{"Sens", 1, 1, Genre::Code}, {"CodeSynthese", 4, 3, Genre::Code}, {"Libelle", 9, 50}};
+    if (Defaut d = controlerZones(o, zones)) return d;
+    const int16_t compte = i16(o, 2);
+    if (!lien(compte, type == 'G' ? b.comptesG : type == 'A' ? b.comptesA : -1)) return std::string("Compte");
+    if (!secteur(i16(o, 7), b)) return std::string("Secteur");
+    return montants(o, 59, 12, kMontantMaxVentes, "Montants");
+}
+
+Resultat ControlerFichiersCommerciaux(const Contexte& ctx, const std::string& code, std::vector<Dommage>& dommages)
+{
+    const auto chemin = [&](int numero) {
+        std::error_code ec;
+        for (const TravailCompaction& c : {kCompactionFactures, kCompactionCommandes}) {
+            const fs::path entetes = ctx.CheminDossier / c.travailEntetes;
+            if (!fs::exists(entetes, ec)) continue;
+            if (numero == c.entetes) return entetes;
+            const fs::path lignes = ctx.CheminDossier / c.travailLignes;
+            if (numero == c.lignes && fs::exists(lignes, ec)) return lignes;
+        }
+        return cheminCommercial(ctx, numero, code);
+    };
+    BornesVentes b = bornesDuDossier(ctx);
+    b.clients = bornee(nombreDe(chemin(Fic_Clients), Disposition<Enr_Client>::taille));
+    b.articles = bornee(nombreDe(chemin(Fic_Articles), Disposition<Enr_Article>::taille));
+    b.factures = bornee(nombreDe(chemin(Fic_Factures), Disposition<Enr_PieceVente>::taille));
+    b.commandes = bornee(nombreDe(chemin(Fic_Commandes), Disposition<Enr_PieceVente>::taille));
+    b.lignesFactures = nombreDe(chemin(Fic_LignesFactures), Disposition<Enr_LignePieceVente>::taille);
+    b.lignesCommandes = nombreDe(chemin(Fic_LignesCommandes), Disposition<Enr_LignePieceVente>::taille);
+    b.cotisations = bornee(nombreDe(chemin(Fic_DonsCotisations), Disposition<Enr_DonCotisation>::taille));
+    b.recusFiscaux = bornee(nombreDe(chemin(Fic_RecusFiscaux), Disposition<Enr_RecuFiscal>::taille));
+
+    using F = FichierPieces;
+    const auto avec = [&b](auto controle) {
+        return ControleEnregistrement([&b, controle](std::string_view o) { return controle(o, b); });
+    };
+    const auto pieces = [&b](auto controle, F genre) {
+        return ControleEnregistrement([&b, controle, genre](std::string_view o) { return controle(o, b, genre); });
+    };
+    const std::pair<Fichier, ControleEnregistrement> fichiers[] = {
+        {fichier<Enr_Client>(chemin(Fic_Clients)), avec(ControlerClient)},
+        {fichier<Enr_Article>(chemin(Fic_Articles)), avec(ControlerArticle)},
+        {fichier<Enr_LignePieceVente>(chemin(Fic_LignesFactures), kMax32), avec(ControlerLignePieceVente)},
+        {fichier<Enr_PieceVente>(chemin(Fic_Factures)), pieces(ControlerPieceVente, F::Factures)},
+        {fichier<Enr_LignePieceVente>(chemin(Fic_LignesCommandes), kMax32), avec(ControlerLignePieceVente)},
+        {fichier<Enr_PieceVente>(chemin(Fic_Commandes)), pieces(ControlerPieceVente, F::Commandes)},
+        {fichier<Enr_Recouvrement>(chemin(Fic_Recouvrements)), pieces(ControlerRecouvrement, F::Factures)},
+        {fichier<Enr_Recouvrement>(chemin(Fic_Acomptes)), pieces(ControlerRecouvrement, F::Commandes)},
+        {fichier<Enr_MouvementStock>(chemin(Fic_MouvementsStock)), avec(ControlerMouvementStock)},
+        {fichier<Enr_DonCotisation>(chemin(Fic_DonsCotisations)), avec(ControlerDonCotisation)},
+        {fichier<Enr_Versement>(chemin(Fic_Versements)), avec(ControlerVersement)},
+    };
+    for (const auto& [f, controle] : fichiers)
+        if (Resultat r = controlerFichier(f, controle, dommages)) return r;
+    return std::nullopt;
+}
+
+Resultat ControlerImmobilisationsBudgets(const Contexte& ctx, int exercice, std::vector<Dommage>& dommages)
+{
+    const BornesVentes b = bornesDuDossier(ctx);
+    const auto avec = [&b](auto controle) {
+        return ControleEnregistrement([&b, controle](std::string_view o) { return controle(o, b); });
+    };
+    if (Resultat r = controlerFichier(fichier<Enr_Immobilisation>(CheminFichier(ctx, Fic_Immobilisations)),
+                                      avec(ControlerImmobilisation), dommages))
+        return r;
+    return controlerFichier(fichier<Enr_Budget>(CheminFichierExercice(ctx, Fic_Budgets, exercice)),
+                            avec(ControlerBudget), dommages);
+}
+
+std::string CodeDossierCommercial(const Contexte& ctx, int64_t numero)
+{
+    std::string octets;
+    std::optional<Dommage> dommage;
+    constexpr std::size_t taille = Disposition<Enr_DossierCommercial>::taille;
+    if (LireFichierAControler(CheminFichier(ctx, Fic_DossiersCommerciaux), taille * std::size_t(kMax16), octets,
+                              dommage) ||
+        dommage)
+        return {};
+    if (octets.empty()) return SuffixeValide(ctx.SuffixeDossier) ? ctx.SuffixeDossier : std::string();
+    if (numero < 1 || numero > int64_t(octets.size() / taille)) return {};
+    const std::string code =
+        lire<Enr_DossierCommercial>(std::string_view(octets).substr(std::size_t(numero - 1) * taille, taille)).Code;
+    return SuffixeValide(code) ? code : std::string();
+}
+
+std::string CodeDossierCommercialAOuvrir(const Contexte& ctx)
+{
+    std::string octets;
+    std::optional<Dommage> dommage;
+    constexpr std::size_t taille = Disposition<Enr_IdentiteDossier>::taille;
+    if (LireFichierAControler(CheminFichier(ctx, Fic_IdentiteDossier), taille, octets, dommage) || dommage ||
+        octets.size() != taille)
+        return {};
+    return CodeDossierCommercial(
+        ctx, std::max<int64_t>(1, lire<Enr_IdentiteDossier>(std::string_view(octets)).DossierCommercial));
+}
+
+Resultat ControlerFichiersAnnexes(const Contexte& ctx, int exercice, std::vector<Dommage>& dommages)
+{
+    const std::string code = CodeDossierCommercialAOuvrir(ctx);
+    if (!code.empty())
+        if (Resultat r = ControlerFichiersCommerciaux(ctx, code, dommages)) return r;
+    return ControlerImmobilisationsBudgets(ctx, exercice, dommages);
+}
+
+Resultat ControlerOuvertureDossierCommercial(const Contexte& ctx, const std::string& code)
+{
+    std::vector<Dommage> dommages;
+    if (Resultat r = ControlerFichiersCommerciaux(ctx, code, dommages)) return r;
+    if (!dommages.empty()) return ErreurDommage(dommages.front());
+    return std::nullopt;
+}
+
+BornesVentes BornesVentesOuvertes(const Contexte& ctx)
+{
+    BornesVentes b;
+    b.comptesG = ctx.NombreComptesG;
+    b.comptesA = ctx.NombreComptesA;
+    b.journaux = ctx.NombreJournaux;
+    b.maxSecteurs = ctx.DossierCourant.MaxSecteurs;
+    b.clients = ctx.NombreClients;
+    b.articles = ctx.NombreArticles;
+    b.factures = ctx.NombreFactures;
+    b.commandes = ctx.NombreCommandes;
+    b.lignesFactures = ctx.NombreLignesFactures;
+    b.lignesCommandes = ctx.NombreLignesCommandes;
+    b.cotisations = ctx.NombreCotisations;
+    b.recusFiscaux = ctx.NombreRecusFiscaux;
+    return b;
+}
+
+Resultat RefusEnregistrement(const fs::path& fichier, int64_t numero, const std::optional<std::string>& champ)
+{
+    if (!champ) return std::nullopt;
+    return ErreurDommage({fichier.filename().string(), numero, *champ});
+}
