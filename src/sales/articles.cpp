@@ -298,7 +298,7 @@ Resultat ValiderArticle(Contexte& ctx, const SaisieArticle& saisie, int16_t& num
     a.CodeTVA = static_cast<uint8_t>(std::clamp(saisie.rangTVA, 0, 4));
     a.PrixTTC = ArrondirCentimes(saisie.prixTTC);
     a.PoidsUnitaire = saisie.poids;
-    a.EnVente = saisie.enVente ? "O" : "N";
+    a.EnVente.assign(1, saisie.enVente ? 'O' : 'N');
     if (nouveau) numero = 0;
     return EcrireArticle(ctx, numero, a);
 }

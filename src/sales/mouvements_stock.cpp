@@ -93,7 +93,7 @@ Resultat ValiderMouvement(Contexte& ctx, const SaisieMouvement& saisie, BilanMou
     } else {
         article.Code = ajusterTexte(saisie.code, 8);
         article.Stock = 0.0;
-        article.EnVente = "O";
+        article.EnVente.assign(1, 'O');
         article.Reserve = std::string(6, ' ');
         bilan.articleCree = true;
     }

@@ -136,6 +136,23 @@ TEST_F(CataloguesInstalles, LesNumerosDeToutesLesFenetresSontPresents)
     for (int n = 200; n <= 212; ++n) EXPECT_EQ(PreparerMessage(ctx(), n).genre, MessageAAfficher::Genre::BoiteMessage) << n;
 }
 
+// The program reads the first line of a number: a second one would never show.
+TEST_F(CataloguesInstalles, ChaqueTexteNumeroteLEstUneFois)
+{
+    std::ifstream f(fs::path(TARVO_TESTS_SOURCE).parent_path() / "data" / "sources" / "Messages.HP2.txt");
+    ASSERT_TRUE(f);
+    const std::regex numero(R"(^(\d+)=)");
+    std::map<int, int> vus;
+    std::string ligne;
+    for (int n = 1; std::getline(f, ligne); ++n) {
+        std::smatch m;
+        if (!std::regex_search(ligne, m, numero)) continue;
+        const auto [it, nouveau] = vus.emplace(std::stoi(m[1]), n);
+        EXPECT_TRUE(nouveau) << "texte " << m[1] << " aux lignes " << it->second << " et " << n;
+    }
+    EXPECT_FALSE(vus.empty());
+}
+
 TEST_F(CataloguesInstalles, LesBlocsOntUneIconeConnue)
 {
     for (const int n : kNumerosHP1) {

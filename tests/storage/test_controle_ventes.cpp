@@ -31,8 +31,8 @@ TEST(ControleEnregistrementsVentes, LesTextesRefusentLesOctetsDeControleEtLesPai
         {"\xFF\xFF" "AB", false},                    // a pair at the start of the field
         {"ABCDEF\xFF\xFF", false},                   // inside the first eight bytes
         {"ABCDEFG\xFF\xFF", false},                  // across two groups of eight
-        {std::string(33, 'A') + "\xFF\xFF", false},  // in the bytes past the last eight
-        {std::string(32, 'A') + "\x1F", false},
+        {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xFF\xFF", false},  // in the bytes past the last eight
+        {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\x1F", false},
         {"AB\x7F", false},
         {"AB\tCD", false},                           // TAB only where texts are joined with it
         {std::string("AB\0CD", 5), false},           // a zero among written bytes
