@@ -20,6 +20,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
 
 #include <algorithm>
 #include <array>
@@ -65,34 +66,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr std::size_t kQuelquesMegaOctets = 8u << 20;
-
-// Every file of the dossier folder (a folder in a file's place shows as "<dossier>").
-using Instantane = std::map<std::string, std::string>;
-Instantane instantane(const fs::path& dossier)
-{
-    Instantane fichiers;
-    for (const fs::directory_entry& e : fs::directory_iterator(dossier)) {
-        const std::string nom = e.path().filename().string();
-        fichiers[nom] = e.is_directory() ? std::string("<dossier>") : lireTexteBrut(e.path());
-    }
-    return fichiers;
-}
-// The names of the files that differ between two states (made, removed or changed).
-std::vector<std::string> differences(const Instantane& a, const Instantane& b)
-{
-    std::vector<std::string> noms;
-    for (const auto& [nom, octets] : a)
-        if (!b.count(nom) || b.at(nom) != octets) noms.push_back(nom);
-    for (const auto& [nom, octets] : b)
-        if (!a.count(nom)) noms.push_back(nom);
-    return noms;
-}
-void restaurer(const fs::path& dossier, const Instantane& fichiers)
-{
-    fs::remove_all(dossier);
-    fs::create_directories(dossier);
-    for (const auto& [nom, octets] : fichiers) ecrireTexteBrut(dossier / nom, octets);
-}
 
 std::string aleatoire(std::size_t n, unsigned graine)
 {
@@ -180,7 +153,7 @@ protected:
         int16_t faire = 1;
         ASSERT_FALSE(IndexerEcritures(ctx(), faire, kModeRetrier));
         FermerFichiers(ctx());
-        m_sain = instantane(ctx().CheminDossier);
+        m_sain = PrendreInstantane(ctx().CheminDossier);
     }
 
     // The opening as the two dossier dialogs run it: the dossier's checks,
@@ -196,7 +169,7 @@ protected:
         return PreparerExercice(ctx(), recalculer);
     }
 
-    Instantane m_sain;
+    InstantaneDossier m_sain;
 };
 
 TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
@@ -275,10 +248,10 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        restaurer(ctx().CheminDossier, m_sain);
+        RemettreInstantane(ctx().CheminDossier, m_sain);
         const fs::path fichier = c.fichier(ctx());
         c.abimer(fichier);
-        const Instantane abime = instantane(ctx().CheminDossier);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
         g_plusGrandeAllocation = 0;
 
         const Resultat r = ouvrir();
@@ -291,7 +264,7 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         if (!c.champ.empty()) {
             EXPECT_NE(r->mots[1].find(c.champ), std::string::npos) << r->mots[1];
         }
-        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
         EXPECT_LT(g_plusGrandeAllocation.load(), kQuelquesMegaOctets);
     }
 }
@@ -302,7 +275,7 @@ TEST_F(ControleDossier, UnDossierSainSOuvreEtUneIdentiteCourteResteAConvertir)
     FermerFichiers(ctx());
 
     // An identity without its version is an old dossier: left to the conversion, not damage.
-    restaurer(ctx().CheminDossier, m_sain);
+    RemettreInstantane(ctx().CheminDossier, m_sain);
     const fs::path identite = CheminFichier(ctx(), Fic_IdentiteDossier);
     ecrireTexteBrut(identite, lireTexteBrut(identite).substr(0, 139));
     EXPECT_FALSE(ControlerOuvertureDossier(ctx()));
@@ -367,7 +340,7 @@ TEST_F(ReparationControlee, UnDossierSainNeSignaleRienEtResteIdentique)
     ASSERT_FALSE(ReparerFichiers(ctx(), suite));
     FermerFichiers(ctx());
     EXPECT_TRUE(suite.dommages.empty());
-    EXPECT_EQ(differences(instantane(ctx().CheminDossier), m_sain), std::vector<std::string>{});
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), m_sain), std::vector<std::string>{});
 }
 
 TEST_F(ReparationControlee, LeRapportNommeCeQuiNePeutEtreReconstruit)
@@ -427,16 +400,15 @@ TEST_F(ReparationControlee, UneIdentiteEndommageeArreteLaReparationAvantToutEcri
     std::string id = lireTexteBrut(identite);
     poserI16(id, 128, 32767);
     ecrireTexteBrut(identite, id);
-    const Instantane avant = instantane(ctx().CheminDossier);
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
     ctx().NumeroExercice = 1;
     SuiteCommande suite;
     ASSERT_FALSE(ReparerFichiers(ctx(), suite));
     FermerFichiers(ctx());
     ASSERT_EQ(suite.dommages.size(), 1u);
     EXPECT_EQ(suite.dommages[0].champ, "MaxSecteurs");
-    EXPECT_EQ(differences(instantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
 }
-
 
 // The dossier once opened: its commercial dossier and its balances exist.
 class DossierOuvert : public ControleDossier {
@@ -446,9 +418,23 @@ protected:
         ControleDossier::SetUp();
         ASSERT_FALSE(ouvrir());
         FermerFichiers(ctx());
-        m_ouvert = instantane(ctx().CheminDossier);
+        m_ouvert = PrendreInstantane(ctx().CheminDossier);
     }
-    Instantane m_ouvert;
+    // Year 2 (2006) written into the year file after year 1, opened once and closed.
+    Resultat ouvrirDeuxiemeExercice()
+    {
+        const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
+        Enr_Exercice deuxieme;
+        deuxieme.DateDebut = "01/01/06";
+        deuxieme.DateFin = "31/12/06";
+        std::string ex = lireTexteBrut(exercices);
+        ex.replace(26, 26, ecrire(deuxieme));
+        ecrireTexteBrut(exercices, ex);
+        const Resultat r = ouvrir(false, 2);
+        FermerFichiers(ctx());
+        return r;
+    }
+    InstantaneDossier m_ouvert;
 };
 
 // A cut association settings record would be replaced by its defaults: the
@@ -459,39 +445,39 @@ TEST_F(DossierOuvert, UnEnregistrementCommercialCoupeEstNommeEtUnFichierVideReco
     ASSERT_TRUE(fs::exists(config));
     for (const std::size_t longueur : {std::size_t(500), std::size_t(1049 + 3)}) {
         SCOPED_TRACE(longueur);
-        restaurer(ctx().CheminDossier, m_ouvert);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
         ecrireTexteBrut(config, lireTexteBrut(config).substr(0, 500) + std::string(longueur - 500, 'x'));
-        const Instantane abime = instantane(ctx().CheminDossier);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
         const Resultat r = ouvrir();
         FermerFichiers(ctx());
         ASSERT_TRUE(r);
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         EXPECT_EQ(r->mots.at(0), "C201_CDM.EXE");
-        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
     // The commercial dossiers' file cut to a partial record: named the same way.
-    restaurer(ctx().CheminDossier, m_ouvert);
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
     const fs::path dossiers = ctx().CheminDossier / "C983_DOS.EXE";
     ecrireTexteBrut(dossiers, lireTexteBrut(dossiers).substr(0, 300));
-    const Instantane coupe = instantane(ctx().CheminDossier);
+    const InstantaneDossier coupe = PrendreInstantane(ctx().CheminDossier);
     const Resultat rc = ouvrir();
     FermerFichiers(ctx());
     ASSERT_TRUE(rc);
     EXPECT_EQ(rc->mots.at(0), "C983_DOS.EXE");
-    EXPECT_EQ(differences(instantane(ctx().CheminDossier), coupe), std::vector<std::string>{});
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), coupe), std::vector<std::string>{});
 
     // The same cut file met when the commercial dossier is chosen from its window.
-    restaurer(ctx().CheminDossier, m_ouvert);
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
     ASSERT_FALSE(ouvrir());
     ecrireTexteBrut(config, std::string(500, 'x'));
-    const Instantane abime = instantane(ctx().CheminDossier);
+    const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
     const Resultat r = ChoisirDossierCommercial(ctx(), 1);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->mots.at(0), "C201_CDM.EXE");
     FermerFichiers(ctx());
-    EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
 
-    restaurer(ctx().CheminDossier, m_ouvert);
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
     ecrireTexteBrut(config, "");
     ASSERT_FALSE(ouvrir());
     FermerFichiers(ctx());
@@ -506,11 +492,11 @@ TEST_F(DossierOuvert, UnDernierExerciceHorsDeLaListeEstNommeSansRienEcrire)
     const fs::path identite = CheminFichier(ctx(), Fic_IdentiteDossier);
     for (const int16_t dernier : {0, 2, 98, 99}) {
         SCOPED_TRACE(dernier);
-        restaurer(ctx().CheminDossier, m_ouvert);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
         std::string id = lireTexteBrut(identite);
         poserI16(id, 133, dernier);
         ecrireTexteBrut(identite, id);
-        const Instantane abime = instantane(ctx().CheminDossier);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
         int64_t longueur = 0;
         ASSERT_FALSE(LireIdentite(ctx(), longueur));
         ctx().AvisEnAttente.clear();
@@ -522,10 +508,10 @@ TEST_F(DossierOuvert, UnDernierExerciceHorsDeLaListeEstNommeSansRienEcrire)
         EXPECT_EQ(avis.mots.at(0), identite.filename().string());
         EXPECT_NE(avis.mots.at(1).find("DernierExercice"), std::string::npos);
         EXPECT_EQ(liste.selection, liste.lignes.size() - 1);
-        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
     // A dossier whose first year was never opened: 0 is no damage.
-    restaurer(ctx().CheminDossier, m_sain);
+    RemettreInstantane(ctx().CheminDossier, m_sain);
     const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
     std::string ex = lireTexteBrut(exercices);
     ex.replace(8, 8, "  /  /  ");
@@ -568,10 +554,10 @@ TEST_F(DossierOuvert, UnFichierDeSoldesEndommageEstNommeEtReconstruitSurDemande)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        restaurer(ctx().CheminDossier, m_ouvert);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
         const fs::path fichier = c.fichier(ctx());
         c.abimer(fichier);
-        const Instantane abime = instantane(ctx().CheminDossier);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
 
         const Resultat r = ouvrir();
         FermerFichiers(ctx());
@@ -581,7 +567,7 @@ TEST_F(DossierOuvert, UnFichierDeSoldesEndommageEstNommeEtReconstruitSurDemande)
         if (!c.champ.empty()) {
             EXPECT_NE(r->mots.at(1).find(c.champ), std::string::npos) << r->mots.at(1);
         }
-        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
 
         ASSERT_FALSE(ouvrir(true));
         FermerFichiers(ctx());
@@ -589,7 +575,7 @@ TEST_F(DossierOuvert, UnFichierDeSoldesEndommageEstNommeEtReconstruitSurDemande)
         EXPECT_EQ(lireTexteBrut(analytiques), m_ouvert.at(analytiques.filename().string()));
     }
     // Amounts up to the largest the lines can add up to are no damage.
-    restaurer(ctx().CheminDossier, m_ouvert);
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
     octets(8, doubleEnOctets(-kSoldeMax))(generaux);
     std::vector<Dommage> dommages;
     ASSERT_FALSE(ControlerSoldesExercice(ctx(), 1, dommages));
@@ -600,28 +586,20 @@ TEST_F(DossierOuvert, UnFichierDeSoldesEndommageEstNommeEtReconstruitSurDemande)
 // its opening: damage there is named too, and the rebuild starts with them.
 TEST_F(DossierOuvert, LesSoldesEndommagesDeLExercicePrecedentSontNommesEtReconstruits)
 {
-    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
-    Enr_Exercice deuxieme;
-    deuxieme.DateDebut = "01/01/06";
-    deuxieme.DateFin = "31/12/06";
-    std::string ex = lireTexteBrut(exercices);
-    ex.replace(26, 26, ecrire(deuxieme));
-    ecrireTexteBrut(exercices, ex);
-    ASSERT_FALSE(ouvrir(false, 2));
-    FermerFichiers(ctx());
-    const Instantane sain = instantane(ctx().CheminDossier);
+    ASSERT_FALSE(ouvrirDeuxiemeExercice());
+    const InstantaneDossier sain = PrendreInstantane(ctx().CheminDossier);
     const fs::path precedent = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 1);
     const fs::path courant = CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 2);
     ASSERT_NE(sain.at(courant.filename().string()).find_first_not_of('\0'), std::string::npos);
 
     octets(8 * 6, doubleEnOctets(std::numeric_limits<double>::infinity()))(precedent);
-    const Instantane abime = instantane(ctx().CheminDossier);
+    const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
     const Resultat r = ouvrir(false, 2);
     FermerFichiers(ctx());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
     EXPECT_EQ(r->mots.at(0), precedent.filename().string());
-    EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
 
     ASSERT_FALSE(ouvrir(true, 2));
     FermerFichiers(ctx());
@@ -654,7 +632,7 @@ TEST_F(DossierOuvert, UnFichierDeSoldesQuiNeTientPasAuPlanEstRecalculeDesLignes)
     };
     for (const Abime& a : abimes) {
         SCOPED_TRACE(a.nom);
-        restaurer(ctx().CheminDossier, m_ouvert);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
         a.abimer();
         ctx().AvisEnAttente.clear();
         ASSERT_FALSE(ouvrir());
@@ -674,7 +652,7 @@ TEST_F(DossierOuvert, UnFichierDeSoldesQuiNeTientPasAuPlanEstRecalculeDesLignes)
     }
     // Accounts added to the chart since a year was last opened only lack
     // their blocks: that year is rebuilt without a word.
-    restaurer(ctx().CheminDossier, m_ouvert);
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
     tronque(std::size_t(TailleFichierSoldes(2, 9)) * 8)(generaux);
     ctx().AvisEnAttente.clear();
     ASSERT_FALSE(ouvrir());
@@ -690,16 +668,8 @@ TEST_F(DossierOuvert, UnFichierDeSoldesQuiNeTientPasAuPlanEstRecalculeDesLignes)
 TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrire)
 {
     // Year 2, opened once: it carries year 1's balances, and has no entry.
-    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
-    Enr_Exercice deuxieme;
-    deuxieme.DateDebut = "01/01/06";
-    deuxieme.DateFin = "31/12/06";
-    std::string ex = lireTexteBrut(exercices);
-    ex.replace(26, 26, ecrire(deuxieme));
-    ecrireTexteBrut(exercices, ex);
-    ASSERT_FALSE(ouvrir(false, 2));
-    FermerFichiers(ctx());
-    const Instantane deuxAns = instantane(ctx().CheminDossier);
+    ASSERT_FALSE(ouvrirDeuxiemeExercice());
+    const InstantaneDossier deuxAns = PrendreInstantane(ctx().CheminDossier);
     const auto fichier = [&](int numero, int16_t annee) { return CheminFichierExercice(ctx(), numero, annee); };
     const auto supprimer = [&](std::initializer_list<int> numeros, int16_t annee) {
         for (const int n : numeros) fs::remove(fichier(n, annee));
@@ -732,9 +702,9 @@ TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrir
     };
     for (const Perte& p : pertes) {
         SCOPED_TRACE(p.nom);
-        restaurer(ctx().CheminDossier, deuxAns);
+        RemettreInstantane(ctx().CheminDossier, deuxAns);
         p.perdre();
-        const Instantane abime = instantane(ctx().CheminDossier);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
         const Resultat r = ouvrir(false, p.annee);
         FermerFichiers(ctx());
         if (p.trace.empty()) {
@@ -746,11 +716,11 @@ TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrir
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         EXPECT_EQ(r->mots.at(0), fichier(Fic_Ecritures, p.annee).filename().string());
         EXPECT_NE(r->mots.at(1).find(p.trace), std::string::npos) << r->mots.at(1);
-        EXPECT_EQ(differences(instantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
     // Balances that hold no amounts tell nothing of the entries: they are
     // named as damaged balances, whose rebuild the user is asked for.
-    restaurer(ctx().CheminDossier, m_ouvert);
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
     supprimer({Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesAnalytiques}, 1);
     toutFF()(fichier(Fic_SoldesGeneraux, 1));
     const Resultat r = ouvrir(false, 1);
@@ -769,7 +739,7 @@ TEST_F(DossierOuvert, UnOrdreDesComptesEndommageEstReconstruitEtSignale)
     const std::string abimes[] = {aleatoire(sain.size(), 9), std::string(sain.size(), '\0'),
                                   sain.substr(2, 2) + sain.substr(2)};
     for (const std::string& abime : abimes) {
-        restaurer(ctx().CheminDossier, m_ouvert);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
         ecrireTexteBrut(ordre, abime);
         ctx().AvisEnAttente.clear();
         ASSERT_FALSE(ouvrir());
@@ -780,7 +750,7 @@ TEST_F(DossierOuvert, UnOrdreDesComptesEndommageEstReconstruitEtSignale)
         EXPECT_EQ(lireTexteBrut(ordre), sain);
     }
     // A sound order is read as it is, without a word.
-    restaurer(ctx().CheminDossier, m_ouvert);
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
     ctx().AvisEnAttente.clear();
     ASSERT_FALSE(ouvrir());
     FermerFichiers(ctx());

@@ -294,6 +294,27 @@ protected:
         ecrireTexteBrut(chemin(numero), octets);
     }
 
+    // The sound dossier put back, file `numero` damaged, the opening tried:
+    // it must be refused naming that file, writing nothing. Gives the field
+    // the refusal names ("" when it is not that refusal).
+    std::string refusApres(int numero, const Abimer& abime)
+    {
+        RemettreInstantane(ctx().CheminDossier, m_sain);
+        abimer(numero, abime);
+        const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+        const Resultat r = ouvrir();
+        FermerFichiers(ctx());
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+        if (!r) {
+            ADD_FAILURE() << "ouverture acceptée";
+            return {};
+        }
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        EXPECT_EQ(r->mots.size(), 2u);
+        EXPECT_EQ(r->mots.at(0), chemin(numero).filename().string());
+        return r->mots.size() == 2 ? r->mots[1] : std::string();
+    }
+
     InstantaneDossier m_sain;
 };
 
@@ -338,17 +359,8 @@ TEST_F(ControleVentes, UnFichierEndommageEstNommeEtLOuvertureNEcritRien)
         };
         for (const Cas& c : cas) {
             SCOPED_TRACE(nom + " " + c.quoi);
-            RemettreInstantane(ctx().CheminDossier, m_sain);
-            abimer(f.numero, c.abime);
-            const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-            const Resultat r = ouvrir();
-            FermerFichiers(ctx());
-            ASSERT_TRUE(r);
-            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
-            ASSERT_EQ(r->mots.size(), 2u);
-            EXPECT_EQ(r->mots[0], nom);
-            EXPECT_NE(r->mots[1].find(c.attendu), std::string::npos) << r->mots[1];
-            EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+            const std::string champ = refusApres(f.numero, c.abime);
+            EXPECT_NE(champ.find(c.attendu), std::string::npos) << champ;
         }
     }
     // Anything but a file in the place of one.
@@ -423,17 +435,7 @@ TEST_F(ControleVentes, UnChampHorsDeSonDomaineEstNomme)
     for (const Cas& c : cas) {
         const std::string nom = chemin(c.numero).filename().string();
         SCOPED_TRACE(nom + " " + c.attendu);
-        RemettreInstantane(ctx().CheminDossier, m_sain);
-        abimer(c.numero, c.abime);
-        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-        const Resultat r = ouvrir();
-        FermerFichiers(ctx());
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
-        ASSERT_EQ(r->mots.size(), 2u);
-        EXPECT_EQ(r->mots[0], nom);
-        EXPECT_EQ(r->mots[1], c.attendu);
-        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+        EXPECT_EQ(refusApres(c.numero, c.abime), c.attendu);
     }
 }
 
