@@ -141,14 +141,16 @@ TEST_F(CataloguesInstalles, ChaqueTexteNumeroteLEstUneFois)
 {
     std::ifstream f(fs::path(TARVO_TESTS_SOURCE).parent_path() / "data" / "sources" / "Messages.HP2.txt");
     ASSERT_TRUE(f);
-    const std::regex numero(R"(^(\d+)=)");
     std::map<int, int> vus;
     std::string ligne;
     for (int n = 1; std::getline(f, ligne); ++n) {
-        std::smatch m;
-        if (!std::regex_search(ligne, m, numero)) continue;
-        const auto [it, nouveau] = vus.emplace(std::stoi(m[1]), n);
-        EXPECT_TRUE(nouveau) << "texte " << m[1] << " aux lignes " << it->second << " et " << n;
+        const std::size_t egal = ligne.find('=');
+        const std::string numero = ligne.substr(0, egal);
+        if (egal == std::string::npos || numero.empty() ||
+            !std::all_of(numero.begin(), numero.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        const auto [it, nouveau] = vus.emplace(std::stoi(numero), n);
+        EXPECT_TRUE(nouveau) << "texte " << numero << " aux lignes " << it->second << " et " << n;
     }
     EXPECT_FALSE(vus.empty());
 }
