@@ -26,6 +26,7 @@
 #include "sales/inventaire.h"
 #include "sales/reparation_ventes.h"
 #include "storage/controle_dossier.h"
+#include "storage/dossier.h"
 #include "storage/registre.h"
 
 #include <cstdint>
@@ -93,12 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille
 
     std::vector<Dommage> dommages;
     const Resultat r = ControlerExerciceTout(ctx, 1, PorteeControle::Complete, dommages);
-    if (!r && dommages.empty()) {
-        // Sound by the check: the loaders must then take it whole.
+    // Sound by the check and of this version (an older one goes to the
+    // conversion, as the program sends it): the loaders must take it whole.
+    int16_t version = 0;
+    if (!r && dommages.empty() && VerifierVersion(ctx, version) == EtatVersion::AJour) {
         ctx.NumeroExercice = 1;
-        std::string identite = lireFichier(CheminFichier(ctx, Fic_IdentiteDossier));
-        identite.resize(141, '\0');
-        ctx.DossierCourant = lire<Enr_IdentiteDossier>(std::string_view(identite));
         ListeExercices liste;
         bool ok = !ListerExercices(ctx, liste) && liste.selection < liste.lignes.size();
         std::vector<Dommage> soldes;
