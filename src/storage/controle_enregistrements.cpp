@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -21,21 +23,6 @@ std::string_view zone(std::string_view octets, std::size_t offset, std::size_t l
 bool toutNul(std::string_view t)
 {
     return std::all_of(t.begin(), t.end(), [](char c) { return c == '\0'; });
-}
-
-// A free text (names, labels, references): any code page 1252 character but
-// the control bytes, and never two 0xFF in a row, which only a damaged or
-// never-written stretch of disk holds. A field never written at all (every
-// byte 0) reads as blank.
-bool texteSain(std::string_view t)
-{
-    if (toutNul(t)) return true;
-    for (std::size_t k = 0; k < t.size(); ++k) {
-        const auto c = static_cast<unsigned char>(t[k]);
-        if (c < 0x20 || c == 0x7F) return false;
-        if (c == 0xFF && k + 1 < t.size() && static_cast<unsigned char>(t[k + 1]) == 0xFF) return false;
-    }
-    return true;
 }
 
 // A code (journal, sector, analytic reference, synthesis, call code,
@@ -60,7 +47,7 @@ Defaut controlerZones(std::string_view octets, const Zone (&zones)[N])
 {
     for (const Zone& z : zones) {
         const std::string_view t = zone(octets, z.offset, z.largeur);
-        if (z.code ? !codeSain(t) : !texteSain(t)) return std::string(z.nom);
+        if (z.code ? !codeSain(t) : !TexteStockeSain(t)) return std::string(z.nom);
     }
     return std::nullopt;
 }
@@ -71,7 +58,70 @@ bool tailleJuste(std::string_view octets)
     return octets.size() == Disposition<T>::taille;
 }
 
+// The rule of a stored text (see TexteStockeSain), a byte at a time.
+bool texteSainOctets(std::string_view t, bool tabulations)
+{
+    bool nul = true, controle = false;
+    unsigned char avant = 0;
+    for (const char x : t) {
+        const auto c = static_cast<unsigned char>(x);
+        nul = nul && c == 0;
+        controle = controle || (c < 0x20 && !(tabulations && c == '\t')) || c == 0x7F || (c == 0xFF && avant == 0xFF);
+        avant = c;
+    }
+    return nul || !controle;
+}
+
+// Some byte of x below n (n at most 0x80).
+constexpr uint64_t kUn = 0x0101010101010101ull;
+constexpr uint64_t sous(uint64_t x, uint64_t n) { return (x - kUn * n) & ~x & 0x8080808080808080ull; }
+
+// Eight bytes of a text: a control byte, 0x7F, or two 0xFF side by side
+// (each byte of x & x >> 8 but the last pairs two neighbours).
+constexpr uint64_t fautesDe(uint64_t x)
+{
+    return sous(x, 0x20) | sous(x ^ (kUn * 0x7F), 1) | sous(~(x & (x >> 8) & 0x00FFFFFFFFFFFFFFull), 1);
+}
+
+uint64_t mot(const char* p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
 } // namespace
+
+// Eight bytes at a time: the openings check every text of every record of
+// the ledger and sales files. A field shorter than eight bytes is padded
+// with blanks; the last eight bytes of a longer one are taken whole, over
+// the bytes already seen.
+bool TexteStockeSain(std::string_view t, bool tabulations)
+{
+    if (tabulations) return texteSainOctets(t, true);
+    const std::size_t n = t.size();
+    if (n < 8) {
+        char b[8];
+        std::memset(b, ' ', 8);
+        std::memcpy(b, t.data(), n);
+        return fautesDe(mot(b)) == 0 || toutNul(t);
+    }
+    uint64_t ou = 0, faute = 0;
+    for (std::size_t k = 0; k + 8 <= n; k += 8) {
+        const uint64_t x = mot(t.data() + k);
+        ou |= x;
+        faute |= fautesDe(x);
+        // The pair across this word and the next, when the next is a whole one.
+        if (k + 16 <= n && static_cast<unsigned char>(t[k + 7]) == 0xFF && static_cast<unsigned char>(t[k + 8]) == 0xFF)
+            faute |= 1;
+    }
+    if (n % 8 != 0) {
+        const uint64_t x = mot(t.data() + n - 8);
+        ou |= x;
+        faute |= fautesDe(x);
+    }
+    return faute == 0 || ou == 0;
+}
 
 bool DateStockeeValide(std::string_view d)
 {

@@ -65,6 +65,12 @@ using ControleEnregistrement = std::function<std::optional<std::string>(std::str
                                                         const ControleEnregistrement& controle,
                                                         std::size_t limite = 100);
 
+// A free text as stored (names, labels, references): any code page 1252
+// character but the control bytes (TAB allowed where the field joins several
+// texts with it), and never two 0xFF in a row, which only a damaged stretch
+// of disk holds. A field never written (every byte 0) reads as blank.
+[[nodiscard]] bool TexteStockeSain(std::string_view texte, bool tabulations = false);
+
 // A stored DateCourte: exactly "dd/mm/yy" and a calendar date.
 [[nodiscard]] bool DateStockeeValide(std::string_view date);
 // A stored date or the blank date "  /  /  ".

@@ -22,7 +22,6 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -61,72 +60,6 @@ bool toutNul(std::string_view t)
     return std::all_of(t.begin(), t.end(), [](char c) { return c == '\0'; });
 }
 
-// A free text: any code page 1252 character but the control bytes (TAB
-// where the field joins several texts with it), and never two 0xFF in a
-// row, which only a damaged stretch of disk holds. A field never written
-// (every byte 0) reads as blank.
-bool texteSainOctets(std::string_view t, bool tabulations)
-{
-    bool nul = true, controle = false;
-    unsigned char avant = 0;
-    for (const char x : t) {
-        const auto c = static_cast<unsigned char>(x);
-        nul = nul && c == 0;
-        controle = controle || (c < 0x20 && !(tabulations && c == '\t')) || c == 0x7F || (c == 0xFF && avant == 0xFF);
-        avant = c;
-    }
-    return nul || !controle;
-}
-
-// Some byte of x below n (n at most 0x80).
-constexpr uint64_t kUn = 0x0101010101010101ull;
-constexpr uint64_t sous(uint64_t x, uint64_t n) { return (x - kUn * n) & ~x & 0x8080808080808080ull; }
-
-// Eight bytes of a text: a control byte, 0x7F, or two 0xFF side by side
-// (each byte of x & x >> 8 but the last pairs two neighbours).
-constexpr uint64_t fautesDe(uint64_t x)
-{
-    return sous(x, 0x20) | sous(x ^ (kUn * 0x7F), 1) | sous(~(x & (x >> 8) & 0x00FFFFFFFFFFFFFFull), 1);
-}
-
-uint64_t mot(const char* p)
-{
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    return x;
-}
-
-// The same, eight bytes at a time: the check runs over every text of every
-// record of the sales files at each opening. A field shorter than eight
-// bytes is padded with blanks; the last eight bytes of a longer one are
-// taken whole, over the bytes already seen.
-bool texteSain(std::string_view t, bool tabulations = false)
-{
-    if (tabulations) return texteSainOctets(t, true);
-    const std::size_t n = t.size();
-    if (n < 8) {
-        char b[8];
-        std::memset(b, ' ', 8);
-        std::memcpy(b, t.data(), n);
-        return fautesDe(mot(b)) == 0 || toutNul(t);
-    }
-    uint64_t ou = 0, faute = 0;
-    for (std::size_t k = 0; k + 8 <= n; k += 8) {
-        const uint64_t x = mot(t.data() + k);
-        ou |= x;
-        faute |= fautesDe(x);
-        // The pair across this word and the next, when the next is a whole one.
-        if (k + 16 <= n && static_cast<unsigned char>(t[k + 7]) == 0xFF && static_cast<unsigned char>(t[k + 8]) == 0xFF)
-            faute |= 1;
-    }
-    if (n % 8 != 0) {
-        const uint64_t x = mot(t.data() + n - 8);
-        ou |= x;
-        faute |= fautesDe(x);
-    }
-    return faute == 0 || ou == 0;
-}
-
 // A code or a one-letter flag: printable ASCII, blanks included; never written, all 0.
 bool codeSain(std::string_view t)
 {
@@ -136,8 +69,7 @@ bool codeSain(std::string_view t)
 // A DateCourte or a blank date: "  /  /  ", eight blanks or never written.
 bool dateOuVide(std::string_view d)
 {
-    return d == kDateVide || d.find_first_not_of(' ') == std::string_view::npos || toutNul(d) ||
-           DateStockeeValide(d);
+    return DateStockeeOuVide(d) || d.find_first_not_of(' ') == std::string_view::npos || toutNul(d);
 }
 
 // A date kept as a day number, or 0 for none.
@@ -166,8 +98,8 @@ Defaut controlerZones(std::string_view o, const Zone (&zones)[N])
         const std::string_view t = o.substr(z.offset, z.largeur);
         bool sain = true;
         switch (z.genre) {
-        case Genre::Texte: sain = texteSain(t); break;
-        case Genre::TexteTab: sain = texteSain(t, true); break;
+        case Genre::Texte: sain = TexteStockeSain(t); break;
+        case Genre::TexteTab: sain = TexteStockeSain(t, true); break;
         case Genre::Code: sain = codeSain(t); break;
         case Genre::Date: sain = dateOuVide(t); break;
         }
@@ -338,11 +270,6 @@ BornesVentes bornesDuDossier(const Contexte& ctx)
         !dommage && octets.size() == Disposition<Enr_IdentiteDossier>::taille)
         b.maxSecteurs = lire<Enr_IdentiteDossier>(std::string_view(octets)).MaxSecteurs;
     return b;
-}
-
-fs::path cheminCommercial(const Contexte& ctx, int numero, const std::string& code)
-{
-    return ctx.CheminDossier / (std::string(EntreeDuRegistre(numero).racine) + code);
 }
 
 } // namespace
@@ -540,7 +467,7 @@ Resultat ControlerFichiersCommerciaux(const Contexte& ctx, const std::string& co
             const fs::path lignes = ctx.CheminDossier / c.travailLignes;
             if (numero == c.lignes && fs::exists(lignes, ec)) return lignes;
         }
-        return cheminCommercial(ctx, numero, code);
+        return CheminFichierCode(ctx, EntreeDuRegistre(numero).racine, code);
     };
     BornesVentes b = bornesDuDossier(ctx);
     b.clients = bornee(nombreDe(chemin(Fic_Clients), Disposition<Enr_Client>::taille));
