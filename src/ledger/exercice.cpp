@@ -68,16 +68,9 @@ Resultat dimensionnerSoldes(Contexte& ctx, bool reconstruire)
         FichierDonnees& fichier = ctx.fichier(f.numero);
         // A file only short of the accounts added since held the right
         // amounts where they stand: its rebuild gives them again, unsaid.
-        if (avecLignes && !reconstruire && (f.etat == TailleSoldes::Vide || f.etat == TailleSoldes::Relayee)) {
-            const std::string raison =
-                !f.existait ? "fichier absent"
-                : f.etat == TailleSoldes::Vide
-                    ? "fichier vide"
-                    : "longueur de " + std::to_string(fichier.nombre() * 8) + " octets, " +
-                          std::to_string(TailleFichierSoldes(s, f.comptes) * 8) + " attendus";
-            ctx.AvisEnAttente.push_back(
-                ErreurHP2(kHp2SoldesRecalcules, {fichier.chemin().filename().string(), raison}));
-        }
+        if (avecLignes && !reconstruire && (f.etat == TailleSoldes::Vide || f.etat == TailleSoldes::Relayee))
+            ctx.AvisEnAttente.push_back(AvisSoldesRecalcules(fichier.chemin(), f.existait, f.etat, fichier.nombre() * 8,
+                                                             TailleFichierSoldes(s, f.comptes) * 8));
         if (f.etat == TailleSoldes::Relayee)
             if (Resultat r = fichier.tronquer(0)) return r;
     }

@@ -51,20 +51,24 @@ Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
         }
         if (Resultat r = RecalculerSoldesExerciceAPart(ctx, annee)) return r;
         if (etat != TailleSoldes::Courte)
-            ctx.AvisEnAttente.push_back(ErreurHP2(
-                kHp2SoldesRecalcules,
-                {chemin.filename().string(),
-                 !present ? "fichier absent"
-                 : etat == TailleSoldes::Vide
-                     ? "fichier vide"
-                     : "longueur de " + std::to_string(taille) + " octets, " +
-                           std::to_string(TailleFichierSoldes(ctx.DossierCourant.MaxSecteurs, ctx.NombreComptesG) * 8) +
-                           " attendus"}));
+            ctx.AvisEnAttente.push_back(AvisSoldesRecalcules(
+                chemin, present, etat, int64_t(taille),
+                TailleFichierSoldes(ctx.DossierCourant.MaxSecteurs, ctx.NombreComptesG) * 8));
     }
     return lireFichierEntier(chemin, octets);
 }
 
 } // namespace
+
+Erreur AvisSoldesRecalcules(const fs::path& fichier, bool present, TailleSoldes etat, int64_t octets,
+                            int64_t attendus)
+{
+    const std::string raison = !present                     ? std::string("fichier absent")
+                               : etat == TailleSoldes::Vide ? std::string("fichier vide")
+                                                            : "longueur de " + std::to_string(octets) + " octets, " +
+                                                                  std::to_string(attendus) + " attendus";
+    return ErreurHP2(kHp2SoldesRecalcules, {fichier.filename().string(), raison});
+}
 
 Resultat LireSoldesCompte(const Contexte& ctx, int16_t compte, int16_t bloc, std::vector<double>& slots)
 {

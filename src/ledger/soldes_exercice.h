@@ -4,9 +4,11 @@
 #pragma once
 #include "common/erreur.h"
 #include "ledger/comptes.h"   // LirePlanComptable, EstCompteDetail
+#include "ledger/soldes.h"    // TailleSoldes
 #include "storage/enr_plan.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 struct Contexte;
@@ -18,6 +20,10 @@ struct Contexte;
 // HP2 notice: a balance file did not fit its year's lines and was rebuilt
 // from them (words: the file, what was wrong with it).
 inline constexpr int kHp2SoldesRecalcules = 1150;
+// That notice for `fichier` found as `etat` (`present` false: missing), of
+// `octets` bytes where `attendus` were expected.
+[[nodiscard]] Erreur AvisSoldesRecalcules(const std::filesystem::path& fichier, bool present, TailleSoldes etat,
+                                          int64_t octets, int64_t attendus);
 
 // Period 0 of every detail account and sector block of the loaded year's general balances =
 // the whole balance of the previous year (periods 0 to 13) as its general balance file holds
