@@ -1,36 +1,18 @@
 #include "platform/controles_saisie.h"
 
 #include "common/texte.h"
+#include "platform/filtre_saisie.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
 
-// The amount key filter over every character of the text, however it came
-// (typed, pasted, or written by the window: a validator sees that too). Where
-// the window groups its amounts by thousands, the blanks that group them stay.
-class FiltreMontantSaisi : public QValidator {
-public:
-    FiltreMontantSaisi(bool groupes, QObject* parent) : QValidator(parent), m_groupes(groupes) {}
-    State validate(QString& texte, int& position) const override
-    {
-        QString filtre;
-        for (const char32_t c : texte.toUcs4()) {
-            char32_t code = c;
-            if (!m_groupes || (code != U' ' && code != 0x00A0 && code != 0x202F)) FiltrerMontant(code);
-            if (code != 0) filtre += QString::fromUcs4(&code, 1);
-        }
-        if (filtre != texte) {
-            position = std::min<int>(position, static_cast<int>(filtre.size()));
-            texte = filtre;
-        }
-        return Acceptable;
-    }
-
-private:
-    bool m_groupes;
-};
+// The amount key filter, keeping the blanks that group the thousands in the
+// windows whose format groups them.
+void filtrerMontantGroupe(char32_t& code)
+{
+    if (code != U' ' && code != 0x00A0 && code != 0x202F) FiltrerMontant(code);
+}
 
 // The text without the thousands separators that the formats put in.
 std::string sansSeparateurs(const QString& texte)
@@ -82,7 +64,9 @@ double ValeurMontantSaisi(const QString& texte)
 
 void PreparerChampMontant(QLineEdit* champ, std::string_view format)
 {
-    champ->setValidator(new FiltreMontantSaisi(format.find(',') != std::string_view::npos, champ));
+    // Whatever puts the text there (typed, pasted, or the window itself): a validator sees it all.
+    const bool groupes = format.find(',') != std::string_view::npos;
+    champ->setValidator(new FiltreSaisie(groupes ? filtrerMontantGroupe : FiltrerMontant, champ));
     QObject::connect(champ, &QLineEdit::editingFinished, champ, [champ, format = std::string(format)] {
         if (!MontantSaisiLisible(champ->text())) return;
         const QString texte = TexteMontantSaisi(ValeurMontantSaisi(champ->text()), format);

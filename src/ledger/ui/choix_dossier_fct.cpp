@@ -5,7 +5,7 @@
 #include "storage/dossier.h"
 #include "ledger/dossier_commercial.h"
 #include "storage/ui/boites_dossier.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -14,7 +14,7 @@
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

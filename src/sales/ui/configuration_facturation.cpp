@@ -9,7 +9,7 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 #include "storage/ui/frm_texte.h"
 
 #include <QApplication>

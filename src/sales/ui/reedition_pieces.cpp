@@ -7,7 +7,7 @@
 #include "sales/ui/impression_pieces.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 #include <QCheckBox>
 #include <QEvent>

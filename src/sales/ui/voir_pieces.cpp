@@ -21,7 +21,7 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 #include "storage/ui/boites_dossier.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 #include <QEvent>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "storage/dossier.h"
 #include "storage/registre.h"
 #include "storage/ui/boites_dossier.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 #include "storage/ui/modif_comptabilite.h"
 #include "storage/ui/mot_de_passe_fenetre.h"
 

@@ -4,7 +4,7 @@
 #include "common/cp1252.h"
 #include "common/texte.h"
 #include "storage/dossier.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -4,7 +4,7 @@
 #include "common/texte.h"
 #include "storage/dossier.h"
 #include "storage/ui/boites_dossier.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/ui/boites_dossier.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/recherche_par_touche.h"
 #include "storage/contexte.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 #include "tools/achats.h"
 
 #include <QComboBox>

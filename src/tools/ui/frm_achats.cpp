@@ -13,7 +13,7 @@
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 #include "tools/achats.h"
 #include "tools/ui/champs_achats.h"
 

@@ -7,7 +7,7 @@
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "storage/contexte.h"
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 #include "tools/achats.h"
 #include "tools/ui/champs_achats.h"
 

@@ -1,4 +1,4 @@
-#include "storage/ui/filtre_saisie.h"
+#include "platform/filtre_saisie.h"
 
 FiltreSaisie::FiltreSaisie(FiltreCaractere filtre, QObject* parent, FiltreTexte final)
     : QValidator(parent), m_filtre(filtre), m_final(std::move(final))
