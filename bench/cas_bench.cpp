@@ -1,6 +1,6 @@
 // The benchmark cases on generated dossiers at the data limits. Each case
 // reports its time, items or bytes per second, and the peak resident memory
-// of the process during the case ("pic_memoire_ko").
+// the case adds to what was resident when it began ("pic_memoire_ko").
 #include "bench/dossier_bench.h"
 
 #include "common/dates.h"

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cstring>
+#include <malloc.h>
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
@@ -235,16 +237,31 @@ void DossierBench::restaurer()
     charger();
 }
 
-long MemoireMaximaleKo()
+namespace {
+
+long champStatusKo(const char* champ)
 {
     std::ifstream f("/proc/self/status");
     std::string ligne;
     while (std::getline(f, ligne))
-        if (ligne.rfind("VmHWM:", 0) == 0) return std::strtol(ligne.c_str() + 6, nullptr, 10);
+        if (ligne.rfind(champ, 0) == 0) return std::strtol(ligne.c_str() + std::strlen(champ), nullptr, 10);
     return 0;
 }
 
+// What was resident when the case began: the program, and the state the case built.
+long g_residentAuDebut = 0;
+
+} // namespace
+
+long MemoireMaximaleKo() { return std::max(0L, champStatusKo("VmHWM:") - g_residentAuDebut); }
+
 void ReinitialiserMemoireMaximale()
 {
+    // What earlier cases freed goes back to the system, and what they keep
+    // (buffers kept for reuse) is counted out with the rest of what is
+    // resident now: the peak that follows is the case's own, the same run
+    // alone or in the full run.
+    ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+    g_residentAuDebut = champStatusKo("VmRSS:");
 }

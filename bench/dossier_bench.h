@@ -56,6 +56,7 @@ private:
     std::vector<std::pair<std::filesystem::path, std::string>> m_memoire;
 };
 
-// Peak resident memory of the process in kilobytes since the last reset.
+// Peak resident memory in kilobytes since the last reset, above what was
+// resident at that reset (the program and the state the case built first).
 [[nodiscard]] long MemoireMaximaleKo();
 void ReinitialiserMemoireMaximale();
