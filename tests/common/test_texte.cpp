@@ -3,7 +3,11 @@
 #include "common/dates.h"
 #include "common/texte.h"
 
+#include "support/dossier_temporaire.h"
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <optional>
 #include <gtest/gtest.h>
@@ -202,11 +206,25 @@ TEST(Textes, UnMontantSaisiSeLitEntierOuPasDuTout)
 
 // Once Qt has taken a French user's locale, the C library's decimal point is
 // a comma: amounts and Val must not stop at the point they are built with.
+// A French locale for numbers: the machine's, else one compiled into a
+// temporary folder from the locale sources (package "locales").
+bool prendreLocaleFrancaise(const std::filesystem::path& dossier)
+{
+    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.utf8")) return true;
+    const std::string commande = "localedef -i fr_FR -f UTF-8 '" + (dossier / "fr_FR.UTF-8").string() +
+                                 "' >/dev/null 2>&1";
+    if (std::system(commande.c_str()) != 0) return false;
+    ::setenv("LOCPATH", dossier.c_str(), 1);
+    const bool prise = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    return prise;
+}
+
 TEST(Textes, LesNombresSeLisentSousUneLocaleAVirgule)
 {
     const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.utf8"))
-        GTEST_SKIP() << "no French locale on this machine";
+    const DossierTemp locales;
+    if (!prendreLocaleFrancaise(locales.chemin())) GTEST_SKIP() << "no French locale on this machine";
     const double montant = LireMontant("45,50"), val = ValeurNombre("12.5");
     std::setlocale(LC_NUMERIC, avant.c_str());
     EXPECT_EQ(montant, 45.5);
