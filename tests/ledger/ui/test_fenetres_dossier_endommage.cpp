@@ -17,6 +17,7 @@
 #include "storage/ui/choix_suffixe.h"
 #include "support/captures.h"
 #include "support/dossier_exemple.h"
+#include "support/instantane_dossier.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -120,54 +122,47 @@ protected:
 
 } // namespace
 
-// A scribbled identity: refused by the dossier dialog before anything is read
-// into use or written; the dialog stays open for another choice.
-TEST_F(FenetresDossierEndommage, UneIdentiteEndommageeEstNommeeALOuvertureDuDossier)
-{
-    const fs::path identite = dossier() / "S-TVB_NM.FEN";
-    ecrireTexteBrut(identite, std::string(fs::file_size(identite), '\xFF'));
-    const auto avant = octetsDossier(dossier());
-
-    ChoixSuffixe fenetre(ctx());
-    fenetre.show();
-    QApplication::processEvents();
-    fenetre.Suffixe->setText("FEN");
-    BoiteVue vue;
-    surprendreMessage(vue, m_racine->chemin() / "DossierEndommage.png");
-    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
-
-    ASSERT_TRUE(vue.vue);
-    EXPECT_TRUE(vue.message.contains("S-TVB_NM.FEN")) << vue.message.toStdString();
-    EXPECT_TRUE(vue.message.contains("endommagé")) << vue.message.toStdString();
-    EXPECT_TRUE(vue.message.contains("Réparation des fichiers")) << vue.message.toStdString();
-    EXPECT_NE(fenetre.result(), QDialog::Accepted);
-    EXPECT_TRUE(fenetre.isVisible());
-    EXPECT_EQ(octetsDossier(dossier()), avant);
-}
-
-// The list of years deleted once a year was opened: the dossier dialog names
-// it instead of taking the dossier for a new one (asking for an end month
-// and writing a list of year 1 alone); nothing is written.
-TEST_F(FenetresDossierEndommage, UneListeDesExercicesPerdueEstNommeeALOuvertureDuDossier)
+// A scribbled identity, or the list of years deleted once a year was opened
+// (else taken for a new dossier: an end month asked and a list of year 1
+// alone written over it): refused by the dossier dialog, naming the file,
+// before anything is read into use or written; the dialog stays open.
+TEST_F(FenetresDossierEndommage, UnFichierEndommageEstNommeALOuvertureDuDossier)
 {
     ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
-    fs::remove(dossier() / "S-TVB_EX.FEN");
-    const auto avant = octetsDossier(dossier());
+    const fs::path identite = dossier() / "S-TVB_NM.FEN";
+    const InstantaneDossier sain = PrendreInstantane(dossier());
+    struct Cas {
+        const char* nom;
+        std::function<void()> abimer;
+        QStringList textes;
+        const char* image;
+    };
+    const Cas cas[] = {
+        {"identité griffonnée", [&] { ecrireTexteBrut(identite, std::string(fs::file_size(identite), '\xFF')); },
+         {"S-TVB_NM.FEN", "endommagé", "Réparation des fichiers"}, "DossierEndommage.png"},
+        {"liste des exercices supprimée", [&] { fs::remove(dossier() / "S-TVB_EX.FEN"); },
+         {"S-TVB_EX.FEN", "ECR6-1.FEN"}, "ListeExercicesPerdue.png"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(dossier(), sain);
+        c.abimer();
+        const auto avant = octetsDossier(dossier());
 
-    ChoixSuffixe fenetre(ctx());
-    fenetre.show();
-    QApplication::processEvents();
-    fenetre.Suffixe->setText("FEN");
-    BoiteVue vue;
-    surprendreMessage(vue, m_racine->chemin() / "ListeExercicesPerdue.png");
-    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+        ChoixSuffixe fenetre(ctx());
+        fenetre.show();
+        QApplication::processEvents();
+        fenetre.Suffixe->setText("FEN");
+        BoiteVue vue;
+        surprendreMessage(vue, m_racine->chemin() / c.image);
+        QTest::mouseClick(fenetre.OK, Qt::LeftButton);
 
-    ASSERT_TRUE(vue.vue);
-    EXPECT_TRUE(vue.message.contains("S-TVB_EX.FEN")) << vue.message.toStdString();
-    EXPECT_TRUE(vue.message.contains("ECR6-1.FEN")) << vue.message.toStdString();
-    EXPECT_NE(fenetre.result(), QDialog::Accepted);
-    EXPECT_TRUE(fenetre.isVisible());
-    EXPECT_EQ(octetsDossier(dossier()), avant);
+        ASSERT_TRUE(vue.vue);
+        for (const QString& t : c.textes) EXPECT_TRUE(vue.message.contains(t)) << vue.message.toStdString();
+        EXPECT_NE(fenetre.result(), QDialog::Accepted);
+        EXPECT_TRUE(fenetre.isVisible());
+        EXPECT_EQ(octetsDossier(dossier()), avant);
+    }
 }
 
 // A dossier whose identity was deleted does not leave the list in silence:
