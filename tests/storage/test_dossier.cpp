@@ -200,7 +200,9 @@ TEST_F(Dossier, LesCreneauxDExercicesNeRemplacentPasUneListePerdue)
         EXPECT_EQ(r->mots.at(0), "S-TVB_EX.ABC");
         EXPECT_NE(r->mots.at(1).find("LGN70-2.ABC"), std::string::npos) << r->mots.at(1);
         EXPECT_EQ(fs::exists(dossier / "S-TVB_EX.ABC"), vider);
-        if (vider) EXPECT_EQ(fs::file_size(dossier / "S-TVB_EX.ABC"), 0u);
+        if (vider) {
+            EXPECT_EQ(fs::file_size(dossier / "S-TVB_EX.ABC"), 0u);
+        }
     }
     // Without any year's file the dossier is new: its slots are made.
     fs::remove(dossier / "LGN70-2.ABC");
