@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "common/copie_fichier.h"
+#include "storage/controle_dossier.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "storage/enr_dossier.h"
@@ -189,6 +190,11 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
         fs::exists(cible, ec))
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
+
+    // A copy of a dossier that cannot be read could not be opened either; the
+    // years' files would not even be copied without the list of years.
+    if (const std::optional<Dommage> illisible = DossierIllisible(ctx.CheminDossier, ctx.SuffixeDossier))
+        return ErreurDommage(*illisible);
 
     const fs::path temporaire = ctx.DossierProgramme / ("S-TVB." + nouveau + ".duplication~");
     fs::remove_all(temporaire, ec);

@@ -149,6 +149,20 @@ FichierDossier FichierDuDossier(std::string_view nom, std::string_view suffixe)
     return etranger;
 }
 
+bool EstFichierAnnuel(std::string_view nom, std::string_view suffixe)
+{
+    const std::size_t point = nom.rfind('.');
+    if (point == std::string_view::npos || nom.substr(point + 1) != suffixe) return false;
+    const std::string racine(nom.substr(0, point + 1));
+    for (int n = 1; n <= kMaxNumeroFichier; ++n) {
+        const EntreeRegistre e = EntreeDuRegistre(n);
+        if (dansLeDossier(n) && e.annuel && estAnnuel(racine, e.racine)) return true;
+    }
+    return std::any_of(std::begin(kFichiersAnciens), std::end(kFichiersAnciens), [&](const FichierAncien& a) {
+        return a.portee == PorteeFichier::Exercice && estAnnuel(racine, a.racine);
+    });
+}
+
 std::uint64_t DossiersCommerciauxSelonTaille(std::uintmax_t octets)
 {
     const std::uintmax_t longueur = std::uintmax_t(EntreeDuRegistre(Fic_DossiersCommerciaux).longueur);

@@ -5,6 +5,7 @@
 #include "ledger/controle_exercice.h"
 #include "ledger/controle_soldes.h"
 #include "ledger/dossier_commercial.h"
+#include "ledger/exercice.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/preparation_exercice.h"
@@ -206,6 +207,11 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         {"début d'exercice 99/99/99", exercices, octets(0, "99/99/99"), "enregistrement 1, champ DateDebut"},
         {"exercice 40 clôturé à 7", exercices, octets(39 * 26 + 25, "7"), "enregistrement 40, champ Cloture"},
         {"dossier à la place des exercices", exercices, dossierALaPlace(), "pas un fichier"},
+        // A lost list of years is no new dossier: the slots written over it
+        // would keep year 1 alone.
+        {"exercices supprimés", exercices, [](const fs::path& p) { fs::remove(p); }, "fichier absent, alors que le dossier a les fichiers d'exercices ECR6-1.EXE"},
+        {"exercices vidés", exercices, vide(), "fichier vide, alors que le dossier a les fichiers d'exercices"},
+        {"identité supprimée", identite, [](const fs::path& p) { fs::remove(p); }, "fichier absent"},
         // The years' dates taken together: the entry list would stop on them.
         {"début d'exercice effacé", exercices, octets(0, "  /  /  "), "enregistrement 1, champ DateDebut"},
         {"fin avant le début", exercices, octets(8, "31/12/04"), "enregistrement 1, champ DateFin"},
@@ -314,13 +320,27 @@ TEST_F(ControleDossier, LesLignesBlanchesEtLesEcrituresSupprimeesSOuvrent)
     FermerFichiers(ctx());
 }
 
-TEST_F(ControleDossier, UneIdentiteVideeNeFaitPasDisparaitreLeDossier)
+// A dossier whose identity is emptied or lost stays in the list, named as
+// one that cannot be read, and nothing of it is written.
+TEST_F(ControleDossier, UneIdentiteVideeOuPerdueNeFaitPasDisparaitreLeDossier)
 {
-    ecrireTexteBrut(CheminFichier(ctx(), Fic_IdentiteDossier), "");
-    const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
-    ASSERT_EQ(lignes.size(), 1u);
-    EXPECT_EQ(lignes[0].code, "EXE");
-    EXPECT_TRUE(fs::exists(CheminFichier(ctx(), Fic_IdentiteDossier)));
+    const fs::path identite = CheminFichier(ctx(), Fic_IdentiteDossier);
+    for (const bool supprimer : {false, true}) {
+        SCOPED_TRACE(supprimer);
+        RemettreInstantane(ctx().CheminDossier, m_sain);
+        if (supprimer) fs::remove(identite);
+        else ecrireTexteBrut(identite, "");
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+        const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
+        ASSERT_EQ(lignes.size(), 1u);
+        EXPECT_EQ(lignes[0].code, "EXE");
+        const std::optional<Erreur> avis = AvisDossiersIllisibles(lignes);
+        ASSERT_TRUE(avis);
+        EXPECT_NE(avis->mots.at(0).find("S-TVB_NM.EXE : fichier " + std::string(supprimer ? "absent" : "vide")),
+                  std::string::npos)
+            << avis->mots.at(0);
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    }
 }
 
 // The repair on the loaded year: an entry whose range holds another entry's
@@ -728,6 +748,68 @@ TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrir
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
     EXPECT_EQ(r->mots.at(0), fichier(Fic_SoldesGeneraux, 1).filename().string());
+}
+
+// A year in use that lost every one of its files (the next year started
+// with its end month, or entries validated in it) is not opened empty in
+// silence: the opening names the files before anything is made, and a load
+// of it by any other road is refused. Asked for, the files are made again.
+// A year never opened gets its files unasked.
+TEST_F(DossierOuvert, UnExerciceDontTousLesFichiersOntDisparuEstNommeAvantDEtreRecree)
+{
+    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
+    const auto poserExercice = [&](int16_t n, const auto& modifier) {
+        std::string ex = lireTexteBrut(exercices);
+        Enr_Exercice e = lire<Enr_Exercice>(std::string_view(ex).substr(std::size_t(n - 1) * 26, 26));
+        modifier(e);
+        ex.replace(std::size_t(n - 1) * 26, 26, ecrire(e));
+        ecrireTexteBrut(exercices, ex);
+    };
+    struct Usage {
+        const char* nom;
+        std::function<void()> marquer;
+    };
+    const Usage usages[] = {
+        {"exercice suivant commencé", [&] { poserExercice(2, [](Enr_Exercice& e) { e.DateDebut = "01/01/06"; }); }},
+        {"écritures validées", [&] { poserExercice(1, [](Enr_Exercice& e) { e.DateValidation = "30/06/05"; }); }},
+    };
+    for (const Usage& u : usages) {
+        SCOPED_TRACE(u.nom);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
+        u.marquer();
+        const std::vector<fs::path> fichiers = FichiersDeLExercice(ctx(), 1);
+        ASSERT_EQ(fichiers.size(), 6u);
+        for (const fs::path& f : fichiers) ASSERT_TRUE(fs::remove(f)) << f;
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+
+        const Resultat r = ouvrir();
+        FermerFichiers(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichiersExerciceDisparus) << r->detail;
+        EXPECT_EQ(r->mots.at(0), "1");
+        for (const fs::path& f : fichiers)
+            EXPECT_NE(r->mots.at(1).find(f.filename().string()), std::string::npos) << r->mots.at(1);
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+        // Loaded for a moment by another operation: refused as well.
+        ctx().NumeroExercice = 1;
+        const Resultat chargement = ChargerExercice(ctx());
+        FermerFichiers(ctx());
+        ASSERT_TRUE(chargement);
+        EXPECT_EQ(chargement->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(chargement->mots.at(0), fichiers.front().filename().string());
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+        ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), 1, false, true));
+        ASSERT_FALSE(PreparerExercice(ctx(), false, true));
+        EXPECT_EQ(ctx().NombreEcritures, 0);
+        FermerFichiers(ctx());
+        EXPECT_TRUE(fs::exists(fichiers.front()));
+    }
+    // Year 2 with its dates, never opened: its files are made without a word.
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
+    ASSERT_FALSE(ouvrirDeuxiemeExercice());
+    EXPECT_TRUE(fs::exists(CheminFichierExercice(ctx(), Fic_Ecritures, 2)));
 }
 
 // The account order with garbage of the right length would give an empty

@@ -1,9 +1,11 @@
 #include "storage/duplication.h"
 
+#include "storage/controle_enregistrements.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/fichier_donnees.h"
 #include "support/dossier_temporaire.h"
+#include "support/instantane_dossier.h"
 
 #include <cstring>
 #include <map>
@@ -119,4 +121,33 @@ TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kMsgDossierExisteDeja);
     }
     EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+}
+
+// A source that cannot be read, its list of years or its identity lost,
+// gives no copy: without the list the years' files would not even be
+// copied, and the copy would open as a new dossier. The source stays as it is.
+TEST_F(Duplication, UnDossierIllisibleNEstPasCopie)
+{
+    const fs::path d = ctx().CheminDossier;
+    struct Cas {
+        const char* nom;
+        const char* fichier;
+        bool vider;
+    };
+    const Cas cas[] = {{"exercices supprimés", "S-TVB_EX.ABC", false},
+                       {"exercices vidés", "S-TVB_EX.ABC", true},
+                       {"identité supprimée", "S-TVB_NM.ABC", false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const auto& [nom, octets] : m_source) ecrireTexteBrut(d / nom, octets);
+        if (c.vider) ecrireTexteBrut(d / c.fichier, "");
+        else fs::remove(d / c.fichier);
+        const InstantaneDossier avant = PrendreInstantane(d);
+        const Resultat r = DupliquerDossier(ctx(), "CPY", 1.0, {});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(r->mots.at(0), c.fichier);
+        EXPECT_FALSE(fs::exists(m_programme / "S-TVB.CPY"));
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(d), avant), std::vector<std::string>{});
+    }
 }

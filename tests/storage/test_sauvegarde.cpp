@@ -85,6 +85,7 @@ TEST_F(Sauvegarde, SauvegardePuisRestaurationRendentLesFichiersALIdentique)
 {
     fs::create_directories(dossier("ABC"));
     ecrireIdentite(dossier("ABC"), "ABC");
+    ecrireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC", std::string(26 * 99, 'x'));
     ecrireTexteBrut(dossier("ABC") / "ECR6-1.ABC", std::string(68 * 3, 'e'));
     ecrireTexteBrut(dossier("ABC") / "LGN70-1.ABC", std::string("\x01\x02\x00\xFF", 4));
     ecrireTexteBrut(dossier("ABC") / "S-TVBG1.ABC", std::string(80, 'g'));
@@ -158,10 +159,12 @@ TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
         fs::remove_all(dossier("ABC"));
         fs::create_directories(dossier("ABC"));
         ecrireIdentite(dossier("ABC"), "ABC");
+        ecrireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC", std::string(26 * 99, 'x'));
         for (const auto& [nom, octets] : c.gardes) ecrireTexteBrut(dossier("ABC") / nom, octets);
         for (const std::string& nom : c.laisses) ecrireTexteBrut(dossier("ABC") / nom, "travail");
         std::map<std::string, std::string> attendu = c.gardes;
         attendu["S-TVB_NM.ABC"] = lireTexteBrut(dossier("ABC") / "S-TVB_NM.ABC");
+        attendu["S-TVB_EX.ABC"] = lireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC");
 
         fs::path zip;
         ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
@@ -182,6 +185,7 @@ TEST_F(Sauvegarde, UneSauvegardeDeLAncienProgrammeSeRestaure)
     Enr_IdentiteDossier d;
     d.MaxSecteurs = 1;
     fabriquerZip(m_home / "ancienne.zip", {{"s-tvb.abc\\s-tvb_nm.abc", ecrire(d)},
+                                           {"S-TVB.ABC\\s-tvb_ex.abc", std::string(26 * 99, 'x')},
                                            {"S-TVB.ABC\\ecr6-1.abc", "E"},
                                            {"S-TVB.ABC\\Relances.abc", "texte"}});
     ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "ancienne.zip").has_value());
@@ -353,6 +357,44 @@ TEST_F(Sauvegarde, UnDossierQuiNeSeRestaureraitPasNEstPasSauvegarde)
         EXPECT_EQ(lireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip"), "la sauvegarde précédente");
         EXPECT_FALSE(fs::exists(dossier("ABC") / "S-TVB.ABC.zip.tmp~"));
     }
+}
+
+// A dossier whose identity or list of years is lost beside its years' files
+// cannot be opened: it gives no backup, since none of it could be restored,
+// and a backup of one is not restored over the dossier in place.
+TEST_F(Sauvegarde, UnDossierSansIdentiteNiListeDesExercicesNEstNiSauvegardeNiRestaure)
+{
+    for (const char* perdu : {"S-TVB_EX.ABC", "S-TVB_NM.ABC"}) {
+        SCOPED_TRACE(perdu);
+        fs::remove_all(dossier("ABC"));
+        fs::create_directories(dossier("ABC"));
+        ecrireIdentite(dossier("ABC"), "ABC");
+        ecrireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC", std::string(26 * 99, ' '));
+        ecrireTexteBrut(dossier("ABC") / "ECR6-1.ABC", std::string(68, 'e'));
+        ecrireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip", "la sauvegarde précédente");
+        fs::remove(dossier("ABC") / perdu);
+        fs::path zip;
+        const Resultat r = ConstruireSauvegarde(m_programme, "ABC", zip);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SauvegardeDossierIllisible);
+        EXPECT_EQ(r->mots.at(0), "ABC");
+        EXPECT_NE(r->mots.at(1).find(perdu), std::string::npos) << r->mots.at(1);
+        EXPECT_EQ(lireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip"), "la sauvegarde précédente");
+    }
+
+    fs::create_directories(dossier("XYZ"));
+    ecrireIdentite(dossier("XYZ"), "XYZ");
+    ecrireTexteBrut(dossier("XYZ") / "S-TVB_EX.XYZ", std::string(26 * 99, ' '));
+    ecrireTexteBrut(dossier("XYZ") / "ECR6-1.XYZ", "garde");
+    const auto avant = contenu(dossier("XYZ"));
+    fabriquerZip(m_home / "sans-exercices.zip", {{"S-TVB.XYZ/S-TVB_NM.XYZ", lireTexteBrut(dossier("XYZ") / "S-TVB_NM.XYZ")},
+                                                 {"S-TVB.XYZ/ECR6-1.XYZ", "neuf"}});
+    const Resultat r = RestaurerSauvegarde(m_programme, "XYZ", m_home / "sans-exercices.zip");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SauvegardeRefusee);
+    EXPECT_NE(r->mots.at(1).find("S-TVB_EX.XYZ"), std::string::npos) << r->mots.at(1);
+    EXPECT_EQ(contenu(dossier("XYZ")), avant);
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.XYZ.restauration~"));
 }
 
 TEST_F(Sauvegarde, LaMarqueDeRecalculDesSoldes)
