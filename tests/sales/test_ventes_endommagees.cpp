@@ -439,6 +439,39 @@ TEST_F(ControleVentes, UnChampHorsDeSonDomaineEstNomme)
     }
 }
 
+// A file that records point into, emptied or deleted: the refusal names
+// that file, with the first record that needs it, rather than the records
+// that are sound.
+TEST_F(ControleVentes, UnFichierPerduSousLesEnregistrementsQuiYRenvoientEstNomme)
+{
+    const auto vider = [](std::string& s) { s.clear(); };
+    struct Cas { int numero; const char* attendu; };
+    const Cas cas[] = {
+        {Fic_Clients, "fichier vide, alors que l'enregistrement 1 de C203_FCT.ABC y renvoie par son champ Client"},
+        {Fic_Articles, "fichier vide, alors que l'enregistrement 1 de LGFCT_55.ABC y renvoie par son champ Article"},
+        {Fic_LignesFactures, "l'enregistrement 1 de C203_FCT.ABC y renvoie par son champ DerniereLigne"},
+        {Fic_Factures, "l'enregistrement 2 de C203_CMD.ABC y renvoie par son champ Echeance"},
+        {Fic_Commandes, "l'enregistrement 1 de ACOMP_70.ABC y renvoie par son champ NumeroPiece"},
+        {Fic_LignesCommandes, "l'enregistrement 1 de C203_CMD.ABC y renvoie par son champ DerniereLigne"},
+        {Fic_DonsCotisations, "l'enregistrement 1 de VERST_70.ABC y renvoie par son champ DonCotisation"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(chemin(c.numero).filename().string());
+        const std::string champ = refusApres(c.numero, vider);
+        EXPECT_NE(champ.find(c.attendu), std::string::npos) << champ;
+    }
+    // Deleted, the file is named as missing.
+    RemettreInstantane(ctx().CheminDossier, m_sain);
+    fs::remove(chemin(Fic_Clients));
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const Resultat r = ouvrir();
+    FermerFichiers(ctx());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "CLIEN_55.ABC");
+    EXPECT_NE(r->mots.at(1).find("fichier absent, alors que"), std::string::npos) << r->mots.at(1);
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+}
+
 // Choosing or creating a commercial dossier whose files are damaged: refused
 // before anything is written, the open dossier stays the one in use.
 TEST_F(ControleVentes, UnDossierCommercialEndommageNEstNiChoisiNiCree)
