@@ -419,7 +419,7 @@ TEST_F(ControleVentes, UnChampHorsDeSonDomaineEstNomme)
         {Fic_DonsCotisations, poser(278, 1, 277, "\x05"), "enregistrement 1, champ ModeReglement"},
         {Fic_DonsCotisations, montant(278, 2, 260, 1e12), "enregistrement 2, champ Echeance"},
         {Fic_DonsCotisations, montant(278, 2, 269, kNaN), "enregistrement 2, champ Regle"},
-        {Fic_DonsCotisations, entier(278, 1, 210, 1), "enregistrement 1, champ RecuFiscal"},
+        {Fic_DonsCotisations, entier(278, 1, 210, -1), "enregistrement 1, champ RecuFiscal"},
         {Fic_DonsCotisations, entier(278, 1, 0, 3), "enregistrement 1, champ Client"},
         {Fic_Versements, entier(56, 1, 8, 3), "enregistrement 1, champ DonCotisation"},
         {Fic_Versements, montant(56, 1, 0, kNaN), "enregistrement 1, champ Date"},
