@@ -277,7 +277,8 @@ template <class Chemin>
 std::vector<Perdu> fichiersPerdus(const Contexte& ctx, const BornesVentes& b, Chemin&& cheminVentes)
 {
     std::vector<Perdu> perdus;
-    const auto voir = [&](int numero, int64_t nombre, int64_t capacite, std::function<void(BornesVentes&, int64_t)> borner) {
+    using Borner = std::function<void(BornesVentes&, int64_t)>;
+    const auto voir = [&](int numero, int64_t nombre, int64_t capacite, Borner borner) {
         if (nombre != 0) return;
         const bool livre = numero == Fic_ComptesGeneraux || numero == Fic_ComptesAnalytiques || numero == Fic_Journaux;
         const fs::path p = livre ? CheminFichier(ctx, numero) : cheminVentes(numero);
@@ -563,7 +564,8 @@ Resultat ControlerFichiersCommerciaux(const Contexte& ctx, const std::string& co
 
     using F = FichierPieces;
     const auto pieces = [](auto controle, F genre) {
-        return ControleVentes([controle, genre](std::string_view o, const BornesVentes& x) { return controle(o, x, genre); });
+        return ControleVentes(
+            [controle, genre](std::string_view o, const BornesVentes& x) { return controle(o, x, genre); });
     };
     const std::vector<std::pair<Fichier, ControleVentes>> fichiers = {
         {fichier<Enr_Client>(chemin(Fic_Clients)), ControlerClient},

@@ -283,22 +283,23 @@ TEST_F(ControleDossier, UnFichierPerduSousLesEnregistrementsQuiYRenvoientEstNomm
         std::string attendu;
     };
     const std::string ecr = "ECR6-1.EXE", lgn = "LGN70-1.EXE";
+    // "<state>, alors que l'enregistrement <k> de <file> y renvoie par son champ <field> (enregistrement <n>)"
+    const auto renvoi = [](const char* etat, int k, const std::string& fichier, const char* champ, int n) {
+        return std::string(etat) + ", alors que l'enregistrement " + std::to_string(k) + " de " + fichier +
+               " y renvoie par son champ " + champ + " (enregistrement " + std::to_string(n) + ")";
+    };
     const Perte pertes[] = {
-        {"lignes vidées", lignes, vide(),
-         "fichier vide, alors que l'enregistrement 1 de " + ecr + " y renvoie par son champ DerniereLigne (enregistrement 2)"},
-        {"lignes supprimées", lignes, supprime, "fichier absent, alors que l'enregistrement 1 de " + ecr},
+        {"lignes vidées", lignes, vide(), renvoi("fichier vide", 1, ecr, "DerniereLigne", 2)},
+        {"lignes supprimées", lignes, supprime, renvoi("fichier absent", 1, ecr, "DerniereLigne", 2)},
         // Entry 2's lines are lines 3 and 4: the file lost them.
         {"lignes coupées à deux enregistrements", lignes, tronque(2 * 82),
-         "2 enregistrements, alors que l'enregistrement 2 de " + ecr + " y renvoie par son champ DerniereLigne (enregistrement 4)"},
-        {"plan vidé", plan, vide(),
-         "fichier vide, alors que l'enregistrement 1 de " + lgn + " y renvoie par son champ CompteG (enregistrement 5)"},
-        {"plan supprimé", plan, supprime, "fichier absent, alors que l'enregistrement 1 de " + lgn},
-        {"journaux vidés", journaux, vide(),
-         "fichier vide, alors que l'enregistrement 1 de " + ecr + " y renvoie par son champ Journal (enregistrement 2)"},
-        {"journaux supprimés", journaux, supprime, "fichier absent, alors que l'enregistrement 1 de " + ecr},
-        {"écritures vidées", ecritures, vide(),
-         "fichier vide, alors que l'enregistrement 1 de " + lgn + " y renvoie par son champ Ecriture (enregistrement 1)"},
-        {"écritures supprimées", ecritures, supprime, "fichier absent, alors que l'enregistrement 1 de " + lgn},
+         renvoi("2 enregistrements", 2, ecr, "DerniereLigne", 4)},
+        {"plan vidé", plan, vide(), renvoi("fichier vide", 1, lgn, "CompteG", 5)},
+        {"plan supprimé", plan, supprime, renvoi("fichier absent", 1, lgn, "CompteG", 5)},
+        {"journaux vidés", journaux, vide(), renvoi("fichier vide", 1, ecr, "Journal", 2)},
+        {"journaux supprimés", journaux, supprime, renvoi("fichier absent", 1, ecr, "Journal", 2)},
+        {"écritures vidées", ecritures, vide(), renvoi("fichier vide", 1, lgn, "Ecriture", 1)},
+        {"écritures supprimées", ecritures, supprime, renvoi("fichier absent", 1, lgn, "Ecriture", 1)},
     };
     for (const Perte& p : pertes) {
         SCOPED_TRACE(p.nom);
@@ -314,7 +315,7 @@ TEST_F(ControleDossier, UnFichierPerduSousLesEnregistrementsQuiYRenvoientEstNomm
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         ASSERT_EQ(r->mots.size(), 2u);
         EXPECT_EQ(r->mots[0], fichier.filename().string());
-        EXPECT_NE(r->mots[1].find(p.attendu), std::string::npos) << r->mots[1];
+        EXPECT_EQ(r->mots[1], p.attendu);
         EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
 }
