@@ -110,8 +110,7 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
             char numero[12];
             std::snprintf(numero, sizeof numero, "%02d", i);
             FichierDonnees& lignes = ctx.fichier(Fic_LignesSynthese);
-            r = lignes.ouvrir(ctx.CheminDossier / ("S-TVBS" + std::string(numero) + "." + ctx.SuffixeDossier),
-                              LongueurEnregistrement(Fic_LignesSynthese));
+            r = lignes.ouvrir(CheminLignesSynthese(ctx, i), LongueurEnregistrement(Fic_LignesSynthese));
             int16_t copies = 0;
             if (!r)
                 r = copierModeleVers(ctx.DossierProgramme / nomModele(ctx, "S-TVBS" + std::string(numero) + ".TV"),

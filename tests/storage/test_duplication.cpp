@@ -100,6 +100,21 @@ TEST_F(Duplication, UneCopieSimpleNeChangeAucunMontant)
     EXPECT_EQ(lire<Enr_IdentiteDossier>(lireTexteBrut(n / "S-TVB_NM.CPY")).Devise, 0);
 }
 
+// The lines of every synthesis document go with the copy, even those that a
+// cut documents file no longer counts: the copy is as whole as its source.
+TEST_F(Duplication, LesLignesDeChaqueDocumentDeSyntheseSontCopiees)
+{
+    const fs::path d = ctx().CheminDossier;
+    ecrireTexteBrut(d / "S-TVB_DS.ABC", std::string(32 + 20, ' '));
+    ecrireTexteBrut(d / "S-TVBS01.ABC", std::string(63, '1'));
+    ecrireTexteBrut(d / "S-TVBS02.ABC", std::string(63, '2'));
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());
+    const fs::path n = m_programme / "S-TVB.CPY";
+    EXPECT_EQ(lireTexteBrut(n / "S-TVB_DS.CPY"), std::string(32 + 20, ' '));
+    EXPECT_EQ(lireTexteBrut(n / "S-TVBS01.CPY"), std::string(63, '1'));
+    EXPECT_EQ(lireTexteBrut(n / "S-TVBS02.CPY"), std::string(63, '2'));
+}
+
 // A failure while the copy is converted leaves nothing of it, and the
 // current dossier is unchanged.
 TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
