@@ -3,6 +3,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/fichier_donnees.h"
+#include "storage/notes.h"
 #include "support/dossier_temporaire.h"
 
 #include <cstring>
@@ -96,6 +97,20 @@ TEST_F(Duplication, UneCopieSimpleNeChangeAucunMontant)
     const fs::path n = m_programme / "S-TVB.CPY";
     EXPECT_EQ(lireTexteBrut(n / "LGN70-1.CPY"), m_source["LGN70-1.ABC"]);
     EXPECT_EQ(lire<Enr_IdentiteDossier>(lireTexteBrut(n / "S-TVB_NM.CPY")).Devise, 0);
+}
+
+// A source whose notes lie partly in their archive and partly in files (a
+// packing that was stopped): the copy holds them all.
+TEST_F(Duplication, LaCopieGardeLesNotesDUnRegroupementInterrompu)
+{
+    const fs::path d = ctx().CheminDossier;
+    ecrireTexteBrut(d / "NOTES_61.ABC", "<file>a.txt\r\nrangée\r\n");
+    ecrireTexteBrut(d / "b.txt", "restée en fichier\r\n");
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());
+    const fs::path n = m_programme / "S-TVB.CPY";
+    ASSERT_FALSE(ExtraireNotes(n, "CPY").has_value());
+    EXPECT_EQ(lireTexteBrut(n / "a.txt"), "rangée\r\n");
+    EXPECT_EQ(lireTexteBrut(n / "b.txt"), "restée en fichier\r\n");
 }
 
 // A failure while the copy is converted leaves nothing of it, and the
