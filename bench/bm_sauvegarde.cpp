@@ -10,7 +10,9 @@
 #include "storage/notes.h"
 #include "storage/sauvegarde.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,19 +69,29 @@ static void BM_BackupRestoreNotes(benchmark::State& state)
     const int notes = static_cast<int>(state.range(0));
     const DossierNotes d(notes);
     const fs::path copie = d.programme() / "sauvegarde.zip";
+    using Horloge = std::chrono::steady_clock;
+    Horloge::duration sauvegarde{}, restauration{};
     ReinitialiserMemoireMaximale();
     for (auto _ : state) {
+        const Horloge::time_point debut = Horloge::now();
         fs::path zip;
         if (RegrouperNotes(d.dossier(), "BEN") || ConstruireSauvegarde(d.programme(), "BEN", zip)) {
             state.SkipWithError("sauvegarde refusée");
             break;
         }
         fs::rename(zip, copie);
+        const Horloge::time_point milieu = Horloge::now();
         if (RestaurerSauvegarde(d.programme(), "BEN", copie) || ExtraireNotes(d.dossier(), "BEN")) {
             state.SkipWithError("restauration refusée");
             break;
         }
+        sauvegarde += milieu - debut;
+        restauration += Horloge::now() - milieu;
     }
+    // Each half on its own: the restore's figure is the one the user waits for after choosing the file.
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_sauvegarde"] = std::chrono::duration<double, std::milli>(sauvegarde).count() / iterations;
+    state.counters["ms_restauration"] = std::chrono::duration<double, std::milli>(restauration).count() / iterations;
     state.SetItemsProcessed(int64_t(state.iterations()) * notes);
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
 }
