@@ -173,9 +173,10 @@ struct EtatNotes {
 std::string nomArchive(const std::string& suffixe) { return "NOTES_61." + suffixe; }
 std::string prefixeTravail(const std::string& suffixe) { return nomArchive(suffixe) + "."; }
 
-EtatNotes etatDuDossier(const fs::path& dossier, const std::string& suffixe)
+// A listing cut short is an error: the unpacking would take a note it did
+// not see for missing and put the archived copy over it.
+Resultat etatDuDossier(const fs::path& dossier, const std::string& suffixe, EtatNotes& etat)
 {
-    EtatNotes etat;
     const std::string travail = prefixeTravail(suffixe);
     std::error_code ec;
     for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
@@ -185,8 +186,10 @@ EtatNotes etatDuDossier(const fs::path& dossier, const std::string& suffixe)
         else if (noteValide(nom) && it->is_regular_file(ecFichier)) etat.textes.push_back(nom);
         etat.noms.insert(std::move(nom));
     }
+    // No folder, no notes: the dossier being left may have been deleted.
+    if (ec && ec != std::errc::no_such_file_or_directory) return erreurNotes(dossier, "lecture", ec.message());
     std::sort(etat.textes.begin(), etat.textes.end());
-    return etat;
+    return std::nullopt;
 }
 
 Resultat ouvrirDossier(const fs::path& chemin, Dossier& d)
@@ -395,7 +398,8 @@ fs::path CheminArchiveNotes(const fs::path& cheminDossier, const std::string& su
 
 Resultat RegrouperNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
-    const EtatNotes etat = etatDuDossier(cheminDossier, suffixe);
+    EtatNotes etat;
+    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
     if (etat.textes.empty()) return std::nullopt;
     Dossier d;
     if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
@@ -417,7 +421,8 @@ Resultat RegrouperNotes(const fs::path& cheminDossier, const std::string& suffix
 Resultat ExtraireNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
     const std::string archive = nomArchive(suffixe);
-    const EtatNotes etat = etatDuDossier(cheminDossier, suffixe);
+    EtatNotes etat;
+    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
     if (etat.restes.empty() && !etat.noms.contains(archive)) return std::nullopt;
     Dossier d;
     if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
