@@ -74,8 +74,10 @@ bool estAnnuel(std::string_view racine, std::string_view debut)
 
 // Working files of the program, in capitals: the optimisation's and
 // compaction's work files, the printed document shown by the viewers, the
-// mark of balances to rebuild, the temporaries of every rewrite and copy,
-// and the backup's own zip, built in the folder and replaced at the next one.
+// mark of balances to rebuild, the temporaries of every rewrite and copy
+// (the notes archive being packed and the notes being unpacked among them:
+// "NOTES_61.<suffix>." and anything ending "~"), and the backup's own zip,
+// built in the folder and replaced at the next one.
 bool fichierDeTravail(const std::string& m, std::string_view suffixe)
 {
     if (m == "PIECE_VENTE.VSP" || m == "SOLDES_A_RECALCULER" || m.ends_with(".$$$") || m.ends_with(".TMP") ||

@@ -4,6 +4,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/fichier_donnees.h"
+#include "storage/notes.h"
 #include "support/dossier_temporaire.h"
 #include "support/instantane_dossier.h"
 
@@ -113,6 +114,20 @@ TEST_F(Duplication, LesLignesDeChaqueDocumentDeSyntheseSontCopiees)
     EXPECT_EQ(lireTexteBrut(n / "S-TVB_DS.CPY"), std::string(32 + 20, ' '));
     EXPECT_EQ(lireTexteBrut(n / "S-TVBS01.CPY"), std::string(63, '1'));
     EXPECT_EQ(lireTexteBrut(n / "S-TVBS02.CPY"), std::string(63, '2'));
+}
+
+// A source whose notes lie partly in their archive and partly in files (a
+// packing that was stopped): the copy holds them all.
+TEST_F(Duplication, LaCopieGardeLesNotesDUnRegroupementInterrompu)
+{
+    const fs::path d = ctx().CheminDossier;
+    ecrireTexteBrut(d / "NOTES_61.ABC", "<file>a.txt\r\nrangée\r\n");
+    ecrireTexteBrut(d / "b.txt", "restée en fichier\r\n");
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());
+    const fs::path n = m_programme / "S-TVB.CPY";
+    ASSERT_FALSE(ExtraireNotes(n, "CPY").has_value());
+    EXPECT_EQ(lireTexteBrut(n / "a.txt"), "rangée\r\n");
+    EXPECT_EQ(lireTexteBrut(n / "b.txt"), "restée en fichier\r\n");
 }
 
 // A failure while the copy is converted leaves nothing of it, and the

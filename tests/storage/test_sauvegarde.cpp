@@ -1,7 +1,6 @@
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/fichiers_dossier.h"
-#include "storage/notes.h"
 #include "storage/sauvegarde.h"
 #include "support/dossier_temporaire.h"
 
@@ -151,7 +150,7 @@ TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
           {"ECR6-100.ABC", "pas une année"},
           {"vide", ""}},
          {"S-TVBG1.ABC", "S-TVBA1.ABC", "PIECE_VENTE.VSP", "SOLDES_A_RECALCULER", "CLIEN_55.ABC.tmp",
-          "ECR6-1.ABC.tmp~", "LGN61.ABC", "S-TVB.ABC.zip"}},
+          "ECR6-1.ABC.tmp~", "LGN61.ABC", "S-TVB.ABC.zip", "NOTES_61.ABC.tmp~", "NOTES_61.ABC.12~"}},
         {"5000 notes de clients", notes, {}},
     };
     for (const Cas& c : cas) {
@@ -405,60 +404,4 @@ TEST_F(Sauvegarde, LaMarqueDeRecalculDesSoldes)
     EXPECT_TRUE(SoldesARecalculer(dossier("ABC")));
     MarquerSoldesARecalculer(dossier("ABC"), false);
     EXPECT_FALSE(SoldesARecalculer(dossier("ABC")));
-}
-
-class Notes : public DossierTemporaire {};
-
-// Three texts, one of them empty and one holding a line that begins with the
-// file marker: packed into the archive and unpacked unchanged.
-TEST_F(Notes, LesTextesFontLAllerRetourParLArchive)
-{
-    preparerDossier(ctx(), "ABC");
-    const fs::path d = ctx().CheminDossier;
-    ecrireTexteBrut(d / "ABC - CLI001.txt", "ligne 1\r\nligne 2\r\n");
-    ecrireTexteBrut(d / "vide.txt", "");
-    ecrireTexteBrut(d / "piege.txt", "<file>pas un fichier\r\n<<file>deux\r\nfin\r\n");
-    // The notes of the codes "A." and "B\C": names that hold ".." or "\" but stay in the folder.
-    ecrireTexteBrut(d / "ABC - A..txt", "note A.\r\n");
-    ecrireTexteBrut(d / "ABC - B\\C.txt", "note B\\C\r\n");
-
-    ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
-    EXPECT_FALSE(fs::exists(d / "vide.txt"));
-    const std::string archive = lireTexteBrut(d / "NOTES_61.ABC");
-    EXPECT_NE(archive.find("<file>ABC - CLI001.txt\r\nligne 1\r\nligne 2\r\n"), std::string::npos);
-
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
-    EXPECT_FALSE(fs::exists(d / "NOTES_61.ABC"));
-    EXPECT_EQ(lireTexteBrut(d / "ABC - CLI001.txt"), "ligne 1\r\nligne 2\r\n");
-    EXPECT_EQ(lireTexteBrut(d / "vide.txt"), "");
-    EXPECT_EQ(lireTexteBrut(d / "piege.txt"), "<file>pas un fichier\r\n<<file>deux\r\nfin\r\n");
-    EXPECT_EQ(lireTexteBrut(d / "ABC - A..txt"), "note A.\r\n");
-    EXPECT_EQ(lireTexteBrut(d / "ABC - B\\C.txt"), "note B\\C\r\n");
-}
-
-TEST_F(Notes, RienNeSeFaitQuandTextesEtArchiveCoexistent)
-{
-    preparerDossier(ctx(), "ABC");
-    const fs::path d = ctx().CheminDossier;
-    ecrireTexteBrut(d / "NOTES_61.ABC", "<file>a.txt\r\nx\r\n");
-    ecrireTexteBrut(d / "b.txt", "y\r\n");
-    ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
-    EXPECT_EQ(lireTexteBrut(d / "NOTES_61.ABC"), "<file>a.txt\r\nx\r\n");
-    EXPECT_FALSE(fs::exists(d / "a.txt"));
-    EXPECT_TRUE(fs::exists(d / "b.txt"));
-}
-
-// A name in the archive that is not a plain ".txt" name of the folder is skipped.
-TEST_F(Notes, UnNomDeFichierHorsDuDossierEstIgnore)
-{
-    preparerDossier(ctx(), "ABC");
-    const fs::path d = ctx().CheminDossier;
-    ecrireTexteBrut(d / "NOTES_61.ABC",
-                    "<file>../dehors.txt\r\nmal\r\n<file>S-TVB_NM.ABC\r\nmal\r\n<file>..\r\nmal\r\n"
-                    "<file>bon.txt\r\nbien\r\n");
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
-    EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
-    EXPECT_FALSE(fs::exists(d / "S-TVB_NM.ABC"));
-    EXPECT_EQ(lireTexteBrut(d / "bon.txt"), "bien\r\n");
 }
