@@ -11,6 +11,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichiers_dossier.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/champ.h"
 
@@ -81,15 +82,6 @@ std::string lireTout(const fs::path& chemin)
     return octets;
 }
 
-void synchroniserDossier(const fs::path& dossier)
-{
-    const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Writes `octets` under a temporary name beside `cible`, syncs it and renames
 // it into place: the target is either its old content or the whole new one.
 void ecrireParRenommage(const fs::path& cible, const std::string& octets)
@@ -119,14 +111,14 @@ void ecrireParRenommage(const fs::path& cible, const std::string& octets)
         ::unlink(temp.c_str());
         echouer(cible, err);
     }
-    synchroniserDossier(cible.parent_path());
+    SynchroniserDossier(cible.parent_path());
     if (g_point) g_point(cible.filename().string());
 }
 
 void supprimer(const fs::path& chemin)
 {
     if (::unlink(chemin.c_str()) != 0 && errno != ENOENT) echouer(chemin, errno);
-    synchroniserDossier(chemin.parent_path());
+    SynchroniserDossier(chemin.parent_path());
 }
 
 using Transformation = std::function<void(std::size_t k, const char* ancien, char* nouveau)>;

@@ -54,16 +54,6 @@ Resultat renommer(const fs::path& de, const fs::path& vers)
     return std::nullopt;
 }
 
-// Makes the renames of the dossier folder durable.
-void synchroniserDossier(const fs::path& dossier)
-{
-    const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Credit lines move after debit lines; lines of one side keep their order.
 void debitsAvantCredits(std::vector<Enr_LigneEcriture>& lignes)
 {
@@ -182,7 +172,7 @@ Resultat TerminerOptimisationInterrompue(Contexte& ctx)
     if (fs::exists(lignesTravail))
         if (Resultat r = renommer(lignesTravail, CheminFichier(ctx, Fic_LignesEcritures))) return r;
     if (Resultat r = renommer(ecrituresTravail, CheminFichier(ctx, Fic_Ecritures))) return r;
-    synchroniserDossier(ctx.CheminDossier);
+    SynchroniserDossier(ctx.CheminDossier);
     if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
     return OuvrirFichier(ctx, Fic_LignesEcritures);
 }

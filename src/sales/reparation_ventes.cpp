@@ -328,12 +328,7 @@ Resultat renommer(const fs::path& de, const fs::path& vers)
 
 void synchroniserDossier(const fs::path& dossier)
 {
-    if (!SynchronisationJournal()) return;
-    const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (SynchronisationJournal()) SynchroniserDossier(dossier);
 }
 
 // The headers work file is the commit point: once it has its name, both work

@@ -438,5 +438,7 @@ Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_
     if (::fsync(fd) != 0) { ::close(fd); return echec("synchronisation"); }
     ::close(fd);
     if (::rename(temporaire.c_str(), chemin.c_str()) != 0) return echec("renommage");
+    // The new name must outlive a power cut too, or the old file comes back.
+    if (SynchronisationJournal()) SynchroniserDossier(chemin.parent_path());
     return std::nullopt;
 }

@@ -149,15 +149,6 @@ Resultat ecrireTout(int fd, std::string_view octets, int64_t debut, const fs::pa
     return std::nullopt;
 }
 
-void synchroniserDossier(const fs::path& dossier)
-{
-    const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // One file put back: old bytes, then old length, then flushed.
 Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
 {
@@ -360,7 +351,7 @@ Resultat FichierJournalAnnulation::ouvrir()
         }
     }
     // A new file's name must be on disk before a journal in it can be relied on.
-    if (cree && synchronisation()) synchroniserDossier(m_chemin.parent_path());
+    if (cree && synchronisation()) SynchroniserDossier(m_chemin.parent_path());
     return std::nullopt;
 }
 
@@ -472,6 +463,15 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
     if (!r && ::fdatasync(fd) != 0) r = erreurSysteme(chemin, "synchronisation");
     ::close(fd);
     return r;
+}
+
+void SynchroniserDossier(const fs::path& dossier)
+{
+    const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 void DefinirSynchronisationJournal(bool synchroniser) { synchronisation() = synchroniser; }

@@ -130,6 +130,11 @@ enum class EtatJournal {
 void DefinirSynchronisationJournal(bool synchroniser);
 [[nodiscard]] bool SynchronisationJournal();
 
+// Flushes a folder's entries (the names made, renamed or removed in it), so
+// that a rename survives a power cut; best effort, as a folder that cannot be
+// opened has nothing of ours to flush.
+void SynchroniserDossier(const std::filesystem::path& dossier);
+
 // Test builds: called after each data write of a journaled group (1 for the
 // first); throwing from it stops the writes there, as a crash would, and
 // leaves the journal on disk. Empty in the program.

@@ -168,6 +168,17 @@ protected:
         return PreparerExercice(ctx(), recalculer);
     }
 
+    // The opening of a damaged dossier: whatever it answers, it closes its
+    // files having written nothing into the dossier as it found it.
+    Resultat ouvrirSansRienEcrire(bool recalculer = false, int16_t annee = 1)
+    {
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+        const Resultat r = ouvrir(recalculer, annee);
+        FermerFichiers(ctx());
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+        return r;
+    }
+
     InstantaneDossier m_sain;
 };
 
@@ -312,17 +323,13 @@ TEST_F(ControleDossier, UnFichierPerduSousLesEnregistrementsQuiYRenvoientEstNomm
         RemettreInstantane(ctx().CheminDossier, m_sain);
         const fs::path fichier = p.fichier(ctx());
         p.perdre(fichier);
-        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-
-        const Resultat r = ouvrir();
-        FermerFichiers(ctx());
+        const Resultat r = ouvrirSansRienEcrire();
 
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         ASSERT_EQ(r->mots.size(), 2u);
         EXPECT_EQ(r->mots[0], fichier.filename().string());
         EXPECT_EQ(r->mots[1], p.attendu);
-        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
 }
 
@@ -518,13 +525,10 @@ TEST_F(DossierOuvert, UnEnregistrementCommercialCoupeEstNommeEtUnFichierVideReco
         SCOPED_TRACE(longueur);
         RemettreInstantane(ctx().CheminDossier, m_ouvert);
         ecrireTexteBrut(config, lireTexteBrut(config).substr(0, 500) + std::string(longueur - 500, 'x'));
-        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-        const Resultat r = ouvrir();
-        FermerFichiers(ctx());
+        const Resultat r = ouvrirSansRienEcrire();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         EXPECT_EQ(r->mots.at(0), "C201_CDM.EXE");
-        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
     // The commercial dossiers' file cut to a partial record: named the same way.
     RemettreInstantane(ctx().CheminDossier, m_ouvert);
@@ -592,15 +596,11 @@ TEST_F(DossierOuvert, UnFichierCoupeDansUnEnregistrementEstNommeSansRienEcrire)
         std::string contenu = fs::exists(fichier) ? lireTexteBrut(fichier) : std::string();
         contenu.resize(longueur, 'x');
         ecrireTexteBrut(fichier, contenu);
-        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-
-        const Resultat r = ouvrir();
-        FermerFichiers(ctx());
+        const Resultat r = ouvrirSansRienEcrire();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         EXPECT_EQ(r->mots.at(0), fichier.filename().string());
         EXPECT_NE(r->mots.at(1).find("pas un nombre entier d'enregistrements"), std::string::npos) << r->mots.at(1);
-        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
     // Still empty, as in a new dossier, the documents file is no damage.
     RemettreInstantane(ctx().CheminDossier, sain);
@@ -682,17 +682,13 @@ TEST_F(DossierOuvert, UnFichierDeSoldesEndommageEstNommeEtReconstruitSurDemande)
         RemettreInstantane(ctx().CheminDossier, m_ouvert);
         const fs::path fichier = c.fichier(ctx());
         c.abimer(fichier);
-        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-
-        const Resultat r = ouvrir();
-        FermerFichiers(ctx());
+        const Resultat r = ouvrirSansRienEcrire();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
         EXPECT_EQ(r->mots.at(0), fichier.filename().string());
         if (!c.champ.empty()) {
             EXPECT_NE(r->mots.at(1).find(c.champ), std::string::npos) << r->mots.at(1);
         }
-        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
 
         ASSERT_FALSE(ouvrir(true));
         FermerFichiers(ctx());
@@ -718,13 +714,10 @@ TEST_F(DossierOuvert, LesSoldesEndommagesDeLExercicePrecedentSontNommesEtReconst
     ASSERT_NE(sain.at(courant.filename().string()).find_first_not_of('\0'), std::string::npos);
 
     octets(8 * 6, doubleEnOctets(std::numeric_limits<double>::infinity()))(precedent);
-    const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-    const Resultat r = ouvrir(false, 2);
-    FermerFichiers(ctx());
+    const Resultat r = ouvrirSansRienEcrire(false, 2);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
     EXPECT_EQ(r->mots.at(0), precedent.filename().string());
-    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
 
     ASSERT_FALSE(ouvrir(true, 2));
     FermerFichiers(ctx());
@@ -829,19 +822,18 @@ TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrir
         SCOPED_TRACE(p.nom);
         RemettreInstantane(ctx().CheminDossier, deuxAns);
         p.perdre();
-        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-        const Resultat r = ouvrir(false, p.annee);
-        FermerFichiers(ctx());
         if (p.trace.empty()) {
+            const Resultat r = ouvrir(false, p.annee);
+            FermerFichiers(ctx());
             EXPECT_FALSE(r) << r->detail;
             EXPECT_TRUE(fs::exists(fichier(Fic_Ecritures, p.annee)));
             continue;
         }
+        const Resultat r = ouvrirSansRienEcrire(false, p.annee);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         EXPECT_EQ(r->mots.at(0), fichier(Fic_Ecritures, p.annee).filename().string());
         EXPECT_NE(r->mots.at(1).find(p.trace), std::string::npos) << r->mots.at(1);
-        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
     // Balances that hold no amounts tell nothing of the entries: they are
     // named as damaged balances, whose rebuild the user is asked for.
@@ -886,15 +878,12 @@ TEST_F(DossierOuvert, UnExerciceDontTousLesFichiersOntDisparuEstNommeAvantDEtreR
         ASSERT_EQ(fichiers.size(), 6u);
         for (const fs::path& f : fichiers) ASSERT_TRUE(fs::remove(f)) << f;
         const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-
-        const Resultat r = ouvrir();
-        FermerFichiers(ctx());
+        const Resultat r = ouvrirSansRienEcrire();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichiersExerciceDisparus) << r->detail;
         EXPECT_EQ(r->mots.at(0), "1");
         for (const fs::path& f : fichiers)
             EXPECT_NE(r->mots.at(1).find(f.filename().string()), std::string::npos) << r->mots.at(1);
-        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
 
         // Loaded for a moment by another operation: refused as well.
         ctx().NumeroExercice = 1;
