@@ -316,7 +316,9 @@ Resultat controlerAvecRenvois(const std::vector<std::pair<Fichier, ControleVente
             return d.fichier == p.cible.nom && d.enregistrement == 0;
         });
     }
-    for (const auto& [f, controle] : fichiers) {
+    for (const auto& paire : fichiers) {
+        const Fichier& f = paire.first;
+        const ControleVentes& controle = paire.second;
         const std::string nom = f.chemin.filename().string();
         const Explication expliquer = [&](std::string_view o, int64_t numero) {
             if (perdus.empty() || controle(o, large)) return false;
