@@ -598,7 +598,8 @@ TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtMarquentLExerci
 // Every other list that shows amounts holds, at the main window's default
 // size, the largest amount it shows in use: an entry line's or an account's
 // (that adds up) where it shows entries or balances, an invoice's or a
-// payment's (below a million) where it shows pieces. A row of these amounts
+// payment's (below a million) where it shows pieces, a donation's, a fee's
+// or an asset's value where it shows these. A row of these amounts
 // shows them whole and in view, in every amount column.
 TEST_F(FenetresFilles, ChaqueListeMontreEntiersSesPlusGrandsMontants)
 {
@@ -606,7 +607,7 @@ TEST_F(FenetresFilles, ChaqueListeMontreEntiersSesPlusGrandsMontants)
     FermeBoites boites;
     const QString ecriture = QStringLiteral("-999 999 999,99");
     const QString piece = QStringLiteral("-999 999,99");
-    const QString valeur = QStringLiteral("999 999 999,99");   // an asset's
+    const QString valeur = QStringLiteral("999 999 999,99");   // an asset's, a donation's, a fee's
     struct Cas {
         const char* fenetre;
         const char* grille;
@@ -625,10 +626,14 @@ TEST_F(FenetresFilles, ChaqueListeMontreEntiersSesPlusGrandsMontants)
         {"RechercheClient", "ListeClients", {5}, ecriture},
         {"ListeDesFactures", "ListePieces", {4, 5}, ecriture},
         {"FacturesNonSoldees", "ListeFactures", {7}, piece},
-        {"CotisationsNonSoldees", "ListeCotisations", {7}, piece},
+        {"CotisationsNonSoldees", "ListeCotisations", {7}, valeur},
         {"RecapitulatifFactures", "ListeArticles", {4, 5}, ecriture},
         {"RecapitulatifVentesMois", "ListeArticles", {4, 5}, ecriture},
-        {"GestionRF", "Historique", {4}, piece},
+        {"GestionRF", "Historique", {4}, valeur},
+        {"Recus_fiscaux", "TList1", {3}, valeur},
+        {"RechercheClient", "ListeDons", {4, 5}, valeur},
+        {"TransfertCommandes", "ListeCommandes", {6}, ecriture},
+        {"SaisieEcritures", "ListeLignes", {4, 5}, ecriture},
         {"RemiseCheques", "ListeEcritures", {6}, ecriture},
         {"ListeImmobilisations", "ListeImmos", {4, 6, 7, 8}, valeur},
         {"GestionImmo", "Tableau", {2, 3, 4}, valeur},
