@@ -634,6 +634,7 @@ TEST_F(FenetresFilles, ChaqueListeMontreEntiersSesPlusGrandsMontants)
         {"RechercheClient", "ListeDons", {4, 5}, valeur},
         {"TransfertCommandes", "ListeCommandes", {6}, ecriture},
         {"SaisieEcritures", "ListeLignes", {4, 5}, ecriture},
+        {"VoirFacture", "TList_LigneEcriture", {6, 7}, piece},
         {"RemiseCheques", "ListeEcritures", {6}, ecriture},
         {"ListeImmobilisations", "ListeImmos", {4, 6, 7, 8}, valeur},
         {"GestionImmo", "Tableau", {2, 3, 4}, valeur},
