@@ -11,8 +11,6 @@
 
 struct Contexte;
 
-inline constexpr double kMontantMaxEcriture = 999999999.99;
-
 // Catalogue messages of the checks.
 inline constexpr int kMsgDateInvalide = 35;
 inline constexpr int kMsgJournalInconnu = 36;

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,7 +126,7 @@ void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGene
     liste.DefinirHauteurLigne(ligne, 570 - 40 * n);
 }
 
-void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference)
+void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference, int minimum)
 {
     // The grid's font and each font an amount of the column is shown in (the
     // classes of a balance are larger and bold, its totals bold).
@@ -135,9 +136,60 @@ void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& monta
         const QFont police = liste.Police(colonne, ligne);
         if (std::find(polices.begin(), polices.end(), police) == polices.end()) polices.push_back(police);
     }
-    int twips = liste.LargeurContenuColonne(colonne);
+    int twips = std::max(minimum, liste.LargeurContenuColonne(colonne));
     for (const QFont& police : polices) twips = std::max(twips, liste.LargeurTexte(montantDeReference, police));
     if (std::abs(twips - liste.LargeurColonne(colonne)) > kTwipsParPixel / 2) liste.DefinirLargeurColonne(colonne, twips);
+}
+
+void DimensionnerColonnesMontants(Grille& liste, std::initializer_list<int> colonnes, const QString& montantDeReference,
+                                  int minimum)
+{
+    for (const int colonne : colonnes) DimensionnerColonneMontant(liste, colonne, montantDeReference, minimum);
+}
+
+QString TexteMontantDeReference(const Contexte& ctx, double montant, bool devise)
+{
+    constexpr std::string_view kFormat = "###,###,##0.00";
+    return q(devise ? TexteMontantDevise(ctx, montant, kFormat) : FormaterNombre(montant, kFormat));
+}
+
+void DonnerLeResteAuLibelle(Grille& liste, int colonne, int minimum)
+{
+    const int voulu = std::max(minimum, int(TwipsDePixels(liste.viewport()->width())) - liste.LargeurAutresColonnes(colonne));
+    if (std::abs(liste.LargeurColonne(colonne) - voulu) > kTwipsParPixel) liste.DefinirLargeurColonne(colonne, voulu);
+}
+
+void ExigerLargeurColonnes(QWidget* fenetre, Grille& liste, int colonne, int minimum)
+{
+    const int pixels = PixelsDeTwips(liste.LargeurAutresColonnes(colonne) + minimum) + 2 * liste.frameWidth()
+                       + liste.verticalScrollBar()->sizeHint().width();
+    if (liste.minimumWidth() == pixels) return;
+    liste.setMinimumWidth(pixels);
+    AgrandirSelonContenu(fenetre);
+}
+
+ColonnesMontants::ColonnesMontants(QWidget& fenetre, Grille& liste, std::initializer_list<int> montants, QString reference,
+                                   int libelle, int libelleMin)
+    : QObject(&liste), m_fenetre(fenetre), m_liste(liste), m_montants(montants), m_reference(std::move(reference)),
+      m_libelle(libelle), m_libelleMin(libelleMin)
+{
+    // The viewport's size is the grid's width as its columns see it.
+    liste.viewport()->installEventFilter(this);
+    ajuster();
+}
+
+void ColonnesMontants::ajuster()
+{
+    for (const int colonne : m_montants) DimensionnerColonneMontant(m_liste, colonne, m_reference);
+    ExigerLargeurColonnes(&m_fenetre, m_liste, m_libelle, m_libelleMin);
+    DonnerLeResteAuLibelle(m_liste, m_libelle, m_libelleMin);
+}
+
+bool ColonnesMontants::eventFilter(QObject* objet, QEvent* evenement)
+{
+    if (evenement->type() == QEvent::Resize && objet == m_liste.viewport())
+        DonnerLeResteAuLibelle(m_liste, m_libelle, m_libelleMin);
+    return QObject::eventFilter(objet, evenement);
 }
 
 void FormaterLien(Grille& liste, int colonne) { liste.DefinirLien(colonne, liste.DerniereLigneAjoutee(), true); }

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 struct Contexte;
 struct Enr_CompteGeneral;
@@ -26,8 +28,48 @@ void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGene
 // font and in every font its amounts take (the larger account rows above),
 // and whatever wider text the column holds now: the column stands ready for
 // any amount up to the reference, and grows for a balance past it. Called
-// when the grid is made and again each time it is filled.
-void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference);
+// when the grid is made and again each time it is filled. A column is never
+// made narrower than `minimum` twips (the share a window gives it).
+void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference, int minimum = 0);
+void DimensionnerColonnesMontants(Grille& liste, std::initializer_list<int> colonnes, const QString& montantDeReference,
+                                  int minimum = 0);
+// The text an amount column is sized for: `montant`, the widest amount the
+// column shows in use (negative where it shows negative amounts), in the
+// program's amount format, followed by the dossier's currency symbol when
+// `devise`.
+[[nodiscard]] QString TexteMontantDeReference(const Contexte& ctx, double montant, bool devise);
+// The label column `colonne` takes what the other shown columns leave of the
+// grid's width, never less than `minimum` twips: the label gives way first
+// (and elides), never an amount.
+void DonnerLeResteAuLibelle(Grille& liste, int colonne, int minimum);
+// The grid asks for the width of its shown columns, the label column
+// `colonne` counted at `minimum` twips, and `fenetre` grows for it in its
+// frame as far as it must (AgrandirSelonContenu): a window too narrow for
+// its amounts at its default size widens rather than cut them.
+void ExigerLargeurColonnes(QWidget* fenetre, Grille& liste, int colonne, int minimum);
+// The amount columns of a list grid kept whole in a window that has no other
+// rule for its widths: sized for the reference amount as the grid is made,
+// and again for the widest text they hold each time `ajuster` is called
+// (after each filling); the label column takes what the others leave
+// whenever the grid is resized, down to `libelleMin` twips, below which the
+// window grows (ExigerLargeurColonnes). Owned by the grid.
+class ColonnesMontants : public QObject {
+public:
+    ColonnesMontants(QWidget& fenetre, Grille& liste, std::initializer_list<int> montants, QString reference, int libelle,
+                     int libelleMin);
+    void ajuster();
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+private:
+    QWidget& m_fenetre;
+    Grille& m_liste;
+    std::vector<int> m_montants;
+    QString m_reference;
+    int m_libelle;
+    int m_libelleMin;
+};
 // Cell `colonne` of the last added row as a link: underlined, navy, hand pointer.
 void FormaterLien(Grille& liste, int colonne);
 // The common meaning of links: a click on any link cell of the grid does what

@@ -3,6 +3,8 @@
 #include "storage/champ.h"
 
 inline constexpr const char* kLibelleEcritureSupprimee = "*** ECRITURE SUPPRIMEE ***";
+// The largest amount, debit or credit, that an entry line holds.
+inline constexpr double kMontantMaxEcriture = 999999999.99;
 
 struct Enr_Ecriture {
     std::string Date = "  /  /  ";  // DateCourte

@@ -19,6 +19,7 @@
 #include "platform/passage_fenetres.h"
 #include "platform/services_impression.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/enr_don_cotisation.h"
 #include "storage/fichier_donnees.h"
 #include "storage/passage.h"
@@ -153,9 +154,11 @@ void CotisationsNonSoldees::ajusterColonnes()
     ListeCotisations->DefinirLargeurColonne(3, 900);
     ListeCotisations->DefinirLargeurColonne(4, 600);
     ListeCotisations->DefinirLargeurColonne(5, int(2300 * f));
-    ListeCotisations->DefinirLargeurColonne(6, std::max(600, int(largeur - 4500 - 3400 * f)));
-    ListeCotisations->DefinirLargeurColonne(7, 1500);
     ListeCotisations->DefinirLargeurColonne(8, 600);
+    // What is left of a fee or a donation goes up to the largest amount an
+    // entry line holds; the town takes the rest.
+    DimensionnerColonneMontant(*ListeCotisations, 7, TexteMontantDeReference(m_ctx, kMontantMaxEcriture, false), 1500);
+    DonnerLeResteAuLibelle(*ListeCotisations, 6, 600);
 }
 
 void CotisationsNonSoldees::construireListe()

@@ -20,6 +20,7 @@
 #include "platform/services_impression.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QCloseEvent>
@@ -226,7 +227,9 @@ void GestionRF::construire()
     Historique->DefinirLargeurColonne(
         2, std::max(800, int(TwipsDePixels(Historique->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + 12))));
     Historique->DefinirLargeurColonne(3, 10500 - 3150 - 400);
-    Historique->DefinirLargeurColonne(4, 1200);
+    // A donation or a payment goes up to the largest amount an entry line
+    // holds.
+    DimensionnerColonneMontant(*Historique, 4, TexteMontantDeReference(m_ctx, kMontantMaxEcriture, false), 1200);
     Historique->DefinirAlignementColonne(4, Qt::AlignRight);
     Historique->MasquerColonne(5);
     Historique->MasquerColonne(6);
@@ -643,7 +646,8 @@ void GestionRF::resizeEvent(QResizeEvent* evenement)
 
 void GestionRF::ajusterColonneLibelle()
 {
-    const int autres = 3150 - 800 + Historique->LargeurColonne(2);
+    // The frame and the scroll bar take 300 twips.
+    const int autres = Historique->LargeurAutresColonnes(3) + 300;
     Historique->DefinirLargeurColonne(3, std::max(1000, int(TwipsDePixels(Historique->width())) - autres));
 }
 
@@ -723,8 +727,9 @@ void Recus_fiscaux::construire()
     TList1->DefinirEntete(QStringLiteral("Code\tNOM\tMontant\tN° reçu"));
     TList1->DefinirLargeurColonne(1, 1100);
     TList1->DefinirLargeurColonne(2, 9000 - 3650 - 400);
-    TList1->DefinirLargeurColonne(3, 1400);
     TList1->DefinirLargeurColonne(4, 800);
+    // A donor's total goes up to the largest amount an entry line holds.
+    DimensionnerColonneMontant(*TList1, 3, TexteMontantDeReference(m_ctx, kMontantMaxEcriture, false), 1400);
     TList1->DefinirAlignementColonne(3, Qt::AlignRight);
     TList1->DefinirCouleurFondColonne(3, QColor(255, 255, 219));
     TList1->DefinirCleColonne(1, QStringLiteral("Code"));
@@ -892,7 +897,8 @@ void Recus_fiscaux::resizeEvent(QResizeEvent* evenement)
 
 void Recus_fiscaux::ajusterColonneNom()
 {
-    TList1->DefinirLargeurColonne(2, std::max(1000, int(TwipsDePixels(TList1->width())) - 3650));
+    // The frame and the scroll bar take 350 twips.
+    TList1->DefinirLargeurColonne(2, std::max(1000, int(TwipsDePixels(TList1->width())) - TList1->LargeurAutresColonnes(2) - 350));
 }
 
 bool Recus_fiscaux::event(QEvent* evenement)

@@ -15,6 +15,7 @@
 #include "platform/passage_fenetres.h"
 #include "platform/recherche_par_touche.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
 
@@ -637,6 +638,10 @@ CotisationsNonSoldees_Saisie::CotisationsNonSoldees_Saisie(Contexte& ctx, QWidge
     ListeCotisations->DefinirEntete(QStringLiteral("\tN°\tCode\t\tNom\tVille\tReste\tJours"));
     const int largeurs[8] = {1100, 600, 900, 600, 2300, 1900, 1500, 600};
     for (int c = 1; c <= 8; ++c) ListeCotisations->DefinirLargeurColonne(c, largeurs[c - 1]);
+    // What is left of a fee or a donation goes up to the largest amount an
+    // entry line holds; the town gives it the room it takes.
+    DimensionnerColonneMontant(*ListeCotisations, 7, TexteMontantDeReference(ctx, kMontantMaxEcriture, false), 1500);
+    ListeCotisations->DefinirLargeurColonne(6, std::max(600, 3400 - ListeCotisations->LargeurColonne(7)));
     ListeCotisations->DefinirCouleurFondColonne(3, QColor(255, 233, 186));
     ListeCotisations->DefinirAlignementColonne(7, Qt::AlignRight | Qt::AlignVCenter);
     ListeCotisations->DefinirAlignementColonne(8, Qt::AlignRight | Qt::AlignVCenter);

@@ -179,8 +179,8 @@ void Grand_LivreAEcr::rechercher()
     QApplication::restoreOverrideCursor();
     if (!ok) return;
     m_rangs = std::move(res.rangs);
-    largeurs();
     RemplirGrilleConsultation(m_ctx, *ListeEcritures, m_rangs);
+    largeurs();   // for the amounts it holds
     Solde->setText(q("Solde au " + m_ctx.ExerciceCourant.DateFin + " : "
                      + TexteMontantDevise(m_ctx, res.solde, kFormatMontant)));
     SoldeLettrage->setText(q("Solde lettrage : " + TexteMontantDevise(m_ctx, res.soldeLettre, kFormatMontant)));
@@ -272,7 +272,7 @@ void Grand_LivreAEcr::activer()
 
 void Grand_LivreAEcr::largeurs()
 {
-    LargeursConsultation(*ListeEcritures, {750, 600, 300, 750, 850}, 1200);
+    LargeursConsultation(m_ctx, *ListeEcritures, {750, 600, 300, 750, 850}, 1200);
 }
 
 void Grand_LivreAEcr::resizeEvent(QResizeEvent* e)

@@ -261,8 +261,8 @@ void Grand_LivreEcr::rechercher()
     if (!ok) return;
     m_soldeDuCompte = res.soldeDuCompte;
     m_rangs = std::move(res.rangs);
-    largeurs();
     RemplirGrilleConsultation(m_ctx, *ListeEcritures, m_rangs);
+    largeurs();   // for the amounts it holds
     if (res.soldeLignesLettrees) {
         m_etat->soldeLignesLettrees = *res.soldeLignesLettrees;
         afficherSoldeLettrage();
@@ -406,7 +406,7 @@ void Grand_LivreEcr::activer()
 
 void Grand_LivreEcr::largeurs()
 {
-    LargeursConsultation(*ListeEcritures, {750, 900, 300, 750, 450}, 1100);
+    LargeursConsultation(m_ctx, *ListeEcritures, {750, 900, 300, 750, 450}, 1100);
 }
 
 void Grand_LivreEcr::resizeEvent(QResizeEvent* e)

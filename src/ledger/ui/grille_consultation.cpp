@@ -9,6 +9,7 @@
 #include "platform/taille_minimale.h"
 #include "platform/touches_fenetre.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -86,24 +87,22 @@ void PreparerGrilleConsultation(Grille& grille, const QString& titre5, const QSt
     grille.DefinirRechercheAuClavier(false);
 }
 
-void LargeursConsultation(Grille& grille, const std::array<int, 5>& fixes, int montant)
+void LargeursConsultation(const Contexte& ctx, Grille& grille, const std::array<int, 5>& fixes, int montant)
 {
     const double largeur = TwipsDePixels(grille.viewport()->width());
     const double f = std::max(1.0, largeur / 9615.0);
     const char* modeles[] = {"00000", "00/00/00", "WW", "WWWWWW", "00000000"};
     const QFontMetrics mesure(grille.font());
-    double reste = largeur;
-    for (int c = 1; c <= 5; ++c) {
-        const int l = std::max(fixes[std::size_t(c - 1)], int(TwipsDePixels(mesure.horizontalAdvance(modeles[c - 1]) + 12)));
-        grille.DefinirLargeurColonne(c, l);
-        reste -= l;
-    }
-    const int l8 = std::max(450, int(TwipsDePixels(mesure.horizontalAdvance("WWW") + 12)));
-    grille.DefinirLargeurColonne(8, l8);
+    for (int c = 1; c <= 5; ++c)
+        grille.DefinirLargeurColonne(c, std::max(fixes[std::size_t(c - 1)],
+                                                 int(TwipsDePixels(mesure.horizontalAdvance(modeles[c - 1]) + 12))));
+    grille.DefinirLargeurColonne(8, std::max(450, int(TwipsDePixels(mesure.horizontalAdvance("WWW") + 12))));
     grille.DefinirLargeurColonne(7, int(1000 * f));
-    for (int c : {9, 10, 11}) grille.DefinirLargeurColonne(c, int(montant * f));
-    reste -= l8 + 1000 * f + 3 * montant * f + 2 * kTwipsParPixel;
-    grille.DefinirLargeurColonne(6, std::max(1500, int(reste)));
+    // A movement holds up to the largest amount of an entry line; a running
+    // balance past it widens its column.
+    DimensionnerColonnesMontants(grille, {9, 10, 11}, TexteMontantDeReference(ctx, -kMontantMaxEcriture, false),
+                                 int(montant * f));
+    DonnerLeResteAuLibelle(grille, 6, 1500);
 }
 
 void RemplirGrilleConsultation(const Contexte& ctx, Grille& grille, const std::vector<RangConsultation>& rangs)

@@ -24,9 +24,10 @@ QLineEdit* MajusculesConsultation(QLineEdit* champ);
 void PreparerGrilleConsultation(Grille& grille, const QString& titre5, const QString& titre11,
                                 const std::array<int, 5>& largeurs);
 // The widths that follow the window's width: the fixed columns 1 to 5 and 8
-// at least as wide as their text, the reference 1000 and the amounts
-// `montant` twips times the width factor, the label the rest.
-void LargeursConsultation(Grille& grille, const std::array<int, 5>& fixes, int montant);
+// at least as wide as their text, the reference 1000 twips times the width
+// factor, the amounts as much (`montant` twips) and at least as wide as the
+// largest amount of an entry line and the texts they hold, the label the rest.
+void LargeursConsultation(const Contexte& ctx, Grille& grille, const std::array<int, 5>& fixes, int montant);
 // Fills the grid with the rows (emptied first), drawing suspended.
 void RemplirGrilleConsultation(const Contexte& ctx, Grille& grille, const std::vector<RangConsultation>& rangs);
 // The size of the main window's client area (at least the minimum, in

@@ -348,7 +348,6 @@ void Liste_Ecritures::rechercher()
 void Liste_Ecritures::afficher(const std::vector<LigneRecherche>& lignes, bool avecSolde)
 {
     ListeEcritures->MasquerColonne(12, !avecSolde);
-    largeurs();
     ListeEcritures->SuspendreAffichage();
     ListeEcritures->Vider();
     for (const LigneRecherche& l : lignes) {
@@ -379,6 +378,7 @@ void Liste_Ecritures::afficher(const std::vector<LigneRecherche>& lignes, bool a
         if (!l.compteA.empty()) FormaterLien(*ListeEcritures, 6);
     }
     ListeEcritures->ReprendreAffichage();
+    largeurs();   // for the amounts it holds
 }
 
 void Liste_Ecritures::largeurs()
@@ -396,12 +396,12 @@ void Liste_Ecritures::largeurs()
     ListeEcritures->DefinirLargeurColonne(6, int(400 * e));
     ListeEcritures->DefinirLargeurColonne(8, int(1000 * e));
     ListeEcritures->DefinirLargeurColonne(9, int(450 * e));
-    for (int c : {10, 11, 12}) ListeEcritures->DefinirLargeurColonne(c, int(1300 * e));
+    // A line holds up to the largest amount of an entry line; a running
+    // balance past it widens its column.
+    DimensionnerColonnesMontants(*ListeEcritures, {10, 11, 12},
+                                 TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), int(1300 * e));
     // The label takes what the other shown columns leave.
-    double reste = largeur;
-    for (int c = 1; c <= 12; ++c)
-        if (c != 7 && !ListeEcritures->ColonneMasquee(c)) reste -= ListeEcritures->LargeurColonne(c);
-    ListeEcritures->DefinirLargeurColonne(7, std::max(600, int(reste) - 2 * kTwipsParPixel));
+    DonnerLeResteAuLibelle(*ListeEcritures, 7, 600);
 }
 
 void Liste_Ecritures::resizeEvent(QResizeEvent* e)

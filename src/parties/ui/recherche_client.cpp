@@ -15,6 +15,7 @@
 #include "platform/outils_grille.h"
 #include "platform/passage_fenetres.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 #include "storage/textes_dossier.h"
 
@@ -250,6 +251,8 @@ void RechercheClient::construire()
         if (largeursDons[k]) ListeDons->DefinirLargeurColonne(k + 1, largeursDons[k]);
         ListeDons->DefinirAlignementColonne(k + 1, alignDons[k]);
     }
+    // A donation or a fee goes up to the largest amount an entry line holds.
+    DimensionnerColonnesMontants(*ListeDons, {4, 5}, TexteMontantDeReference(m_ctx, kMontantMaxEcriture, false), 1200);
     ListeDons->DefinirCouleurFondColonne(1, kJaune);
     SSTab1->addTab(ListeDons, QStringLiteral("Historique dons et cotisations"));
 
@@ -602,7 +605,7 @@ void RechercheClient::ajusterColonnes()
 {
     largeursListe(*c.ListeClients, 9585, 1e9);
     ListeArticles->DefinirLargeurColonne(2, std::max(0, static_cast<int>(TwipsDePixels(ListeArticles->viewport()->width())) - 4850));
-    ListeDons->DefinirLargeurColonne(2, std::max(0, static_cast<int>(TwipsDePixels(ListeDons->viewport()->width())) - 8150));
+    DonnerLeResteAuLibelle(*ListeDons, 2, 0);
 }
 
 void RechercheClient::resizeEvent(QResizeEvent* evenement)

@@ -13,6 +13,7 @@
 #include "platform/outils_grille.h"
 #include "platform/passage_fenetres.h"
 #include "platform/services_impression.h"
+#include "sales/facture_lignes.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
@@ -40,7 +41,7 @@ QColor couleurVB(int32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16)
 
 } // namespace
 
-void PreparerGrilleImpayes(Grille& g)
+void PreparerGrilleImpayes(const Contexte& ctx, Grille& g)
 {
     g.DefinirEntete(QStringLiteral("\tN° fct\tCode\t\tNom\tVille\tReste\tJours"));
     g.DefinirHauteurLignesParDefaut(350);
@@ -49,10 +50,10 @@ void PreparerGrilleImpayes(Grille& g)
     g.DefinirAlignementColonne(7, Qt::AlignRight | Qt::AlignVCenter);
     g.DefinirAlignementColonne(8, Qt::AlignRight | Qt::AlignVCenter);
     g.setMouseTracking(true);
-    AjusterColonnesImpayes(g);
+    AjusterColonnesImpayes(ctx, g);
 }
 
-void AjusterColonnesImpayes(Grille& g)
+void AjusterColonnesImpayes(const Contexte& ctx, Grille& g)
 {
     const double largeur = TwipsDePixels(g.viewport()->width());
     const double f = std::max(1.0, largeur / 9435.0);
@@ -61,9 +62,10 @@ void AjusterColonnesImpayes(Grille& g)
     g.DefinirLargeurColonne(3, 900);
     g.DefinirLargeurColonne(4, 600);
     g.DefinirLargeurColonne(5, static_cast<int>(2300 * f));
-    g.DefinirLargeurColonne(6, std::max(300, static_cast<int>(largeur - 4500 - 3400 * f)));
-    g.DefinirLargeurColonne(7, 1500);
     g.DefinirLargeurColonne(8, 600);
+    // An invoice's total stays below the limit of a piece.
+    DimensionnerColonneMontant(g, 7, TexteMontantDeReference(ctx, -(kLimiteMontant - 0.01), false), 1500);
+    DonnerLeResteAuLibelle(g, 6, 300);
 }
 
 void RemplirGrilleImpayes(const Contexte& ctx, Grille& g, const ListeImpayes& liste)
@@ -108,7 +110,7 @@ FacturesNonSoldees::FacturesNonSoldees(Contexte& ctx, QWidget* parent) : QWidget
     ListeFactures->DefinirSelectionMultiple(true);
     ListeFactures->setContextMenuPolicy(Qt::CustomContextMenu);
     ListeFactures->installEventFilter(this);
-    PreparerGrilleImpayes(*ListeFactures);
+    PreparerGrilleImpayes(m_ctx, *ListeFactures);
     VSPrinter1 = new ApercuImpression(this);
     VSPrinter1->setObjectName(QStringLiteral("VSPrinter1"));
     VSPrinter1->setAccessibleName(QStringLiteral("Lettres de relance"));
@@ -180,7 +182,7 @@ void FacturesNonSoldees::showEvent(QShowEvent* evenement)
 void FacturesNonSoldees::resizeEvent(QResizeEvent* evenement)
 {
     QWidget::resizeEvent(evenement);
-    AjusterColonnesImpayes(*ListeFactures);
+    AjusterColonnesImpayes(m_ctx, *ListeFactures);
 }
 
 void FacturesNonSoldees::activer()
@@ -339,7 +341,7 @@ FacturesNonSoldees_Saisie::FacturesNonSoldees_Saisie(Contexte& ctx, QWidget* par
     ListeFactures->setObjectName(QStringLiteral("ListeFactures"));
     ListeFactures->setAccessibleName(QStringLiteral("Factures non soldées"));
     ListeFactures->installEventFilter(this);
-    PreparerGrilleImpayes(*ListeFactures);
+    PreparerGrilleImpayes(m_ctx, *ListeFactures);
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(ListeFactures);
@@ -361,7 +363,7 @@ void FacturesNonSoldees_Saisie::showEvent(QShowEvent* evenement)
 void FacturesNonSoldees_Saisie::resizeEvent(QResizeEvent* evenement)
 {
     QDialog::resizeEvent(evenement);
-    AjusterColonnesImpayes(*ListeFactures);
+    AjusterColonnesImpayes(m_ctx, *ListeFactures);
 }
 
 void FacturesNonSoldees_Saisie::activer()

@@ -16,9 +16,10 @@ class QStackedLayout;
 struct Contexte;
 
 // The eight columns of the list (header, widths, colours, sort column and links).
-void PreparerGrilleImpayes(Grille& grille);
-// Column widths from the grid's width (factor = width / 9435, at least 1).
-void AjusterColonnesImpayes(Grille& grille);
+void PreparerGrilleImpayes(const Contexte& ctx, Grille& grille);
+// Column widths from the grid's width (factor = width / 9435, at least 1),
+// the amount left at least as wide as an invoice's largest, the town the rest.
+void AjusterColonnesImpayes(const Contexte& ctx, Grille& grille);
 // Fills the grid from the list (already in code order).
 void RemplirGrilleImpayes(const Contexte& ctx, Grille& grille, const ListeImpayes& liste);
 

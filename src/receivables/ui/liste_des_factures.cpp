@@ -19,6 +19,7 @@
 #include "platform/services_impression.h"
 #include "receivables/impayes.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QComboBox>
@@ -190,9 +191,18 @@ void ListeDesFactures::showEvent(QShowEvent* evenement)
 void ListeDesFactures::resizeEvent(QResizeEvent* evenement)
 {
     QWidget::resizeEvent(evenement);
-    const int largeur = static_cast<int>(TwipsDePixels(ListePieces->viewport()->width()));
-    const int colonnes[6] = {1000, 800, std::max(1000, largeur - 6900), 1800, 1800, 1200};
-    for (int c = 0; c < 6; ++c) ListePieces->DefinirLargeurColonne(c + 1, colonnes[c]);
+    ajusterColonnes();
+}
+
+void ListeDesFactures::ajusterColonnes()
+{
+    ListePieces->DefinirLargeurColonne(1, 1000);
+    ListePieces->DefinirLargeurColonne(2, 800);
+    ListePieces->DefinirLargeurColonne(6, 1200);
+    // The customer's entry lines: up to the largest amount of an entry line,
+    // more for a larger text held; the label takes the rest.
+    DimensionnerColonnesMontants(*ListePieces, {4, 5}, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1800);
+    DonnerLeResteAuLibelle(*ListePieces, 3, 1000);
 }
 
 void ListeDesFactures::activer()
@@ -263,6 +273,7 @@ void ListeDesFactures::consulter()
         }
     }
     g.ReprendreAffichage();
+    ajusterColonnes();   // for the amounts it holds, in the bold of the totals
     m_titrePdf = QStringLiteral("Factures\\Relevé de Compte ") + qt(droiteSansBlancs(m_ctx.DossierCommercialCourant.Code))
                  + QStringLiteral(" - ") + CodeClient->currentText() + QStringLiteral(" du ") + qt(m_ctx.DateDuJour);
     Imprimer->setEnabled(true);

@@ -44,6 +44,7 @@ protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    void ajusterColonnes();
     bool chercherClient();
     void codeChange();
     void ouvrirLigne(int ligne);

@@ -13,6 +13,7 @@
 #include "receivables/solde_clients.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QAction>
@@ -155,10 +156,14 @@ void SoldeClients::ajusterColonnes()
 {
     const int largeur = int(TwipsDePixels(ListeClients->viewport()->width()));
     const double f = std::max(1.0, largeur / 9600.0);
-    const int voulues[] = {int(1000 * f), 900, 600, int(3300 * f), std::max(600, largeur - 3600 - int(4300 * f)), 1800};
-    for (int c = 1; c <= 6; ++c)
+    const int voulues[] = {int(1000 * f), 900, 600, int(3300 * f)};
+    for (int c = 1; c <= 4; ++c)
         if (std::abs(ListeClients->LargeurColonne(c) - voulues[c - 1]) > kTwipsParPixel)
             ListeClients->DefinirLargeurColonne(c, voulues[c - 1]);
+    // A balance adds up entry lines: at least the largest of them, more for a
+    // larger text held; the town takes the rest.
+    DimensionnerColonneMontant(*ListeClients, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1800);
+    DonnerLeResteAuLibelle(*ListeClients, 5, 600);
 }
 
 bool SoldeClients::eventFilter(QObject* objet, QEvent* e)

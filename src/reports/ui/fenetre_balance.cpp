@@ -13,6 +13,7 @@
 #include "platform/touches_fenetre.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QAction>
@@ -171,27 +172,18 @@ void FenetreBalance::definirColonnesMontants(std::initializer_list<int> colonnes
 
 void FenetreBalance::dimensionnerMontants()
 {
-    const QString reference = TexteMontantDeReference(m_ctx, false);
+    const QString reference = TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false);
     for (const int colonne : m_colonnesMontants) DimensionnerColonneMontant(*ListeComptes, colonne, reference);
 }
 
 void FenetreBalance::montrerLibellesEntiers()
 {
     dimensionnerMontants();
-    const int libelles = ListeComptes->LargeurContenuColonne(2);
-    ListeComptes->setMinimumWidth(PixelsDeTwips(libelles + ListeComptes->LargeurAutresColonnes(2))
-                                  + 2 * ListeComptes->frameWidth() + ListeComptes->verticalScrollBar()->sizeHint().width());
-    AgrandirSelonContenu(this);
+    ExigerLargeurColonnes(this, *ListeComptes, 2, ListeComptes->LargeurContenuColonne(2));
     ajusterColonnes();
 }
 
-void FenetreBalance::ajusterColonnes()
-{
-    // The labels take what the other columns leave.
-    const int voulu = std::max(600, int(TwipsDePixels(ListeComptes->viewport()->width()))
-                                        - ListeComptes->LargeurAutresColonnes(2));
-    if (std::abs(ListeComptes->LargeurColonne(2) - voulu) > kTwipsParPixel) ListeComptes->DefinirLargeurColonne(2, voulu);
-}
+void FenetreBalance::ajusterColonnes() { DonnerLeResteAuLibelle(*ListeComptes, 2, 600); }
 
 void FenetreBalance::resizeEvent(QResizeEvent* e)
 {

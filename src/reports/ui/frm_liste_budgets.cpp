@@ -20,6 +20,7 @@
 #include "reports/budgets.h"
 #include "reports/ui/frm_budget.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QAction>
@@ -257,6 +258,7 @@ void FrmListeBudgets::consulter()
         }
     }
     g.ReprendreAffichage();
+    ajusterColonnes();   // for the amounts it holds
     Cmd_Imprimer->setEnabled(lu);
     if (g.isEnabled() && isVisible()) g.setFocus();
 }
@@ -369,11 +371,15 @@ void FrmListeBudgets::ajusterColonnes()
     const double largeur = TwipsDePixels(width());
     const double w = std::max(1.0, largeur / 9600.0);
     for (int c = 4; c <= 7; ++c) ListeBudgets->DefinirLargeurColonne(c, int(1000 * w));
+    // A budget and what is done on it hold up to an account's balance: at
+    // least the largest amount of an entry line, more for a larger text held.
+    DimensionnerColonnesMontants(*ListeBudgets, {4, 5, 7}, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false),
+                                 int(1000 * w));
     // The grid's own width less its frame and vertical scroll bar (the viewport
     // is resized only after the grid's resize event).
     const double grille = TwipsDePixels(ListeBudgets->width() - 2 * ListeBudgets->frameWidth()
                                         - ListeBudgets->verticalScrollBar()->sizeHint().width());
-    ListeBudgets->DefinirLargeurColonne(3, std::max(1500, int(grille - 1200 - kLargeurSecteur - 4000 * w - 60)));
+    ListeBudgets->DefinirLargeurColonne(3, std::max(1500, int(grille - ListeBudgets->LargeurAutresColonnes(3) - 60)));
 }
 
 bool FrmListeBudgets::eventFilter(QObject* objet, QEvent* e)

@@ -14,6 +14,7 @@
 #include "platform/touches_fenetre.h"
 #include "reports/definitions_synthese.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QApplication>
@@ -262,8 +263,12 @@ void ImpressSynthese::remplirGrille(const std::vector<RangeeSynthese>& rangees)
 
 void ImpressSynthese::ajusterColonnes()
 {
-    const int largeur = int(TwipsDePixels(ListeLignes->viewport()->width())) - 4250;
-    ListeLignes->DefinirLargeurColonne(1, std::max(1500, largeur));
+    // A line adds up balances: at least the largest amount of an entry line,
+    // in each font its rows take, more for a larger text held; the labels
+    // take the rest.
+    DimensionnerColonnesMontants(*ListeLignes, {2, 3}, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 2000);
+    ExigerLargeurColonnes(this, *ListeLignes, 1, 1500);
+    DonnerLeResteAuLibelle(*ListeLignes, 1, 1500);
 }
 
 void ImpressSynthese::imprimer()
@@ -413,8 +418,8 @@ void ImpressSynthese::placerDetail(int ligne)
     Grille& g = *DetailLigne;
     const QRect cellule = ListeLignes->RectCellule(1, ligne);
     const int largeur = std::max(2700, ListeLignes->LargeurColonne(1));
-    g.DefinirLargeurColonne(2, 1000);
-    g.DefinirLargeurColonne(1, largeur - 1350);
+    DimensionnerColonneMontant(g, 2, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1000);
+    g.DefinirLargeurColonne(1, largeur - g.LargeurColonne(2) - 350);
     const int hauteurGrille = int(TwipsDePixels(ListeLignes->height()));
     int hauteur = 600;
     const int besoin = 300 * (g.NombreLignes() + 1) + 60;

@@ -14,6 +14,7 @@
 #include "reports/indicateurs_exercice.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     TList_Comptes->DefinirCleColonne(1, "Code");
     TList_Comptes->DefinirLargeurColonne(1, 1000);
     TList_Comptes->DefinirLargeurColonne(3, 1400);
-    DimensionnerColonneMontant(*TList_Comptes, 3, TexteMontantDeReference(ctx, true));
+    DimensionnerColonneMontant(*TList_Comptes, 3, TexteMontantDeReference(ctx, -kMontantMaxEcriture, true));
     TList_Comptes->DefinirAlignementColonne(3, Qt::AlignRight | Qt::AlignVCenter);
     TList_Comptes->MasquerColonne(4);
     TList_Comptes->MasquerColonne(5);
@@ -234,15 +235,10 @@ void LExercice::actualiser()
     TList_Comptes->Vider();
     for (const LigneTableau& l : lignes) ajouterLigne(*TList_Comptes, l, true);
     TList_Comptes->ReprendreAffichage();
-    DimensionnerColonneMontant(*TList_Comptes, 3, TexteMontantDeReference(m_ctx, true));
-    // The labels show whole: the list is at least as wide as the longest and
-    // the other columns.
-    const int libelles = TList_Comptes->LargeurContenuColonne(2);
-    TList_Comptes->setMinimumWidth(PixelsDeTwips(libelles + TList_Comptes->LargeurAutresColonnes(2))
-                                   + 2 * TList_Comptes->frameWidth()
-                                   + TList_Comptes->verticalScrollBar()->sizeHint().width());
-    // Beside the two other lists and the panel of buttons, never under them.
-    AgrandirSelonContenu(this);
+    DimensionnerColonneMontant(*TList_Comptes, 3, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, true));
+    // The labels show whole, the window growing for them beside the two
+    // other lists and the panel of buttons, never under them.
+    ExigerLargeurColonnes(this, *TList_Comptes, 2, TList_Comptes->LargeurContenuColonne(2));
     ajusterColonnes();
     if (Picture1->isEnabled() && isVisible() && !boutons.empty()) boutons.front()->setFocus();
     if (r) AfficherErreur(this, m_ctx, *r);
@@ -351,13 +347,10 @@ void LExercice::resizeEvent(QResizeEvent* e)
 
 void LExercice::ajusterColonnes()
 {
-    auto ajuster = [](Grille* g, int autres) {
-        const int voulu = std::max(600, int(TwipsDePixels(g->viewport()->width())) - autres);
-        if (std::abs(g->LargeurColonne(2) - voulu) > kTwipsParPixel) g->DefinirLargeurColonne(2, voulu);
-    };
-    // The labels take what the number and the amount leave.
-    ajuster(TList_Comptes, TList_Comptes->LargeurAutresColonnes(2));
-    ajuster(ListeDonnees, 1000);
+    // The labels take what the other columns leave.
+    DonnerLeResteAuLibelle(*TList_Comptes, 2, 600);
+    const int donnees = std::max(600, int(TwipsDePixels(ListeDonnees->viewport()->width())) - 1000);
+    if (std::abs(ListeDonnees->LargeurColonne(2) - donnees) > kTwipsParPixel) ListeDonnees->DefinirLargeurColonne(2, donnees);
     const int etat = std::max({600, int(TwipsDePixels(TList_Etat_Exercice->viewport()->width())) - 1200,
                                TList_Etat_Exercice->LargeurContenuColonne(1)});
     if (std::abs(TList_Etat_Exercice->LargeurColonne(1) - etat) > kTwipsParPixel)

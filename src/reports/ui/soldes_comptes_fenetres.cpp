@@ -15,6 +15,7 @@
 #include "reports/soldes_comptes.h"
 #include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 
 #include <QHBoxLayout>
@@ -89,6 +90,10 @@ FenetreSoldesCompte::FenetreSoldesCompte(Contexte& ctx, bool analytique, QWidget
     Soldes->DefinirCouleurFondColonne(3, QColor(224, 255, 255));
     for (int c = 2; c <= 5; ++c) Soldes->DefinirAlignementColonne(c, Qt::AlignRight | Qt::AlignVCenter);
     Soldes->DefinirRechercheAuClavier(false);
+    // A month's movements hold up to the largest amount of an entry line; a
+    // balance past it widens its column.
+    m_montants = new ColonnesMontants(*this, *Soldes, {2, 3, 4, 5}, TexteMontantDeReference(ctx, -kMontantMaxEcriture, false),
+                                      1, analytique ? 1900 : 2000);
     // Ctrl+K anywhere in the window, the account box included, copies the balances.
     AjouterToucheFenetre(*this, EstCtrlK, [this] {
         int touche = Qt::Key_K;
@@ -199,6 +204,7 @@ void FenetreSoldesCompte::afficher()
         Soldes->DefinirHauteurLigne(Soldes->DerniereLigneAjoutee(), 275);
     }
     Soldes->ReprendreAffichage();
+    m_montants->ajuster();
     Numero->setFocus();
     if (r) AfficherErreur(this, m_ctx, *r);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class ColonnesMontants;
 class Grille;
 class QLabel;
 class QLineEdit;
@@ -47,6 +48,7 @@ private:
     bool m_analytique;
     int16_t m_indexCompte = 0;
     bool m_lien = false;
+    ColonnesMontants* m_montants = nullptr;
 };
 
 class SoldesComptesGeneraux : public FenetreSoldesCompte {

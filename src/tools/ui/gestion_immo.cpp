@@ -20,6 +20,7 @@
 #include "platform/services_impression.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
 #include "storage/passage.h"
 #include "tools/immobilisations.h"
@@ -253,6 +254,10 @@ void GestionImmo::construire()
     Tableau->DefinirAlignementColonne(1, Qt::AlignCenter);
     Tableau->DefinirHauteurLignesParDefaut(275);
     Tableau->DefinirHauteurLigne(0, 300);
+    // The values of an asset go up to the largest amount an entry line holds;
+    // the year takes what the others leave.
+    m_montantsTableau = new ColonnesMontants(*this, *Tableau, {2, 3, 4},
+                                             TexteMontantDeReference(m_ctx, kMontantMaxEcriture, false), 1, 900);
     v2->addWidget(Tableau, 1);
     Imprimer = BoutonSaisie(tableau, "Imprimer", QStringLiteral("Imprimer"));
     Imprimer->setToolTip(QStringLiteral("Aperçu avant impression / Impression"));
@@ -591,9 +596,7 @@ void GestionImmo::remplirTableau()
                                   + montant(l.dotation) + '\t' + montant(l.reste));
     }
     Tableau->ReprendreAffichage();
-    const int largeur = std::max(900, int(TwipsDePixels(Tableau->viewport()->width())) - 5650);
-    Tableau->DefinirLargeurColonne(1, largeur);
-    for (int c = 2; c <= 4; ++c) Tableau->DefinirLargeurColonne(c, 1800);
+    m_montantsTableau->ajuster();
 }
 
 void GestionImmo::changerOnglet(int onglet)

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+class ColonnesMontants;
 class Grille;
 class QComboBox;
 class QLabel;
@@ -75,6 +76,7 @@ protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    ColonnesMontants* m_montantsTableau = nullptr;
     void construire();
     void remplirCodes();
     void viderSaisie();

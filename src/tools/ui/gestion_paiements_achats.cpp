@@ -6,7 +6,9 @@
 #include "platform/appel_noyau.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
+#include "platform/outils_grille.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "platform/filtre_saisie.h"
 #include "tools/achats.h"
 #include "tools/ui/champs_achats.h"
@@ -83,8 +85,10 @@ void GestionPaiementsAchats::construire()
     TList1->setAccessibleName(QStringLiteral("Sélectionnez la ou les factures payées"));
     TList1->DefinirEntete(QStringLiteral("Date\tLibellé\tMontant\t\t\t"));
     TList1->DefinirLargeurColonne(1, 1200);
-    TList1->DefinirLargeurColonne(2, kLargeurGrille - 3050);
-    TList1->DefinirLargeurColonne(3, 1500);
+    // A purchase is an entry: up to the largest amount of an entry line; the
+    // label takes the rest (the frame and the scroll bar 350 twips).
+    DimensionnerColonneMontant(*TList1, 3, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1500);
+    TList1->DefinirLargeurColonne(2, kLargeurGrille - 1550 - TList1->LargeurColonne(3));
     TList1->DefinirAlignementColonne(3, Qt::AlignRight | Qt::AlignVCenter);
     for (int c = 4; c <= 6; ++c) TList1->MasquerColonne(c);
     TList1->DefinirHauteurLignesParDefaut(300);

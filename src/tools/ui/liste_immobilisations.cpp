@@ -18,6 +18,7 @@
 #include "platform/services_impression.h"
 #include "platform/taille_minimale.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 #include "tools/liste_immobilisations.h"
 
@@ -125,22 +126,21 @@ ListeImmobilisations::~ListeImmobilisations() = default;
 
 void ListeImmobilisations::ajusterColonnes()
 {
-    const double largeur = TwipsDePixels(ListeImmos->viewport()->width());
-    int largeurs[] = {1200, 0, 900, 1200, 600, 1200, 1200, 1200, 1000};
+    const int largeurs[] = {1200, 0, 900, 1200, 600, 1200, 1200, 1200, 1000};
     // A column is never narrower than its title and a date ("15/03/2024"): the
     // description takes what is left.
     const QFontMetrics titres(ListeImmos->horizontalHeader()->font());
     const QFontMetrics cellules(ListeImmos->font());
-    int fixes = 0;
     for (int c = 1; c <= 9; ++c) {
         if (c == 2) continue;
         int utile = titres.horizontalAdvance(ListeImmos->TitreColonne(c));
         if (c == 3) utile = std::max(utile, cellules.horizontalAdvance(QStringLiteral("00/00/0000")));
-        largeurs[c - 1] = std::max(largeurs[c - 1], int(TwipsDePixels(utile + 12)));
-        fixes += largeurs[c - 1];
+        ListeImmos->DefinirLargeurColonne(c, std::max(largeurs[c - 1], int(TwipsDePixels(utile + 12))));
     }
-    for (int c = 1; c <= 9; ++c)
-        ListeImmos->DefinirLargeurColonne(c, c == 2 ? std::max(1500, int(largeur - fixes)) : largeurs[c - 1]);
+    // The values of an asset go up to the largest amount an entry line holds;
+    // the description takes what the others leave.
+    DimensionnerColonnesMontants(*ListeImmos, {4, 6, 7, 8}, TexteMontantDeReference(m_ctx, kMontantMaxEcriture, false));
+    DonnerLeResteAuLibelle(*ListeImmos, 2, 1500);
 }
 
 void ListeImmobilisations::viderListe() { ListeImmos->Vider(); }

@@ -19,6 +19,7 @@
 #include "platform/passage_fenetres.h"
 #include "platform/recherche_par_touche.h"
 #include "storage/contexte.h"
+#include "storage/enr_ecriture.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
 
@@ -500,9 +501,12 @@ void RemiseCheques::DimensionnerColonnesCheques()
     if (m_dimensionnement) return;
     m_dimensionnement = true;
     const int largeur = int(TwipsDePixels(ListeEcritures->viewport()->width()));
-    const int nom = std::max(1200, (largeur - 3850) / 2);
-    const int l[] = {950, 600, 750, nom, nom, 1200};
-    for (int c = 0; c < 6; ++c) ListeEcritures->DefinirLargeurColonne(c + 1, l[c]);
+    // A cheque is an entry line: up to the largest amount of one, more for a
+    // larger text held; the two names share what the others leave.
+    DimensionnerColonneMontant(*ListeEcritures, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1200);
+    const int nom = std::max(1200, (largeur - 2650 - ListeEcritures->LargeurColonne(6)) / 2);
+    const int l[] = {950, 600, 750, nom, nom};
+    for (int c = 0; c < 5; ++c) ListeEcritures->DefinirLargeurColonne(c + 1, l[c]);
     m_dimensionnement = false;
 }
 

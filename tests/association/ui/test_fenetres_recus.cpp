@@ -318,13 +318,15 @@ TEST_F(FenetresRecus, GestionRFLaisseAuxDatesEtAuLibelleLaPlaceDeLeurTexte)
         EXPECT_GE(place, date->fontMetrics().horizontalAdvance(date->text())) << place;
     }
     // The date column holds its date; the label column takes what the
-    // grid's width leaves to it, whatever the window's size.
+    // grid's width leaves to it beside the number and the amount, whatever
+    // the window's size.
     const int date = w.Historique->LargeurColonne(2);
     EXPECT_GE(PixelsDeTwips(date), w.Historique->fontMetrics().horizontalAdvance(w.Historique->Texte(2, 1)) + 8);
     for (const int largeur : {0, 520}) {
         if (largeur) w.resize(largeur, w.height());
         QApplication::processEvents();
-        EXPECT_NEAR(w.Historique->LargeurColonne(3), TwipsDePixels(w.Historique->width()) - 2350 - date, 15)
+        EXPECT_NEAR(w.Historique->LargeurColonne(3),
+                    TwipsDePixels(w.Historique->width()) - 1150 - date - w.Historique->LargeurColonne(4), 15)
             << largeur;
     }
 }

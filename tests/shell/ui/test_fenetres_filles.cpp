@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -592,4 +593,76 @@ TEST_F(FenetresFilles, LesEcrituresDOuvertureFermentLesFenetresEtMarquentLExerci
     EXPECT_FALSE(w.action("Ouverture_Exercice")->isEnabled());
     EXPECT_TRUE(w.action("La_Cloture")->isEnabled());
     EXPECT_TRUE(w.action("Validation_Exercice")->isEnabled());
+}
+
+// Every other list that shows amounts holds, at the main window's default
+// size, the largest amount it shows in use: an entry line's or an account's
+// (that adds up) where it shows entries or balances, an invoice's or a
+// payment's (below a million) where it shows pieces, a donation's, a fee's
+// or an asset's value where it shows these. A row of these amounts
+// shows them whole and in view, in every amount column.
+TEST_F(FenetresFilles, ChaqueListeMontreEntiersSesPlusGrandsMontants)
+{
+    QMdiArea* zone = m_principale->zoneDocuments();
+    FermeBoites boites;
+    const QString ecriture = QStringLiteral("-999 999 999,99");
+    const QString piece = QStringLiteral("-999 999,99");
+    const QString valeur = QStringLiteral("999 999 999,99");   // an asset's, a donation's, a fee's
+    struct Cas {
+        const char* fenetre;
+        const char* grille;
+        std::vector<int> colonnes;
+        QString montant;
+    };
+    const std::vector<Cas> cas = {
+        {"Grand_LivreEcr", "ListeEcritures", {9, 10, 11}, ecriture},
+        {"Grand_LivreAEcr", "ListeEcritures", {9, 10, 11}, ecriture},
+        {"Liste_Ecritures", "ListeEcritures", {10, 11, 12}, ecriture},
+        {"SoldesComptesGeneraux", "Soldes", {2, 3, 4, 5}, ecriture},
+        {"SoldesComptesAnalyses", "Soldes", {2, 3, 4, 5}, ecriture},
+        {"FrmListeBudgets", "ListeBudgets", {4, 5, 7}, ecriture},
+        {"ImpressSynthese", "ListeLignes", {2, 3}, ecriture},
+        {"SoldeClients", "ListeClients", {6}, ecriture},
+        {"RechercheClient", "ListeClients", {5}, ecriture},
+        {"ListeDesFactures", "ListePieces", {4, 5}, ecriture},
+        {"FacturesNonSoldees", "ListeFactures", {7}, piece},
+        {"CotisationsNonSoldees", "ListeCotisations", {7}, valeur},
+        {"RecapitulatifFactures", "ListeArticles", {4, 5}, ecriture},
+        {"RecapitulatifVentesMois", "ListeArticles", {4, 5}, ecriture},
+        {"GestionRF", "Historique", {4}, valeur},
+        {"Recus_fiscaux", "TList1", {3}, valeur},
+        {"RechercheClient", "ListeDons", {4, 5}, valeur},
+        {"TransfertCommandes", "ListeCommandes", {6}, ecriture},
+        {"SaisieEcritures", "ListeLignes", {4, 5}, ecriture},
+        {"VoirFacture", "TList_LigneEcriture", {6, 7}, piece},
+        {"RemiseCheques", "ListeEcritures", {6}, ecriture},
+        {"ListeImmobilisations", "ListeImmos", {4, 6, 7, 8}, valeur},
+        {"GestionImmo", "Tableau", {2, 3, 4}, valeur},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.fenetre);
+        QWidget* f = ouvrir(c.fenetre);
+        ASSERT_NE(f, nullptr);
+        QApplication::processEvents();
+        auto* grille = f->findChild<Grille*>(c.grille);
+        ASSERT_NE(grille, nullptr);
+        for (QTabWidget* onglets : f->findChildren<QTabWidget*>())   // the tab that holds the list
+            for (int i = 0; i < onglets->count(); ++i)
+                if (onglets->widget(i)->isAncestorOf(grille)) onglets->setCurrentIndex(i);
+        QStringList cellules;
+        for (int k = 1; k <= grille->NombreColonnes(); ++k)
+            cellules << (std::find(c.colonnes.begin(), c.colonnes.end(), k) != c.colonnes.end() ? c.montant : QString());
+        grille->AjouterLigne(cellules.join('\t'));
+        grille->scrollToBottom();
+        QApplication::processEvents();
+        for (const int k : c.colonnes) {
+            if (grille->ColonneMasquee(k)) continue;
+            EXPECT_LE(grille->columnViewportPosition(k - 1) + grille->columnWidth(k - 1), grille->viewport()->width())
+                << "colonne " << k << " hors de vue";
+        }
+        const QStringList coupes = TextesCoupes(grille);
+        EXPECT_FALSE(coupes.join(' ').contains(c.montant)) << coupes.join(" ; ").toStdString();
+        for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+        attendreFermetures();
+    }
 }
