@@ -155,9 +155,21 @@ TEST_F(BoiteMessage, UnTexteVideNeMontreRien)
 {
     // No timer: a box would wait for ever.
     AfficherBoiteMessage(nullptr, "", 16, "Titre");
-    AfficherMessage(nullptr, ctx(), 7);     // not in the catalogue
-    AfficherMessage(nullptr, ctx(), 300);   // outside every range
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A number that the catalogue lacks, or that no catalogue holds, still shows:
+// a message that says nothing would hide a refusal.
+TEST_F(BoiteMessage, UnNumeroAbsentSeMontreParSonNumero)
+{
+    for (const int numero : {7, 300}) {
+        auto vue = fermerLaProchaineBoite();
+        AfficherMessage(nullptr, ctx(), numero);
+        ASSERT_TRUE(vue->vue) << numero;
+        EXPECT_TRUE(vue->frmMessage);
+        EXPECT_EQ(vue->icone, 16);
+        EXPECT_TRUE(vue->message.contains(QStringLiteral("n° %1 ").arg(numero))) << vue->message.toStdString();
+    }
 }
 
 TEST_F(BoiteMessage, AppelerNoyauMontreLEchecEtLExceptionInattendue)
@@ -193,7 +205,7 @@ TEST_F(BoiteMessage, UnCatalogueHP2AbsentMontreLeMessage129)
     fs::remove(m_programme / "Messages.HP2");
     InstallerAfficheurMessages(nullptr, ctx());
     auto vue = fermerLaProchaineBoite();
-    EXPECT_EQ(TexteMessageQ(ctx(), 55), "");
+    EXPECT_TRUE(TexteMessageQ(ctx(), 55).startsWith(QStringLiteral("Message n° 55 ")));
     ASSERT_TRUE(vue->vue);
     EXPECT_TRUE(vue->message.contains("Messages.HP2"));
 }

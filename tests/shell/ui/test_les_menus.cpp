@@ -295,6 +295,7 @@ TEST_F(FenetrePrincipaleTest, LeTitreAssembleDossierSecteurDatesEtDossierCommerc
 // holds every child window at its size; maximised on a smaller screen.
 TEST_F(FenetrePrincipaleTest, LaFenetreSOuvreASaTailleOuAgrandieSurUnPetitEcran)
 {
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n");   // a dossier known: no message 2
     m_fenetre = std::make_unique<LesMenus>(ctx());
     LesMenus& w = *m_fenetre;
     EXPECT_EQ(w.size(), w.tailleParDefaut());
