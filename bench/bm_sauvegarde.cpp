@@ -1,13 +1,18 @@
-// The backup and restore of a dossier whose customer notes lie one file
-// each in its folder (5000, and as many as a commercial dossier has
-// customers): each iteration builds the zip and restores it over the
-// dossier. The case makes its own folder, so its figure is the same alone.
+// The notes of a dossier at their limit (5000, and as many as a commercial
+// dossier has customers, one file each while the dossier is open): its
+// backup and restore as the dossier dialog makes them (notes packed, zip
+// built, restored over the dossier, notes unpacked), and the opening of a
+// dossier whose notes are packed. Each case makes its own folder, so its
+// figure is the same alone.
 #include "bench/dossier_bench.h"
 
 #include "storage/enr_dossier.h"
+#include "storage/notes.h"
 #include "storage/sauvegarde.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,44 +29,91 @@ void ecrireFichier(const fs::path& chemin, const std::string& octets)
     f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
 }
 
+// A program folder holding dossier "BEN" with `notes` customer notes; removed with the object.
+class DossierNotes {
+public:
+    explicit DossierNotes(int notes)
+        : m_programme(fs::temp_directory_path() / ("tarvo-bench-notes-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(m_programme);
+        fs::create_directories(dossier());
+        Enr_IdentiteDossier identite;
+        identite.Nom = "ASSOCIATION BENCH";
+        identite.DateOuverture = "01/01/24";
+        identite.MaxSecteurs = 1;
+        identite.VersionDonnees = kVersionDonneesProgramme;
+        ecrireFichier(dossier() / "S-TVB_NM.BEN", ecrire(identite));
+        ecrireFichier(dossier() / "C983_DOS.BEN", std::string(542, ' '));
+        for (int k = 1; k <= notes; ++k) {
+            char nom[32];
+            std::snprintf(nom, sizeof nom, "BEN - C%05d.txt", k);
+            ecrireFichier(dossier() / nom, "Adhérent depuis " + std::to_string(1990 + k % 30) +
+                                               ", relancé par courrier.\r\nPréfère être joint le soir.\r\n");
+        }
+    }
+    ~DossierNotes() { fs::remove_all(m_programme); }
+    DossierNotes(const DossierNotes&) = delete;
+    DossierNotes& operator=(const DossierNotes&) = delete;
+
+    const fs::path& programme() const { return m_programme; }
+    fs::path dossier() const { return m_programme / "S-TVB.BEN"; }
+
+private:
+    fs::path m_programme;
+};
+
 }  // namespace
 
 static void BM_BackupRestoreNotes(benchmark::State& state)
 {
     const int notes = static_cast<int>(state.range(0));
-    const fs::path programme = fs::temp_directory_path() / ("tarvo-bench-sauv-" + std::to_string(::getpid()));
-    const fs::path dossier = programme / "S-TVB.BEN";
-    fs::remove_all(programme);
-    fs::create_directories(dossier);
-    Enr_IdentiteDossier identite;
-    identite.Nom = "ASSOCIATION BENCH";
-    identite.DateOuverture = "01/01/24";
-    identite.MaxSecteurs = 1;
-    identite.VersionDonnees = kVersionDonneesProgramme;
-    ecrireFichier(dossier / "S-TVB_NM.BEN", ecrire(identite));
-    ecrireFichier(dossier / "C983_DOS.BEN", std::string(542, ' '));
-    for (int k = 1; k <= notes; ++k) {
-        char nom[32];
-        std::snprintf(nom, sizeof nom, "BEN - C%05d.txt", k);
-        ecrireFichier(dossier / nom, "Adhérent depuis " + std::to_string(1990 + k % 30) +
-                                         ", relancé par courrier.\r\nPréfère être joint le soir.\r\n");
-    }
-    const fs::path copie = programme / "sauvegarde.zip";
+    const DossierNotes d(notes);
+    const fs::path copie = d.programme() / "sauvegarde.zip";
+    using Horloge = std::chrono::steady_clock;
+    Horloge::duration sauvegarde{}, restauration{};
     ReinitialiserMemoireMaximale();
     for (auto _ : state) {
+        const Horloge::time_point debut = Horloge::now();
         fs::path zip;
-        if (ConstruireSauvegarde(programme, "BEN", zip)) {
+        if (RegrouperNotes(d.dossier(), "BEN") || ConstruireSauvegarde(d.programme(), "BEN", zip)) {
             state.SkipWithError("sauvegarde refusée");
             break;
         }
         fs::rename(zip, copie);
-        if (RestaurerSauvegarde(programme, "BEN", copie)) {
+        const Horloge::time_point milieu = Horloge::now();
+        if (RestaurerSauvegarde(d.programme(), "BEN", copie) || ExtraireNotes(d.dossier(), "BEN")) {
             state.SkipWithError("restauration refusée");
+            break;
+        }
+        sauvegarde += milieu - debut;
+        restauration += Horloge::now() - milieu;
+    }
+    // Each half on its own: the restore's figure is the one the user waits for after choosing the file.
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_sauvegarde"] = std::chrono::duration<double, std::milli>(sauvegarde).count() / iterations;
+    state.counters["ms_restauration"] = std::chrono::duration<double, std::milli>(restauration).count() / iterations;
+    state.SetItemsProcessed(int64_t(state.iterations()) * notes);
+    state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
+}
+BENCHMARK(BM_BackupRestoreNotes)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The unpacking that the opening of the dossier makes; the packing that
+// leaving it made is outside the figure.
+static void BM_OpenPackedNotes(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    const DossierNotes d(notes);
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool regroupees = !RegrouperNotes(d.dossier(), "BEN");
+        state.ResumeTiming();
+        if (!regroupees || ExtraireNotes(d.dossier(), "BEN")) {
+            state.SkipWithError("notes non extraites");
             break;
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * notes);
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
-    fs::remove_all(programme);
 }
-BENCHMARK(BM_BackupRestoreNotes)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPackedNotes)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);

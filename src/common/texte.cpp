@@ -4,6 +4,7 @@
 #include "common/dates.h"
 #include "common/motif_mots.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -13,6 +14,30 @@ namespace {
 
 bool estBlanc(char c) { return c == ' ' || c == '\0'; }
 
+// The length of the blank that starts at `i`, 0 when none: an ordinary blank
+// or NUL, or a no-break or narrow no-break blank (the thousands separators of
+// texts pasted from elsewhere).
+std::size_t longueurBlanc(std::string_view s, std::size_t i)
+{
+    if (estBlanc(s[i])) return 1;
+    if (s.substr(i, 2) == "\xC2\xA0") return 2;
+    if (s.substr(i, 3) == "\xE2\x80\xAF") return 3;
+    return 0;
+}
+
+// Digits with at most one "." as a number; nothing for a text past the
+// range of a double. std::from_chars reads the same under every locale,
+// where strtod stops at the "." once the C locale has a decimal comma, as it
+// has after Qt has taken the user's French locale.
+std::optional<double> valeurDecimale(std::string_view chiffres, bool negatif)
+{
+    if (chiffres.empty() || chiffres == ".") return 0.0;
+    double v = 0.0;
+    const auto [fin, erreur] = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), v,
+                                               std::chars_format::fixed);
+    if (erreur != std::errc() || fin != chiffres.data() + chiffres.size()) return std::nullopt;
+    return negatif && v != 0.0 ? -v : v;
+}
 
 } // namespace
 
@@ -121,20 +146,26 @@ bool NomFichierSimple(std::string_view nom)
 
 double ValeurNombre(std::string_view texte)
 {
-    std::string s;
+    // Val skips the blanks anywhere in the number, but stops at a NUL.
+    const auto blanc = [texte](std::size_t i) { return texte[i] == '\0' ? std::size_t{0} : longueurBlanc(texte, i); };
     std::size_t i = 0;
-    while (i < texte.size() && (texte[i] == ' ' || texte[i] == '\t')) ++i;
-    if (i < texte.size() && (texte[i] == '-' || texte[i] == '+')) s += texte[i++];
+    while (i < texte.size() && (texte[i] == '\t' || blanc(i) > 0)) i += texte[i] == '\t' ? 1 : blanc(i);
+    bool negatif = false;
+    if (i < texte.size() && (texte[i] == '-' || texte[i] == '+')) negatif = texte[i++] == '-';
+    std::string chiffres;
     bool point = false;
-    for (; i < texte.size(); ++i) {
+    while (i < texte.size()) {
         const char c = texte[i];
-        if (c >= '0' && c <= '9') s += c;
-        else if (c == '.' && !point) { s += '.'; point = true; }
-        else if (c == ' ') continue;
+        if (const std::size_t n = blanc(i)) {
+            i += n;
+            continue;
+        }
+        if (c >= '0' && c <= '9') chiffres += c;
+        else if (c == '.' && !point) { chiffres += '.'; point = true; }
         else break;
+        ++i;
     }
-    if (s.empty() || s == "-" || s == "+") return 0.0;
-    return std::strtod(s.c_str(), nullptr);
+    return valeurDecimale(chiffres, negatif).value_or(0.0);
 }
 
 int64_t ValeurEntiere(std::string_view texte)
@@ -142,22 +173,34 @@ int64_t ValeurEntiere(std::string_view texte)
     return static_cast<int64_t>(std::trunc(ValeurNombre(texte)));
 }
 
-bool EstNumerique(std::string_view texte)
+std::optional<double> MontantSaisi(std::string_view texte)
 {
-    const std::string s = sansBlancs(texte);
-    if (s.empty()) return false;
-    std::size_t i = 0;
-    if (s[0] == '-' || s[0] == '+') i = 1;
-    bool chiffre = false, separateur = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') chiffre = true;
-        else if ((c == ',' || c == '.') && !separateur) separateur = true;
-        else if (c == ' ') continue;
-        else return false;
+    std::string chiffres;
+    bool signe = false, negatif = false, chiffre = false, separateur = false;
+    for (std::size_t i = 0; i < texte.size();) {
+        if (const std::size_t n = longueurBlanc(texte, i)) {
+            i += n;
+            continue;
+        }
+        const char c = texte[i++];
+        if (c >= '0' && c <= '9') {
+            chiffres += c;
+            chiffre = true;
+        } else if ((c == ',' || c == '.') && !separateur) {
+            chiffres += '.';
+            separateur = true;
+        } else if ((c == '-' || c == '+') && !signe && chiffres.empty()) {
+            signe = true;
+            negatif = c == '-';
+        } else {
+            return std::nullopt;
+        }
     }
-    return chiffre;
+    if (!chiffre) return std::nullopt;
+    return valeurDecimale(chiffres, negatif);
 }
+
+bool EstNumerique(std::string_view texte) { return MontantSaisi(texte).has_value(); }
 
 void FiltrerChiffres(char32_t& code)
 {
@@ -257,21 +300,7 @@ std::string FormaterNombre(double valeur, std::string_view format)
     return r;
 }
 
-double LireMontant(std::string_view texte)
-{
-    std::string s;
-    for (char c : texte) {
-        if (c == ',') s += '.';
-        else if (c != ' ') s += c;
-    }
-    // A non-breaking space (UTF-8 C2 A0) as thousands separator
-    std::string t;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (static_cast<unsigned char>(s[i]) == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) { ++i; continue; }
-        t += s[i];
-    }
-    return ValeurNombre(t);
-}
+double LireMontant(std::string_view texte) { return MontantSaisi(texte).value_or(0.0); }
 
 std::string TexteSolde(double solde, bool soldesDebiteurs)
 {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,18 @@ void NettoyerNomFichier(std::string& nom);
 // "." nor "..", no "/" nor control character ("\\" is an ordinary character here).
 [[nodiscard]] bool NomFichierSimple(std::string_view nom);
 // VB-like Val(): the leading number of a text (blanks skipped), 0 when none.
+// It stops at a comma: for codes, counts and numbers of a file, never for a
+// typed amount (LireMontant).
 [[nodiscard]] double ValeurNombre(std::string_view texte);
 [[nodiscard]] int64_t ValeurEntiere(std::string_view texte);
-// True when the trimmed text is a number (digits, one decimal separator "," or ".", a sign).
+// A typed amount: a sign, digits that blanks may group (ordinary, no-break or
+// narrow no-break ones), at most one decimal separator, "," or "."; blanks
+// around it are ignored ("1 234 567,89", "-45.5", "+,50"). Nothing when the
+// text is not such an amount ("", "-", "12a", "1.234,56"). Read the same on
+// any machine, whatever its locale.
+[[nodiscard]] std::optional<double> MontantSaisi(std::string_view texte);
+// True when the text reads as an amount (MontantSaisi): the test of every
+// number typed in a box.
 [[nodiscard]] bool EstNumerique(std::string_view texte);
 
 // ---- key filters: the typed character code, 0 drops the key ----
@@ -55,7 +65,8 @@ void MettreEnMajuscule(char32_t& code);
 // The number formats of the program ("###,###,##0.00", "#,##0.0%", "0.00000",
 // "##", "00", "##0"), with a blank between thousands and "," as decimal point.
 [[nodiscard]] std::string FormaterNombre(double valeur, std::string_view format);
-// A typed amount ("1 234,56", "1234.56", "-12") as a number; 0 when not a number.
+// A typed amount ("1 234,56", "1234.56", "-12") as a number (MontantSaisi);
+// 0 when the text is not an amount.
 [[nodiscard]] double LireMontant(std::string_view texte);
 
 // ---- balances ----

@@ -4,6 +4,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
+#include "storage/controle_dossier.h"
 #include "storage/dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_achats.h"
@@ -539,6 +540,12 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
     // Without the catalogue the standard accounts would be read as 0: convert nothing.
     if (!fs::is_regular_file(dossierProgramme / "Messages.HP2", ec)) {
         erreur = Erreur{kMsgHp2Absent, {}, {}};
+        return IssueConversion::Echec;
+    }
+    // Without its list of years no year would be converted, and the dossier
+    // stamped as converted would open as a new one over them.
+    if (const std::optional<Dommage> perdue = ListeExercicesPerdue(dossier, suffixe)) {
+        erreur = Erreur{kMsgConversionEchouee, {perdue->fichier, DecrireDommage(*perdue)}, {}};
         return IssueConversion::Echec;
     }
     try {

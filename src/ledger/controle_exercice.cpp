@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,7 @@ struct Lu {
     std::string octets;
     int nombre = 0;
     bool endommage = false;
+    FichierPointe cible;   // the file as the records that point into it see it
 };
 
 template <class T>
@@ -38,6 +40,8 @@ Resultat lireEtControler(const fs::path& chemin, int64_t maximum, const Controle
     std::optional<Dommage> dommage;
     if (Resultat r = LireFichierAControler(chemin, longueur * std::size_t(maximum), lu.octets, dommage)) return r;
     lu.nombre = static_cast<int>(lu.octets.size() / longueur);
+    std::error_code ec;
+    lu.cible = {chemin.filename().string(), fs::exists(chemin, ec), lu.nombre, maximum};
     if (dommage) {
         dommages.push_back(*dommage);
         lu.endommage = true;
@@ -115,6 +119,78 @@ void controlerLiensOuverture(const fs::path& fichierPlan, const fs::path& fichie
                                 nomLignes + ")"});
         ++signales;
     }
+}
+
+// The bound that the record checks put on the record numbers into a file:
+// its count, or, while it is missing or empty, what it may hold, as the
+// numbers into it are weighed by controlerRenvois.
+int borne(const Lu& cible) { return cible.nombre > 0 ? cible.nombre : int(cible.cible.capacite); }
+
+// A record number into a file that is missing or empty: that file lost its
+// records. It is named once, with the first record that needs one, and
+// marked damaged so that nothing further is read from it.
+void renvoi(Lu& cible, const fs::path& fichier, int64_t enregistrement, const char* champ, int64_t valeur,
+            std::vector<Dommage>& dommages)
+{
+    if (cible.endommage || !FichierPointePerdu(cible.cible, valeur)) return;
+    dommages.push_back(DommageFichierPointe(cible.cible, fichier.filename().string(), enregistrement, champ, valeur));
+    cible.endommage = true;
+}
+
+// The entries' line ranges that run past the end of the line file: either
+// that file lost lines, or the ranges are wrong. An entry whose own lines
+// (they carry its number) reach the end of the file, and go on past it,
+// shows the file was cut; so does a file missing or empty. Otherwise each
+// such entry is named.
+void controlerPlagesLignes(const fs::path& fichierEcritures, Lu& ecritures, Lu& lignes, std::vector<Dommage>& dommages)
+{
+    struct Hors {
+        int ecriture;
+        const char* champ;
+        int valeur;
+    };
+    std::vector<Hors> hors;
+    std::optional<Hors> coupe;
+    for (int e = 1; e <= ecritures.nombre; ++e) {
+        const auto ecr = enregistrement<Enr_Ecriture>(ecritures, e);
+        // An entry without lines starts just after the lines that existed before it.
+        const bool sansLignes = ecr.DerniereLigne == ecr.PremiereLigne - 1;
+        const Hors h{e, sansLignes ? "PremiereLigne" : "DerniereLigne",
+                     sansLignes ? ecr.PremiereLigne - 1 : ecr.DerniereLigne};
+        if (h.valeur <= lignes.nombre) continue;
+        hors.push_back(h);
+        bool siennes = !sansLignes && ecr.PremiereLigne <= lignes.nombre + 1;
+        for (int k = ecr.PremiereLigne; siennes && k <= lignes.nombre; ++k)
+            siennes = enregistrement<Enr_LigneEcriture>(lignes, k).Ecriture == e;
+        if (!coupe && (FichierPointePerdu(lignes.cible, h.valeur) || siennes)) coupe = h;
+    }
+    if (coupe) {
+        dommages.push_back(DommageFichierPointe(lignes.cible, fichierEcritures.filename().string(), coupe->ecriture,
+                                                coupe->champ, coupe->valeur));
+        lignes.endommage = true;
+        return;
+    }
+    for (std::size_t k = 0; k < hors.size() && k < 100; ++k)
+        dommages.push_back({fichierEcritures.filename().string(), hors[k].ecriture, hors[k].champ});
+    ecritures.endommage = ecritures.endommage || !hors.empty();
+}
+
+// Every record number of the year's sound lines and entries into a file
+// that is missing or empty, and the entries' line ranges.
+void controlerRenvois(const fs::path& fichierLignes, const fs::path& fichierEcritures, Lu& plan, Lu& analytiques,
+                      Lu& journaux, Lu& ecritures, Lu& lignes, std::vector<Dommage>& dommages)
+{
+    if (!lignes.endommage)
+        for (int k = 1; k <= lignes.nombre; ++k) {
+            const auto l = enregistrement<Enr_LigneEcriture>(lignes, k);
+            renvoi(plan, fichierLignes, k, "CompteG", l.CompteG, dommages);
+            renvoi(analytiques, fichierLignes, k, "CompteA", l.CompteA, dommages);
+            renvoi(ecritures, fichierLignes, k, "Ecriture", l.Ecriture, dommages);
+        }
+    if (ecritures.endommage) return;
+    for (int e = 1; e <= ecritures.nombre; ++e)
+        renvoi(journaux, fichierEcritures, e, "Journal", enregistrement<Enr_Ecriture>(ecritures, e).Journal, dommages);
+    if (!lignes.endommage) controlerPlagesLignes(fichierEcritures, ecritures, lignes, dommages);
 }
 
 // Which slots of a balance file a search looks at.
@@ -224,22 +300,25 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
                                                   dommages, secteurs))
         return r;
 
-    // The year's lines first: the entries point into them.
+    // Each record on its own first, then its record numbers into files that
+    // are missing or empty, and the entries' line ranges.
     const fs::path cheminLignes = CheminFichierExercice(ctx, Fic_LignesEcritures, numero);
+    const fs::path cheminEcritures = CheminFichierExercice(ctx, Fic_Ecritures, numero);
     BornesControle bornes;
-    bornes.comptesG = plan.nombre;
-    bornes.comptesA = analytiques.nombre;
-    bornes.journaux = journaux.nombre;
+    bornes.comptesG = borne(plan);
+    bornes.comptesA = borne(analytiques);
+    bornes.journaux = borne(journaux);
+    bornes.lignes = kMaxEnregistrements;
     bornes.maxSecteurs = identite.MaxSecteurs;
     if (Resultat r = lireEtControler<Enr_LigneEcriture>(
             cheminLignes, kMaxEnregistrements,
             [&bornes](std::string_view o) { return ControlerLigneEcriture(o, bornes); }, dommages, lignes))
         return r;
-    bornes.lignes = lignes.nombre;
     if (Resultat r = lireEtControler<Enr_Ecriture>(
-            CheminFichierExercice(ctx, Fic_Ecritures, numero), kMaxEnregistrements,
+            cheminEcritures, kMaxEnregistrements,
             [&bornes](std::string_view o) { return ControlerEcriture(o, bornes); }, dommages, ecritures))
         return r;
+    controlerRenvois(cheminLignes, cheminEcritures, plan, analytiques, journaux, ecritures, lignes, dommages);
 
     // What the opening reads besides the ledger: the files of the commercial
     // dossier it opens, the fixed assets and the year's budgets.

@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "common/dates.h"
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
@@ -77,13 +78,28 @@ Resultat dimensionnerSoldes(Contexte& ctx, bool reconstruire)
     return ReconstruireSoldes(ctx);
 }
 
+// A year in use whose every file is gone is refused, unless the user asked
+// for its files again: made here they would open it empty, unsaid.
+Resultat refuserFichiersDisparus(Contexte& ctx)
+{
+    std::vector<std::string> absents;
+    if (Resultat r = FichiersExerciceDisparus(ctx, ctx.NumeroExercice, absents)) return r;
+    if (absents.empty()) return std::nullopt;
+    std::string autres;
+    for (std::size_t k = 1; k < absents.size(); ++k) autres += (k > 1 ? ", " : "") + absents[k];
+    return ErreurDommage({absents.front(), 0, "fichier absent, comme tous les fichiers de l'exercice (" + autres + ")"});
+}
+
 } // namespace
 
-Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes)
+Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes,
+                         bool creerFichiersDisparus)
 {
     // Writes interrupted by a crash are undone before anything is read.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = lireExercice(ctx)) return r;
+    if (!creerFichiersDisparus)
+        if (Resultat r = refuserFichiersDisparus(ctx)) return r;
     if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice)
         if (Resultat r = finExercice(ctx)) return r;
 

@@ -25,5 +25,8 @@ using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 // AvisEnAttente. A file only short of accounts added since, in a year
 // without lines, gets their zero blocks. `reconstruireSoldes`: the caller
 // asked for the rebuild, which is then made whatever the files hold.
+// A year in use whose every file is missing (FichiersExerciceDisparus) is
+// refused, its entry file named and nothing made, unless
+// `creerFichiersDisparus`: the user asked for its files again.
 [[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {},
-                                       bool reconstruireSoldes = false);
+                                       bool reconstruireSoldes = false, bool creerFichiersDisparus = false);

@@ -8,6 +8,7 @@
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -27,6 +28,28 @@ LigneExercice ligneDe(int16_t numero, const Enr_Exercice& ex)
     return LigneExercice{numero, dateListe(ex.DateDebut), dateListe(ex.DateFin)};
 }
 
+// Record `numero` of file 7 read through the context, so that a flag changed
+// inside a group of writes counts, and file 7 stays open when a caller holds
+// it open; never created. `present` false past its end or without the file.
+Resultat lireParContexte(Contexte& ctx, int16_t numero, Enr_Exercice& annee, bool& present)
+{
+    present = false;
+    FichierDonnees& f = ctx.fichier(Fic_Exercices);
+    const bool ouvert = f.estOuvert();
+    if (!ouvert) {
+        std::error_code ec;
+        if (!std::filesystem::exists(CheminFichier(ctx, Fic_Exercices), ec)) return std::nullopt;
+        if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
+    }
+    Resultat r;
+    if (numero >= 1 && numero <= f.nombre()) {
+        r = f.lire(numero, annee);
+        present = !r;
+    }
+    if (!ouvert) FermerFichier(ctx, Fic_Exercices);
+    return r;
+}
+
 } // namespace
 
 Resultat LireExercice(Contexte& ctx, int16_t numero, Enr_Exercice& exercice)
@@ -41,23 +64,61 @@ Resultat ExerciceAvecReport(Contexte& ctx, int16_t numero, bool& avecReport)
 {
     avecReport = false;
     if (numero <= 1) return std::nullopt;
-    FichierDonnees& f = ctx.fichier(Fic_Exercices);
-    const bool ouvert = f.estOuvert();
-    if (!ouvert) {
-        // Read only: a dossier without its file of years has no year to carry.
-        std::error_code ec;
-        if (!std::filesystem::exists(CheminFichier(ctx, Fic_Exercices), ec)) return std::nullopt;
-        if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
-    }
-    // A slot past the end of the file is no year: it carries nothing.
+    // A slot past the end of the file, or a dossier without its file of
+    // years, is no year: it carries nothing.
     Enr_Exercice annee;
-    Resultat r;
-    if (numero <= f.nombre()) {
-        r = f.lire(numero, annee);
-        avecReport = !r && annee.Ouverture != "1";
-    }
-    if (!ouvert) FermerFichier(ctx, Fic_Exercices);
-    return r;
+    bool present = false;
+    if (Resultat r = lireParContexte(ctx, numero, annee, present)) return r;
+    avecReport = present && annee.Ouverture != "1";
+    return std::nullopt;
+}
+
+std::vector<std::filesystem::path> FichiersDeLExercice(const Contexte& ctx, int16_t numero)
+{
+    std::vector<std::filesystem::path> fichiers;
+    for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
+                        Fic_SoldesAnalytiques, Fic_Budgets})
+        fichiers.push_back(CheminFichierExercice(ctx, n, numero));
+    return fichiers;
+}
+
+bool FichiersExerciceTousAbsents(const Contexte& ctx, int16_t numero)
+{
+    const std::vector<std::filesystem::path> fichiers = FichiersDeLExercice(ctx, numero);
+    return std::all_of(fichiers.begin(), fichiers.end(), [](const std::filesystem::path& f) {
+        std::error_code ec;
+        return !f.empty() && std::filesystem::symlink_status(f, ec).type() == std::filesystem::file_type::not_found;
+    });
+}
+
+Resultat FichiersExerciceDisparus(Contexte& ctx, int16_t numero, std::vector<std::string>& absents)
+{
+    absents.clear();
+    if (numero < 1 || numero > kNombreExercices || !FichiersExerciceTousAbsents(ctx, numero)) return std::nullopt;
+    Enr_Exercice annee, suivante;
+    bool present = false, suivantePresente = false;
+    if (Resultat r = lireParContexte(ctx, numero, annee, present)) return r;
+    if (!present) return std::nullopt;
+    if (numero < kNombreExercices)
+        if (Resultat r = lireParContexte(ctx, int16_t(numero + 1), suivante, suivantePresente)) return r;
+    const bool enService = (suivantePresente && EstDateValide(suivante.DateDebut)) ||
+                           EstDateValide(annee.DateValidation) || annee.Cloture == "1" ||
+                           (numero == kNombreExercices && EstDateValide(annee.DateFin));
+    if (enService)
+        for (const std::filesystem::path& f : FichiersDeLExercice(ctx, numero)) absents.push_back(f.filename().string());
+    return std::nullopt;
+}
+
+Resultat ControlerFichiersExercice(Contexte& ctx, int16_t numero)
+{
+    std::vector<std::string> absents;
+    if (Resultat r = FichiersExerciceDisparus(ctx, numero, absents)) return r;
+    if (absents.empty()) return std::nullopt;
+    std::string liste;
+    for (const std::string& nom : absents) liste += (liste.empty() ? "" : ", ") + nom;
+    Erreur e = ErreurHP2(kHp2FichiersExerciceDisparus, {std::to_string(numero), liste});
+    e.detail = "tous les fichiers de l'exercice " + std::to_string(numero) + " sont absents: " + liste;
+    return e;
 }
 
 Resultat EcrireExercice(Contexte& ctx, int16_t numero, const Enr_Exercice& exercice)
@@ -106,13 +167,15 @@ Resultat ListerExercices(Contexte& ctx, ListeExercices& liste)
     return std::nullopt;
 }
 
-Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes)
+Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes, bool creerFichiersDisparus)
 {
     ctx.NumeroExercice = numero;
     // The choice is written only into a dossier whose year can be prepared,
     // once writes interrupted by a crash are undone.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = ControlerOuvertureExercice(ctx, numero)) return r;
+    if (!creerFichiersDisparus)
+        if (Resultat r = ControlerFichiersExercice(ctx, numero)) return r;
     if (!recalculerSoldes)
         if (Resultat r = ControlerSoldesOuverture(ctx, numero)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier)) return r;

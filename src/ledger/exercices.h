@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,35 @@ inline constexpr int kHp2DernierExerciceInconnu = 1147;
 // (year 1 has its end date), is damage: named in AvisEnAttente.
 [[nodiscard]] Resultat ListerExercices(Contexte& ctx, ListeExercices& liste);
 
+// HP2 question: every file of a year that was in use is missing (words: the
+// year, the files); create them empty?
+inline constexpr int kHp2FichiersExerciceDisparus = 1182;
+
 // Records the chosen year: NumeroExercice, and DernierExercice in record 1 of
 // file 1. Nothing is written into a damaged dossier, nor into one whose
-// balances are damaged unless `recalculerSoldes` (they are then rebuilt).
-[[nodiscard]] Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes = false);
+// balances are damaged unless `recalculerSoldes` (they are then rebuilt),
+// nor into one whose year lost every file (FichiersExerciceDisparus: refused
+// with kHp2FichiersExerciceDisparus) unless `creerFichiersDisparus`, the
+// user's answer to that question.
+[[nodiscard]] Resultat MemoriserExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes = false,
+                                               bool creerFichiersDisparus = false);
+
+// The files of year `numero`: entries, lines, date index, both balance files
+// and budgets.
+[[nodiscard]] std::vector<std::filesystem::path> FichiersDeLExercice(const Contexte& ctx, int16_t numero);
+// Whether every one of them is missing (a year never opened, or whose files were lost).
+[[nodiscard]] bool FichiersExerciceTousAbsents(const Contexte& ctx, int16_t numero);
+// A year whose every file is missing although the list of years shows it
+// was opened: the next year has its start (written with this year's end
+// month, at its first opening, before its files are made), or it has a
+// validation date, or it is closed, or, as the last slot, it has its end.
+// Its files were lost: made again they would open the year empty, unsaid.
+// `absents` receives their names, empty for any other year (a new year
+// gets its files without a question). Reads only, file 7 through the
+// context as ExerciceAvecReport does.
+[[nodiscard]] Resultat FichiersExerciceDisparus(Contexte& ctx, int16_t numero, std::vector<std::string>& absents);
+// The refusal of such a year: kHp2FichiersExerciceDisparus naming its files.
+[[nodiscard]] Resultat ControlerFichiersExercice(Contexte& ctx, int16_t numero);
 
 // The end-month choice of the current year (ExerciceCourant).
 // The labels of periods 1 to 12 ("Décembre 05").

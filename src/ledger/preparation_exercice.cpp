@@ -110,8 +110,7 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
             char numero[12];
             std::snprintf(numero, sizeof numero, "%02d", i);
             FichierDonnees& lignes = ctx.fichier(Fic_LignesSynthese);
-            r = lignes.ouvrir(ctx.CheminDossier / ("S-TVBS" + std::string(numero) + "." + ctx.SuffixeDossier),
-                              LongueurEnregistrement(Fic_LignesSynthese));
+            r = lignes.ouvrir(CheminLignesSynthese(ctx, i), LongueurEnregistrement(Fic_LignesSynthese));
             int16_t copies = 0;
             if (!r)
                 r = copierModeleVers(ctx.DossierProgramme / nomModele(ctx, "S-TVBS" + std::string(numero) + ".TV"),
@@ -124,7 +123,7 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
 }
 
 // The year is loaded only with an end date: the end month is asked first.
-Resultat chargerAnnee(Contexte& ctx, bool recalculerSoldes)
+Resultat chargerAnnee(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
 {
     const DemandeFinExercice& demande = demandeFinExercice();
     return ChargerExercice(
@@ -133,7 +132,7 @@ Resultat chargerAnnee(Contexte& ctx, bool recalculerSoldes)
             if (!demande) return Erreur{kMsgErreurInterne, {}, "aucune demande de fin d'exercice"};
             return demande(c);
         },
-        recalculerSoldes);
+        recalculerSoldes, creerFichiersDisparus);
 }
 
 Resultat ouvrirFermer(Contexte& ctx, int numero)
@@ -166,13 +165,15 @@ Resultat CopierModele(Contexte& ctx, const std::string& nom, int numeroFichier, 
                             LongueurEnregistrement(numeroFichier), nombre);
 }
 
-Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
+Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
 {
     // Writes interrupted by a crash are undone before anything is read, then
     // every file that the preparation reads or sizes from is checked before
     // the first write: a damaged dossier is refused as it stands.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
     if (Resultat r = ControlerOuvertureExercice(ctx, ctx.NumeroExercice)) return r;
+    if (!creerFichiersDisparus)
+        if (Resultat r = ControlerFichiersExercice(ctx, ctx.NumeroExercice)) return r;
     // A restore whose balances could not be rebuilt left its mark: every
     // year's balances are rebuilt from the lines before anything reads them.
     if (SoldesARecalculer(ctx.CheminDossier)) {
@@ -185,7 +186,7 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes)
     if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
     if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
     // The rebuild asked for is made as the year is loaded.
-    if (Resultat r = chargerAnnee(ctx, recalculerSoldes)) return r;
+    if (Resultat r = chargerAnnee(ctx, recalculerSoldes, creerFichiersDisparus)) return r;
     // Until the year has its opening entries, every opening shows the
     // previous year's balances in period 0 (the rebuild carries them too).
     if (!recalculerSoldes) {

@@ -18,8 +18,11 @@ struct Contexte;
 // end date.
 void DefinirDemandeFinExercice(DemandeFinExercice demande);
 
-// Runs with NumeroExercice chosen and DossierCourant loaded.
-[[nodiscard]] Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes);
+// Runs with NumeroExercice chosen and DossierCourant loaded. A year in use
+// whose every file is missing is refused before anything is written
+// (kHp2FichiersExerciceDisparus), unless `creerFichiersDisparus`: the user's
+// answer to that question; its files are then made empty.
+[[nodiscard]] Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus = false);
 
 // Copies the template `nomModele` (program folder) record for record into the
 // open, empty file `numeroFichier`; a missing template copies nothing.

@@ -178,12 +178,16 @@ std::optional<EchecRecherche> RechercherMontant(const Contexte& ctx, CritereMont
         critere.montantMaxi = "0.00";
         critere.et = true;
     }
-    if (!EstNumerique(critere.montantMini)) return echec(kMsgMontantInvalide, ChampRecherche::MontantMini);
-    if (!EstNumerique(critere.montantMaxi)) return echec(kMsgMontantInvalide, ChampRecherche::MontantMaxi);
-    const double x1 = std::fabs(ValeurNombre(critere.montantMini));
-    const double x2 = std::fabs(ValeurNombre(critere.montantMaxi));
-    critere.montantMini = FormaterNombre(ValeurNombre(critere.montantMini), "########0.00");
-    critere.montantMaxi = FormaterNombre(ValeurNombre(critere.montantMaxi), "########0.00");
+    // The amounts are read as typed, cents and thousands blanks included;
+    // the search takes them to the cent, as they are shown again.
+    const std::optional<double> mini = MontantSaisi(critere.montantMini);
+    if (!mini) return echec(kMsgMontantInvalide, ChampRecherche::MontantMini);
+    const std::optional<double> maxi = MontantSaisi(critere.montantMaxi);
+    if (!maxi) return echec(kMsgMontantInvalide, ChampRecherche::MontantMaxi);
+    const double x1 = std::fabs(ArrondirCentimes(*mini));
+    const double x2 = std::fabs(ArrondirCentimes(*maxi));
+    critere.montantMini = FormaterNombre(*mini, "########0.00");
+    critere.montantMaxi = FormaterNombre(*maxi, "########0.00");
     AnneeRecherche annee(ctx);
     if (auto echecLecture = lireAnnee(annee)) return echecLecture;
     lignes.clear();

@@ -64,7 +64,8 @@ struct CritereReference {
     bool extrait = false;
     std::string compteG;   // as typed: a number or a search code
 };
-// Tab 3: two amount conditions joined by "Et" or "Ou".
+// Tab 3: two amount conditions joined by "Et" or "Ou". The amounts as typed
+// ("45,50", "1 234.5"), read by MontantSaisi; rewritten with two decimals.
 enum class Condition { Aucune, EnvironEgal, Egal, Superieur, Inferieur };
 struct CritereMontant {
     Condition condition1 = Condition::Egal;

@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "common/dates.h"
+#include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/journal_annulation.h"
@@ -9,10 +10,14 @@
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 
+#include <filesystem>
 #include <memory>
 
 Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice)
 {
+    // A year without a single file has no lines to rebuild from: files made
+    // here would hide the loss from the question its opening asks.
+    if (FichiersExerciceTousAbsents(ctx, static_cast<int16_t>(exercice))) return std::nullopt;
     const int16_t ancien = ctx.NumeroExercice;
     ctx.NumeroExercice = static_cast<int16_t>(exercice);
     Resultat r;
@@ -55,6 +60,10 @@ Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice)
 
 Resultat RecalculerSoldesDossier(Contexte& ctx)
 {
+    // Without its list of years a dossier has no year to rebuild; the file is
+    // not made here, so that its opening names it.
+    std::error_code ec;
+    if (!std::filesystem::exists(CheminFichier(ctx, Fic_Exercices), ec)) return std::nullopt;
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     for (int n = 1; n <= kNombreExercices; ++n) {
         Enr_Exercice e;

@@ -14,15 +14,6 @@ void filtrerMontantGroupe(char32_t& code)
     if (code != U' ' && code != 0x00A0 && code != 0x202F) FiltrerMontant(code);
 }
 
-// The text without the thousands separators that the formats put in.
-std::string sansSeparateurs(const QString& texte)
-{
-    QString t = texte;
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
-    return t.toStdString();
-}
-
 } // namespace
 
 QLineEdit* ChampSaisie(QWidget* parent, const char* nom, int longueur, bool majuscules)
@@ -54,13 +45,9 @@ QString TexteMontantSaisi(double montant, std::string_view format)
     return QString::fromStdString(FormaterNombre(montant, format));
 }
 
-bool MontantSaisiLisible(const QString& texte) { return EstNumerique(sansSeparateurs(texte)); }
+bool MontantSaisiLisible(const QString& texte) { return EstNumerique(texte.toStdString()); }
 
-double ValeurMontantSaisi(const QString& texte)
-{
-    const std::string t = sansSeparateurs(texte);
-    return EstNumerique(t) ? LireMontant(t) : 0.0;
-}
+double ValeurMontantSaisi(const QString& texte) { return LireMontant(texte.toStdString()); }
 
 void PreparerChampMontant(QLineEdit* champ, std::string_view format)
 {

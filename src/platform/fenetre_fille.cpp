@@ -9,9 +9,12 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -163,6 +166,23 @@ QSize minimumContenu(const QWidget* fenetre)
     return minimum.expandedTo(fenetre->minimumSize());
 }
 
+// The least a frame may be: what its window needs, and what the frame itself
+// needs around it.
+QSize minimumCadre(const QMdiSubWindow* cadre)
+{
+    return cadre->minimumSize().expandedTo(cadre->minimumSizeHint());
+}
+
+// Moves the frame back by what it overruns of the visible part of its area;
+// a frame larger than the area goes to its top left.
+void ramenerDansLaZone(QMdiSubWindow* cadre, const QMdiArea* zone)
+{
+    const QSize visible = zone->viewport()->size();
+    const QPoint coin(std::max(0, std::min(cadre->x(), visible.width() - cadre->width())),
+                      std::max(0, std::min(cadre->y(), visible.height() - cadre->height())));
+    if (coin != cadre->pos()) cadre->move(coin);
+}
+
 } // namespace
 
 void DefinirTailleFenetre(QWidget* fenetre, const TailleFenetre& t)
@@ -235,10 +255,7 @@ void AgrandirSelonContenu(QWidget* fenetre)
     if (voulu == cadre->size()) return;
     cadre->resize(voulu);
     // Moved back only by what it now overruns of the visible part.
-    const QSize visible = zone->viewport()->size();
-    const QPoint coin(std::max(0, std::min(cadre->x(), visible.width() - voulu.width())),
-                      std::max(0, std::min(cadre->y(), visible.height() - voulu.height())));
-    if (coin != cadre->pos()) cadre->move(coin);
+    ramenerDansLaZone(cadre, zone);
 }
 
 QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre)
@@ -263,6 +280,40 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre)
     // when the area activates nothing (its main window not active yet).
     if (SuiviActivation* suivi = SuiviActivation::de(*fenetre)) suivi->activerSiInactive();
     return cadre;
+}
+
+void AmenerCadreEnVue(QMdiSubWindow* cadre)
+{
+    QMdiArea* zone = cadre->mdiArea();
+    if (!zone) return;
+    if (cadre->isMinimized()) cadre->showNormal();
+    if (!cadre->isMaximized()) ramenerDansLaZone(cadre, zone);
+    zone->setActiveSubWindow(cadre);
+}
+
+void DisposerEnCascade(QMdiArea* zone)
+{
+    std::vector<QMdiSubWindow*> cadres;
+    for (QMdiSubWindow* cadre : zone->subWindowList(QMdiArea::StackingOrder)) {
+        if (!cadre->isVisible() || cadre->isMinimized()) continue;
+        if (cadre->isMaximized()) cadre->showNormal();
+        cadres.push_back(cadre);
+    }
+    if (cadres.empty()) return;
+    QStyleOptionTitleBar option;
+    option.initFrom(cadres.front());
+    const int pas = std::max(8, cadres.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, cadres.front()));
+    const QSize visible = zone->viewport()->size();
+    QPoint coin(0, 0);
+    for (QMdiSubWindow* cadre : cadres) {
+        const QSize minimum = minimumCadre(cadre);
+        if (coin != QPoint(0, 0)
+            && (coin.x() + minimum.width() > visible.width() || coin.y() + minimum.height() > visible.height()))
+            coin = QPoint(0, 0);
+        const QSize place(visible.width() - coin.x(), visible.height() - coin.y());
+        cadre->setGeometry(QRect(coin, cadre->size().boundedTo(place).expandedTo(minimum)));
+        coin += QPoint(pas, pas);
+    }
 }
 
 void SuivreActivationDansCadre(QWidget& fenetre, std::function<void(bool actif)> action)

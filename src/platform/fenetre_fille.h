@@ -31,8 +31,20 @@ void DefinirBoutonAnnuler(QWidget* fenetre, QAbstractButton* bouton);
 [[nodiscard]] QAbstractButton* BoutonAnnuler(const QWidget* fenetre);
 
 // Puts the window into the area inside a frame that is deleted with it,
-// shows it at its size, centred, and makes it the active child.
+// shows it at its size, centred, and makes it the active child. Every child
+// window comes in this way, whoever opens it (a menu, another window, a print).
 QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
+
+// Brings a frame already in the area forward, in sight: restored when it was
+// minimised, moved back inside the visible part of the area as far as its
+// size allows, and made the active child.
+void AmenerCadreEnVue(QMdiSubWindow* cadre);
+
+// "En cascade": the frames shown in the area one title bar apart, from the
+// top left, the one in front last; each keeps its size as far as the area
+// leaves it room, and never goes below its minimum. A new round starts at the
+// top left when the next step would push a window past the area.
+void DisposerEnCascade(QMdiArea* zone);
 
 // The size of the content of `fenetre` in its frame that its twips, the area
 // and its controls give (what InstallerFenetreFille applies).

@@ -1,7 +1,8 @@
 #include "platform/fenetres_apercu.h"
 
-#include "storage/contexte.h"
+#include "platform/fenetre_fille.h"
 #include "platform/services_impression.h"
+#include "storage/contexte.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -21,6 +22,10 @@ namespace {
 
 QPointer<PrintPreviewMDI> g_apercuMdi;
 QPointer<QMdiArea> g_zoneMdi;
+
+// The least size of the preview, in twips: a page still reads at it.
+constexpr int kLargeurMinApercu = 6000;
+constexpr int kHauteurMinApercu = 4500;
 
 void numeroDePage(DocumentImpression& d, int page)
 {
@@ -62,11 +67,6 @@ PrintPreviewMDI& PrintPreviewMDI::Instance(Contexte& ctx)
     if (!g_apercuMdi) {
         g_apercuMdi = new PrintPreviewMDI(ctx);
         g_apercuMdi->setAttribute(Qt::WA_DeleteOnClose);
-        if (g_zoneMdi) {
-            QMdiSubWindow* sous = g_zoneMdi->addSubWindow(g_apercuMdi);
-            sous->setAttribute(Qt::WA_DeleteOnClose);
-            sous->resize(g_zoneMdi->viewport()->size());
-        }
     }
     return *g_apercuMdi;
 }
@@ -101,8 +101,10 @@ PrintPreviewMDI::PrintPreviewMDI(Contexte& ctx, QWidget* parent)
     connect(m_apercu, &ApercuImpression::clicDroit, this,
             [this](QPoint p) { MenuApercu(m_contexte, this, m_document, windowTitle(), p); });
     connect(m_apercu, &ApercuImpression::entree, this, [this] { m_document.ImprimerSurImprimante(this, true); });
-    const QSize taille = QApplication::activeWindow() ? QApplication::activeWindow()->size() : QSize(1000, 700);
-    resize(taille);
+    // In the document area it takes the whole area, as any window that asks
+    // for it, and never less than a size at which a page can be read.
+    DefinirTailleFenetre(this, {0, 0, kLargeurMinApercu, kHauteurMinApercu, true, true});
+    resize(1000, 700);
 }
 
 PrintPreviewMDI::~PrintPreviewMDI() = default;
@@ -120,11 +122,19 @@ DocumentImpression& PrintPreviewMDI::NouveauDocument()
 void PrintPreviewMDI::Afficher(const QString& titre)
 {
     setWindowTitle(titre);
-    QWidget* fenetre = parentWidget() ? parentWidget() : this;
-    fenetre->setWindowTitle(titre);
-    fenetre->show();
-    fenetre->raise();
-    fenetre->activateWindow();
+    // Shown the first time through the one door of the child windows, so
+    // that it opens in the area at its size whoever prints; brought back in
+    // sight each time another document replaces the one it showed.
+    if (auto* cadre = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        cadre->setWindowTitle(titre);
+        AmenerCadreEnVue(cadre);
+    } else if (g_zoneMdi) {
+        InstallerFenetreFille(g_zoneMdi, this);
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
     m_apercu->Rafraichir();
     m_apercu->setFocus();
 }

@@ -20,8 +20,9 @@ void MenuApercu(Contexte& ctx, QWidget* parent, const DocumentImpression& docume
 class PrintPreviewMDI : public QWidget {
     Q_OBJECT
 public:
-    // The one window, created by its first use; inside `zone` when the main
-    // window has given its MDI area (DefinirZoneMdi), else as a top-level window.
+    // The one window, created by its first use and shown by Afficher: in the
+    // main window's document area when it has given it (DefinirZoneMdi), as
+    // its other child windows are, else as a top-level window.
     static PrintPreviewMDI& Instance(Contexte& ctx);
     static PrintPreviewMDI* InstanceExistante();
     static void DefinirZoneMdi(QMdiArea* zone);
@@ -35,7 +36,8 @@ public:
     // page events after this call, then PreparerImpression.
     DocumentImpression& NouveauDocument();
     [[nodiscard]] ApercuImpression& Apercu() { return *m_apercu; }
-    // Caption (also the PDF's default name) and bring the window forward.
+    // Caption (also the PDF's default name) and bring the window forward,
+    // inside the document area at its size.
     void Afficher(const QString& titre);
 
 private:

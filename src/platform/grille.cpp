@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -342,6 +343,27 @@ int Grille::LargeurContenuColonne(int colonne) const
     if (!horizontalHeader()->isHidden())
         pixels = std::max(pixels, largeurTitre(TitreColonne(colonne)));
     return static_cast<int>(TwipsDePixels(std::max(0, pixels)));
+}
+
+int Grille::LargeurTexte(const QString& texte, const QFont& police) const
+{
+    // What the item delegate asks of the style for a cell of that text.
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = police;
+    option.fontMetrics = QFontMetrics(police);
+    option.text = texte;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const QSize taille = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    return static_cast<int>(TwipsDePixels(taille.width()));
+}
+
+int Grille::LargeurAutresColonnes(int colonne) const
+{
+    int pixels = 0;
+    for (int c = 1; c <= NombreColonnes(); ++c)
+        if (c != colonne && !isColumnHidden(c - 1)) pixels += columnWidth(c - 1);
+    return static_cast<int>(TwipsDePixels(pixels));
 }
 
 void Grille::DefinirCouleurFondColonne(int colonne, const QColor& couleur)

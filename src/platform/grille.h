@@ -41,6 +41,11 @@ public:
     // The width in twips that the column's title and the texts of its rows
     // need to show whole.
     [[nodiscard]] int LargeurContenuColonne(int colonne) const;
+    // The width in twips that a cell needs to show `texte` whole in `police`:
+    // the text and the cell's own margins, as the cells are drawn.
+    [[nodiscard]] int LargeurTexte(const QString& texte, const QFont& police) const;
+    // The width in twips of the shown columns other than `colonne`, as they stand.
+    [[nodiscard]] int LargeurAutresColonnes(int colonne) const;
     void DefinirCouleurFondColonne(int colonne, const QColor& couleur);
     void DefinirAlignementColonne(int colonne, Qt::Alignment alignement);
     void MasquerColonne(int colonne, bool masquee = true);

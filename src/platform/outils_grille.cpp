@@ -23,7 +23,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,21 @@ void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGene
         liste.DefinirImage(1, ligne, QPixmap());
     }
     liste.DefinirHauteurLigne(ligne, 570 - 40 * n);
+}
+
+void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference)
+{
+    // The grid's font and each font an amount of the column is shown in (the
+    // classes of a balance are larger and bold, its totals bold).
+    std::vector<QFont> polices{liste.font()};
+    for (int ligne = 1; ligne <= liste.NombreLignes(); ++ligne) {
+        if (liste.Texte(colonne, ligne).isEmpty()) continue;
+        const QFont police = liste.Police(colonne, ligne);
+        if (std::find(polices.begin(), polices.end(), police) == polices.end()) polices.push_back(police);
+    }
+    int twips = liste.LargeurContenuColonne(colonne);
+    for (const QFont& police : polices) twips = std::max(twips, liste.LargeurTexte(montantDeReference, police));
+    if (std::abs(twips - liste.LargeurColonne(colonne)) > kTwipsParPixel / 2) liste.DefinirLargeurColonne(colonne, twips);
 }
 
 void FormaterLien(Grille& liste, int colonne) { liste.DefinirLien(colonne, liste.DerniereLigneAjoutee(), true); }

@@ -22,6 +22,12 @@ class QWidget;
 // Adds the account's row when `ajouter`; in every case styles the last added
 // row from the number's digit count (colour and picture of cell 1, font, height).
 void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGeneral& compte, bool ajouter);
+// Sizes an amount column to show `montantDeReference` whole in the grid's
+// font and in every font its amounts take (the larger account rows above),
+// and whatever wider text the column holds now: the column stands ready for
+// any amount up to the reference, and grows for a balance past it. Called
+// when the grid is made and again each time it is filled.
+void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference);
 // Cell `colonne` of the last added row as a link: underlined, navy, hand pointer.
 void FormaterLien(Grille& liste, int colonne);
 // The common meaning of links: a click on any link cell of the grid does what

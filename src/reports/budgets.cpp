@@ -159,13 +159,6 @@ Resultat lireDocumentsSynthese(Contexte& ctx, std::vector<Enr_DocumentSynthese>&
     return std::nullopt;
 }
 
-fs::path cheminLignesDocument(const Contexte& ctx, int document)
-{
-    char nom[24];
-    std::snprintf(nom, sizeof nom, "S-TVBS%02d.", document);
-    return ctx.CheminDossier / (nom + ctx.SuffixeDossier);
-}
-
 // Walks the lines of documents 1 to `nombre` in order, `visiter` returning true to stop.
 template <class Visiteur>
 Resultat parcourirLignesSynthese(const Contexte& ctx, int nombre, Visiteur&& visiter)
@@ -173,7 +166,7 @@ Resultat parcourirLignesSynthese(const Contexte& ctx, int nombre, Visiteur&& vis
     for (int d = 1; d <= nombre; ++d) {
         FichierDonnees f;
         Resultat erreur;
-        if (!ouvrirSiPresent(cheminLignesDocument(ctx, d), Disposition<Enr_LigneSynthese>::taille, f, erreur)) {
+        if (!ouvrirSiPresent(CheminLignesSynthese(ctx, d), Disposition<Enr_LigneSynthese>::taille, f, erreur)) {
             if (erreur) return erreur;
             continue;
         }

@@ -5,7 +5,6 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -48,13 +47,6 @@ Resultat documentValide(int document)
 }
 
 } // namespace
-
-std::filesystem::path CheminLignesSynthese(const Contexte& ctx, int document)
-{
-    char numero[8];
-    std::snprintf(numero, sizeof numero, "%02d", document);
-    return ctx.CheminDossier / ("S-TVBS" + std::string(numero) + "." + ctx.SuffixeDossier);
-}
 
 Resultat LireDocumentSynthese(Contexte& ctx, int document, Enr_DocumentSynthese& enr)
 {

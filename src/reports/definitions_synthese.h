@@ -5,6 +5,7 @@
 #pragma once
 #include "common/erreur.h"
 #include "storage/enr_synthese.h"
+#include "storage/registre.h"   // CheminLignesSynthese
 
 #include <array>
 #include <filesystem>
@@ -12,11 +13,6 @@
 #include <vector>
 
 struct Contexte;
-
-inline constexpr int kMaxDocumentsSynthese = 99;
-
-// "S-TVBS" + N on two digits + "." + suffix, in the dossier folder.
-[[nodiscard]] std::filesystem::path CheminLignesSynthese(const Contexte& ctx, int document);
 
 // Document N (1 to 99) of file 24, opened and closed again.
 [[nodiscard]] Resultat LireDocumentSynthese(Contexte& ctx, int document, Enr_DocumentSynthese& enr);

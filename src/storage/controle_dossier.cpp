@@ -4,6 +4,7 @@
 #include "storage/contexte.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
+#include "storage/fichiers_dossier.h"
 #include "storage/registre.h"
 
 #include <algorithm>
@@ -134,8 +135,13 @@ Resultat controlerExercices(const Contexte& ctx, std::vector<Dommage>& dommages)
         return std::nullopt;
     }
     // The 99 slots are written together when the dossier is made; an empty
-    // file is still to be made by the opening.
-    if (!octets.empty() && octets.size() != kTailleExercice * kNombreExercices) {
+    // file is still to be made by the opening, unless years were opened.
+    if (octets.empty()) {
+        if (std::optional<Dommage> perdue = ListeExercicesPerdue(ctx.CheminDossier, ctx.SuffixeDossier))
+            dommages.push_back(*perdue);
+        return std::nullopt;
+    }
+    if (octets.size() != kTailleExercice * kNombreExercices) {
         dommages.push_back({chemin.filename().string(), 0,
                             "longueur de " + std::to_string(octets.size()) + " octets au lieu de " +
                                 std::to_string(kTailleExercice * kNombreExercices)});
@@ -143,7 +149,7 @@ Resultat controlerExercices(const Contexte& ctx, std::vector<Dommage>& dommages)
     }
     std::vector<Dommage> trouves =
         ControlerContenuTout(chemin.filename().string(), octets, kTailleExercice, kNombreExercices, ControlerExercice);
-    if (trouves.empty() && !octets.empty()) controlerSuiteExercices(chemin.filename().string(), octets, trouves);
+    if (trouves.empty()) controlerSuiteExercices(chemin.filename().string(), octets, trouves);
     for (Dommage& d : trouves) dommages.push_back(std::move(d));
     return std::nullopt;
 }
@@ -173,6 +179,59 @@ Resultat LireFichierAControler(const fs::path& chemin, std::size_t maximum, std:
     return lireFichierEntier(chemin, octets);
 }
 
+std::vector<std::string> FichiersAnnuelsDuDossier(const fs::path& dossier, std::string_view suffixe)
+{
+    std::vector<std::string> noms;
+    std::error_code ec;
+    for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+        std::string nom = it->path().filename().string();
+        if (EstFichierAnnuel(nom, suffixe)) noms.push_back(std::move(nom));
+    }
+    std::sort(noms.begin(), noms.end());
+    return noms;
+}
+
+std::optional<Dommage> ListeExercicesPerdue(const fs::path& dossier, std::string_view suffixe)
+{
+    const fs::path chemin = dossier / ("S-TVB_EX." + std::string(suffixe));
+    std::error_code ec;
+    const bool absent = fs::symlink_status(chemin, ec).type() == fs::file_type::not_found;
+    if (!absent) {
+        // Any other state of the file is for the check of its records.
+        const bool vide = fs::is_regular_file(chemin, ec) && fs::file_size(chemin, ec) == 0 && !ec;
+        if (!vide) return std::nullopt;
+    }
+    const std::vector<std::string> annuels = FichiersAnnuelsDuDossier(dossier, suffixe);
+    if (annuels.empty()) return std::nullopt;
+    std::string trace = annuels.front();
+    if (annuels.size() > 1)
+        trace += " et " + std::to_string(annuels.size() - 1) + (annuels.size() > 2 ? " autres" : " autre");
+    return Dommage{chemin.filename().string(), 0,
+                   std::string(absent ? "fichier absent" : "fichier vide") +
+                       ", alors que le dossier a les fichiers d'exercices " + trace};
+}
+
+std::optional<Dommage> IdentiteIllisible(const fs::path& dossier, std::string_view suffixe)
+{
+    const fs::path chemin = dossier / ("S-TVB_NM." + std::string(suffixe));
+    std::string octets;
+    std::optional<Dommage> dommage;
+    const Resultat lu = LireFichierAControler(chemin, kTailleIdentite, octets, dommage);
+    if (!lu && !dommage && !octets.empty()) return std::nullopt;
+    if (!autresFichiers(dossier, chemin)) return std::nullopt;
+    if (dommage) return dommage;
+    const std::string nom = chemin.filename().string();
+    if (lu) return Dommage{nom, 0, "fichier illisible (" + (lu->mots.size() > 1 ? lu->mots[1] : lu->detail) + ")"};
+    std::error_code ec;
+    return Dommage{nom, 0, fs::exists(chemin, ec) ? "fichier vide" : "fichier absent"};
+}
+
+std::optional<Dommage> DossierIllisible(const fs::path& dossier, std::string_view suffixe)
+{
+    if (std::optional<Dommage> d = IdentiteIllisible(dossier, suffixe)) return d;
+    return ListeExercicesPerdue(dossier, suffixe);
+}
+
 Resultat ControlerDossierTout(const Contexte& ctx, std::vector<Dommage>& dommages)
 {
     dommages.clear();
@@ -186,11 +245,10 @@ Resultat ControlerDossierTout(const Contexte& ctx, std::vector<Dommage>& dommage
         return std::nullopt;
     }
     if (octets.empty()) {
-        // A new dossier has nothing else yet; a dossier whose identity was
-        // emptied keeps its data. A missing identity is made by the opening.
-        std::error_code ec;
-        if (fs::exists(chemin, ec) && autresFichiers(ctx.CheminDossier, chemin))
-            dommages.push_back({nom, 0, "fichier vide"});
+        // A new dossier has nothing else yet, and its identity is made by the
+        // opening; a dossier whose identity was emptied or lost keeps its data.
+        if (std::optional<Dommage> illisible = IdentiteIllisible(ctx.CheminDossier, ctx.SuffixeDossier))
+            dommages.push_back(*illisible);
         return std::nullopt;
     }
     if (octets.size() == kLongueurIdentiteAncienne) return std::nullopt;   // an old version, for the conversion

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Contexte;
@@ -19,12 +20,32 @@ struct Contexte;
 [[nodiscard]] Resultat LireFichierAControler(const std::filesystem::path& chemin, std::size_t maximum,
                                              std::string& octets, std::optional<Dommage>& dommage);
 
+// The fiscal-year files (EstFichierAnnuel) that the folder of dossier
+// `suffixe` holds, sorted by name.
+[[nodiscard]] std::vector<std::string> FichiersAnnuelsDuDossier(const std::filesystem::path& dossier,
+                                                              std::string_view suffixe);
+// The list of fiscal years ("S-TVB_EX." + suffix) missing or empty while the
+// folder holds fiscal-year files: the years' dates are lost, and the slots of
+// a new dossier written in its place would hide every year but the first.
+// Its damage; nothing while the list is there or no year was ever opened.
+[[nodiscard]] std::optional<Dommage> ListeExercicesPerdue(const std::filesystem::path& dossier,
+                                                          std::string_view suffixe);
+// The identity file ("S-TVB_NM." + suffix) missing, empty or unreadable
+// while the folder holds other files: a dossier that cannot be read, not an
+// abandoned creation. Its damage; nothing for a readable identity or an
+// otherwise empty folder.
+[[nodiscard]] std::optional<Dommage> IdentiteIllisible(const std::filesystem::path& dossier, std::string_view suffixe);
+// A dossier that cannot be read at all, the one or the other: what its
+// backup and its duplication refuse, since no copy of it could be opened.
+[[nodiscard]] std::optional<Dommage> DossierIllisible(const std::filesystem::path& dossier, std::string_view suffixe);
+
 // Every damage of the identity file, the fiscal-year file (each record, then
 // the years' dates taken together) and the commercial dossier that the
 // identity names (its record and its association settings). An identity of
 // the old 139-byte record is left to the conversion; any other length but
-// the current one is damage, as is an identity that exists empty while the
-// dossier folder holds other files.
+// the current one is damage, as is an identity missing or empty while the
+// dossier folder holds other files (IdentiteIllisible), and a list of years
+// missing or empty beside fiscal-year files (ListeExercicesPerdue).
 [[nodiscard]] Resultat ControlerDossierTout(const Contexte& ctx, std::vector<Dommage>& dommages);
 // The first of them, as the error that stops the opening.
 [[nodiscard]] Resultat ControlerOuvertureDossier(const Contexte& ctx);

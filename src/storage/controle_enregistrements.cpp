@@ -149,6 +149,24 @@ Erreur ErreurDommage(const Dommage& d)
     return e;
 }
 
+bool FichierPointePerdu(const FichierPointe& cible, int64_t valeur)
+{
+    return cible.nombre == 0 && valeur >= 1 && valeur <= cible.capacite;
+}
+
+Dommage DommageFichierPointe(const FichierPointe& cible, std::string_view fichier, int64_t enregistrement,
+                             std::string_view champ, int64_t valeur)
+{
+    std::string etat = !cible.present     ? "fichier absent"
+                       : cible.nombre == 0 ? "fichier vide"
+                       : cible.nombre == 1 ? "1 enregistrement"
+                                           : std::to_string(cible.nombre) + " enregistrements";
+    std::string renvoi = ", alors que l'enregistrement " + std::to_string(enregistrement) + " de " +
+                         std::string(fichier) + " y renvoie par son champ " + std::string(champ);
+    if (valeur > 0) renvoi += " (enregistrement " + std::to_string(valeur) + ")";
+    return {cible.nom, 0, etat + renvoi};
+}
+
 Defaut ControlerIdentite(std::string_view o)
 {
     if (!tailleJuste<Enr_IdentiteDossier>(o)) return std::string("longueur");

@@ -41,6 +41,27 @@ struct BornesControle {
     int lignes = -1;       // records of the year's line file
 };
 
+// The file that a record number points into, as the check found it.
+struct FichierPointe {
+    std::string nom;        // file name
+    bool present = false;   // the file exists
+    int64_t nombre = 0;     // whole records it holds
+    int64_t capacite = 0;   // the most records it may ever hold
+};
+// Whether record number `valeur` needs a record of `cible` that a file
+// missing or empty lacks: that file lost its records, and is the damaged
+// one. A value that no such file could hold is damage of the record that
+// carries it, as is a number past the end of a file that holds records,
+// unless more tells that file was cut.
+[[nodiscard]] bool FichierPointePerdu(const FichierPointe& cible, int64_t valeur);
+// The damage of the file that records point into, named as the user
+// restores it: "fichier absent", "fichier vide" or "n enregistrements", then
+// the first record that needs more ("alors que l'enregistrement 3 de
+// LGN70-1.ABC y renvoie par son champ CompteG (enregistrement 12)"; no
+// number in brackets when `valeur` is 0).
+[[nodiscard]] Dommage DommageFichierPointe(const FichierPointe& cible, std::string_view fichier,
+                                           int64_t enregistrement, std::string_view champ, int64_t valeur = 0);
+
 // Record checks: empty when the record is sound, else the faulty field.
 // Each takes exactly one record's bytes.
 using ControleEnregistrement = std::function<std::optional<std::string>(std::string_view)>;

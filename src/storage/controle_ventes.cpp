@@ -16,6 +16,7 @@
 #include "storage/enr_plan.h"
 #include "storage/enr_recu_fiscal.h"
 #include "storage/enr_reglement.h"
+#include "storage/enr_synthese.h"
 #include "storage/registre.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,7 +194,11 @@ Erreur erreurLecture(const fs::path& chemin)
 // Checks a file record by record, a slice at a time, without holding it
 // whole: a missing file is sound; anything but a regular file, a length
 // that is no whole number of records or above `maximum` of them is damage.
-Resultat controlerFichier(const Fichier& f, const ControleEnregistrement& controle, std::vector<Dommage>& dommages)
+// Without `controle`, the length alone. A damaged record that `expliquer`
+// accounts for (it named another file instead) is not named itself.
+using Explication = std::function<bool(std::string_view octets, int64_t numero)>;
+Resultat controlerFichier(const Fichier& f, const ControleEnregistrement& controle, std::vector<Dommage>& dommages,
+                          const Explication& expliquer = {})
 {
     const std::string nom = f.chemin.filename().string();
     std::error_code ec;
@@ -217,7 +223,7 @@ Resultat controlerFichier(const Fichier& f, const ControleEnregistrement& contro
     } else if (int64_t(taille / f.longueur) > f.maximum) {
         dommages.push_back({nom, 0, std::to_string(taille / f.longueur) + " enregistrements, au-delà de " +
                                         std::to_string(f.maximum)});
-    } else {
+    } else if (controle) {
         const int64_t nombre = int64_t(taille / f.longueur);
         const int64_t parTranche = std::max<int64_t>(1, (256 * 1024) / int64_t(f.longueur));
         std::string tranche;
@@ -238,11 +244,13 @@ Resultat controlerFichier(const Fichier& f, const ControleEnregistrement& contro
                 break;
             }
             const std::string_view v(tranche);
-            for (int64_t k = 0; k < combien && trouves < kDommagesParFichier; ++k)
-                if (Defaut d = controle(v.substr(std::size_t(k) * f.longueur, f.longueur))) {
+            for (int64_t k = 0; k < combien && trouves < kDommagesParFichier; ++k) {
+                const std::string_view o = v.substr(std::size_t(k) * f.longueur, f.longueur);
+                if (Defaut d = controle(o); d && !(expliquer && expliquer(o, premier + k))) {
                     dommages.push_back({nom, premier + k, *d});
                     ++trouves;
                 }
+            }
         }
     }
     ::close(fd);
@@ -253,6 +261,81 @@ template <class T>
 Fichier fichier(const fs::path& chemin, int64_t maximum = kMax16)
 {
     return {chemin, Disposition<T>::taille, maximum};
+}
+
+// A file that the records point into, missing or empty: the bound of the
+// record numbers into it, and whether it was named already.
+struct Perdu {
+    FichierPointe cible;
+    std::function<void(BornesVentes&, int64_t)> borner;
+    bool nomme = false;
+};
+
+// The files of `b`'s bounds that hold no record, with what each may hold.
+// `cheminVentes` gives the path of a sales or association file by its number.
+template <class Chemin>
+std::vector<Perdu> fichiersPerdus(const Contexte& ctx, const BornesVentes& b, Chemin&& cheminVentes)
+{
+    std::vector<Perdu> perdus;
+    using Borner = std::function<void(BornesVentes&, int64_t)>;
+    const auto voir = [&](int numero, int64_t nombre, int64_t capacite, Borner borner) {
+        if (nombre != 0) return;
+        const bool livre = numero == Fic_ComptesGeneraux || numero == Fic_ComptesAnalytiques || numero == Fic_Journaux;
+        const fs::path p = livre ? CheminFichier(ctx, numero) : cheminVentes(numero);
+        std::error_code ec;
+        perdus.push_back({{p.filename().string(), fs::exists(p, ec), 0, capacite}, std::move(borner)});
+    };
+    voir(Fic_ComptesGeneraux, b.comptesG, kMaxComptesG, [](BornesVentes& x, int64_t v) { x.comptesG = int(v); });
+    voir(Fic_ComptesAnalytiques, b.comptesA, kMax16, [](BornesVentes& x, int64_t v) { x.comptesA = int(v); });
+    voir(Fic_Journaux, b.journaux, kMaxJournaux, [](BornesVentes& x, int64_t v) { x.journaux = int(v); });
+    voir(Fic_Clients, b.clients, kMax16, [](BornesVentes& x, int64_t v) { x.clients = int(v); });
+    voir(Fic_Articles, b.articles, kMax16, [](BornesVentes& x, int64_t v) { x.articles = int(v); });
+    voir(Fic_Factures, b.factures, kMax16, [](BornesVentes& x, int64_t v) { x.factures = int(v); });
+    voir(Fic_Commandes, b.commandes, kMax16, [](BornesVentes& x, int64_t v) { x.commandes = int(v); });
+    voir(Fic_LignesFactures, b.lignesFactures, kMax32, [](BornesVentes& x, int64_t v) { x.lignesFactures = v; });
+    voir(Fic_LignesCommandes, b.lignesCommandes, kMax32, [](BornesVentes& x, int64_t v) { x.lignesCommandes = v; });
+    voir(Fic_DonsCotisations, b.cotisations, kMax16, [](BornesVentes& x, int64_t v) { x.cotisations = int(v); });
+    voir(Fic_RecusFiscaux, b.recusFiscaux, kMax16, [](BornesVentes& x, int64_t v) { x.recusFiscaux = int(v); });
+    return perdus;
+}
+
+using ControleVentes = std::function<Defaut(std::string_view, const BornesVentes&)>;
+
+// Checks each file against the bounds `b`. A record refused only for a
+// record number into a file that is missing or empty (sound once that
+// file's bound is what it may hold) shows that file lost its records: the
+// file is named, once, with the first record that needs it.
+Resultat controlerAvecRenvois(const std::vector<std::pair<Fichier, ControleVentes>>& fichiers, const BornesVentes& b,
+                              std::vector<Perdu>& perdus, std::vector<Dommage>& dommages)
+{
+    BornesVentes large = b;
+    for (Perdu& p : perdus) {
+        p.borner(large, p.cible.capacite);
+        // Named already by the ledger's records that point into it.
+        p.nomme = std::any_of(dommages.begin(), dommages.end(), [&p](const Dommage& d) {
+            return d.fichier == p.cible.nom && d.enregistrement == 0;
+        });
+    }
+    for (const auto& [f, controle] : fichiers) {
+        const std::string nom = f.chemin.filename().string();
+        const Explication expliquer = [&](std::string_view o, int64_t numero) {
+            if (perdus.empty() || controle(o, large)) return false;
+            for (Perdu& p : perdus) {
+                BornesVentes juste = large;
+                p.borner(juste, 0);
+                const Defaut champ = controle(o, juste);
+                if (!champ) continue;
+                if (!p.nomme) dommages.push_back(DommageFichierPointe(p.cible, nom, numero, *champ));
+                p.nomme = true;
+                return true;
+            }
+            return false;
+        };
+        if (Resultat r = controlerFichier(
+                f, [&controle, &b](std::string_view o) { return controle(o, b); }, dommages, expliquer))
+            return r;
+    }
+    return std::nullopt;
 }
 
 // The ledger's side of the bounds: the chart, analytic accounts and journals
@@ -480,41 +563,37 @@ Resultat ControlerFichiersCommerciaux(const Contexte& ctx, const std::string& co
     b.recusFiscaux = bornee(nombreDe(chemin(Fic_RecusFiscaux), Disposition<Enr_RecuFiscal>::taille));
 
     using F = FichierPieces;
-    const auto avec = [&b](auto controle) {
-        return ControleEnregistrement([&b, controle](std::string_view o) { return controle(o, b); });
+    const auto pieces = [](auto controle, F genre) {
+        return ControleVentes(
+            [controle, genre](std::string_view o, const BornesVentes& x) { return controle(o, x, genre); });
     };
-    const auto pieces = [&b](auto controle, F genre) {
-        return ControleEnregistrement([&b, controle, genre](std::string_view o) { return controle(o, b, genre); });
-    };
-    const std::pair<Fichier, ControleEnregistrement> fichiers[] = {
-        {fichier<Enr_Client>(chemin(Fic_Clients)), avec(ControlerClient)},
-        {fichier<Enr_Article>(chemin(Fic_Articles)), avec(ControlerArticle)},
-        {fichier<Enr_LignePieceVente>(chemin(Fic_LignesFactures), kMax32), avec(ControlerLignePieceVente)},
+    const std::vector<std::pair<Fichier, ControleVentes>> fichiers = {
+        {fichier<Enr_Client>(chemin(Fic_Clients)), ControlerClient},
+        {fichier<Enr_Article>(chemin(Fic_Articles)), ControlerArticle},
+        {fichier<Enr_LignePieceVente>(chemin(Fic_LignesFactures), kMax32), ControlerLignePieceVente},
         {fichier<Enr_PieceVente>(chemin(Fic_Factures)), pieces(ControlerPieceVente, F::Factures)},
-        {fichier<Enr_LignePieceVente>(chemin(Fic_LignesCommandes), kMax32), avec(ControlerLignePieceVente)},
+        {fichier<Enr_LignePieceVente>(chemin(Fic_LignesCommandes), kMax32), ControlerLignePieceVente},
         {fichier<Enr_PieceVente>(chemin(Fic_Commandes)), pieces(ControlerPieceVente, F::Commandes)},
         {fichier<Enr_Recouvrement>(chemin(Fic_Recouvrements)), pieces(ControlerRecouvrement, F::Factures)},
         {fichier<Enr_Recouvrement>(chemin(Fic_Acomptes)), pieces(ControlerRecouvrement, F::Commandes)},
-        {fichier<Enr_MouvementStock>(chemin(Fic_MouvementsStock)), avec(ControlerMouvementStock)},
-        {fichier<Enr_DonCotisation>(chemin(Fic_DonsCotisations)), avec(ControlerDonCotisation)},
-        {fichier<Enr_Versement>(chemin(Fic_Versements)), avec(ControlerVersement)},
+        {fichier<Enr_MouvementStock>(chemin(Fic_MouvementsStock)), ControlerMouvementStock},
+        {fichier<Enr_DonCotisation>(chemin(Fic_DonsCotisations)), ControlerDonCotisation},
+        {fichier<Enr_Versement>(chemin(Fic_Versements)), ControlerVersement},
     };
-    for (const auto& [f, controle] : fichiers)
-        if (Resultat r = controlerFichier(f, controle, dommages)) return r;
-    return std::nullopt;
+    std::vector<Perdu> perdus = fichiersPerdus(ctx, b, chemin);
+    if (Resultat r = controlerAvecRenvois(fichiers, b, perdus, dommages)) return r;
+    // The tax receipts have no record check of their own: their length.
+    return controlerFichier(fichier<Enr_RecuFiscal>(chemin(Fic_RecusFiscaux)), nullptr, dommages);
 }
 
 Resultat ControlerImmobilisationsBudgets(const Contexte& ctx, int exercice, std::vector<Dommage>& dommages)
 {
     const BornesVentes b = bornesDuDossier(ctx);
-    const auto avec = [&b](auto controle) {
-        return ControleEnregistrement([&b, controle](std::string_view o) { return controle(o, b); });
-    };
-    if (Resultat r = controlerFichier(fichier<Enr_Immobilisation>(CheminFichier(ctx, Fic_Immobilisations)),
-                                      avec(ControlerImmobilisation), dommages))
-        return r;
-    return controlerFichier(fichier<Enr_Budget>(CheminFichierExercice(ctx, Fic_Budgets, exercice)),
-                            avec(ControlerBudget), dommages);
+    std::vector<Perdu> perdus = fichiersPerdus(ctx, b, [&ctx](int numero) { return CheminFichier(ctx, numero); });
+    return controlerAvecRenvois(
+        {{fichier<Enr_Immobilisation>(CheminFichier(ctx, Fic_Immobilisations)), ControlerImmobilisation},
+         {fichier<Enr_Budget>(CheminFichierExercice(ctx, Fic_Budgets, exercice)), ControlerBudget}},
+        b, perdus, dommages);
 }
 
 std::string CodeDossierCommercial(const Contexte& ctx, int64_t numero)
@@ -545,12 +624,36 @@ std::string CodeDossierCommercialAOuvrir(const Contexte& ctx)
         ctx, std::max<int64_t>(1, lire<Enr_IdentiteDossier>(std::string_view(octets)).DossierCommercial));
 }
 
+Resultat ControlerLongueursDossier(const Contexte& ctx, std::vector<Dommage>& dommages)
+{
+    const auto registre = [&ctx](int numero) {
+        return Fichier{CheminFichier(ctx, numero), std::size_t(EntreeDuRegistre(numero).longueur), kMax16};
+    };
+    for (const int numero : {Fic_DocumentsSynthese, Fic_LibellesStandards, Fic_Banques, Fic_Fournisseurs,
+                             Fic_ConfigAchats, Fic_FormatEtiquettes})
+        if (Resultat r = controlerFichier(registre(numero), nullptr, dommages)) return r;
+    // The lines of each document that the documents file holds, once it is whole.
+    const fs::path documents = CheminFichier(ctx, Fic_DocumentsSynthese);
+    const std::size_t longueurDocument = std::size_t(EntreeDuRegistre(Fic_DocumentsSynthese).longueur);
+    std::error_code ec;
+    const auto taille = fs::is_regular_file(documents, ec) ? fs::file_size(documents, ec) : 0;
+    if (ec || taille % longueurDocument != 0) return std::nullopt;
+    const auto nombre = std::min<std::uintmax_t>(taille / longueurDocument, kMaxDocumentsSynthese);
+    for (int n = 1; n <= int(nombre); ++n)
+        if (Resultat r = controlerFichier(
+                Fichier{CheminLignesSynthese(ctx, n), std::size_t(LongueurEnregistrement(Fic_LignesSynthese)), kMax16},
+                nullptr, dommages))
+            return r;
+    return std::nullopt;
+}
+
 Resultat ControlerFichiersAnnexes(const Contexte& ctx, int exercice, std::vector<Dommage>& dommages)
 {
     const std::string code = CodeDossierCommercialAOuvrir(ctx);
     if (!code.empty())
         if (Resultat r = ControlerFichiersCommerciaux(ctx, code, dommages)) return r;
-    return ControlerImmobilisationsBudgets(ctx, exercice, dommages);
+    if (Resultat r = ControlerImmobilisationsBudgets(ctx, exercice, dommages)) return r;
+    return ControlerLongueursDossier(ctx, dommages);
 }
 
 Resultat ControlerOuvertureDossierCommercial(const Contexte& ctx, const std::string& code)

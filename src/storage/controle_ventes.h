@@ -98,8 +98,16 @@ enum class FichierPieces { Factures, Commandes };
 // That of the commercial dossier that the preparation of a year opens: the
 // one the identity names, 1 for none.
 [[nodiscard]] std::string CodeDossierCommercialAOuvrir(const Contexte& ctx);
+// The dossier's files whose records have no check of their own, for their
+// length: a whole number of records. Cut inside a record, such a file would
+// be counted short (the synthesis documents, the standard labels, the banks,
+// the suppliers) or taken for an empty one and filled over with its
+// template or defaults (the purchase settings, the label format). The
+// lines file of each synthesis document that the documents file holds too.
+[[nodiscard]] Resultat ControlerLongueursDossier(const Contexte& ctx, std::vector<Dommage>& dommages);
 // What the opening of year `exercice` reads besides the ledger: the files of
-// the commercial dossier it opens, the fixed assets and the year's budgets.
+// the commercial dossier it opens (the tax receipts for their length), the
+// fixed assets, the year's budgets, and the files of ControlerLongueursDossier.
 [[nodiscard]] Resultat ControlerFichiersAnnexes(const Contexte& ctx, int exercice, std::vector<Dommage>& dommages);
 // The files of commercial dossier `code`, the first damage as the error that
 // stops its opening (message 640).

@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/texte.h"
+#include "storage/controle_dossier.h"
 #include "storage/registre.h"
 
 #include <algorithm>
@@ -37,15 +38,6 @@ int64_t tailleFichier(const fs::path& chemin)
     std::error_code ec;
     const auto taille = fs::file_size(chemin, ec);
     return ec ? 0 : static_cast<int64_t>(taille);
-}
-
-// True when the folder holds an entry other than `sauf`.
-bool autresFichiers(const fs::path& dossier, const fs::path& sauf)
-{
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dossier, ec))
-        if (e.path().filename() != sauf.filename()) return true;
-    return false;
 }
 
 } // namespace
@@ -93,29 +85,41 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
         if (nom.size() != 9 || nom.compare(0, 6, kPrefixeDossier) != 0) continue;
         const std::string code = nom.substr(6);
         if (!SuffixeValide(code) || !e.is_directory(ec)) continue;
+        // A folder that holds data without a readable identity is a damaged
+        // dossier, not an abandoned creation: kept as it is and listed, for
+        // the user to restore or delete.
+        if (std::optional<Dommage> illisible = IdentiteIllisible(e.path(), code)) {
+            lignes.push_back({code, "", 0, std::move(illisible)});
+            continue;
+        }
         const fs::path identite = e.path() / ("S-TVB_NM." + code);
         std::string octets;
         if (tailleFichier(identite) == 0 || lireFichierEntier(identite, octets)) {
-            // A folder that holds data besides an emptied identity is a
-            // damaged dossier, not an abandoned creation: both stay, listed
-            // without a name, for the user to restore or delete.
+            // A creation abandoned before its identity: nothing else is there.
             std::error_code ignore;
-            if (fs::exists(identite, ignore) && autresFichiers(e.path(), identite)) {
-                lignes.push_back({code, "", 0});
-                continue;
-            }
-            // A dossier left without identity: remove what is empty, keep anything else.
             if (fs::exists(identite, ignore) && tailleFichier(identite) == 0) fs::remove(identite, ignore);
             fs::remove(e.path(), ignore);
             continue;
         }
         const auto id = lire<Enr_IdentiteDossier>(std::string_view(octets));
-        lignes.push_back({code, droiteSansBlancs(id.Nom), id.Devise});
+        lignes.push_back({code, droiteSansBlancs(id.Nom), id.Devise, std::nullopt});
         ctx.DossierCourant = id;
     }
     std::sort(lignes.begin(), lignes.end(),
               [](const LigneDossier& a, const LigneDossier& b) { return a.code < b.code; });
     return lignes;
+}
+
+std::optional<Erreur> AvisDossiersIllisibles(const std::vector<LigneDossier>& lignes)
+{
+    std::string liste;
+    for (const LigneDossier& l : lignes) {
+        if (!l.illisible) continue;
+        if (!liste.empty()) liste += ", ";
+        liste += "dossier " + l.code + " (" + l.illisible->fichier + " : " + DecrireDommage(*l.illisible) + ")";
+    }
+    if (liste.empty()) return std::nullopt;
+    return ErreurHP2(kHp2DossiersIllisibles, {liste});
 }
 
 Resultat LireIdentite(Contexte& ctx, int64_t& longueur)
@@ -167,22 +171,19 @@ Resultat CreerDossier(Contexte& ctx)
 Resultat CreerExercices(Contexte& ctx)
 {
     if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
-    if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
-    FichierDonnees& f = ctx.fichier(Fic_Exercices);
-    Resultat r;
-    if (f.nombre() == 0) {
-        std::string octets;
-        const std::string vierge = ecrire(Enr_Exercice{});
-        for (int n = 0; n < kNombreExercices; ++n) octets += vierge;
-        Enr_Exercice premier;
-        premier.DateDebut = ctx.DossierCourant.DateOuverture;
-        premier.Ouverture = "1";
-        r = f.ecrireBloc(1, octets);
-        if (!r) r = f.ecrire(1, premier);
-        if (!r) r = f.synchroniser();
-    }
+    if (std::optional<Dommage> perdue = ListeExercicesPerdue(ctx.CheminDossier, ctx.SuffixeDossier))
+        return ErreurDommage(*perdue);
+    const fs::path chemin = CheminFichier(ctx, Fic_Exercices);
+    std::error_code ec;
+    if (fs::exists(chemin, ec) && tailleFichier(chemin) != 0) return std::nullopt;
     FermerFichier(ctx, Fic_Exercices);
-    return r;
+    Enr_Exercice premier;
+    premier.DateDebut = ctx.DossierCourant.DateOuverture;
+    premier.Ouverture = "1";
+    std::string octets = ecrire(premier);
+    const std::string vierge = ecrire(Enr_Exercice{});
+    for (int n = 2; n <= kNombreExercices; ++n) octets += vierge;
+    return ecrireFichierAtomique(chemin, octets);
 }
 
 Resultat CreerDossiersDocuments(Contexte& ctx)

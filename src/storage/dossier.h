@@ -5,11 +5,13 @@
 // before any path is built from it, whatever the window let through.
 #pragma once
 #include "common/erreur.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/enr_dossier.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,9 @@ inline constexpr int kHp2QuestionCreerDossier = 139;
 inline constexpr int kHp2QuestionSupprimerDossier = 140;
 inline constexpr int kHp2VersionTropRecente = 163;
 inline constexpr int kHp2ConversionEchouee = 164;
+// HP2: dossiers of the list whose identity cannot be read (word: each
+// dossier with its identity file and the damage).
+inline constexpr int kHp2DossiersIllisibles = 1181;
 
 // Exactly three characters, each A-Z or 0-9.
 [[nodiscard]] bool SuffixeValide(std::string_view suffixe);
@@ -40,17 +45,23 @@ inline constexpr int kHp2ConversionEchouee = 164;
 // is refused.
 [[nodiscard]] Resultat DefinirSuffixe(Contexte& ctx, std::string_view suffixe);
 
-// A row of the dossier list: code, right-trimmed name, currency byte.
+// A row of the dossier list: code, right-trimmed name, currency byte; for a
+// dossier whose identity cannot be read, what is wrong with it.
 struct LigneDossier {
     std::string code;
     std::string nom;
     uint8_t devise = 0;
+    std::optional<Dommage> illisible;
 };
 // The dossiers of the program folder ("S-TVB.???" folders), sorted by code.
 // A folder whose identity file is missing or empty is removed when it holds
-// nothing else. An empty identity file in a folder that holds other files
-// is kept, and the dossier listed without a name.
+// nothing else. A folder that holds other files without a readable identity
+// (IdentiteIllisible) is kept as it is, nothing written, and listed without
+// a name, its damage in `illisible`.
 [[nodiscard]] std::vector<LigneDossier> ListerDossiers(Contexte& ctx);
+// The notice naming every dossier of the list that cannot be read; nothing
+// when each one can.
+[[nodiscard]] std::optional<Erreur> AvisDossiersIllisibles(const std::vector<LigneDossier>& lignes);
 
 // Reads record 1 of file 1 into DossierCourant; `longueur` receives the file
 // length in bytes (0 for a new dossier).
@@ -62,7 +73,10 @@ struct LigneDossier {
 [[nodiscard]] Enr_IdentiteDossier IdentiteParDefaut(std::string_view dateDuJour);
 // Creates the folder of the dossier SuffixeDossier (nothing when it exists).
 [[nodiscard]] Resultat CreerDossier(Contexte& ctx);
-// When file 7 is empty: 99 blank fiscal years, then year 1 from the opening date.
+// When file 7 is missing or empty: 99 blank fiscal years, year 1 from the
+// opening date, written whole at once (a kill leaves no part of it). Refused,
+// nothing written, when the folder holds fiscal-year files: the years' dates
+// are then lost, not new (ListeExercicesPerdue).
 [[nodiscard]] Resultat CreerExercices(Contexte& ctx);
 // The subfolders of a dossier's documents folder: PDF of the sales documents
 // and reports, of orders, of the association's letters and receipts.

@@ -2,10 +2,12 @@
 
 #include "storage/contexte.h"
 #include "common/copie_fichier.h"
+#include "storage/controle_dossier.h"
 #include "common/dates.h"
 #include "common/texte.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
+#include "storage/enr_synthese.h"
 #include "storage/dossier.h"
 #include "storage/notes.h"
 #include "storage/registre.h"
@@ -150,12 +152,11 @@ Resultat copierTout(const Contexte& ctx, const fs::path& cible, const std::strin
             const std::string nom = std::string(racine) + std::to_string(n) + ".";
             if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau))) return r;
         }
-    FichierDonnees ds;
-    int64_t documents = 0;
-    if (!ds.ouvrir(source / ("S-TVB_DS." + ancien), 32)) documents = ds.nombre();
-    for (int64_t i = 1; i <= documents; ++i) {
+    // Every document's lines that exist: a documents file that no longer
+    // counts some of them (cut) must not cost the copy their lines.
+    for (int i = 1; i <= kMaxDocumentsSynthese; ++i) {
         char nom[16];
-        std::snprintf(nom, sizeof nom, "S-TVBS%02d.", int(i));
+        std::snprintf(nom, sizeof nom, "S-TVBS%02d.", i);
         if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau))) return r;
     }
     return std::nullopt;
@@ -189,6 +190,11 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
         fs::exists(cible, ec))
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
+
+    // A copy of a dossier that cannot be read could not be opened either; the
+    // years' files would not even be copied without the list of years.
+    if (const std::optional<Dommage> illisible = DossierIllisible(ctx.CheminDossier, ctx.SuffixeDossier))
+        return ErreurDommage(*illisible);
 
     const fs::path temporaire = ctx.DossierProgramme / ("S-TVB." + nouveau + ".duplication~");
     fs::remove_all(temporaire, ec);

@@ -5,6 +5,9 @@
 #pragma once
 #include "storage/champ.h"
 
+// Documents are numbered 1 to 99: N names its lines file on two digits.
+inline constexpr int kMaxDocumentsSynthese = 99;
+
 struct Enr_DocumentSynthese {
     std::string Nom;          // 30, shown in the choice lists
     std::string Actif = "0";  // "1": two codes a line (gross, depreciation)

@@ -74,8 +74,10 @@ bool estAnnuel(std::string_view racine, std::string_view debut)
 
 // Working files of the program, in capitals: the optimisation's and
 // compaction's work files, the printed document shown by the viewers, the
-// mark of balances to rebuild, the temporaries of every rewrite and copy,
-// and the backup's own zip, built in the folder and replaced at the next one.
+// mark of balances to rebuild, the temporaries of every rewrite and copy
+// (the notes archive being packed and the notes being unpacked among them:
+// "NOTES_61.<suffix>." and anything ending "~"), and the backup's own zip,
+// built in the folder and replaced at the next one.
 bool fichierDeTravail(const std::string& m, std::string_view suffixe)
 {
     if (m == "PIECE_VENTE.VSP" || m == "SOLDES_A_RECALCULER" || m.ends_with(".$$$") || m.ends_with(".TMP") ||
@@ -147,6 +149,20 @@ FichierDossier FichierDuDossier(std::string_view nom, std::string_view suffixe)
     if (extension == suffixe)
         if (const std::optional<FichierDossier> f = fichierDuSuffixe(racine)) return *f;
     return etranger;
+}
+
+bool EstFichierAnnuel(std::string_view nom, std::string_view suffixe)
+{
+    const std::size_t point = nom.rfind('.');
+    if (point == std::string_view::npos || nom.substr(point + 1) != suffixe) return false;
+    const std::string racine(nom.substr(0, point + 1));
+    for (int n = 1; n <= kMaxNumeroFichier; ++n) {
+        const EntreeRegistre e = EntreeDuRegistre(n);
+        if (dansLeDossier(n) && e.annuel && estAnnuel(racine, e.racine)) return true;
+    }
+    return std::any_of(std::begin(kFichiersAnciens), std::end(kFichiersAnciens), [&](const FichierAncien& a) {
+        return a.portee == PorteeFichier::Exercice && estAnnuel(racine, a.racine);
+    });
 }
 
 std::uint64_t DossiersCommerciauxSelonTaille(std::uintmax_t octets)

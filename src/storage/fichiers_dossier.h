@@ -42,6 +42,11 @@ inline constexpr std::uintmax_t kTailleMaxFichierDossier = 256u << 20;
 // registry spells its files in capitals, the reminder texts "Relances.").
 [[nodiscard]] FichierDossier FichierDuDossier(std::string_view nom, std::string_view suffixe);
 
+// Whether `nom` is a file of one fiscal year of dossier `suffixe` ("ECR6-1."
+// and the suffix, its lines, index, balances and budgets, or such a file of
+// an older version): what a dossier holds once a year was opened.
+[[nodiscard]] bool EstFichierAnnuel(std::string_view nom, std::string_view suffixe);
+
 // The commercial dossiers that a file "C983_DOS" of this many bytes
 // describes; a dossier has at least one (its code is the dossier suffix).
 [[nodiscard]] std::uint64_t DossiersCommerciauxSelonTaille(std::uintmax_t octets);

@@ -4,7 +4,11 @@
 #include "storage/fichier_donnees.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -12,22 +16,28 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kMarque = "<file>";
+// The archive is read and written by blocks of this size: a dossier's
+// thousands of notes pass through without being held at once.
+constexpr std::size_t kBloc = 64 * 1024;
 
-bool estTexte(const fs::path& p)
+void etape()
 {
-    std::string ext = p.extension().string();
+    if (crochetEtapeNotes) crochetEtapeNotes();
+}
+
+bool estTexte(std::string_view nom)
+{
+    if (nom.size() <= 4) return false;   // ".txt" alone is a hidden file's name, not a note's
+    std::string ext(nom.substr(nom.size() - 4));
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".txt";
 }
 
-std::vector<fs::path> textesDuDossier(const fs::path& dossier)
+// A name the archive can carry and the unpacking writes: a plain ".txt" name
+// of the folder (a name with a line end would not even survive its header).
+bool noteValide(std::string_view nom)
 {
-    std::vector<fs::path> r;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dossier, ec))
-        if (e.is_regular_file(ec) && estTexte(e.path())) r.push_back(e.path());
-    std::sort(r.begin(), r.end());
-    return r;
+    return NomFichierSimple(nom) && estTexte(nom);
 }
 
 // A line "<<...<file>..." (one or more "<" before "file>").
@@ -38,84 +48,403 @@ bool ressembleAMarque(std::string_view ligne)
     return i >= 1 && ligne.substr(i, 5) == "file>";
 }
 
-// The lines of a text file, without their CR LF / LF ends.
-std::vector<std::string> lignes(const std::string& octets)
+bool estEntete(std::string_view ligne) { return ligne.starts_with(kMarque); }
+
+// Calls `f` with each line of `octets` without its LF or CR LF end; a last
+// line without an end counts, an empty remainder does not.
+template <class F>
+void pourChaqueLigne(std::string_view octets, F&& f)
 {
-    std::vector<std::string> r;
-    std::size_t debut = 0;
-    while (debut < octets.size()) {
-        std::size_t fin = octets.find('\n', debut);
-        if (fin == std::string::npos) fin = octets.size();
-        std::string l = octets.substr(debut, fin - debut);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        r.push_back(std::move(l));
-        debut = fin + 1;
+    while (!octets.empty()) {
+        std::size_t fin = octets.find('\n');
+        std::string_view ligne = octets.substr(0, fin);
+        if (ligne.ends_with('\r')) ligne.remove_suffix(1);
+        f(ligne);
+        octets.remove_prefix(fin == std::string_view::npos ? octets.size() : fin + 1);
     }
-    return r;
 }
 
-Erreur erreurNotes(const fs::path& p, const std::string& quoi)
+std::string erreurSysteme() { return std::strerror(errno); }
+
+Erreur erreurNotes(const fs::path& p, const std::string& quoi, const std::string& raison)
 {
-    return Erreur{kMsgErreurFichier, {p.filename().string(), quoi}, quoi + " " + p.string()};
+    return Erreur{kMsgErreurFichier, {p.filename().string(), raison}, quoi + " " + p.string() + ": " + raison};
+}
+
+// A file descriptor closed when it goes out of scope.
+class Descripteur {
+public:
+    explicit Descripteur(int fd = -1) : m_fd(fd) {}
+    ~Descripteur() { fermer(); }
+    Descripteur(const Descripteur&) = delete;
+    Descripteur& operator=(const Descripteur&) = delete;
+    void prendre(int fd)
+    {
+        fermer();
+        m_fd = fd;
+    }
+    int fd() const { return m_fd; }
+    bool ouvert() const { return m_fd >= 0; }
+    // Closes now; false when the system reports a failure (a write lost).
+    bool fermer()
+    {
+        if (m_fd < 0) return true;
+        const bool ok = ::close(m_fd) == 0;
+        m_fd = -1;
+        return ok;
+    }
+
+private:
+    int m_fd;
+};
+
+bool ecrireTout(int fd, std::string_view octets)
+{
+    while (!octets.empty()) {
+        const ssize_t n = ::write(fd, octets.data(), octets.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        octets.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+// The lines of a file read block by block, without their LF or CR LF ends,
+// as pourChaqueLigne cuts them.
+class LecteurLignes {
+public:
+    explicit LecteurLignes(int fd) : m_fd(fd) {}
+    // The next line, valid until the next call; false at the end or on a
+    // read failure (echec() tells which).
+    bool suivante(std::string_view& ligne)
+    {
+        for (;;) {
+            const std::size_t fin = m_tampon.find('\n', m_debut);
+            if (fin != std::string::npos || m_finFichier) {
+                const std::size_t bout = fin == std::string::npos ? m_tampon.size() : fin;
+                if (bout == m_debut && fin == std::string::npos) return false;
+                ligne = std::string_view(m_tampon).substr(m_debut, bout - m_debut);
+                if (ligne.ends_with('\r')) ligne.remove_suffix(1);
+                m_debut = fin == std::string::npos ? bout : fin + 1;
+                return true;
+            }
+            if (!lire()) return false;
+        }
+    }
+    bool echec() const { return m_echec; }
+
+private:
+    bool lire()
+    {
+        m_tampon.erase(0, m_debut);
+        m_debut = 0;
+        const std::size_t avant = m_tampon.size();
+        m_tampon.resize(avant + kBloc);
+        ssize_t n;
+        do n = ::read(m_fd, m_tampon.data() + avant, kBloc);
+        while (n < 0 && errno == EINTR);
+        m_tampon.resize(avant + std::size_t(std::max<ssize_t>(n, 0)));
+        if (n < 0) m_echec = true;
+        if (n == 0) m_finFichier = true;
+        return n >= 0;
+    }
+
+    int m_fd;
+    std::string m_tampon;
+    std::size_t m_debut = 0;
+    bool m_finFichier = false;
+    bool m_echec = false;
+};
+
+// The dossier folder, opened once: every file of the notes is named
+// relative to it, and it is what the syncs make durable.
+struct Dossier {
+    fs::path chemin;
+    Descripteur fd;
+};
+
+// What the folder holds for the notes, from one listing.
+struct EtatNotes {
+    std::vector<std::string> textes;           // the ".txt" files to pack, sorted
+    std::unordered_set<std::string> noms;      // every name of the folder
+    std::vector<std::string> restes;           // working files of a run that was stopped
+};
+
+std::string nomArchive(const std::string& suffixe) { return "NOTES_61." + suffixe; }
+std::string prefixeTravail(const std::string& suffixe) { return nomArchive(suffixe) + "."; }
+
+// A listing cut short is an error: the unpacking would take a note it did
+// not see for missing and put the archived copy over it.
+Resultat etatDuDossier(const fs::path& dossier, const std::string& suffixe, EtatNotes& etat)
+{
+    const std::string travail = prefixeTravail(suffixe);
+    std::error_code ec;
+    for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+        std::string nom = it->path().filename().string();
+        std::error_code ecFichier;
+        if (nom.starts_with(travail) && nom.ends_with('~')) etat.restes.push_back(nom);
+        else if (noteValide(nom) && it->is_regular_file(ecFichier)) etat.textes.push_back(nom);
+        etat.noms.insert(std::move(nom));
+    }
+    // No folder, no notes: the dossier being left may have been deleted.
+    if (ec && ec != std::errc::no_such_file_or_directory) return erreurNotes(dossier, "lecture", ec.message());
+    std::sort(etat.textes.begin(), etat.textes.end());
+    return std::nullopt;
+}
+
+Resultat ouvrirDossier(const fs::path& chemin, Dossier& d)
+{
+    d.chemin = chemin;
+    d.fd.prendre(::open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!d.fd.ouvert()) return erreurNotes(chemin, "ouverture", erreurSysteme());
+    return std::nullopt;
+}
+
+void supprimer(const Dossier& d, const std::string& nom)
+{
+    etape();
+    ::unlinkat(d.fd.fd(), nom.c_str(), 0);
+}
+
+Resultat renommer(const Dossier& d, const std::string& de, const std::string& vers)
+{
+    etape();
+    if (::renameat(d.fd.fd(), de.c_str(), d.fd.fd(), vers.c_str()) != 0)
+        return erreurNotes(d.chemin / vers, "renommage", erreurSysteme());
+    return std::nullopt;
+}
+
+// Makes the folder durable: `toutLeSysteme` syncs the data of every file
+// written in it at once (one flush, where a sync per file would cost one
+// flush each), otherwise only its entries (names given, renamed, removed).
+Resultat synchroniser(const Dossier& d, bool toutLeSysteme)
+{
+    if ((toutLeSysteme ? ::syncfs(d.fd.fd()) : ::fsync(d.fd.fd())) != 0)
+        return erreurNotes(d.chemin, "synchronisation", erreurSysteme());
+    return std::nullopt;
+}
+
+// Creates (or empties) file `nom` of the folder for writing.
+Resultat creer(const Dossier& d, const std::string& nom, Descripteur& f)
+{
+    etape();
+    f.prendre(::openat(d.fd.fd(), nom.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!f.ouvert()) return erreurNotes(d.chemin / nom, "création", erreurSysteme());
+    return std::nullopt;
+}
+
+// The archive being written, by blocks.
+class EcritureArchive {
+public:
+    EcritureArchive(const Dossier& d, std::string nom) : m_dossier(d), m_nom(std::move(nom)) {}
+    ~EcritureArchive()
+    {
+        if (m_fichier.ouvert()) {
+            m_fichier.fermer();
+            ::unlinkat(m_dossier.fd.fd(), m_nom.c_str(), 0);
+        }
+    }
+
+    Resultat ouvrir() { return creer(m_dossier, m_nom, m_fichier); }
+    Resultat entete(std::string_view nom)
+    {
+        m_tampon.append(kMarque).append(nom).append("\r\n");
+        return vider(false);
+    }
+    // A line as the archive holds it (escaped already).
+    Resultat ligneArchivee(std::string_view ligne)
+    {
+        m_tampon.append(ligne).append("\r\n");
+        return vider(false);
+    }
+    Resultat ligneDeTexte(std::string_view ligne)
+    {
+        if (ressembleAMarque(ligne)) m_tampon += '<';
+        return ligneArchivee(ligne);
+    }
+    // Writes the rest and makes the file durable.
+    Resultat terminer()
+    {
+        if (Resultat r = vider(true)) return r;
+        if (::fsync(m_fichier.fd()) != 0 || !m_fichier.fermer())
+            return erreurNotes(m_dossier.chemin / m_nom, "synchronisation", erreurSysteme());
+        return std::nullopt;
+    }
+
+private:
+    Resultat vider(bool tout)
+    {
+        if (m_tampon.empty() || (!tout && m_tampon.size() < kBloc)) return std::nullopt;
+        etape();
+        if (!ecrireTout(m_fichier.fd(), m_tampon)) return erreurNotes(m_dossier.chemin / m_nom, "écriture", erreurSysteme());
+        m_tampon.clear();
+        return std::nullopt;
+    }
+
+    const Dossier& m_dossier;
+    std::string m_nom;
+    Descripteur m_fichier;
+    std::string m_tampon;
+};
+
+// Copies the notes of the archive open in `lecteur` that `garder` accepts,
+// lines as they are.
+template <class Garder>
+Resultat recopierArchive(LecteurLignes& lecteur, EcritureArchive& sortie, Garder&& garder)
+{
+    bool copier = false;   // lines before the first header, or of a note left out, are dropped
+    std::string_view ligne;
+    while (lecteur.suivante(ligne)) {
+        if (estEntete(ligne)) {
+            const std::string_view nom = ligne.substr(kMarque.size());
+            copier = noteValide(nom) && garder(nom);
+            if (copier)
+                if (Resultat r = sortie.entete(nom)) return r;
+        } else if (copier) {
+            if (Resultat r = sortie.ligneArchivee(ligne)) return r;
+        }
+    }
+    return std::nullopt;
+}
+
+// The new archive under the name `enCours`: the notes of the present one
+// (when there is one) that have no file, then every file.
+Resultat ecrireArchive(const Dossier& d, const std::string& archive, const std::string& enCours, const EtatNotes& etat)
+{
+    EcritureArchive sortie(d, enCours);
+    if (Resultat r = sortie.ouvrir()) return r;
+    const Descripteur ancienne(::openat(d.fd.fd(), archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!ancienne.ouvert() && errno != ENOENT) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    if (ancienne.ouvert()) {
+        const std::unordered_set<std::string_view> enFichier(etat.textes.begin(), etat.textes.end());
+        LecteurLignes lecteur(ancienne.fd());
+        if (Resultat r = recopierArchive(lecteur, sortie, [&](std::string_view nom) { return !enFichier.contains(nom); }))
+            return r;
+        if (lecteur.echec()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    }
+    std::string octets;
+    for (const std::string& nom : etat.textes) {
+        if (Resultat r = lireFichierEntier(d.chemin / nom, octets)) return r;
+        if (Resultat r = sortie.entete(nom)) return r;
+        Resultat erreur;
+        pourChaqueLigne(octets, [&](std::string_view ligne) {
+            if (!erreur) erreur = sortie.ligneDeTexte(ligne);
+        });
+        if (erreur) return erreur;
+    }
+    return sortie.terminer();
+}
+
+// The name under which the n-th note unpacked is written before it takes
+// its own: not a ".txt" name, so that it never passes for a note.
+std::string nomProvisoire(const std::string& suffixe, std::size_t n)
+{
+    return prefixeTravail(suffixe) + std::to_string(n) + "~";
+}
+
+Resultat ecrireProvisoire(const Dossier& d, const std::string& nom, std::string_view octets)
+{
+    Descripteur f;
+    if (Resultat r = creer(d, nom, f)) return r;
+    if (!octets.empty()) {
+        etape();
+        if (!ecrireTout(f.fd(), octets)) return erreurNotes(d.chemin / nom, "écriture", erreurSysteme());
+    }
+    if (!f.fermer()) return erreurNotes(d.chemin / nom, "écriture", erreurSysteme());
+    return std::nullopt;
+}
+
+// Writes each note of the archive that has no file under its provisional
+// name; `cibles` receives their names, in the archive's order.
+Resultat ecrireProvisoires(const Dossier& d, const std::string& suffixe, const std::string& archive,
+                           const EtatNotes& etat, std::vector<std::string>& cibles)
+{
+    const Descripteur source(::openat(d.fd.fd(), archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.ouvert()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    LecteurLignes lecteur(source.fd());
+    std::string contenu;
+    bool enCours = false;   // lines before the first header, or of a refused or present note, are skipped
+    const auto terminer = [&]() -> Resultat {
+        if (!enCours) return std::nullopt;
+        enCours = false;
+        return ecrireProvisoire(d, nomProvisoire(suffixe, cibles.size() - 1), contenu);
+    };
+    std::string_view ligne;
+    while (lecteur.suivante(ligne)) {
+        if (estEntete(ligne)) {
+            if (Resultat r = terminer()) return r;
+            const std::string_view nom = ligne.substr(kMarque.size());
+            if (noteValide(nom) && !etat.noms.contains(std::string(nom))) {
+                cibles.emplace_back(nom);
+                contenu.clear();
+                enCours = true;
+            }
+            continue;
+        }
+        if (!enCours) continue;
+        if (ressembleAMarque(ligne)) ligne.remove_prefix(1);   // "<<file>" written for "<file>"
+        contenu.append(ligne).append("\r\n");
+    }
+    if (lecteur.echec()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    return terminer();
 }
 
 } // namespace
 
 fs::path CheminArchiveNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
-    return cheminDossier / ("NOTES_61." + suffixe);
+    return cheminDossier / nomArchive(suffixe);
 }
 
 Resultat RegrouperNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
-    const fs::path archive = CheminArchiveNotes(cheminDossier, suffixe);
-    std::error_code ec;
-    if (fs::exists(archive, ec)) return std::nullopt;
-    const std::vector<fs::path> textes = textesDuDossier(cheminDossier);
-    if (textes.empty()) return std::nullopt;
-
-    std::string contenu;
-    for (const fs::path& t : textes) {
-        std::string octets;
-        if (Resultat r = lireFichierEntier(t, octets)) return r;
-        contenu += std::string(kMarque) + t.filename().string() + "\r\n";
-        for (const std::string& l : lignes(octets)) {
-            if (ressembleAMarque(l)) contenu += '<';
-            contenu += l + "\r\n";
-        }
+    EtatNotes etat;
+    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
+    if (etat.textes.empty()) return std::nullopt;
+    Dossier d;
+    if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
+    const std::string archive = nomArchive(suffixe);
+    const std::string enCours = prefixeTravail(suffixe) + "tmp~";
+    for (const std::string& nom : etat.restes) supprimer(d, nom);
+    if (Resultat r = ecrireArchive(d, archive, enCours, etat)) return r;
+    // The whole new archive replaces the old one, and the replacement is on
+    // disk before the first text goes.
+    if (Resultat r = renommer(d, enCours, archive)) {
+        ::unlinkat(d.fd.fd(), enCours.c_str(), 0);
+        return r;
     }
-    // The archive is complete on disk before any text is deleted.
-    if (Resultat r = ecrireFichierAtomique(archive, contenu)) return r;
-    for (const fs::path& t : textes) fs::remove(t, ec);
+    if (Resultat r = synchroniser(d, false)) return r;
+    for (const std::string& nom : etat.textes) supprimer(d, nom);
     return std::nullopt;
 }
 
 Resultat ExtraireNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
-    const fs::path archive = CheminArchiveNotes(cheminDossier, suffixe);
-    std::error_code ec;
-    if (!fs::exists(archive, ec) || !textesDuDossier(cheminDossier).empty()) return std::nullopt;
-    std::string octets;
-    if (Resultat r = lireFichierEntier(archive, octets)) return r;
+    const std::string archive = nomArchive(suffixe);
+    EtatNotes etat;
+    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
+    if (etat.restes.empty() && !etat.noms.contains(archive)) return std::nullopt;
+    Dossier d;
+    if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
+    for (const std::string& nom : etat.restes) supprimer(d, nom);
+    if (!etat.noms.contains(archive)) return std::nullopt;
 
-    struct Fichier { fs::path chemin; std::string contenu; };
-    std::vector<Fichier> fichiers;
-    bool ignorer = true;   // lines before the first header, or of a refused name
-    for (const std::string& l : lignes(octets)) {
-        if (l.compare(0, kMarque.size(), kMarque) == 0) {
-            const std::string nom = l.substr(kMarque.size());
-            ignorer = !NomFichierSimple(nom) || !estTexte(nom);
-            if (!ignorer) fichiers.push_back({cheminDossier / nom, {}});
-            continue;
-        }
-        if (ignorer) continue;
-        std::string_view texte = l;
-        if (ressembleAMarque(texte)) texte.remove_prefix(1);   // "<<file>" written for "<file>"
-        fichiers.back().contenu.append(texte).append("\r\n");
+    std::vector<std::string> cibles;
+    Resultat r = ecrireProvisoires(d, suffixe, archive, etat, cibles);
+    // The notes' bytes are on disk before any takes its name, so that a power
+    // cut never leaves an empty ".txt" that would win over its archived text;
+    // their names are on disk before the archive goes.
+    if (!r && !cibles.empty()) r = synchroniser(d, true);
+    for (std::size_t n = 0; !r && n < cibles.size(); ++n) r = renommer(d, nomProvisoire(suffixe, n), cibles[n]);
+    // Also when every note had its file: they may be the names given by a
+    // run that stopped before making them durable.
+    if (!r) r = synchroniser(d, false);
+    if (r) {
+        // What was not renamed is written again by the next unpacking.
+        for (std::size_t n = 0; n < cibles.size(); ++n) ::unlinkat(d.fd.fd(), nomProvisoire(suffixe, n).c_str(), 0);
+        return r;
     }
-    for (const Fichier& f : fichiers)
-        if (Resultat r = ecrireFichierAtomique(f.chemin, f.contenu)) return r;
-    fs::remove(archive, ec);
-    if (ec) return erreurNotes(archive, "suppression");
+    etape();
+    if (::unlinkat(d.fd.fd(), archive.c_str(), 0) != 0) return erreurNotes(d.chemin / archive, "suppression", erreurSysteme());
     return std::nullopt;
 }

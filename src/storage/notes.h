@@ -4,18 +4,35 @@
 // ends with CR LF. A text line that itself begins with "<file>" (or with
 // "<<file>", and so on) is written with one more "<" in front and read back
 // without it, so a note can never be taken for the start of another file.
+//
+// A stop at any point of either (a crash, a power cut) loses no note: each
+// one is at every moment whole as its ".txt" file or in the archive that the
+// next unpacking reads, and a note present as a file wins over its archived
+// copy, which is the older. The working files of a run ("NOTES_61.<suffix>."
+// followed by anything and "~") never hold a note that is not elsewhere; the
+// next run removes them.
 #pragma once
 #include "common/erreur.h"
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 [[nodiscard]] std::filesystem::path CheminArchiveNotes(const std::filesystem::path& cheminDossier,
                                                        const std::string& suffixe);
-// Packs the ".txt" files of the folder into the archive and deletes them;
-// nothing when the archive already exists or there is no ".txt" file.
+// Packs the ".txt" files of the folder into the archive and deletes them.
+// When an archive is already there (a run that was stopped), the new one
+// holds its notes that have no file plus every file; it is written beside
+// it, made durable and renamed over it before any file is deleted. Nothing
+// when there is no ".txt" file.
 [[nodiscard]] Resultat RegrouperNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe);
-// Unpacks the archive into the folder and deletes it; nothing when a ".txt"
-// file exists or there is no archive. A file name that is not a plain ".txt"
-// name of the folder is refused (its lines are skipped).
+// Unpacks every note of the archive that has no file in the folder, then
+// deletes the archive once they are all durably there. A file name that is
+// not a plain ".txt" name of the folder is refused (its lines are skipped).
+// Without an archive, only the working files of a stopped run are removed.
 [[nodiscard]] Resultat ExtraireNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe);
+
+// Called before each change that packing or unpacking makes to the folder (a
+// file created, written, renamed or removed); null in the program. A test
+// stops a run there to check that no point of it loses a note.
+inline void (*crochetEtapeNotes)() = nullptr;

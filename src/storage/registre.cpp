@@ -8,6 +8,7 @@
 #include "storage/enr_dossier.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 EntreeRegistre EntreeDuRegistre(int numero)
@@ -179,6 +180,13 @@ std::filesystem::path CheminFichier(const Contexte& ctx, int numero)
 std::filesystem::path CheminFichierExercice(const Contexte& ctx, int numero, int exercice)
 {
     return chemin(ctx, numero, exercice);
+}
+
+std::filesystem::path CheminLignesSynthese(const Contexte& ctx, int document)
+{
+    char numero[8];
+    std::snprintf(numero, sizeof numero, "%02d", document);
+    return ctx.CheminDossier / ("S-TVBS" + std::string(numero) + "." + ctx.SuffixeDossier);
 }
 
 void FermerFichier(Contexte& ctx, int numero)

@@ -105,6 +105,9 @@ inline constexpr int kHp2AucunExerciceCharge = 1156;
 [[nodiscard]] std::filesystem::path CheminFichier(const Contexte& ctx, int numero);
 // The path of a yearly file for another year of the dossier.
 [[nodiscard]] std::filesystem::path CheminFichierExercice(const Contexte& ctx, int numero, int exercice);
+// The lines of synthesis document N (file 25, which the registry does not
+// open): "S-TVBS" + N on two digits + "." + suffix, in the dossier folder.
+[[nodiscard]] std::filesystem::path CheminLignesSynthese(const Contexte& ctx, int document);
 
 // Opens file N of the open dossier and refreshes its record count. Numbers
 // that the registry does not open are only closed, except the lock file,

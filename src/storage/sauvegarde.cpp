@@ -1,6 +1,7 @@
 #include "storage/sauvegarde.h"
 
 #include "common/texte.h"
+#include "storage/controle_dossier.h"
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/fichiers_dossier.h"
@@ -288,6 +289,14 @@ Resultat ConstruireSauvegarde(const fs::path& dossierProgramme, const std::strin
 
     std::vector<FichierASauver> fichiers;
     if (Resultat r = fichiersASauver(dossier, suffixe, fichiers)) return r;
+    // A dossier that cannot be read makes a backup that cannot be restored.
+    if (const std::optional<Dommage> illisible = DossierIllisible(dossier, suffixe)) {
+        Erreur e = ErreurHP2(kHp2SauvegardeDossierIllisible,
+                             {suffixe, "le fichier " + illisible->fichier + " est endommagé (" +
+                                           DecrireDommage(*illisible) + ")"});
+        e.detail = illisible->fichier + ": " + DecrireDommage(*illisible);
+        return e;
+    }
     int code = 0;
     zip_t* archive = zip_open(enCours.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) return erreurZip(kMsgErreurFichier, "création", enCours);
@@ -361,6 +370,11 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
     if (!identiteValide(nouveau, suffixe)) {
         fs::remove_all(nouveau, ec);
         return erreurZip(kMsgRestaurationImpossible, "identité du dossier illisible", zip);
+    }
+    // Restored, it would open as a new dossier over its years.
+    if (const std::optional<Dommage> perdue = ListeExercicesPerdue(nouveau, suffixe)) {
+        fs::remove_all(nouveau, ec);
+        return sauvegardeRefusee(zip, "son fichier " + perdue->fichier + " est endommagé (" + DecrireDommage(*perdue) + ")");
     }
 
     // Swap the folders; the old one is only deleted once the new one is in place.

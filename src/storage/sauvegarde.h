@@ -18,6 +18,9 @@ inline constexpr int kMsgSauvegardeTerminee = 74;
 inline constexpr int kHp2SauvegardeRefusee = 1144;
 // HP2: a backup not made, since it could not be restored (words: the suffix, why).
 inline constexpr int kHp2SauvegardeNonFaite = 1143;
+// HP2: a backup not made of a dossier that cannot be read, its identity or
+// its list of years lost (words: the suffix, the damaged file and why).
+inline constexpr int kHp2SauvegardeDossierIllisible = 1183;
 
 // The expanded size of a whole backup: 99 full years stay well below.
 inline constexpr unsigned long long kTailleMaxSauvegarde = 4ull << 30;
@@ -33,7 +36,9 @@ using Progression = std::function<void(int pourcent)>;
 // held to the restore's bounds first: a folder that the restore would refuse
 // (a file larger than its records or the foreign-file bound allow, more files
 // than the dossier can hold, more bytes than a backup, a name that cannot be
-// restored) gives kHp2SauvegardeNonFaite and no zip.
+// restored) gives kHp2SauvegardeNonFaite and no zip. So does a dossier whose
+// identity cannot be read or whose list of years was lost beside its years'
+// files (kHp2SauvegardeDossierIllisible): the restore would refuse it.
 [[nodiscard]] Resultat ConstruireSauvegarde(const std::filesystem::path& dossierProgramme,
                                             const std::string& suffixe, std::filesystem::path& zipConstruit,
                                             const Progression& progression = {});
@@ -46,7 +51,9 @@ using Progression = std::function<void(int pourcent)>;
 // the archive's commercial dossiers holds, kTailleMaxSauvegarde bytes in
 // all: else kHp2SauvegardeRefusee), extracted into a new folder beside the
 // dossier (never past the size each entry states), the identity record is
-// checked there, and only then the new folder takes the old one's place. On
+// checked there, and so is the list of years (refused when it is missing or
+// empty beside years' files, ListeExercicesPerdue), and only then the new
+// folder takes the old one's place. On
 // any failure the old dossier stays whole. Gives message 50 when the zip
 // holds no identity file of this dossier. The balance files and the
 // program's working files in a backup are left out, as the backup leaves them.

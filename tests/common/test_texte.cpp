@@ -3,7 +3,13 @@
 #include "common/dates.h"
 #include "common/texte.h"
 
+#include "support/dossier_temporaire.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -173,4 +179,54 @@ TEST(Textes, ValeursNumeriques)
     EXPECT_DOUBLE_EQ(LireMontant("-12.5"), -12.5);
     EXPECT_TRUE(EstNumerique("12,5"));
     EXPECT_FALSE(EstNumerique("12a"));
+}
+
+// A typed amount reads the same with its comma or point, its thousands
+// blanks (pasted ones are no-break) and its sign; a text that is not an
+// amount reads as nothing, never as the number that starts it.
+TEST(Textes, UnMontantSaisiSeLitEntierOuPasDuTout)
+{
+    struct Cas { const char* texte; std::optional<double> attendu; };
+    const Cas cas[] = {
+        {"45,50", 45.5}, {"45.50", 45.5}, {" 36,9 ", 36.9}, {"-12,05", -12.05}, {"+,50", 0.5}, {"- 7", -7.0},
+        {"1 234 567,89", 1234567.89}, {"1\u00A0234\u00A0567,89", 1234567.89}, {"1\u202F234,5", 1234.5},
+        {"", std::nullopt}, {"-", std::nullopt}, {",", std::nullopt}, {"12a", std::nullopt},
+        {"1.234,56", std::nullopt}, {"1,2,3", std::nullopt}, {"12-", std::nullopt}, {"--1", std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        EXPECT_EQ(MontantSaisi(c.texte), c.attendu);
+        EXPECT_EQ(EstNumerique(c.texte), c.attendu.has_value());
+        EXPECT_EQ(LireMontant(c.texte), c.attendu.value_or(0.0));
+    }
+    // Val, for codes and counts, still stops at the comma.
+    EXPECT_EQ(ValeurNombre("45,50"), 45.0);
+    EXPECT_EQ(ValeurEntiere("1\u00A0234"), 1234);
+}
+
+// Once Qt has taken a French user's locale, the C library's decimal point is
+// a comma: amounts and Val must not stop at the point they are built with.
+// A French locale for numbers: the machine's, else one compiled into a
+// temporary folder from the locale sources (package "locales").
+bool prendreLocaleFrancaise(const std::filesystem::path& dossier)
+{
+    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.utf8")) return true;
+    const std::string commande = "localedef -i fr_FR -f UTF-8 '" + (dossier / "fr_FR.UTF-8").string() +
+                                 "' >/dev/null 2>&1";
+    if (std::system(commande.c_str()) != 0) return false;
+    ::setenv("LOCPATH", dossier.c_str(), 1);
+    const bool prise = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    return prise;
+}
+
+TEST(Textes, LesNombresSeLisentSousUneLocaleAVirgule)
+{
+    const std::string avant = std::setlocale(LC_NUMERIC, nullptr);
+    const DossierTemp locales;
+    if (!prendreLocaleFrancaise(locales.chemin())) GTEST_SKIP() << "no French locale on this machine";
+    const double montant = LireMontant("45,50"), val = ValeurNombre("12.5");
+    std::setlocale(LC_NUMERIC, avant.c_str());
+    EXPECT_EQ(montant, 45.5);
+    EXPECT_EQ(val, 12.5);
 }

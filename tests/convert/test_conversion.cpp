@@ -386,6 +386,11 @@ TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
         {"clients anciens coupés", [&] {
              ecrireTexteBrut(dossier / "C995_CLI.V01", EnrBrut::motif(390).octets + EnrBrut::motif(200).octets);
          }, "C995_CLI.V01"},
+        // Without its list of years no year would be converted.
+        {"liste des exercices absente", [&] {
+             fs::remove(CheminFichier(ctx(), Fic_Exercices));
+             ecrireTexteBrut(dossier / "S-TVB11.ABC", EnrBrut::motif(53).octets);
+         }, "S-TVB_EX.ABC"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

@@ -11,6 +11,7 @@
 #include "storage/enr_piece_vente.h"
 #include "storage/enr_plan.h"
 #include "storage/enr_reglement.h"
+#include "storage/enr_synthese.h"
 #include "storage/registre.h"
 
 #include <fstream>
@@ -177,6 +178,14 @@ void ecrireVentes(const Contexte& ctx)
     libreBudget.Type = " ";
     libreBudget.Compte = 0;
     ecrireFichier(CheminFichierExercice(ctx, Fic_Budgets, 1), ecrire(budget) + ecrire(libreBudget));
+
+    Enr_DocumentSynthese bilan;
+    bilan.Nom = "BILAN";
+    bilan.Actif = "1";
+    Enr_DocumentSynthese resultat;
+    resultat.Nom = "RESULTAT";
+    resultat.Sens = "C";
+    ecrireFichier(CheminFichier(ctx, Fic_DocumentsSynthese), ecrire(bilan) + ecrire(resultat));
 }
 
 } // namespace

@@ -24,6 +24,8 @@ inline const std::vector<FichierGraine> kFichiersGraines = {
     {Fic_Commandes, false}, {Fic_LignesCommandes, false}, {Fic_Recouvrements, false}, {Fic_Acomptes, false},
     {Fic_MouvementsStock, false}, {Fic_DonsCotisations, false}, {Fic_Versements, false},
     {Fic_Immobilisations, false}, {Fic_Budgets, true},
+    // Two synthesis documents (their lines files are made empty as they are read).
+    {Fic_DocumentsSynthese, false},
 };
 
 // Points ctx at dossier "FUZ" of `programme` (its commercial dossier "FUZ") and writes its files.

@@ -4,8 +4,8 @@
 // (its records, the years' dates, the remembered year, the balances, the
 // sales and association files, the fixed assets and budgets) and, when the
 // check finds it sound, loaded as a year is loaded (the account order and
-// the date index read, checked and rebuilt when damaged), its commercial
-// dossier opened and read by the dashboard, the lists of what is owed, the
+// the date index read, checked and rebuilt when damaged), its synthesis
+// documents read, its commercial dossier opened and read by the dashboard, the lists of what is owed, the
 // stock valuation and the repair of the sales files. A crash, a sanitizer
 // report, a huge allocation or a loop is a finding; a refusal is the
 // expected answer to damage.
@@ -22,6 +22,7 @@
 #include "ledger/index_ecritures.h"
 #include "receivables/impayes.h"
 #include "receivables/solde_clients.h"
+#include "reports/definitions_synthese.h"
 #include "reports/indicateurs_exercice.h"
 #include "sales/inventaire.h"
 #include "sales/reparation_ventes.h"
@@ -72,6 +73,17 @@ void lireVentes(Contexte& ctx)
     (void)ReparerVentes(ctx);
 }
 
+// The synthesis documents as their window and the dashboard read them.
+void lireSyntheses(Contexte& ctx)
+{
+    std::vector<std::string> noms;
+    if (NomsDocumentsSynthese(ctx, noms)) return;
+    for (int n = 1; n <= int(noms.size()); ++n) {
+        std::vector<Enr_LigneSynthese> lignes;
+        (void)LireLignesSynthese(ctx, n, lignes);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -113,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille
         ok = ok && !ChargerOrdreComptesG(ctx);
         ok = ok && !ChargerExercice(ctx, [](Contexte&) -> Resultat { return std::nullopt; });
         ctx.NumeroDossierCommercial = 1;
+        if (ok) lireSyntheses(ctx);
         if (ok && !OuvrirDossierCommercial(ctx)) lireVentes(ctx);
         ctx.AvisEnAttente.clear();
         FermerFichiers(ctx);

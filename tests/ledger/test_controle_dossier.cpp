@@ -5,6 +5,7 @@
 #include "ledger/controle_exercice.h"
 #include "ledger/controle_soldes.h"
 #include "ledger/dossier_commercial.h"
+#include "ledger/exercice.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/preparation_exercice.h"
@@ -17,6 +18,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
+#include "storage/enr_synthese.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
@@ -79,15 +81,12 @@ void poserI16(std::string& octets, std::size_t pos, int16_t v)
     codec::ecrireEntier(v, reinterpret_cast<uint8_t*>(octets.data()) + pos);
 }
 
-// One damage: the file changed, how, and the file the refusal must name.
+// One damage: the file changed and how; the refusal names that file.
 struct Cas {
     const char* nom;
     std::function<fs::path(const Contexte&)> fichier;
     std::function<void(const fs::path&)> abimer;
     std::string champ = {};   // when given, the damage description must hold it
-    // The file the refusal names when it is not the damaged one: the damage
-    // shows in the records that point into it.
-    std::function<fs::path(const Contexte&)> nomme = {};
 };
 
 fs::path fichierDe(const Contexte& ctx, int numero) { return CheminFichier(ctx, numero); }
@@ -206,6 +205,11 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         {"début d'exercice 99/99/99", exercices, octets(0, "99/99/99"), "enregistrement 1, champ DateDebut"},
         {"exercice 40 clôturé à 7", exercices, octets(39 * 26 + 25, "7"), "enregistrement 40, champ Cloture"},
         {"dossier à la place des exercices", exercices, dossierALaPlace(), "pas un fichier"},
+        // A lost list of years is no new dossier: the slots written over it
+        // would keep year 1 alone.
+        {"exercices supprimés", exercices, [](const fs::path& p) { fs::remove(p); }, "fichier absent, alors que le dossier a les fichiers d'exercices ECR6-1.EXE"},
+        {"exercices vidés", exercices, vide(), "fichier vide, alors que le dossier a les fichiers d'exercices"},
+        {"identité supprimée", identite, [](const fs::path& p) { fs::remove(p); }, "fichier absent"},
         // The years' dates taken together: the entry list would stop on them.
         {"début d'exercice effacé", exercices, octets(0, "  /  /  "), "enregistrement 1, champ DateDebut"},
         {"fin avant le début", exercices, octets(8, "31/12/04"), "enregistrement 1, champ DateFin"},
@@ -215,22 +219,19 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         {"plan aléatoire", plan, aleatoireDeMemeLongueur(3)},
         {"plan tronqué", plan, tronque(400), "longueur"},
         {"plan tout à FF", plan, toutFF(), "Numero"},
-        {"plan vidé sous des lignes", plan, vide(), "CompteG", lignes},
         {"préposition 9", plan, octets(50, "\x09"), "Prepositionnement"},
         // Standard accounts created into the free slots would take over the lines.
         {"plan à zéro sous des lignes", plan, numerosAZero(51), "enregistrement 5, champ Numero"},
         {"comptes analytiques à FF", analytiques, toutFF(), "Reference"},
         {"journaux aléatoires", journaux, aleatoireDeMemeLongueur(4)},
-        {"journaux vidés sous des écritures", journaux, vide(), "Journal", ecritures},
         {"dernière pièce 32767", journaux, entier16(32, 32767), "DernierePiece"},
         {"secteurs tout à FF", secteurs, toutFF(), "Code"},
         {"secteurs tronqués", secteurs, tronque(50), "longueur"},
         {"écritures aléatoires", ecritures, aleatoireDeMemeLongueur(5)},
         {"écritures tronquées", ecritures, tronque(100), "longueur"},
-        // An emptied entry file is no empty year: its lines are still there.
-        {"écritures vidées sous des lignes", ecritures, vide(), "champ Ecriture (l'écriture 1 n'existe pas", lignes},
         {"écritures tout à FF", ecritures, toutFF(), "Date"},
-        {"dernière ligne 32767", ecritures, entier16(65, 32767), "DerniereLigne"},
+        // Lines 3 and 4 inside the file are entry 2's: the line file is whole, the range wrong.
+        {"dernière ligne 32767", ecritures, entier16(65, 32767), "enregistrement 1, champ DerniereLigne"},
         {"journal d'écriture 99", ecritures, entier16(16, 99), "Journal"},
         {"lignes aléatoires", lignes, aleatoireDeMemeLongueur(6)},
         {"lignes tout à FF", lignes, toutFF(), "Ecriture"},
@@ -260,12 +261,68 @@ TEST_F(ControleDossier, UnDossierEndommageEstRefuseSansRienEcrire)
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
         ASSERT_EQ(r->mots.size(), 2u);
-        EXPECT_EQ(r->mots[0], (c.nomme ? c.nomme(ctx()) : fichier).filename().string());
+        EXPECT_EQ(r->mots[0], fichier.filename().string());
         if (!c.champ.empty()) {
             EXPECT_NE(r->mots[1].find(c.champ), std::string::npos) << r->mots[1];
         }
         EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
         EXPECT_LT(g_plusGrandeAllocation.load(), kQuelquesMegaOctets);
+    }
+}
+
+// A file that records still point into, gone, emptied or cut: the refusal
+// names that file, so that the user restores the right one, with the record
+// that needs it. The entries point into the line file and the journals, the
+// lines into the chart and the entries.
+TEST_F(ControleDossier, UnFichierPerduSousLesEnregistrementsQuiYRenvoientEstNomme)
+{
+    using F = std::function<fs::path(const Contexte&)>;
+    const F plan = [](const Contexte& c) { return fichierDe(c, Fic_ComptesGeneraux); };
+    const F journaux = [](const Contexte& c) { return fichierDe(c, Fic_Journaux); };
+    const F ecritures = [](const Contexte& c) { return fichierAnnee(c, Fic_Ecritures); };
+    const F lignes = [](const Contexte& c) { return fichierAnnee(c, Fic_LignesEcritures); };
+    const auto supprime = [](const fs::path& p) { fs::remove(p); };
+    struct Perte {
+        const char* nom;
+        F fichier;
+        std::function<void(const fs::path&)> perdre;
+        std::string attendu;
+    };
+    const std::string ecr = "ECR6-1.EXE", lgn = "LGN70-1.EXE";
+    // "<state>, alors que l'enregistrement <k> de <file> y renvoie par son champ <field> (enregistrement <n>)"
+    const auto renvoi = [](const char* etat, int k, const std::string& fichier, const char* champ, int n) {
+        return std::string(etat) + ", alors que l'enregistrement " + std::to_string(k) + " de " + fichier +
+               " y renvoie par son champ " + champ + " (enregistrement " + std::to_string(n) + ")";
+    };
+    const Perte pertes[] = {
+        {"lignes vidées", lignes, vide(), renvoi("fichier vide", 1, ecr, "DerniereLigne", 2)},
+        {"lignes supprimées", lignes, supprime, renvoi("fichier absent", 1, ecr, "DerniereLigne", 2)},
+        // Entry 2's lines are lines 3 and 4: the file lost them.
+        {"lignes coupées à deux enregistrements", lignes, tronque(2 * 82),
+         renvoi("2 enregistrements", 2, ecr, "DerniereLigne", 4)},
+        {"plan vidé", plan, vide(), renvoi("fichier vide", 1, lgn, "CompteG", 5)},
+        {"plan supprimé", plan, supprime, renvoi("fichier absent", 1, lgn, "CompteG", 5)},
+        {"journaux vidés", journaux, vide(), renvoi("fichier vide", 1, ecr, "Journal", 2)},
+        {"journaux supprimés", journaux, supprime, renvoi("fichier absent", 1, ecr, "Journal", 2)},
+        {"écritures vidées", ecritures, vide(), renvoi("fichier vide", 1, lgn, "Ecriture", 1)},
+        {"écritures supprimées", ecritures, supprime, renvoi("fichier absent", 1, lgn, "Ecriture", 1)},
+    };
+    for (const Perte& p : pertes) {
+        SCOPED_TRACE(p.nom);
+        RemettreInstantane(ctx().CheminDossier, m_sain);
+        const fs::path fichier = p.fichier(ctx());
+        p.perdre(fichier);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+
+        const Resultat r = ouvrir();
+        FermerFichiers(ctx());
+
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        ASSERT_EQ(r->mots.size(), 2u);
+        EXPECT_EQ(r->mots[0], fichier.filename().string());
+        EXPECT_EQ(r->mots[1], p.attendu);
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
     }
 }
 
@@ -314,13 +371,27 @@ TEST_F(ControleDossier, LesLignesBlanchesEtLesEcrituresSupprimeesSOuvrent)
     FermerFichiers(ctx());
 }
 
-TEST_F(ControleDossier, UneIdentiteVideeNeFaitPasDisparaitreLeDossier)
+// A dossier whose identity is emptied or lost stays in the list, named as
+// one that cannot be read, and nothing of it is written.
+TEST_F(ControleDossier, UneIdentiteVideeOuPerdueNeFaitPasDisparaitreLeDossier)
 {
-    ecrireTexteBrut(CheminFichier(ctx(), Fic_IdentiteDossier), "");
-    const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
-    ASSERT_EQ(lignes.size(), 1u);
-    EXPECT_EQ(lignes[0].code, "EXE");
-    EXPECT_TRUE(fs::exists(CheminFichier(ctx(), Fic_IdentiteDossier)));
+    const fs::path identite = CheminFichier(ctx(), Fic_IdentiteDossier);
+    for (const bool supprimer : {false, true}) {
+        SCOPED_TRACE(supprimer);
+        RemettreInstantane(ctx().CheminDossier, m_sain);
+        if (supprimer) fs::remove(identite);
+        else ecrireTexteBrut(identite, "");
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+        const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
+        ASSERT_EQ(lignes.size(), 1u);
+        EXPECT_EQ(lignes[0].code, "EXE");
+        const std::optional<Erreur> avis = AvisDossiersIllisibles(lignes);
+        ASSERT_TRUE(avis);
+        EXPECT_NE(avis->mots.at(0).find("S-TVB_NM.EXE : fichier " + std::string(supprimer ? "absent" : "vide")),
+                  std::string::npos)
+            << avis->mots.at(0);
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    }
 }
 
 // The repair on the loaded year: an entry whose range holds another entry's
@@ -482,6 +553,60 @@ TEST_F(DossierOuvert, UnEnregistrementCommercialCoupeEstNommeEtUnFichierVideReco
     ASSERT_FALSE(ouvrir());
     FermerFichiers(ctx());
     EXPECT_EQ(fs::file_size(config), 1049u);
+}
+
+// A file whose records have no check of their own, cut inside a record:
+// read as it stands, the synthesis documents would count one short on the
+// dashboard, and a purchase configuration would be taken for an empty one
+// and get its defaults over what is left. Each is named, nothing written.
+TEST_F(DossierOuvert, UnFichierCoupeDansUnEnregistrementEstNommeSansRienEcrire)
+{
+    const fs::path documents = CheminFichier(ctx(), Fic_DocumentsSynthese);
+    std::string octets;
+    for (int n = 1; n <= 3; ++n) {
+        Enr_DocumentSynthese d;
+        d.Nom = "Document " + std::to_string(n);
+        octets += ecrire(d);
+        ecrireTexteBrut(CheminLignesSynthese(ctx(), n), ecrire(Enr_LigneSynthese{}) + ecrire(Enr_LigneSynthese{}));
+    }
+    ecrireTexteBrut(documents, octets);
+    const InstantaneDossier sain = PrendreInstantane(ctx().CheminDossier);
+    ASSERT_FALSE(ouvrir());
+    FermerFichiers(ctx());
+    EXPECT_EQ(ctx().NombreDocumentsSynthese, 3);
+
+    const auto registre = [&](int numero) { return CheminFichier(ctx(), numero); };
+    const std::pair<fs::path, std::size_t> coupes[] = {
+        {documents, 2 * 32 + 20},
+        {CheminLignesSynthese(ctx(), 2), 63 + 1},
+        {registre(Fic_LibellesStandards), 93 + 50},
+        {registre(Fic_Banques), 100},
+        {registre(Fic_Fournisseurs), 2 * 306 + 1},
+        {registre(Fic_ConfigAchats), 50},
+        {registre(Fic_FormatEtiquettes), 85},
+        {ctx().CheminDossier / "RFISC_56.EXE", 250 + 3},
+    };
+    for (const auto& [fichier, longueur] : coupes) {
+        SCOPED_TRACE(fichier.filename().string());
+        RemettreInstantane(ctx().CheminDossier, sain);
+        std::string contenu = fs::exists(fichier) ? lireTexteBrut(fichier) : std::string();
+        contenu.resize(longueur, 'x');
+        ecrireTexteBrut(fichier, contenu);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+
+        const Resultat r = ouvrir();
+        FermerFichiers(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        EXPECT_EQ(r->mots.at(0), fichier.filename().string());
+        EXPECT_NE(r->mots.at(1).find("pas un nombre entier d'enregistrements"), std::string::npos) << r->mots.at(1);
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    }
+    // Still empty, as in a new dossier, the documents file is no damage.
+    RemettreInstantane(ctx().CheminDossier, sain);
+    ecrireTexteBrut(documents, "");
+    EXPECT_FALSE(ouvrir());
+    FermerFichiers(ctx());
 }
 
 // The year the identity remembers: one that the list does not show is named
@@ -728,6 +853,68 @@ TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrir
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SoldesEndommages) << r->detail;
     EXPECT_EQ(r->mots.at(0), fichier(Fic_SoldesGeneraux, 1).filename().string());
+}
+
+// A year in use that lost every one of its files (the next year started
+// with its end month, or entries validated in it) is not opened empty in
+// silence: the opening names the files before anything is made, and a load
+// of it by any other road is refused. Asked for, the files are made again.
+// A year never opened gets its files unasked.
+TEST_F(DossierOuvert, UnExerciceDontTousLesFichiersOntDisparuEstNommeAvantDEtreRecree)
+{
+    const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
+    const auto poserExercice = [&](int16_t n, const auto& modifier) {
+        std::string ex = lireTexteBrut(exercices);
+        Enr_Exercice e = lire<Enr_Exercice>(std::string_view(ex).substr(std::size_t(n - 1) * 26, 26));
+        modifier(e);
+        ex.replace(std::size_t(n - 1) * 26, 26, ecrire(e));
+        ecrireTexteBrut(exercices, ex);
+    };
+    struct Usage {
+        const char* nom;
+        std::function<void()> marquer;
+    };
+    const Usage usages[] = {
+        {"exercice suivant commencé", [&] { poserExercice(2, [](Enr_Exercice& e) { e.DateDebut = "01/01/06"; }); }},
+        {"écritures validées", [&] { poserExercice(1, [](Enr_Exercice& e) { e.DateValidation = "30/06/05"; }); }},
+    };
+    for (const Usage& u : usages) {
+        SCOPED_TRACE(u.nom);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
+        u.marquer();
+        const std::vector<fs::path> fichiers = FichiersDeLExercice(ctx(), 1);
+        ASSERT_EQ(fichiers.size(), 6u);
+        for (const fs::path& f : fichiers) ASSERT_TRUE(fs::remove(f)) << f;
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+
+        const Resultat r = ouvrir();
+        FermerFichiers(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichiersExerciceDisparus) << r->detail;
+        EXPECT_EQ(r->mots.at(0), "1");
+        for (const fs::path& f : fichiers)
+            EXPECT_NE(r->mots.at(1).find(f.filename().string()), std::string::npos) << r->mots.at(1);
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+        // Loaded for a moment by another operation: refused as well.
+        ctx().NumeroExercice = 1;
+        const Resultat chargement = ChargerExercice(ctx());
+        FermerFichiers(ctx());
+        ASSERT_TRUE(chargement);
+        EXPECT_EQ(chargement->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(chargement->mots.at(0), fichiers.front().filename().string());
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+
+        ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), 1, false, true));
+        ASSERT_FALSE(PreparerExercice(ctx(), false, true));
+        EXPECT_EQ(ctx().NombreEcritures, 0);
+        FermerFichiers(ctx());
+        EXPECT_TRUE(fs::exists(fichiers.front()));
+    }
+    // Year 2 with its dates, never opened: its files are made without a word.
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
+    ASSERT_FALSE(ouvrirDeuxiemeExercice());
+    EXPECT_TRUE(fs::exists(CheminFichierExercice(ctx(), Fic_Ecritures, 2)));
 }
 
 // The account order with garbage of the right length would give an empty

@@ -17,6 +17,10 @@ protected:
     {
         DossierTemporaire::SetUp();
         preparerDossier(ctx(), "EXO");
+        // A dossier has its identity beside its years.
+        ctx().DossierCourant = IdentiteParDefaut("15/06/05");
+        ASSERT_FALSE(EcrireIdentite(ctx()));
+        ctx().DossierCourant.DernierExercice = 0;
     }
 
     // File 7 with the given first slots; every other slot blank.

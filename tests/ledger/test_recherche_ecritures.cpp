@@ -102,6 +102,43 @@ TEST_F(RechercheEcritures, ConditionsDeMontant)
     EXPECT_EQ(RechercherMontant(ctx(), c, lignes)->champ, ChampRecherche::MontantMini);
 }
 
+// Typed amounts keep their cents and their thousands blanks, with a comma
+// or a point, in both bounds; the boxes get them back with two decimals.
+TEST_F(RechercheEcritures, LesMontantsSaisisGardentLeursCentimes)
+{
+    using namespace exemple;
+    AjouterEcritureExemple(ctx(), "15/04/05", kBQ, "B3", "CENTIMES",
+                           {LigneExemple(kBanque, 45.50, 0), LigneExemple(kAttente, 0, 45.50)});
+    AjouterEcritureExemple(ctx(), "16/04/05", kBQ, "B4", "MILLION",
+                           {LigneExemple(kBanque, 1234567.89, 0), LigneExemple(kAttente, 0, 1234567.89)});
+    int16_t faire = 1;
+    ASSERT_FALSE(IndexerEcritures(ctx(), faire, kModeReconstruire));
+    struct Cas {
+        CritereMontant critere;
+        std::vector<int16_t> attendues;
+        const char* mini;
+    };
+    const Cas cas[] = {
+        {{Condition::Egal, "45,50", true, Condition::Aucune, ""}, {4, 4}, "45,50"},
+        {{Condition::Egal, "45.50", true, Condition::Aucune, ""}, {4, 4}, "45,50"},
+        {{Condition::Inferieur, "45,50", true, Condition::Aucune, ""}, {4, 4}, "45,50"},
+        {{Condition::Superieur, "99,02", true, Condition::Inferieur, "101,00"}, {1, 1, 3, 3}, "99,02"},
+        {{Condition::Egal, "1 234 567,89", true, Condition::Aucune, ""}, {5, 5}, "1234567,89"},
+        {{Condition::Egal, "1\u00A0234\u00A0567.89", false, Condition::Egal, "45,5"}, {4, 4, 5, 5}, "1234567,89"},
+    };
+    for (Cas c : cas) {
+        SCOPED_TRACE(c.mini);
+        std::vector<LigneRecherche> lignes;
+        ASSERT_FALSE(RechercherMontant(ctx(), c.critere, lignes));
+        EXPECT_EQ(ecritures(lignes), c.attendues);
+        EXPECT_EQ(c.critere.montantMini, c.mini);
+    }
+    // Not an amount: refused on its own box, never searched as 0 or as 45.
+    std::vector<LigneRecherche> lignes;
+    CritereMontant c{Condition::Egal, "45,50", true, Condition::Superieur, "45,5,0"};
+    EXPECT_EQ(RechercherMontant(ctx(), c, lignes)->champ, ChampRecherche::MontantMaxi);
+}
+
 // A year whose files cannot be read is reported, on every tab, and the grid
 // keeps what it showed: a damaged file never reads as "nothing found".
 TEST_F(RechercheEcritures, UneAnneeIllisibleEstSignaleeEtNonVide)

@@ -1,3 +1,4 @@
+#include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "storage/duplication.h"
 #include "storage/notes.h"
@@ -76,4 +77,15 @@ TEST_F(SoldesDossier, UneDuplicationEnEurosReconstruitLesSoldes)
     EXPECT_DOUBLE_EQ(banque[SlotDebit(3) - 1], 100.0);
     EXPECT_DOUBLE_EQ(slots(ctx(), exemple::kPrestations)[SlotCredit(3) - 1], 100.0);
     EXPECT_EQ(ctx().DossierCourant.Devise, 1);
+}
+
+// A year that lost every file has no lines to rebuild its balances from
+// (a copy or a restore of it): none of its files is made, so that its
+// opening still names them.
+TEST_F(SoldesDossier, UnExerciceSansAucunFichierNeRecoitPasDeSoldes)
+{
+    FermerFichiers(ctx());
+    for (const fs::path& f : FichiersDeLExercice(ctx(), 1)) fs::remove(f);
+    ASSERT_FALSE(RecalculerSoldesExercice(ctx(), 1).has_value());
+    for (const fs::path& f : FichiersDeLExercice(ctx(), 1)) EXPECT_FALSE(fs::exists(f)) << f;
 }

@@ -419,7 +419,7 @@ TEST_F(ControleVentes, UnChampHorsDeSonDomaineEstNomme)
         {Fic_DonsCotisations, poser(278, 1, 277, "\x05"), "enregistrement 1, champ ModeReglement"},
         {Fic_DonsCotisations, montant(278, 2, 260, 1e12), "enregistrement 2, champ Echeance"},
         {Fic_DonsCotisations, montant(278, 2, 269, kNaN), "enregistrement 2, champ Regle"},
-        {Fic_DonsCotisations, entier(278, 1, 210, 1), "enregistrement 1, champ RecuFiscal"},
+        {Fic_DonsCotisations, entier(278, 1, 210, -1), "enregistrement 1, champ RecuFiscal"},
         {Fic_DonsCotisations, entier(278, 1, 0, 3), "enregistrement 1, champ Client"},
         {Fic_Versements, entier(56, 1, 8, 3), "enregistrement 1, champ DonCotisation"},
         {Fic_Versements, montant(56, 1, 0, kNaN), "enregistrement 1, champ Date"},
@@ -437,6 +437,39 @@ TEST_F(ControleVentes, UnChampHorsDeSonDomaineEstNomme)
         SCOPED_TRACE(nom + " " + c.attendu);
         EXPECT_EQ(refusApres(c.numero, c.abime), c.attendu);
     }
+}
+
+// A file that records point into, emptied or deleted: the refusal names
+// that file, with the first record that needs it, rather than the records
+// that are sound.
+TEST_F(ControleVentes, UnFichierPerduSousLesEnregistrementsQuiYRenvoientEstNomme)
+{
+    const auto vider = [](std::string& s) { s.clear(); };
+    struct Cas { int numero; const char* attendu; };
+    const Cas cas[] = {
+        {Fic_Clients, "fichier vide, alors que l'enregistrement 1 de C203_FCT.ABC y renvoie par son champ Client"},
+        {Fic_Articles, "fichier vide, alors que l'enregistrement 1 de LGFCT_55.ABC y renvoie par son champ Article"},
+        {Fic_LignesFactures, "l'enregistrement 1 de C203_FCT.ABC y renvoie par son champ DerniereLigne"},
+        {Fic_Factures, "l'enregistrement 2 de C203_CMD.ABC y renvoie par son champ Echeance"},
+        {Fic_Commandes, "l'enregistrement 1 de ACOMP_70.ABC y renvoie par son champ NumeroPiece"},
+        {Fic_LignesCommandes, "l'enregistrement 1 de C203_CMD.ABC y renvoie par son champ DerniereLigne"},
+        {Fic_DonsCotisations, "l'enregistrement 1 de VERST_70.ABC y renvoie par son champ DonCotisation"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(chemin(c.numero).filename().string());
+        const std::string champ = refusApres(c.numero, vider);
+        EXPECT_NE(champ.find(c.attendu), std::string::npos) << champ;
+    }
+    // Deleted, the file is named as missing.
+    RemettreInstantane(ctx().CheminDossier, m_sain);
+    fs::remove(chemin(Fic_Clients));
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const Resultat r = ouvrir();
+    FermerFichiers(ctx());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "CLIEN_55.ABC");
+    EXPECT_NE(r->mots.at(1).find("fichier absent, alors que"), std::string::npos) << r->mots.at(1);
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
 }
 
 // Choosing or creating a commercial dossier whose files are damaged: refused

@@ -145,27 +145,69 @@ TEST_F(Dossier, LaVersionDesDonneesDecideDeLaConversion)
     }
 }
 
-TEST_F(Dossier, LaListeRetireLesDossiersSansIdentite)
+// An empty folder is an abandoned creation: removed. A folder that holds
+// other files without its identity is a dossier that cannot be read: kept,
+// listed without a name and named in one notice.
+TEST_F(Dossier, LaListeRetireLesDossiersVidesEtNommeCeuxSansIdentite)
 {
     creer("BAT");
     creer("ABC");
     ctx().DossierCourant.Devise = 0;
     ASSERT_FALSE(EcrireIdentite(ctx()));
     fs::create_directories(m_programme / "S-TVB.VID");                 // empty: removed
-    fs::create_directories(m_programme / "S-TVB.GAR");                 // other files: kept, unlisted
+    fs::create_directories(m_programme / "S-TVB.GAR");                 // other files: kept, listed
     ecrireTexteBrut(m_programme / "S-TVB.GAR" / "notes.txt", "x");
     fs::create_directories(m_programme / "S-TVB.a-b");                 // not a suffix: ignored
 
     const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
-    ASSERT_EQ(lignes.size(), 2u);
+    ASSERT_EQ(lignes.size(), 3u);
     EXPECT_EQ(lignes[0].code, "ABC");
     EXPECT_EQ(lignes[0].nom, "Les Amis du Vieux Moulin");
     EXPECT_EQ(lignes[0].devise, 0);
     EXPECT_EQ(lignes[1].code, "BAT");
     EXPECT_EQ(lignes[1].devise, 1);
+    EXPECT_FALSE(lignes[1].illisible);
+    EXPECT_EQ(lignes[2].code, "GAR");
+    EXPECT_EQ(lignes[2].nom, "");
+    ASSERT_TRUE(lignes[2].illisible);
+    EXPECT_EQ(lignes[2].illisible->fichier, "S-TVB_NM.GAR");
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.VID"));
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.GAR" / "S-TVB_NM.GAR"));
     EXPECT_TRUE(fs::exists(m_programme / "S-TVB.GAR" / "notes.txt"));
     EXPECT_TRUE(fs::exists(m_programme / "S-TVB.a-b"));
+
+    const std::optional<Erreur> avis = AvisDossiersIllisibles(lignes);
+    ASSERT_TRUE(avis);
+    EXPECT_EQ(avis->message, kDebutMessagesHP2 + kHp2DossiersIllisibles);
+    EXPECT_EQ(avis->mots.at(0), "dossier GAR (S-TVB_NM.GAR : fichier absent)");
+}
+
+// The fiscal-year slots of a new dossier are never written over a dossier
+// whose list of years was lost: the years' dates would go, and every year
+// but the first with them.
+TEST_F(Dossier, LesCreneauxDExercicesNeRemplacentPasUneListePerdue)
+{
+    creer("ABC");
+    const fs::path dossier = m_programme / "S-TVB.ABC";
+    ecrireTexteBrut(dossier / "LGN70-2.ABC", "");
+    for (const bool vider : {false, true}) {
+        SCOPED_TRACE(vider);
+        if (vider) ecrireTexteBrut(dossier / "S-TVB_EX.ABC", "");
+        else fs::remove(dossier / "S-TVB_EX.ABC");
+        const Resultat r = CreerExercices(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(r->mots.at(0), "S-TVB_EX.ABC");
+        EXPECT_NE(r->mots.at(1).find("LGN70-2.ABC"), std::string::npos) << r->mots.at(1);
+        EXPECT_EQ(fs::exists(dossier / "S-TVB_EX.ABC"), vider);
+        if (vider) {
+            EXPECT_EQ(fs::file_size(dossier / "S-TVB_EX.ABC"), 0u);
+        }
+    }
+    // Without any year's file the dossier is new: its slots are made.
+    fs::remove(dossier / "LGN70-2.ABC");
+    ASSERT_FALSE(CreerExercices(ctx()));
+    EXPECT_EQ(fs::file_size(dossier / "S-TVB_EX.ABC"), 2574u);
 }
 
 TEST_F(Dossier, LaSuppressionGardeLeDossierDesDocuments)

@@ -1,9 +1,12 @@
 #include "storage/duplication.h"
 
+#include "storage/controle_enregistrements.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/fichier_donnees.h"
+#include "storage/notes.h"
 #include "support/dossier_temporaire.h"
+#include "support/instantane_dossier.h"
 
 #include <cstring>
 #include <map>
@@ -98,6 +101,35 @@ TEST_F(Duplication, UneCopieSimpleNeChangeAucunMontant)
     EXPECT_EQ(lire<Enr_IdentiteDossier>(lireTexteBrut(n / "S-TVB_NM.CPY")).Devise, 0);
 }
 
+// The lines of every synthesis document go with the copy, even those that a
+// cut documents file no longer counts: the copy is as whole as its source.
+TEST_F(Duplication, LesLignesDeChaqueDocumentDeSyntheseSontCopiees)
+{
+    const fs::path d = ctx().CheminDossier;
+    ecrireTexteBrut(d / "S-TVB_DS.ABC", std::string(32 + 20, ' '));
+    ecrireTexteBrut(d / "S-TVBS01.ABC", std::string(63, '1'));
+    ecrireTexteBrut(d / "S-TVBS02.ABC", std::string(63, '2'));
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());
+    const fs::path n = m_programme / "S-TVB.CPY";
+    EXPECT_EQ(lireTexteBrut(n / "S-TVB_DS.CPY"), std::string(32 + 20, ' '));
+    EXPECT_EQ(lireTexteBrut(n / "S-TVBS01.CPY"), std::string(63, '1'));
+    EXPECT_EQ(lireTexteBrut(n / "S-TVBS02.CPY"), std::string(63, '2'));
+}
+
+// A source whose notes lie partly in their archive and partly in files (a
+// packing that was stopped): the copy holds them all.
+TEST_F(Duplication, LaCopieGardeLesNotesDUnRegroupementInterrompu)
+{
+    const fs::path d = ctx().CheminDossier;
+    ecrireTexteBrut(d / "NOTES_61.ABC", "<file>a.txt\r\nrangée\r\n");
+    ecrireTexteBrut(d / "b.txt", "restée en fichier\r\n");
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());
+    const fs::path n = m_programme / "S-TVB.CPY";
+    ASSERT_FALSE(ExtraireNotes(n, "CPY").has_value());
+    EXPECT_EQ(lireTexteBrut(n / "a.txt"), "rangée\r\n");
+    EXPECT_EQ(lireTexteBrut(n / "b.txt"), "restée en fichier\r\n");
+}
+
 // A failure while the copy is converted leaves nothing of it, and the
 // current dossier is unchanged.
 TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
@@ -119,4 +151,33 @@ TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kMsgDossierExisteDeja);
     }
     EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+}
+
+// A source that cannot be read, its list of years or its identity lost,
+// gives no copy: without the list the years' files would not even be
+// copied, and the copy would open as a new dossier. The source stays as it is.
+TEST_F(Duplication, UnDossierIllisibleNEstPasCopie)
+{
+    const fs::path d = ctx().CheminDossier;
+    struct Cas {
+        const char* nom;
+        const char* fichier;
+        bool vider;
+    };
+    const Cas cas[] = {{"exercices supprimés", "S-TVB_EX.ABC", false},
+                       {"exercices vidés", "S-TVB_EX.ABC", true},
+                       {"identité supprimée", "S-TVB_NM.ABC", false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const auto& [nom, octets] : m_source) ecrireTexteBrut(d / nom, octets);
+        if (c.vider) ecrireTexteBrut(d / c.fichier, "");
+        else fs::remove(d / c.fichier);
+        const InstantaneDossier avant = PrendreInstantane(d);
+        const Resultat r = DupliquerDossier(ctx(), "CPY", 1.0, {});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(r->mots.at(0), c.fichier);
+        EXPECT_FALSE(fs::exists(m_programme / "S-TVB.CPY"));
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(d), avant), std::vector<std::string>{});
+    }
 }

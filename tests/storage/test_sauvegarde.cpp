@@ -1,7 +1,6 @@
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/fichiers_dossier.h"
-#include "storage/notes.h"
 #include "storage/sauvegarde.h"
 #include "support/dossier_temporaire.h"
 
@@ -85,6 +84,7 @@ TEST_F(Sauvegarde, SauvegardePuisRestaurationRendentLesFichiersALIdentique)
 {
     fs::create_directories(dossier("ABC"));
     ecrireIdentite(dossier("ABC"), "ABC");
+    ecrireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC", std::string(26 * 99, 'x'));
     ecrireTexteBrut(dossier("ABC") / "ECR6-1.ABC", std::string(68 * 3, 'e'));
     ecrireTexteBrut(dossier("ABC") / "LGN70-1.ABC", std::string("\x01\x02\x00\xFF", 4));
     ecrireTexteBrut(dossier("ABC") / "S-TVBG1.ABC", std::string(80, 'g'));
@@ -150,7 +150,7 @@ TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
           {"ECR6-100.ABC", "pas une année"},
           {"vide", ""}},
          {"S-TVBG1.ABC", "S-TVBA1.ABC", "PIECE_VENTE.VSP", "SOLDES_A_RECALCULER", "CLIEN_55.ABC.tmp",
-          "ECR6-1.ABC.tmp~", "LGN61.ABC", "S-TVB.ABC.zip"}},
+          "ECR6-1.ABC.tmp~", "LGN61.ABC", "S-TVB.ABC.zip", "NOTES_61.ABC.tmp~", "NOTES_61.ABC.12~"}},
         {"5000 notes de clients", notes, {}},
     };
     for (const Cas& c : cas) {
@@ -158,10 +158,12 @@ TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
         fs::remove_all(dossier("ABC"));
         fs::create_directories(dossier("ABC"));
         ecrireIdentite(dossier("ABC"), "ABC");
+        ecrireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC", std::string(26 * 99, 'x'));
         for (const auto& [nom, octets] : c.gardes) ecrireTexteBrut(dossier("ABC") / nom, octets);
         for (const std::string& nom : c.laisses) ecrireTexteBrut(dossier("ABC") / nom, "travail");
         std::map<std::string, std::string> attendu = c.gardes;
         attendu["S-TVB_NM.ABC"] = lireTexteBrut(dossier("ABC") / "S-TVB_NM.ABC");
+        attendu["S-TVB_EX.ABC"] = lireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC");
 
         fs::path zip;
         ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
@@ -182,6 +184,7 @@ TEST_F(Sauvegarde, UneSauvegardeDeLAncienProgrammeSeRestaure)
     Enr_IdentiteDossier d;
     d.MaxSecteurs = 1;
     fabriquerZip(m_home / "ancienne.zip", {{"s-tvb.abc\\s-tvb_nm.abc", ecrire(d)},
+                                           {"S-TVB.ABC\\s-tvb_ex.abc", std::string(26 * 99, 'x')},
                                            {"S-TVB.ABC\\ecr6-1.abc", "E"},
                                            {"S-TVB.ABC\\Relances.abc", "texte"}});
     ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "ancienne.zip").has_value());
@@ -355,6 +358,44 @@ TEST_F(Sauvegarde, UnDossierQuiNeSeRestaureraitPasNEstPasSauvegarde)
     }
 }
 
+// A dossier whose identity or list of years is lost beside its years' files
+// cannot be opened: it gives no backup, since none of it could be restored,
+// and a backup of one is not restored over the dossier in place.
+TEST_F(Sauvegarde, UnDossierSansIdentiteNiListeDesExercicesNEstNiSauvegardeNiRestaure)
+{
+    for (const char* perdu : {"S-TVB_EX.ABC", "S-TVB_NM.ABC"}) {
+        SCOPED_TRACE(perdu);
+        fs::remove_all(dossier("ABC"));
+        fs::create_directories(dossier("ABC"));
+        ecrireIdentite(dossier("ABC"), "ABC");
+        ecrireTexteBrut(dossier("ABC") / "S-TVB_EX.ABC", std::string(26 * 99, ' '));
+        ecrireTexteBrut(dossier("ABC") / "ECR6-1.ABC", std::string(68, 'e'));
+        ecrireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip", "la sauvegarde précédente");
+        fs::remove(dossier("ABC") / perdu);
+        fs::path zip;
+        const Resultat r = ConstruireSauvegarde(m_programme, "ABC", zip);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SauvegardeDossierIllisible);
+        EXPECT_EQ(r->mots.at(0), "ABC");
+        EXPECT_NE(r->mots.at(1).find(perdu), std::string::npos) << r->mots.at(1);
+        EXPECT_EQ(lireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip"), "la sauvegarde précédente");
+    }
+
+    fs::create_directories(dossier("XYZ"));
+    ecrireIdentite(dossier("XYZ"), "XYZ");
+    ecrireTexteBrut(dossier("XYZ") / "S-TVB_EX.XYZ", std::string(26 * 99, ' '));
+    ecrireTexteBrut(dossier("XYZ") / "ECR6-1.XYZ", "garde");
+    const auto avant = contenu(dossier("XYZ"));
+    fabriquerZip(m_home / "sans-exercices.zip", {{"S-TVB.XYZ/S-TVB_NM.XYZ", lireTexteBrut(dossier("XYZ") / "S-TVB_NM.XYZ")},
+                                                 {"S-TVB.XYZ/ECR6-1.XYZ", "neuf"}});
+    const Resultat r = RestaurerSauvegarde(m_programme, "XYZ", m_home / "sans-exercices.zip");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2SauvegardeRefusee);
+    EXPECT_NE(r->mots.at(1).find("S-TVB_EX.XYZ"), std::string::npos) << r->mots.at(1);
+    EXPECT_EQ(contenu(dossier("XYZ")), avant);
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.XYZ.restauration~"));
+}
+
 TEST_F(Sauvegarde, LaMarqueDeRecalculDesSoldes)
 {
     fs::create_directories(dossier("ABC"));
@@ -363,60 +404,4 @@ TEST_F(Sauvegarde, LaMarqueDeRecalculDesSoldes)
     EXPECT_TRUE(SoldesARecalculer(dossier("ABC")));
     MarquerSoldesARecalculer(dossier("ABC"), false);
     EXPECT_FALSE(SoldesARecalculer(dossier("ABC")));
-}
-
-class Notes : public DossierTemporaire {};
-
-// Three texts, one of them empty and one holding a line that begins with the
-// file marker: packed into the archive and unpacked unchanged.
-TEST_F(Notes, LesTextesFontLAllerRetourParLArchive)
-{
-    preparerDossier(ctx(), "ABC");
-    const fs::path d = ctx().CheminDossier;
-    ecrireTexteBrut(d / "ABC - CLI001.txt", "ligne 1\r\nligne 2\r\n");
-    ecrireTexteBrut(d / "vide.txt", "");
-    ecrireTexteBrut(d / "piege.txt", "<file>pas un fichier\r\n<<file>deux\r\nfin\r\n");
-    // The notes of the codes "A." and "B\C": names that hold ".." or "\" but stay in the folder.
-    ecrireTexteBrut(d / "ABC - A..txt", "note A.\r\n");
-    ecrireTexteBrut(d / "ABC - B\\C.txt", "note B\\C\r\n");
-
-    ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
-    EXPECT_FALSE(fs::exists(d / "vide.txt"));
-    const std::string archive = lireTexteBrut(d / "NOTES_61.ABC");
-    EXPECT_NE(archive.find("<file>ABC - CLI001.txt\r\nligne 1\r\nligne 2\r\n"), std::string::npos);
-
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
-    EXPECT_FALSE(fs::exists(d / "NOTES_61.ABC"));
-    EXPECT_EQ(lireTexteBrut(d / "ABC - CLI001.txt"), "ligne 1\r\nligne 2\r\n");
-    EXPECT_EQ(lireTexteBrut(d / "vide.txt"), "");
-    EXPECT_EQ(lireTexteBrut(d / "piege.txt"), "<file>pas un fichier\r\n<<file>deux\r\nfin\r\n");
-    EXPECT_EQ(lireTexteBrut(d / "ABC - A..txt"), "note A.\r\n");
-    EXPECT_EQ(lireTexteBrut(d / "ABC - B\\C.txt"), "note B\\C\r\n");
-}
-
-TEST_F(Notes, RienNeSeFaitQuandTextesEtArchiveCoexistent)
-{
-    preparerDossier(ctx(), "ABC");
-    const fs::path d = ctx().CheminDossier;
-    ecrireTexteBrut(d / "NOTES_61.ABC", "<file>a.txt\r\nx\r\n");
-    ecrireTexteBrut(d / "b.txt", "y\r\n");
-    ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
-    EXPECT_EQ(lireTexteBrut(d / "NOTES_61.ABC"), "<file>a.txt\r\nx\r\n");
-    EXPECT_FALSE(fs::exists(d / "a.txt"));
-    EXPECT_TRUE(fs::exists(d / "b.txt"));
-}
-
-// A name in the archive that is not a plain ".txt" name of the folder is skipped.
-TEST_F(Notes, UnNomDeFichierHorsDuDossierEstIgnore)
-{
-    preparerDossier(ctx(), "ABC");
-    const fs::path d = ctx().CheminDossier;
-    ecrireTexteBrut(d / "NOTES_61.ABC",
-                    "<file>../dehors.txt\r\nmal\r\n<file>S-TVB_NM.ABC\r\nmal\r\n<file>..\r\nmal\r\n"
-                    "<file>bon.txt\r\nbien\r\n");
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
-    EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
-    EXPECT_FALSE(fs::exists(d / "S-TVB_NM.ABC"));
-    EXPECT_EQ(lireTexteBrut(d / "bon.txt"), "bien\r\n");
 }

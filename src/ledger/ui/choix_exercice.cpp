@@ -120,38 +120,48 @@ void ChoixExercice::ouvrirExercice()
     const int ligne = m_liste->currentRow();
     if (ligne < 0) return;
     const auto numero = static_cast<int16_t>(ligne + 1);
-    const bool recalculer = m_recalcul->isChecked();
+    bool recalculer = m_recalcul->isChecked();
+    bool creerFichiers = false;
     // The end month of a year without one is asked by its own dialog over this one.
     DefinirDemandeFinExercice([this](Contexte& ctx) -> Resultat {
         DemanderFinExercice(ctx, this);
         return std::nullopt;
     });
-    std::optional<Erreur> soldesEndommages;
-    const auto preparer = [&](bool recalcul) {
+    // What the core refuses before writing anything until the user agrees:
+    // damaged balances (rebuilt from the lines), a year whose every file is
+    // gone (made again, empty). Each Yes is passed on to the next attempt.
+    std::optional<Erreur> question;
+    const auto preparer = [&] {
         return appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            Resultat r = MemoriserExerciceChoisi(m_ctx, numero, recalcul);
+            Resultat r = MemoriserExerciceChoisi(m_ctx, numero, recalculer, creerFichiers);
             if (!r) {
                 CurseurAttente attente;
-                r = PreparerExercice(m_ctx, recalcul);
+                r = PreparerExercice(m_ctx, recalculer, creerFichiers);
             }
-            // Damaged balances are never shown: the rebuild is offered first.
-            if (r && r->message == kDebutMessagesHP2 + kHp2SoldesEndommages) {
-                soldesEndommages = *r;
+            const bool soldes = r && r->message == kDebutMessagesHP2 + kHp2SoldesEndommages && !recalculer;
+            const bool fichiers = r && r->message == kDebutMessagesHP2 + kHp2FichiersExerciceDisparus && !creerFichiers;
+            if (soldes || fichiers) {
+                question = *r;
                 return Resultat{};
             }
             return r;
         });
     };
-    bool prepare = preparer(recalculer);
-    if (prepare && soldesEndommages) {
-        const Erreur e = *std::exchange(soldesEndommages, std::nullopt);
-        const QString question = TexteMessageQ(m_ctx, kHp2SoldesEndommages, QString::fromStdString(e.mots.at(0)),
-                                               QString::fromStdString(e.mots.at(1)));
-        prepare = boites::question(this, m_ctx, kHp2SoldesEndommages, question, QMessageBox::Warning);
-        if (prepare) {
+    bool prepare = preparer();
+    while (prepare && question) {
+        const Erreur e = *std::exchange(question, std::nullopt);
+        const int numeroHp2 = e.message - kDebutMessagesHP2;
+        const auto mot = [&](std::size_t k) { return k < e.mots.size() ? QString::fromStdString(e.mots[k]) : QString(); };
+        const QString texte = TexteMessageQ(m_ctx, numeroHp2, mot(0), mot(1));
+        prepare = boites::question(this, m_ctx, numeroHp2, texte, QMessageBox::Warning);
+        if (!prepare) break;
+        if (numeroHp2 == kHp2SoldesEndommages) {
+            recalculer = true;
             m_recalcul->setChecked(true);
-            prepare = preparer(true) && !soldesEndommages;
+        } else {
+            creerFichiers = true;
         }
+        prepare = preparer();
     }
     DefinirDemandeFinExercice({});
     afficherAvis();

@@ -44,7 +44,7 @@ BalanceA::BalanceA(Contexte& ctx, QWidget* parent)
     : FenetreBalance(ctx,
                      {"BalanceA", "Balance des comptes d'analyse", "Aperçu de la balance analytique",
                       "Balance analytique", "Balance analytique", NomFenetre::Grand_LivreAEcr,
-                      NomFenetre::SoldesComptesAnalyses, 8000, 4300, 3300},
+                      NomFenetre::SoldesComptesAnalyses, 8000, 4300},
                      parent)
 {
     ListeComptes->DefinirNombreColonnes(6);
@@ -52,6 +52,7 @@ BalanceA::BalanceA(Contexte& ctx, QWidget* parent)
     ListeComptes->DefinirLargeurColonne(1, 600);
     ListeComptes->DefinirLargeurColonne(3, 1350);
     ListeComptes->DefinirLargeurColonne(4, 1350);
+    definirColonnesMontants({3, 4});
     ListeComptes->DefinirCouleurFondColonne(1, QColor(255, 233, 186));
     ListeComptes->DefinirCouleurFondColonne(3, QColor(255, 255, 219));
     ListeComptes->DefinirCouleurFondColonne(4, QColor(224, 255, 255));

@@ -122,7 +122,7 @@ void mettreEnFormeTableau(const Contexte& ctx, DocumentImpression& d, const Impr
 BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
     : FenetreBalance(ctx,
                      {"BalanceG", "Balance des comptes généraux", "Aperçu de la balance", "Balance", QString(),
-                      NomFenetre::Grand_LivreEcr, NomFenetre::SoldesComptesGeneraux, 9000, 6500, 4000},
+                      NomFenetre::Grand_LivreEcr, NomFenetre::SoldesComptesGeneraux, 9000, 6500},
                      parent)
 {
     ListeComptes->DefinirNombreColonnes(4);
@@ -130,6 +130,7 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
     ListeComptes->DefinirLargeurColonne(1, 1200);
     ListeComptes->DefinirLargeurColonne(3, 1400);
     ListeComptes->DefinirLargeurColonne(4, 1400);
+    definirColonnesMontants({3, 4});
     ListeComptes->DefinirCouleurFondColonne(3, kJauneClair);
     ListeComptes->DefinirCouleurFondColonne(4, kCyanClair);
     ListeComptes->DefinirAlignementColonne(3, Qt::AlignRight | Qt::AlignVCenter);

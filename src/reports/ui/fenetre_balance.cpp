@@ -11,6 +11,7 @@
 #include "platform/passage_fenetres.h"
 #include "platform/taille_minimale.h"
 #include "platform/touches_fenetre.h"
+#include "reports/ui/outils_balances.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
 
@@ -162,18 +163,33 @@ void FenetreBalance::menuLigne(int ligne, QPoint position)
     else m_ctx.CommandeFeuille.clear();
 }
 
+void FenetreBalance::definirColonnesMontants(std::initializer_list<int> colonnes)
+{
+    m_colonnesMontants = colonnes;
+    dimensionnerMontants();
+}
+
+void FenetreBalance::dimensionnerMontants()
+{
+    const QString reference = TexteMontantDeReference(m_ctx, false);
+    for (const int colonne : m_colonnesMontants) DimensionnerColonneMontant(*ListeComptes, colonne, reference);
+}
+
 void FenetreBalance::montrerLibellesEntiers()
 {
+    dimensionnerMontants();
     const int libelles = ListeComptes->LargeurContenuColonne(2);
-    ListeComptes->setMinimumWidth(PixelsDeTwips(libelles + m_genre.resteLibelle) + 2 * ListeComptes->frameWidth()
-                                  + ListeComptes->verticalScrollBar()->sizeHint().width());
+    ListeComptes->setMinimumWidth(PixelsDeTwips(libelles + ListeComptes->LargeurAutresColonnes(2))
+                                  + 2 * ListeComptes->frameWidth() + ListeComptes->verticalScrollBar()->sizeHint().width());
     AgrandirSelonContenu(this);
     ajusterColonnes();
 }
 
 void FenetreBalance::ajusterColonnes()
 {
-    const int voulu = std::max(600, int(TwipsDePixels(ListeComptes->viewport()->width())) - m_genre.resteLibelle);
+    // The labels take what the other columns leave.
+    const int voulu = std::max(600, int(TwipsDePixels(ListeComptes->viewport()->width()))
+                                        - ListeComptes->LargeurAutresColonnes(2));
     if (std::abs(ListeComptes->LargeurColonne(2) - voulu) > kTwipsParPixel) ListeComptes->DefinirLargeurColonne(2, voulu);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,15 +42,17 @@ protected:
         std::string_view soldes;         // window of "<S>"
         int largeurMin;            // twips
         int hauteurMin;
-        int resteLibelle;          // twips of the grid left to the other columns
     };
     FenetreBalance(Contexte& ctx, Genre genre, QWidget* parent);
     ~FenetreBalance() override;
 
     // Both month lists hold the periods premiere to derniere.
     void remplirMois(int premiere, int derniere);
-    // Once the grid is filled: its labels show whole, the window growing
-    // for them as far as it must.
+    // The grid's columns of amounts, sized for the reference amount now and
+    // for the widest they hold each time the grid is filled.
+    void definirColonnesMontants(std::initializer_list<int> colonnes);
+    // Once the grid is filled: its amounts and labels show whole, the window
+    // growing for them as far as it must.
     void montrerLibellesEntiers();
     // The panel: the picture (may be null), the labelled criteria in order,
     // a space, the two buttons, and "Fermer" at the foot; the grid and the
@@ -75,5 +78,7 @@ private:
     void ouvrirCompte(int ligne);
     void menuLigne(int ligne, QPoint position);
     void ajusterColonnes();
+    void dimensionnerMontants();
     Genre m_genre;
+    std::vector<int> m_colonnesMontants;
 };

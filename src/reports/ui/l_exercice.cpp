@@ -95,6 +95,7 @@ LExercice::LExercice(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     TList_Comptes->DefinirCleColonne(1, "Code");
     TList_Comptes->DefinirLargeurColonne(1, 1000);
     TList_Comptes->DefinirLargeurColonne(3, 1400);
+    DimensionnerColonneMontant(*TList_Comptes, 3, TexteMontantDeReference(ctx, true));
     TList_Comptes->DefinirAlignementColonne(3, Qt::AlignRight | Qt::AlignVCenter);
     TList_Comptes->MasquerColonne(4);
     TList_Comptes->MasquerColonne(5);
@@ -233,11 +234,13 @@ void LExercice::actualiser()
     TList_Comptes->Vider();
     for (const LigneTableau& l : lignes) ajouterLigne(*TList_Comptes, l, true);
     TList_Comptes->ReprendreAffichage();
+    DimensionnerColonneMontant(*TList_Comptes, 3, TexteMontantDeReference(m_ctx, true));
     // The labels show whole: the list is at least as wide as the longest and
     // the other columns.
     const int libelles = TList_Comptes->LargeurContenuColonne(2);
-    TList_Comptes->setMinimumWidth(PixelsDeTwips(libelles + 2400) + 2 * TList_Comptes->frameWidth() +
-                                   TList_Comptes->verticalScrollBar()->sizeHint().width());
+    TList_Comptes->setMinimumWidth(PixelsDeTwips(libelles + TList_Comptes->LargeurAutresColonnes(2))
+                                   + 2 * TList_Comptes->frameWidth()
+                                   + TList_Comptes->verticalScrollBar()->sizeHint().width());
     // Beside the two other lists and the panel of buttons, never under them.
     AgrandirSelonContenu(this);
     ajusterColonnes();
@@ -352,7 +355,8 @@ void LExercice::ajusterColonnes()
         const int voulu = std::max(600, int(TwipsDePixels(g->viewport()->width())) - autres);
         if (std::abs(g->LargeurColonne(2) - voulu) > kTwipsParPixel) g->DefinirLargeurColonne(2, voulu);
     };
-    ajuster(TList_Comptes, 2400);
+    // The labels take what the number and the amount leave.
+    ajuster(TList_Comptes, TList_Comptes->LargeurAutresColonnes(2));
     ajuster(ListeDonnees, 1000);
     const int etat = std::max({600, int(TwipsDePixels(TList_Etat_Exercice->viewport()->width())) - 1200,
                                TList_Etat_Exercice->LargeurContenuColonne(1)});

@@ -1,6 +1,7 @@
 #include "reports/ui/outils_balances.h"
 
 #include "common/texte.h"
+#include "ledger/saisie_ecriture.h"
 #include "platform/document_impression.h"
 #include "platform/grille.h"
 #include "platform/services_impression.h"
@@ -56,4 +57,10 @@ void FormaterLigneRubrique(Grille& g)
 QString TexteMontantQ(double montant)
 {
     return QString::fromStdString(FormaterNombre(ArrondirCentimes(montant), "###,###,##0.00"));
+}
+
+QString TexteMontantDeReference(const Contexte& ctx, bool devise)
+{
+    return devise ? QString::fromStdString(TexteMontantDevise(ctx, -kMontantMaxEcriture, "###,###,##0.00"))
+                  : TexteMontantQ(-kMontantMaxEcriture);
 }

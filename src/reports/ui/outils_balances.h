@@ -1,7 +1,7 @@
 // Pieces shared by the balance and dashboard windows: closing a child window
 // with its frame, the heading of a printed balance page, the table colours of
-// the commercial dossier, the type-ahead of the balance grids and the
-// section-heading style of the dashboard lists.
+// the commercial dossier, the type-ahead of the balance grids, the
+// section-heading style of the dashboard lists and the reference amount text.
 #pragma once
 #include "reports/balance_generale.h"
 
@@ -26,3 +26,8 @@ void ImprimerEnTeteBalance(const Contexte& ctx, DocumentImpression& document, co
 void FormaterLigneRubrique(Grille& grille);
 // "0,00"-like amount texts of the program.
 [[nodiscard]] QString TexteMontantQ(double montant);
+// The amount text that the amount columns of the balances and the dashboard
+// are sized for when they open: the largest amount an entry line holds,
+// negative, followed by the currency symbol when `devise`. A balance that
+// adds up past it widens its column once it is shown.
+[[nodiscard]] QString TexteMontantDeReference(const Contexte& ctx, bool devise);

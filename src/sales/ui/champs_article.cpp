@@ -148,7 +148,7 @@ void ChampsArticle::lire(Enr_Article& a, ComptesSaisis& comptes) const
     a.Designation = s(DesignationArticle->text());
     a.PrixTTC = LireMontant(s(PU_TTC->text()));
     a.CodeTVA = static_cast<uint8_t>(std::max(0, CodeTVA->currentIndex()));
-    a.PoidsUnitaire = std::max(0.0, ValeurNombre(s(PoidsUnitaire->text())));
+    a.PoidsUnitaire = std::max(0.0, LireMontant(s(PoidsUnitaire->text())));
     for (std::size_t i = 0; i < 4; ++i) comptes.comptes[i] = s(Compte[i]->text());
     comptes.compteA = s(LeCompteA->text());
 }

@@ -15,6 +15,7 @@
 #include "platform/controles_saisie.h"
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
+#include "platform/filtre_saisie.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/passage_fenetres.h"
@@ -500,12 +501,16 @@ void GestionFactures::construireEditeurs()
     Reduction->setAccessibleName(QStringLiteral("Réduc."));
     PU_TTC = ChampSaisie(p, "PU_TTC", 12, false);
     PU_TTC->setAccessibleName(QStringLiteral("PU TTC"));
+    PreparerChampMontant(PU_TTC, "#####0.00");
     Le_TTC = ChampSaisie(p, "Le_TTC", 12, false);
     Le_TTC->setReadOnly(true);
     Le_TTC->setFocusPolicy(Qt::NoFocus);
     Le_TTC->setAccessibleName(QStringLiteral("TTC"));
     PoidsUnitaire = ChampSaisie(p, "PoidsUnitaire", 6, false);
     PoidsUnitaire->setAccessibleName(QStringLiteral("g"));
+    // Whole grams, as the cell shows them; quantity and discount take amount characters.
+    PoidsUnitaire->setValidator(new FiltreSaisie(FiltrerChiffres, PoidsUnitaire));
+    for (QLineEdit* z : {Quantite, Reduction}) z->setValidator(new FiltreSaisie(FiltrerMontant, z));
     CodeTVA = new QComboBox(p);
     CodeTVA->setObjectName(QStringLiteral("CodeTVA"));
     CodeTVA->setAccessibleName(QStringLiteral("TVA"));

@@ -778,7 +778,7 @@ void LesMenus::executer(const Entree& e)
     } else if (nom == QLatin1String("Rechercher_Article")) {
         ouvrirModal(fenetre, {{QStringLiteral("AvecArticlesNonVendus"), false}});
     } else if (nom == QLatin1String("Cascade")) {
-        m_zone->cascadeSubWindows();
+        DisposerEnCascade(m_zone);
     } else if (nom == QLatin1String("ToutFermer")) {
         FermerFenetresFilles();
         etapeTableauDeBord();
@@ -818,8 +818,7 @@ QWidget* LesMenus::amenerAuPremierPlan(const QString& nom, const ProprietesFenet
         // An open window takes the values handed over now, as a new one would.
         if (const ApplicationProprietes* appliquer = ApplicationDe(nom); appliquer && !proprietes.isEmpty())
             (*appliquer)(s->widget(), proprietes);
-        if (s->isMinimized()) s->showNormal();
-        m_zone->setActiveSubWindow(s);
+        AmenerCadreEnVue(s);
         return s->widget();
     }
     const FabriqueFenetre* fabrique = FabriqueDe(nom);

@@ -100,7 +100,7 @@ public:
     static constexpr int kLargeurBarreLaterale = 11800;
     // The document area at the default size: the widest and the tallest
     // child frames, with a little room.
-    static constexpr int kLargeurZoneParDefaut = 15000;
+    static constexpr int kLargeurZoneParDefaut = 15750;
     static constexpr int kHauteurZoneParDefaut = 10800;
     // The window's title bar and borders, which the screen must also hold.
     static constexpr int kHauteurCadreEstimee = 40;

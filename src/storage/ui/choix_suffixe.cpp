@@ -214,7 +214,8 @@ void ChoixSuffixe::demarrerBulvex(const QString& argument)
 void ChoixSuffixe::RemplirListeDossiersComptables()
 {
     ListeDossiers->setRowCount(0);
-    for (const LigneDossier& l : ListerDossiers(m_ctx)) {
+    const std::vector<LigneDossier> lignes = ListerDossiers(m_ctx);
+    for (const LigneDossier& l : lignes) {
         const int ligne = ListeDossiers->rowCount();
         ListeDossiers->insertRow(ligne);
         auto* code = new QTableWidgetItem(QString::fromStdString(l.code));
@@ -223,6 +224,10 @@ void ChoixSuffixe::RemplirListeDossiersComptables()
         ListeDossiers->setItem(ligne, 1, new QTableWidgetItem(QString::fromStdString(l.nom)));
         ListeDossiers->setItem(ligne, 2, new QTableWidgetItem(l.devise == 0 ? "franc" : "euro"));
     }
+    // Dossiers that cannot be read stay in the list without a name: said once for them all.
+    if (const std::optional<Erreur> avis = AvisDossiersIllisibles(lignes))
+        boites::texte(this, m_ctx, kHp2DossiersIllisibles, QString::fromStdString(avis->mots.at(0)),
+                      QMessageBox::Warning);
     ListeDossiers->setFocus();
     const QString suffixe = QString::fromStdString(m_ctx.SuffixeDossier);
     if (Suffixe->text() == suffixe) suffixeChange(suffixe);

@@ -5,6 +5,7 @@
 #include "ledger/comptes.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/appel_noyau.h"
+#include "platform/controles_saisie.h"
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
 #include "platform/message_box.h"
@@ -103,7 +104,7 @@ void Frm_Achats::construire()
         Debit[k]->setAccessibleName(QStringLiteral("Montant") + ligne.arg(i + 1));
         Debit[k]->setAlignment(Qt::AlignRight);
         Debit[k]->setMaximumWidth(110);
-        Debit[k]->setValidator(new FiltreSaisie(FiltrerMontant, Debit[k]));
+        PreparerChampMontant(Debit[k]);
         ActiverConversionDevise(m_ctx, Debit[k]);
         SelectionnerAuFocus(Debit[k]);
         const ChampCode a = CreerChampCode(m_ctx, this, rang("LeCompteA", i), QStringLiteral("Cpt. analytique") + ligne.arg(i + 1),

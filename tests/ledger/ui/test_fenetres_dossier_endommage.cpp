@@ -6,6 +6,7 @@
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
+#include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
 #include "platform/frm_message.h"
 #include "shell/demarrage.h"
@@ -16,6 +17,7 @@
 #include "storage/ui/choix_suffixe.h"
 #include "support/captures.h"
 #include "support/dossier_exemple.h"
+#include "support/instantane_dossier.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,10 +26,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -118,29 +122,121 @@ protected:
 
 } // namespace
 
-// A scribbled identity: refused by the dossier dialog before anything is read
-// into use or written; the dialog stays open for another choice.
-TEST_F(FenetresDossierEndommage, UneIdentiteEndommageeEstNommeeALOuvertureDuDossier)
+// A scribbled identity, or the list of years deleted once a year was opened
+// (else taken for a new dossier: an end month asked and a list of year 1
+// alone written over it): refused by the dossier dialog, naming the file,
+// before anything is read into use or written; the dialog stays open.
+TEST_F(FenetresDossierEndommage, UnFichierEndommageEstNommeALOuvertureDuDossier)
 {
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
     const fs::path identite = dossier() / "S-TVB_NM.FEN";
-    ecrireTexteBrut(identite, std::string(fs::file_size(identite), '\xFF'));
+    const InstantaneDossier sain = PrendreInstantane(dossier());
+    struct Cas {
+        const char* nom;
+        std::function<void()> abimer;
+        QStringList textes;
+        const char* image;
+    };
+    const Cas cas[] = {
+        {"identité griffonnée", [&] { ecrireTexteBrut(identite, std::string(fs::file_size(identite), '\xFF')); },
+         {"S-TVB_NM.FEN", "endommagé", "Réparation des fichiers"}, "DossierEndommage.png"},
+        {"liste des exercices supprimée", [&] { fs::remove(dossier() / "S-TVB_EX.FEN"); },
+         {"S-TVB_EX.FEN", "ECR6-1.FEN"}, "ListeExercicesPerdue.png"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(dossier(), sain);
+        c.abimer();
+        const auto avant = octetsDossier(dossier());
+
+        ChoixSuffixe fenetre(ctx());
+        fenetre.show();
+        QApplication::processEvents();
+        fenetre.Suffixe->setText("FEN");
+        BoiteVue vue;
+        surprendreMessage(vue, m_racine->chemin() / c.image);
+        QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+
+        ASSERT_TRUE(vue.vue);
+        for (const QString& t : c.textes) EXPECT_TRUE(vue.message.contains(t)) << vue.message.toStdString();
+        EXPECT_NE(fenetre.result(), QDialog::Accepted);
+        EXPECT_TRUE(fenetre.isVisible());
+        EXPECT_EQ(octetsDossier(dossier()), avant);
+    }
+}
+
+// A dossier whose identity was deleted does not leave the list in silence:
+// the dossier dialog says that it cannot be read, naming the file, keeps it
+// in the list without a name, and writes nothing.
+TEST_F(FenetresDossierEndommage, UnDossierSansIdentiteEstNommeDansLaListe)
+{
+    fs::remove(dossier() / "S-TVB_NM.FEN");
     const auto avant = octetsDossier(dossier());
+    QStringList avis;
+    boites::definirInterception([&](const QString&, int numero, const QString& texte) {
+        EXPECT_EQ(numero, kHp2DossiersIllisibles);
+        avis << texte;
+        return false;
+    });
 
     ChoixSuffixe fenetre(ctx());
     fenetre.show();
-    QApplication::processEvents();
-    fenetre.Suffixe->setText("FEN");
-    BoiteVue vue;
-    surprendreMessage(vue, m_racine->chemin() / "DossierEndommage.png");
-    QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+    QApplication::processEvents();   // the list is filled once the dialog shows
+    boites::definirInterception({});
 
-    ASSERT_TRUE(vue.vue);
-    EXPECT_TRUE(vue.message.contains("S-TVB_NM.FEN")) << vue.message.toStdString();
-    EXPECT_TRUE(vue.message.contains("endommagé")) << vue.message.toStdString();
-    EXPECT_TRUE(vue.message.contains("Réparation des fichiers")) << vue.message.toStdString();
+    ASSERT_EQ(avis.size(), 1);
+    EXPECT_TRUE(avis.front().contains("S-TVB_NM.FEN")) << avis.front().toStdString();
+    ASSERT_EQ(fenetre.ListeDossiers->rowCount(), 1);
+    EXPECT_EQ(fenetre.ListeDossiers->item(0, 0)->text(), "FEN");
+    EXPECT_EQ(fenetre.ListeDossiers->item(0, 1)->text(), "");
+    EXPECT_EQ(octetsDossier(dossier()), avant);
+}
+
+// Every file of year 1 deleted once year 2 was started: the years dialog
+// names them and asks before making them again. No leaves the dossier as it
+// was, with no year open; Yes opens year 1 without an entry.
+TEST_F(FenetresDossierEndommage, UnExerciceSansAucunFichierEstRecreeSurDemande)
+{
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
+    // Year 2 started, as the end month of year 1 does.
+    const fs::path exercices = dossier() / "S-TVB_EX.FEN";
+    std::string ex = lireTexteBrut(exercices);
+    ex.replace(26, 8, "01/01/06");
+    ecrireTexteBrut(exercices, ex);
+    for (const fs::path& f : FichiersDeLExercice(ctx(), 1)) fs::remove(f);
+    const auto avant = octetsDossier(dossier());
+
+    QStringList questions;
+    bool reponse = false;
+    boites::definirInterception([&](const QString& genre, int numero, const QString& texte) {
+        EXPECT_EQ(genre, "question");
+        EXPECT_EQ(numero, kHp2FichiersExerciceDisparus);
+        questions << texte;
+        return reponse;
+    });
+    ChoixExercice fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+    ASSERT_EQ(fenetre.ListeExercices()->rowCount(), 2);
+    fenetre.ListeExercices()->selectRow(0);
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    ASSERT_EQ(questions.size(), 1);
+    for (const char* nom : {"ECR6-1.FEN", "LGN70-1.FEN", "S-TVBE1.FEN", "S-TVBG1.FEN", "S-TVBA1.FEN", "S-BDG11.FEN"})
+        EXPECT_TRUE(questions.front().contains(nom)) << nom << " " << questions.front().toStdString();
     EXPECT_NE(fenetre.result(), QDialog::Accepted);
     EXPECT_TRUE(fenetre.isVisible());
+    EXPECT_FALSE(ExerciceCharge(ctx()));
     EXPECT_EQ(octetsDossier(dossier()), avant);
+
+    reponse = true;
+    QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    boites::definirInterception({});
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(fenetre.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx().NumeroExercice, 1);
+    EXPECT_EQ(ctx().NombreEcritures, 0);
+    FermerFichiers(ctx());
+    EXPECT_TRUE(fs::exists(dossier() / "ECR6-1.FEN"));
 }
 
 // A start date of "99/99/99" in the fiscal-year file: the year dialog names

@@ -279,6 +279,8 @@ TEST_F(FenetresPlan, RechercheDesEcrituresOngletsEtMontants)
     f.MontantMaxi->clear();
     QTest::keyClicks(f.MontantMaxi, "100*");
     EXPECT_EQ(f.MontantMaxi->text(), "655,96");
+    f.OK->click();   // the search reads the cents it shows
+    EXPECT_EQ(f.MontantMini->text(), "12,50");
 }
 
 TEST_F(FenetresPlan, PlanImprimeEnPdf)

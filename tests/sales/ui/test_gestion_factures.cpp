@@ -96,6 +96,16 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     taper(f.Reduction, QStringLiteral("150"));   // refused: back to 0
     EXPECT_EQ(f.Reduction->text(), "0");
     EXPECT_EQ(f.ListeLignes->Texte(kColRemise, 1), "0,00%");
+    // The price is an amount box: a point is its comma, and leaving it
+    // writes its cents; the weight takes whole grams only.
+    taper(f.PU_TTC, QStringLiteral("12.5"));
+    EXPECT_EQ(f.PU_TTC->text(), "12,5");
+    const QString poids = f.PoidsUnitaire->text();
+    taper(f.PoidsUnitaire, QStringLiteral("7,5"));
+    EXPECT_EQ(f.PU_TTC->text(), "12,50");
+    EXPECT_EQ(f.PoidsUnitaire->text(), "75");
+    taper(f.PoidsUnitaire, poids);
+    taper(f.PU_TTC, QStringLiteral("10"));
 
     f.grab().save(CheminCapture(QStringLiteral("gestion_factures.png")));
     QTest::keyClick(f.Quantite, Qt::Key_Return);   // Enter closes the line editor

@@ -2,24 +2,35 @@
 // subsystems included once they register), opened in the main window at the
 // size it opens at, over a loaded year: it fits the work area with all its controls, is
 // at least its minimum size, and its cancel button and Escape close it with
-// its frame. Then the commands of a loaded year and the repair run from the menu.
+// its frame. The windows that other windows open (print previews, the windows
+// a link leads to) open in the area as well, and the largest amounts show
+// whole. Then the commands of a loaded year and the repair run from the menu.
+#include "association/ui/impression_recus.h"
+#include "common/texte.h"
 #include "ledger/comptes.h"
+#include "ledger/controle_soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/libelles_standards.h"
+#include "ledger/saisie_ecriture.h"
+#include "ledger/soldes.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "parties/listes_reference.h"
 #include "platform/fenetre_fille.h"
-#include "platform/grille.h"
 #include "platform/fenetres.h"
+#include "platform/fenetres_apercu.h"
 #include "platform/frm_message.h"
+#include "platform/grille.h"
+#include "platform/passage_fenetres.h"
 #include "platform/taille_minimale.h"
 #include "shell/demarrage.h"
 #include "shell/ui/application.h"
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/les_menus.h"
+#include "storage/enr_don_cotisation.h"
 #include "storage/registre.h"
 #include "support/captures.h"
+#include "support/donnees_balances.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
 #include "support/textes_coupes.h"
@@ -39,6 +50,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +108,23 @@ void verifierDisposition(QMdiArea* zone, QWidget* fenetre)
     // Every text whole: the titles and rows of its lists, its combo boxes.
     const QStringList coupes = TextesCoupesFenetre(fenetre);
     EXPECT_TRUE(coupes.isEmpty()) << coupes.join(" ; ").toStdString();
+}
+
+// The window's frame wholly in the visible part of the document area, the
+// window at least at the size it can be used at.
+void verifierEnVue(QMdiArea* zone, QWidget* fenetre)
+{
+    auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget());
+    ASSERT_NE(cadre, nullptr) << "hors de la zone de documents";
+    EXPECT_TRUE(cadre->isVisible() && !cadre->isMinimized());
+    const QRect r = cadre->geometry();
+    EXPECT_TRUE(zone->viewport()->rect().contains(r))
+        << "cadre en " << r.x() << "," << r.y() << " de " << r.width() << "x" << r.height() << " dans une zone de "
+        << zone->viewport()->width() << "x" << zone->viewport()->height();
+    const TailleFenetre t = TailleDeFenetre(fenetre);
+    const QSize utile = fenetre->minimumSizeHint().expandedTo(QSize(PixelsTwips(t.largeurMin), PixelsTwips(t.hauteurMin)));
+    EXPECT_GE(fenetre->width(), utile.width());
+    EXPECT_GE(fenetre->height(), utile.height());
 }
 
 class FenetresFilles : public DossierExemple {
@@ -263,6 +292,154 @@ TEST_F(FenetresFilles, LesTextesLongsSeMontrentEntiersALaTailleParDefaut)
     }
     for (QMdiSubWindow* s : zone->subWindowList()) s->close();
     attendreFermetures();
+}
+
+// A window that another window opens, a print preview or the window a link
+// leads to, opens in sight in the document area at a size it can be used at,
+// whatever stands open already: the preview of an attestation asked from the
+// donations window takes the whole area, and comes back in sight for the next
+// document; "En cascade" leaves every window at least at its usable size.
+TEST_F(FenetresFilles, LesFenetresOuvertesParUneAutreSOuvrentDansLaZone)
+{
+    Enr_DonCotisation don;
+    don.CodeClient = "DUPONT";
+    don.Nom = "DUPONT";
+    don.Date = "05/06/05";
+    don.Montant = 40.0;
+    don.Regle = 40.0;
+    don.Libelle = "Don manuel";
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(1, don));
+    FermerFichier(ctx(), Fic_DonsCotisations);
+    LesMenus& w = *m_principale;
+    QMdiArea* zone = w.zoneDocuments();
+    FermeBoites boites;
+    QWidget* dons = ouvrir("GestionDons");
+    ASSERT_NE(dons, nullptr);
+
+    int16_t numero = 1;
+    ASSERT_TRUE(ImprimerAttestation(ctx(), numero));
+    QApplication::processEvents();
+    QPointer<PrintPreviewMDI> apercu = PrintPreviewMDI::InstanceExistante();
+    ASSERT_TRUE(apercu);
+    {
+        SCOPED_TRACE("attestation");
+        verifierEnVue(zone, apercu);
+        ASSERT_TRUE(apercu->parentWidget());
+        EXPECT_EQ(apercu->parentWidget()->size(), zone->viewport()->size());
+        EXPECT_EQ(zone->activeSubWindow(), apercu->parentWidget());
+    }
+    w.grab().save(CheminCapture("apercu_ouvert_par_une_fenetre.png"));
+
+    // The next document, asked from another window, brings it back in sight.
+    apercu->parentWidget()->move(zone->viewport()->width() - 30, zone->viewport()->height() - 30);
+    QWidget* tableau = ouvrir("LExercice");
+    ASSERT_NE(tableau, nullptr);
+    ASSERT_TRUE(QApplication::focusWidget() && tableau->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("liste");
+        ASSERT_EQ(PrintPreviewMDI::InstanceExistante(), apercu.data());
+        verifierEnVue(zone, apercu);
+        EXPECT_EQ(zone->activeSubWindow(), apercu->parentWidget());
+    }
+
+    // In cascade each window keeps its size as far as the area leaves room.
+    std::map<QMdiSubWindow*, QSize> avant;
+    for (QMdiSubWindow* cadre : zone->subWindowList()) avant[cadre] = cadre->size();
+    w.action("Cascade")->trigger();
+    QApplication::processEvents();
+    const QSize visible = zone->viewport()->size();
+    for (QMdiSubWindow* cadre : zone->subWindowList()) {
+        SCOPED_TRACE(cadre->widget()->objectName().toStdString());
+        ASSERT_TRUE(QRect(QPoint(0, 0), visible).contains(cadre->pos()));
+        EXPECT_GE(cadre->width(), std::min(avant[cadre].width(), visible.width() - cadre->x()));
+        EXPECT_GE(cadre->height(), std::min(avant[cadre].height(), visible.height() - cadre->y()));
+        const TailleFenetre t = TailleDeFenetre(cadre->widget());
+        EXPECT_GE(cadre->widget()->width(), std::max(PixelsTwips(t.largeurMin), cadre->widget()->minimumSizeHint().width()));
+        EXPECT_GE(cadre->widget()->height(), std::max(PixelsTwips(t.hauteurMin), cadre->widget()->minimumSizeHint().height()));
+    }
+    w.grab().save(CheminCapture("fenetres_en_cascade.png"));
+    for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+    attendreFermetures();
+
+    // The windows the links of a window lead to, opened from it.
+    dons = ouvrir("GestionDons");
+    ASSERT_NE(dons, nullptr);
+    for (const char* nom : {"VoirFacture", "VoirCommande", "ListeDesFactures", "RechercheClient", "Grand_LivreEcr"}) {
+        SCOPED_TRACE(nom);
+        ASSERT_TRUE(ouvrirFenetre(nom, DemandeFenetre{ctx(), dons}));
+        QApplication::processEvents();
+        QWidget* f = w.fenetreOuverte(nom);
+        ASSERT_NE(f, nullptr);
+        verifierEnVue(zone, f);
+        verifierDisposition(zone, f);
+        f->parentWidget()->close();
+        attendreFermetures();
+    }
+}
+
+// At the main window's default size the dashboard and both trial balances
+// show whole an entry of 1 234 567,89 and the largest amount an entry line
+// holds, the large bold rows of the classes included, with their labels; a
+// balance that adds up to the largest the balance files admit still shows
+// whole, its column growing for it.
+TEST_F(FenetresFilles, LesPlusGrandsMontantsSeMontrentEntiersALaTailleParDefaut)
+{
+    using namespace exemple;
+    AjouterCompteExemple(ctx(), 5, "Comptes financiers");
+    AjouterEcritureExemple(ctx(), "10/02/05", kBQ, "B1", "Subvention",
+                           {LigneExemple(kBanque, 1234567.89, 0, 1, 1), LigneExemple(kPrestations, 0, 1234567.89, 1, 2)});
+    AjouterEcritureExemple(ctx(), "11/02/05", kCA, "C1", "Achat",
+                           {LigneExemple(kAchats, kMontantMaxEcriture, 0), LigneExemple(kCaisse, 0, kMontantMaxEcriture, 1, 3)});
+    Feuille_PopUpMenus::charger(ctx());
+    QMdiArea* zone = m_principale->zoneDocuments();
+    FermeBoites boites;
+    struct Cas {
+        const char* fenetre;
+        const char* grille;
+        int colonne;
+        QString attendu;
+    };
+    const auto verifier = [&](const Cas& c, bool libelles) {
+        SCOPED_TRACE(std::string(c.fenetre) + " colonne " + std::to_string(c.colonne) + " « " + c.attendu.toStdString() + " »");
+        QWidget* f = ouvrir(c.fenetre);
+        ASSERT_NE(f, nullptr);
+        QApplication::processEvents();
+        auto* grille = f->findChild<Grille*>(c.grille);
+        ASSERT_NE(grille, nullptr);
+        bool trouve = false;
+        for (int r = 1; r <= grille->NombreLignes(); ++r) trouve = trouve || grille->Texte(c.colonne, r).startsWith(c.attendu);
+        EXPECT_TRUE(trouve);
+        EXPECT_LE(grille->columnViewportPosition(c.colonne - 1) + grille->columnWidth(c.colonne - 1),
+                  grille->viewport()->width());
+        if (libelles) {
+            verifierDisposition(zone, f);
+            m_principale->grab().save(CheminCapture(QStringLiteral("grands_montants_%1.png").arg(c.fenetre)));
+        } else {
+            const QStringList coupes = TextesCoupes(grille);
+            EXPECT_FALSE(coupes.join(' ').contains(c.attendu)) << coupes.join(" ; ").toStdString();
+        }
+        for (QMdiSubWindow* s : zone->subWindowList()) s->close();
+        attendreFermetures();
+    };
+    for (const Cas& c : {Cas{"LExercice", "TList_Comptes", 3, "1 234 567,89 €"},
+                         Cas{"LExercice", "TList_Comptes", 3, "-999 999 999,99 €"},
+                         Cas{"BalanceG", "ListeComptes", 3, "1 234 567,89"},
+                         Cas{"BalanceG", "ListeComptes", 4, "999 999 999,99"},
+                         Cas{"BalanceA", "ListeComptes", 4, "999 999 999,99"}})
+        verifier(c, true);
+
+    // The cash account and an analytic account at the largest balance: the
+    // largest line, as many times as the balance checks allow.
+    Enr_LigneEcriture plusGrande = LigneExemple(kCaisse, 0, kMontantMaxEcriture, 1, 3);
+    plusGrande.Periode = 2;
+    ASSERT_FALSE(AjouterLignesAuxSoldes(ctx(), {plusGrande}, 99.0 * 32767.0 - 1.0));
+    const QString plusGrand = QString::fromStdString(FormaterNombre(kSoldeMax, "###,###,##0.00")).left(13);
+    for (const Cas& c : {Cas{"LExercice", "TList_Comptes", 3, "-" + plusGrand}, Cas{"BalanceG", "ListeComptes", 4, plusGrand},
+                         Cas{"BalanceA", "ListeComptes", 4, plusGrand}})
+        verifier(c, false);
 }
 
 // A frame sized from twips: the minimum holds when the user shrinks it, and

@@ -179,7 +179,14 @@ TEST_F(FenetresAchats, InvoiceKeyedIsPostedThenPaidForItsSupplier)
     f.LeCompteG[0]->setText("606");
     f.LibelleLigne[0]->setText("Papier");
     f.Debit[0]->setText("100,00");
-    f.Debit[3]->setText("19,60");
+    // An amount box: a typed point is the comma, and leaving writes the cents.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Debit[3]->setFocus();
+    f.Debit[3]->selectAll();
+    QTest::keyClicks(f.Debit[3], "19.6");
+    f.Debit[0]->setFocus();
+    EXPECT_EQ(f.Debit[3]->text(), "19,60");
     f.Debit[1]->setText("abc");   // not a number: back to zero
     EXPECT_EQ(f.Lbl_MontantTTCFacture->text(), "119,60");
     EXPECT_EQ(f.Debit[1]->text(), "0,00");

@@ -1,0 +1,246 @@
+#include "storage/notes.h"
+#include "support/dossier_temporaire.h"
+
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Fichiers = std::map<std::string, std::string>;
+
+// Every file of a folder, by name, with its bytes.
+Fichiers contenu(const fs::path& dossier)
+{
+    Fichiers r;
+    for (const auto& e : fs::directory_iterator(dossier)) r[e.path().filename().string()] = lireTexteBrut(e.path());
+    return r;
+}
+
+// The names whose bytes differ between the two, each with what is wrong;
+// empty when they hold the same files (a note may be long: it is not printed).
+std::vector<std::string> ecarts(const Fichiers& obtenu, const Fichiers& attendu)
+{
+    std::vector<std::string> r;
+    for (const auto& [nom, octets] : attendu) {
+        const auto o = obtenu.find(nom);
+        if (o == obtenu.end()) r.push_back(nom + " manque");
+        else if (o->second != octets) r.push_back(nom + " diffère (" + std::to_string(o->second.size()) + " octets)");
+    }
+    for (const auto& [nom, octets] : obtenu)
+        if (!attendu.contains(nom)) r.push_back(nom + " en trop");
+    return r;
+}
+
+void remplir(const fs::path& dossier, const Fichiers& fichiers)
+{
+    fs::remove_all(dossier);
+    fs::create_directories(dossier);
+    for (const auto& [nom, octets] : fichiers) ecrireTexteBrut(dossier / nom, octets);
+}
+
+// The archive of `notes`, packed in the folder `atelier`.
+std::string archive(const fs::path& atelier, const Fichiers& notes)
+{
+    remplir(atelier, notes);
+    EXPECT_FALSE(RegrouperNotes(atelier, "ABC").has_value());
+    return lireTexteBrut(atelier / "NOTES_61.ABC");
+}
+
+// The steps of a run, counted by the hook; the run stops the process at
+// step `arret` (never when 0).
+int etapes = 0;
+int arret = 0;
+void compterEtape()
+{
+    if (++etapes == arret) ::raise(SIGKILL);
+}
+
+enum class Operation { Regrouper, Extraire };
+
+Resultat executer(Operation op, const fs::path& dossier)
+{
+    return op == Operation::Regrouper ? RegrouperNotes(dossier, "ABC") : ExtraireNotes(dossier, "ABC");
+}
+
+// The steps a whole run of `op` takes on a folder holding `fichiers`.
+int compterEtapes(Operation op, const fs::path& dossier, const Fichiers& fichiers)
+{
+    remplir(dossier, fichiers);
+    etapes = 0;
+    arret = 0;
+    crochetEtapeNotes = compterEtape;
+    const Resultat r = executer(op, dossier);
+    crochetEtapeNotes = nullptr;
+    EXPECT_FALSE(r.has_value());
+    return etapes;
+}
+
+// Runs `op` in a child process killed at its step `k`; true when it was.
+bool executerTue(Operation op, const fs::path& dossier, int k)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        etapes = 0;
+        arret = k;
+        crochetEtapeNotes = compterEtape;
+        ::_exit(executer(op, dossier) ? 1 : 0);
+    }
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    return WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL;
+}
+
+} // namespace
+
+class Notes : public DossierTemporaire {};
+
+// Texts of every form, one of them empty and one holding lines that begin
+// with the file marker: packed into the archive and unpacked unchanged.
+// A ".txt" whose name the archive cannot carry (a control character) stays
+// a file rather than be packed and lost.
+TEST_F(Notes, LesTextesFontLAllerRetourParLArchive)
+{
+    preparerDossier(ctx(), "ABC");
+    const fs::path d = ctx().CheminDossier;
+    const Fichiers textes = {
+        {"ABC - CLI001.txt", "ligne 1\r\nligne 2\r\n"},
+        {"vide.txt", ""},
+        {"piege.txt", "<file>pas un fichier\r\n<<file>deux\r\nfin\r\n"},
+        // The notes of the codes "A." and "B\C": names that hold ".." or "\" but stay in the folder.
+        {"ABC - A..txt", "note A.\r\n"},
+        {"ABC - B\\C.txt", "note B\\C\r\n"},
+    };
+    for (const auto& [nom, octets] : textes) ecrireTexteBrut(d / nom, octets);
+    ecrireTexteBrut(d / "saut\nde ligne.txt", "reste un fichier\r\n");
+
+    ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
+    EXPECT_FALSE(fs::exists(d / "vide.txt"));
+    EXPECT_TRUE(fs::exists(d / "saut\nde ligne.txt"));
+    const std::string archivee = lireTexteBrut(d / "NOTES_61.ABC");
+    EXPECT_NE(archivee.find("<file>ABC - CLI001.txt\r\nligne 1\r\nligne 2\r\n"), std::string::npos);
+
+    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    Fichiers attendu = textes;
+    attendu["saut\nde ligne.txt"] = "reste un fichier\r\n";
+    EXPECT_EQ(contenu(d), attendu);
+}
+
+// A note kept both as a file and in the archive keeps the file, the newer;
+// the others of the archive come back beside it, whether the dossier is
+// opened at once or left first.
+TEST_F(Notes, UneNoteEnFichierLEmporteSurSaCopieArchivee)
+{
+    preparerDossier(ctx(), "ABC");
+    const fs::path d = ctx().CheminDossier;
+    const Fichiers depart = {{"NOTES_61.ABC", "<file>a.txt\r\nx\r\n<file>b.txt\r\nancien\r\n"},
+                             {"b.txt", "nouveau\r\n"},
+                             {"c.txt", "z\r\n"}};
+    const Fichiers attendu = {{"a.txt", "x\r\n"}, {"b.txt", "nouveau\r\n"}, {"c.txt", "z\r\n"}};
+
+    remplir(d, depart);
+    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    EXPECT_EQ(contenu(d), attendu);
+
+    remplir(d, depart);
+    ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
+    EXPECT_EQ(contenu(d), (Fichiers{{"NOTES_61.ABC", "<file>a.txt\r\nx\r\n<file>b.txt\r\nnouveau\r\n<file>c.txt\r\nz\r\n"}}));
+    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    EXPECT_EQ(contenu(d), attendu);
+}
+
+// A name in the archive that is not a plain ".txt" name of the folder is skipped.
+TEST_F(Notes, UnNomDeFichierHorsDuDossierEstIgnore)
+{
+    preparerDossier(ctx(), "ABC");
+    const fs::path d = ctx().CheminDossier;
+    ecrireTexteBrut(d / "NOTES_61.ABC",
+                    "<file>../dehors.txt\r\nmal\r\n<file>S-TVB_NM.ABC\r\nmal\r\n<file>..\r\nmal\r\n"
+                    "<file>bon.txt\r\nbien\r\n");
+    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
+    EXPECT_FALSE(fs::exists(d / "S-TVB_NM.ABC"));
+    EXPECT_EQ(lireTexteBrut(d / "bon.txt"), "bien\r\n");
+}
+
+// A packing or an unpacking killed at any of its steps (a crash, the
+// machine switched off) loses no note: the next opening gives back every
+// one with its bytes, and so does leaving the dossier again and then opening
+// it. The runs start from a folder at rest and from the leftovers of a run
+// that was killed before (an archive beside files, working files).
+TEST_F(Notes, UnArretAToutPointNePerdAucuneNote)
+{
+    Fichiers notes = {
+        {"ABC - C001.txt", "Adhérent depuis 1998.\r\nPréfère le soir.\r\n"},
+        {"ABC - C002.txt", ""},
+        {"ABC - C003.txt", "<file>ABC - C004.txt\r\n<<file>x\r\n"},
+        {"ABC - C004.txt", "\r\n\r\nlignes vides avant\r\n"},
+    };
+    // Larger than a block of the archive's writing, so that it is written in several.
+    std::string longue;
+    for (int k = 0; longue.size() < 100'000; ++k) longue += "ligne " + std::to_string(k) + "\r\n";
+    notes["ABC - C005.txt"] = longue;
+    const Fichiers autres = {{"S-TVB_NM.ABC", std::string(141, ' ')}};
+    const fs::path d = m_racine->chemin() / "dossier";
+    const fs::path copie = m_racine->chemin() / "copie";
+
+    Fichiers aRegrouper = autres;
+    aRegrouper.insert(notes.begin(), notes.end());
+    Fichiers aExtraire = autres;
+    aExtraire["NOTES_61.ABC"] = archive(d, notes);
+    // A packing killed once its archive was complete, with a note edited
+    // since, and an unpacking killed halfway.
+    Fichiers apresArret = autres;
+    apresArret["NOTES_61.ABC"] = aExtraire["NOTES_61.ABC"];
+    apresArret["NOTES_61.ABC.tmp~"] = "<file>ABC - C001.txt\r\nAdh";
+    apresArret["NOTES_61.ABC.3~"] = "lignes vides";
+    apresArret["ABC - C002.txt"] = "note modifiée\r\n";
+    apresArret["ABC - C003.txt"] = notes["ABC - C003.txt"];
+    Fichiers attenduApresArret = notes;
+    attenduApresArret["ABC - C002.txt"] = "note modifiée\r\n";
+
+    struct Cas {
+        const char* nom;
+        Operation op;
+        const Fichiers& depart;
+        const Fichiers& notes;
+    };
+    const Cas cas[] = {
+        {"regroupement", Operation::Regrouper, aRegrouper, notes},
+        {"extraction", Operation::Extraire, aExtraire, notes},
+        {"regroupement après un arrêt", Operation::Regrouper, apresArret, attenduApresArret},
+        {"extraction après un arrêt", Operation::Extraire, apresArret, attenduApresArret},
+    };
+    for (const Cas& c : cas) {
+        Fichiers attendu = autres;
+        attendu.insert(c.notes.begin(), c.notes.end());
+        const int n = compterEtapes(c.op, d, c.depart);
+        ASSERT_GT(n, 5) << c.nom;
+        // Every step, and the whole run (n + 1: no kill).
+        for (int k = 1; k <= n + 1; ++k) {
+            SCOPED_TRACE(testing::Message() << c.nom << ", arrêt à l'étape " << k << " sur " << n);
+            remplir(d, c.depart);
+            ASSERT_EQ(executerTue(c.op, d, k), k <= n);
+            if (k > n) {
+                // The whole run leaves the archive alone, or the notes alone.
+                Fichiers fin = contenu(d);
+                if (c.op == Operation::Regrouper) {
+                    EXPECT_TRUE(fin.contains("NOTES_61.ABC"));
+                    fin.erase("NOTES_61.ABC");
+                    EXPECT_EQ(ecarts(fin, autres), std::vector<std::string>{});
+                } else {
+                    EXPECT_EQ(ecarts(fin, attendu), std::vector<std::string>{});
+                }
+            }
+            remplir(copie, contenu(d));
+            ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+            EXPECT_EQ(ecarts(contenu(d), attendu), std::vector<std::string>{});
+            ASSERT_FALSE(RegrouperNotes(copie, "ABC").has_value());
+            ASSERT_FALSE(ExtraireNotes(copie, "ABC").has_value());
+            EXPECT_EQ(ecarts(contenu(copie), attendu), std::vector<std::string>{});
+        }
+    }
+}
