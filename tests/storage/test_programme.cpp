@@ -32,13 +32,19 @@ TEST_F(InstallationDonnees, LeDossierDuProgrammePrendLesDonneesDeCeProgramme)
     installer("TARVO.INI", "Arial\r\n");
     installer("donnees.cmake", "install()");
     installer("sources/Messages.HP2.txt", "1150=recalcul");
+    installer("S-TVB.ABC/PCG.TVB", "modele");
 
     ecrireTexteBrut(m_programme / "Messages.HP2", "1149=question\r\n");              // an earlier build's
     ecrireTexteBrut(m_programme / "Messages.HP1", "'87\r\n16\r\nTit");               // a copy cut by a kill
     ecrireTexteBrut(m_programme / "Messages.HP1.tmp~", "'87\r\n");                   // its leftover temporary
+    fs::create_directories(m_programme / "aide");
+    ecrireTexteBrut(m_programme / "aide/index.html", "<html lang=\"fr\">");           // already this build's...
+    ecrireTexteBrut(m_programme / "aide/index.html.tmp~", "<ht");                        // ...beside a cut temporary
     ecrireTexteBrut(m_programme / "S-TVB_G2.TVB", std::string(51, 'g'));
     ecrireTexteBrut(m_programme / "TARVO.INI", "Times New Roman\r\nABC\r\n");
     ecrireTexteBrut(m_programme / "ACCESS.DND", "");
+    fs::create_directories(m_programme / "S-TVB.ABC");
+    ecrireTexteBrut(m_programme / "S-TVB.ABC" / "S-TVB_G2.TVB", "du dossier");
 
     ASSERT_FALSE(InstallerDonnees({installe()}, m_programme));
 
@@ -48,7 +54,9 @@ TEST_F(InstallationDonnees, LeDossierDuProgrammePrendLesDonneesDeCeProgramme)
     }
     EXPECT_EQ(lireTexteBrut(m_programme / "TARVO.INI"), "Times New Roman\r\nABC\r\n");
     EXPECT_TRUE(fs::exists(m_programme / "ACCESS.DND"));
-    for (const char* nom : {"Messages.HP1.tmp~", "donnees.cmake", "sources"}) EXPECT_FALSE(fs::exists(m_programme / nom)) << nom;
+    EXPECT_EQ(lireTexteBrut(m_programme / "S-TVB.ABC" / "S-TVB_G2.TVB"), "du dossier");
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC" / "PCG.TVB"));
+    for (const char* nom : {"Messages.HP1.tmp~", "aide/index.html.tmp~", "donnees.cmake", "sources"}) EXPECT_FALSE(fs::exists(m_programme / nom)) << nom;
 }
 
 // The build tree holds its generated catalogues and the source tree's help:

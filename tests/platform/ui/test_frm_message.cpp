@@ -190,14 +190,20 @@ TEST_F(BoiteMessage, AppelerNoyauMontreLEchecEtLExceptionInattendue)
     EXPECT_EQ(vue->titre, "Erreur interne");
 }
 
-// A failure whose number an older catalogue lacks is still seen.
+// A failure whose number an older catalogue lacks is still seen, with its
+// number and its words, for "Messages.HP1" as for "Messages.HP2".
 TEST_F(BoiteMessage, UneErreurSansTexteResteVisible)
 {
-    auto vue = fermerLaProchaineBoite();
-    AfficherErreur(nullptr, ctx(), Erreur{199, {"mot"}, {}});
-    ASSERT_TRUE(vue->vue);
-    EXPECT_TRUE(vue->message.contains("199"));
-    EXPECT_TRUE(vue->message.contains("mot"));
+    const std::pair<Erreur, QString> cas[] = {{Erreur{199, {"mot"}, {}}, "n° 199 "},
+                                              {ErreurHP2(999, {"S-TVBG1.FEN", "fichier absent"}), "n° 999 "}};
+    for (const auto& [erreur, numero] : cas) {
+        auto vue = fermerLaProchaineBoite();
+        AfficherErreur(nullptr, ctx(), erreur);
+        ASSERT_TRUE(vue->vue) << erreur.message;
+        EXPECT_EQ(vue->icone, 16);
+        EXPECT_TRUE(vue->message.contains(numero)) << vue->message.toStdString();
+        for (const std::string& mot : erreur.mots) EXPECT_TRUE(vue->message.contains(QString::fromStdString(mot)));
+    }
 }
 
 TEST_F(BoiteMessage, UnCatalogueHP2AbsentMontreLeMessage129)
