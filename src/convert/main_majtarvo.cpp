@@ -25,11 +25,8 @@ std::string texteErreur(const std::filesystem::path& programme, const Resultat& 
     if (erreur->message == kMsgHp2Absent) return kTexteHp2Absent;
     Contexte ctx;
     ctx.DossierProgramme = programme;
-    const auto& m = erreur->mots;
-    const std::string mot1 = m.size() > 0 ? m[0] : "", mot2 = m.size() > 1 ? m[1] : "";
-    std::string texte = TexteMessage(ctx, erreur->message - kDebutMessagesHP2, mot1, mot2);
-    if (texte.empty()) texte = "majtarvo : " + mot1 + " : " + mot2;
-    return texte;
+    // A number that the catalogue lacks still comes with its number and words.
+    return PreparerErreur(ctx, *erreur).texte;
 }
 
 }  // namespace

@@ -157,17 +157,7 @@ void AfficherMessage(QWidget* parent, Contexte& ctx, int numero)
 void AfficherErreur(QWidget* parent, Contexte& ctx, const Erreur& erreur)
 {
     if (!erreur.detail.empty()) journaliser(erreur.detail.c_str());
-    MessageAAfficher m = PreparerErreur(ctx, erreur);
-    if (m.genre == MessageAAfficher::Genre::Rien) {
-        // A catalogue older than the program lacks the number: the failure
-        // must still be seen, never pass for a success.
-        m.genre = MessageAAfficher::Genre::BoiteMessage;
-        m.icone = kIconeErreur;
-        m.titre = ctx.TitreApplication;
-        m.texte = "Erreur n° " + std::to_string(erreur.message);
-        for (const std::string& mot : erreur.mots) m.texte += "\r\n" + mot;
-    }
-    montrer(parent, m);
+    montrer(parent, PreparerErreur(ctx, erreur));
 }
 
 void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx)
@@ -178,7 +168,7 @@ void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx)
 
 QString TexteMessageQ(const Contexte& ctx, int numero, const QString& parametre1, const QString& parametre2)
 {
-    return versQ(TexteMessage(ctx, numero, parametre1.toStdString(), parametre2.toStdString()));
+    return versQ(TexteMessageOuNumero(ctx, numero, parametre1.toStdString(), parametre2.toStdString()));
 }
 
 bool DemanderOuiNon(QWidget* parent, const Contexte& ctx, const QString& question, QMessageBox::Icon icone,

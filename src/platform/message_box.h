@@ -11,6 +11,7 @@ struct Erreur;
 
 // Shows message N (0-1 "no help", 2-199 "Messages.HP1", 200-212 the HP2
 // messages about the open files and year); returns when the box is closed.
+// A number that no catalogue holds is shown as such, never as nothing.
 void AfficherMessage(QWidget* parent, Contexte& ctx, int numero);
 
 // Shows FrmMessage modal with these three values; nothing when the text is empty.
@@ -23,7 +24,8 @@ void AfficherErreur(QWidget* parent, Contexte& ctx, const Erreur& erreur);
 // parented to `parent`.
 void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);
 
-// The HP2 message N formatted, as a QString.
+// The HP2 message N formatted for the user to read, as a QString: a number
+// that the catalogue lacks gives its number and parameters, never "".
 [[nodiscard]] QString TexteMessageQ(const Contexte& ctx, int numero, const QString& parametre1 = {},
                                     const QString& parametre2 = {});
 

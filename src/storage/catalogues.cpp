@@ -45,39 +45,100 @@ std::string motOuVide(const std::vector<std::string>& mots, std::size_t i)
     return i < mots.size() ? mots[i] : std::string();
 }
 
-MessageAAfficher boiteHP2(const Contexte& ctx, int numero, const std::string& p1, const std::string& p2)
+// The formatted line of HP2 message N; nullopt when the catalogue has no line
+// for N, or is missing (then message 129 is signalled).
+std::optional<std::string> chercherHP2(const Contexte& ctx, int numero, const std::string& parametre1,
+                                       const std::string& parametre2)
 {
-    MessageAAfficher m;
-    m.texte = TexteMessage(ctx, numero, p1, p2);
-    if (!m.texte.empty()) {
-        m.genre = MessageAAfficher::Genre::BoiteMessage;
-        m.icone = kIconeErreur;
+    const std::filesystem::path chemin = ctx.DossierProgramme / "Messages.HP2";
+    std::error_code ec;
+    if (!std::filesystem::exists(chemin, ec)) {
+        if (ctx.SignalerMessage) ctx.SignalerMessage(129);
+        return std::nullopt;
     }
-    return m;
+    std::ifstream f(chemin, std::ios::binary);
+    // The "=" ends the key, so the line of 55 never answers for 5.
+    const std::string cle = std::to_string(numero) + "=";
+    std::string ligne;
+    while (lireLigne(f, ligne)) {
+        if (ligne.compare(0, cle.size(), cle) != 0) continue;
+        std::string texte = cp1252VersUtf8(std::string_view(ligne).substr(cle.size()));
+        // In this order: a first parameter holding "<Parametre2>" gets it filled too.
+        remplacerTout(texte, "<App.Title>", ctx.TitreApplication);
+        remplacerTout(texte, "<vbCrLf>", "\r\n");
+        remplacerTout(texte, "<Parametre1>", parametre1);
+        remplacerTout(texte, "<Parametre2>", parametre2);
+        return texte;
+    }
+    return std::nullopt;
+}
+
+MessageAAfficher messageAbsent(const Contexte& ctx, int numero, const std::string& catalogue,
+                               const std::vector<std::string>& mots)
+{
+    return {MessageAAfficher::Genre::BoiteMessage, kIconeErreur, ctx.TitreApplication,
+            TexteMessageAbsent(numero, catalogue, mots)};
+}
+
+MessageAAfficher boiteHP2(const Contexte& ctx, int numero, const std::vector<std::string>& mots)
+{
+    const std::optional<std::string> texte = chercherHP2(ctx, numero, motOuVide(mots, 0), motOuVide(mots, 1));
+    if (!texte) return messageAbsent(ctx, numero, "Messages.HP2", mots);
+    if (texte->empty()) return {};
+    return {MessageAAfficher::Genre::BoiteMessage, kIconeErreur, {}, *texte};
 }
 
 // The HP2 messages shown as 200-212, about the open files and fiscal year.
 MessageAAfficher messageFichiers(const Contexte& ctx, int numero)
 {
     const Enr_Exercice& ex = ctx.ExerciceCourant;
+    const auto nombre = [](auto n) { return std::vector<std::string>{std::to_string(n)}; };
     switch (numero) {
-    case 200: return boiteHP2(ctx, 1, "", "");
-    case 201: return boiteHP2(ctx, 2, ex.DateDebut, ex.DateFin);
-    case 202: return boiteHP2(ctx, 3, "", "");
-    case 203: return boiteHP2(ctx, 4, std::to_string(ctx.NombreEcritures), "");
+    case 200: return boiteHP2(ctx, 1, {});
+    case 201: return boiteHP2(ctx, 2, {ex.DateDebut, ex.DateFin});
+    case 202: return boiteHP2(ctx, 3, {});
+    case 203: return boiteHP2(ctx, 4, nombre(ctx.NombreEcritures));
     case 204:
-        return boiteHP2(ctx, 13, ctx.CleValidation != 0 ? JourSuivant(ex.DateValidation) : ex.DateDebut,
-                        ex.DateFin);
-    case 205: return boiteHP2(ctx, 5, std::to_string(ctx.NombreFactures), "");
-    case 206: return boiteHP2(ctx, 6, std::to_string(ctx.NombreRecouvrements), "");
-    case 207: return boiteHP2(ctx, 7, std::to_string(ctx.NombreCommandes), "");
-    case 208: return boiteHP2(ctx, 8, std::to_string(ctx.NombreAcomptes), "");
-    case 209: return boiteHP2(ctx, 9, std::to_string(ctx.NombreMouvementsStock), "");
-    case 210: return boiteHP2(ctx, 10, std::to_string(ctx.NombreCotisations), "");
-    case 211: return boiteHP2(ctx, 11, std::to_string(ctx.NombreRecusFiscaux), "");
-    case 212: return boiteHP2(ctx, 12, std::to_string(ctx.NombreVersements), "");
+        return boiteHP2(ctx, 13, {ctx.CleValidation != 0 ? JourSuivant(ex.DateValidation) : ex.DateDebut, ex.DateFin});
+    case 205: return boiteHP2(ctx, 5, nombre(ctx.NombreFactures));
+    case 206: return boiteHP2(ctx, 6, nombre(ctx.NombreRecouvrements));
+    case 207: return boiteHP2(ctx, 7, nombre(ctx.NombreCommandes));
+    case 208: return boiteHP2(ctx, 8, nombre(ctx.NombreAcomptes));
+    case 209: return boiteHP2(ctx, 9, nombre(ctx.NombreMouvementsStock));
+    case 210: return boiteHP2(ctx, 10, nombre(ctx.NombreCotisations));
+    case 211: return boiteHP2(ctx, 11, nombre(ctx.NombreRecusFiscaux));
+    case 212: return boiteHP2(ctx, 12, nombre(ctx.NombreVersements));
     default: return {};
     }
+}
+
+// The message N of AfficherMessage; `mots`, for a core failure, fill the
+// blanks of an HP1 text and go with a number that no catalogue holds.
+MessageAAfficher preparer(Contexte& ctx, int numero, const std::vector<std::string>* mots)
+{
+    static const std::vector<std::string> aucun;
+    const std::vector<std::string>& parametres = mots ? *mots : aucun;
+    if (numero == 0 || numero == 1)
+        return {MessageAAfficher::Genre::BoiteStandard, kIconeAvertissement, ctx.TitreApplication,
+                "Aucune aide disponible à ce niveau"};
+    if (numero >= 200 && numero <= 212) return messageFichiers(ctx, numero);
+    if (numero >= kDebutMessagesHP2) return boiteHP2(ctx, numero - kDebutMessagesHP2, parametres);
+    if (numero < 2 || numero > 199) return messageAbsent(ctx, numero, {}, parametres);
+
+    // Opening it through the registry creates an empty catalogue when it
+    // is missing; read errors only mean that the block is not found.
+    if (!OuvrirFichier(ctx, Fic_MessagesHP1)) FermerFichier(ctx, Fic_MessagesHP1);
+    const auto bloc = LireBlocHP1(ctx.DossierProgramme / "Messages.HP1", numero, ctx.TitreApplication);
+    if (!bloc) return messageAbsent(ctx, numero, "Messages.HP1", parametres);
+    if (bloc->texte.empty()) return {};
+    MessageAAfficher m{MessageAAfficher::Genre::BoiteMessage, bloc->icone, bloc->titre, bloc->texte};
+    if (mots) {
+        for (std::string* s : {&m.titre, &m.texte}) {
+            remplacerTout(*s, "<Parametre1>", motOuVide(*mots, 0));
+            remplacerTout(*s, "<Parametre2>", motOuVide(*mots, 1));
+        }
+    }
+    return m;
 }
 
 } // namespace
@@ -112,67 +173,32 @@ std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int
 std::string TexteMessage(const Contexte& ctx, int numero, const std::string& parametre1,
                          const std::string& parametre2)
 {
-    const std::filesystem::path chemin = ctx.DossierProgramme / "Messages.HP2";
-    std::error_code ec;
-    if (!std::filesystem::exists(chemin, ec)) {
-        if (ctx.SignalerMessage) ctx.SignalerMessage(129);
-        return {};
-    }
-    std::ifstream f(chemin, std::ios::binary);
-    // The "=" ends the key, so the line of 55 never answers for 5.
-    const std::string cle = std::to_string(numero) + "=";
-    std::string ligne;
-    while (lireLigne(f, ligne)) {
-        if (ligne.compare(0, cle.size(), cle) != 0) continue;
-        std::string texte = cp1252VersUtf8(std::string_view(ligne).substr(cle.size()));
-        // In this order: a first parameter holding "<Parametre2>" gets it filled too.
-        remplacerTout(texte, "<App.Title>", ctx.TitreApplication);
-        remplacerTout(texte, "<vbCrLf>", "\r\n");
-        remplacerTout(texte, "<Parametre1>", parametre1);
-        remplacerTout(texte, "<Parametre2>", parametre2);
-        return texte;
-    }
-    return {};
+    return chercherHP2(ctx, numero, parametre1, parametre2).value_or(std::string());
+}
+
+std::string TexteMessageOuNumero(const Contexte& ctx, int numero, const std::string& parametre1,
+                                 const std::string& parametre2)
+{
+    if (std::optional<std::string> texte = chercherHP2(ctx, numero, parametre1, parametre2)) return *std::move(texte);
+    return TexteMessageAbsent(numero, "Messages.HP2", {parametre1, parametre2});
+}
+
+std::string TexteMessageAbsent(int numero, const std::string& catalogue, const std::vector<std::string>& mots)
+{
+    std::string texte = "Message n° " + std::to_string(numero) +
+                        (catalogue.empty() ? " inconnu des catalogues." : " absent du catalogue « " + catalogue + " ».");
+    std::size_t utiles = mots.size();
+    while (utiles > 0 && mots[utiles - 1].empty()) --utiles;
+    for (std::size_t i = 0; i < utiles; ++i) texte += (i == 0 ? "\r\nParamètres : " : " ; ") + mots[i];
+    return texte;
 }
 
 MessageAAfficher PreparerMessage(Contexte& ctx, int numero)
 {
-    MessageAAfficher m;
-    if (numero == 0 || numero == 1) {
-        m.genre = MessageAAfficher::Genre::BoiteStandard;
-        m.icone = kIconeAvertissement;
-        m.titre = ctx.TitreApplication;
-        m.texte = "Aucune aide disponible à ce niveau";
-        return m;
-    }
-    if (numero >= 2 && numero <= 199) {
-        // Opening it through the registry creates an empty catalogue when it
-        // is missing; read errors only mean that nothing is shown.
-        if (!OuvrirFichier(ctx, Fic_MessagesHP1)) FermerFichier(ctx, Fic_MessagesHP1);
-        const auto bloc = LireBlocHP1(ctx.DossierProgramme / "Messages.HP1", numero, ctx.TitreApplication);
-        if (!bloc || bloc->texte.empty()) return m;
-        m.genre = MessageAAfficher::Genre::BoiteMessage;
-        m.icone = bloc->icone;
-        m.titre = bloc->titre;
-        m.texte = bloc->texte;
-        return m;
-    }
-    if (numero >= 200 && numero <= 212) return messageFichiers(ctx, numero);
-    return m;
+    return preparer(ctx, numero, nullptr);
 }
 
 MessageAAfficher PreparerErreur(Contexte& ctx, const Erreur& erreur)
 {
-    const std::string p1 = motOuVide(erreur.mots, 0);
-    const std::string p2 = motOuVide(erreur.mots, 1);
-    if (erreur.message >= kDebutMessagesHP2)
-        return boiteHP2(ctx, erreur.message - kDebutMessagesHP2, p1, p2);
-    MessageAAfficher m = PreparerMessage(ctx, erreur.message);
-    if (m.genre == MessageAAfficher::Genre::BoiteMessage && erreur.message < 200) {
-        for (std::string* s : {&m.titre, &m.texte}) {
-            remplacerTout(*s, "<Parametre1>", p1);
-            remplacerTout(*s, "<Parametre2>", p2);
-        }
-    }
-    return m;
+    return preparer(ctx, erreur.message, &erreur.mots);
 }

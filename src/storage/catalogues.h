@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Contexte;
 
@@ -30,9 +31,21 @@ struct BlocMessage {
 
 // The formatted HP2 message N with its two parameters; "" when there is none.
 // When "Messages.HP2" is missing, catalogue message 129 is signalled through
-// ctx.SignalerMessage and "" is returned.
+// ctx.SignalerMessage and "" is returned. Data lines (standard accounts, VAT
+// codes) and texts written into files are read through this one.
 [[nodiscard]] std::string TexteMessage(const Contexte& ctx, int numero,
                                        const std::string& parametre1, const std::string& parametre2);
+
+// The text of HP2 message N for the user to read: as TexteMessage, but a
+// number that the catalogue lacks gives TexteMessageAbsent, so that a refusal
+// or a question never shows an empty box.
+[[nodiscard]] std::string TexteMessageOuNumero(const Contexte& ctx, int numero,
+                                               const std::string& parametre1, const std::string& parametre2);
+
+// What is shown for a message number that no catalogue holds: the number, the
+// catalogue that should hold it ("" for a number of none) and the parameters.
+[[nodiscard]] std::string TexteMessageAbsent(int numero, const std::string& catalogue,
+                                             const std::vector<std::string>& mots);
 
 // What AfficherMessage shows for a number: nothing, the standard warning box
 // of numbers 0 and 1, or the program's own box with an icon, a title, a text.
@@ -46,10 +59,13 @@ struct MessageAAfficher {
 
 // The message N of AfficherMessage: 0-1 "no help", 2-199 "Messages.HP1"
 // (created empty when missing), 200-212 an HP2 message about the open files
-// and fiscal year, anything else nothing.
+// and fiscal year, kDebutMessagesHP2 + N HP2 message N. A number that its
+// catalogue lacks, or that no catalogue holds, shows TexteMessageAbsent in
+// the error box titled with the application's title.
 [[nodiscard]] MessageAAfficher PreparerMessage(Contexte& ctx, int numero);
 
 // The message of a core failure: Erreur::message is a number of
 // AfficherMessage (its words fill "<Parametre1>" and "<Parametre2>" of an HP1
 // text), or kDebutMessagesHP2 + N for HP2 message N with the error icon.
+// A number that no catalogue holds shows its words with it.
 [[nodiscard]] MessageAAfficher PreparerErreur(Contexte& ctx, const Erreur& erreur);

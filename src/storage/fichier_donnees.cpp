@@ -412,10 +412,15 @@ Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& oct
     return std::nullopt;
 }
 
+std::filesystem::path CheminTemporaireAtomique(const std::filesystem::path& chemin)
+{
+    return chemin.string() + ".tmp~";
+}
+
 Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets)
 {
     if (Resultat r = AssurerJournauxTermines()) return r;
-    const std::filesystem::path temporaire = chemin.string() + ".tmp~";
+    const std::filesystem::path temporaire = CheminTemporaireAtomique(chemin);
     const auto echec = [&](const char* quoi) {
         const std::string texte = std::strerror(errno);
         std::error_code ec;

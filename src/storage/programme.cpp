@@ -1,10 +1,13 @@
 #include "storage/programme.h"
 
 #include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,44 +33,88 @@ fs::path dossierExecutable()
     return ec ? fs::path() : exe.parent_path();
 }
 
-void copierManquants(const fs::path& source, const fs::path& cible)
+bool aDesCatalogues(const fs::path& dossier)
 {
     std::error_code ec;
-    if (!fs::is_directory(source, ec)) return;
-    for (const auto& e : fs::directory_iterator(source, ec)) {
-        if (!e.is_regular_file()) continue;
-        const fs::path nom = e.path().filename();
-        if (nom.extension() == ".cmake" || nom.string().ends_with(".tsv")) continue;
-        const fs::path dest = cible / nom;
-        if (!fs::exists(dest, ec)) fs::copy_file(e.path(), dest, ec);
+    return !dossier.empty() && fs::is_regular_file(dossier / "Messages.HP2", ec);
+}
+
+// Every installed file by its path inside the installed data, taken from the
+// first folder that holds it.
+std::map<fs::path, fs::path> fichiersInstalles(const std::vector<fs::path>& sources)
+{
+    std::map<fs::path, fs::path> fichiers;
+    for (const fs::path& source : sources) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(source, ec), fin; !ec && it != fin; it.increment(ec)) {
+            const fs::path relatif = it->path().lexically_relative(source);
+            if (it.depth() == 0 && it->is_directory() && relatif != "aide") it.disable_recursion_pending();
+            if (it->is_regular_file() && EstDonneeInstallee(relatif)) fichiers.emplace(relatif, it->path());
+        }
     }
-    // the help manual lives in a subfolder
-    if (fs::is_directory(source / "aide", ec)) {
-        fs::create_directories(cible / "aide", ec);
-        copierManquants(source / "aide", cible / "aide");
-    }
+    return fichiers;
+}
+
+// The folder's copy takes the installed bytes unless it already has them.
+Resultat installerFichier(const fs::path& source, const fs::path& cible)
+{
+    std::string installe;
+    if (Resultat r = lireFichierEntier(source, installe)) return r;
+    std::error_code ec;
+    // A temporary left by a copy that was killed is never read: drop it.
+    fs::remove(CheminTemporaireAtomique(cible), ec);
+    std::string present;
+    if (fs::is_regular_file(cible, ec) && fs::file_size(cible, ec) == installe.size() &&
+        !lireFichierEntier(cible, present) && present == installe)
+        return std::nullopt;
+    fs::create_directories(cible.parent_path(), ec);
+    return ecrireFichierAtomique(cible, installe);
 }
 
 } // namespace
 
-fs::path DossierDonneesInstallees()
+bool EstDonneeInstallee(const fs::path& relatif)
 {
-    const fs::path exe = dossierExecutable();
-    if (!exe.empty() && fs::exists(exe.parent_path() / "share/tarvo/Messages.HP2")) return exe.parent_path() / "share/tarvo";
-    if (fs::exists(fs::path(TARVO_DONNEES_INSTALLEES) / "Messages.HP2")) return TARVO_DONNEES_INSTALLEES;
-    return TARVO_DONNEES_SOURCE;
+    const auto debut = relatif.begin();
+    if (debut == relatif.end()) return false;
+    if (*debut == "aide") return std::next(debut) != relatif.end();
+    if (std::next(debut) != relatif.end()) return false;
+    const std::string nom = relatif.string();
+    if (nom == "Messages.HP1" || nom == "Messages.HP2") return true;
+    const std::string extension = relatif.extension().string();
+    return extension.size() == 4 && extension.starts_with(".TV") && std::isalpha(static_cast<unsigned char>(extension[3]));
 }
 
-Resultat InstallerDonneesManquantes(const fs::path& dossierProgramme)
+std::vector<fs::path> SourcesDonneesInstallees()
+{
+    const fs::path exe = dossierExecutable();
+    if (const fs::path installe = exe.empty() ? fs::path() : exe.parent_path() / "share/tarvo"; aDesCatalogues(installe))
+        return {installe};
+    if (aDesCatalogues(TARVO_DONNEES_GENEREES)) return {TARVO_DONNEES_GENEREES, TARVO_DONNEES_SOURCE};
+    if (aDesCatalogues(TARVO_DONNEES_INSTALLEES)) return {TARVO_DONNEES_INSTALLEES};
+    return {TARVO_DONNEES_SOURCE};
+}
+
+fs::path DossierDonneesInstallees()
+{
+    return SourcesDonneesInstallees().front();
+}
+
+Resultat InstallerDonnees(const fs::path& dossierProgramme)
+{
+    return InstallerDonnees(SourcesDonneesInstallees(), dossierProgramme);
+}
+
+Resultat InstallerDonnees(const std::vector<fs::path>& sources, const fs::path& dossierProgramme)
 {
     std::error_code ec;
     fs::create_directories(dossierProgramme, ec);
     if (!fs::is_directory(dossierProgramme))
         return Erreur{kMsgErreurFichier, {dossierProgramme.string(), ec.message()}, "création " + dossierProgramme.string()};
-    // Generated templates first (build tree), then the readable sources.
-    copierManquants(TARVO_DONNEES_GENEREES, dossierProgramme);
-    copierManquants(DossierDonneesInstallees(), dossierProgramme);
-    return std::nullopt;
+    Resultat premiere;
+    for (const auto& [relatif, source] : fichiersInstalles(sources))
+        if (Resultat r = installerFichier(source, dossierProgramme / relatif); r && !premiere) premiere = std::move(r);
+    return premiere;
 }
 
 void InitialiserDossiers(Contexte& ctx)

@@ -64,10 +64,15 @@ TEST_F(CatalogueHP1, UnFichierQuiFinitAvantLIconeGardeLIconeErreur)
     EXPECT_EQ(PreparerMessage(ctx(), 9).genre, MessageAAfficher::Genre::Rien);
 }
 
-TEST_F(CatalogueHP1, UnCatalogueAbsentEstCreeVideEtRienNeSAffiche)
+// A message must never pass for nothing: without its catalogue, message 87
+// still shows, as its number.
+TEST_F(CatalogueHP1, UnCatalogueAbsentEstCreeVideEtLeNumeroSAffiche)
 {
     const MessageAAfficher m = PreparerMessage(ctx(), 87);
-    EXPECT_EQ(m.genre, MessageAAfficher::Genre::Rien);
+    EXPECT_EQ(m.genre, MessageAAfficher::Genre::BoiteMessage);
+    EXPECT_EQ(m.icone, kIconeErreur);
+    EXPECT_EQ(m.titre, "TARVO GESTION");
+    EXPECT_EQ(m.texte, "Message n° 87 absent du catalogue « Messages.HP1 ».");
     EXPECT_TRUE(fs::exists(hp1()));
     EXPECT_EQ(fs::file_size(hp1()), 0u);
 }
@@ -80,8 +85,11 @@ TEST_F(CatalogueHP1, ZeroEtUnDisentQuIlNYAPasDAide)
         EXPECT_EQ(m.icone, kIconeAvertissement);
         EXPECT_EQ(m.texte, "Aucune aide disponible à ce niveau");
     }
-    EXPECT_EQ(PreparerMessage(ctx(), 213).genre, MessageAAfficher::Genre::Rien);
-    EXPECT_EQ(PreparerMessage(ctx(), -4).genre, MessageAAfficher::Genre::Rien);
+    for (const int n : {213, -4}) {
+        const MessageAAfficher m = PreparerMessage(ctx(), n);
+        EXPECT_EQ(m.genre, MessageAAfficher::Genre::BoiteMessage) << n;
+        EXPECT_EQ(m.texte, "Message n° " + std::to_string(n) + " inconnu des catalogues.");
+    }
 }
 
 class CatalogueHP2 : public DossierTemporaire {
@@ -158,8 +166,8 @@ TEST_F(CatalogueHP2, LesMessages200A212DonnentLeTexteHP2AvecSesValeurs)
     // A year validated up to 31 March opens on 1 April.
     ctx().CleValidation = 1;
     EXPECT_EQ(PreparerMessage(ctx(), 204).texte, "Entre 01/04/24 et 31/12/24");
-    // HP2 message 3 is missing: 202 shows nothing.
-    EXPECT_EQ(PreparerMessage(ctx(), 202).genre, MessageAAfficher::Genre::Rien);
+    // HP2 message 3 is missing: 202 shows its number.
+    EXPECT_EQ(PreparerMessage(ctx(), 202).texte, "Message n° 3 absent du catalogue « Messages.HP2 ».");
 }
 
 TEST_F(CatalogueHP2, UneErreurDuNoyauEstDiteParLeCatalogue)
@@ -174,6 +182,36 @@ TEST_F(CatalogueHP2, UneErreurDuNoyauEstDiteParLeCatalogue)
     const MessageAAfficher hp2Texte = PreparerErreur(ctx(), ErreurHP2(40, {"Dupont"}));
     EXPECT_EQ(hp2Texte.texte, "Supprimer Dupont ?");
     EXPECT_EQ(hp2Texte.icone, kIconeErreur);
-    // A number the catalogue lacks shows nothing here; the window says so itself.
-    EXPECT_EQ(PreparerErreur(ctx(), Erreur{191, {}, {}}).genre, MessageAAfficher::Genre::Rien);
+    // AfficherMessage of a failure's number reads it as the failure would.
+    EXPECT_EQ(PreparerMessage(ctx(), kDebutMessagesHP2 + 40).texte, "Supprimer  ?");
+}
+
+// A catalogue older than the program lacks a number: the refusal or notice
+// still shows, with its number and its words, in place of an empty box.
+// Data lines and texts written into files stay empty.
+TEST_F(CatalogueHP2, UnNumeroAbsentSeMontreAvecSesMots)
+{
+    ecrireCatalogue(m_programme / "Messages.HP1", {"'190", "16", "Erreur de fichier", "<Parametre1>"});
+    ecrireCatalogue(hp2(), {"1149=Recalculer ?", "6="});
+    struct Cas { Erreur erreur; const char* texte; };
+    const Cas cas[] = {
+        {ErreurHP2(1150, {"S-TVBG1.FEN", "fichier absent"}),
+         "Message n° 1150 absent du catalogue « Messages.HP2 ».\r\nParamètres : S-TVBG1.FEN ; fichier absent"},
+        {Erreur{191, {"", "raison"}, {}}, "Message n° 191 absent du catalogue « Messages.HP1 ».\r\nParamètres :  ; raison"},
+        {Erreur{450, {"a", "", ""}, {}}, "Message n° 450 inconnu des catalogues.\r\nParamètres : a"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.erreur.message);
+        const MessageAAfficher m = PreparerErreur(ctx(), c.erreur);
+        EXPECT_EQ(m.genre, MessageAAfficher::Genre::BoiteMessage);
+        EXPECT_EQ(m.icone, kIconeErreur);
+        EXPECT_EQ(m.titre, "TARVO GESTION");
+        EXPECT_EQ(m.texte, c.texte);
+    }
+    EXPECT_EQ(TexteMessageOuNumero(ctx(), 1150, "S-TVBG1.FEN", ""),
+              "Message n° 1150 absent du catalogue « Messages.HP2 ».\r\nParamètres : S-TVBG1.FEN");
+    EXPECT_EQ(TexteMessageOuNumero(ctx(), 1149, "x", ""), "Recalculer ?");
+    EXPECT_EQ(TexteMessageOuNumero(ctx(), 6, "x", ""), "");   // held, and empty: nothing to show
+    EXPECT_EQ(TexteMessage(ctx(), 1150, "S-TVBG1.FEN", ""), "");
+    EXPECT_TRUE(m_signales.empty());
 }

@@ -52,7 +52,7 @@ void DossierTemporaire::preparerDossier(Contexte& c, const std::string& suffixe)
 
 void DossierTemporaire::installerDonnees()
 {
-    ASSERT_FALSE(InstallerDonneesManquantes(m_programme).has_value());
+    ASSERT_FALSE(InstallerDonnees(m_programme).has_value());
 }
 
 void ecrireTexteBrut(const fs::path& chemin, const std::string& octets)

@@ -234,8 +234,8 @@ void VoirPiece::voir()
     if (!m_facture && !entete.Echeance.empty() && entete.Echeance[0] == 'F') {
         const std::string tape = Numero->text().toStdString();
         const QString texte = entete.Echeance.size() > 1 && entete.Echeance[1] == '0'
-                                  ? q(TexteMessage(m_ctx, 152, tape, {}))
-                                  : q(TexteMessage(m_ctx, 153, tape, entete.Echeance.substr(1)));
+                                  ? TexteMessageQ(m_ctx, 152, q(tape))
+                                  : TexteMessageQ(m_ctx, 153, q(tape), q(entete.Echeance.substr(1)));
         AfficherBoiteMessage(this, texte, 48, {});
         Numero->setFocus();
         return;

@@ -25,6 +25,7 @@
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
+#include "platform/appel_noyau.h"
 #include "platform/fenetres.h"
 #include "shell/ui/fenetres_shell.h"
 #include "shell/ui/les_menus.h"
@@ -80,9 +81,12 @@ int executerTarvo(int argc, char* argv[])
 
     auto ctx = std::make_unique<Contexte>();
     InitialiserDossiers(*ctx);
-    // The catalogues, templates and tips that the program folder lacks; when
-    // the folder cannot be made, the lock below fails and says so.
-    (void)InstallerDonneesManquantes(ctx->DossierProgramme);
+    // This program's catalogues, templates, tips and help, in place of what the
+    // folder lacks or holds from another build. When the folder cannot be
+    // made, the lock below fails and says so; a file that cannot be replaced
+    // keeps its old copy, and is logged.
+    if (const Resultat r = InstallerDonnees(ctx->DossierProgramme))
+        journaliser(r->detail.c_str());
 
     enregistrerToutesLesFenetres();
 

@@ -25,7 +25,7 @@ void definirInterception(Interception i) { interception() = std::move(i); }
 
 QString texteHp2(Contexte& ctx, int numero, const QString& parametre)
 {
-    return QString::fromStdString(TexteMessage(ctx, numero, parametre.toStdString(), ""));
+    return TexteMessageQ(ctx, numero, parametre);
 }
 
 void message(QWidget* parent, Contexte& ctx, int numero)

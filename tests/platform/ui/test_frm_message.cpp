@@ -155,9 +155,21 @@ TEST_F(BoiteMessage, UnTexteVideNeMontreRien)
 {
     // No timer: a box would wait for ever.
     AfficherBoiteMessage(nullptr, "", 16, "Titre");
-    AfficherMessage(nullptr, ctx(), 7);     // not in the catalogue
-    AfficherMessage(nullptr, ctx(), 300);   // outside every range
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A number that the catalogue lacks, or that no catalogue holds, still shows:
+// a message that says nothing would hide a refusal.
+TEST_F(BoiteMessage, UnNumeroAbsentSeMontreParSonNumero)
+{
+    for (const int numero : {7, 300}) {
+        auto vue = fermerLaProchaineBoite();
+        AfficherMessage(nullptr, ctx(), numero);
+        ASSERT_TRUE(vue->vue) << numero;
+        EXPECT_TRUE(vue->frmMessage);
+        EXPECT_EQ(vue->icone, 16);
+        EXPECT_TRUE(vue->message.contains(QStringLiteral("n° %1 ").arg(numero))) << vue->message.toStdString();
+    }
 }
 
 TEST_F(BoiteMessage, AppelerNoyauMontreLEchecEtLExceptionInattendue)
@@ -178,14 +190,20 @@ TEST_F(BoiteMessage, AppelerNoyauMontreLEchecEtLExceptionInattendue)
     EXPECT_EQ(vue->titre, "Erreur interne");
 }
 
-// A failure whose number an older catalogue lacks is still seen.
+// A failure whose number an older catalogue lacks is still seen, with its
+// number and its words, for "Messages.HP1" as for "Messages.HP2".
 TEST_F(BoiteMessage, UneErreurSansTexteResteVisible)
 {
-    auto vue = fermerLaProchaineBoite();
-    AfficherErreur(nullptr, ctx(), Erreur{199, {"mot"}, {}});
-    ASSERT_TRUE(vue->vue);
-    EXPECT_TRUE(vue->message.contains("199"));
-    EXPECT_TRUE(vue->message.contains("mot"));
+    const std::pair<Erreur, QString> cas[] = {{Erreur{199, {"mot"}, {}}, "n° 199 "},
+                                              {ErreurHP2(999, {"S-TVBG1.FEN", "fichier absent"}), "n° 999 "}};
+    for (const auto& [erreur, numero] : cas) {
+        auto vue = fermerLaProchaineBoite();
+        AfficherErreur(nullptr, ctx(), erreur);
+        ASSERT_TRUE(vue->vue) << erreur.message;
+        EXPECT_EQ(vue->icone, 16);
+        EXPECT_TRUE(vue->message.contains(numero)) << vue->message.toStdString();
+        for (const std::string& mot : erreur.mots) EXPECT_TRUE(vue->message.contains(QString::fromStdString(mot)));
+    }
 }
 
 TEST_F(BoiteMessage, UnCatalogueHP2AbsentMontreLeMessage129)
@@ -193,7 +211,7 @@ TEST_F(BoiteMessage, UnCatalogueHP2AbsentMontreLeMessage129)
     fs::remove(m_programme / "Messages.HP2");
     InstallerAfficheurMessages(nullptr, ctx());
     auto vue = fermerLaProchaineBoite();
-    EXPECT_EQ(TexteMessageQ(ctx(), 55), "");
+    EXPECT_TRUE(TexteMessageQ(ctx(), 55).startsWith(QStringLiteral("Message n° 55 ")));
     ASSERT_TRUE(vue->vue);
     EXPECT_TRUE(vue->message.contains("Messages.HP2"));
 }

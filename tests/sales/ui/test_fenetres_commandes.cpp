@@ -214,8 +214,7 @@ TEST_F(FenetresCommandes, UneCommandeSaisieNeBougeNiStockNiSoldeEtSeFermeApresTr
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(f.NumeroFacture->text(), "1");
     ASSERT_EQ(boite->size(), 1);
-    // This dossier has no catalogue: the box names message 153 by its number.
-    EXPECT_TRUE(boite->at(0).contains("1153")) << boite->at(0).toStdString();
+    EXPECT_TRUE(boite->at(0).contains(QStringLiteral("transférée dans la facture n° 1"))) << boite->at(0).toStdString();
 }
 
 // After an order is saved the window offers to print it, copy after copy,

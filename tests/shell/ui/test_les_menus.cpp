@@ -295,6 +295,8 @@ TEST_F(FenetrePrincipaleTest, LeTitreAssembleDossierSecteurDatesEtDossierCommerc
 // holds every child window at its size; maximised on a smaller screen.
 TEST_F(FenetrePrincipaleTest, LaFenetreSOuvreASaTailleOuAgrandieSurUnPetitEcran)
 {
+    installerDonnees();   // the catalogues that the start-up reads
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n");   // a dossier known: no message 2
     m_fenetre = std::make_unique<LesMenus>(ctx());
     LesMenus& w = *m_fenetre;
     EXPECT_EQ(w.size(), w.tailleParDefaut());
@@ -500,6 +502,7 @@ TEST_F(FenetrePrincipaleTest, UnClicDroitSurUnApercuNOuvreQueSonMenu)
 
 TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)
 {
+    installerDonnees();   // the catalogues that the start-up reads
     ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nOO\r\n");
     ecrireTexteBrut(m_programme / "Astuces.TVB", "Une astuce\r\n'\r\n");
     LesMenus& w = fenetre();
@@ -522,6 +525,7 @@ TEST_F(FenetrePrincipaleTest, LeDemarrageEnchaineLesDialoguesPuisLAstuce)
 
 TEST_F(FenetrePrincipaleTest, AvecLesOptionsNNNiAstuceNiTableauDeBord)
 {
+    installerDonnees();   // the catalogues that the start-up reads
     ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nNN\r\n");
     ecrireTexteBrut(m_programme / "Astuces.TVB", "Une astuce\r\n'\r\n");
     LesMenus& w = fenetre();
@@ -532,6 +536,7 @@ TEST_F(FenetrePrincipaleTest, AvecLesOptionsNNNiAstuceNiTableauDeBord)
 
 TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametres)
 {
+    installerDonnees();   // the catalogues that the start-up reads
     ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n");
     RetirerProcedure("ChoixSuffixe");
     enregistrerProceduresFactices({"ChoixSuffixe"}, 0);
