@@ -99,8 +99,12 @@ void LireParametres(Contexte& ctx)
     const fs::path chemin = ctx.DossierProgramme / kNomFichierParametres;
     std::error_code ec;
     if (!fs::exists(chemin, ec)) {
-        fs::copy_file(DossierDonneesInstallees() / kNomFichierParametres, chemin, ec);
-        if (!fs::exists(chemin, ec)) (void)ecrireFichierAtomique(chemin, "");
+        // The installed settings when there are some, else an empty file;
+        // either is written whole, so that a kill never leaves a cut copy
+        // that a later start would take for the user's settings.
+        std::string installes;
+        if (lireFichierEntier(DossierDonneesInstallees() / kNomFichierParametres, installes)) installes.clear();
+        (void)ecrireFichierAtomique(chemin, installes);
     }
     std::string octets;
     if (!lireFichierEntier(chemin, octets)) AppliquerParametres(ctx, octets);
