@@ -18,6 +18,7 @@
 #include "support/captures.h"
 #include "support/dossier_exemple.h"
 #include "support/instantane_dossier.h"
+#include "support/ouverture_dialogue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,17 +108,7 @@ protected:
 
     // Year 1 opened once through the dialog, as the user first does, then the
     // files closed for the test to damage them.
-    void ouvrirUneFoisEtFermer()
-    {
-        int64_t longueur = 0;
-        ASSERT_FALSE(LireIdentite(ctx(), longueur));
-        {
-            ChoixExercice premiere(ctx());
-            QTest::mouseClick(premiere.OK(), Qt::LeftButton);
-            ASSERT_EQ(premiere.result(), QDialog::Accepted);
-        }
-        FermerFichiers(ctx());
-    }
+    void ouvrirUneFoisEtFermer() { OuvrirUneFoisEtFermer(ctx()); }
 };
 
 } // namespace

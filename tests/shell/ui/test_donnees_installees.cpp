@@ -7,6 +7,7 @@
 #include "storage/programme.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/ouverture_dialogue.h"
 
 #include <QApplication>
 #include <QTest>
@@ -30,14 +31,7 @@ TEST_F(DonneesInstallees, UnCatalogueAncienLaissePlaceAuCatalogueDuProgramme)
     ancien.erase(ligne, ancien.find("\r\n", ligne + 2) - ligne);
     ecrireTexteBrut(m_programme / "Messages.HP2", ancien);
 
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    {
-        ChoixExercice premiere(ctx());
-        QTest::mouseClick(premiere.OK(), Qt::LeftButton);
-        ASSERT_EQ(premiere.result(), QDialog::Accepted);
-    }
-    FermerFichiers(ctx());
+    ASSERT_NO_FATAL_FAILURE(OuvrirUneFoisEtFermer(ctx()));
     ASSERT_NO_FATAL_FAILURE(ChargerDossierExemple(ctx()));
     using namespace exemple;
     AjouterEcritureExemple(ctx(), "15/03/05", kBQ, "BQ0001", "Cotisation",
