@@ -122,10 +122,11 @@ TEST_F(NotesOuverture, DesNotesNonExtraitesGardentLeDossierFermeEtLeTexteArchive
     {
         const auto fenetre = quitterLeDossier(false);
         EXPECT_FALSE(ouvrir(*fenetre, true));
-        ASSERT_EQ(boites.textes.size(), 1);
-        EXPECT_TRUE(boites.textes[0].contains("n'ont pas pu être extraites")) << boites.textes[0].toStdString();
-        EXPECT_TRUE(boites.textes[0].contains("NOTES_61.EXE")) << boites.textes[0].toStdString();
-        EXPECT_TRUE(boites.textes[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))));
+        EXPECT_EQ(boites.textes.size(), 1);
+        const QString boite = boites.textes.value(0);
+        EXPECT_TRUE(boite.contains("n'ont pas pu être extraites")) << boite.toStdString();
+        EXPECT_TRUE(boite.contains("NOTES_61.EXE")) << boite.toStdString();
+        EXPECT_TRUE(boite.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << boite.toStdString();
         EXPECT_EQ(lireTexteBrut(archive()), "<file>EXE - CLI001.txt\r\nTEXTE ANCIEN IMPORTANT\r\n");
         // Told, the user makes room and opens it again.
         if (fenetre->result() != QDialog::Accepted) ASSERT_TRUE(ouvrir(*fenetre, false));
