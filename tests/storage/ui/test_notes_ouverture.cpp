@@ -129,7 +129,9 @@ TEST_F(NotesOuverture, DesNotesNonExtraitesGardentLeDossierFermeEtLeTexteArchive
         EXPECT_TRUE(boite.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << boite.toStdString();
         EXPECT_EQ(lireTexteBrut(archive()), "<file>EXE - CLI001.txt\r\nTEXTE ANCIEN IMPORTANT\r\n");
         // Told, the user makes room and opens it again.
-        if (fenetre->result() != QDialog::Accepted) ASSERT_TRUE(ouvrir(*fenetre, false));
+        if (fenetre->result() != QDialog::Accepted) {
+            ASSERT_TRUE(ouvrir(*fenetre, false));
+        }
     }
     EXPECT_EQ(noteClient("nouvelle note").toStdString(), "TEXTE ANCIEN IMPORTANT\n");
 
