@@ -117,3 +117,65 @@ static void BM_OpenPackedNotes(benchmark::State& state)
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
 }
 BENCHMARK(BM_OpenPackedNotes)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The opening that follows an unpacking stopped once it had written every
+// note under its working name (a crash, the machine switched off): the
+// notes already written whole are taken up. The stopped run is made in a
+// child process, outside the figure.
+#include <csignal>
+#include <sys/wait.h>
+
+namespace {
+
+// The steps of an unpacking, counted by the notes' hook; the process is
+// stopped at step `arretEtape`.
+int etapesExtraction = 0;
+int arretEtape = 0;
+void compterEtapeExtraction()
+{
+    if (++etapesExtraction == arretEtape) ::raise(SIGKILL);
+}
+
+// An unpacking of the `notes` notes of `dossier` stopped once each note is
+// written under its working name, before the first is renamed: each note
+// takes two steps (created, written), then the renames follow. True when
+// the folder was left so.
+bool extractionArretee(const fs::path& dossier, int notes)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        etapesExtraction = 0;
+        arretEtape = 2 * notes + 1;
+        crochetEtapeNotes = compterEtapeExtraction;
+        ::_exit(ExtraireNotes(dossier, "BEN") ? 1 : 0);
+    }
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    int provisoires = 0;
+    for (const auto& e : fs::directory_iterator(dossier)) {
+        const std::string nom = e.path().filename().string();
+        if (nom.starts_with("NOTES_61.BEN.") && nom.ends_with("~")) ++provisoires;
+    }
+    return WIFSIGNALED(statut) && provisoires == notes;
+}
+
+}  // namespace
+
+static void BM_RecoverStoppedUnpacking(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    const DossierNotes d(notes);
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool arretee = !RegrouperNotes(d.dossier(), "BEN") && extractionArretee(d.dossier(), notes);
+        state.ResumeTiming();
+        if (!arretee || ExtraireNotes(d.dossier(), "BEN")) {
+            state.SkipWithError("reprise des notes impossible");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * notes);
+    state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
+}
+BENCHMARK(BM_RecoverStoppedUnpacking)->Arg(32767)->Unit(benchmark::kMillisecond);

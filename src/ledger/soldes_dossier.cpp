@@ -83,7 +83,11 @@ Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe)
     FermerFichiers(ctx);
     ctx.SuffixeDossier = suffixe;
     ctx.CheminDossier = ctx.DossierProgramme / ("S-TVB." + suffixe);
-    if (Resultat r = ExtraireNotes(ctx.CheminDossier, suffixe)) return r;
+    if (Resultat r = ExtraireNotes(ctx.CheminDossier, suffixe)) {
+        // The notes stay in their archive for the opening; so do the balances.
+        MarquerSoldesARecalculer(ctx.CheminDossier, true);
+        return r;
+    }
     Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier);
     if (!r) r = ctx.fichier(Fic_IdentiteDossier).lire(1, ctx.DossierCourant);
     FermerFichier(ctx, Fic_IdentiteDossier);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -308,22 +309,22 @@ Resultat recopierArchive(LecteurLignes& lecteur, EcritureArchive& sortie, Garder
 }
 
 // The new archive under the name `enCours`: the notes of the present one
-// (when there is one) that have no file, then every file.
-Resultat ecrireArchive(const Dossier& d, const std::string& archive, const std::string& enCours, const EtatNotes& etat)
+// (when there is one) that `garder` accepts, then the files `textes`.
+template <class Garder>
+Resultat ecrireArchive(const Dossier& d, const std::string& archive, const std::string& enCours, Garder&& garder,
+                       const std::vector<std::string>& textes)
 {
     EcritureArchive sortie(d, enCours);
     if (Resultat r = sortie.ouvrir()) return r;
     const Descripteur ancienne(::openat(d.fd.fd(), archive.c_str(), O_RDONLY | O_CLOEXEC));
     if (!ancienne.ouvert() && errno != ENOENT) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
     if (ancienne.ouvert()) {
-        const std::unordered_set<std::string_view> enFichier(etat.textes.begin(), etat.textes.end());
         LecteurLignes lecteur(ancienne.fd());
-        if (Resultat r = recopierArchive(lecteur, sortie, [&](std::string_view nom) { return !enFichier.contains(nom); }))
-            return r;
+        if (Resultat r = recopierArchive(lecteur, sortie, garder)) return r;
         if (lecteur.echec()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
     }
     std::string octets;
-    for (const std::string& nom : etat.textes) {
+    for (const std::string& nom : textes) {
         if (Resultat r = lireFichierEntier(d.chemin / nom, octets)) return r;
         if (Resultat r = sortie.entete(nom)) return r;
         Resultat erreur;
@@ -335,15 +336,69 @@ Resultat ecrireArchive(const Dossier& d, const std::string& archive, const std::
     return sortie.terminer();
 }
 
-// The name under which the n-th note unpacked is written before it takes
-// its own: not a ".txt" name, so that it never passes for a note.
-std::string nomProvisoire(const std::string& suffixe, std::size_t n)
+// The archive written whole under `enCours` takes the archive's name, and
+// the replacement is on disk before anything else changes.
+Resultat installerArchive(const Dossier& d, const std::string& enCours, const std::string& archive)
 {
-    return prefixeTravail(suffixe) + std::to_string(n) + "~";
+    if (Resultat r = renommer(d, enCours, archive)) {
+        ::unlinkat(d.fd.fd(), enCours.c_str(), 0);
+        return r;
+    }
+    return synchroniser(d, false);
 }
 
-Resultat ecrireProvisoire(const Dossier& d, const std::string& nom, std::string_view octets)
+// A note of the archive that the unpacking writes, under the provisional
+// name given by its position among the archive's notes: a run stopped once
+// it was written whole finds it again under that name.
+struct Cible {
+    std::size_t position;
+    std::string nom;
+};
+
+// The provisional name of the note at `position`: not a ".txt" name, so
+// that it never passes for a note.
+std::string nomProvisoire(const std::string& suffixe, std::size_t position)
 {
+    return prefixeTravail(suffixe) + std::to_string(position) + "~";
+}
+
+// True when `nom` has the form of a provisional name.
+bool peutEtreProvisoire(const std::string& suffixe, std::string_view nom)
+{
+    const std::string prefixe = prefixeTravail(suffixe);
+    if (!nom.starts_with(prefixe) || !nom.ends_with('~')) return false;
+    nom = nom.substr(prefixe.size(), nom.size() - prefixe.size() - 1);
+    return !nom.empty() && std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// True when `nom` of the folder is a regular file holding exactly `octets`.
+bool contientDeja(const Dossier& d, const std::string& nom, std::string_view octets, std::string& lu)
+{
+    const Descripteur f(::openat(d.fd.fd(), nom.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat etat {};
+    if (!f.ouvert() || ::fstat(f.fd(), &etat) != 0 || !S_ISREG(etat.st_mode)
+        || static_cast<std::uint64_t>(etat.st_size) != octets.size())
+        return false;
+    lu.resize(octets.size());
+    for (std::size_t n = 0; n < lu.size();) {
+        const ssize_t k = ::read(f.fd(), lu.data() + n, lu.size() - n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        n += std::size_t(k);
+    }
+    return lu == octets;
+}
+
+// Writes the note under its provisional name `nom`. A working file of that
+// name that already holds the note's bytes (left by a stopped run) is kept
+// as it is: the sync of the whole file system that follows makes it
+// durable, like one written now. Any other is replaced.
+Resultat ecrireProvisoire(const Dossier& d, const std::string& nom, std::string_view octets, bool existe, std::string& lu)
+{
+    if (existe) {
+        if (contientDeja(d, nom, octets, lu)) return std::nullopt;
+        supprimer(d, nom);
+    }
     Descripteur f;
     if (Resultat r = creer(d, nom, f)) return r;
     if (!octets.empty()) {
@@ -355,30 +410,39 @@ Resultat ecrireProvisoire(const Dossier& d, const std::string& nom, std::string_
 }
 
 // Writes each note of the archive that has no file under its provisional
-// name; `cibles` receives their names, in the archive's order.
+// name; `cibles` receives them, in the archive's order. A note whose name is
+// taken by something else than a file stops the run: it would stay out of
+// sight, and a note written later under its name would replace it.
 Resultat ecrireProvisoires(const Dossier& d, const std::string& suffixe, const std::string& archive,
-                           const EtatNotes& etat, std::vector<std::string>& cibles)
+                           const EtatNotes& etat, std::vector<Cible>& cibles)
 {
     const Descripteur source(::openat(d.fd.fd(), archive.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.ouvert()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    const std::unordered_set<std::string_view> fichiers(etat.textes.begin(), etat.textes.end());
     LecteurLignes lecteur(source.fd());
     std::string contenu;
+    std::string lu;
+    std::size_t position = 0;
     bool enCours = false;   // lines before the first header, or of a refused or present note, are skipped
     const auto terminer = [&]() -> Resultat {
         if (!enCours) return std::nullopt;
         enCours = false;
-        return ecrireProvisoire(d, nomProvisoire(suffixe, cibles.size() - 1), contenu);
+        const std::string provisoire = nomProvisoire(suffixe, cibles.back().position);
+        return ecrireProvisoire(d, provisoire, contenu, etat.noms.contains(provisoire), lu);
     };
     std::string_view ligne;
     while (lecteur.suivante(ligne)) {
         if (estEntete(ligne)) {
             if (Resultat r = terminer()) return r;
             const std::string_view nom = ligne.substr(kMarque.size());
-            if (noteValide(nom) && !etat.noms.contains(std::string(nom))) {
-                cibles.emplace_back(nom);
-                contenu.clear();
-                enCours = true;
-            }
+            if (!noteValide(nom)) continue;
+            const std::size_t n = position++;
+            if (fichiers.contains(nom)) continue;   // the file is the newer copy
+            if (etat.noms.contains(std::string(nom)))
+                return erreurNotes(d.chemin / nom, "extraction", "nom déjà pris par autre chose qu'un fichier");
+            cibles.push_back({n, std::string(nom)});
+            contenu.clear();
+            enCours = true;
             continue;
         }
         if (!enCours) continue;
@@ -387,6 +451,79 @@ Resultat ecrireProvisoires(const Dossier& d, const std::string& suffixe, const s
     }
     if (lecteur.echec()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
     return terminer();
+}
+
+// A failure of the packing or unpacking as the user reads it: the archive,
+// then the file and reason that stopped the run.
+Erreur erreurOperation(int numero, const std::string& suffixe, const Erreur& cause)
+{
+    const std::string raison = cause.mots.size() >= 2 ? cause.mots[0] + " : " + cause.mots[1] : cause.detail;
+    return Erreur{kDebutMessagesHP2 + numero, {nomArchive(suffixe), raison}, cause.detail};
+}
+
+Resultat regrouper(const fs::path& cheminDossier, const std::string& suffixe)
+{
+    EtatNotes etat;
+    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
+    if (etat.textes.empty()) return std::nullopt;
+    Dossier d;
+    if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
+    const std::string archive = nomArchive(suffixe);
+    const std::string enCours = prefixeTravail(suffixe) + "tmp~";
+    for (const std::string& nom : etat.restes) supprimer(d, nom);
+    // Every archived note without its file, then every file.
+    const std::unordered_set<std::string_view> fichiers(etat.textes.begin(), etat.textes.end());
+    const auto sansFichier = [&](std::string_view nom) { return !fichiers.contains(nom); };
+    if (Resultat r = ecrireArchive(d, archive, enCours, sansFichier, etat.textes)) return r;
+    // The whole new archive is on disk before the first text goes.
+    if (Resultat r = installerArchive(d, enCours, archive)) return r;
+    for (const std::string& nom : etat.textes) supprimer(d, nom);
+    return std::nullopt;
+}
+
+Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe)
+{
+    const std::string archive = nomArchive(suffixe);
+    EtatNotes etat;
+    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
+    if (etat.restes.empty() && !etat.noms.contains(archive)) return std::nullopt;
+    Dossier d;
+    if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
+    if (!etat.noms.contains(archive)) {
+        for (const std::string& nom : etat.restes) supprimer(d, nom);
+        return std::nullopt;
+    }
+
+    // Working files that cannot be notes written by a stopped unpacking go
+    // first (the room they take may be needed), the others once this run
+    // has taken up those it could.
+    for (const std::string& nom : etat.restes)
+        if (!peutEtreProvisoire(suffixe, nom)) supprimer(d, nom);
+    std::vector<Cible> cibles;
+    Resultat r = ecrireProvisoires(d, suffixe, archive, etat, cibles);
+    std::unordered_set<std::string> provisoires;
+    for (const Cible& c : cibles) provisoires.insert(nomProvisoire(suffixe, c.position));
+    for (const std::string& nom : etat.restes)
+        if (!r && peutEtreProvisoire(suffixe, nom) && !provisoires.contains(nom)) supprimer(d, nom);
+    // The notes' bytes are on disk before any takes its name, so that a power
+    // cut never leaves an empty ".txt" that would win over its archived text;
+    // their names are on disk before the archive goes.
+    if (!r && !cibles.empty()) r = synchroniser(d, true);
+    for (std::size_t n = 0; !r && n < cibles.size(); ++n)
+        r = renommer(d, nomProvisoire(suffixe, cibles[n].position), cibles[n].nom);
+    // Also when every note had its file: they may be the names given by a
+    // run that stopped before making them durable.
+    if (!r) r = synchroniser(d, false);
+    if (r) {
+        // The archive is whole; what was not renamed is written again by the
+        // next unpacking, and a full disk gets its space back.
+        for (const std::string& nom : provisoires) ::unlinkat(d.fd.fd(), nom.c_str(), 0);
+        for (const std::string& nom : etat.restes) ::unlinkat(d.fd.fd(), nom.c_str(), 0);
+        return r;
+    }
+    etape();
+    if (::unlinkat(d.fd.fd(), archive.c_str(), 0) != 0) return erreurNotes(d.chemin / archive, "suppression", erreurSysteme());
+    return std::nullopt;
 }
 
 } // namespace
@@ -398,53 +535,12 @@ fs::path CheminArchiveNotes(const fs::path& cheminDossier, const std::string& su
 
 Resultat RegrouperNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
-    EtatNotes etat;
-    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
-    if (etat.textes.empty()) return std::nullopt;
-    Dossier d;
-    if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
-    const std::string archive = nomArchive(suffixe);
-    const std::string enCours = prefixeTravail(suffixe) + "tmp~";
-    for (const std::string& nom : etat.restes) supprimer(d, nom);
-    if (Resultat r = ecrireArchive(d, archive, enCours, etat)) return r;
-    // The whole new archive replaces the old one, and the replacement is on
-    // disk before the first text goes.
-    if (Resultat r = renommer(d, enCours, archive)) {
-        ::unlinkat(d.fd.fd(), enCours.c_str(), 0);
-        return r;
-    }
-    if (Resultat r = synchroniser(d, false)) return r;
-    for (const std::string& nom : etat.textes) supprimer(d, nom);
+    if (Resultat r = regrouper(cheminDossier, suffixe)) return erreurOperation(kHp2NotesNonRegroupees, suffixe, *r);
     return std::nullopt;
 }
 
 Resultat ExtraireNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
-    const std::string archive = nomArchive(suffixe);
-    EtatNotes etat;
-    if (Resultat r = etatDuDossier(cheminDossier, suffixe, etat)) return r;
-    if (etat.restes.empty() && !etat.noms.contains(archive)) return std::nullopt;
-    Dossier d;
-    if (Resultat r = ouvrirDossier(cheminDossier, d)) return r;
-    for (const std::string& nom : etat.restes) supprimer(d, nom);
-    if (!etat.noms.contains(archive)) return std::nullopt;
-
-    std::vector<std::string> cibles;
-    Resultat r = ecrireProvisoires(d, suffixe, archive, etat, cibles);
-    // The notes' bytes are on disk before any takes its name, so that a power
-    // cut never leaves an empty ".txt" that would win over its archived text;
-    // their names are on disk before the archive goes.
-    if (!r && !cibles.empty()) r = synchroniser(d, true);
-    for (std::size_t n = 0; !r && n < cibles.size(); ++n) r = renommer(d, nomProvisoire(suffixe, n), cibles[n]);
-    // Also when every note had its file: they may be the names given by a
-    // run that stopped before making them durable.
-    if (!r) r = synchroniser(d, false);
-    if (r) {
-        // What was not renamed is written again by the next unpacking.
-        for (std::size_t n = 0; n < cibles.size(); ++n) ::unlinkat(d.fd.fd(), nomProvisoire(suffixe, n).c_str(), 0);
-        return r;
-    }
-    etape();
-    if (::unlinkat(d.fd.fd(), archive.c_str(), 0) != 0) return erreurNotes(d.chemin / archive, "suppression", erreurSysteme());
+    if (Resultat r = extraire(cheminDossier, suffixe)) return erreurOperation(kHp2NotesNonExtraites, suffixe, *r);
     return std::nullopt;
 }

@@ -5,12 +5,23 @@
 // "<<file>", and so on) is written with one more "<" in front and read back
 // without it, so a note can never be taken for the start of another file.
 //
+// One rule tells both which notes "have their file": a note has its file
+// when its name in the folder is a regular file (or a link to one). That
+// file is the newer copy: the packing takes it and the unpacking leaves it,
+// and both drop the archived copy. A name taken by anything else (a folder,
+// a dangling link) holds no note: the packing keeps the archived copy, and
+// the unpacking stops, the archive whole, until the name is freed.
+//
 // A stop at any point of either (a crash, a power cut) loses no note: each
 // one is at every moment whole as its ".txt" file or in the archive that the
-// next unpacking reads, and a note present as a file wins over its archived
-// copy, which is the older. The working files of a run ("NOTES_61.<suffix>."
+// next unpacking reads. The working files of a run ("NOTES_61.<suffix>."
 // followed by anything and "~") never hold a note that is not elsewhere; the
-// next run removes them.
+// next run removes them, except the notes that a stopped unpacking had
+// already written whole, which the next one takes as they are.
+//
+// A failure is given as the message of its operation, naming the archive
+// and the file and reason that stopped it; the notes are then all where
+// they were (files, archive), none lost.
 #pragma once
 #include "common/erreur.h"
 
@@ -20,16 +31,23 @@
 
 [[nodiscard]] std::filesystem::path CheminArchiveNotes(const std::filesystem::path& cheminDossier,
                                                        const std::string& suffixe);
+// Messages of a failed packing and unpacking (words: the archive's name, the
+// file and reason that stopped it).
+inline constexpr int kHp2NotesNonRegroupees = 1191;
+inline constexpr int kHp2NotesNonExtraites = 1192;
+
 // Packs the ".txt" files of the folder into the archive and deletes them.
 // When an archive is already there (a run that was stopped), the new one
 // holds its notes that have no file plus every file; it is written beside
 // it, made durable and renamed over it before any file is deleted. Nothing
-// when there is no ".txt" file.
+// when there is no ".txt" file. On failure (kHp2NotesNonRegroupees) every
+// note stays as it was, the files in place.
 [[nodiscard]] Resultat RegrouperNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe);
 // Unpacks every note of the archive that has no file in the folder, then
 // deletes the archive once they are all durably there. A file name that is
 // not a plain ".txt" name of the folder is refused (its lines are skipped).
 // Without an archive, only the working files of a stopped run are removed.
+// On failure (kHp2NotesNonExtraites) the archive stays whole.
 [[nodiscard]] Resultat ExtraireNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe);
 
 // Called before each change that packing or unpacking makes to the folder (a

@@ -6,6 +6,7 @@
 #include "storage/sauvegarde.h"
 #include "ledger/soldes_dossier.h"
 #include "support/dossier_exemple.h"
+#include "support/limite_ecriture.h"
 
 namespace fs = std::filesystem;
 
@@ -88,4 +89,23 @@ TEST_F(SoldesDossier, UnExerciceSansAucunFichierNeRecoitPasDeSoldes)
     for (const fs::path& f : FichiersDeLExercice(ctx(), 1)) fs::remove(f);
     ASSERT_FALSE(RecalculerSoldesExercice(ctx(), 1).has_value());
     for (const fs::path& f : FichiersDeLExercice(ctx(), 1)) EXPECT_FALSE(fs::exists(f)) << f;
+}
+
+// Notes that cannot be unpacked (a full disk) end the restore with their
+// failure: they stay in their archive for the opening, and the balances,
+// not rebuilt, are left to it as well.
+TEST_F(SoldesDossier, DesNotesNonExtraitesMarquentLeDossier)
+{
+    FermerFichiers(ctx());
+    ecrireTexteBrut(CheminArchiveNotes(ctx().CheminDossier, "EXE"), "<file>a.txt\r\nTEXTE ANCIEN IMPORTANT\r\n");
+    Contexte apres;
+    apres.DossierProgramme = m_programme;
+    Resultat r;
+    {
+        const LimiteEcriture disquePlein(4);
+        r = TerminerRestauration(apres, "EXE");
+    }
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonExtraites);
+    EXPECT_TRUE(SoldesARecalculer(apres.CheminDossier));
 }

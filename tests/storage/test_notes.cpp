@@ -1,8 +1,14 @@
 #include "storage/notes.h"
 #include "support/dossier_temporaire.h"
+#include "support/limite_ecriture.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +99,20 @@ bool executerTue(Operation op, const fs::path& dossier, int k)
     ::waitpid(pid, &statut, 0);
     return WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL;
 }
+
+// The folder `dossier` as an unpacking of `depart` leaves it when it is
+// stopped before the renaming of its note number `renommees` (from 0): every
+// note to unpack written under its working name, the first ones renamed.
+// The run renames the `aExtraire` notes last, then deletes the archive.
+Fichiers extractionArretee(const fs::path& dossier, const Fichiers& depart, int aExtraire, int renommees)
+{
+    const int n = compterEtapes(Operation::Extraire, dossier, depart);
+    remplir(dossier, depart);
+    EXPECT_TRUE(executerTue(Operation::Extraire, dossier, n - aExtraire + renommees));
+    return contenu(dossier);
+}
+
+bool estProvisoire(const std::string& nom) { return nom.starts_with("NOTES_61.ABC.") && nom.ends_with("~"); }
 
 } // namespace
 
@@ -199,8 +219,18 @@ TEST_F(Notes, UnArretAToutPointNePerdAucuneNote)
     apresArret["NOTES_61.ABC.3~"] = "lignes vides";
     apresArret["ABC - C002.txt"] = "note modifiée\r\n";
     apresArret["ABC - C003.txt"] = notes["ABC - C003.txt"];
+    // The working file of a note the size of its text but without its
+    // bytes, as a power cut may leave it.
+    apresArret["NOTES_61.ABC.0~"] = std::string(notes["ABC - C001.txt"].size(), '\0');
     Fichiers attenduApresArret = notes;
     attenduApresArret["ABC - C002.txt"] = "note modifiée\r\n";
+    // An unpacking stopped once it had written every note under its working
+    // name, and one stopped after renaming two of them.
+    const Fichiers notesEcrites = extractionArretee(d, aExtraire, int(notes.size()), 0);
+    const Fichiers deuxRenommees = extractionArretee(d, aExtraire, int(notes.size()), 2);
+    ASSERT_EQ(std::count_if(notesEcrites.begin(), notesEcrites.end(), [](const auto& f) { return estProvisoire(f.first); }),
+              std::ptrdiff_t(notes.size()));
+    ASSERT_TRUE(deuxRenommees.contains("ABC - C002.txt"));
 
     struct Cas {
         const char* nom;
@@ -213,12 +243,15 @@ TEST_F(Notes, UnArretAToutPointNePerdAucuneNote)
         {"extraction", Operation::Extraire, aExtraire, notes},
         {"regroupement après un arrêt", Operation::Regrouper, apresArret, attenduApresArret},
         {"extraction après un arrêt", Operation::Extraire, apresArret, attenduApresArret},
+        {"extraction reprise, notes écrites", Operation::Extraire, notesEcrites, notes},
+        {"extraction reprise, deux notes renommées", Operation::Extraire, deuxRenommees, notes},
+        {"regroupement après une extraction arrêtée", Operation::Regrouper, deuxRenommees, notes},
     };
     for (const Cas& c : cas) {
         Fichiers attendu = autres;
         attendu.insert(c.notes.begin(), c.notes.end());
         const int n = compterEtapes(c.op, d, c.depart);
-        ASSERT_GT(n, 5) << c.nom;
+        ASSERT_GT(n, 2) << c.nom;
         // Every step, and the whole run (n + 1: no kill).
         for (int k = 1; k <= n + 1; ++k) {
             SCOPED_TRACE(testing::Message() << c.nom << ", arrêt à l'étape " << k << " sur " << n);
@@ -242,5 +275,123 @@ TEST_F(Notes, UnArretAToutPointNePerdAucuneNote)
             ASSERT_FALSE(ExtraireNotes(copie, "ABC").has_value());
             EXPECT_EQ(ecarts(contenu(copie), attendu), std::vector<std::string>{});
         }
+    }
+}
+
+// An unpacking stopped once every note was written under its working name
+// takes them up as they are at the next opening rather than write them all
+// again (the benchmark has the figure): each note is then the very file
+// that the stopped run wrote, and holds its text.
+TEST_F(Notes, UneExtractionArreteeGardeLesNotesDejaEcrites)
+{
+    const Fichiers notes = {{"ABC - C001.txt", "Adhérent depuis 1998.\r\n"}, {"ABC - C002.txt", ""},
+                            {"ABC - C003.txt", "<<file>x\r\nfin\r\n"}};
+    const fs::path d = m_racine->chemin() / "dossier";
+    const fs::path garde = m_racine->chemin() / "garde";
+    Fichiers depart = {{"NOTES_61.ABC", archive(d, notes)}};
+    const Fichiers ecrites = extractionArretee(d, depart, int(notes.size()), 0);
+    fs::create_directories(garde);
+    int provisoires = 0;
+    for (const auto& [nom, octets] : ecrites)
+        if (estProvisoire(nom)) {
+            fs::create_hard_link(d / nom, garde / nom);
+            ++provisoires;
+        }
+    ASSERT_EQ(provisoires, int(notes.size()));
+
+    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    EXPECT_EQ(contenu(d), notes);
+    for (const auto& [nom, octets] : notes) {
+        struct stat etat {};
+        ASSERT_EQ(::stat((d / nom).c_str(), &etat), 0);
+        EXPECT_EQ(etat.st_nlink, 2u) << nom << " écrite de nouveau";
+    }
+}
+
+// One rule for both: a note has its file only when its name is a regular
+// file. A name taken by a folder or a dangling link holds no note: the
+// unpacking stops there, naming it, with the archive whole (opened so, the
+// dossier would hide the note, and a note saved under its name would
+// replace it); the packing keeps the archived note; once its name is free,
+// it comes back.
+TEST_F(Notes, UneNoteDontLeNomEstPrisResteDansLArchive)
+{
+    preparerDossier(ctx(), "ABC");
+    const fs::path d = ctx().CheminDossier;
+    const std::string depart = "<file>a.txt\r\nsous un dossier\r\n<file>b.txt\r\nsous un lien\r\n"
+                               "<file>c.txt\r\nlibre\r\n<file>d.txt\r\nancien\r\n";
+    struct Cas {
+        const char* nom;
+        std::function<void(const fs::path&)> prendre;
+    };
+    const Cas cas[] = {
+        {"a.txt", [](const fs::path& p) { fs::create_directory(p); }},
+        {"b.txt", [d](const fs::path& p) { fs::create_symlink(d / "nulle part", p); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        remplir(d, {{"NOTES_61.ABC", depart}, {"d.txt", "nouveau\r\n"}});
+        c.prendre(d / c.nom);
+        const Resultat r = ExtraireNotes(d, "ABC");
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonExtraites);
+        EXPECT_NE(r->mots.at(1).find(c.nom), std::string::npos) << r->mots[1];
+        EXPECT_EQ(lireTexteBrut(d / "NOTES_61.ABC"), depart);
+        EXPECT_FALSE(fs::exists(d / "c.txt"));
+
+        ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
+        EXPECT_EQ(lireTexteBrut(d / "NOTES_61.ABC"),
+                  "<file>a.txt\r\nsous un dossier\r\n<file>b.txt\r\nsous un lien\r\n<file>c.txt\r\nlibre\r\n"
+                  "<file>d.txt\r\nnouveau\r\n");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(d / c.nom)));
+
+        fs::remove(d / c.nom);
+        ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+        EXPECT_EQ(contenu(d), (Fichiers{{"a.txt", "sous un dossier\r\n"},
+                                        {"b.txt", "sous un lien\r\n"},
+                                        {"c.txt", "libre\r\n"},
+                                        {"d.txt", "nouveau\r\n"}}));
+    }
+}
+
+// A disk that takes no more bytes stops a packing or an unpacking: the
+// failure names the archive and its cause, every note stays where it was and
+// no working file is left; with room again the run goes through.
+TEST_F(Notes, UnDisquePleinArreteLOperationSansToucherAuxNotes)
+{
+    const fs::path d = m_racine->chemin() / "dossier";
+    const fs::path atelier = m_racine->chemin() / "atelier";
+    const Fichiers anciennes = {{"a.txt", "TEXTE ANCIEN IMPORTANT\r\n"}, {"b.txt", "autre\r\n"}};
+    const std::string archivee = archive(atelier, anciennes);
+    Fichiers aRegrouper = {{"NOTES_61.ABC", archivee}, {"b.txt", "modifiée\r\n"}, {"c.txt", "nouvelle\r\n"}};
+    struct Cas {
+        const char* nom;
+        Operation op;
+        int message;
+        Fichiers depart;
+        Fichiers apres;   // the run done with room again
+    };
+    const Cas cas[] = {
+        {"extraction", Operation::Extraire, kHp2NotesNonExtraites, {{"NOTES_61.ABC", archivee}}, anciennes},
+        {"regroupement", Operation::Regrouper, kHp2NotesNonRegroupees, aRegrouper,
+         {{"NOTES_61.ABC", "<file>a.txt\r\nTEXTE ANCIEN IMPORTANT\r\n<file>b.txt\r\nmodifiée\r\n"
+                           "<file>c.txt\r\nnouvelle\r\n"}}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        remplir(d, c.depart);
+        Resultat r;
+        {
+            const LimiteEcriture disquePlein(4);
+            r = executer(c.op, d);
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + c.message);
+        ASSERT_EQ(r->mots.size(), 2u);
+        EXPECT_EQ(r->mots[0], "NOTES_61.ABC");
+        EXPECT_NE(r->mots[1].find(std::strerror(EFBIG)), std::string::npos) << r->mots[1];
+        EXPECT_EQ(ecarts(contenu(d), c.depart), std::vector<std::string>{});
+        ASSERT_FALSE(executer(c.op, d).has_value());
+        EXPECT_EQ(ecarts(contenu(d), c.apres), std::vector<std::string>{});
     }
 }

@@ -16,15 +16,27 @@
 
 void enregistrerFenetresDossier()
 {
-    // Leaving a dossier packs its notes; opening it unpacks them.
-    Accroches.regrouperNotes = [](Contexte& ctx) {
-        if (const ProcedureFenetre* p = ProcedureDe(procedures::RegrouperNotes)) (*p)(ctx, nullptr, {});
+    // Leaving a dossier packs its notes; opening it unpacks them. A failed
+    // packing is said and the dossier is left all the same: every note stays
+    // whole in its file, and the next opening keeps the files over their
+    // archived copies.
+    Accroches.regrouperNotes = [](QWidget* parent, Contexte& ctx) {
+        if (const ProcedureFenetre* p = ProcedureDe(procedures::RegrouperNotes)) (*p)(ctx, parent, {});
     };
-    EnregistrerProcedure(procedures::RegrouperNotes, [](Contexte& ctx, QWidget*, const ProprietesFenetre&) {
-        if (SuffixeValide(ctx.SuffixeDossier)) (void)RegrouperNotes(CheminDossierDe(ctx, ctx.SuffixeDossier), ctx.SuffixeDossier);
+    EnregistrerProcedure(procedures::RegrouperNotes, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
+        if (!SuffixeValide(ctx.SuffixeDossier)) return 0;
+        if (const Resultat r = RegrouperNotes(CheminDossierDe(ctx, ctx.SuffixeDossier), ctx.SuffixeDossier))
+            boites::erreur(parent, ctx, *r);
         return 0;
     });
-    Accroches.extraireNotes = [](Contexte& ctx) { (void)ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier); };
+    // A dossier whose notes cannot be unpacked is not opened: they would be
+    // out of sight, and a note written under the same name would replace the
+    // archived one at the next packing.
+    Accroches.extraireNotes = [](QWidget* parent, Contexte& ctx) {
+        const Resultat r = ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier);
+        if (r) boites::erreur(parent, ctx, *r);
+        return !r;
+    };
     // Backup, restore and duplication act on the dossier typed in the dialog.
     Accroches.sauvegarder = [](QWidget* parent, Contexte& ctx) {
         auto* d = qobject_cast<ChoixSuffixe*>(parent);

@@ -38,9 +38,10 @@ QString texteHp2(Contexte& ctx, int numero, const QString& parametre = {});
 struct AccrochesDossier {
     // The immediate end after the third wrong password: nothing is saved.
     std::function<void()> terminerImmediatement;
-    // Packing the notes of the dossier being left, unpacking them on opening.
-    std::function<void(Contexte&)> regrouperNotes;
-    std::function<void(Contexte&)> extraireNotes;
+    // Packing the notes of the dossier being left, unpacking them on opening
+    // (false: not unpacked, the failure shown over the window given).
+    std::function<void(QWidget*, Contexte&)> regrouperNotes;
+    std::function<bool(QWidget*, Contexte&)> extraireNotes;
     // The backup, restore and duplication of the dossier dialog.
     std::function<void(QWidget*, Contexte&)> sauvegarder;
     std::function<void(QWidget*, Contexte&)> restaurer;

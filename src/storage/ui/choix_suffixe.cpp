@@ -190,7 +190,7 @@ void ChoixSuffixe::showEvent(QShowEvent* e)
             }
         }
         reglages.motDePasseDemande = true;
-        if (Accroches.regrouperNotes && !m_ctx.SuffixeDossier.empty()) Accroches.regrouperNotes(m_ctx);
+        if (Accroches.regrouperNotes && !m_ctx.SuffixeDossier.empty()) Accroches.regrouperNotes(this, m_ctx);
         Proteger->setEnabled(m_ctx.MotDePasseLogiciel.empty());
         RemplirListeDossiersComptables();
         if (!reglages.bulvexDemarre) {
@@ -346,7 +346,8 @@ void ChoixSuffixe::accept()
         boites::erreur(this, m_ctx, *r);
         return;
     }
-    if (Accroches.extraireNotes) Accroches.extraireNotes(m_ctx);
+    // Notes that cannot be unpacked keep the dossier closed, the failure said.
+    if (Accroches.extraireNotes && !Accroches.extraireNotes(this, m_ctx)) return;
     QDialog::accept();
 }
 
