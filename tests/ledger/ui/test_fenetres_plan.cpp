@@ -298,8 +298,9 @@ TEST_F(FenetresPlan, RechercheParMontantPasseLeMaximum)
         Boites boites;
         f.MontantMini->setText(texte);
         f.OK->click();
+        // The not-a-number message: HP2 1, "Message de test" in this catalogue.
         ASSERT_EQ(boites.textes.size(), 1);
-        EXPECT_EQ(boites.textes[0], QStringLiteral("La valeur saisie n'est pas un nombre."));
+        EXPECT_EQ(boites.textes[0], QStringLiteral("Message de test"));
         EXPECT_EQ(f.MontantMini->text(), texte);
         EXPECT_EQ(f.focusWidget(), f.MontantMini);
     }
