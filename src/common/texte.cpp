@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -170,13 +171,23 @@ double ValeurNombre(std::string_view texte)
 
 int64_t ValeurEntiere(std::string_view texte)
 {
-    return static_cast<int64_t>(std::trunc(ValeurNombre(texte)));
+    // A number past the 64-bit range keeps its side of it: it fails every
+    // range check as the huge number it is (the conversion itself would be
+    // undefined).
+    const double v = std::trunc(ValeurNombre(texte));
+    if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+    if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
 }
 
-std::optional<double> MontantSaisi(std::string_view texte)
+namespace {
+
+// The digits of a typed amount, with "." as their separator, and its sign;
+// false when the text has not the form of an amount.
+bool formeDeMontant(std::string_view texte, std::string& chiffres, bool& negatif)
 {
-    std::string chiffres;
-    bool signe = false, negatif = false, chiffre = false, separateur = false;
+    bool signe = false, chiffre = false, separateur = false;
+    negatif = false;
     for (std::size_t i = 0; i < texte.size();) {
         if (const std::size_t n = longueurBlanc(texte, i)) {
             i += n;
@@ -193,11 +204,32 @@ std::optional<double> MontantSaisi(std::string_view texte)
             signe = true;
             negatif = c == '-';
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    if (!chiffre) return std::nullopt;
-    return valeurDecimale(chiffres, negatif);
+    return chiffre;
+}
+
+} // namespace
+
+std::optional<double> MontantSaisi(std::string_view texte)
+{
+    std::string chiffres;
+    bool negatif = false;
+    if (!formeDeMontant(texte, chiffres, negatif)) return std::nullopt;
+    const std::optional<double> v = valeurDecimale(chiffres, negatif);
+    if (!v || std::fabs(*v) > kMontantMaxSaisi) return std::nullopt;
+    return v;
+}
+
+bool MontantHorsLimite(std::string_view texte)
+{
+    std::string chiffres;
+    bool negatif = false;
+    if (!formeDeMontant(texte, chiffres, negatif)) return false;
+    // Digits past the range of a double are past the limit too.
+    const std::optional<double> v = valeurDecimale(chiffres, negatif);
+    return !v || std::fabs(*v) > kMontantMaxSaisi;
 }
 
 bool EstNumerique(std::string_view texte) { return MontantSaisi(texte).has_value(); }
@@ -264,14 +296,31 @@ std::string FormaterNombre(double valeur, std::string_view format)
     }
     const int nbDec = decObligatoires + decFacultatives;
 
+    if (!std::isfinite(valeur))
+        return prefixe + (std::isnan(valeur) ? "NaN" : valeur < 0 ? "-infini" : "infini") + suffixe;
     const double facteur = std::pow(10.0, nbDec);
-    // Clean the binary error, then round halves away from zero, as the old formatter did.
-    double a = std::round(std::fabs(valeur) * facteur * 1e6) / 1e6;
-    a = std::floor(a + 0.5);
-    const bool negatif = valeur < 0 && a != 0.0;
-    char tampon[64];
-    std::snprintf(tampon, sizeof tampon, "%.0f", a);
-    std::string chiffres = tampon;
+    // The digits, the last `nbDec` of them decimals. Clean the binary error,
+    // then round halves away from zero, as the old formatter did. Past 2^53
+    // units of the last decimal a double holds no fraction to round: its
+    // digits are written whole, however many (a buffer sized for them).
+    std::string chiffres;
+    bool negatif = false;
+    if (const double unites = std::fabs(valeur) * facteur; unites < 9007199254740992.0) {
+        double a = std::round(unites * 1e6) / 1e6;
+        a = std::floor(a + 0.5);
+        negatif = valeur < 0 && a != 0.0;
+        char tampon[32];
+        const auto fin = std::to_chars(tampon, tampon + sizeof tampon, a, std::chars_format::fixed, 0).ptr;
+        chiffres.assign(tampon, fin);
+    } else {
+        negatif = valeur < 0;
+        std::string tampon(std::size_t(std::numeric_limits<double>::max_exponent10) + 2 + std::size_t(nbDec) + 2, '\0');
+        const auto fin = std::to_chars(tampon.data(), tampon.data() + tampon.size(), std::fabs(valeur),
+                                       std::chars_format::fixed, nbDec).ptr;
+        tampon.resize(std::size_t(fin - tampon.data()));
+        std::erase(tampon, '.');
+        chiffres = std::move(tampon);
+    }
     if (static_cast<int>(chiffres.size()) <= nbDec) chiffres.insert(0, std::size_t(nbDec) + 1 - chiffres.size(), '0');
     std::string partieEntiere = chiffres.substr(0, chiffres.size() - std::size_t(nbDec));
     std::string partieDec = chiffres.substr(chiffres.size() - std::size_t(nbDec));

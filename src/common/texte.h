@@ -35,15 +35,23 @@ void NettoyerNomFichier(std::string& nom);
 [[nodiscard]] bool NomFichierSimple(std::string_view nom);
 // VB-like Val(): the leading number of a text (blanks skipped), 0 when none.
 // It stops at a comma: for codes, counts and numbers of a file, never for a
-// typed amount (LireMontant).
+// typed amount (LireMontant). ValeurEntiere keeps a number past the 64-bit
+// range at the nearest end of that range.
 [[nodiscard]] double ValeurNombre(std::string_view texte);
 [[nodiscard]] int64_t ValeurEntiere(std::string_view texte);
+// The largest amount a user may type, in absolute value: 999 999 999,99.
+inline constexpr double kMontantMaxSaisi = 999999999.99;
 // A typed amount: a sign, digits that blanks may group (ordinary, no-break or
 // narrow no-break ones), at most one decimal separator, "," or "."; blanks
 // around it are ignored ("1 234 567,89", "-45.5", "+,50"). Nothing when the
-// text is not such an amount ("", "-", "12a", "1.234,56"). Read the same on
-// any machine, whatever its locale.
+// text is not such an amount ("", "-", "12a", "1.234,56") or when it is past
+// kMontantMaxSaisi ("1000000000", "1" and 308 zeros): no caller ever sees a
+// number it could not show or store. Read the same on any machine, whatever
+// its locale.
 [[nodiscard]] std::optional<double> MontantSaisi(std::string_view texte);
+// True when the text has the form of an amount but is past kMontantMaxSaisi:
+// for the boxes that put back 0 in place of a typed amount too large for them.
+[[nodiscard]] bool MontantHorsLimite(std::string_view texte);
 // True when the text reads as an amount (MontantSaisi): the test of every
 // number typed in a box.
 [[nodiscard]] bool EstNumerique(std::string_view texte);
@@ -64,9 +72,12 @@ void MettreEnMajuscule(char32_t& code);
 [[nodiscard]] bool EstEquilibre(double debits, double credits);
 // The number formats of the program ("###,###,##0.00", "#,##0.0%", "0.00000",
 // "##", "00", "##0"), with a blank between thousands and "," as decimal point.
+// Every digit is written, however large the number; a value that is not a
+// number reads "NaN", "infini" or "-infini".
 [[nodiscard]] std::string FormaterNombre(double valeur, std::string_view format);
 // A typed amount ("1 234,56", "1234.56", "-12") as a number (MontantSaisi);
-// 0 when the text is not an amount.
+// 0 when the text is not an amount, the largest one included: callers test
+// EstNumerique (or MontantSaisi) first, and refuse the text.
 [[nodiscard]] double LireMontant(std::string_view texte);
 
 // ---- balances ----

@@ -42,26 +42,6 @@ namespace client { constexpr std::size_t taille = 620, compteG = 189, secteur = 
 
 using Test = std::function<bool(std::string_view)>;
 
-// True when a record of the file (records premier..dernier) passes the test.
-bool unEnregistrement(const fs::path& chemin, std::size_t longueur, const Test& test, int64_t premier = 1,
-                      int64_t dernier = -1)
-{
-    std::error_code ec;
-    if (!fs::exists(chemin, ec)) return false;
-    FichierDonnees f;
-    if (f.ouvrir(chemin, static_cast<int>(longueur))) return false;
-    const int64_t fin = dernier < 0 ? f.nombre() : std::min(dernier, f.nombre());
-    constexpr int64_t kParLecture = 2048;
-    for (int64_t debut = std::max<int64_t>(premier, 1); debut <= fin; debut += kParLecture) {
-        const int64_t n = std::min(kParLecture, fin - debut + 1);
-        std::string octets;
-        if (f.lireBloc(debut, n, octets)) return false;
-        for (int64_t k = 0; k < n; ++k)
-            if (test(std::string_view(octets).substr(std::size_t(k) * longueur, longueur))) return true;
-    }
-    return false;
-}
-
 // A test on a decoded record of type T (sales documents, their lines, articles).
 template <class T>
 Test surEnregistrement(std::function<bool(const T&)> test)
@@ -85,9 +65,36 @@ Test unDesChamps16(std::size_t offset, int nombre, int16_t valeur)
     };
 }
 
+// The scans of one check. A file that is there but cannot be opened or read
+// counts as one that refers to the item (each scan then answers true, so the
+// item keeps its code), and its failure is kept for the check to report.
 class Recherche {
 public:
     explicit Recherche(const Contexte& ctx) : m_ctx(ctx) {}
+
+    // The first failure met, if any.
+    [[nodiscard]] const Resultat& echec() const { return m_echec; }
+
+    // True when a record of the file (records premier..dernier) passes the
+    // test, or when the file cannot be read. A missing file is empty.
+    bool un(const fs::path& chemin, std::size_t longueur, const Test& test, int64_t premier = 1,
+            int64_t dernier = -1) const
+    {
+        std::error_code ec;
+        if (!fs::exists(chemin, ec) && !ec) return false;
+        FichierDonnees f;
+        if (Resultat r = f.ouvrir(chemin, static_cast<int>(longueur))) return echouer(std::move(r));
+        const int64_t fin = dernier < 0 ? f.nombre() : std::min(dernier, f.nombre());
+        constexpr int64_t kParLecture = 2048;
+        for (int64_t debut = std::max<int64_t>(premier, 1); debut <= fin; debut += kParLecture) {
+            const int64_t n = std::min(kParLecture, fin - debut + 1);
+            std::string octets;
+            if (Resultat r = f.lireBloc(debut, n, octets)) return echouer(std::move(r));
+            for (int64_t k = 0; k < n; ++k)
+                if (test(std::string_view(octets).substr(std::size_t(k) * longueur, longueur))) return true;
+        }
+        return false;
+    }
 
     fs::path fichier(const std::string& racine) const { return m_ctx.CheminDossier / (racine + m_ctx.SuffixeDossier); }
     fs::path annuel(const char* racine, int n) const
@@ -100,55 +107,56 @@ public:
     std::vector<int> exercices() const
     {
         std::vector<int> r;
-        FichierDonnees f;
-        if (f.ouvrir(fichier("S-TVB_EX."), 26)) return r;
-        for (int n = 1; n <= 99 && n <= f.nombre(); ++n) {
-            Enr_Exercice e;
-            if (f.lire(n, e) || e.DateFin == kDateVide || e.DateFin.find('\0') != std::string::npos) break;
-            r.push_back(n);
-        }
+        if (!tousLesEnregistrements<Enr_Exercice>(fichier("S-TVB_EX."), [&](const Enr_Exercice& e) {
+                if (r.size() >= 99 || e.DateFin == kDateVide || e.DateFin.find('\0') != std::string::npos) return false;
+                r.push_back(int(r.size()) + 1);
+                return true;
+            }))
+            r.clear();   // every year counts as referring, through the failure kept
         return r;
     }
 
     std::vector<Enr_DossierCommercial> dossiersCommerciaux() const
     {
         std::vector<Enr_DossierCommercial> r;
-        FichierDonnees f;
-        if (f.ouvrir(fichier("C983_DOS."), Disposition<Enr_DossierCommercial>::taille)) return r;
-        for (int64_t k = 1; k <= f.nombre(); ++k) {
-            Enr_DossierCommercial d;
-            if (f.lire(k, d)) break;
-            r.push_back(std::move(d));
-        }
+        tousLesEnregistrements<Enr_DossierCommercial>(fichier("C983_DOS."), [&](const Enr_DossierCommercial& d) {
+            r.push_back(d);
+            return true;
+        });
         return r;
     }
 
-    // Record 1 of a file, when the file holds one.
+    // True when record 1 of the file, when it holds one, passes the test, or
+    // when the file cannot be read.
     template <class T>
-    static bool premier(const fs::path& chemin, T& enr)
+    bool premier(const fs::path& chemin, const std::function<bool(const T&)>& test) const
     {
         std::error_code ec;
-        if (!fs::exists(chemin, ec) || fs::file_size(chemin, ec) < Disposition<T>::taille) return false;
+        const bool present = fs::exists(chemin, ec) || ec;
+        if (!present) return false;
+        const std::uintmax_t taille = fs::file_size(chemin, ec);
+        if (!ec && taille < Disposition<T>::taille) return false;
         FichierDonnees f;
-        return !f.ouvrir(chemin, Disposition<T>::taille) && !f.lire(1, enr);
+        T enr;
+        if (Resultat r = f.ouvrir(chemin, Disposition<T>::taille)) return echouer(std::move(r));
+        if (Resultat r = f.lire(1, enr)) return echouer(std::move(r));
+        return test(enr);
     }
 
     bool achats(const std::function<bool(const Enr_ConfigAchats&)>& test) const
     {
-        Enr_ConfigAchats a;
-        return premier(fichier("CFG_HA65."), a) && test(a);
+        return premier<Enr_ConfigAchats>(fichier("CFG_HA65."), test);
     }
 
     bool association(const Enr_DossierCommercial& d, const std::function<bool(const Enr_ConfigAssociation&)>& test) const
     {
-        Enr_ConfigAssociation a;
-        return premier(commercial("C201_CDM.", d), a) && test(a);
+        return premier<Enr_ConfigAssociation>(commercial("C201_CDM.", d), test);
     }
 
     // A budget line of year n of the given kind (any non-blank kind for 0) that passes the test.
     bool budget(int n, char type, const std::function<bool(const Enr_Budget&)>& test) const
     {
-        return unEnregistrement(annuel("S-BDG1", n), Disposition<Enr_Budget>::taille, [&](std::string_view r) {
+        return un(annuel("S-BDG1", n), Disposition<Enr_Budget>::taille, [&](std::string_view r) {
             const Enr_Budget b = lire<Enr_Budget>(r);
             const std::string t = droiteSansBlancs(b.Type);
             const bool genre = type == 0 ? !t.empty() : t == std::string(1, type);
@@ -160,13 +168,16 @@ public:
     bool ligneDeCommande(const Enr_DossierCommercial& d, const Test& test) const
     {
         std::vector<std::pair<int64_t, int64_t>> plages;
-        (void)unEnregistrement(commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-                               surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) {
-                                   plages.emplace_back(p.PremiereLigne, p.DerniereLigne);
-                                   return false;
-                               }));
+        // The walk keeps every order (its test never matches): only a file
+        // that cannot be read ends it, and counts as referring.
+        if (un(commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+               surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) {
+                   plages.emplace_back(p.PremiereLigne, p.DerniereLigne);
+                   return false;
+               })))
+            return true;
         for (const auto& [a, b] : plages)
-            if (b >= a && unEnregistrement(commercial("LGCMD_55.", d), taille<Enr_LignePieceVente>, test, a, b)) return true;
+            if (b >= a && un(commercial("LGCMD_55.", d), taille<Enr_LignePieceVente>, test, a, b)) return true;
         return false;
     }
 
@@ -180,7 +191,29 @@ public:
     }
 
 private:
+    // Keeps the first failure; answers true (the file counts as referring).
+    bool echouer(Resultat r) const
+    {
+        if (!m_echec) m_echec = std::move(r);
+        return true;
+    }
+
+    // Every record of a file of T, in order, while `garder` answers true;
+    // false when the file cannot be read (the failure kept). A missing file
+    // is empty and is not created.
+    template <class T>
+    bool tousLesEnregistrements(const fs::path& chemin, const std::function<bool(const T&)>& garder) const
+    {
+        bool arret = false;
+        const bool fin = un(chemin, Disposition<T>::taille, [&](std::string_view r) {
+            arret = !garder(lire<T>(r));
+            return arret;
+        });
+        return !fin || arret;
+    }
+
     const Contexte& m_ctx;
+    mutable Resultat m_echec;
 };
 
 template <std::size_t N>
@@ -194,63 +227,58 @@ bool modes(const std::array<Enr_ModeReglement, 5>& m, int16_t Enr_ModeReglement:
     return std::any_of(m.begin(), m.end(), [&](const Enr_ModeReglement& x) { return x.*champ == v; });
 }
 
-} // namespace
-
-bool JournalUtilise(const Contexte& ctx, int16_t j)
+bool journalUtilise(const Recherche& r, int16_t j)
 {
     if (j == 1) return true;
-    const Recherche r(ctx);
     for (int n : r.exercices())
-        if (unEnregistrement(r.annuel("ECR6-", n), ecriture::taille, champ16(ecriture::journal, j))) return true;
-    if (unEnregistrement(r.fichier("C201_IMM."), immo::taille, champ16(immo::journal, j))) return true;
+        if (r.un(r.annuel("ECR6-", n), ecriture::taille, champ16(ecriture::journal, j))) return true;
+    if (r.un(r.fichier("C201_IMM."), immo::taille, champ16(immo::journal, j))) return true;
     // The purchase settings and the banks keep journals too: deleting one of
     // them would hand their entries to the next journal created in its slot.
     if (r.achats([&](const Enr_ConfigAchats& a) {
             return a.JournalAchats == j || modes(a.ModesReglement, &Enr_ModeReglement::Journal, j);
         }))
         return true;
-    if (unEnregistrement(r.fichier("BANQUE_6."), banque::taille, champ16(banque::journal, j))) return true;
+    if (r.un(r.fichier("BANQUE_6."), banque::taille, champ16(banque::journal, j))) return true;
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
         if (d.JournalVentes == j || modes(d.ModesReglement, &Enr_ModeReglement::Journal, j)) return true;
-        if (unEnregistrement(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-                             surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Journal == j; }))) return true;
+        if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+                 surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Journal == j; }))) return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Journaux, j); })) return true;
     }
     return false;
 }
 
-bool SecteurUtilise(const Contexte& ctx, int16_t s)
+bool secteurUtilise(const Contexte& ctx, const Recherche& r, int16_t s)
 {
     if (s == ctx.SecteurCourant) return true;
-    const Recherche r(ctx);
-    if (unEnregistrement(r.fichier("S-TVB_G2."), compteG::taille, [&](std::string_view x) {
+    if (r.un(r.fichier("S-TVB_G2."), compteG::taille, [&](std::string_view x) {
             return i32(x, compteG::numero) != 0 && i16(x, compteG::secteur) == s;
         }))
         return true;
     for (int n : r.exercices()) {
-        if (unEnregistrement(r.annuel("LGN70-", n), ligne::taille, champ16(ligne::secteur, s))) return true;
+        if (r.un(r.annuel("LGN70-", n), ligne::taille, champ16(ligne::secteur, s))) return true;
         if (r.budget(n, 0, [&](const Enr_Budget& b) { return b.Secteur == s; })) return true;
     }
-    if (unEnregistrement(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::secteurs, 2, s))) return true;
+    if (r.un(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::secteurs, 2, s))) return true;
     if (r.achats([&](const Enr_ConfigAchats& a) {
             return a.SecteurFournisseurs == s || a.SecteurTVA == s || modes(a.ModesReglement, &Enr_ModeReglement::Secteur, s);
         }))
         return true;
-    if (unEnregistrement(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::secteurs, 5, s)))
+    if (r.un(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::secteurs, 5, s)))
         return true;
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
         if (d.SecteurClients == s || modes(d.ModesReglement, &Enr_ModeReglement::Secteur, s)) return true;
-        if (unEnregistrement(r.commercial("CLIEN_55.", d), client::taille, champ16(client::secteur, s))) return true;
-        if (unEnregistrement(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-                             surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Secteur == s; }))) return true;
+        if (r.un(r.commercial("CLIEN_55.", d), client::taille, champ16(client::secteur, s))) return true;
+        if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+                 surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Secteur == s; }))) return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Secteurs, s); })) return true;
     }
     return false;
 }
 
-bool CompteGUtilise(const Contexte& ctx, int16_t n, int32_t numero)
+bool compteGUtilise(const Recherche& r, int16_t n, int32_t numero)
 {
-    const Recherche r(ctx);
     const std::vector<int> exercices = r.exercices();
     if (numero < 10000000) {   // total and class accounts: only the budgets name them
         for (int k : exercices)
@@ -259,48 +287,80 @@ bool CompteGUtilise(const Contexte& ctx, int16_t n, int32_t numero)
     }
     if (r.standard(numero)) return true;
     for (int k : exercices) {
-        if (unEnregistrement(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteG, n))) return true;
+        if (r.un(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteG, n))) return true;
         if (r.budget(k, 'G', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
     }
-    if (unEnregistrement(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::comptes, 2, n))) return true;
+    if (r.un(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::comptes, 2, n))) return true;
     if (r.achats([&](const Enr_ConfigAchats& a) {
             return a.CompteFournisseurs == n || a.CompteTVA == n || modes(a.ModesReglement, &Enr_ModeReglement::Compte, n);
         }))
         return true;
-    if (unEnregistrement(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::comptes, 5, n)))
+    if (r.un(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::comptes, 5, n)))
         return true;
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
         if (std::any_of(d.CodesTVA.begin(), d.CodesTVA.end(), [&](const auto& t) { return t.CompteG == n; })) return true;
         if (d.CompteClients == n || modes(d.ModesReglement, &Enr_ModeReglement::Compte, n)) return true;
-        if (unEnregistrement(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
-                             surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return contient(a.Comptes, n); })))
+        if (r.un(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
+                 surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return contient(a.Comptes, n); })))
             return true;
-        if (unEnregistrement(r.commercial("CLIEN_55.", d), client::taille, champ16(client::compteG, n))) return true;
-        if (unEnregistrement(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-                             surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.CompteG == n; }))) return true;
+        if (r.un(r.commercial("CLIEN_55.", d), client::taille, champ16(client::compteG, n))) return true;
+        if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
+                 surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.CompteG == n; }))) return true;
         if (r.ligneDeCommande(d, surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return l.CompteG == n; }))) return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Comptes, n); })) return true;
     }
     return false;
 }
 
-bool CompteAUtilise(const Contexte& ctx, int16_t n)
+bool compteAUtilise(const Recherche& r, int16_t n)
 {
-    const Recherche r(ctx);
     for (int k : r.exercices()) {
-        if (unEnregistrement(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteA, n))) return true;
+        if (r.un(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteA, n))) return true;
         if (r.budget(k, 'A', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
     }
-    if (unEnregistrement(r.fichier("C201_IMM."), immo::taille, champ16(immo::compteA, n))) return true;
-    if (unEnregistrement(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::analytiques, 5, n)))
+    if (r.un(r.fichier("C201_IMM."), immo::taille, champ16(immo::compteA, n))) return true;
+    if (r.un(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::analytiques, 5, n)))
         return true;
     const std::vector<Enr_DossierCommercial> dossiers = r.dossiersCommerciaux();
     for (const Enr_DossierCommercial& d : dossiers)
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Analytiques, n); })) return true;
     for (const Enr_DossierCommercial& d : dossiers) {
-        if (unEnregistrement(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
-                             surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return a.CompteA == n; }))) return true;
+        if (r.un(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
+                 surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return a.CompteA == n; }))) return true;
         if (r.ligneDeCommande(d, surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return l.CompteA == n; }))) return true;
     }
     return false;
+}
+
+// The check, then what it could not read: an item whose references could not
+// all be looked at counts as used.
+template <class Verification>
+Resultat verifier(const Contexte& ctx, bool& utilise, Verification&& verification)
+{
+    const Recherche r(ctx);
+    utilise = verification(r);
+    if (r.echec()) utilise = true;
+    return r.echec();
+}
+
+} // namespace
+
+Resultat JournalUtilise(const Contexte& ctx, int16_t journal, bool& utilise)
+{
+    return verifier(ctx, utilise, [&](const Recherche& r) { return journalUtilise(r, journal); });
+}
+
+Resultat SecteurUtilise(const Contexte& ctx, int16_t secteur, bool& utilise)
+{
+    return verifier(ctx, utilise, [&](const Recherche& r) { return secteurUtilise(ctx, r, secteur); });
+}
+
+Resultat CompteGUtilise(const Contexte& ctx, int16_t compte, int32_t numero, bool& utilise)
+{
+    return verifier(ctx, utilise, [&](const Recherche& r) { return compteGUtilise(r, compte, numero); });
+}
+
+Resultat CompteAUtilise(const Contexte& ctx, int16_t compte, bool& utilise)
+{
+    return verifier(ctx, utilise, [&](const Recherche& r) { return compteAUtilise(r, compte); });
 }

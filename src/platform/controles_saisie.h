@@ -30,13 +30,13 @@ QPushButton* BoutonSaisie(QWidget* parent, const char* nom, const QString& texte
 // window's format asks for it ("#,##0.00" gives "1 234,50").
 [[nodiscard]] QString TexteMontantSaisi(double montant, std::string_view format = "0.00");
 // The amount a box holds, thousands separators or not ("1 234,5", "12.30");
-// false when its text is not an amount.
+// false when its text is not an amount, one past 999 999 999,99 included.
 [[nodiscard]] bool MontantSaisiLisible(const QString& texte);
 [[nodiscard]] double ValeurMontantSaisi(const QString& texte);   // 0 when not an amount
 // Makes `champ` an amount box: whatever is typed or pasted passes the amount
 // key filter (a "." becomes the decimal comma; digits, signs and separators
 // only, the thousands blanks too when `format` groups them), and leaving the
 // box writes its amount again with `format` ("100" becomes "100,00"). A text
-// that is not an amount ("", "-") is left to the window's own rule (a
-// message, or 0).
+// that is not an amount ("", "-", "1000000000") is left as typed to the
+// window's own rule (a message, or 0).
 void PreparerChampMontant(QLineEdit* champ, std::string_view format = "0.00");

@@ -147,13 +147,14 @@ Resultat parcourirLignes(const FichierDonnees& fichier, const std::vector<Enr_Pi
     return std::nullopt;
 }
 
-// The analytic accounts of the loaded year (file 3), read once.
-std::vector<Enr_CompteAnalytique> comptesAnalytiques(const Contexte& ctx)
+// The analytic accounts of the loaded year (file 3), read once; none while
+// no year is loaded (the file is closed).
+Resultat comptesAnalytiques(const Contexte& ctx, std::vector<Enr_CompteAnalytique>& comptes)
 {
-    std::vector<Enr_CompteAnalytique> comptes;
+    comptes.clear();
     const FichierDonnees& f = ctx.fichier(Fic_ComptesAnalytiques);
-    if (f.estOuvert()) (void)lireTous(f, 1, std::min<int64_t>(ctx.NombreComptesA, f.nombre()), comptes);
-    return comptes;
+    if (!f.estOuvert()) return std::nullopt;
+    return lireTous(f, 1, std::min<int64_t>(ctx.NombreComptesA, f.nombre()), comptes);
 }
 std::string referenceA(const std::vector<Enr_CompteAnalytique>& comptes, int16_t i)
 {
@@ -257,7 +258,9 @@ Resultat terminer(Contexte& ctx, const SommesVentes& sommes, LectureFichiers& fi
     const FichierDonnees& f = ctx.fichier(Fic_Articles);
     if (Resultat r = lireTous(f, 1, std::min<int64_t>(ctx.NombreArticles, f.nombre()), articles)) return r;
     fichiers.fermer();
-    recapitulatif = construire(ctx, sommes, articles, comptesAnalytiques(ctx));
+    std::vector<Enr_CompteAnalytique> comptesA;
+    if (Resultat r = comptesAnalytiques(ctx, comptesA)) return r;
+    recapitulatif = construire(ctx, sommes, articles, comptesA);
     return std::nullopt;
 }
 
@@ -348,10 +351,13 @@ std::optional<RefusPlage> VerifierPlagePieces(const Contexte& ctx, SourceVentes 
     return std::nullopt;
 }
 
-Recapitulatif ConstruireRecapitulatif(const Contexte& ctx, const SommesVentes& sommes,
-                                      const std::vector<Enr_Article>& articles)
+Resultat ConstruireRecapitulatif(const Contexte& ctx, const SommesVentes& sommes,
+                                 const std::vector<Enr_Article>& articles, Recapitulatif& recapitulatif)
 {
-    return construire(ctx, sommes, articles, comptesAnalytiques(ctx));
+    std::vector<Enr_CompteAnalytique> comptesA;
+    if (Resultat r = comptesAnalytiques(ctx, comptesA)) return r;
+    recapitulatif = construire(ctx, sommes, articles, comptesA);
+    return std::nullopt;
 }
 
 Resultat RecapitulatifPieces(Contexte& ctx, SourceVentes source, PlagePieces plage, Recapitulatif& recapitulatif)
@@ -431,7 +437,8 @@ Resultat TexteExportPieces(Contexte& ctx, SourceVentes source, PlagePieces plage
     std::vector<Enr_CompteGeneral> plan;
     if (ctx.fichier(Fic_ComptesGeneraux).estOuvert())
         if (Resultat r = LirePlanComptable(ctx, plan)) return r;
-    const std::vector<Enr_CompteAnalytique> comptesA = comptesAnalytiques(ctx);
+    std::vector<Enr_CompteAnalytique> comptesA;
+    if (Resultat r = comptesAnalytiques(ctx, comptesA)) return r;
     std::unordered_map<int16_t, std::string> courriels;
     const FichierDonnees& clients = ctx.fichier(Fic_Clients);
 

@@ -71,9 +71,10 @@ struct Recapitulatif {
 };
 
 // The rows of the summary from the sums and the article records (articles[i]
-// is record i + 1). Keys compare by their code page 1252 bytes.
-[[nodiscard]] Recapitulatif ConstruireRecapitulatif(const Contexte& ctx, const SommesVentes& sommes,
-                                                    const std::vector<Enr_Article>& articles);
+// is record i + 1), with the labels of the loaded year's analytic accounts.
+// Keys compare by their code page 1252 bytes.
+[[nodiscard]] Resultat ConstruireRecapitulatif(const Contexte& ctx, const SommesVentes& sommes,
+                                               const std::vector<Enr_Article>& articles, Recapitulatif& recapitulatif);
 
 // The summary of the documents of a range, and of the invoices dated from
 // `dateDebut` to `dateFin` ("dd/mm/yy", both included), read from the files.

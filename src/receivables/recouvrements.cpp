@@ -259,6 +259,10 @@ std::optional<RefusReglement> ValiderReglement(Contexte& ctx, GenreReglement gen
     // The settled line always names the settled account: the repair of the
     // sales files counts a payment by the lines on that account.
     lignes.comptes[0] = doc.compteRegle;
+    // The amounts as typed: one that is not an amount, the too large ones
+    // included, is refused, never taken as 0.
+    if (!EstNumerique(saisie.du) || !EstNumerique(saisie.recu))
+        return refus(ChampReglement::Montant, {Erreur{kMsgMontantReglementInvalide, {}, {}}});
     DefinirMontantsReglement(lignes, LireMontant(saisie.du), LireMontant(saisie.recu));
     enr.Comptes = lignes.comptes;
     enr.Secteurs = lignes.secteurs;

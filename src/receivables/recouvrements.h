@@ -31,6 +31,8 @@ enum class GenreReglement {
 inline constexpr int kMsgNumeroRecouvrementHorsBornes = 206;
 inline constexpr int kMsgNumeroAcompteHorsBornes = 208;
 inline constexpr int kMsgReglementNonModifiable = 80;
+// An amount that is not a number or is past 999 999 999,99.
+inline constexpr int kMsgMontantReglementInvalide = 13;
 inline constexpr int kHp2LigneLettree = 53;
 inline constexpr int kHp2CommandeSupprimee = 152;
 inline constexpr int kHp2CommandeTransferee = 153;
@@ -97,7 +99,7 @@ struct ReglementEnCours {
 // The payment number that a new payment takes.
 [[nodiscard]] int16_t NumeroNouveauReglement(const Contexte& ctx, GenreReglement genre);
 
-enum class ChampReglement { Aucun, Date, Journal, Compte1, Compte2, Secteur1, CompteA };
+enum class ChampReglement { Aucun, Date, Journal, Compte1, Compte2, Secteur1, CompteA, Montant };
 struct RefusReglement {
     std::vector<Erreur> messages;   // shown one after the other
     ChampReglement champ = ChampReglement::Aucun;

@@ -68,8 +68,10 @@ Resultat lireTous(const FichierDonnees& f, std::vector<Enr_Budget>& budgets)
 // when it is missing (the caller then takes zeros).
 bool ouvrirSiPresent(const fs::path& chemin, int longueur, FichierDonnees& f, Resultat& erreur)
 {
+    // Only a missing file is absent: anything else in its place (a folder)
+    // fails to open and is reported.
     std::error_code ec;
-    if (!fs::is_regular_file(chemin, ec)) return false;
+    if (!fs::exists(chemin, ec) && !ec) return false;
     erreur = f.ouvrir(chemin, longueur);
     return !erreur;
 }
@@ -353,9 +355,9 @@ Resultat RealiseExercicePrecedent(Contexte& ctx, const Enr_Budget& budget, int m
     return std::nullopt;
 }
 
-LibelleReference LibelleDeReference(Contexte& ctx, char type, std::string_view reference)
+Resultat LibelleDeReference(Contexte& ctx, char type, std::string_view reference, LibelleReference& l)
 {
-    LibelleReference l;
+    l = LibelleReference{};
     const std::string ref = trim(reference);
     if (type == 'G') {
         int16_t i = 0;
@@ -363,7 +365,7 @@ LibelleReference LibelleDeReference(Contexte& ctx, char type, std::string_view r
                               && std::all_of(ref.begin(), ref.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (chiffres) i = IndexCompteG(ctx, int32_t(ValeurEntiere(ref)));
         if (i == 0 && !ref.empty()) i = IndexCompteGSaisi(ctx, ref);
-        if (i == 0) return l;
+        if (i == 0) return std::nullopt;
         const Enr_CompteGeneral c = LireCompteG(ctx, i);
         l.trouve = true;
         l.libelle = trim(c.Libelle);
@@ -372,21 +374,26 @@ LibelleReference LibelleDeReference(Contexte& ctx, char type, std::string_view r
         else if (c.Prepositionnement == 0) l.sens = 'D';
     } else if (type == 'A') {
         const int16_t i = IndexCompteA(ctx, ref);
-        if (i == 0) return l;
+        if (i == 0) return std::nullopt;
         l.trouve = true;
         l.libelle = trim(LibelleCompteA(ctx, i));
     } else if (!ref.empty()) {
+        // Documents that cannot be read are reported, never taken for a code
+        // that no synthesis line carries.
         std::vector<Enr_DocumentSynthese> documents;
-        if (lireDocumentsSynthese(ctx, documents)) return l;
-        (void)parcourirLignesSynthese(ctx, int(documents.size()), [&](int d, int, const Enr_LigneSynthese& ligne) {
-            if (trim(ligne.Code1) != ref && trim(ligne.Code2) != ref) return false;
-            l.trouve = true;
-            l.libelle = trim(ligne.Libelle);
-            l.sens = trim(documents[std::size_t(d - 1)].Sens) == "C" ? 'C' : 'D';
-            return true;
-        });
+        if (Resultat r = lireDocumentsSynthese(ctx, documents)) return r;
+        if (Resultat r = parcourirLignesSynthese(ctx, int(documents.size()), [&](int d, int, const Enr_LigneSynthese& ligne) {
+                if (trim(ligne.Code1) != ref && trim(ligne.Code2) != ref) return false;
+                l.trouve = true;
+                l.libelle = trim(ligne.Libelle);
+                l.sens = trim(documents[std::size_t(d - 1)].Sens) == "C" ? 'C' : 'D';
+                return true;
+            })) {
+            l = LibelleReference{};
+            return r;
+        }
     }
-    return l;
+    return std::nullopt;
 }
 
 Resultat EnregistrerBudget(Contexte& ctx, const Enr_Budget& budget, int16_t& numero)

@@ -46,14 +46,16 @@ enum class ChampBudget { Aucun, Reference, Secteur };
 [[nodiscard]] Resultat RealiseExercicePrecedent(Contexte& ctx, const Enr_Budget& budget, int mois,
                                                 std::array<double, 12>& montants);
 // The text of an account's label for the editor's "Compte" field ("S": the label
-// of the first synthesis line carrying the code, and its document's side).
+// of the first synthesis line carrying the code, and its document's side);
+// synthesis files that cannot be read are reported (`libelle` then found not).
 struct LibelleReference {
     std::string libelle;
     bool trouve = false;
     char sens = 0;   // 'D' or 'C' when the reference suggests a side, else 0
     int16_t secteurImpose = 0;
 };
-[[nodiscard]] LibelleReference LibelleDeReference(Contexte& ctx, char type, std::string_view reference);
+[[nodiscard]] Resultat LibelleDeReference(Contexte& ctx, char type, std::string_view reference,
+                                          LibelleReference& libelle);
 
 // Writes the line: at `numero` when above 0, else in the last free slot or at
 // the end (NombreBudgets grows); `numero` then holds the record written.

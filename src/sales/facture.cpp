@@ -725,7 +725,7 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
     // The counts follow the records written (as reopening the files would give).
     int32_t& lignes = commande ? ctx.NombreLignesCommandes : ctx.NombreLignesFactures;
     lignes = std::max<int32_t>(lignes, s.entete.DerniereLigne);
-    if (res.nouveauClient) (void)DonnerNomNoteNouveau(ctx, s.client.Code);
+    if (res.nouveauClient) res.notesNouveauClient = DonnerNomNoteNouveau(ctx, s.client.Code);
     res.commandeSansLigne = sansEntete;
     res.numero = sansEntete ? 0 : s.numero;
     res.total = s.entete.TotalTTC;

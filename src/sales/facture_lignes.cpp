@@ -154,6 +154,8 @@ void ContrepasserLignes(std::vector<LigneFacture>& lignes)
     for (LigneFacture& l : lignes) {
         const ValeurEditeur q = QuantiteEditee(l.cellule(kColQuantite));
         l.cellule(kColQuantite) = TexteQuantite(-q.valeur);
+        // Nothing can fail: the negated line's amount is the stored one,
+        // negated (the rounding is the same both ways), so within the limit.
         (void)RecalculerLigne(l);
     }
 }

@@ -247,12 +247,19 @@ EtatVersion VerifierVersion(Contexte& ctx, int16_t& version)
     return EtatVersion::AConvertir;
 }
 
-std::vector<std::string> LireListeStructures(const Contexte& ctx)
+Resultat LireListeStructures(const Contexte& ctx, std::vector<std::string>& lignes)
 {
     const fs::path chemin = ctx.DossierProgramme / kListeStructures;
-    std::vector<std::string> lignes;
+    lignes.clear();
     std::string octets;
-    if (!lireFichierEntier(chemin, octets)) {
+    std::error_code ec;
+    const bool present = fs::exists(chemin, ec) || ec;
+    // A list there that cannot be read is never written over: it may be the
+    // only copy of the names the dossiers' types point to.
+    if (Resultat r = lireFichierEntier(chemin, octets); r && present) {
+        lignes.push_back("Association");
+        return r;
+    } else if (!r) {
         std::size_t debut = 0;
         while (debut < octets.size()) {
             std::size_t fin = octets.find('\n', debut);
@@ -264,10 +271,10 @@ std::vector<std::string> LireListeStructures(const Contexte& ctx)
         }
     }
     if (lignes.empty()) {
-        (void)ecrireFichierAtomique(chemin, "Association\r\n");
         lignes.push_back("Association");
+        return ecrireFichierAtomique(chemin, "Association\r\n");
     }
-    return lignes;
+    return std::nullopt;
 }
 
 int16_t TypeStructureValide(int16_t type, std::size_t nombreLignes)

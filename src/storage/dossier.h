@@ -109,7 +109,9 @@ enum class EtatVersion { AJour, TropRecente, AConvertir };
 
 // The structure list of the program folder, one name a line (CR LF or LF).
 // A missing or empty list is first written with the single line "Association".
-[[nodiscard]] std::vector<std::string> LireListeStructures(const Contexte& ctx);
+// `lignes` holds at least that line; a list that exists but cannot be read
+// (it is then left as it is) or that cannot be written is reported.
+[[nodiscard]] Resultat LireListeStructures(const Contexte& ctx, std::vector<std::string>& lignes);
 // The structure type to show: 0 when `type` is negative or past the list.
 [[nodiscard]] int16_t TypeStructureValide(int16_t type, std::size_t nombreLignes);
 

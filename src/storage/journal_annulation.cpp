@@ -317,6 +317,10 @@ FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin)
 
 FichierJournalAnnulation::~FichierJournalAnnulation()
 {
+    // A destructor has no one to tell. The spent mark waiting here was
+    // written with the data already on disk and a journal that tells what it
+    // wrote: should its flush fail and the mark be lost, the next opening
+    // finds every file written and keeps them (AnnulerJournal).
     (void)assurerTermine();
     if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
     if (m_fd >= 0) ::close(m_fd);
@@ -380,6 +384,9 @@ Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
     Resultat r = ecrireA(0, octets);
     if (!r && synchronisation() && ::fdatasync(m_fd) != 0) r = erreurSysteme(m_chemin, "synchronisation");
     // A journal that could not be written whole must not be taken for one.
+    // The failure returned is the write's; should the mark fail too, the
+    // next opening takes a torn journal for none (its checksum fails), and a
+    // whole one only puts back bytes that no write has changed yet.
     if (r) (void)marquerTermine();
     return r;
 }

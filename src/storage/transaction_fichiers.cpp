@@ -338,6 +338,8 @@ Resultat TransactionFichiers::valider()
     // them together, then each is waited for.
     if (!r && SynchronisationJournal()) {
         for (const auto& f : m_fichiers)
+            // Only starts the write-back: the fdatasync below waits for it
+            // and reports its failure.
             if (f->modifie()) (void)::sync_file_range(f->descripteur(), 0, 0, SYNC_FILE_RANGE_WRITE);
         for (const auto& f : m_fichiers)
             if (f->modifie() && ::fdatasync(f->descripteur()) != 0) {
@@ -347,7 +349,8 @@ Resultat TransactionFichiers::valider()
     }
     if (r) {
         // A write refused half-way (a full disk): the files go back at once.
-        // Should that fail too, the journal stays for the next load.
+        // Should that fail too, the journal stays and the next opening of the
+        // dossier puts them back; the caller reports the first failure.
         for (const auto& f : m_fichiers)
             if (f->image()) f->image()->valide = false;
         EtatJournal etat;

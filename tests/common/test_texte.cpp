@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -202,6 +203,53 @@ TEST(Textes, UnMontantSaisiSeLitEntierOuPasDuTout)
     // Val, for codes and counts, still stops at the comma.
     EXPECT_EQ(ValeurNombre("45,50"), 45.0);
     EXPECT_EQ(ValeurEntiere("1\u00A0234"), 1234);
+}
+
+// The largest amount a user may type is 999 999 999,99 either way: past it a
+// typed text is no amount at all, for every reader (never a clamped or
+// infinite value that would then show as "i,nf" or be stored).
+TEST(Textes, UnMontantSaisiPasseLeMaximumEstRefuse)
+{
+    const std::string centTrois = "1" + std::string(308, '0');
+    struct Cas { std::string texte; std::optional<double> attendu; bool horsLimite; };
+    const Cas cas[] = {
+        {"999999999,99", 999999999.99, false}, {"-999 999 999,99", -999999999.99, false},
+        {"999999999.990", 999999999.99, false}, {"+0999999999", 999999999.0, false},
+        {"999999999,991", std::nullopt, true}, {"1000000000", std::nullopt, true},
+        {"-1 000 000 000", std::nullopt, true}, {centTrois, std::nullopt, true},
+        {"-" + centTrois + ",5", std::nullopt, true}, {"1" + std::string(400, '0'), std::nullopt, true},
+        {"inf", std::nullopt, false}, {"-inf", std::nullopt, false}, {"nan", std::nullopt, false},
+        {"1e308", std::nullopt, false}, {"1e9", std::nullopt, false}, {"", std::nullopt, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte.substr(0, 20));
+        EXPECT_EQ(MontantSaisi(c.texte), c.attendu);
+        EXPECT_EQ(EstNumerique(c.texte), c.attendu.has_value());
+        EXPECT_EQ(LireMontant(c.texte), c.attendu.value_or(0.0));
+        EXPECT_EQ(MontantHorsLimite(c.texte), c.horsLimite);
+    }
+    // Val, for codes and counts, keeps a huge number huge.
+    EXPECT_EQ(ValeurEntiere(centTrois), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(ValeurEntiere("-" + centTrois), std::numeric_limits<int64_t>::min());
+}
+
+// The formatter writes every digit of a huge value and words for the values
+// that are not numbers, never cut digits nor "i,nf".
+TEST(FormaterNombre, ToutesLesDecimalesDesTresGrandesValeurs)
+{
+    EXPECT_EQ(FormaterNombre(999999999.99, "###,###,##0.00"), "999 999 999,99");
+    EXPECT_EQ(FormaterNombre(-1e20, "0.00"), "-100000000000000000000,00");
+    const std::string f = FormaterNombre(1e300, "########0.00");
+    EXPECT_EQ(f.size(), 301u + 3u);
+    EXPECT_EQ(f.substr(0, 17), "10000000000000000");   // the double nearest 1e300 starts 1000000000000000052...
+    EXPECT_EQ(f.substr(f.size() - 3), ",00");
+    const std::string max = FormaterNombre(std::numeric_limits<double>::max(), "#,##0.00");
+    EXPECT_EQ(max.substr(0, 7), "179 769");
+    EXPECT_EQ(max.size(), 309u + 102u + 3u);   // 309 digits, 102 blanks, ",00"
+    EXPECT_EQ(FormaterNombre(std::numeric_limits<double>::infinity(), "########0.00"), "infini");
+    EXPECT_EQ(FormaterNombre(-std::numeric_limits<double>::infinity(), "0.00 F"), "-infini F");
+    EXPECT_EQ(FormaterNombre(std::nan(""), "0.00"), "NaN");
+    EXPECT_EQ(FormaterNombre(1e306, "#,##0.0%").substr(0, 8), "100 000 ");   // scaled, not infinite
 }
 
 // Once Qt has taken a French user's locale, the C library's decimal point is

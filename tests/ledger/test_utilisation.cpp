@@ -8,6 +8,7 @@
 #include "support/dossier_exemple.h"
 
 #include <cstring>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +30,17 @@ protected:
         ecrireTexteBrut(d / "C983_DOS.EXE", ecrire(dc));
     }
     fs::path fichier(const std::string& nom) { return ctx().CheminDossier / nom; }
+    // The checks, when every file reads.
+    bool journal(int16_t j) { return sansEchec(JournalUtilise(ctx(), j, m_utilise)); }
+    bool secteur(int16_t s) { return sansEchec(SecteurUtilise(ctx(), s, m_utilise)); }
+    bool compteG(int16_t n, int32_t numero) { return sansEchec(CompteGUtilise(ctx(), n, numero, m_utilise)); }
+    bool compteA(int16_t n) { return sansEchec(CompteAUtilise(ctx(), n, m_utilise)); }
+    bool sansEchec(const Resultat& r)
+    {
+        EXPECT_FALSE(r) << (r ? r->detail : "");
+        return m_utilise;
+    }
+    bool m_utilise = false;
     // A record of `taille` bytes with the 16-bit value at an offset (blanks elsewhere).
     static std::string enregistrement(std::size_t taille, std::size_t offset, int16_t valeur, char type = ' ')
     {
@@ -41,83 +53,125 @@ protected:
 
 TEST_F(Utilisation, UnJournalUtiliseDansUneAutreAnneeOuAilleurs)
 {
-    EXPECT_TRUE(JournalUtilise(ctx(), 1));   // the first journal always
-    EXPECT_FALSE(JournalUtilise(ctx(), exemple::kVT));
+    EXPECT_TRUE(journal(1));   // the first journal always
+    EXPECT_FALSE(journal(exemple::kVT));
     Enr_Ecriture e;
     e.Journal = exemple::kVT;
     ecrireTexteBrut(fichier("ECR6-2.EXE"), ecrire(e));
-    EXPECT_TRUE(JournalUtilise(ctx(), exemple::kVT));
+    EXPECT_TRUE(journal(exemple::kVT));
 
     // The purchase settings' journal and a bank's journal protect theirs.
-    EXPECT_FALSE(JournalUtilise(ctx(), exemple::kCA));
+    EXPECT_FALSE(journal(exemple::kCA));
     Enr_ConfigAchats a;
     a.JournalAchats = exemple::kCA;
     ecrireTexteBrut(fichier("CFG_HA65.EXE"), ecrire(a));
-    EXPECT_TRUE(JournalUtilise(ctx(), exemple::kCA));
-    EXPECT_FALSE(JournalUtilise(ctx(), exemple::kBQ));
+    EXPECT_TRUE(journal(exemple::kCA));
+    EXPECT_FALSE(journal(exemple::kBQ));
     ecrireTexteBrut(fichier("BANQUE_6.EXE"), enregistrement(234, 2, exemple::kBQ));
-    EXPECT_TRUE(JournalUtilise(ctx(), exemple::kBQ));
+    EXPECT_TRUE(journal(exemple::kBQ));
 
     // An order of the commercial dossier.
-    EXPECT_FALSE(JournalUtilise(ctx(), exemple::kOD));
+    EXPECT_FALSE(journal(exemple::kOD));
     ecrireTexteBrut(fichier("C203_CMD.XYZ"), enregistrement(446, 195, exemple::kOD));
-    EXPECT_TRUE(JournalUtilise(ctx(), exemple::kOD));
+    EXPECT_TRUE(journal(exemple::kOD));
 }
 
 TEST_F(Utilisation, UnSecteurUtilise)
 {
     ctx().SecteurCourant = 0;
-    EXPECT_FALSE(SecteurUtilise(ctx(), 2));
+    EXPECT_FALSE(secteur(2));
     ctx().SecteurCourant = 2;
-    EXPECT_TRUE(SecteurUtilise(ctx(), 2));
+    EXPECT_TRUE(secteur(2));
     ctx().SecteurCourant = 0;
     ecrireTexteBrut(fichier("CLIEN_55.XYZ"), enregistrement(620, 191, 2));
-    EXPECT_TRUE(SecteurUtilise(ctx(), 2));
+    EXPECT_TRUE(secteur(2));
     fs::remove(fichier("CLIEN_55.XYZ"));
     Enr_LigneEcriture l;
     l.Secteur = 2;
     ecrireTexteBrut(fichier("LGN70-2.EXE"), ecrire(l));
-    EXPECT_TRUE(SecteurUtilise(ctx(), 2));
+    EXPECT_TRUE(secteur(2));
 }
 
 TEST_F(Utilisation, UnCompteGeneralUtilise)
 {
     // 70600000 carries no line yet; it is used by a line of year 2, by an article, by a budget.
-    EXPECT_FALSE(CompteGUtilise(ctx(), exemple::kPrestations, 70600000));
+    EXPECT_FALSE(compteG(exemple::kPrestations, 70600000));
     ecrireTexteBrut(fichier("ARTIC_55.XYZ"), enregistrement(90, 57 + 4, exemple::kPrestations));
-    EXPECT_TRUE(CompteGUtilise(ctx(), exemple::kPrestations, 70600000));
+    EXPECT_TRUE(compteG(exemple::kPrestations, 70600000));
     fs::remove(fichier("ARTIC_55.XYZ"));
     Enr_LigneEcriture l;
     l.CompteG = exemple::kPrestations;
     ecrireTexteBrut(fichier("LGN70-2.EXE"), ecrire(l));
-    EXPECT_TRUE(CompteGUtilise(ctx(), exemple::kPrestations, 70600000));
+    EXPECT_TRUE(compteG(exemple::kPrestations, 70600000));
 
     // A standard account is always in use.
-    EXPECT_TRUE(CompteGUtilise(ctx(), exemple::kBanque, 51200000));
+    EXPECT_TRUE(compteG(exemple::kBanque, 51200000));
 
     // A class account: only a "G" budget protects it.
-    EXPECT_FALSE(CompteGUtilise(ctx(), exemple::kClasse7, 7));
+    EXPECT_FALSE(compteG(exemple::kClasse7, 7));
     ecrireTexteBrut(fichier("S-BDG12.EXE"), enregistrement(155, 2, exemple::kClasse7, 'A'));
-    EXPECT_FALSE(CompteGUtilise(ctx(), exemple::kClasse7, 7));
+    EXPECT_FALSE(compteG(exemple::kClasse7, 7));
     ecrireTexteBrut(fichier("S-BDG12.EXE"), enregistrement(155, 2, exemple::kClasse7, 'G'));
-    EXPECT_TRUE(CompteGUtilise(ctx(), exemple::kClasse7, 7));
+    EXPECT_TRUE(compteG(exemple::kClasse7, 7));
 }
 
 TEST_F(Utilisation, UnCompteAnalytiqueUtilise)
 {
-    EXPECT_FALSE(CompteAUtilise(ctx(), 2));
+    EXPECT_FALSE(compteA(2));
     // A line of an order, inside the order's line range.
     std::string commande(446, ' ');
     const int32_t plage[2] = {2, 2};   // lines 2 to 2
     std::memcpy(commande.data() + 225, plage, 8);
     ecrireTexteBrut(fichier("C203_CMD.XYZ"), commande);
     ecrireTexteBrut(fichier("LGCMD_55.XYZ"), enregistrement(95, 93, 0) + enregistrement(95, 93, 2));
-    EXPECT_TRUE(CompteAUtilise(ctx(), 2));
+    EXPECT_TRUE(compteA(2));
     // Outside the range it does not count.
     ecrireTexteBrut(fichier("LGCMD_55.XYZ"), enregistrement(95, 93, 0) + enregistrement(95, 93, 0) + enregistrement(95, 93, 2));
-    EXPECT_FALSE(CompteAUtilise(ctx(), 2));
+    EXPECT_FALSE(compteA(2));
     Enr_Immobilisation i;
     i.CompteA = 2;
     ecrireTexteBrut(fichier("C201_IMM.EXE"), ecrire(i));
-    EXPECT_TRUE(CompteAUtilise(ctx(), 2));
+    EXPECT_TRUE(compteA(2));
+}
+
+// A file that is there but cannot be read is named, and the item counts as
+// used: unread, the file may hold the only line that names it. A folder in
+// its place stands for it (read as root in CI, permission bits would not).
+TEST_F(Utilisation, UnFichierIllisibleEstNommeEtLeCodeGarde)
+{
+    fs::create_directory(fichier("LGN70-2.EXE"));
+    fs::create_directory(fichier("C203_CMD.XYZ"));
+    struct Cas {
+        const char* nom;
+        std::function<Resultat(bool&)> verifier;
+        const char* fichier;
+    };
+    const Cas cas[] = {
+        {"journal", [&](bool& u) { return JournalUtilise(ctx(), exemple::kOD, u); }, "C203_CMD.XYZ"},
+        {"secteur", [&](bool& u) { return SecteurUtilise(ctx(), 2, u); }, "LGN70-2.EXE"},
+        {"compte", [&](bool& u) { return CompteGUtilise(ctx(), exemple::kPrestations, 70600000, u); }, "LGN70-2.EXE"},
+        {"analytique", [&](bool& u) { return CompteAUtilise(ctx(), 2, u); }, "LGN70-2.EXE"},
+    };
+    ctx().SecteurCourant = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        bool utilise = false;
+        const Resultat r = c.verifier(utilise);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mots.at(0), c.fichier);
+        EXPECT_TRUE(utilise);
+    }
+    // A years file that cannot be read hides every year: named too.
+    fs::remove(fichier("LGN70-2.EXE"));
+    fs::remove(fichier("C203_CMD.XYZ"));
+    const std::string annees = lireTexteBrut(fichier("S-TVB_EX.EXE"));
+    fs::remove(fichier("S-TVB_EX.EXE"));
+    fs::create_directory(fichier("S-TVB_EX.EXE"));
+    bool utilise = false;
+    const Resultat r = CompteAUtilise(ctx(), 2, utilise);
+    fs::remove(fichier("S-TVB_EX.EXE"));
+    ecrireTexteBrut(fichier("S-TVB_EX.EXE"), annees);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "S-TVB_EX.EXE");
+    EXPECT_TRUE(utilise);
 }

@@ -280,7 +280,12 @@ TEST_F(Recouvrements, LesRefusNEcriventRien)
     e.numero = 1;
     e.numeroPiece = 12;
     ReglementValide v;
-    struct Cas { std::string date, journal, banque, secteur, ecart, analytique; std::vector<int> messages; ChampReglement champ; };
+    struct Cas {
+        std::string date, journal, banque, secteur, ecart, analytique;
+        std::vector<int> messages;
+        ChampReglement champ;
+        std::string recu = "100,00";
+    };
     const Cas cas[] = {
         {"31/02/05", "BQ", "512", "PR", "411", "", {35}, ChampReglement::Date},
         {"31/03/05", "BQ", "512", "PR", "411", "", {202, 37}, ChampReglement::Date},
@@ -290,10 +295,13 @@ TEST_F(Recouvrements, LesRefusNEcriventRien)
         {"01/04/05", "BQ", "512", "PR", "998", "", {10}, ChampReglement::Compte2},
         {"01/04/05", "BQ", "512", "XX", "411", "", {12}, ChampReglement::Secteur1},
         {"01/04/05", "BQ", "512", "PR", "411", "QQQ", {9}, ChampReglement::CompteA},
+        // An amount past the largest is refused, never taken as 0.
+        {"01/04/05", "BQ", "512", "PR", "411", "", {13}, ChampReglement::Montant, "1000000000"},
+        {"01/04/05", "BQ", "512", "PR", "411", "", {13}, ChampReglement::Montant, "1" + std::string(308, '0')},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.date + " " + c.journal + " " + c.banque + " " + c.secteur + " " + c.ecart);
-        SaisieReglement s = saisie("100,00", c.ecart);
+        SaisieReglement s = saisie(c.recu, c.ecart);
         s.date = c.date;
         s.journal = c.journal;
         s.comptes[1] = c.banque;

@@ -5,7 +5,10 @@
 #include "reports/budgets.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
+#include "storage/enr_synthese.h"
 #include "storage/registre.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,40 @@ TEST_F(DossierExemple, LaVerificationTrouveLeCompteEtLeSecteur)
     ASSERT_FALSE(VerifierBudget(ctx(), "R70X", "SE", s, champ));
     EXPECT_EQ(s.CodeSynthese, "R70");
     EXPECT_EQ(s.Secteur, 2);
+}
+
+// The label of a synthesis code comes from the first line that carries it;
+// a lines file that cannot be read (a folder in its place) is reported,
+// never taken for a code that no line carries.
+TEST_F(DossierExemple, LeLibelleDUnCodeDeSyntheseOuLeFichierIllisible)
+{
+    Enr_DocumentSynthese d;
+    d.Nom = "Compte de résultat";
+    d.Sens = "C";
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DocumentsSynthese));
+    ASSERT_FALSE(ctx().fichier(Fic_DocumentsSynthese).ecrire(1, d));
+    FermerFichier(ctx(), Fic_DocumentsSynthese);
+    ctx().NombreDocumentsSynthese = 1;
+    Enr_LigneSynthese l;
+    l.Libelle = "Ventes";
+    l.Code1 = "R70";
+    const std::filesystem::path lignes = CheminLignesSynthese(ctx(), 1);
+    ecrireTexteBrut(lignes, ecrire(l));
+
+    LibelleReference libelle;
+    ASSERT_FALSE(LibelleDeReference(ctx(), 'S', "R70", libelle));
+    EXPECT_TRUE(libelle.trouve);
+    EXPECT_EQ(libelle.libelle, "Ventes");
+    EXPECT_EQ(libelle.sens, 'C');
+    ASSERT_FALSE(LibelleDeReference(ctx(), 'S', "R99", libelle));
+    EXPECT_FALSE(libelle.trouve);
+
+    std::filesystem::remove(lignes);
+    std::filesystem::create_directory(lignes);
+    const Resultat r = LibelleDeReference(ctx(), 'S', "R70", libelle);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), lignes.filename().string());
+    EXPECT_FALSE(libelle.trouve);
 }
 
 TEST_F(DossierExemple, UneNouvelleLignePrendLeDernierEmplacementLibre)

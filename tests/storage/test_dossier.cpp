@@ -224,17 +224,40 @@ TEST_F(Dossier, LaSuppressionGardeLeDossierDesDocuments)
 
 TEST_F(Dossier, LaListeDesStructuresManquanteEstCreee)
 {
-    const std::vector<std::string> lignes = LireListeStructures(ctx());
+    std::vector<std::string> lignes;
+    ASSERT_FALSE(LireListeStructures(ctx(), lignes));
     ASSERT_EQ(lignes, std::vector<std::string>{"Association"});
     EXPECT_EQ(lireTexteBrut(m_programme / "LIST-STR.TVB"), "Association\r\n");
 
     ecrireTexteBrut(m_programme / "LIST-STR.TVB", "Association\r\nSoci\xE9t\xE9 commerciale\r\n");
-    const std::vector<std::string> deux = LireListeStructures(ctx());
+    std::vector<std::string> deux;
+    ASSERT_FALSE(LireListeStructures(ctx(), deux));
     ASSERT_EQ(deux.size(), 2u);
     EXPECT_EQ(deux[1], "Société commerciale");
     EXPECT_EQ(TypeStructureValide(1, 2), 1);
     EXPECT_EQ(TypeStructureValide(2, 2), 0);
     EXPECT_EQ(TypeStructureValide(-1, 2), 0);
+}
+
+// A list that is there but cannot be read is named and never written over;
+// one that cannot be written is named too. Either way the first type is
+// offered.
+TEST_F(Dossier, LaListeDesStructuresIllisibleEstNommeeEtGardee)
+{
+    const fs::path liste = m_programme / "LIST-STR.TVB";
+    fs::create_directory(liste);   // read as root in CI: a folder in its place
+    std::vector<std::string> lignes;
+    const Resultat r = LireListeStructures(ctx(), lignes);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "LIST-STR.TVB");
+    EXPECT_EQ(lignes, std::vector<std::string>{"Association"});
+    EXPECT_TRUE(fs::is_directory(liste));
+
+    fs::remove(liste);
+    ctx().DossierProgramme = m_programme / "absent";   // nowhere to write it
+    lignes.clear();
+    ASSERT_TRUE(LireListeStructures(ctx(), lignes));
+    EXPECT_EQ(lignes, std::vector<std::string>{"Association"});
 }
 
 TEST_F(Dossier, LesSymbolesEuroSontEnCapitalesSurTroisCaracteres)

@@ -141,8 +141,12 @@ void SaisieCodes::debuterModification(bool nouveau)
     bool codeLibre = nouveau;
     if (!nouveau && !codeFixe(m_enregistrement)) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        codeLibre = !utilise(m_enregistrement);
+        bool enUsage = true;
+        const Resultat r = utilise(m_enregistrement, enUsage);
         QApplication::restoreOverrideCursor();
+        // A file that cannot be read is said: the item then keeps its code.
+        if (r) AfficherErreur(this, m_ctx, *r);
+        codeLibre = !enUsage;
     }
     NouvelleReference->setEnabled(codeLibre);
     Libelle->setEnabled(true);
@@ -290,7 +294,7 @@ void SaisieJournaux::lire(int16_t e, std::string& code, std::string& libelle, in
 }
 int16_t SaisieJournaux::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreJournaux + 1); }
 bool SaisieJournaux::peutAjouter() const { return PeutAjouterJournal(m_ctx); }
-bool SaisieJournaux::utilise(int16_t e) const { return JournalUtilise(m_ctx, e); }
+Resultat SaisieJournaux::utilise(int16_t e, bool& oui) const { return JournalUtilise(m_ctx, e, oui); }
 Resultat SaisieJournaux::enregistrer(int16_t& e)
 {
     return EnregistrerJournal(m_ctx, e, s(NouvelleReference->text()), s(Libelle->text()), s(Piece->text()));
@@ -315,7 +319,7 @@ void SaisieSecteurs::lire(int16_t e, std::string& code, std::string& libelle, in
 int16_t SaisieSecteurs::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreSecteurs + 1); }
 bool SaisieSecteurs::peutAjouter() const { return PeutAjouterSecteur(m_ctx); }
 bool SaisieSecteurs::peutCreerDepuisSelecteur() const { return PeutCreerSecteur(m_ctx); }
-bool SaisieSecteurs::utilise(int16_t e) const { return SecteurUtilise(m_ctx, e); }
+Resultat SaisieSecteurs::utilise(int16_t e, bool& oui) const { return SecteurUtilise(m_ctx, e, oui); }
 Resultat SaisieSecteurs::enregistrer(int16_t& e)
 {
     return EnregistrerSecteur(m_ctx, e, s(NouvelleReference->text()), s(Libelle->text()));
@@ -356,7 +360,7 @@ void SaisieComptesA::lire(int16_t e, std::string& code, std::string& libelle, in
     piece = 0;
 }
 int16_t SaisieComptesA::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreComptesA + 1); }
-bool SaisieComptesA::utilise(int16_t e) const { return CompteAUtilise(m_ctx, e); }
+Resultat SaisieComptesA::utilise(int16_t e, bool& oui) const { return CompteAUtilise(m_ctx, e, oui); }
 Resultat SaisieComptesA::enregistrer(int16_t& e)
 {
     return EnregistrerCompteA(m_ctx, e, s(NouvelleReference->text()), s(Libelle->text()));

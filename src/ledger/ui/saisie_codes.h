@@ -60,7 +60,8 @@ protected:
     [[nodiscard]] virtual int16_t nouvelEnregistrement() const = 0;
     [[nodiscard]] virtual bool peutAjouter() const = 0;
     [[nodiscard]] virtual bool peutCreerDepuisSelecteur() const { return peutAjouter(); }
-    [[nodiscard]] virtual bool utilise(int16_t enregistrement) const = 0;
+    // `oui` true when the item is in use (or its references cannot all be read).
+    [[nodiscard]] virtual Resultat utilise(int16_t enregistrement, bool& oui) const = 0;
     [[nodiscard]] virtual bool codeFixe(int16_t) const { return false; }
     [[nodiscard]] virtual Resultat enregistrer(int16_t& enregistrement) = 0;
     [[nodiscard]] virtual Resultat effacer(int16_t enregistrement) = 0;
@@ -93,7 +94,7 @@ protected:
     void lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
     int16_t nouvelEnregistrement() const override;
     bool peutAjouter() const override;
-    bool utilise(int16_t e) const override;
+    Resultat utilise(int16_t e, bool& oui) const override;
     bool codeFixe(int16_t e) const override { return e == 1; }
     Resultat enregistrer(int16_t& e) override;
     Resultat effacer(int16_t e) override;
@@ -111,7 +112,7 @@ protected:
     int16_t nouvelEnregistrement() const override;
     bool peutAjouter() const override;
     bool peutCreerDepuisSelecteur() const override;
-    bool utilise(int16_t e) const override;
+    Resultat utilise(int16_t e, bool& oui) const override;
     Resultat enregistrer(int16_t& e) override;
     Resultat effacer(int16_t e) override;
     void apresChangement() override;   // the main window's title names the current sector
@@ -128,7 +129,7 @@ protected:
     void lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
     int16_t nouvelEnregistrement() const override;
     bool peutAjouter() const override { return true; }
-    bool utilise(int16_t e) const override;
+    Resultat utilise(int16_t e, bool& oui) const override;
     Resultat enregistrer(int16_t& e) override;
     Resultat effacer(int16_t e) override;
     void apresChangement() override;   // the analytic ledger window's list is stale

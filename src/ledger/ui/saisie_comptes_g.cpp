@@ -217,7 +217,9 @@ void SaisieComptesG::trierSiBesoin()
     if (!m_ordre) return;
     int16_t faire = 1;
     m_ordre = false;
-    (void)appelerNoyau(this, m_ctx, [&] { return TrierComptes(m_ctx, faire, kModeRetrier); });
+    // The failure is shown; the window closes all the same, as nothing in it
+    // would mend the order file.
+    appelerNoyau(this, m_ctx, [&] { return TrierComptes(m_ctx, faire, kModeRetrier); });
 }
 
 void SaisieComptesG::terminerModification()
@@ -262,8 +264,12 @@ void SaisieComptesG::debuterModification()
     // the "G" budgets, which name them too.
     if (l == 8 || (numeroLibre && l > 0)) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        numeroLibre = !CompteGUtilise(m_ctx, m_enregistrement, m_compte.Numero);
+        bool utilise = true;
+        const Resultat r = CompteGUtilise(m_ctx, m_enregistrement, m_compte.Numero, utilise);
         QApplication::restoreOverrideCursor();
+        // A file that cannot be read is said: the account then keeps its number.
+        if (r) AfficherErreur(this, m_ctx, *r);
+        numeroLibre = !utilise;
     }
     NouveauNumero->setEnabled(numeroLibre);
     Totalisateur->setEnabled(numeroLibre);

@@ -296,7 +296,9 @@ void FicheTiers::afficherCode()
     if (code.isEmpty()) Cmd_Ajouter->setDefault(true);
     m_numeroFiche = NumeroClient(m_ctx, s(code));
     Enr_Client c;
-    if (m_numeroFiche != 0 && !LireClient(m_ctx, m_numeroFiche, c)) {
+    // A record the index names but the file cannot give is said, and the
+    // fiche stays empty: nothing to modify.
+    if (m_numeroFiche != 0 && appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_numeroFiche, c); })) {
         Cmd_Modifier->setEnabled(true);
         Cmd_Modifier->setDefault(true);
         AfficherFiche(c);
@@ -406,8 +408,13 @@ void FicheTiers::ajouter()
         return;
     }
     CodeClient->setEditText(QString());
+    // The new record's number follows the file's count: a count that could
+    // not be read would write over a customer.
+    if (!appelerNoyau(this, m_ctx, [&] { return OuvrirFichier(m_ctx, Fic_Clients); })) {
+        CodeClient->setFocus();
+        return;
+    }
     SupprimerNoteNouveau(m_ctx);
-    (void)OuvrirFichier(m_ctx, Fic_Clients);
     FermerFichier(m_ctx, Fic_Clients);
     EffacerFiche();
     m_numeroFiche = static_cast<int16_t>(m_ctx.NombreClients + 1);

@@ -482,7 +482,7 @@ void GestionReglements::montantChange(int i)
 {
     QLineEdit* z = LeMontant[std::size_t(i)];
     const std::string t = s(z->text());
-    if (EstNumerique(t) && std::fabs(LireMontant(t)) >= kMontantMaxPiece) {
+    if ((EstNumerique(t) && std::fabs(LireMontant(t)) >= kMontantMaxPiece) || MontantHorsLimite(t)) {
         z->setText(TexteMontantSaisi(0.0));
         if (z->isEnabled()) z->selectAll();
         return;
@@ -558,6 +558,7 @@ void GestionReglements::focaliser(ChampReglement champ)
     case ChampReglement::Compte2: cible = LeCompteG[2]; break;
     case ChampReglement::Secteur1: cible = LeSecteur[1]; break;
     case ChampReglement::CompteA: cible = LeCompteA; break;
+    case ChampReglement::Montant: cible = LeMontant[1]; break;
     case ChampReglement::Aucun: break;
     }
     if (cible) cible->setFocus();
@@ -685,8 +686,9 @@ void GestionReglements::terminer()
         m_enSaisie = false;
     }
     if (m_indexATrier) {
-        const Resultat r = IndexerEcritures(m_ctx, m_indexATrier, kModeRetrier);
-        static_cast<void>(r);
+        // A failure is shown; the window closes all the same, nothing in it
+        // would mend the index.
+        appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexATrier, kModeRetrier); });
         m_indexATrier = 0;
     }
     m_ctx.NumeroAOuvrir = 0;

@@ -263,7 +263,9 @@ void FrmBudget::changerReference()
         LeSecteur->setText(q(droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(s)].Code)));
     }
     const char type = typeChoisi();
-    const LibelleReference l = LibelleDeReference(m_ctx, type, ReferenceCompte->text().toStdString());
+    LibelleReference l;
+    if (!appelerNoyau(this, m_ctx, [&] { return LibelleDeReference(m_ctx, type, ReferenceCompte->text().toStdString(), l); }))
+        return;
     if (type == 'S' && !ReferenceCompte->text().trimmed().isEmpty() && !l.trouve) {
         NomCompte->setText(kAucuneLigneSynthese);
         return;

@@ -332,7 +332,9 @@ void FrmListeBudgets::proposerReprise()
     if (!appelerNoyau(this, m_ctx, [&] { return ReprisePossible(m_ctx, possible); }) || !possible) return;
     if (!DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, 122))) return;
     int copies = 0;
-    (void)appelerNoyau(this, m_ctx, [&] { return ReprendreBudgetsPrecedents(m_ctx, copies); });
+    // A failure is shown; the list read next by the activation shows what
+    // was copied before it.
+    appelerNoyau(this, m_ctx, [&] { return ReprendreBudgetsPrecedents(m_ctx, copies); });
 }
 
 void FrmListeBudgets::activation(bool actif)

@@ -361,7 +361,11 @@ ConfigurationFacturation::~ConfigurationFacturation() = default;
 
 void ConfigurationFacturation::afficher()
 {
-    if (Resultat r = LireConfiguration(m_ctx, m_saisie)) AfficherErreur(this, m_ctx, *r);
+    m_lue = true;
+    if (Resultat r = LireConfiguration(m_ctx, m_saisie)) {
+        m_lue = false;
+        AfficherErreur(parentWidget() ? parentWidget() : this, m_ctx, *r);
+    }
     const SaisieConfiguration& c = m_saisie;
     const std::pair<QLineEdit*, const std::string*> textes[] = {
         {Nom, &c.nom}, {Adresse1, &c.adresse1}, {Adresse2, &c.adresse2}, {Adresse3, &c.adresse3}, {RC, &c.rc},
@@ -520,7 +524,7 @@ int AfficherConfigurationFacturation(Contexte& ctx, QWidget* parent)
     int resultat = QDialog::Rejected;
     try {
         ConfigurationFacturation f(ctx, parent);
-        resultat = f.exec();
+        if (f.configurationLue()) resultat = f.exec();
     } catch (...) {
         ctx.SaisieEnCours -= 100;
         throw;

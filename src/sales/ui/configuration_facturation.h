@@ -66,6 +66,9 @@ public:
     // The colour buttons' result (the colour dialog is not opened by tests).
     void definirCouleurs(int32_t fond, int32_t texte);
     [[nodiscard]] int32_t couleurFond() const { return m_saisie.couleurFond; }
+    // False when the settings could not be read (the failure was shown): the
+    // window must not be shown, its defaults would be saved over them.
+    [[nodiscard]] bool configurationLue() const { return m_lue; }
 
 private:
     void afficher();
@@ -77,6 +80,7 @@ private:
 
     Contexte& m_ctx;
     SaisieConfiguration m_saisie;
+    bool m_lue = false;
 };
 
 // Shows the window modal over `parent`; returns its result.

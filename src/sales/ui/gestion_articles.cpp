@@ -192,7 +192,12 @@ void GestionArticles::ajouter()
         return;
     }
     ReinitialiserFenetre();
-    (void)OuvrirFichier(m_ctx, Fic_Articles);
+    // The new article's number follows the file's count: a count that could
+    // not be read would write over an article.
+    if (!appelerNoyau(this, m_ctx, [&] { return OuvrirFichier(m_ctx, Fic_Articles); })) {
+        CodeArticle->setFocus();
+        return;
+    }
     FermerFichier(m_ctx, Fic_Articles);
     m_numero = static_cast<int16_t>(m_ctx.NombreArticles + 1);
     PasserEnSaisie();

@@ -755,8 +755,13 @@ void GestionFactures::quitterCodeClient()
 {
     Valider->setEnabled(m_enSaisie);
     Enr_Client c;
-    if (m_saisie.entete.Client != 0 && !LireClient(m_ctx, m_saisie.entete.Client, c)) afficherClient(c);
-    else SoldeAvantFacture->clear();
+    // A known customer whose record cannot be read is said: the save reads it
+    // again and is refused the same way.
+    if (m_saisie.entete.Client != 0
+        && appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_saisie.entete.Client, c); }))
+        afficherClient(c);
+    else
+        SoldeAvantFacture->clear();
 }
 
 void GestionFactures::etoileClient()
@@ -765,7 +770,7 @@ void GestionFactures::etoileClient()
     if (droiteSansBlancs(code).empty()) return;
     Enr_Client c;
     if (const int16_t n = NumeroClient(m_ctx, code); n != 0) {
-        if (!LireClient(m_ctx, n, c)) afficherClient(c);
+        if (appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, n, c); })) afficherClient(c);
         return;
     }
     if (!ChercherClientAutresDossiers(m_ctx, code, c)) return;
@@ -1115,9 +1120,7 @@ bool GestionFactures::commencerCommande(SaisieFacture& f)
             NumeroFacture->setFocus();
             return false;
         }
-    AfficherSaisie(f);
-    Enr_Client c;
-    if (f.entete.Client) (void)LireClient(m_ctx, f.entete.Client, c);
+    AfficherSaisie(f);   // its customer was read with it (ChargerFacture)
     SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, ::SoldeAvantFacture(f), "#,###,##0.00")));
     TotalFacture->setText(q(TexteMontantDevise(m_ctx, f.entete.TotalTTC, "#,###,##0.00")));
     Regle->setText(q(TexteMontantDevise(m_ctx, f.entete.Regle, "#,###,##0.00")));
@@ -1251,7 +1254,12 @@ void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre
     std::vector<Enr_LignePieceVente> lignes;
     const int fichierEntetes = FichierEntetes(m_genre);
     const int fichierLignes = FichierLignes(m_genre);
-    (void)LirePieceVente(m_ctx, fichierEntetes, fichierLignes, numero, entete, lignes);
+    // The document just saved, read back for what is left to pay: a failure
+    // is shown, and no payment is offered on figures that were not read.
+    if (!appelerNoyau(this, m_ctx, [&] {
+            return LirePieceVente(m_ctx, fichierEntetes, fichierLignes, numero, entete, lignes);
+        }))
+        return;
     if (std::fabs(entete.TotalTTC - entete.Regle) < 0.01 || !fenetreDisponible(fenetre)
         || !question(message, TexteMessageQ(m_ctx, message, QString::number(numero)), false))
         return;
@@ -1259,13 +1267,21 @@ void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre
     m_ctx.CommandeFeuille = "<A>";
     const int32_t saisie = m_ctx.SaisieEnCours;
     m_ctx.SaisieEnCours = 0;
-    try {
+    // The payment window says its own failures; an unexpected one ends here,
+    // shown, and the document stays saved.
+    appelerNoyau(this, m_ctx, [&]() -> Resultat {
         ouvrirFenetre(fenetre, DemandeFenetre{m_ctx, this});
-    } catch (...) {
-    }
+        return std::nullopt;
+    });
     m_ctx.SaisieEnCours = saisie;
-    if (!LirePieceVente(m_ctx, fichierEntetes, fichierLignes, numero, entete, lignes))
+    // The paid amount as the payment window left it; when it cannot be read
+    // the label is emptied rather than left at the amount before.
+    if (appelerNoyau(this, m_ctx, [&] {
+            return LirePieceVente(m_ctx, fichierEntetes, fichierLignes, numero, entete, lignes);
+        }))
         Regle->setText(q(TexteMontantDevise(m_ctx, entete.Regle, "#,###,##0.00")));
+    else
+        Regle->clear();
 }
 
 // After a save: the offers of a payment (invoice) or a deposit (order), then
@@ -1275,6 +1291,9 @@ void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre
 void GestionFactures::apresEnregistrement(const SaisieFacture& f, const FactureEnregistree& r, bool nouvelle)
 {
     const bool commande = m_genre == GenrePiece::Commande;
+    // The document is saved; the notes typed for its new customer may not
+    // have followed it.
+    if (r.notesNouveauClient) AfficherErreur(this, m_ctx, *r.notesNouveauClient);
     // The code list of the window offers the customer just created.
     if (r.nouveauClient) CodeClient->addItem(q(droiteSansBlancs(f.codeClient)));
     if (r.commandeSansLigne) {

@@ -113,17 +113,25 @@ bool RechercheArticle::selecteur() const
 
 void RechercheArticle::rechercher()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     Grille& g = *ListeArticles;
     g.Vider();
+    // An articles file that cannot be read is named, and the list stays empty
+    // rather than show part of the file.
+    if (!appelerNoyau(this, m_ctx, [&] { return OuvrirFichier(m_ctx, Fic_Articles); })) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     g.SuspendreAffichage();
-    std::vector<std::string> codes;
     const std::string extrait = droiteSansBlancs(s(Extrait->text()));
-    (void)OuvrirFichier(m_ctx, Fic_Articles);
     const int n = m_ctx.NombreArticles;
     for (int16_t i = 1; i <= n; ++i) {
         Enr_Article a;
-        if (LireArticle(m_ctx, i, a)) break;
+        if (const Resultat r = LireArticle(m_ctx, i, a)) {
+            FermerFichier(m_ctx, Fic_Articles);
+            g.Vider();
+            g.ReprendreAffichage();
+            QApplication::restoreOverrideCursor();
+            AfficherErreur(this, m_ctx, *r);
+            return;
+        }
         if (droiteSansBlancs(a.EnVente) == "N" && Check_EnVente->isChecked()) continue;
         if (!TexteContientMots(ajusterTexte(a.Code, 8) + "\t" + a.Designation, extrait)) continue;
         const auto& tva = m_ctx.DossierCommercialCourant.CodesTVA[std::min<std::size_t>(a.CodeTVA, 4)];

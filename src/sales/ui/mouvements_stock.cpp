@@ -284,7 +284,12 @@ void MouvementsStock::ajouter()
         return;
     }
     ReinitialiserFenetre();
-    (void)OuvrirFichier(m_ctx, Fic_MouvementsStock);
+    // The new movement's number follows the file's count: a count that could
+    // not be read would write over a movement.
+    if (!appelerNoyau(this, m_ctx, [&] { return OuvrirFichier(m_ctx, Fic_MouvementsStock); })) {
+        Numero->setFocus();
+        return;
+    }
     FermerFichier(m_ctx, Fic_MouvementsStock);
     m_numero = static_cast<int16_t>(m_ctx.NombreMouvementsStock + 1);
     Numero->setText(QString::number(m_numero));
@@ -306,7 +311,10 @@ void MouvementsStock::modifier()
     }
     const int64_t n = ValeurEntiere(s(Numero->text()));
     Numero->setText(QString::number(n));
-    (void)OuvrirFichier(m_ctx, Fic_MouvementsStock);
+    if (!appelerNoyau(this, m_ctx, [&] { return OuvrirFichier(m_ctx, Fic_MouvementsStock); })) {
+        Numero->setFocus();
+        return;
+    }
     FermerFichier(m_ctx, Fic_MouvementsStock);
     if (n < 1 || n > m_ctx.NombreMouvementsStock) {
         AfficherMessage(this, m_ctx, 209);

@@ -325,7 +325,9 @@ void enregistrerFenetresImpressionVentes()
     EnregistrerProcedure(QStringLiteral("ConfigurationFacturation"), [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
         return AfficherConfigurationFacturation(ctx, parent);
     });
+    // The window's result only tells whether it was accepted; its failures
+    // are shown by the window itself.
     Accroches.configurationFacturation = [](QWidget* parent, Contexte& ctx) {
-        (void)AfficherConfigurationFacturation(ctx, parent);
+        AfficherConfigurationFacturation(ctx, parent);
     };
 }

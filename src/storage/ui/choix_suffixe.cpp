@@ -249,6 +249,9 @@ void ChoixSuffixe::suffixeChange(const QString& texte)
         Suffixe->setText(filtre);
         return;
     }
+    // Only a suffix still being typed (fewer than three characters; the
+    // filter leaves nothing else) is refused: it chooses no dossier folder,
+    // and the buttons below stay off until it is whole.
     (void)DefinirSuffixe(m_ctx, filtre.toStdString());
     m_ctx.SuffixeDossier = filtre.toStdString();
     for (QPushButton* b : {OK, Sauvegarder, Restaurer, Dupliquer, Supprimer}) b->setEnabled(false);

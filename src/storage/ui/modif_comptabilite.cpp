@@ -67,7 +67,10 @@ ModifComptabilite::ModifComptabilite(Contexte& ctx, bool creation, QWidget* pare
     Devise->setCurrentIndex(id.Devise == 0 ? 0 : 1);
     ListeStructures = new QComboBox(this);
     ListeStructures->setObjectName("ListeStructures");
-    const std::vector<std::string> structures = LireListeStructures(ctx);
+    std::vector<std::string> structures;
+    // A list that cannot be read or written is said; the box then offers the
+    // first type alone, and an existing dossier keeps its own type anyway.
+    if (const Resultat r = LireListeStructures(ctx, structures)) boites::erreur(parent, ctx, *r);
     for (const std::string& s : structures) ListeStructures->addItem(QString::fromStdString(s));
     ListeStructures->setCurrentIndex(TypeStructureValide(id.TypeStructure, structures.size()));
 

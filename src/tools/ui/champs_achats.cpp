@@ -75,13 +75,14 @@ QLabel* EtiquetteInfo(QWidget* parent, const char* nom, const QString& accessibl
     return l;
 }
 
-void RemplirModesReglementAchats(Contexte& ctx, QComboBox* liste)
+Resultat RemplirModesReglementAchats(Contexte& ctx, QComboBox* liste)
 {
     Enr_ConfigAchats config;
-    (void)LireConfigurationAchats(ctx, config);
     liste->clear();
+    if (Resultat r = LireConfigurationAchats(ctx, config)) return r;
     for (const std::string& l : LibellesModesReglementAchats(config)) liste->addItem(enQ(l));
     liste->setCurrentIndex(0);
+    return std::nullopt;
 }
 
 QComboBox* CreerListeCodesFournisseurs(QWidget* parent)
@@ -97,12 +98,14 @@ QComboBox* CreerListeCodesFournisseurs(QWidget* parent)
     return liste;
 }
 
-void RemplirCodesFournisseurs(Contexte& ctx, QComboBox* liste)
+Resultat RemplirCodesFournisseurs(Contexte& ctx, QComboBox* liste)
 {
     CurseurAttente attente;
     std::vector<std::string> codes;
-    (void)CodesFournisseurs(ctx, codes);
+    const Resultat r = CodesFournisseurs(ctx, codes);
     liste->clear();
-    for (const std::string& c : codes) liste->addItem(enQ(c));
+    if (!r)
+        for (const std::string& c : codes) liste->addItem(enQ(c));
     liste->setCurrentIndex(-1);
+    return r;
 }

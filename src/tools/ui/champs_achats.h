@@ -2,6 +2,8 @@
 // text selected whenever a field gets the focus, the light yellow of the
 // information labels, and the supplier codes and payment modes lists.
 #pragma once
+#include "common/erreur.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,12 +35,14 @@ struct ChampCode {
 // A label with the light yellow background of the information labels.
 [[nodiscard]] QLabel* EtiquetteInfo(QWidget* parent, const char* nom, const QString& accessible);
 
-// The five payment-mode labels of the settings (item index = row), item 0 selected.
-void RemplirModesReglementAchats(Contexte& ctx, QComboBox* liste);
+// The five payment-mode labels of the settings (item index = row), item 0
+// selected; the list left empty when the settings cannot be read.
+[[nodiscard]] Resultat RemplirModesReglementAchats(Contexte& ctx, QComboBox* liste);
 // The supplier-code box: editable, 8 characters typed in capitals.
 [[nodiscard]] QComboBox* CreerListeCodesFournisseurs(QWidget* parent);
-// The known supplier codes in record order (hourglass while the file is read).
-void RemplirCodesFournisseurs(Contexte& ctx, QComboBox* liste);
+// The known supplier codes in record order (hourglass while the file is
+// read); the list left empty when the file cannot be read.
+[[nodiscard]] Resultat RemplirCodesFournisseurs(Contexte& ctx, QComboBox* liste);
 
 [[nodiscard]] inline QString enQ(const std::string& s) { return QString::fromStdString(s); }
 [[nodiscard]] inline std::string deQ(const QString& s) { return s.toStdString(); }

@@ -15,10 +15,15 @@ void enregistrerFenetresAchats()
                          [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
                              return VerifierConfigurationAchats(ctx, parent);
                          });
-    EnregistrerFenetre(QStringLiteral("Frm_Achats"),
-                       [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* { return new Frm_Achats(ctx); });
+    // A window that could not read its settings or lists has said so, and is not shown.
+    EnregistrerFenetre(QStringLiteral("Frm_Achats"), [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
+        auto* f = new Frm_Achats(ctx);
+        if (f->pret()) return f;
+        delete f;
+        return nullptr;
+    });
     EnregistrerProcedure(QStringLiteral("GestionPaiementsAchats"), [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
         GestionPaiementsAchats d(ctx, parent);
-        return d.exec();
+        return d.pret() ? d.exec() : int(QDialog::Rejected);
     });
 }

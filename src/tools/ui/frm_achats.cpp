@@ -61,9 +61,12 @@ Frm_Achats::Frm_Achats(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(
     DefinirTailleFenetre(this, TailleFenetre{});
     DefinirBoutonAnnuler(this, Abandonner);
     m_dateDefaut = m_ctx.DateDuJour;
-    (void)appelerNoyau(this, m_ctx, [&] { return LireConfigurationAchats(m_ctx, m_config); });
+    // Settings or lists that cannot be read are said, and the window is not
+    // shown: its defaults would post invoices on the wrong accounts.
+    m_pret = appelerNoyau(this, m_ctx, [&] { return LireConfigurationAchats(m_ctx, m_config); });
+    if (!m_pret) return;
     if (m_config.AssujettiTVA == "O") Lbl_InfoTVA->setText(TexteMessageQ(m_ctx, kTexteInfoTVA));
-    ViderSaisieAchat();
+    m_pret = ViderSaisieAchat();
 }
 
 void Frm_Achats::construire()
@@ -261,7 +264,10 @@ bool Frm_Achats::event(QEvent* evenement)
 void Frm_Achats::fournisseurChange()
 {
     int16_t n = 0;
-    (void)NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n);
+    // A suppliers file that cannot be read is said; the code typed is then
+    // taken for no known supplier, and the save, which reads the file again,
+    // is refused the same way.
+    appelerNoyau(this, m_ctx, [&] { return NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n); });
     m_numero = n;
     AfficherFournisseur();
 }
@@ -377,7 +383,7 @@ void Frm_Achats::montantChange()
 
 // ---- preparing and validating ----
 
-void Frm_Achats::ViderSaisieAchat()
+bool Frm_Achats::ViderSaisieAchat()
 {
     CodeFournisseur->setEditText(QString());
     fournisseurChange();
@@ -397,8 +403,8 @@ void Frm_Achats::ViderSaisieAchat()
     Check_ReglementImmediat->setChecked(false);
     RefExterne->clear();
     LaDate->setText(enQ(m_dateDefaut));
-    RemplirModesReglementAchats(m_ctx, ModeReglement);
-    RemplirCodesFournisseurs(m_ctx, CodeFournisseur);
+    const bool listes = appelerNoyau(this, m_ctx, [&] { return RemplirModesReglementAchats(m_ctx, ModeReglement); })
+                        && appelerNoyau(this, m_ctx, [&] { return RemplirCodesFournisseurs(m_ctx, CodeFournisseur); });
     Piece->setText(enQ(PieceProposee(m_ctx, m_config.JournalAchats)));
     for (std::size_t k = 0; k < 3; ++k) {
         LeSecteur[k]->setText(codeSecteur(m_ctx, m_ctx.SecteurCourant));
@@ -412,6 +418,7 @@ void Frm_Achats::ViderSaisieAchat()
     }
     Debit[3]->setText(zero());
     reglementImmediat();
+    return listes;
 }
 
 SaisieAchat Frm_Achats::saisie() const
@@ -465,10 +472,12 @@ void Frm_Achats::valider()
     if (!fait.date.empty() && fait.ecriture) m_dateDefaut = fait.date;
     if (fait.proposerPaiement && DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kTextePayerMaintenant))) {
         m_ctx.CommandeFeuille = deQ(CodeFournisseur->currentText());
-        try {
-            (void)ouvrirFenetre("GestionPaiementsAchats", DemandeFenetre{m_ctx, this});
-        } catch (...) {   // a failure to show the payments is ignored
-        }
+        // The payments window says its own failures; an unexpected one ends
+        // here, shown, and the invoice stays saved.
+        appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            ouvrirFenetre("GestionPaiementsAchats", DemandeFenetre{m_ctx, this});
+            return std::nullopt;
+        });
         m_ctx.CommandeFeuille.clear();
     }
     ViderSaisieAchat();

@@ -50,8 +50,12 @@ public:
     double TotalFactureAchat();
     // Shows the current supplier's remembered values.
     void AfficherFournisseur();
-    // Prepares the window for the next invoice.
-    void ViderSaisieAchat();
+    // Prepares the window for the next invoice; false when its settings or
+    // its lists could not be read (the failure was shown).
+    bool ViderSaisieAchat();
+    // False when the window could not read what it shows (the failure was
+    // shown while it was made): it is not to be shown.
+    [[nodiscard]] bool pret() const { return m_pret; }
 
 protected:
     bool event(QEvent* evenement) override;
@@ -75,4 +79,5 @@ private:
     std::string m_dateDefaut;
     std::array<bool, 4> m_libelleSuitObjet{};
     bool m_totalEnCours = false;
+    bool m_pret = false;
 };

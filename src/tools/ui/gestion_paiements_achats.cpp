@@ -39,9 +39,11 @@ GestionPaiementsAchats::GestionPaiementsAchats(Contexte& ctx, QWidget* parent) :
     setObjectName(QStringLiteral("GestionPaiementsAchats"));
     setWindowTitle(QStringLiteral("Saisie des paiements des factures d'achats"));
     construire();
-    (void)appelerNoyau(this, m_ctx, [&] { return LireConfigurationAchats(m_ctx, m_config); });
+    // Settings or lists that cannot be read are said, and the window is not
+    // shown: its defaults would post payments on the wrong accounts.
+    m_pret = appelerNoyau(this, m_ctx, [&] { return LireConfigurationAchats(m_ctx, m_config); });
     m_datePaiementParDefaut = m_ctx.DateDuJour;
-    ViderSaisiePaiement();
+    if (m_pret) m_pret = ViderSaisiePaiement();
     if (m_ctx.NumeroExercice <= 1) {
         FacturesExerciceAnterieur->setChecked(false);
         FacturesExerciceAnterieur->setEnabled(false);
@@ -171,11 +173,11 @@ void GestionPaiementsAchats::showEvent(QShowEvent* evenement)
     m_ctx.CommandeFeuille.clear();
 }
 
-void GestionPaiementsAchats::ViderSaisiePaiement()
+bool GestionPaiementsAchats::ViderSaisiePaiement()
 {
     DatePaiement->setText(enQ(m_datePaiementParDefaut));
-    RemplirModesReglementAchats(m_ctx, ModeReglement);
-    RemplirCodesFournisseurs(m_ctx, CodeFournisseur);
+    const bool listes = appelerNoyau(this, m_ctx, [&] { return RemplirModesReglementAchats(m_ctx, ModeReglement); })
+                        && appelerNoyau(this, m_ctx, [&] { return RemplirCodesFournisseurs(m_ctx, CodeFournisseur); });
     CodeFournisseur->setEditText(QString());
     NomFournisseur->clear();
     ModeReglement->setCurrentIndex(0);
@@ -184,12 +186,15 @@ void GestionPaiementsAchats::ViderSaisiePaiement()
     m_liste = LignesFournisseur{};
     TList1->Vider();
     CalculerTotalPaiement();
+    return listes;
 }
 
 void GestionPaiementsAchats::ChargerFournisseur()
 {
     int16_t n = 0;
-    (void)NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n);
+    // A suppliers file that cannot be read is said; the code is then taken
+    // for no known supplier: nothing to pay is listed.
+    appelerNoyau(this, m_ctx, [&] { return NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n); });
     m_numero = n;
     if (n == 0) {
         NomFournisseur->clear();
@@ -214,9 +219,12 @@ void GestionPaiementsAchats::ChargerLignesFournisseur()
     TList1->SuspendreAffichage();
     {
         CurseurAttente attente;
-        (void)appelerNoyau(this, m_ctx, [&] {
-            return ::ChargerLignesFournisseur(m_ctx, m_fournisseur, FacturesExerciceAnterieur->isChecked(), m_liste);
-        });
+        // Lines that cannot be read are said; none is listed rather than part
+        // of them, so that no payment is made on a partial list.
+        if (!appelerNoyau(this, m_ctx, [&] {
+                return ::ChargerLignesFournisseur(m_ctx, m_fournisseur, FacturesExerciceAnterieur->isChecked(), m_liste);
+            }))
+            m_liste = LignesFournisseur{};
         for (const LigneFournisseur& l : m_liste.lignes)
             TList1->AjouterLigne(enQ(l.date) + '\t' + enQ(l.libelle) + '\t' + enQ(FormaterNombre(l.montant, "###,##0.00"))
                                  + '\t' + QString::number(l.ligne) + '\t' + enQ(FormaterNombre(l.montant, "0.00")) + '\t'

@@ -32,13 +32,16 @@ public:
     QPushButton* Abandonner = nullptr;
 
     [[nodiscard]] const LignesFournisseur& lignes() const { return m_liste; }
+    // False when the window could not read its settings or lists (the
+    // failure was shown while it was made): it is not to be shown.
+    [[nodiscard]] bool pret() const { return m_pret; }
 
 protected:
     void showEvent(QShowEvent* evenement) override;
 
 private:
     void construire();
-    void ViderSaisiePaiement();
+    bool ViderSaisiePaiement();
     void ChargerFournisseur();
     void ChargerLignesFournisseur();
     void CalculerTotalPaiement();
@@ -54,4 +57,5 @@ private:
     bool m_pourUnFournisseur = false;
     bool m_premiereActivation = true;
     bool m_remplissage = false;
+    bool m_pret = false;
 };

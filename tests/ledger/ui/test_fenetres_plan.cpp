@@ -283,6 +283,34 @@ TEST_F(FenetresPlan, RechercheDesEcrituresOngletsEtMontants)
     EXPECT_EQ(f.MontantMini->text(), "12,50");
 }
 
+// An amount past 999 999 999,99 typed in the search is refused with the
+// not-a-number message, the box keeping what was typed; the largest one is
+// searched and written back whole.
+TEST_F(FenetresPlan, RechercheParMontantPasseLeMaximum)
+{
+    Liste_Ecritures f(ctx());
+    f.resize(1100, 500);
+    afficher(f);
+    f.SSTab1->setCurrentIndex(3);
+    const QString enorme = QStringLiteral("1") + QString(308, QLatin1Char('0'));
+    for (const QString& texte : {enorme, QStringLiteral("1000000000")}) {
+        SCOPED_TRACE(texte.left(12).toStdString());
+        Boites boites;
+        f.MontantMini->setText(texte);
+        f.OK->click();
+        // The not-a-number message: HP2 1, "Message de test" in this catalogue.
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_EQ(boites.textes[0], QStringLiteral("Message de test"));
+        EXPECT_EQ(f.MontantMini->text(), texte);
+        EXPECT_EQ(f.focusWidget(), f.MontantMini);
+    }
+    Boites boites;
+    f.MontantMini->setText(QStringLiteral("999 999 999,99"));
+    f.OK->click();
+    EXPECT_TRUE(boites.textes.isEmpty());
+    EXPECT_EQ(f.MontantMini->text(), QStringLiteral("999999999,99"));
+}
+
 TEST_F(FenetresPlan, PlanImprimeEnPdf)
 {
     bool ajoute = false;

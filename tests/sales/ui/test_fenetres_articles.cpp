@@ -34,7 +34,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -284,6 +286,53 @@ TEST_F(FenetresArticles, UnArticleSesMouvementsSaListeEtLInventaire)
     EXPECT_NEAR(titre->haut, 3.6, 0.4);
     inventaire.imprimer();
     EXPECT_EQ(inventaire.Imprimer->text(), QStringLiteral("Imprimer"));
+}
+
+// An articles or stock movements file that cannot be opened (a folder in its
+// place: read as root in CI, permission bits would not stop it) is named
+// when a window counts or lists its records: no new record is started under
+// a number that a stale count gives, no list shows part of a file.
+TEST_F(FenetresArticles, UnFichierIllisibleEstNommeParLaFenetre)
+{
+    Enr_Article a;
+    a.Code = "VIS";
+    int16_t n = 0;
+    ASSERT_FALSE(EcrireArticle(ctx(), n, a));
+    GestionArticles fiche(ctx());
+    MouvementsStock mouvements(ctx());
+    RechercheArticle recherche(ctx(), true);
+    for (QWidget* w : std::initializer_list<QWidget*>{&fiche, &mouvements, &recherche}) w->show();
+    QApplication::processEvents();
+    struct Cas {
+        const char* fenetre;
+        int fichier;
+        std::function<void()> action;
+        std::function<bool()> enSaisie;
+    };
+    const Cas cas[] = {
+        {"GestionArticles", Fic_Articles, [&] { fiche.ajouter(); }, [&] { return fiche.enSaisie(); }},
+        {"MouvementsStock", Fic_MouvementsStock, [&] { mouvements.ajouter(); }, [&] { return mouvements.enSaisie(); }},
+        {"RechercheArticle", Fic_Articles, [&] { recherche.rechercher(); },
+         [&] { return recherche.ListeArticles->NombreLignes() != 0; }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.fenetre);
+        const std::filesystem::path chemin = CheminFichier(ctx(), c.fichier);
+        const std::string octets = lireTexteBrut(chemin);
+        std::filesystem::remove(chemin);
+        std::filesystem::create_directory(chemin);
+        QStringList textes;
+        {
+            FermeBoites boites;
+            c.action();
+            textes = boites.textes;
+        }
+        std::filesystem::remove(chemin);
+        ecrireTexteBrut(chemin, octets);
+        ASSERT_EQ(textes.size(), 1);
+        EXPECT_TRUE(textes[0].contains(QString::fromStdString(chemin.filename().string()))) << textes[0].toStdString();
+        EXPECT_FALSE(c.enSaisie());
+    }
 }
 
 TEST_F(FenetresArticles, LeSelecteurRendLeCodeChoisiEtLaConsultationRien)

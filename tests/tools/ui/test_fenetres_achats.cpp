@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -269,6 +270,42 @@ TEST_F(FenetresAchats, PaymentWindowOpenedForItsSupplier)
     EXPECT_EQ(a.ligne(r.DerniereLigne).Reference, "CH1234  ");
 }
 
+
+// A suppliers file that cannot be read (a folder in its place: read as root
+// in CI, permission bits would not stop it) is named, and neither purchase
+// window is shown with empty lists that a save would build on.
+TEST_F(FenetresAchats, AnUnreadableSuppliersFileIsNamedAndNoWindowShows)
+{
+    configurer();
+    const std::filesystem::path fournisseurs = CheminFichier(ctx(), Fic_Fournisseurs);
+    std::filesystem::remove(fournisseurs);
+    std::filesystem::create_directory(fournisseurs);
+    const QString nom = QString::fromStdString(fournisseurs.filename().string());
+    {
+        Boites boites;
+        Frm_Achats saisie(ctx());
+        EXPECT_FALSE(saisie.pret());
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_TRUE(boites.textes[0].contains(nom)) << boites.textes[0].toStdString();
+    }
+    {
+        Boites boites;
+        GestionPaiementsAchats paiements(ctx());
+        EXPECT_FALSE(paiements.pret());
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_TRUE(boites.textes[0].contains(nom)) << boites.textes[0].toStdString();
+    }
+    // Through the menu: the message, and no window.
+    enregistrerFenetresAchats();
+    ctx().OptionsDemarrage = "NN";
+    LesMenus w(ctx());
+    w.show();
+    Boites boites;
+    w.action("Mnu_Achats_Saisie")->trigger();
+    attendre();
+    EXPECT_EQ(boites.textes.size(), 1);
+    EXPECT_EQ(w.fenetreOuverte("Frm_Achats"), nullptr);
+}
 
 TEST_F(FenetresAchats, MenusReachTheWindowsAndAskForTheSettingsFirst)
 {
