@@ -35,8 +35,10 @@ protected:
     {
         RetirerProcedure(procedures::ChoixSuffixe);
         RetirerProcedure(procedures::RegrouperNotes);
+        // The start-up makes the program folder current: never leave it
+        // there once the folder is gone.
         std::error_code ec;
-        fs::current_path(m_repertoireInitial, ec);
+        fs::current_path(m_repertoireInitial.empty() ? fs::temp_directory_path() : m_repertoireInitial, ec);
         DossierTemporaire::TearDown();
     }
     // The program itself started on the test's program folder; its error output.
@@ -53,7 +55,13 @@ protected:
         code = programme.exitStatus() == QProcess::NormalExit ? programme.exitCode() : -1;
         return QString::fromUtf8(programme.readAllStandardError());
     }
-    fs::path m_repertoireInitial = fs::current_path();
+    fs::path m_repertoireInitial = repertoireCourant();
+    static fs::path repertoireCourant()
+    {
+        std::error_code ec;   // an earlier test may have left a folder since removed
+        fs::path p = fs::current_path(ec);
+        return ec ? fs::path() : p;
+    }
 };
 
 } // namespace
