@@ -3,10 +3,13 @@
 #include "storage/contexte.h"
 #include "common/dates.h"
 #include "common/texte.h"
+#include "storage/catalogues.h"
 #include "storage/parametres.h"
+#include "storage/programme.h"
 #include "storage/registre.h"
 
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -20,7 +23,8 @@ Resultat PrendreVerrou(Contexte& ctx)
         verrou.fermer();
         return Erreur{kMsgProgrammeDejaLance, {}, r->detail};
     }
-    // The lock file holds nothing: only the lock matters.
+    // The lock file holds nothing: only the lock matters. Emptying it is
+    // tidiness: bytes left by a failure are never read, and the lock holds.
     (void)verrou.tronquer(0);
     return std::nullopt;
 }
@@ -30,7 +34,14 @@ Resultat InitialiserApplication(Contexte& ctx)
     std::error_code ec;
     fs::create_directories(ctx.DossierDocuments / kDossierDocumentsTarvo, ec);
     ctx.DateDuJour = DateAujourdhui();
+    // The folder must exist for its lock file; making it writes nothing.
+    fs::create_directories(ctx.DossierProgramme, ec);
     if (Resultat r = PrendreVerrou(ctx)) return r;
+    // Only once the lock is held: this program's catalogues, templates, tips
+    // and help in place of what the folder lacks or holds from another build.
+    // A copy refused at the lock never touches the data of the one running.
+    // A file that cannot be replaced keeps its old copy, and is said.
+    if (Resultat r = InstallerDonnees(ctx.DossierProgramme)) ctx.AvisEnAttente.push_back(std::move(*r));
 
     ctx.TableDevises[0].Symboles = "F  F  F  ";
     ctx.TableDevises[1].Symboles = "€  €  €  ";
@@ -42,9 +53,9 @@ Resultat InitialiserApplication(Contexte& ctx)
     ctx.OptionsDemarrage = "NO";
 
     LireParametres(ctx);
-    // A short or old file becomes a full ten-line file at once; a failed
-    // write is tried again at the exit.
-    (void)EcrireParametres(ctx);
+    // A short or old file becomes a full ten-line file at once; a write that
+    // fails is said, and tried again at the exit.
+    if (Resultat r = EcrireParametres(ctx)) ctx.AvisEnAttente.push_back(std::move(*r));
     fs::current_path(ctx.DossierProgramme, ec);
     return std::nullopt;
 }
@@ -53,6 +64,19 @@ Resultat TerminerApplication(Contexte& ctx)
 {
     FermerFichiers(ctx);
     return EcrireParametres(ctx);
+}
+
+MessageAAfficher MessageDeFin(const Contexte& ctx, int numero)
+{
+    // Read as it stands, never created: the lock refused, nothing may be
+    // written into a folder that another copy holds.
+    std::vector<fs::path> catalogues = {ctx.DossierProgramme / "Messages.HP1"};
+    for (const fs::path& source : SourcesDonneesInstallees()) catalogues.push_back(source / "Messages.HP1");
+    for (const fs::path& catalogue : catalogues)
+        if (const auto bloc = LireBlocHP1(catalogue, numero, ctx.TitreApplication); bloc && !bloc->texte.empty())
+            return {MessageAAfficher::Genre::BoiteMessage, bloc->icone, bloc->titre, bloc->texte};
+    return {MessageAAfficher::Genre::BoiteMessage, kIconeErreur, ctx.TitreApplication,
+            TexteMessageAbsent(numero, "Messages.HP1", {})};
 }
 
 fs::path FichierAide(const Contexte& ctx)

@@ -4,6 +4,7 @@
 // caption computed from the working context.
 #pragma once
 #include "common/erreur.h"
+#include "storage/catalogues.h"
 
 #include <filesystem>
 #include <string>
@@ -22,10 +23,19 @@ inline constexpr int kMsgProgrammeDejaLance = 87;
 [[nodiscard]] Resultat PrendreVerrou(Contexte& ctx);
 
 // The start-up work between the showing of the main window and the dossier
-// dialog: documents folder, working date, lock, defaults, settings read and
-// rewritten, program folder made current. An error (message 87) means the
-// program must end at once: no settings were read or written.
+// dialog: documents folder, working date, lock, then (the lock held) this
+// program's installed data, defaults, settings read and rewritten, program
+// folder made current. An error (message 87) means the program must end at
+// once: nothing was installed, no settings were read or written. What the
+// start-up found on its way (a damaged settings file set aside, a file that
+// could not be written) waits in ctx.AvisEnAttente for the window to show.
 [[nodiscard]] Resultat InitialiserApplication(Contexte& ctx);
+
+// The catalogue message that ends the program when the lock is refused, read
+// without writing anything: from the program folder's "Messages.HP1", else
+// from this program's installed one (a folder whose lock could not be taken
+// may hold no catalogue yet), else its number.
+[[nodiscard]] MessageAAfficher MessageDeFin(const Contexte& ctx, int numero);
 
 // The core part of leaving the program, after the notes are packed: every
 // data file but the lock closed and the settings rewritten.

@@ -35,8 +35,44 @@ void initialiserSodium()
 
 bool EstHacheMotDePasse(std::string_view stocke)
 {
-    // A clear password has at most 10 characters; a hash is far longer.
-    return stocke.size() > kLongueurMaxMotDePasse && stocke.substr(0, kPrefixeHache.size()) == kPrefixeHache;
+    // What crypto_pwhash_str writes, its commas stored as ";": the version,
+    // the three costs, then a 16-byte salt and a 32-byte hash in base 64
+    // without padding (22 and 43 characters).
+    if (!stocke.starts_with(kPrefixeHache)) return false;
+    std::string_view reste = stocke.substr(kPrefixeHache.size());
+    const auto lire = [&](std::string_view attendu) {
+        if (!reste.starts_with(attendu)) return false;
+        reste.remove_prefix(attendu.size());
+        return true;
+    };
+    const auto nombre = [&] {
+        std::size_t n = 0;
+        while (n < reste.size() && n < 10 && reste[n] >= '0' && reste[n] <= '9') ++n;
+        if (n == 0) return false;
+        reste.remove_prefix(n);
+        return true;
+    };
+    const auto base64 = [&](std::size_t longueur) {
+        if (reste.size() < longueur) return false;
+        for (std::size_t i = 0; i < longueur; ++i) {
+            const char c = reste[i];
+            if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') && c != '+' && c != '/')
+                return false;
+        }
+        reste.remove_prefix(longueur);
+        return true;
+    };
+    return lire("v=19$m=") && nombre() && lire(";t=") && nombre() && lire(";p=") && nombre() && lire("$") &&
+           base64(22) && lire("$") && base64(43) && reste.empty();
+}
+
+bool EstMotDePasseStocke(std::string_view ligne7)
+{
+    if (ligne7.empty() || EstHacheMotDePasse(ligne7)) return true;
+    const std::u32string points = versCodePoints(ligne7);
+    if (points.size() > kLongueurMaxMotDePasse) return false;
+    return std::none_of(points.begin(), points.end(),
+                        [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
 }
 
 std::string HacherMotDePasse(std::string_view motDePasse)

@@ -17,9 +17,15 @@ inline constexpr int kHp2ConfirmerMotDePasse = 156;
 inline constexpr int kEssaisMotDePasse = 3;
 inline constexpr std::size_t kLongueurMaxMotDePasse = 10;
 
-// True when a stored line 7 is a hash written by this program; false for an
-// empty line or a clear password of an older settings file.
+// True when a stored line 7 is a hash as this program writes it, whole:
+// "$argon2id$v=19$m=N;t=N;p=N$" then the salt and the hash in base 64; false
+// for an empty line, a clear password of an older settings file, or a hash
+// cut or altered (no password could ever match it).
 [[nodiscard]] bool EstHacheMotDePasse(std::string_view stocke);
+// True when a line 7 as read is one that this program or an older one writes:
+// empty (no password), a hash as above, or a clear password of 1 to 10
+// characters that a keyboard types (no control character).
+[[nodiscard]] bool EstMotDePasseStocke(std::string_view ligne7);
 // The stored form of a password (turned to capitals first); "" for "".
 [[nodiscard]] std::string HacherMotDePasse(std::string_view motDePasse);
 // Line 7 as read from the settings file -> what MotDePasseLogiciel holds:

@@ -5,7 +5,9 @@
 #include "common/texte.h"
 #include "storage/programme.h"
 #include "storage/fichier_donnees.h"
+#include "storage/mot_de_passe.h"
 
+#include <array>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -47,29 +49,143 @@ std::optional<std::string> LecteurElements::suivant()
     return element;
 }
 
-void AppliquerParametres(Contexte& ctx, std::string_view octets)
+namespace {
+
+// The values of a settings file as read, each starting from the working one
+// so that a read past the end leaves it as it was.
+struct ValeursParametres {
+    std::string police;
+    std::string suffixe;
+    std::string symboles;
+    std::string correspondance;
+    std::string motDePasse;
+    std::array<std::string, 2> reservees;
+    std::string options;
+};
+
+ValeursParametres lireValeurs(ValeursParametres v, std::string_view octets)
 {
     const std::string texte = cp1252VersUtf8(octets);
     LecteurElements lecteur(texte);
     auto lire = [&](std::string& valeur) {
         if (std::optional<std::string> e = lecteur.suivant()) valeur = std::move(*e);
     };
-    lire(ctx.PoliceImpression);
-    lire(ctx.SuffixeDossier);
+    lire(v.police);
+    lire(v.suffixe);
     // The three symbols share one text: a missing line repeats the last one read.
     std::string partage;
-    std::string symboles;
+    v.symboles.clear();
     for (int i = 0; i < 3; ++i) {
         lire(partage);
-        symboles += ajusterTexte(partage, 3);
+        v.symboles += ajusterTexte(partage, 3);
     }
-    ctx.TableDevises[1].Symboles = symboles;
-    if (std::optional<std::string> e = lecteur.suivant())
-        ctx.TableDevises[1].Correspondance = e->empty() ? " " : debutUtf8(*e, 1);
-    lire(ctx.MotDePasseLogiciel);
-    lire(ctx.LignesReservees[0]);
-    lire(ctx.LignesReservees[1]);
-    if (std::optional<std::string> e = lecteur.suivant()) ctx.OptionsDemarrage = ajusterTexte(*e, 2);
+    if (std::optional<std::string> e = lecteur.suivant()) v.correspondance = e->empty() ? " " : debutUtf8(*e, 1);
+    lire(v.motDePasse);
+    lire(v.reservees[0]);
+    lire(v.reservees[1]);
+    if (std::optional<std::string> e = lecteur.suivant()) v.options = ajusterTexte(*e, 2);
+    return v;
+}
+
+// The lines of the bytes up to the last one that is not blank, each line
+// ended as the reader ends it (CR LF, CR or LF).
+std::size_t nombreLignes(std::string_view octets)
+{
+    std::size_t lignes = 0;
+    std::size_t utiles = 0;
+    bool enCours = false;    // a line begun and not yet ended
+    bool nonBlanche = false;
+    for (std::size_t p = 0; p < octets.size(); ++p) {
+        const char c = octets[p];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && p + 1 < octets.size() && octets[p + 1] == '\n') ++p;
+            ++lignes;
+            if (nonBlanche) utiles = lignes;
+            enCours = nonBlanche = false;
+        } else {
+            enCours = true;
+            if (c != ' ' && c != '\t') nonBlanche = true;
+        }
+    }
+    if (enCours && nonBlanche) utiles = lignes + 1;
+    return utiles;
+}
+
+constexpr std::size_t kLignesParametres = 10;
+
+std::optional<std::string> dommage(const ValeursParametres& v, std::string_view octets)
+{
+    if (const std::size_t n = nombreLignes(octets); n > kLignesParametres)
+        return std::to_string(n) + " lignes au lieu de " + std::to_string(kLignesParametres) + " au plus";
+    if (!EstMotDePasseStocke(v.motDePasse))
+        return "la ligne du mot de passe n'est ni un mot de passe de 1 à 10 caractères ni son empreinte";
+    return std::nullopt;
+}
+
+// Why the file at `chemin` may not be read as settings: damaged, or not
+// readable at all; nothing when it is sound.
+std::optional<std::string> dommageFichier(const fs::path& chemin)
+{
+    std::string octets;
+    if (Resultat r = lireFichierEntier(chemin, octets)) return "illisible : " + r->detail;
+    return DommageParametres(octets);
+}
+
+bool present(const fs::path& chemin)
+{
+    std::error_code ec;
+    const fs::file_status statut = fs::symlink_status(chemin, ec);
+    if (statut.type() == fs::file_type::not_found) return false;
+    // A status that cannot be had counts as present: nothing may replace it unread.
+    return ec || fs::exists(statut);
+}
+
+// Moves a damaged settings file aside, under the first name beside it that is
+// free or that already holds the same bytes; `copie` is that name.
+Resultat mettreDeCote(const fs::path& chemin, fs::path& copie)
+{
+    std::string octets;
+    const bool lu = !lireFichierEntier(chemin, octets);
+    for (int n = 1; n <= kCopiesEndommagees; ++n) {
+        fs::path nom = chemin;
+        nom += kSuffixeParametresEndommages;
+        if (n > 1) nom += "-" + std::to_string(n);
+        if (present(nom)) {
+            std::string deja;
+            if (!lu || lireFichierEntier(nom, deja) || deja != octets) continue;
+        }
+        std::error_code ec;
+        fs::rename(chemin, nom, ec);
+        if (ec) return Erreur{kMsgErreurFichier, {chemin.string(), ec.message()}, "renommage " + chemin.string() + ": " + ec.message()};
+        copie = nom;
+        return std::nullopt;
+    }
+    return Erreur{kMsgErreurFichier, {chemin.string(), "aucun nom libre pour sa copie"},
+                  std::to_string(kCopiesEndommagees) + " copies endommagées déjà présentes à côté de " + chemin.string()};
+}
+
+} // namespace
+
+std::optional<std::string> DommageParametres(std::string_view octets)
+{
+    return dommage(lireValeurs({}, octets), octets);
+}
+
+std::optional<std::string> AppliquerParametres(Contexte& ctx, std::string_view octets)
+{
+    ValeursParametres v = lireValeurs({ctx.PoliceImpression, ctx.SuffixeDossier, ctx.TableDevises[1].Symboles,
+                                       ctx.TableDevises[1].Correspondance, ctx.MotDePasseLogiciel,
+                                       ctx.LignesReservees, ctx.OptionsDemarrage},
+                                      octets);
+    if (std::optional<std::string> raison = dommage(v, octets)) return raison;
+    ctx.PoliceImpression = std::move(v.police);
+    ctx.SuffixeDossier = std::move(v.suffixe);
+    ctx.TableDevises[1].Symboles = std::move(v.symboles);
+    ctx.TableDevises[1].Correspondance = std::move(v.correspondance);
+    ctx.MotDePasseLogiciel = std::move(v.motDePasse);
+    ctx.LignesReservees = std::move(v.reservees);
+    ctx.OptionsDemarrage = std::move(v.options);
+    return std::nullopt;
 }
 
 std::string OctetsParametres(const Contexte& ctx)
@@ -97,21 +213,51 @@ std::string OctetsParametres(const Contexte& ctx)
 void LireParametres(Contexte& ctx)
 {
     const fs::path chemin = ctx.DossierProgramme / kNomFichierParametres;
-    std::error_code ec;
-    if (!fs::exists(chemin, ec)) {
-        // The installed settings when there are some, else an empty file;
-        // either is written whole, so that a kill never leaves a cut copy
-        // that a later start would take for the user's settings.
-        std::string installes;
-        if (lireFichierEntier(DossierDonneesInstallees() / kNomFichierParametres, installes)) installes.clear();
-        (void)ecrireFichierAtomique(chemin, installes);
+    bool commeAbsent = true;
+    if (present(chemin)) {
+        std::string octets;
+        std::optional<std::string> raison;
+        if (Resultat r = lireFichierEntier(chemin, octets)) raison = "illisible : " + r->detail;
+        else raison = AppliquerParametres(ctx, octets);
+        commeAbsent = raison.has_value();
+        // Not a file that this program wrote: read as a missing one, and its
+        // content kept beside it before the rewrite takes its place. When it
+        // cannot be moved, the rewrite refuses to replace it and says so.
+        fs::path copie;
+        if (raison && !mettreDeCote(chemin, copie)) {
+            Erreur avis = ErreurHP2(kHp2ParametresEndommages, {chemin.string(), copie.string()});
+            avis.detail = chemin.string() + " : " + *raison;
+            ctx.AvisEnAttente.push_back(std::move(avis));
+        }
     }
-    std::string octets;
-    if (!lireFichierEntier(chemin, octets)) AppliquerParametres(ctx, octets);
+    if (commeAbsent) {
+        // The installed settings when there are some, else the defaults.
+        const fs::path installes = DossierDonneesInstallees() / kNomFichierParametres;
+        std::string octets;
+        if (!lireFichierEntier(installes, octets)) {
+            if (std::optional<std::string> raison = AppliquerParametres(ctx, octets)) {
+                Erreur avis = ErreurHP2(kHp2ParametresEndommages, {installes.string(), installes.string()});
+                avis.detail = installes.string() + " : " + *raison;
+                ctx.AvisEnAttente.push_back(std::move(avis));
+            }
+        }
+    }
     if (droiteSansBlancs(ctx.TableDevises[1].Symboles).empty()) ctx.TableDevises[1].Symboles = "€  €  €  ";
 }
 
 Resultat EcrireParametres(const Contexte& ctx)
 {
-    return ecrireFichierAtomique(ctx.DossierProgramme / kNomFichierParametres, OctetsParametres(ctx));
+    const fs::path chemin = ctx.DossierProgramme / kNomFichierParametres;
+    // A file that this program did not write never gives way unkept.
+    if (present(chemin)) {
+        if (std::optional<std::string> raison = dommageFichier(chemin)) {
+            fs::path copie;
+            if (Resultat r = mettreDeCote(chemin, copie)) {
+                Erreur refus = ErreurHP2(kHp2ParametresNonRemplaces, {chemin.string(), r->mots.size() > 1 ? r->mots[1] : r->detail});
+                refus.detail = r->detail + " (" + *raison + ")";
+                return refus;
+            }
+        }
+    }
+    return ecrireFichierAtomique(chemin, OctetsParametres(ctx));
 }

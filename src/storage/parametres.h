@@ -28,15 +28,39 @@ private:
     std::size_t m_position = 0;
 };
 
+// HP2 notices of a settings file that this program or an older one did not
+// write. Words: the file, then the name that now keeps its content.
+inline constexpr int kHp2ParametresEndommages = 1195;
+// Words: the file, then why it could not be set aside.
+inline constexpr int kHp2ParametresNonRemplaces = 1196;
+// The name beside it that keeps a damaged settings file ("TARVO.INI.endommage",
+// then "-2", "-3"... when that one holds other bytes), up to kCopiesEndommagees names.
+inline constexpr const char* kSuffixeParametresEndommages = ".endommage";
+inline constexpr int kCopiesEndommagees = 100;
+
+// Why the bytes are not a settings file that this program or an older one
+// writes: more lines than the ten it writes (blank lines at the end aside),
+// or a stored password (line 7 as read) that is neither a hash as this
+// program writes it nor a clear password of 1 to 10 characters. Nothing for
+// a sound file, however short.
+[[nodiscard]] std::optional<std::string> DommageParametres(std::string_view octets);
 // Applies the settings file's bytes (code page 1252) to the working values by
-// the reading rules; a read past the end leaves the value as it was.
-void AppliquerParametres(Contexte& ctx, std::string_view octets);
+// the reading rules; a read past the end leaves the value as it was. Bytes
+// that DommageParametres refuses apply nothing (above all no password): its
+// reason is returned.
+std::optional<std::string> AppliquerParametres(Contexte& ctx, std::string_view octets);
 // The ten lines of the settings file as written: code page 1252, CR LF.
 [[nodiscard]] std::string OctetsParametres(const Contexte& ctx);
 
-// Steps of the start-up on the settings file: copies a missing file from the
-// installed data folder (a failed copy is ignored), creates it empty when it
-// is still missing, reads it, and restores the euro symbols when all blank.
+// Steps of the start-up on the settings file. A missing file reads as the
+// installed settings when there are some, else as an empty one (the rewrite
+// that follows writes it whole). A damaged one (DommageParametres, or a file
+// that cannot be read) reads as a missing one and is set aside beside it,
+// under a free name, so that no rewrite takes its content: notice
+// kHp2ParametresEndommages in ctx.AvisEnAttente. Last, the euro symbols come
+// back when all blank.
 void LireParametres(Contexte& ctx);
 // Rewrites "TARVO.INI" from the working values (replacing it atomically).
+// A damaged file present is set aside first; when it cannot be, it is not
+// replaced: kHp2ParametresNonRemplaces.
 [[nodiscard]] Resultat EcrireParametres(const Contexte& ctx);

@@ -1,15 +1,25 @@
 #include "storage/contexte.h"
 #include "shell/demarrage.h"
 #include "storage/parametres.h"
+#include "storage/catalogues.h"
+#include "storage/mot_de_passe.h"
+#include "storage/programme.h"
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"
+#include "support/instantane_dossier.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A stored password as the program writes it (the hash of "ABC").
+constexpr const char* kHache =
+    "$argon2id$v=19$m=65536;t=2;p=1$naSmIeWFSyBoVcJGo5iiXQ$JxQvQIHmIrzrcOZ+iYhna5wTOL5FF8ehMI9g6LvOmf0";
 
 class Parametres : public DossierTemporaire {
 protected:
@@ -78,15 +88,15 @@ TEST_F(Parametres, UneVirguleDansLaLigneTroisDecaleLesValeursSuivantes)
 
 TEST_F(Parametres, DesLignesSixEtDixVidesDonnentDesBlancs)
 {
-    ecrireTexteBrut(ini(), "Arial\r\nABC\r\n\x80  \r\n\x80  \r\nE  \r\n\r\n$argon2id$v=19$m=65536\r\nr8\r\nr9\r\n\r\n");
+    ecrireTexteBrut(ini(), "Arial\r\nABC\r\n\x80  \r\n\x80  \r\nE  \r\n\r\n" + std::string(kHache) + "\r\nr8\r\nr9\r\n\r\n");
     const std::string octets = demarrerPuisRelire();
     EXPECT_EQ(ctx().TableDevises[1].Correspondance, " ");
     EXPECT_EQ(ctx().OptionsDemarrage, "  ");
     EXPECT_TRUE(AstuceAuDemarrage(ctx()));
     EXPECT_TRUE(TableauDeBordAuChargement(ctx()));
     // The stored password is kept as an opaque text.
-    EXPECT_EQ(ctx().MotDePasseLogiciel, "$argon2id$v=19$m=65536");
-    EXPECT_EQ(octets, "Arial\r\nABC\r\n\x80  \r\n\x80  \r\nE  \r\n \r\n$argon2id$v=19$m=65536\r\nr8\r\nr9\r\n  \r\n");
+    EXPECT_EQ(ctx().MotDePasseLogiciel, kHache);
+    EXPECT_EQ(octets, "Arial\r\nABC\r\n\x80  \r\n\x80  \r\nE  \r\n \r\n" + std::string(kHache) + "\r\nr8\r\nr9\r\n  \r\n");
 }
 
 TEST_F(Parametres, DesSymbolesTousBlancsRedeviennentLEuro)
@@ -97,25 +107,179 @@ TEST_F(Parametres, DesSymbolesTousBlancsRedeviennentLEuro)
     EXPECT_EQ(ctx().TableDevises[1].Correspondance, "N");
 }
 
-TEST_F(Parametres, UneSecondeCopieEchoueSansToucherAuFichierDeParametres)
+// A second copy started on the folder of a running one (from another build)
+// ends with message 87 having written nothing there: neither the settings nor
+// the running copy's catalogues. The message is read from the folder's
+// catalogue, else from this program's own, never created in the folder.
+// Once the first copy ends, the next start installs this program's data.
+TEST_F(Parametres, UneSecondeCopieEchoueSansToucherAuDossierDuProgramme)
 {
-    const std::string contenu = "Arial\r\nABC\r\n";
-    ecrireTexteBrut(ini(), contenu);
-    Contexte premiere;
-    premiere.DossierProgramme = m_programme;
-    premiere.DossierDocuments = m_home / "Documents";
-    ASSERT_FALSE(PrendreVerrou(premiere).has_value());
+    const std::string reglages = "Arial\r\nABC\r\n";
+    ecrireTexteBrut(ini(), reglages);
+    auto premiere = std::make_unique<Contexte>();
+    premiere->DossierProgramme = m_programme;
+    premiere->DossierDocuments = m_home / "Documents";
+    ASSERT_FALSE(PrendreVerrou(*premiere).has_value());
 
-    const Resultat r = InitialiserApplication(ctx());
+    // No catalogue in the folder yet: message 87 in this program's words.
+    const InstantaneDossier avant = PrendreInstantane(m_programme);
+    Resultat r = InitialiserApplication(ctx());
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->message, kMsgProgrammeDejaLance);
-    EXPECT_EQ(lireTexteBrut(ini()), contenu);
+    const MessageAAfficher installe = MessageDeFin(ctx(), r->message);
+    EXPECT_EQ(installe.texte, LireBlocHP1(DossierDonneesInstallees() / "Messages.HP1", 87, "TARVO GESTION")->texte);
+    EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(m_programme)), std::vector<std::string>{});
+
+    // The running copy's data, as another build installed it.
+    installerDonnees();
+    ecrireTexteBrut(m_programme / "Messages.HP1", "'87\r\n16\r\nD\xe9j\xe0 ouvert\r\nLe premier exemplaire travaille.\r\n");
+    const InstantaneDossier donnees = PrendreInstantane(m_programme);
+    r = InitialiserApplication(ctx());
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kMsgProgrammeDejaLance);
+    EXPECT_EQ(MessageDeFin(ctx(), 87).texte, "Le premier exemplaire travaille.");
+    EXPECT_EQ(FichiersDifferents(donnees, PrendreInstantane(m_programme)), std::vector<std::string>{});
+    EXPECT_EQ(lireTexteBrut(ini()), reglages);
     EXPECT_EQ(ctx().SuffixeDossier, "");
 
     // Once the first copy ends, the lock is free again.
-    FermerFichiers(premiere);
-    premiere.fichier(Fic_Verrou).fermer();
-    EXPECT_FALSE(PrendreVerrou(ctx()).has_value());
+    premiere.reset();
+    ASSERT_FALSE(InitialiserApplication(ctx()).has_value());
+    EXPECT_EQ(lireTexteBrut(m_programme / "Messages.HP1"), lireTexteBrut(DossierDonneesInstallees() / "Messages.HP1"));
+    EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+}
+
+// A settings file that neither this program nor an older one writes is read as
+// a missing one (no password asked of anybody), said, and set aside beside it
+// before the start-up rewrites it; a sound one keeps its values and password,
+// hashed or in the older clear form.
+TEST_F(Parametres, UnFichierEndommageEstMisDeCoteEtLuCommeAbsent)
+{
+    const std::string debut = "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n";
+    const std::string fin = "\r\nr8\r\nr9\r\nNN\r\n";
+    std::string dixLignes;   // ten lines of bytes at random, no line end inside
+    std::mt19937 hasard(62);
+    for (int l = 0; l < 10; ++l) {
+        for (int i = 0; i < 40; ++i) {
+            char c;
+            do c = static_cast<char>(hasard() & 0xFF); while (c == '\r' || c == '\n');
+            dixLignes += c;
+        }
+        dixLignes += "\r\n";
+    }
+    std::string x;
+    for (int i = 0; i < 100000; ++i) x += "x\r\n";
+    const std::string hache = kHache;
+    struct Cas {
+        const char* nom;
+        std::string octets;
+        bool endommage;
+        std::string motDePasse;   // as held
+        std::string saisie;       // what opens it
+    };
+    const Cas cas[] = {
+        {"100 000 lignes de x", x, true, "", ""},
+        {"dix lignes d'octets au hasard", dixLignes, true, "", ""},
+        {"vingt lignes d'octets au hasard", dixLignes + dixLignes, true, "", ""},
+        {"une onzième ligne", debut + "TRESOR" + fin + "x\r\n", true, "", ""},
+        {"onze caractères en clair", debut + "TRESORTRESO" + fin, true, "", ""},
+        {"un caractère de commande", debut + "TRE\x01OR" + fin, true, "", ""},
+        {"une empreinte coupée", debut + hache.substr(0, hache.size() - 2) + fin, true, "", ""},
+        {"une empreinte altérée", debut + "$argon2id$v=19$m=65536;t=2;p=1$naSmIeWFSyBoVcJGo5iiXQ$Jx!vQIHmIrzrcOZ+iYhna5wTOL5FF8ehMI9g6LvOmf0" + fin, true, "", ""},
+        {"une empreinte", debut + hache + fin, false, hache, "ABC"},
+        {"un mot de passe en clair", debut + "tresor" + fin, false, "tresor", "TRESOR"},
+        {"dix caractères en clair", debut + "\x80" "BCDEFGHIJ" + fin, false, "€BCDEFGHIJ", "€BCDEFGHIJ"},
+        {"sans mot de passe, des lignes vides à la fin", debut + fin + "\r\n  \r\n", false, "", ""},
+        {"trois lignes", "Arial\r\nABC\r\nEUR\r\n", false, "", ""},
+    };
+    const fs::path copie = ini().string() + ".endommage";
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove(copie);
+        ecrireTexteBrut(ini(), c.octets);
+        Contexte demarre;
+        demarre.DossierProgramme = m_programme;
+        demarre.DossierDocuments = m_home / "Documents";
+        ASSERT_FALSE(InitialiserApplication(demarre).has_value());
+        EXPECT_EQ(demarre.MotDePasseLogiciel, c.motDePasse);
+        EXPECT_EQ(MotDePasseDefini(demarre), !c.motDePasse.empty());
+        if (c.endommage) {
+            ASSERT_EQ(demarre.AvisEnAttente.size(), 1u);
+            const Erreur& avis = demarre.AvisEnAttente.front();
+            EXPECT_EQ(avis.message, kDebutMessagesHP2 + kHp2ParametresEndommages);
+            EXPECT_EQ(avis.mots, (std::vector<std::string>{ini().string(), copie.string()}));
+            EXPECT_EQ(lireTexteBrut(copie), c.octets);
+            EXPECT_EQ(demarre.SuffixeDossier, "");   // as with no file: message 2
+            EXPECT_EQ(lireTexteBrut(ini()), "Times New Roman\r\n\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nNO\r\n");
+        } else {
+            EXPECT_TRUE(demarre.AvisEnAttente.empty());
+            EXPECT_FALSE(fs::exists(copie));
+            EXPECT_EQ(demarre.SuffixeDossier, "ABC");
+            if (!c.saisie.empty()) {
+                EXPECT_TRUE(VerifierMotDePasse(demarre, c.saisie));
+            }
+        }
+    }
+}
+
+// A copy kept by an earlier start is never replaced by another damaged file;
+// with no free name left, the damaged file stays in place, unreplaced, and the
+// start-up says so.
+TEST_F(Parametres, UneCopieDejaGardeeResteEtSansNomLibreLeFichierResteEnPlace)
+{
+    std::string endommage;
+    for (int i = 0; i < 12; ++i) endommage += "x\r\n";
+    const fs::path premiere = ini().string() + ".endommage";
+    ecrireTexteBrut(premiere, "copie d'un autre jour");
+    ecrireTexteBrut(ini(), endommage + "1");
+    (void)demarrerPuisRelire();
+    EXPECT_EQ(lireTexteBrut(premiere), "copie d'un autre jour");
+    EXPECT_EQ(lireTexteBrut(ini().string() + ".endommage-2"), endommage + "1");
+    ctx().fichier(Fic_Verrou).fermer();
+
+    for (int n = 3; n <= kCopiesEndommagees; ++n)
+        ecrireTexteBrut(ini().string() + ".endommage-" + std::to_string(n), "autre");
+    ecrireTexteBrut(ini(), endommage + "2");
+    Contexte demarre;
+    demarre.DossierProgramme = m_programme;
+    demarre.DossierDocuments = m_home / "Documents";
+    ASSERT_FALSE(InitialiserApplication(demarre).has_value());
+    EXPECT_EQ(lireTexteBrut(ini()), endommage + "2");
+    EXPECT_TRUE(demarre.MotDePasseLogiciel.empty());
+    ASSERT_EQ(demarre.AvisEnAttente.size(), 1u);
+    EXPECT_EQ(demarre.AvisEnAttente.front().message, kDebutMessagesHP2 + kHp2ParametresNonRemplaces);
+    EXPECT_EQ(demarre.AvisEnAttente.front().mots.at(0), ini().string());
+    // The exit does not replace it either.
+    const Resultat sortie = TerminerApplication(demarre);
+    ASSERT_TRUE(sortie.has_value());
+    EXPECT_EQ(sortie->message, kDebutMessagesHP2 + kHp2ParametresNonRemplaces);
+    EXPECT_EQ(lireTexteBrut(ini()), endommage + "2");
+}
+
+// The exit's rewrite keeps a settings file damaged since the start beside it.
+TEST_F(Parametres, LaSortieGardeUnFichierEndommageEntreTemps)
+{
+    ASSERT_FALSE(InitialiserApplication(ctx()).has_value());
+    std::string x;
+    for (int i = 0; i < 20; ++i) x += "x\r\n";
+    ecrireTexteBrut(ini(), x);
+    ASSERT_FALSE(TerminerApplication(ctx()).has_value());
+    EXPECT_EQ(lireTexteBrut(ini().string() + ".endommage"), x);
+    EXPECT_TRUE(lireTexteBrut(ini()).starts_with("Times New Roman\r\n"));
+}
+
+// The start-up's rewrite that fails (here its temporary is a folder) is said,
+// and the start-up goes on.
+TEST_F(Parametres, UneReecritureImpossibleAuDemarrageEstSignalee)
+{
+    ecrireTexteBrut(ini(), "Arial\r\nABC\r\n");
+    fs::create_directories(m_programme / "TARVO.INI.tmp~" / "plein");
+    ASSERT_FALSE(InitialiserApplication(ctx()).has_value());
+    ASSERT_EQ(ctx().AvisEnAttente.size(), 1u);
+    EXPECT_EQ(ctx().AvisEnAttente.front().message, kMsgErreurFichier);
+    EXPECT_EQ(ctx().AvisEnAttente.front().mots.at(0), "TARVO.INI");
+    EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+    EXPECT_EQ(lireTexteBrut(ini()), "Arial\r\nABC\r\n");
 }
 
 TEST_F(Parametres, LaSortieReecritLesParametresEtGardeLeVerrou)

@@ -25,7 +25,6 @@
 
 #include "storage/contexte.h"
 #include "storage/programme.h"
-#include "platform/appel_noyau.h"
 #include "platform/fenetres.h"
 #include "shell/ui/fenetres_shell.h"
 #include "shell/ui/les_menus.h"
@@ -81,12 +80,9 @@ int executerTarvo(int argc, char* argv[])
 
     auto ctx = std::make_unique<Contexte>();
     InitialiserDossiers(*ctx);
-    // This program's catalogues, templates, tips and help, in place of what the
-    // folder lacks or holds from another build. When the folder cannot be
-    // made, the lock below fails and says so; a file that cannot be replaced
-    // keeps its old copy, and is logged.
-    if (const Resultat r = InstallerDonnees(ctx->DossierProgramme))
-        journaliser(r->detail.c_str());
+    // The start-up installs this program's data into the program folder only
+    // once it holds the folder's lock (InitialiserApplication): a second copy
+    // refused there leaves the running one's catalogues as they are.
 
     enregistrerToutesLesFenetres();
 

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <cstdio>
+#include <utility>
 
 namespace {
 LesMenus* g_fenetrePrincipale = nullptr;
@@ -951,6 +952,9 @@ bool LesMenus::demarrer()
         m_codeSortie = 1;
         return false;
     }
+    // What the start-up found on its way (a damaged settings file set aside,
+    // a file that could not be written), said before anything is asked.
+    for (const Erreur& avis : std::exchange(m_ctx.AvisEnAttente, {})) AfficherErreur(this, m_ctx, avis);
     m_panneau1->setText(QString::fromStdString(TexteMessage(m_ctx, 55, "", "")));
     if (m_ctx.SuffixeDossier.empty()) MontrerMessage(this, m_ctx, kMsgAucunDossier);
     if (ProcedureEnregistree(procedures::ChoixSuffixe)) {

@@ -1,6 +1,7 @@
 #include "shell/ui/message_shell.h"
 
 #include "storage/contexte.h"
+#include "shell/demarrage.h"
 #include "platform/message_box.h"
 
 #include <QGuiApplication>
@@ -10,9 +11,10 @@ void MontrerMessage(QWidget* parent, Contexte& ctx, int numero) { AfficherMessag
 
 void MontrerMessageFin(QWidget* parent, Contexte& ctx, int numero)
 {
+    const MessageAAfficher m = MessageDeFin(ctx, numero);
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        std::fprintf(stderr, "%s : message %d\n", ctx.TitreApplication.c_str(), numero);
+        std::fprintf(stderr, "%s : message %d\n%s\n", ctx.TitreApplication.c_str(), numero, m.texte.c_str());
         return;
     }
-    AfficherMessage(parent, ctx, numero);
+    AfficherBoiteMessage(parent, QString::fromStdString(m.texte), m.icone, QString::fromStdString(m.titre));
 }
