@@ -1,5 +1,6 @@
 #include "platform/document_impression.h"
 
+#include "common/durabilite.h"
 #include "platform/ecriture_pdf.h"
 
 #include <QDataStream>

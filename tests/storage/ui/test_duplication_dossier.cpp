@@ -57,7 +57,8 @@ TEST_F(FenetreDuplication, UnDossierEnEurosNeSeDupliqueQueTelQuel)
 TEST_F(FenetreDuplication, UneIdentiteIllisibleEstDiteEtAucuneCopieNEstProposee)
 {
     FermerFichiers(ctx());
-    ecrireTexteBrut(ctx().CheminDossier / "S-TVB_NM.EXE", "court");
+    fs::remove(ctx().CheminDossier / "S-TVB_NM.EXE");
+    fs::create_directory(ctx().CheminDossier / "S-TVB_NM.EXE");   // cannot be opened
     ctx().DossierCourant.Nom = "UN AUTRE DOSSIER";
     DuplicationDossier fenetre(ctx());
     EXPECT_EQ(fenetre.findChild<QLabel*>("NomDossier")->text(), "");

@@ -76,6 +76,6 @@ TEST_F(RepriseRestauration, LeDossierRevientAvantLaListeEtLUtilisateurEnEstAvert
     EXPECT_EQ(fenetre.ListeDossiers->item(0, 1)->text(), "AMIS DU MOULIN");
     std::vector<std::string> noms;
     for (const auto& e : fs::directory_iterator(m_programme))
-        if (e.is_directory()) noms.push_back(e.path().filename().string());
+        if (e.path().filename().string().starts_with("S-TVB.")) noms.push_back(e.path().filename().string());
     EXPECT_EQ(noms, std::vector<std::string>{"S-TVB.ABC"});
 }
