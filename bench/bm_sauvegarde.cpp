@@ -2,12 +2,16 @@
 // dossier has customers, one file each while the dossier is open): its
 // backup and restore as the dossier dialog makes them (notes packed, zip
 // built, restored over the dossier, notes unpacked), and the opening of a
-// dossier whose notes are packed. Each case makes its own folder, so its
-// figure is the same alone.
+// dossier whose notes are packed. Then the restore of a dossier with a full
+// year of entries over itself, as the user waits for it: the files restored
+// and on the disk, the dossier in place, its balances rebuilt and synced.
+// Each case makes its own folder, so its figure is the same alone.
 #include "bench/dossier_bench.h"
 
+#include "ledger/soldes_dossier.h"
 #include "storage/enr_dossier.h"
 #include "storage/notes.h"
+#include "storage/registre.h"
 #include "storage/sauvegarde.h"
 
 #include <algorithm>
@@ -179,3 +183,46 @@ static void BM_RecoverStoppedUnpacking(benchmark::State& state)
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
 }
 BENCHMARK(BM_RecoverStoppedUnpacking)->Arg(32767)->Unit(benchmark::kMillisecond);
+// A generated dossier (a full year of two-line entries, its chart at the
+// limits) restored over itself from its backup: the restore itself (files
+// extracted and synced, the folders swapped, the program folder synced) and
+// its end (balances rebuilt from the lines and synced), each on its own.
+static void BM_RestoreDossier(benchmark::State& state)
+{
+    DossierBench d;
+    d.creer();
+    d.remplir(d.ecritures());
+    FermerFichiers(d.ctx());
+    const fs::path programme = d.ctx().DossierProgramme;
+    fs::path zip;
+    if (ConstruireSauvegarde(programme, "BEN", zip)) {
+        state.SkipWithError("sauvegarde refusée");
+        return;
+    }
+    const fs::path copie = programme / "sauvegarde.zip";
+    fs::rename(zip, copie);
+    using Horloge = std::chrono::steady_clock;
+    Horloge::duration restauration{}, fin{};
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        const Horloge::time_point debut = Horloge::now();
+        if (RestaurerSauvegarde(programme, "BEN", copie)) {
+            state.SkipWithError("restauration refusée");
+            break;
+        }
+        const Horloge::time_point milieu = Horloge::now();
+        Contexte ctx;
+        ctx.DossierProgramme = programme;
+        if (TerminerRestauration(ctx, "BEN")) {
+            state.SkipWithError("soldes non reconstruits");
+            break;
+        }
+        restauration += milieu - debut;
+        fin += Horloge::now() - milieu;
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_restauration"] = std::chrono::duration<double, std::milli>(restauration).count() / iterations;
+    state.counters["ms_soldes"] = std::chrono::duration<double, std::milli>(fin).count() / iterations;
+    state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
+}
+BENCHMARK(BM_RestoreDossier)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "common/copie_fichier.h"
 
+#include "common/durabilite.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -34,7 +36,7 @@ struct Fichier {
 }   // namespace
 
 ResultatCopie CopierFichierNoyau(const std::filesystem::path& source, const std::filesystem::path& dest,
-                                 const std::function<void(int)>& progression)
+                                 const std::function<void(int)>& progression, SynchronisationCopie synchronisation)
 {
     auto barre = [&](int v) {
         if (progression) progression(v);
@@ -74,9 +76,19 @@ ResultatCopie CopierFichierNoyau(const std::filesystem::path& source, const std:
         reste -= bloc;
     }
     if (std::fflush(sortie.f) != 0) return abandon(EchecCopie::Ecriture, errno);
+    // The copy's bytes are on the disk before it takes the name, which may
+    // be that of the user's previous copy.
+    if (synchronisation == SynchronisationCopie::Disque)
+        if (const int e = synchroniserFichier(::fileno(sortie.f), travail)) return abandon(EchecCopie::Ecriture, e);
     if (!sortie.fermer()) return abandon(EchecCopie::Ecriture, errno);
-    std::filesystem::rename(travail, dest, ec);
-    if (ec) return abandon(EchecCopie::Ecriture, ec.value());
+    if (const int e = renommer(travail, dest)) return abandon(EchecCopie::Ecriture, e);
+    // A name that a power cut could still take back is no copy: said as a
+    // failure, though the file is there.
+    if (synchronisation == SynchronisationCopie::Disque)
+        if (const int e = synchroniserDossierDisque(dest.parent_path())) {
+            barre(0);
+            return echec(EchecCopie::Ecriture, e);
+        }
     barre(0);
     return {};
 }

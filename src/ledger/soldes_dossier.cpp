@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
@@ -10,6 +11,7 @@
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -92,6 +94,13 @@ Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe)
     if (!r) r = ctx.fichier(Fic_IdentiteDossier).lire(1, ctx.DossierCourant);
     FermerFichier(ctx, Fic_IdentiteDossier);
     if (!r) r = RecalculerSoldesDossier(ctx);
+    // The rebuilt balances are on the disk before the mark that asks for
+    // their rebuild goes; without them the mark stays, and the opening
+    // rebuilds them.
+    if (!r)
+        if (const int e = synchroniserSysteme(ctx.CheminDossier))
+            r = Erreur{kMsgErreurFichier, {ctx.CheminDossier.filename().string(), std::strerror(e)},
+                       "synchronisation " + ctx.CheminDossier.string()};
     MarquerSoldesARecalculer(ctx.CheminDossier, r.has_value());
     return r;
 }

@@ -17,6 +17,7 @@ struct Contexte;
 // The same for every fiscal year that has an end date (from 1, at most 99).
 [[nodiscard]] Resultat RecalculerSoldesDossier(Contexte& ctx);
 // After a restore of dossier `suffixe`: the notes unpacked, the identity
-// read and every year's balances rebuilt. When the balances cannot be
-// rebuilt the dossier is marked so that they are rebuilt at its next opening.
+// read and every year's balances rebuilt, on the disk when it succeeds. When
+// the balances cannot be rebuilt the dossier is marked so that they are
+// rebuilt at its next opening.
 [[nodiscard]] Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe);

@@ -1,5 +1,6 @@
 #include "platform/document_impression.h"
 
+#include "common/durabilite.h"
 #include "platform/ecriture_pdf.h"
 
 #include <QDataStream>
@@ -1379,6 +1380,21 @@ void ecrirePage(EcrivainPdf& pdf, const PageDocument& page)
 }
 }   // namespace
 
+namespace {
+// Qt syncs the file before its rename but drops a failure of that sync, and
+// leaves the folder unsynced: the PDF that the user is told about is on the
+// disk, its name too.
+bool validerSurLeDisque(QSaveFile& fichier)
+{
+    const std::filesystem::path chemin = fichier.fileName().toStdString();
+    if (!fichier.flush() || synchroniserFichier(fichier.handle(), chemin) != 0) {
+        fichier.cancelWriting();
+        return false;
+    }
+    return fichier.commit() && synchroniserDossierDisque(chemin.parent_path()) == 0;
+}
+}   // namespace
+
 bool DocumentImpression::EcrirePdf(const QString& chemin, const QString& titre) const
 {
     {
@@ -1395,7 +1411,7 @@ bool DocumentImpression::EcrirePdf(const QString& chemin, const QString& titre) 
         for (const PageDocument& page : m_pages)
             ecrirePage(pdf, page);
         if (pdf.Terminer() && fichier.error() == QFileDevice::NoError)
-            return fichier.commit();
+            return validerSurLeDisque(fichier);
         fichier.cancelWriting();
     }
     // A font without TrueType outlines: Qt's own writer embeds it.
@@ -1437,7 +1453,7 @@ bool DocumentImpression::ecrirePdfQt(const QString& chemin, const QString& titre
         fichier.cancelWriting();
         return false;
     }
-    return fichier.commit();
+    return validerSurLeDisque(fichier);
 }
 
 bool DocumentImpression::Imprimer(QPrinter& imprimante) const

@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/exercices.h"
@@ -358,8 +359,11 @@ Resultat ExporterSynthese(Contexte& ctx, int document, int periode, std::filesys
     std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
     if (f) f.write(octets.data(), std::streamsize(octets.size()));
     if (f) f.close();
-    if (!f) {
-        const std::string raison = std::strerror(errno);
+    // On the disk, and its name too, before the export is said made.
+    int echec = f ? synchroniserFichier(chemin) : (errno != 0 ? errno : EIO);
+    if (echec == 0) echec = synchroniserDossierDisque(dossier);
+    if (echec != 0) {
+        const std::string raison = std::strerror(echec);
         std::filesystem::remove(chemin, ec);
         return ErreurHP2(kMsgExportSyntheseEchoue, {chemin.string(), raison});
     }

@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/lecture_annee.h"
@@ -122,6 +123,8 @@ Resultat ExporterEcrituresTexte(const Contexte& ctx, const LectureAnnee& annee, 
             ecrit = !fichier.fail();
         }
     }
+    // On the disk, and its name too, before the export is said made.
+    ecrit = ecrit && synchroniserFichier(chemin) == 0 && synchroniserDossierDisque(dossier) == 0;
     if (!ecrit) {
         fs::remove(chemin, ec);
         return ErreurHP2(kMsgExportEcrituresImpossible, {chemin.string()});

@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "common/copie_fichier.h"
+#include "common/durabilite.h"
 #include "storage/controle_dossier.h"
 #include "common/dates.h"
 #include "common/texte.h"
@@ -66,12 +67,19 @@ Erreur erreurCopie(const fs::path& source, const fs::path& cible, const std::str
     return e;
 }
 
+Erreur erreurDisque(const fs::path& p, const std::string& quoi, int numero)
+{
+    const std::string texte = std::strerror(numero);
+    return Erreur{kMsgErreurFichier, {p.filename().string(), texte}, quoi + " " + p.string() + ": " + texte};
+}
+
 // A missing source gives no target; an empty one gives an empty target.
 Resultat copier(const fs::path& source, const fs::path& cible)
 {
     std::error_code ec;
     if (!fs::exists(source, ec)) return std::nullopt;
-    const ResultatCopie copie = CopierFichierNoyau(source, cible);
+    // Made durable with the whole copy before it takes its name.
+    const ResultatCopie copie = CopierFichierNoyau(source, cible, {}, SynchronisationCopie::Aucune);
     if (!copie.reussi()) return erreurCopie(source, cible, copie.detail);
     return std::nullopt;
 }
@@ -243,8 +251,17 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
         if (Resultat r = copie.fichier(Fic_IdentiteDossier).ecrire(1, identite)) return echec(*r);
         FermerFichiers(copie);
     }
-    fs::rename(temporaire, cible, ec);
-    if (ec) return echec(ErreurHP2(kMsgDossierExisteDeja, {nouveau}));
+    // Every file of the copy on the disk before it takes its name, and the
+    // name on the disk before the copy is reported done.
+    if (const int e = synchroniserSysteme(temporaire)) return echec(erreurDisque(temporaire, "synchronisation", e));
+    if (const int e = renommer(temporaire, cible)) {
+        Erreur erreur = ErreurHP2(kMsgDossierExisteDeja, {nouveau});
+        erreur.detail = std::strerror(e);
+        return echec(erreur);
+    }
+    // The copy in place is whole: only its name may not outlive a power cut.
+    if (const int e = synchroniserDossierDisque(ctx.DossierProgramme))
+        return erreurDisque(ctx.DossierProgramme, "synchronisation", e);
     avancer(100);
 
     ctx.SuffixeDossier = nouveau;

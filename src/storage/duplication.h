@@ -22,8 +22,12 @@ using Progression = std::function<void(int pourcent)>;
 
 // Copies the dossier open in `ctx` (its SuffixeDossier and CheminDossier) to
 // the suffix `nouveau`, dividing the amounts by `diviseur` (1 or the euro
-// rate). On success the context points at the new dossier (files closed).
-// On failure nothing of the copy is left and the context is unchanged.
+// rate). On success the new dossier is on the disk under its name (every
+// file of the copy synced before the rename, the program folder after) and
+// the context points at it (files closed). On failure nothing of the copy is
+// left and the context is unchanged; but for a failed sync of the program
+// folder once the copy, whole, has its name: that failure is said and the
+// copy is left in place.
 [[nodiscard]] Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double diviseur,
                                         const RecalculSoldes& reconstruire,
                                         const Progression& progression = {});

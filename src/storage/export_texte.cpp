@@ -1,6 +1,7 @@
 #include "storage/export_texte.h"
 
 #include "common/cp1252.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/nom_export.h"
@@ -63,7 +64,10 @@ Resultat EcrireExportTexte(const fs::path& dossier, std::string_view nom, std::s
     }
     if (fd < 0) return erreurExport(chemin, EEXIST);
     int erreur = ecrireTout(fd, octets);
+    // On the disk, and its name too, before the export is said made.
+    if (erreur == 0) erreur = synchroniserFichier(fd, chemin);
     if (::close(fd) != 0 && erreur == 0) erreur = errno;
+    if (erreur == 0) erreur = synchroniserDossierDisque(dossier);
     if (erreur != 0) {
         fs::remove(chemin, ec);
         return erreurExport(chemin, erreur);

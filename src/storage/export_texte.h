@@ -1,8 +1,9 @@
 // The one writer of the text exports: the whole export, built in memory as
 // UTF-8, goes in code page 1252 to a new file "<name> [n].txt" of its folder
 // (the first free n, see nom_export.h). The file is created exclusively, so an
-// earlier export is never overwritten, and written in one piece; a file that
-// cannot be written entirely is removed and the failure names its path.
+// earlier export is never overwritten, and written in one piece, on the disk
+// with its name when it is said made; a file that cannot be written entirely
+// or synced is removed and the failure names its path.
 #pragma once
 #include "common/erreur.h"
 

@@ -1,14 +1,18 @@
 #include "storage/sauvegarde.h"
 
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/controle_dossier.h"
+#include "storage/dossier.h"
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/fichiers_dossier.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <fstream>
@@ -253,6 +257,97 @@ Resultat extraire(zip_t* archive, const EntreeSure& e, const fs::path& cible, co
     return std::nullopt;
 }
 
+Erreur erreurSysteme(const fs::path& p, const std::string& quoi, int numero)
+{
+    const std::string texte = std::strerror(numero);
+    return Erreur{kMsgErreurFichier, {p.filename().string(), texte}, quoi + " " + p.string() + ": " + texte};
+}
+
+// The folders of a dossier's restore and duplication beside the program's
+// dossiers: the dossier itself, the restored copy being made, the old dossier
+// between the two renames of a file system that cannot swap two folders, and
+// the copy that a duplication to this suffix makes.
+struct Emplacements {
+    fs::path dossier, restauration, ancien, duplication;
+};
+
+constexpr const char* kFinsTravail[] = {".restauration~", ".ancien~", ".duplication~"};
+
+Emplacements emplacements(const fs::path& dossierProgramme, const std::string& suffixe)
+{
+    const std::string nom = "S-TVB." + suffixe;
+    return {dossierProgramme / nom, dossierProgramme / (nom + kFinsTravail[0]), dossierProgramme / (nom + kFinsTravail[1]),
+            dossierProgramme / (nom + kFinsTravail[2])};
+}
+
+Resultat ecrireMarque(const fs::path& dossier)
+{
+    std::ofstream f(dossier / kMarqueRecalcul, std::ios::binary | std::ios::trunc);
+    f.put('1');
+    f.close();
+    if (!f) return erreurSysteme(dossier / kMarqueRecalcul, "écriture", errno != 0 ? errno : EIO);
+    return std::nullopt;
+}
+
+// Puts the restored copy, whole on the disk, in the dossier's place: both
+// folders swap their names in one step where the file system can, else the
+// old dossier becomes ".ancien~" and the copy takes its name (a stop between
+// the two is undone at the next start). The new name is on the disk before
+// anything of the old dossier is deleted.
+Resultat mettreEnPlace(const fs::path& dossierProgramme, const Emplacements& e)
+{
+    std::error_code ec;
+    const bool existait = fs::exists(e.dossier, ec);
+    fs::path vieux = e.restauration;   // where the old dossier is once the copy has its name
+    int echec = existait ? echangerDossiers(e.restauration, e.dossier) : renommer(e.restauration, e.dossier);
+    if (existait && (echec == EINVAL || echec == ENOSYS || echec == EOPNOTSUPP)) {
+        vieux = e.ancien;
+        echec = renommer(e.dossier, e.ancien);
+        if (!echec) {
+            echec = renommer(e.restauration, e.dossier);
+            // Should the old one not come back either, the next start brings it back.
+            if (echec) (void)renommer(e.ancien, e.dossier);
+        }
+    }
+    if (echec) {
+        (void)supprimerTout(e.restauration);
+        return erreurSysteme(e.dossier, "remplacement", echec);
+    }
+    // Kept when its deletion cannot follow a new name known to be on the disk:
+    // the next start removes it once the dossier is in place.
+    if (const int s = synchroniserDossierDisque(dossierProgramme))
+        return erreurSysteme(dossierProgramme, "synchronisation", s);
+    // A copy that cannot be deleted now is a leftover that the next start removes.
+    if (existait) (void)supprimerTout(vieux);
+    return std::nullopt;
+}
+
+// A restore or duplication of dossier `suffixe` stopped halfway: the old
+// dossier put back when its folder is missing, then every working folder
+// removed (see RetablirDossiersInterrompus).
+Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, bool& retabli)
+{
+    const Emplacements e = emplacements(dossierProgramme, suffixe);
+    retabli = false;
+    std::error_code ec;
+    const bool enPlace = fs::exists(e.dossier, ec);
+    if (ec) return erreurSysteme(e.dossier, "lecture", ec.value());
+    if (!enPlace && fs::is_directory(e.ancien, ec)) {
+        if (const int r = renommer(e.ancien, e.dossier)) return erreurSysteme(e.dossier, "rétablissement", r);
+        retabli = true;
+    }
+    std::vector<fs::path> restes;
+    for (const fs::path& p : {e.restauration, e.ancien, e.duplication})
+        if (fs::exists(fs::symlink_status(p, ec))) restes.push_back(p);
+    if (!retabli && restes.empty()) return std::nullopt;
+    // The dossier's name on the disk before any copy beside it goes.
+    if (const int r = synchroniserDossierDisque(dossierProgramme))
+        return erreurSysteme(dossierProgramme, "synchronisation", r);
+    for (const fs::path& p : restes)
+        if (const int r = supprimerTout(p)) return erreurSysteme(p, "suppression", r);
+    return std::nullopt;
+}
+
 // The folder holds a readable identity record of a dossier.
 bool identiteValide(const fs::path& dossier, const std::string& suffixe)
 {
@@ -325,8 +420,16 @@ Resultat ConstruireSauvegarde(const fs::path& dossierProgramme, const std::strin
         fs::remove(enCours, ec);
         return erreurZip(kMsgErreurFichier, "écriture", enCours);
     }
-    fs::rename(enCours, zipConstruit, ec);
-    if (ec) return erreurZip(kMsgErreurFichier, ec.message(), zipConstruit);
+    // Its bytes on the disk before it takes its name, and the name after.
+    if (const int e = synchroniserFichier(enCours)) {
+        fs::remove(enCours, ec);
+        return erreurSysteme(enCours, "synchronisation", e);
+    }
+    if (const int e = renommer(enCours, zipConstruit)) {
+        fs::remove(enCours, ec);
+        return erreurSysteme(zipConstruit, "renommage", e);
+    }
+    if (const int e = synchroniserDossierDisque(dossier)) return erreurSysteme(dossier, "synchronisation", e);
     return std::nullopt;
 }
 
@@ -349,9 +452,15 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         return erreurZip(kMsgRestaurationImpossible, "aucun dossier " + suffixe, zip);
     }
 
-    const fs::path dossier = dossierProgramme / ("S-TVB." + suffixe);
-    const fs::path nouveau = dossierProgramme / ("S-TVB." + suffixe + ".restauration~");
-    const fs::path ancien = dossierProgramme / ("S-TVB." + suffixe + ".ancien~");
+    // A restore of this dossier stopped halfway is undone first: its ".ancien~"
+    // may be the only copy of the dossier.
+    const Emplacements lieux = emplacements(dossierProgramme, suffixe);
+    bool retabli = false;
+    if (Resultat r = retablir(dossierProgramme, suffixe, retabli)) {
+        zip_discard(archive);
+        return r;
+    }
+    const fs::path& nouveau = lieux.restauration;
     std::error_code ec;
     fs::remove_all(nouveau, ec);
     fs::create_directories(nouveau, ec);
@@ -377,32 +486,54 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         return sauvegardeRefusee(zip, "son fichier " + perdue->fichier + " est endommagé (" + DecrireDommage(*perdue) + ")");
     }
 
-    // Swap the folders; the old one is only deleted once the new one is in place.
-    fs::remove_all(ancien, ec);
-    const bool existait = fs::exists(dossier);
-    if (existait) {
-        fs::rename(dossier, ancien, ec);
-        if (ec) {
-            fs::remove_all(nouveau, ec);
-            return erreurZip(kMsgErreurFichier, "remplacement", dossier);
+    // The restored dossier has no balance files until they are rebuilt from
+    // its lines: the mark has its opening rebuild them if the program stops first.
+    if (Resultat r = ecrireMarque(nouveau)) {
+        fs::remove_all(nouveau, ec);
+        return r;
+    }
+    // Every restored file on the disk before the old dossier is moved away.
+    if (const int e = synchroniserSysteme(nouveau)) {
+        fs::remove_all(nouveau, ec);
+        return erreurSysteme(nouveau, "synchronisation", e);
+    }
+    return mettreEnPlace(dossierProgramme, lieux);
+}
+
+Resultat RetablirDossiersInterrompus(const fs::path& dossierProgramme, std::vector<std::string>& retablis)
+{
+    retablis.clear();
+    std::set<std::string> suffixes;
+    std::error_code ec;
+    for (fs::directory_iterator it(dossierProgramme, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nom = it->path().filename().string();
+        for (const std::string_view terminaison : kFinsTravail) {
+            if (nom.size() == 9 + terminaison.size() && nom.starts_with("S-TVB.") && nom.ends_with(terminaison) &&
+                SuffixeValide(nom.substr(6, 3)))
+                suffixes.insert(nom.substr(6, 3));
         }
     }
-    fs::rename(nouveau, dossier, ec);
-    if (ec) {
-        const std::string texte = ec.message();
-        if (existait) fs::rename(ancien, dossier, ec);
-        fs::remove_all(nouveau, ec);
-        return erreurZip(kMsgErreurFichier, texte, dossier);
+    if (ec) return erreurSysteme(dossierProgramme, "lecture", ec.value());
+    for (const std::string& suffixe : suffixes) {
+        bool retabli = false;
+        if (Resultat r = retablir(dossierProgramme, suffixe, retabli)) return r;
+        if (retabli) retablis.push_back(suffixe);
     }
-    fs::remove_all(ancien, ec);
     return std::nullopt;
 }
 
 void MarquerSoldesARecalculer(const fs::path& cheminDossier, bool marque)
 {
+    // On the disk in both ways: a mark lost would leave balances not rebuilt,
+    // one that comes back only costs a rebuild more. A failure of either only
+    // leaves the mark as it was, which the next opening or restore handles.
     std::error_code ec;
-    if (marque) std::ofstream(cheminDossier / kMarqueRecalcul).put('1');
-    else fs::remove(cheminDossier / kMarqueRecalcul, ec);
+    if (marque) {
+        if (!ecrireMarque(cheminDossier)) (void)synchroniserFichier(cheminDossier / kMarqueRecalcul);
+    } else {
+        if (!fs::remove(cheminDossier / kMarqueRecalcul, ec)) return;
+    }
+    (void)synchroniserDossierDisque(cheminDossier);
 }
 
 bool SoldesARecalculer(const fs::path& cheminDossier)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Catalogue numbers of the backup and restore.
 inline constexpr int kMsgRestaurationImpossible = 50;   // no identity file of this dossier in the zip
@@ -18,6 +19,9 @@ inline constexpr int kMsgSauvegardeTerminee = 74;
 inline constexpr int kHp2SauvegardeRefusee = 1144;
 // HP2: a backup not made, since it could not be restored (words: the suffix, why).
 inline constexpr int kHp2SauvegardeNonFaite = 1143;
+// HP2: a restore stopped halfway (a crash, a power cut) was undone at the
+// start: the dossier is back as it was before it (word: the suffix).
+inline constexpr int kHp2RestaurationInterrompue = 1197;
 // HP2: a backup not made of a dossier that cannot be read, its identity or
 // its list of years lost (words: the suffix, the damaged file and why).
 inline constexpr int kHp2SauvegardeDossierIllisible = 1183;
@@ -39,6 +43,7 @@ using Progression = std::function<void(int pourcent)>;
 // restored) gives kHp2SauvegardeNonFaite and no zip. So does a dossier whose
 // identity cannot be read or whose list of years was lost beside its years'
 // files (kHp2SauvegardeDossierIllisible): the restore would refuse it.
+// The zip is synced before it takes its name, and its folder after.
 [[nodiscard]] Resultat ConstruireSauvegarde(const std::filesystem::path& dossierProgramme,
                                             const std::string& suffixe, std::filesystem::path& zipConstruit,
                                             const Progression& progression = {});
@@ -56,12 +61,34 @@ using Progression = std::function<void(int pourcent)>;
 // folder takes the old one's place. On
 // any failure the old dossier stays whole. Gives message 50 when the zip
 // holds no identity file of this dossier. The balance files and the
-// program's working files in a backup are left out, as the backup leaves them.
+// program's working files in a backup are left out, as the backup leaves them;
+// the restored dossier carries the mark of SoldesARecalculer until the
+// caller has rebuilt its balances.
+// When it returns, the restored dossier is on the disk under its name: every
+// file synced before the old dossier is moved away, the program folder
+// synced before anything of the old one is deleted. Stopped at any point,
+// the dossier is there, the old one or the restored one, whole (see
+// RetablirDossiersInterrompus).
 [[nodiscard]] Resultat RestaurerSauvegarde(const std::filesystem::path& dossierProgramme,
                                            const std::string& suffixe, const std::filesystem::path& zip,
                                            const Progression& progression = {});
 
-// A dossier whose balances could not be rebuilt carries this mark; the
-// preparation of a fiscal year rebuilds them and removes it.
+// What a restore or a duplication stopped halfway (a crash, a power cut)
+// leaves beside the dossiers, put right before they are listed: a dossier
+// whose folder is missing while its "S-TVB.<suffix>.ancien~" is there (the
+// restore had moved it away and not yet put the restored copy in its place)
+// gets it back as it was before the restore, which had not said it was done;
+// the restored copy, whose balances were never rebuilt, goes. Then every
+// ".restauration~", ".ancien~" and ".duplication~" folder beside a dossier in
+// place, or of a dossier that never was, is removed, once the dossier's name
+// is on the disk. `retablis` receives the suffixes of the dossiers put back,
+// for the user to be told.
+[[nodiscard]] Resultat RetablirDossiersInterrompus(const std::filesystem::path& dossierProgramme,
+                                                   std::vector<std::string>& retablis);
+
+// A dossier whose balances could not be rebuilt, or are not yet rebuilt
+// after a restore, carries this mark; the preparation of a fiscal year
+// rebuilds them and removes it. The mark is on the disk when this returns,
+// and so is its removal.
 void MarquerSoldesARecalculer(const std::filesystem::path& cheminDossier, bool marque);
 [[nodiscard]] bool SoldesARecalculer(const std::filesystem::path& cheminDossier);

@@ -7,6 +7,9 @@
 #include "ledger/soldes_dossier.h"
 #include "support/dossier_exemple.h"
 #include "support/limite_ecriture.h"
+#include "support/etapes_disque.h"
+
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +50,31 @@ TEST_F(SoldesDossier, UneRestaurationReconstruitLesSoldes)
     apres.NumeroExercice = 1;
     for (int n : {Fic_ComptesGeneraux, Fic_SoldesGeneraux}) ASSERT_FALSE(OuvrirFichier(apres, n).has_value());
     EXPECT_EQ(slots(apres, exemple::kBanque), banqueAvant);
+}
+
+// The rebuilt balances reach the disk before the restore is said done and
+// before the mark that the restore leaves goes: a sync that fails is said,
+// and the mark stays for the opening to rebuild them.
+TEST_F(SoldesDossier, LesSoldesReconstruitsSontSurLeDisqueAvantLaFinDeLaRestauration)
+{
+    FermerFichiers(ctx());
+    fs::path zip;
+    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "EXE", zip).has_value());
+    fs::copy_file(zip, m_home / "s.zip");
+    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "EXE", m_home / "s.zip").has_value());
+    EXPECT_TRUE(SoldesARecalculer(ctx().CheminDossier));
+
+    Contexte apres;
+    apres.DossierProgramme = m_programme;
+    {
+        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroSysteme, EIO}});
+        EXPECT_TRUE(TerminerRestauration(apres, "EXE").has_value());
+    }
+    EXPECT_TRUE(SoldesARecalculer(apres.CheminDossier));
+    const EtapesEnregistrees enregistrees(m_programme);
+    ASSERT_FALSE(TerminerRestauration(apres, "EXE").has_value());
+    EXPECT_EQ(enregistrees.etapes(), (std::vector<std::string>{"système S-TVB.EXE", "dossier S-TVB.EXE"}));
+    EXPECT_FALSE(SoldesARecalculer(apres.CheminDossier));
 }
 
 TEST_F(SoldesDossier, UnRecalculImpossibleMarqueLeDossier)

@@ -1,13 +1,19 @@
 #include "storage/duplication.h"
 
+#include "storage/dossier.h"
+#include "storage/sauvegarde.h"
+
 #include "storage/controle_enregistrements.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/fichier_donnees.h"
 #include "storage/notes.h"
 #include "support/dossier_temporaire.h"
+#include "support/etapes_disque.h"
 #include "support/instantane_dossier.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -130,8 +136,8 @@ TEST_F(Duplication, LaCopieGardeLesNotesDUnRegroupementInterrompu)
     EXPECT_EQ(lireTexteBrut(n / "b.txt"), "restée en fichier\r\n");
 }
 
-// A failure while the copy is converted leaves nothing of it, and the
-// current dossier is unchanged.
+// A failure while the copy is converted, or while it is made durable before
+// it takes its name, leaves nothing of it, and the current dossier is unchanged.
 TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
 {
     const RecalculSoldes echoue = [](Contexte&, int) -> Resultat { return Erreur{kMsgErreurFichier, {}, "panne"}; };
@@ -139,6 +145,75 @@ TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW"));
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
     EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+    {
+        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroSysteme, EIO}});
+        ASSERT_TRUE(DupliquerDossier(ctx(), "NEW", 6.55957, {}).has_value());
+    }
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW"));
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
+    EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+}
+
+// Every file of the copy, its balances rebuilt, reaches the disk before the
+// copy takes its name, and the name reaches the disk before the duplication
+// is reported done.
+TEST_F(Duplication, LaCopieEstSurLeDisqueAvantDePrendreSonNom)
+{
+    EtapesEnregistrees enregistrees(m_programme);
+    const RecalculSoldes reconstruire = [&](Contexte&, int n) -> Resultat {
+        enregistrees.noter("soldes " + std::to_string(n));
+        return std::nullopt;
+    };
+    ASSERT_FALSE(DupliquerDossier(ctx(), "NEW", 6.55957, reconstruire).has_value());
+    const std::vector<std::string>& e = enregistrees.etapes();
+    ASSERT_GE(e.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(e.end() - 3, e.end()),
+              (std::vector<std::string>{"système S-TVB.NEW.duplication~", "renommage S-TVB.NEW.duplication~ > S-TVB.NEW",
+                                        "dossier ."}));
+    EXPECT_NE(std::find(e.begin(), e.end() - 3, "soldes 1"), e.end() - 3);
+}
+
+// A duplication stopped at any of its steps (a crash, or the machine
+// switched off there), then the next start: the source is untouched, and
+// the copy is either absent or whole under its name; nothing is left beside.
+TEST_F(Duplication, UnArretAToutPointNeLaissePasDeCopieEntamee)
+{
+    const auto contenu = [](const fs::path& dossier) {
+        std::map<std::string, std::string> r;
+        for (const auto& f : fs::directory_iterator(dossier)) r[f.path().filename().string()] = lireTexteBrut(f.path());
+        return r;
+    };
+    const auto noms = [this] {
+        std::vector<std::string> r;
+        for (const auto& f : fs::directory_iterator(m_programme)) r.push_back(f.path().filename().string());
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const fs::path copie = m_programme / "S-TVB.NEW";
+    const auto dupliquer = [this] { (void)DupliquerDossier(ctx(), "NEW", 6.55957, RecalculSoldes{}); };
+    const int n = CompterEtapesDisque(dupliquer);
+    ASSERT_GE(n, 4);
+    const auto entiere = contenu(copie);
+    ASSERT_TRUE(entiere.contains("S-TVB_NM.NEW"));
+    ASSERT_FALSE(DefinirSuffixe(ctx(), "ABC").has_value());
+    for (int k = 1; k <= n + 1; ++k) {
+        SCOPED_TRACE(testing::Message() << "arrêt à l'étape " << k << " sur " << n);
+        fs::remove_all(copie);
+        ASSERT_EQ(ExecuterTueALEtape(dupliquer, k), k <= n);
+        std::vector<std::string> retablis;
+        ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
+        EXPECT_EQ(retablis, std::vector<std::string>{});
+        if (fs::exists(copie)) {
+            EXPECT_EQ(noms(), (std::vector<std::string>{"S-TVB.ABC", "S-TVB.NEW"}));
+            EXPECT_EQ(contenu(copie), entiere);
+        } else {
+            EXPECT_EQ(noms(), std::vector<std::string>{"S-TVB.ABC"});
+        }
+        if (k > n) {
+            EXPECT_TRUE(fs::exists(copie));
+        }
+        EXPECT_EQ(contenu(ctx().CheminDossier), m_source);
+    }
 }
 
 TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)

@@ -2,8 +2,12 @@
 #include "storage/fichier_donnees.h"
 #include "storage/fichiers_dossier.h"
 #include "storage/sauvegarde.h"
+#include "common/copie_fichier.h"
 #include "support/dossier_temporaire.h"
+#include "support/etapes_disque.h"
 
+#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sys/stat.h>
@@ -13,14 +17,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ecrireIdentite(const fs::path& dossier, const std::string& suffixe, int16_t secteurs = 2)
+std::string octetsIdentite(const std::string& nom, int16_t secteurs = 2)
 {
     Enr_IdentiteDossier d;
-    d.Nom = "ASSOCIATION " + suffixe;
+    d.Nom = nom;
     d.DateOuverture = "01/01/24";
     d.MaxSecteurs = secteurs;
     d.VersionDonnees = kVersionDonneesProgramme;
-    ecrireTexteBrut(dossier / ("S-TVB_NM." + suffixe), ecrire(d));
+    return ecrire(d);
+}
+
+void ecrireIdentite(const fs::path& dossier, const std::string& suffixe, int16_t secteurs = 2)
+{
+    ecrireTexteBrut(dossier / ("S-TVB_NM." + suffixe), octetsIdentite("ASSOCIATION " + suffixe, secteurs));
 }
 
 // A zip made by hand: each entry a name and its bytes; `mode` gives the
@@ -52,6 +61,22 @@ std::map<std::string, std::string> contenu(const fs::path& dossier)
     std::map<std::string, std::string> r;
     for (const auto& e : fs::directory_iterator(dossier)) r[e.path().filename().string()] = lireTexteBrut(e.path());
     return r;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> noms(const fs::path& dossier)
+{
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(dossier)) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void remplir(const fs::path& dossier, const std::map<std::string, std::string>& fichiers)
+{
+    fs::remove_all(dossier);
+    fs::create_directories(dossier);
+    for (const auto& [nom, octets] : fichiers) ecrireTexteBrut(dossier / nom, octets);
 }
 
 // The names of the entries of a zip.
@@ -174,6 +199,8 @@ TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
         fs::copy_file(zip, copie, fs::copy_options::overwrite_existing);
 
         ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", copie).has_value());
+        // Restored without its balances, the dossier is marked for their rebuild.
+        attendu["SOLDES_A_RECALCULER"] = "1";
         EXPECT_EQ(contenu(dossier("ABC")), attendu);
     }
 }
@@ -404,4 +431,206 @@ TEST_F(Sauvegarde, LaMarqueDeRecalculDesSoldes)
     EXPECT_TRUE(SoldesARecalculer(dossier("ABC")));
     MarquerSoldesARecalculer(dossier("ABC"), false);
     EXPECT_FALSE(SoldesARecalculer(dossier("ABC")));
+}
+
+// The backup's zip, its copy where the user chose and the restore each reach
+// the disk before they are said done: a file's bytes are synced before the
+// rename that gives it its name, its folder after, and the old dossier is
+// moved away only once every restored file is synced and deleted only once
+// the new name is synced. The restore swaps both folders at once where the
+// file system can, and otherwise renames twice.
+TEST_F(Sauvegarde, ChaqueCopieEstSurLeDisqueAvantDEtreAnnonceeFaite)
+{
+    fs::create_directories(dossier("ABC"));
+    ecrireIdentite(dossier("ABC"), "ABC");
+    fs::create_directories(m_home / "cle");
+    const fs::path copie = m_home / "cle" / "copie.zip";
+    ecrireTexteBrut(copie, "la copie précédente");
+    {
+        const EtapesEnregistrees enregistrees(m_programme);
+        fs::path zip;
+        ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
+        ASSERT_TRUE(CopierFichierNoyau(zip, copie).reussi());
+        EXPECT_EQ(enregistrees.etapes(),
+                  (std::vector<std::string>{"fichier S-TVB.ABC/S-TVB.ABC.zip.tmp~",
+                                            "renommage S-TVB.ABC/S-TVB.ABC.zip.tmp~ > S-TVB.ABC/S-TVB.ABC.zip",
+                                            "dossier S-TVB.ABC", "fichier ../home/cle/copie.zip.copie~",
+                                            "renommage ../home/cle/copie.zip.copie~ > ../home/cle/copie.zip",
+                                            "dossier ../home/cle"}));
+    }
+    EXPECT_EQ(lireTexteBrut(copie), lireTexteBrut(dossier("ABC") / "S-TVB.ABC.zip"));
+
+    struct Cas {
+        const char* nom;
+        std::string suffixe;
+        RefusEtapes refus;
+        std::vector<std::string> etapes;
+    };
+    const Cas cas[] = {
+        {"échange des dossiers", "ABC", {},
+         {"système S-TVB.ABC.restauration~", "échange S-TVB.ABC.restauration~ > S-TVB.ABC", "dossier .",
+          "suppression S-TVB.ABC.restauration~"}},
+        {"sans échange possible", "ABC", {{EtapeDisque::Echange, EINVAL}},
+         {"système S-TVB.ABC.restauration~", "échange S-TVB.ABC.restauration~ > S-TVB.ABC",
+          "renommage S-TVB.ABC > S-TVB.ABC.ancien~", "renommage S-TVB.ABC.restauration~ > S-TVB.ABC", "dossier .",
+          "suppression S-TVB.ABC.ancien~"}},
+        {"dossier nouveau", "XYZ", {},
+         {"système S-TVB.XYZ.restauration~", "renommage S-TVB.XYZ.restauration~ > S-TVB.XYZ", "dossier ."}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string d = "S-TVB." + c.suffixe + "/";
+        fabriquerZip(m_home / "restaurer.zip", {{d + "S-TVB_NM." + c.suffixe, octetsIdentite("RESTAURÉ")},
+                                                {d + "S-TVB_EX." + c.suffixe, std::string(26 * 99, 'r')},
+                                                {d + "ECR6-1." + c.suffixe, "restauré"}});
+        {
+            const EtapesEnregistrees enregistrees(m_programme, c.refus);
+            ASSERT_FALSE(RestaurerSauvegarde(m_programme, c.suffixe, m_home / "restaurer.zip").has_value());
+            EXPECT_EQ(enregistrees.etapes(), c.etapes);
+        }
+        EXPECT_EQ(lireTexteBrut(dossier(c.suffixe) / ("ECR6-1." + c.suffixe)), "restauré");
+    }
+    EXPECT_EQ(noms(m_programme), (std::vector<std::string>{"S-TVB.ABC", "S-TVB.XYZ"}));
+}
+
+// A sync that fails is a failure said, and what the user had stays: the
+// previous zip, the previous copy, the dossier in place. A folder that
+// cannot be synced once the new name is given is said too; the next start
+// keeps the dossier in place and removes the old copy left beside it.
+TEST_F(Sauvegarde, UneSynchronisationImpossibleEstUnEchecDit)
+{
+    const std::map<std::string, std::string> ancien = {{"S-TVB_NM.ABC", octetsIdentite("ANCIEN")},
+                                                       {"S-TVB_EX.ABC", std::string(26 * 99, 'a')},
+                                                       {"ECR6-1.ABC", "ancien"},
+                                                       {"S-TVB.ABC.zip", "la sauvegarde précédente"}};
+    remplir(dossier("ABC"), ancien);
+    {
+        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroFichier, EIO}});
+        fs::path zip;
+        const Resultat r = ConstruireSauvegarde(m_programme, "ABC", zip);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kMsgErreurFichier);
+    }
+    EXPECT_EQ(contenu(dossier("ABC")), ancien);
+
+    const fs::path source = m_home / "source.zip";
+    const fs::path copie = m_home / "copie.zip";
+    ecrireTexteBrut(source, "nouvelle");
+    ecrireTexteBrut(copie, "ancienne");
+    for (const EtapeDisque etape : {EtapeDisque::SynchroFichier, EtapeDisque::SynchroDossier}) {
+        const EtapesEnregistrees panne(m_programme, {{etape, EIO}});
+        const ResultatCopie r = CopierFichierNoyau(source, copie);
+        EXPECT_FALSE(r.reussi());
+        EXPECT_EQ(r.echec, EchecCopie::Ecriture);
+        EXPECT_EQ(r.numeroErreur, EIO);
+        EXPECT_FALSE(fs::exists(m_home / "copie.zip.copie~"));
+        // The previous copy is replaced only by a copy whose bytes are on the disk.
+        if (etape == EtapeDisque::SynchroFichier) {
+            EXPECT_EQ(lireTexteBrut(copie), "ancienne");
+        }
+    }
+
+    fabriquerZip(m_home / "restaurer.zip", {{"S-TVB.ABC/S-TVB_NM.ABC", octetsIdentite("RESTAURÉ")},
+                                            {"S-TVB.ABC/S-TVB_EX.ABC", std::string(26 * 99, 'r')},
+                                            {"S-TVB.ABC/ECR6-1.ABC", "restauré"}});
+    {
+        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroSysteme, EIO}});
+        EXPECT_TRUE(RestaurerSauvegarde(m_programme, "ABC", m_home / "restaurer.zip").has_value());
+    }
+    EXPECT_EQ(contenu(dossier("ABC")), ancien);
+    EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
+    {
+        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroDossier, EIO}});
+        EXPECT_TRUE(RestaurerSauvegarde(m_programme, "ABC", m_home / "restaurer.zip").has_value());
+    }
+    std::vector<std::string> retablis;
+    ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
+    EXPECT_EQ(retablis, std::vector<std::string>{});
+    EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
+    EXPECT_EQ(lireTexteBrut(dossier("ABC") / "ECR6-1.ABC"), "restauré");
+}
+
+// A restore stopped at any of its steps (a crash, or the machine switched
+// off there), on a file system that swaps two folders at once and on one
+// that cannot, then the next start: the dossier is always there, the old one
+// or the restored one, whole, and nothing is left beside it. The user is
+// told when the old one was put back. The restored one carries the mark
+// that has its balances rebuilt, since they were not yet.
+TEST_F(Sauvegarde, UneRestaurationArreteeAToutPointLaisseLeDossierEntier)
+{
+    const std::map<std::string, std::string> ancien = {{"S-TVB_NM.ABC", octetsIdentite("ANCIEN")},
+                                                       {"S-TVB_EX.ABC", std::string(26 * 99, 'a')},
+                                                       {"ECR6-1.ABC", "ancien"},
+                                                       {"NOTES_61.ABC", "<file>a.txt\r\nancienne\r\n"}};
+    std::map<std::string, std::string> restaure = {{"S-TVB_NM.ABC", octetsIdentite("RESTAURÉ")},
+                                                   {"S-TVB_EX.ABC", std::string(26 * 99, 'r')},
+                                                   {"LGN70-1.ABC", "restauré"}};
+    std::vector<std::pair<std::string, std::string>> entrees;
+    for (const auto& [nom, octets] : restaure) entrees.emplace_back("S-TVB.ABC/" + nom, octets);
+    fabriquerZip(m_home / "restaurer.zip", entrees);
+    restaure["SOLDES_A_RECALCULER"] = "1";
+    const auto restaurer = [this] { (void)RestaurerSauvegarde(m_programme, "ABC", m_home / "restaurer.zip"); };
+
+    for (const bool echange : {true, false}) {
+        const RefusEtapes refus = echange ? RefusEtapes{} : RefusEtapes{{EtapeDisque::Echange, EINVAL}};
+        remplir(dossier("ABC"), ancien);
+        const int n = CompterEtapesDisque(restaurer, refus);
+        ASSERT_GE(n, 4);
+        for (int k = 1; k <= n + 1; ++k) {
+            SCOPED_TRACE(testing::Message() << (echange ? "échange" : "deux renommages") << ", arrêt à l'étape " << k
+                                            << " sur " << n);
+            fs::remove_all(m_programme);
+            remplir(dossier("ABC"), ancien);
+            ASSERT_EQ(ExecuterTueALEtape(restaurer, k, refus), k <= n);
+            const bool manquait = !fs::exists(dossier("ABC"));
+
+            std::vector<std::string> retablis;
+            ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
+            EXPECT_EQ(retablis, manquait ? std::vector<std::string>{"ABC"} : std::vector<std::string>{});
+            EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
+            const auto fin = contenu(dossier("ABC"));
+            EXPECT_TRUE(fin == ancien || fin == restaure) << "ni l'ancien ni le restauré: " << fin.size() << " fichiers";
+            if (k > n) {
+                EXPECT_EQ(fin, restaure);
+            }
+        }
+    }
+}
+
+// The start puts right what a restore or a duplication left halfway: the old
+// dossier back when its folder is missing, and every working copy beside a
+// dossier in place, or of a dossier that never was, removed; anything else
+// of the program folder stays.
+TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
+{
+    const std::map<std::string, std::string> dossierABC = {{"S-TVB_NM.ABC", octetsIdentite("ABC")}, {"ECR6-1.ABC", "abc"}};
+    const std::map<std::string, std::string> copie = {{"S-TVB_NM.ABC", octetsIdentite("COPIE")}};
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> avant;   // a restored copy in ".restauration~", the dossier in the others
+        std::vector<std::string> retablis;
+        std::vector<std::string> apres;
+    };
+    const Cas cas[] = {
+        {"arrêt entre les deux renommages", {"S-TVB.ABC.ancien~", "S-TVB.ABC.restauration~"}, {"ABC"}, {"S-TVB.ABC"}},
+        {"ancien dossier seul", {"S-TVB.ABC.ancien~"}, {"ABC"}, {"S-TVB.ABC"}},
+        {"restes à côté du dossier",
+         {"S-TVB.ABC", "S-TVB.ABC.ancien~", "S-TVB.ABC.restauration~", "S-TVB.XYZ.duplication~"}, {}, {"S-TVB.ABC"}},
+        {"restauration d'un dossier nouveau jamais en place", {"S-TVB.XYZ.restauration~"}, {}, {}},
+        {"autres noms", {"S-TVB.ABC", "S-TVB.ABCD.ancien~", "S-TVB.abc.ancien~", "S-TVB.ABC.ancien"}, {},
+         {"S-TVB.ABC", "S-TVB.ABC.ancien", "S-TVB.ABCD.ancien~", "S-TVB.abc.ancien~"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all(m_programme);
+        fs::create_directories(m_programme);
+        for (const std::string& nom : c.avant) remplir(m_programme / nom, nom.ends_with("restauration~") ? copie : dossierABC);
+        std::vector<std::string> retablis;
+        ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
+        EXPECT_EQ(retablis, c.retablis);
+        EXPECT_EQ(noms(m_programme), c.apres);
+        if (!c.retablis.empty()) {
+            EXPECT_EQ(contenu(dossier("ABC")), dossierABC);
+        }
+    }
 }

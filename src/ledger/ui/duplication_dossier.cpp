@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 DuplicationDossier::DuplicationDossier(Contexte& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
@@ -22,12 +23,21 @@ DuplicationDossier::DuplicationDossier(Contexte& ctx, QWidget* parent) : QDialog
     setWindowTitle("Duplication (en euro)");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    // The name shown is read again from the dossier's identity file.
-    if (!OuvrirFichier(m_ctx, Fic_IdentiteDossier))
-        (void)m_ctx.fichier(Fic_IdentiteDossier).lire(1, m_ctx.DossierCourant);
+    // The name shown is read again from the dossier's identity file. Until
+    // then the context holds the last dossier that the list read: one that
+    // cannot be read shows no name and offers no copy (the duplication would
+    // refuse it); its failure is said once the window shows, which then closes.
+    Resultat lecture = OuvrirFichier(m_ctx, Fic_IdentiteDossier);
+    if (!lecture) lecture = m_ctx.fichier(Fic_IdentiteDossier).lire(1, m_ctx.DossierCourant);
     FermerFichier(m_ctx, Fic_IdentiteDossier);
+    if (lecture) {
+        QTimer::singleShot(0, this, [this, erreur = *lecture] {
+            AfficherErreur(this, m_ctx, erreur);
+            reject();
+        });
+    }
 
-    m_nomDossier = new QLabel(QString::fromStdString(droiteSansBlancs(m_ctx.DossierCourant.Nom)), this);
+    m_nomDossier = new QLabel(lecture ? QString() : QString::fromStdString(droiteSansBlancs(m_ctx.DossierCourant.Nom)), this);
     m_nomDossier->setObjectName("NomDossier");
     m_nomDossier->setAlignment(Qt::AlignCenter);
     m_nomDossier->setAutoFillBackground(true);
@@ -74,6 +84,8 @@ DuplicationDossier::DuplicationDossier(Contexte& ctx, QWidget* parent) : QDialog
             m_suffixe->setCursorPosition(pos);
         }
     });
+    m_identiteLue = !lecture;
+    m_suffixe->setEnabled(m_identiteLue);
     connect(m_suffixe, &QLineEdit::textChanged, this, &DuplicationDossier::suffixeModifie);
     connect(m_dupliquer, &QPushButton::clicked, this, [this] { dupliquer(1.0); });
     connect(m_dupliquerEuro, &QPushButton::clicked, this, [this] { dupliquer(kTauxEuro); });
@@ -83,7 +95,7 @@ DuplicationDossier::DuplicationDossier(Contexte& ctx, QWidget* parent) : QDialog
 
 void DuplicationDossier::suffixeModifie()
 {
-    const bool complet = m_suffixe->text().trimmed().size() == 3;
+    const bool complet = m_suffixe->text().trimmed().size() == 3 && m_identiteLue;
     m_dupliquer->setEnabled(complet);
     const bool enFrancs = m_ctx.DossierCourant.Devise == 0;
     m_dupliquerEuro->setEnabled(complet && enFrancs);

@@ -29,4 +29,5 @@ private:
     QPushButton* m_dupliquer = nullptr;
     QPushButton* m_dupliquerEuro = nullptr;
     QPushButton* m_abandonner = nullptr;
+    bool m_identiteLue = false;
 };

@@ -7,6 +7,7 @@
 #include "storage/controle_dossier.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 #include "storage/ui/boites_dossier.h"
 #include "platform/filtre_saisie.h"
 #include "storage/ui/modif_comptabilite.h"
@@ -53,6 +54,17 @@ QPushButton* lien(const QString& texte, const char* nom, QWidget* parent)
 }
 
 QString suffixeFiltre(const QString& texte) { return QString::fromStdString(FiltrerSuffixe(texte.toStdString())); }
+
+// Before anything reads a dossier: a restore stopped halfway may have left
+// one out of its place. Each dossier put back is named to the user.
+void retablirDossiersInterrompus(QWidget* fenetre, Contexte& ctx)
+{
+    std::vector<std::string> retablis;
+    if (const Resultat r = RetablirDossiersInterrompus(ctx.DossierProgramme, retablis)) boites::erreur(fenetre, ctx, *r);
+    for (const std::string& suffixe : retablis)
+        boites::texte(fenetre, ctx, kHp2RestaurationInterrompue, QString::fromStdString(suffixe),
+                      QMessageBox::Information);
+}
 
 } // namespace
 
@@ -190,6 +202,7 @@ void ChoixSuffixe::showEvent(QShowEvent* e)
             }
         }
         reglages.motDePasseDemande = true;
+        retablirDossiersInterrompus(this, m_ctx);
         if (Accroches.regrouperNotes && !m_ctx.SuffixeDossier.empty()) Accroches.regrouperNotes(this, m_ctx);
         Proteger->setEnabled(m_ctx.MotDePasseLogiciel.empty());
         RemplirListeDossiersComptables();

@@ -1,7 +1,9 @@
 #include "storage/registre.h"
 #include "ledger/ui/duplication_dossier.h"
 #include "support/dossier_exemple.h"
+#include "support/modales.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -47,4 +49,27 @@ TEST_F(FenetreDuplication, UnDossierEnEurosNeSeDupliqueQueTelQuel)
     EXPECT_TRUE(fenetre.Dupliquer()->isEnabled());
     EXPECT_FALSE(fenetre.DupliquerEuro()->isEnabled());
     EXPECT_TRUE(fenetre.Dupliquer()->isDefault());
+}
+
+// A dossier whose identity cannot be read is not shown under the name and
+// currency of the dossier read before it: the failure is said, the window
+// offers no copy and closes.
+TEST_F(FenetreDuplication, UneIdentiteIllisibleEstDiteEtAucuneCopieNEstProposee)
+{
+    FermerFichiers(ctx());
+    fs::remove(ctx().CheminDossier / "S-TVB_NM.EXE");
+    fs::create_directory(ctx().CheminDossier / "S-TVB_NM.EXE");   // cannot be opened
+    ctx().DossierCourant.Nom = "UN AUTRE DOSSIER";
+    DuplicationDossier fenetre(ctx());
+    EXPECT_EQ(fenetre.findChild<QLabel*>("NomDossier")->text(), "");
+    ASSERT_FALSE(fenetre.SuffixeEuro()->isEnabled());
+    bool dit = false;
+    quandModale([&](QWidget* m) {
+        if (m == &fenetre) return false;
+        dit = true;
+        qobject_cast<QDialog*>(m)->reject();
+        return true;
+    });
+    EXPECT_EQ(fenetre.exec(), QDialog::Rejected);
+    EXPECT_TRUE(dit);
 }

@@ -1,0 +1,82 @@
+#include "common/durabilite.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The hook's verdict on a step: 0 to make it.
+int etape(EtapeDisque e, const fs::path& chemin, const fs::path& cible = {})
+{
+    return crochetEtapeDisque ? crochetEtapeDisque(e, chemin, cible) : 0;
+}
+
+int erreurSysteme() { return errno != 0 ? errno : EIO; }
+
+// Runs `f` on a descriptor of `chemin` opened with `drapeaux`.
+template <class F>
+int surDescripteur(const fs::path& chemin, int drapeaux, F&& f)
+{
+    const int fd = ::open(chemin.c_str(), drapeaux | O_CLOEXEC);
+    if (fd < 0) return erreurSysteme();
+    int r = f(fd) != 0 ? erreurSysteme() : 0;
+    if (::close(fd) != 0 && r == 0) r = erreurSysteme();
+    return r;
+}
+
+// A folder named by an empty path (a file named without one) is the current one.
+fs::path dossierOuCourant(const fs::path& dossier) { return dossier.empty() ? fs::path(".") : dossier; }
+
+} // namespace
+
+int synchroniserFichier(int fd, const fs::path& chemin)
+{
+    if (const int e = etape(EtapeDisque::SynchroFichier, chemin)) return e;
+    return ::fsync(fd) != 0 ? erreurSysteme() : 0;
+}
+
+int synchroniserFichier(const fs::path& chemin)
+{
+    if (const int e = etape(EtapeDisque::SynchroFichier, chemin)) return e;
+    return surDescripteur(chemin, O_RDONLY, [](int fd) { return ::fsync(fd); });
+}
+
+int synchroniserSysteme(const fs::path& dossier)
+{
+    const fs::path d = dossierOuCourant(dossier);
+    if (const int e = etape(EtapeDisque::SynchroSysteme, d)) return e;
+    return surDescripteur(d, O_RDONLY | O_DIRECTORY, [](int fd) { return ::syncfs(fd); });
+}
+
+int synchroniserDossierDisque(const fs::path& dossier)
+{
+    const fs::path d = dossierOuCourant(dossier);
+    if (const int e = etape(EtapeDisque::SynchroDossier, d)) return e;
+    const int r = surDescripteur(d, O_RDONLY | O_DIRECTORY, [](int fd) { return ::fsync(fd); });
+    return r == EINVAL ? 0 : r;
+}
+
+int renommer(const fs::path& de, const fs::path& vers)
+{
+    if (const int e = etape(EtapeDisque::Renommage, de, vers)) return e;
+    return ::rename(de.c_str(), vers.c_str()) != 0 ? erreurSysteme() : 0;
+}
+
+int echangerDossiers(const fs::path& a, const fs::path& b)
+{
+    if (const int e = etape(EtapeDisque::Echange, a, b)) return e;
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0 ? erreurSysteme() : 0;
+}
+
+int supprimerTout(const fs::path& chemin)
+{
+    if (const int e = etape(EtapeDisque::Suppression, chemin)) return e;
+    std::error_code ec;
+    fs::remove_all(chemin, ec);
+    return ec ? ec.value() : 0;
+}

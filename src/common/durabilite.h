@@ -1,0 +1,39 @@
+// The steps that put a copy of the user's data on the disk and give it its
+// name: a file's bytes synced before the rename that publishes it, the folder
+// synced after the rename, and only then anything of the old copy removed.
+// The backup, the restore, the copy of a file and the duplication of a dossier
+// take them through these functions, so that one hook sees them all.
+#pragma once
+#include <filesystem>
+
+enum class EtapeDisque {
+    SynchroFichier,   // fsync of one file: its bytes
+    SynchroSysteme,   // syncfs: every file written on that file system, in one flush
+    SynchroDossier,   // fsync of a folder: its entries (names given, renamed, removed)
+    Renommage,        // `chemin` takes the name `cible`
+    Echange,          // the folders `chemin` and `cible` swap their names at once
+    Suppression,      // a file or a whole folder removed
+};
+
+// Called before each step with what it acts on (`cible` is empty but for a
+// rename or an exchange); null in the program. A test records the order of
+// the steps, stops the process at one of them, or makes one fail: a non-zero
+// return is taken as the step's errno and the step is not made.
+inline int (*crochetEtapeDisque)(EtapeDisque etape, const std::filesystem::path& chemin,
+                                 const std::filesystem::path& cible) = nullptr;
+
+// Each gives 0, or the errno of its failure.
+[[nodiscard]] int synchroniserFichier(int fd, const std::filesystem::path& chemin);
+[[nodiscard]] int synchroniserFichier(const std::filesystem::path& chemin);
+// One flush of the whole file system that holds `dossier`: the bytes and
+// names of every file written in it, where a sync per file would cost a
+// flush each.
+[[nodiscard]] int synchroniserSysteme(const std::filesystem::path& dossier);
+// A file system that cannot sync a folder (EINVAL) keeps its entries as
+// durably as it can: that is no failure.
+[[nodiscard]] int synchroniserDossierDisque(const std::filesystem::path& dossier);
+[[nodiscard]] int renommer(const std::filesystem::path& de, const std::filesystem::path& vers);
+// Swaps two existing folders in one step. EINVAL or ENOSYS: the file system
+// cannot, nothing was changed.
+[[nodiscard]] int echangerDossiers(const std::filesystem::path& a, const std::filesystem::path& b);
+[[nodiscard]] int supprimerTout(const std::filesystem::path& chemin);
