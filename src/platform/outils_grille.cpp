@@ -133,7 +133,8 @@ void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& monta
     // totals bold), and the widest text the column holds: the grid keeps
     // these measures until its rows or fonts change, so that sizing again
     // for a new width measures nothing.
-    int twips = std::max({minimum, liste.LargeurTextesColonne(colonne), liste.LargeurTexte(montantDeReference, liste.font())});
+    int twips = std::max(
+        {minimum, liste.LargeurTextesColonne(colonne), liste.LargeurTexte(montantDeReference, liste.font())});
     for (const QFont& police : liste.PolicesColonne(colonne))
         twips = std::max(twips, liste.LargeurTexte(montantDeReference, police));
     if (std::abs(twips - liste.LargeurColonne(colonne)) > kTwipsParPixel / 2) liste.DefinirLargeurColonne(colonne, twips);

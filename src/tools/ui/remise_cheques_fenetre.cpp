@@ -504,7 +504,8 @@ void RemiseCheques::DimensionnerColonnesCheques(bool montant)
     // A cheque is an entry line: up to the largest amount of one, more for a
     // larger text held; the two names share what the others leave.
     if (montant)
-        DimensionnerColonneMontant(*ListeEcritures, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1200);
+        DimensionnerColonneMontant(*ListeEcritures, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false),
+                                   1200);
     const int nom = std::max(1200, (largeur - 2650 - ListeEcritures->LargeurColonne(6)) / 2);
     const int l[] = {950, 600, 750, nom, nom};
     for (int c = 0; c < 5; ++c) ListeEcritures->DefinirLargeurColonne(c + 1, l[c]);

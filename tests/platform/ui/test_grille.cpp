@@ -316,7 +316,8 @@ TEST(Grille, LesMontantsSeMesurentUneFoisParRemplissage)
     for (int c : {2, 3}) g.DefinirAlignementColonne(c, Qt::AlignRight);
     g.SuspendreAffichage();
     for (int i = 1; i <= 5000; ++i)
-        g.AjouterLigne(QStringLiteral("Ligne %1\t%2,%3\t%4").arg(i).arg(i % 1000).arg(10 + i % 90).arg(montant("1 234,56")));
+        g.AjouterLigne(
+            QStringLiteral("Ligne %1\t%2,%3\t%4").arg(i).arg(i % 1000).arg(10 + i % 90).arg(montant("1 234,56")));
     g.DefinirTexte(3, 4500, montant("-12 345 678 901,23"));   // 4000 rows below the view
     g.ReprendreAffichage();
     g.show();
