@@ -3,6 +3,8 @@
 #include "common/cp1252.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,7 +14,9 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -31,6 +35,9 @@ struct LigneGrille {
     std::unique_ptr<std::vector<StyleCellule>> styles;   // only for rows with looks of their own
     std::optional<QFont> police;
     int hauteur = -1;   // twips, -1: the grid's default
+    // Bit c: cell c + 1 has a font of its own (bit 63: some cell from the
+    // 64th on), so that measuring a column reads the looks of those rows only.
+    std::uint64_t policesPropres = 0;
 
     LigneGrille() = default;
     LigneGrille(LigneGrille&&) = default;
@@ -87,6 +94,58 @@ protected:
     }
 };
 
+// What the texts of a column need, kept from one question to the next.
+struct MesureColonne {
+    bool valide = false;
+    int pixels = 0;               // the widest text as a cell shows it
+    std::vector<QFont> polices;   // the fonts of its non-empty cells
+};
+
+// The measures made in one font: texts as cells show them, in pixels.
+struct MesuresPolice {
+    QFont police;
+    QChar chiffreLarge;   // the font's widest digit
+    QHash<QString, int> pixels;
+};
+
+bool chiffre(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+std::uint64_t bitColonne(std::size_t c) { return std::uint64_t(1) << std::min<std::size_t>(c, 63); }
+
+// A text's shape: the text with every digit the same, hashed.
+std::uint64_t empreinteForme(const QString& texte)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const QChar c : texte) {
+        h ^= chiffre(c) ? std::uint64_t('0') : std::uint64_t(c.unicode());
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The measures of `police`, made ready (its widest digit found) the first time.
+MesuresPolice& mesuresDe(std::vector<MesuresPolice>& polices, const QFont& police, long long& nombreMesures)
+{
+    const auto trouvees =
+        std::find_if(polices.begin(), polices.end(), [&](const MesuresPolice& m) { return m.police == police; });
+    if (trouvees != polices.end()) return *trouvees;
+    const QFontMetricsF metriques(police);
+    QChar large(u'0');
+    for (char16_t c = u'1'; c <= u'9'; ++c)
+        if (metriques.horizontalAdvance(QChar(c)) > metriques.horizontalAdvance(large)) large = QChar(c);
+    ++nombreMesures;
+    polices.push_back({police, large, {}});
+    return polices.back();
+}
+
+bool memeForme(const QString& a, const QString& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && !(chiffre(a[i]) && chiffre(b[i]))) return false;
+    return true;
+}
+
 }   // namespace
 
 // The grid's rows and columns; row r of the model is data row r + 1, model
@@ -99,6 +158,10 @@ public:
     std::vector<LigneGrille> lignes;
     QFont policeGrille;
     bool differe = false;   // rows changed while the grid's display was suspended
+    // The kept measures of the columns' texts (one a column) and of texts by font.
+    std::vector<MesureColonne> mesures;
+    std::vector<MesuresPolice> mesuresPolices;
+    long long nombreMesures = 0;
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -254,6 +317,7 @@ void Grille::DefinirNombreColonnes(int n)
 {
     n = std::max(0, n);
     const int avant = NombreColonnes();
+    m_modele->mesures.resize(static_cast<std::size_t>(n));
     if (n > avant) {
         m_modele->commencerColonnes(avant, n - 1);
         m_modele->colonnes.resize(static_cast<std::size_t>(n));
@@ -339,6 +403,7 @@ int Grille::LargeurContenuColonne(int colonne) const
 {
     if (colonne < 1 || colonne > NombreColonnes())
         return 0;
+    ++m_modele->nombreMesures;   // a walk of the rows in and around the view
     int pixels = sizeHintForColumn(colonne - 1);
     if (!horizontalHeader()->isHidden())
         pixels = std::max(pixels, largeurTitre(TitreColonne(colonne)));
@@ -347,6 +412,14 @@ int Grille::LargeurContenuColonne(int colonne) const
 
 int Grille::LargeurTexte(const QString& texte, const QFont& police) const
 {
+    return static_cast<int>(TwipsDePixels(pixelsTexte(texte, police)));
+}
+
+int Grille::pixelsTexte(const QString& texte, const QFont& police) const
+{
+    MesuresPolice& mesures = mesuresDe(m_modele->mesuresPolices, police, m_modele->nombreMesures);
+    if (const auto trouvee = mesures.pixels.constFind(texte); trouvee != mesures.pixels.cend())
+        return *trouvee;
     // What the item delegate asks of the style for a cell of that text.
     QStyleOptionViewItem option;
     option.initFrom(this);
@@ -354,8 +427,87 @@ int Grille::LargeurTexte(const QString& texte, const QFont& police) const
     option.fontMetrics = QFontMetrics(police);
     option.text = texte;
     option.features = QStyleOptionViewItem::HasDisplay;
-    const QSize taille = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
-    return static_cast<int>(TwipsDePixels(taille.width()));
+    const int pixels = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+    ++m_modele->nombreMesures;
+    if (mesures.pixels.size() >= 4096) mesures.pixels.clear();   // texts of every shape: keep it small
+    mesures.pixels.insert(texte, pixels);
+    return pixels;
+}
+
+void Grille::mesurerTextes(int colonne) const
+{
+    MesureColonne& mesure = m_modele->mesures[static_cast<std::size_t>(colonne - 1)];
+    if (mesure.valide) return;
+    ++m_modele->nombreMesures;
+    mesure.pixels = 0;
+    mesure.polices.clear();
+    // The shapes already measured in each font of the column: a text of the
+    // same shape (the same text but for its digits) is no wider once the
+    // shape is measured with the font's widest digit.
+    std::vector<std::unordered_map<std::uint64_t, QString>> formes;
+    const QFont vue = font();
+    const QFont* precedente = nullptr;
+    std::size_t p = 0;
+    const std::size_t c = static_cast<std::size_t>(colonne - 1);
+    for (std::size_t r = 0; r < m_modele->lignes.size(); ++r) {
+        const LigneGrille& ligne = m_modele->lignes[r];
+        if (c >= ligne.textes.size() || ligne.textes[c].isEmpty()) continue;
+        const QString& texte = ligne.textes[c];
+        const StyleCellule* s =
+            ligne.policesPropres & bitColonne(c) ? m_modele->style(static_cast<int>(r), static_cast<int>(c)) : nullptr;
+        const QFont* police = s && s->police ? &*s->police : ligne.police ? &*ligne.police : &vue;
+        if (police != precedente) {
+            p = 0;
+            while (p < mesure.polices.size() && !(mesure.polices[p] == *police)) ++p;
+            if (p == mesure.polices.size()) {
+                mesure.polices.push_back(*police);
+                formes.emplace_back();
+            }
+            precedente = police;
+        }
+        const std::uint64_t empreinte = empreinteForme(texte);
+        auto& vues = formes[p];
+        const auto vu = vues.find(empreinte);
+        if (vu != vues.end() && memeForme(vu->second, texte)) continue;
+        const QFont& f = mesure.polices[p];
+        const QChar large = mesuresDe(m_modele->mesuresPolices, f, m_modele->nombreMesures).chiffreLarge;
+        QString forme = texte;
+        for (QChar& ch : forme)
+            if (chiffre(ch)) ch = large;
+        mesure.pixels = std::max(mesure.pixels, pixelsTexte(forme, f));
+        if (vu == vues.end()) vues.emplace(empreinte, texte);
+    }
+    mesure.valide = true;
+}
+
+int Grille::LargeurTextesColonne(int colonne) const
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return 0;
+    mesurerTextes(colonne);
+    const int pixels = m_modele->mesures[static_cast<std::size_t>(colonne - 1)].pixels;
+    // The grid line takes the last pixel of a cell, as for sizeHintForColumn.
+    return static_cast<int>(TwipsDePixels(pixels > 0 && showGrid() ? pixels + 1 : pixels));
+}
+
+std::vector<QFont> Grille::PolicesColonne(int colonne) const
+{
+    if (colonne < 1 || colonne > NombreColonnes())
+        return {};
+    mesurerTextes(colonne);
+    return m_modele->mesures[static_cast<std::size_t>(colonne - 1)].polices;
+}
+
+long long Grille::NombreMesures() const { return m_modele->nombreMesures; }
+
+void Grille::oublierMesures(int colonne)
+{
+    auto& mesures = m_modele->mesures;
+    if (colonne == 0) {
+        for (MesureColonne& m : mesures) m.valide = false;
+    } else if (colonne >= 1 && colonne <= static_cast<int>(mesures.size())) {
+        mesures[static_cast<std::size_t>(colonne - 1)].valide = false;
+    }
 }
 
 int Grille::LargeurAutresColonnes(int colonne) const
@@ -486,6 +638,7 @@ int Grille::InsererLigne(int ligne, const QString& cellulesTab)
         m_modele->finirInsertion();
     }
     m_derniereAjoutee = ligne;
+    oublierMesures();
     return ligne;
 }
 
@@ -506,6 +659,7 @@ void Grille::SupprimerLigne(int ligne)
     }
     if (m_derniereAjoutee > NombreLignes())
         m_derniereAjoutee = NombreLignes();
+    oublierMesures();
 }
 
 void Grille::Vider()
@@ -518,6 +672,7 @@ void Grille::Vider()
         m_modele->finirReinitialisation();
     }
     m_derniereAjoutee = 0;
+    oublierMesures();
     m_selectionsDifferees.clear();
     if (m_derniereSelection != -1 && m_suspensions == 0) {
         m_derniereSelection = -1;
@@ -561,6 +716,7 @@ void Grille::DefinirPoliceLigne(int ligne, const QFont& police)
     if (ligne < 1 || ligne > NombreLignes())
         return;
     m_modele->lignes[static_cast<std::size_t>(ligne - 1)].police = police;
+    oublierMesures();
     if (!m_modele->differe)
         viewport()->update();
 }
@@ -707,6 +863,7 @@ void Grille::DefinirTexte(int colonne, int ligne, const QString& texte)
     if (static_cast<int>(textes.size()) < colonne)
         textes.resize(static_cast<std::size_t>(colonne));
     textes[static_cast<std::size_t>(colonne - 1)] = texte;
+    oublierMesures(colonne);
     m_modele->changerCellule(ligne - 1, colonne - 1);
 }
 
@@ -754,6 +911,8 @@ void Grille::DefinirPolice(int colonne, int ligne, const QFont& police)
     if (!dansGrille(*this, colonne, ligne) || ligne == 0)
         return;
     m_modele->styleModifiable(ligne - 1, colonne - 1).police = police;
+    m_modele->lignes[static_cast<std::size_t>(ligne - 1)].policesPropres |= bitColonne(std::size_t(colonne - 1));
+    oublierMesures(colonne);
     m_modele->changerCellule(ligne - 1, colonne - 1);
 }
 
@@ -838,10 +997,12 @@ void Grille::DefinirLien(int colonne, int ligne, bool lien)
     QFont f = m_modele->police(ligne - 1, colonne - 1);
     f.setUnderline(lien);
     s.police = f;
+    m_modele->lignes[static_cast<std::size_t>(ligne - 1)].policesPropres |= bitColonne(std::size_t(colonne - 1));
     if (lien)
         s.couleur = QColor(0, 0, 128);
     else
         s.couleur.reset();
+    oublierMesures(colonne);
     m_modele->changerCellule(ligne - 1, colonne - 1);
 }
 
@@ -997,4 +1158,18 @@ void Grille::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (m_suspensions == 0)
         emit dispositionChangee();
+}
+
+void Grille::changeEvent(QEvent* evenement)
+{
+    QTableView::changeEvent(evenement);
+    // The cells without a font of their own take the grid's; the style gives
+    // the cells' margins: the texts are measured again.
+    if (evenement->type() == QEvent::FontChange) {
+        m_modele->policeGrille = font();
+        oublierMesures();
+    } else if (evenement->type() == QEvent::StyleChange) {
+        m_modele->mesuresPolices.clear();
+        oublierMesures();
+    }
 }

@@ -38,12 +38,30 @@ public:
     // A shown column is never narrower than its title.
     void DefinirLargeurColonne(int colonne, int twips);
     [[nodiscard]] int LargeurColonne(int colonne) const;   // twips, as set
-    // The width in twips that the column's title and the texts of its rows
-    // need to show whole.
+    // The width in twips that the column's title and the cells of its rows
+    // need to show whole, pictures included: the rows in and around the view
+    // (a thousand at most), measured each time it is asked. For a short list;
+    // LargeurTextesColonne for a long one.
     [[nodiscard]] int LargeurContenuColonne(int colonne) const;
+    // The width in twips that the texts of the column's rows need to show
+    // whole, each in its cell's font and margins (0 for a column without
+    // text; pictures and the title not counted). The rows are walked once and
+    // the width kept until a row, a text or a font of the column changes:
+    // asking again after a scroll, a resize or a change of widths measures
+    // nothing. Texts that differ only by their digits are measured once, with
+    // the font's widest digit, so that a column of amounts costs a few
+    // measures whatever its length.
+    [[nodiscard]] int LargeurTextesColonne(int colonne) const;
+    // The fonts that the non-empty cells of the column are shown in, kept as above.
+    [[nodiscard]] std::vector<QFont> PolicesColonne(int colonne) const;
     // The width in twips that a cell needs to show `texte` whole in `police`:
-    // the text and the cell's own margins, as the cells are drawn.
+    // the text and the cell's own margins, as the cells are drawn. Each
+    // measure is kept until the grid's font or style changes.
     [[nodiscard]] int LargeurTexte(const QString& texte, const QFont& police) const;
+    // How many row walks and text measures these three and
+    // LargeurContenuColonne have made: for the tests, which check that moving
+    // the view or resizing the grid measures nothing again.
+    [[nodiscard]] long long NombreMesures() const;
     // The width in twips of the shown columns other than `colonne`, as they stand.
     [[nodiscard]] int LargeurAutresColonnes(int colonne) const;
     void DefinirCouleurFondColonne(int colonne, const QColor& couleur);
@@ -153,9 +171,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* evenement) override;
     void resizeEvent(QResizeEvent* evenement) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* evenement) override;
 
 private:
     void appliquerLargeur(int colonne);
+    // Walks the rows of a column (from 1) to measure its texts, unless its
+    // measure is still kept.
+    void mesurerTextes(int colonne) const;
+    // `texte` in `police` as a cell shows it, in pixels; measured once.
+    [[nodiscard]] int pixelsTexte(const QString& texte, const QFont& police) const;
+    // Drops the kept measures of a column (from 1), of every column for 0.
+    void oublierMesures(int colonne = 0);
     [[nodiscard]] int largeurTitre(const QString& titre) const;
     ModeleGrille* m_modele;
     int m_suspensions = 0;

@@ -128,16 +128,15 @@ void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGene
 
 void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference, int minimum)
 {
-    // The grid's font and each font an amount of the column is shown in (the
-    // classes of a balance are larger and bold, its totals bold).
-    std::vector<QFont> polices{liste.font()};
-    for (int ligne = 1; ligne <= liste.NombreLignes(); ++ligne) {
-        if (liste.Texte(colonne, ligne).isEmpty()) continue;
-        const QFont police = liste.Police(colonne, ligne);
-        if (std::find(polices.begin(), polices.end(), police) == polices.end()) polices.push_back(police);
-    }
-    int twips = std::max(minimum, liste.LargeurContenuColonne(colonne));
-    for (const QFont& police : polices) twips = std::max(twips, liste.LargeurTexte(montantDeReference, police));
+    // The reference in the grid's font and in each font an amount of the
+    // column is shown in (the classes of a balance are larger and bold, its
+    // totals bold), and the widest text the column holds: the grid keeps
+    // these measures until its rows or fonts change, so that sizing again
+    // for a new width measures nothing.
+    int twips = std::max(
+        {minimum, liste.LargeurTextesColonne(colonne), liste.LargeurTexte(montantDeReference, liste.font())});
+    for (const QFont& police : liste.PolicesColonne(colonne))
+        twips = std::max(twips, liste.LargeurTexte(montantDeReference, police));
     if (std::abs(twips - liste.LargeurColonne(colonne)) > kTwipsParPixel / 2) liste.DefinirLargeurColonne(colonne, twips);
 }
 

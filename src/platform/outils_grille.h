@@ -29,7 +29,9 @@ void AjouterLigneCompte(const Contexte& ctx, Grille& liste, const Enr_CompteGene
 // and whatever wider text the column holds now: the column stands ready for
 // any amount up to the reference, and grows for a balance past it. Called
 // when the grid is made and again each time it is filled. A column is never
-// made narrower than `minimum` twips (the share a window gives it).
+// made narrower than `minimum` twips (the share a window gives it). The grid
+// keeps what it measured until its rows or fonts change: sizing again for a
+// new width walks no row and measures no text.
 void DimensionnerColonneMontant(Grille& liste, int colonne, const QString& montantDeReference, int minimum = 0);
 void DimensionnerColonnesMontants(Grille& liste, std::initializer_list<int> colonnes, const QString& montantDeReference,
                                   int minimum = 0);

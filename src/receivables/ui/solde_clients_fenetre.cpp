@@ -80,6 +80,7 @@ SoldeClients::SoldeClients(Contexte& ctx, QWidget* parent) : QWidget(parent), m_
 
     DefinirTailleFenetre(this, {0, 0, 9450, 3300, true, true});
     resize(PixelsDeTwips(11000), PixelsDeTwips(6000));
+    dimensionnerSoldes();
 }
 
 void SoldeClients::construireListe()
@@ -103,6 +104,7 @@ void SoldeClients::construireListe()
         FormaterLien(*ListeClients, 2);
     }
     ListeClients->ReprendreAffichage();
+    dimensionnerSoldes();   // for the balances it holds
     TotalDus->setText(q(soldes.texteTotal));
 }
 
@@ -160,10 +162,17 @@ void SoldeClients::ajusterColonnes()
     for (int c = 1; c <= 4; ++c)
         if (std::abs(ListeClients->LargeurColonne(c) - voulues[c - 1]) > kTwipsParPixel)
             ListeClients->DefinirLargeurColonne(c, voulues[c - 1]);
-    // A balance adds up entry lines: at least the largest of them, more for a
-    // larger text held; the town takes the rest.
-    DimensionnerColonneMontant(*ListeClients, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1800);
+    // The town takes the rest.
     DonnerLeResteAuLibelle(*ListeClients, 5, 600);
+}
+
+void SoldeClients::dimensionnerSoldes()
+{
+    // A balance adds up entry lines: at least the largest of them, more for a
+    // larger text held. Its width depends on the rows only: sized as the list
+    // is filled, never as it scrolls or the window is resized.
+    DimensionnerColonneMontant(*ListeClients, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1800);
+    ajusterColonnes();
 }
 
 bool SoldeClients::eventFilter(QObject* objet, QEvent* e)

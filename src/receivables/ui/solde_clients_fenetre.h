@@ -34,6 +34,9 @@ protected:
 private:
     void activer(bool actif);
     void ouvrirReleve(int ligne);
+    // The widths that follow the window's: the town takes the rest.
     void ajusterColonnes();
+    // The balance column for the rows it holds, then the others.
+    void dimensionnerSoldes();
     Contexte& m_ctx;
 };

@@ -372,9 +372,10 @@ void FrmListeBudgets::ajusterColonnes()
     // Columns 4 to 7 grow with the window; the label takes what is left.
     const double largeur = TwipsDePixels(width());
     const double w = std::max(1.0, largeur / 9600.0);
-    for (int c = 4; c <= 7; ++c) ListeBudgets->DefinirLargeurColonne(c, int(1000 * w));
+    ListeBudgets->DefinirLargeurColonne(6, int(1000 * w));
     // A budget and what is done on it hold up to an account's balance: at
-    // least the largest amount of an entry line, more for a larger text held.
+    // least the largest amount of an entry line, more for a larger text held
+    // (each amount column set once, at its share or more).
     DimensionnerColonnesMontants(*ListeBudgets, {4, 5, 7}, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false),
                                  int(1000 * w));
     // The grid's own width less its frame and vertical scroll bar (the viewport

@@ -144,7 +144,7 @@ ImpressSynthese::ImpressSynthese(Contexte& ctx, QWidget* parent)
     connect(ListeLignes, &Grille::ligneSelectionneeChangee, DetailLigne, &QWidget::hide);
     connect(ListeLignes, &Grille::dispositionChangee, this, [this] {
         DetailLigne->hide();
-        ajusterColonnes();
+        ajusterColonnes(false);   // scrolled or resized: the rows are the same
     });
     connect(DetailLigne, &Grille::doubleClicLigne, this, &ImpressSynthese::ouvrirCompteDetail);
     LiensCommeDoubleClic(*DetailLigne);
@@ -261,12 +261,14 @@ void ImpressSynthese::remplirGrille(const std::vector<RangeeSynthese>& rangees)
     g.setFocus();
 }
 
-void ImpressSynthese::ajusterColonnes()
+void ImpressSynthese::ajusterColonnes(bool montants)
 {
     // A line adds up balances: at least the largest amount of an entry line,
     // in each font its rows take, more for a larger text held; the labels
     // take the rest.
-    DimensionnerColonnesMontants(*ListeLignes, {2, 3}, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 2000);
+    if (montants)
+        DimensionnerColonnesMontants(*ListeLignes, {2, 3}, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false),
+                                     2000);
     ExigerLargeurColonnes(this, *ListeLignes, 1, 1500);
     DonnerLeResteAuLibelle(*ListeLignes, 1, 1500);
 }

@@ -61,7 +61,8 @@ private:
     void construireImpression();
     void ouvrirCompteDetail(int ligne);
     void placerDetail(int ligne);
-    void ajusterColonnes();
+    // The amount columns for the rows (when `montants`), the labels the rest.
+    void ajusterColonnes(bool montants = true);
     [[nodiscard]] int periode() const;
 
     Contexte& m_ctx;

@@ -287,7 +287,7 @@ void RemiseCheques::construire()
     connect(ListeEcritures, &Grille::dispositionChangee, this, [this] {
         if (m_dimensionnement) return;
         FermerEditionCheque();
-        DimensionnerColonnesCheques();
+        DimensionnerColonnesCheques(false);   // scrolled or resized: the rows are the same
     });
     connect(NomClient, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (m_ligneEdition >= 1) ListeEcritures->DefinirTexte(4, m_ligneEdition, t);
@@ -496,14 +496,16 @@ void RemiseCheques::trier(const QString& cle)
     ListeEcritures->SelectionnerLigne(-1);
 }
 
-void RemiseCheques::DimensionnerColonnesCheques()
+void RemiseCheques::DimensionnerColonnesCheques(bool montant)
 {
     if (m_dimensionnement) return;
     m_dimensionnement = true;
     const int largeur = int(TwipsDePixels(ListeEcritures->viewport()->width()));
     // A cheque is an entry line: up to the largest amount of one, more for a
     // larger text held; the two names share what the others leave.
-    DimensionnerColonneMontant(*ListeEcritures, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false), 1200);
+    if (montant)
+        DimensionnerColonneMontant(*ListeEcritures, 6, TexteMontantDeReference(m_ctx, -kMontantMaxEcriture, false),
+                                   1200);
     const int nom = std::max(1200, (largeur - 2650 - ListeEcritures->LargeurColonne(6)) / 2);
     const int l[] = {950, 600, 750, nom, nom};
     for (int c = 0; c < 5; ++c) ListeEcritures->DefinirLargeurColonne(c + 1, l[c]);

@@ -80,7 +80,8 @@ private:
     void afficherTotaux();
     void selectionnerTout(bool tout);
     void trier(const QString& cle);
-    void DimensionnerColonnesCheques();
+    // The amount column for the rows (when `montant`), the two names the rest.
+    void DimensionnerColonnesCheques(bool montant = true);
     void MemoriserBanqueTire(int ligne);
     [[nodiscard]] bool DateRemiseValide();
     [[nodiscard]] ChequeRemise chequeDeLigne(int ligne) const;

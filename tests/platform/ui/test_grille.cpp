@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -284,6 +285,78 @@ TEST(Grille, RemplissageSuspenduDeTrenteDeuxMilleLignes)
     g.SelectionnerLigne(32767);
     EXPECT_EQ(g.LigneSelectionnee(), 32767);
     EXPECT_EQ(g.DerniereLigneVisible(), 32767);
+}
+
+namespace {
+
+// The pixels a cell asks of its column to show its text whole, as the grid
+// draws it (the grid line takes the column's last pixel).
+int largeurVoulue(const Grille& g, int colonne, int ligne)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&g);
+    option.font = g.font();
+    const QModelIndex index = g.model()->index(ligne - 1, colonne - 1);
+    return g.itemDelegateForIndex(index)->sizeHint(option, index).width() + (g.showGrid() ? 1 : 0);
+}
+
+}   // namespace
+
+// The amount columns hold the widest amount of every row, far below the view
+// too, and the reference amount in every font their rows take. The rows are
+// measured once a filling: pages of scrolling, a resize and sizing again for
+// the new width measure nothing; a changed cell or row font is measured again.
+TEST(Grille, LesMontantsSeMesurentUneFoisParRemplissage)
+{
+    const QChar blanc(0xA0);   // the thousands separator of the amounts
+    const auto montant = [&](const char* texte) { return QString::fromUtf8(texte).replace(' ', blanc); };
+    Grille g;
+    g.resize(700, 300);
+    g.DefinirEntete("Libellé\tDébit\tSolde");
+    for (int c : {2, 3}) g.DefinirAlignementColonne(c, Qt::AlignRight);
+    g.SuspendreAffichage();
+    for (int i = 1; i <= 5000; ++i)
+        g.AjouterLigne(
+            QStringLiteral("Ligne %1\t%2,%3\t%4").arg(i).arg(i % 1000).arg(10 + i % 90).arg(montant("1 234,56")));
+    g.DefinirTexte(3, 4500, montant("-12 345 678 901,23"));   // 4000 rows below the view
+    g.ReprendreAffichage();
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    const QString reference = montant("-999 999,99");
+    const auto dimensionner = [&] {
+        DimensionnerColonnesMontants(g, {2, 3}, reference, 900);
+        DonnerLeResteAuLibelle(g, 1, 600);
+    };
+    dimensionner();
+    EXPECT_GE(g.columnWidth(2), largeurVoulue(g, 3, 4500));
+    EXPECT_GE(g.LargeurColonne(2), g.LargeurTexte(reference, g.font()));
+
+    const long long mesures = g.NombreMesures();
+    for (int page = 0; page < 3; ++page) {
+        g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QApplication::processEvents();
+    }
+    g.resize(900, 350);
+    QApplication::processEvents();
+    dimensionner();
+    g.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_EQ(g.NombreMesures(), mesures);
+    EXPECT_GE(g.columnWidth(2), largeurVoulue(g, 3, 4500));
+
+    // A wider amount written into a cell, and a larger bold font on a row:
+    // the column grows for both, the reference in that font too.
+    g.DefinirTexte(2, 4999, montant("123 456 789,01"));
+    QFont grande = g.font();
+    grande.setPointSizeF(grande.pointSizeF() * 1.6);
+    grande.setBold(true);
+    g.DefinirPoliceLigne(10, grande);
+    dimensionner();
+    EXPECT_GT(g.NombreMesures(), mesures);
+    EXPECT_GE(g.columnWidth(1), largeurVoulue(g, 2, 4999));
+    EXPECT_GE(g.columnWidth(1), largeurVoulue(g, 2, 10));
+    EXPECT_GE(g.LargeurColonne(2), g.LargeurTexte(reference, grande));
+    EXPECT_GE(g.columnWidth(2), largeurVoulue(g, 3, 4500));
 }
 
 TEST_F(DossierTemporaire, AjouterLigneCompteStyleSelonLeNombreDeChiffres)

@@ -20,6 +20,7 @@
 #include "shell/ui/les_menus.h"
 #include "storage/contexte.h"
 #include "storage/export_texte.h"
+#include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -265,6 +268,55 @@ TEST_F(FenetresRecapitulatifs, LesSoldesClientsEtLeurMenu)
     EXPECT_TRUE(actives.contains("<N>"));
     EXPECT_EQ(ctx().CommandeFeuille, "");
     ctx().SaisieEnCours = 0;
+}
+
+// The balance column holds the widest balance as soon as the list is filled,
+// on its last row too, far below the view; scrolling pages and resizing the
+// window measure no row again.
+TEST_F(FenetresRecapitulatifs, LaColonneDesSoldesSeMesureAuRemplissageSeulement)
+{
+    constexpr int kClients = 1500;
+    std::string octets;
+    for (int n = 1; n <= kClients; ++n) {
+        Enr_Client c;
+        c.Code = QStringLiteral("C%1").arg(n, 4, 10, QChar('0')).toStdString();
+        c.Nom = "Client " + std::to_string(n);
+        c.Adresse3 = "75001 Paris";
+        c.HorsListes = "N";
+        c.Solde = n == kClients ? -12345678901.23 : 10.0 * n + 0.5;
+        octets += ecrire(c);
+    }
+    ASSERT_FALSE(ecrireFichierAtomique(CheminFichier(ctx(), Fic_Clients), octets));
+    ctx().NombreClients = kClients;
+    SoldeClients f(ctx());
+    f.resize(900, 500);
+    f.show();
+    QApplication::processEvents();
+    Grille& g = *f.ListeClients;
+    ASSERT_EQ(g.NombreLignes(), kClients);
+    ASSERT_TRUE(g.Texte(6, kClients).startsWith("-12") && g.Texte(6, kClients).contains("901,23"))
+        << g.Texte(6, kClients).toStdString();
+    const auto voulue = [&g] {
+        QStyleOptionViewItem option;
+        option.initFrom(&g);
+        option.font = g.font();
+        const QModelIndex index = g.model()->index(kClients - 1, 5);
+        return g.itemDelegateForIndex(index)->sizeHint(option, index).width() + (g.showGrid() ? 1 : 0);
+    };
+    EXPECT_GE(g.columnWidth(5), voulue());
+
+    const long long mesures = g.NombreMesures();
+    for (int page = 0; page < 3; ++page) {
+        g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QApplication::processEvents();
+    }
+    f.resize(1000, 560);
+    QApplication::processEvents();
+    g.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_EQ(g.NombreMesures(), mesures);
+    EXPECT_GE(g.columnWidth(5), voulue());
+    EXPECT_LE(g.columnViewportPosition(5) + g.columnWidth(5), g.viewport()->width());
 }
 
 TEST_F(FenetresRecapitulatifs, LesMenusEtLaBarreLateraleOuvrentLesRecapitulatifs)
