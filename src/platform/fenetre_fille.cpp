@@ -3,6 +3,7 @@
 #include "platform/taille_minimale.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
@@ -183,6 +184,130 @@ void ramenerDansLaZone(QMdiSubWindow* cadre, const QMdiArea* zone)
     if (coin != cadre->pos()) cadre->move(coin);
 }
 
+// Gives the keyboard to the window of the frame, unless it holds it already:
+// to the control it last had, else to its first control that takes it.
+void donnerLeClavier(QMdiSubWindow* cadre)
+{
+    QWidget* fenetre = cadre->widget();
+    if (!fenetre || cadre->isAncestorOf(QApplication::focusWidget())) return;
+    const auto prend = [fenetre](const QWidget* w) {
+        return w && (w == fenetre || fenetre->isAncestorOf(w)) && w->isVisible() && w->isEnabled()
+               && w->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* cible = fenetre->focusWidget();
+    if (!prend(cible)) {
+        cible = nullptr;
+        for (QWidget* w = fenetre->nextInFocusChain(); w && w != fenetre; w = w->nextInFocusChain())
+            if (prend(w)) {
+                cible = w;
+                break;
+            }
+    }
+    (cible ? cible : fenetre)->setFocus(Qt::OtherFocusReason);
+}
+
+// The frame in front of the others, the active child, with the keyboard.
+void mettreDevant(QMdiSubWindow* cadre)
+{
+    QMdiArea* zone = cadre->mdiArea();
+    if (!zone) return;
+    if (cadre->isMinimized()) cadre->showNormal();
+    zone->setActiveSubWindow(cadre);
+    // The area raises a frame only as it becomes active: one already active
+    // may stand under another.
+    cadre->raise();
+    donnerLeClavier(cadre);
+}
+
+// Keeps in front the window that the door of an area has just brought in,
+// while the command that opened it goes on and until the user acts in the
+// main window: the opener may take the keyboard back into one of its own
+// fields, or a box it showed may give the keyboard back to it as the main
+// window is activated again; either takes the keyboard or the activation of
+// the area to the opener, and the window brought in comes back in front,
+// with the keyboard, once the event is handled. One guard an area, for the
+// last window brought in; it lets go when the user presses a key or a mouse
+// button in the main window, or when its window goes.
+class GardePremierPlan : public QObject {
+public:
+    static void tenir(QMdiSubWindow* cadre)
+    {
+        QMdiArea* zone = cadre->mdiArea();
+        if (!zone) return;
+        auto* garde = zone->findChild<GardePremierPlan*>(QStringLiteral("tarvoGardePremierPlan"),
+                                                          Qt::FindDirectChildrenOnly);
+        if (!garde) garde = new GardePremierPlan(zone);
+        garde->m_cadre = cadre;
+        qApp->installEventFilter(garde);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        switch (evenement->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+            // The user acts in the main window: from now on the windows come
+            // forward as the user asks.
+            if (m_cadre && objet->isWidgetType() && static_cast<QWidget*>(objet)->window() == m_zone->window())
+                relacher();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit GardePremierPlan(QMdiArea* zone) : QObject(zone), m_zone(zone)
+    {
+        setObjectName(QStringLiteral("tarvoGardePremierPlan"));
+        connect(zone, &QMdiArea::subWindowActivated, this, [this] {
+            if (m_cadre) prevoirVerification();
+        });
+        // The keyboard given to another frame does not always activate it
+        // (given while the main window was not active, it comes back with
+        // the main window's activation).
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* maintenant) {
+            if (m_cadre && maintenant && m_zone->isAncestorOf(maintenant) && !m_cadre->isAncestorOf(maintenant))
+                prevoirVerification();
+        });
+    }
+    void relacher()
+    {
+        m_cadre = nullptr;
+        qApp->removeEventFilter(this);
+    }
+    // After the event being handled: the opener's code has run by then, and
+    // the signals of the area have reached every window in their order.
+    void prevoirVerification()
+    {
+        if (m_prevue) return;
+        m_prevue = true;
+        QMetaObject::invokeMethod(this, [this] { verifier(); }, Qt::QueuedConnection);
+    }
+    void verifier()
+    {
+        m_prevue = false;
+        if (!m_cadre) return;
+        // Closed, hidden or minimised since: nothing is held any longer.
+        if (!m_cadre->isVisible() || m_cadre->isMinimized() || m_cadre->mdiArea() != m_zone) {
+            relacher();
+            return;
+        }
+        // Another frame active, or this one left without the keyboard (given
+        // back to the opener while the main window was not active).
+        if (m_zone->activeSubWindow()) mettreDevant(m_cadre);
+    }
+
+    QMdiArea* m_zone;
+    QPointer<QMdiSubWindow> m_cadre;
+    bool m_prevue = false;
+};
+
 } // namespace
 
 void DefinirTailleFenetre(QWidget* fenetre, const TailleFenetre& t)
@@ -251,6 +376,8 @@ void AgrandirSelonContenu(QWidget* fenetre)
     // scrolled to, as a window too large for a small screen.
     const QSize minimum = besoin + marges(cadre);
     cadre->setMinimumSize(cadre->minimumSize().expandedTo(minimum));
+    // A maximised frame keeps the area; its minimum holds once it is restored.
+    if (cadre->isMaximized()) return;
     const QSize voulu = cadre->size().expandedTo(minimum);
     if (voulu == cadre->size()) return;
     cadre->resize(voulu);
@@ -270,12 +397,19 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre)
     new GardeCadre(fenetre, cadre);
     fenetre->show();
     cadre->show();
+    // A window opened while the active one is maximised is maximised by the
+    // area as it shows: it is sized as any other first, the size it comes
+    // back to when it is restored, then maximised again.
+    const bool agrandie = cadre->isMaximized();
+    if (agrandie) cadre->showNormal();
     // The frame's margins (title bar, borders) are known once it is shown.
     const QSize contenu = TailleContenuFenetre(cadre);
     cadre->setMinimumSize(minimumContenu(fenetre) + marges(cadre));
     cadre->resize(contenu + marges(cadre));
     CentrerDansZoneClient(fenetre);
-    zone->setActiveSubWindow(cadre);
+    if (agrandie) cadre->showMaximized();
+    mettreDevant(cadre);
+    GardePremierPlan::tenir(cadre);
     // The window that fills itself on activation is filled as it opens, even
     // when the area activates nothing (its main window not active yet).
     if (SuiviActivation* suivi = SuiviActivation::de(*fenetre)) suivi->activerSiInactive();
@@ -288,18 +422,29 @@ void AmenerCadreEnVue(QMdiSubWindow* cadre)
     if (!zone) return;
     if (cadre->isMinimized()) cadre->showNormal();
     if (!cadre->isMaximized()) ramenerDansLaZone(cadre, zone);
-    zone->setActiveSubWindow(cadre);
+    mettreDevant(cadre);
+    GardePremierPlan::tenir(cadre);
 }
 
 void DisposerEnCascade(QMdiArea* zone)
 {
+    // The window in front afterwards is the one that is active now (else the
+    // one on top); the others keep their order behind it.
     std::vector<QMdiSubWindow*> cadres;
-    for (QMdiSubWindow* cadre : zone->subWindowList(QMdiArea::StackingOrder)) {
-        if (!cadre->isVisible() || cadre->isMinimized()) continue;
-        if (cadre->isMaximized()) cadre->showNormal();
-        cadres.push_back(cadre);
-    }
+    for (QMdiSubWindow* cadre : zone->subWindowList(QMdiArea::StackingOrder))
+        if (cadre->isVisible() && !cadre->isMinimized()) cadres.push_back(cadre);
     if (cadres.empty()) return;
+    QMdiSubWindow* devant = zone->activeSubWindow();
+    if (!devant || std::find(cadres.begin(), cadres.end(), devant) == cadres.end()) devant = cadres.back();
+    std::stable_partition(cadres.begin(), cadres.end(), [devant](const QMdiSubWindow* c) { return c != devant; });
+    // A maximised window comes back to its own size, never smaller than it
+    // opens at (restoring it also activates it: the front one is made active
+    // again below).
+    for (QMdiSubWindow* cadre : cadres) {
+        if (!cadre->isMaximized()) continue;
+        cadre->showNormal();
+        cadre->resize(cadre->size().expandedTo(TailleContenuFenetre(cadre) + marges(cadre)));
+    }
     QStyleOptionTitleBar option;
     option.initFrom(cadres.front());
     const int pas = std::max(8, cadres.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, cadres.front()));
@@ -314,6 +459,9 @@ void DisposerEnCascade(QMdiArea* zone)
         cadre->setGeometry(QRect(coin, cadre->size().boundedTo(place).expandedTo(minimum)));
         coin += QPoint(pas, pas);
     }
+    for (QMdiSubWindow* cadre : cadres)
+        if (cadre != devant) cadre->raise();
+    mettreDevant(devant);
 }
 
 void SuivreActivationDansCadre(QWidget& fenetre, std::function<void(bool actif)> action)

@@ -31,19 +31,28 @@ void DefinirBoutonAnnuler(QWidget* fenetre, QAbstractButton* bouton);
 [[nodiscard]] QAbstractButton* BoutonAnnuler(const QWidget* fenetre);
 
 // Puts the window into the area inside a frame that is deleted with it,
-// shows it at its size, centred, and makes it the active child. Every child
-// window comes in this way, whoever opens it (a menu, another window, a print).
+// shows it at its size, centred (maximised, keeping that size for when it is
+// restored, when the area opens it so beside a maximised window), and brings
+// it in front of the others as the active child, with the keyboard. Every
+// child window comes in this way, whoever opens it (a menu, another window,
+// a print), and stays in front while the command that opened it goes on:
+// the opener taking the keyboard back into one of its fields, or a box
+// giving it back as it closes, does not put the opener over it. It stays so
+// until the user presses a key or a mouse button in the main window.
 QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
 
-// Brings a frame already in the area forward, in sight: restored when it was
-// minimised, moved back inside the visible part of the area as far as its
-// size allows, and made the active child.
+// Brings a frame already in the area forward, in sight, as
+// InstallerFenetreFille brings a new one: restored when it was minimised,
+// moved back inside the visible part of the area as far as its size allows,
+// in front of the others as the active child, with the keyboard.
 void AmenerCadreEnVue(QMdiSubWindow* cadre);
 
 // "En cascade": the frames shown in the area one title bar apart, from the
-// top left, the one in front last; each keeps its size as far as the area
-// leaves it room, and never goes below its minimum. A new round starts at the
-// top left when the next step would push a window past the area.
+// top left, in their order, the active one last: it stays in front, active,
+// with the keyboard. Each keeps its size as far as the area leaves it room
+// (a maximised one comes back to its own size, never smaller than it opens
+// at), and never goes below its minimum. A new round starts at the top left
+// when the next step would push a window past the area.
 void DisposerEnCascade(QMdiArea* zone);
 
 // The size of the content of `fenetre` in its frame that its twips, the area

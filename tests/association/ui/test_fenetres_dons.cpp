@@ -1,6 +1,7 @@
 // The donation window, the payment window and the unpaid list, driven as a
 // user would: a new member's fee keyed, validated, paid at once from the
-// offer; the list of what is owed and its reminder letter.
+// offer; the attestation asked at the validation, in front of the window; the
+// list of what is owed and its reminder letter.
 #include "support/modales.h"
 #include "support/dossier_association.h"
 #include "support/captures.h"
@@ -10,12 +11,15 @@
 #include "association/ui/cotisations_non_soldees.h"
 #include "association/ui/fenetres_association.h"
 #include "association/ui/gestion_dons.h"
+#include "association/ui/recus_fiscaux.h"
 #include "association/ui/versements_cotisations.h"
 #include "common/cp1252.h"
 #include "common/texte.h"
 #include "parties/clients.h"
 #include "platform/document_impression.h"
+#include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
+#include "shell/ui/les_menus.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
@@ -26,6 +30,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -187,6 +193,75 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     EXPECT_FALSE(w.LeCompteG[1]->isEnabled());   // a payment settles it
     w.Abandonner->click();
     EXPECT_EQ(ctx().SaisieEnCours, 0);
+}
+
+// "Valider" with the attestation ticked, in the main window: the attestation's
+// preview comes in front of the donation window and takes the keyboard, the
+// first time it opens and when it is open already behind the window, and also
+// when the offer of a payment was answered first (the box gives the keyboard
+// back to the donation window as it closes).
+TEST_F(FenetresDons, LAttestationDemandeeALaValidationSOuvreDevantLaFenetre)
+{
+    enregistrerFenetresRecusFiscaux();
+    ctx().OptionsDemarrage = "NN";
+    auto principale = std::make_unique<LesMenus>(ctx());
+    principale->resize(1280, 1024);
+    principale->show();
+    principale->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(principale.get()));
+    QMdiArea* zone = principale->zoneDocuments();
+
+    struct Cas {
+        const char* code;
+        const char* libelle;   // the kind: paid at once, or deferred (the offer of a payment)
+    };
+    for (const Cas& c : {Cas{"PREM", "Don manuel"}, Cas{"SECD", "Don manuel"}, Cas{"TROIS", "Cotisation"}}) {
+        SCOPED_TRACE(c.code);
+        auto* w = qobject_cast<GestionDons*>(principale->amenerAuPremierPlan(QStringLiteral("GestionDons")));
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(zone->activeSubWindow(), w->parentWidget());
+        w->Cmd_Ajouter->click();
+        ASSERT_TRUE(w->enSaisie());
+        taper(w->CodeClient->lineEdit(), c.code);
+        taper(w->NomClient, c.code);
+        w->DateDon->setText("15/03/05");
+        w->Libelle->setCurrentIndex(w->Libelle->findText(c.libelle));
+        emit w->Libelle->activated(w->Libelle->currentIndex());
+        w->LeMontant->clear();
+        taper(w->LeMontant, "40");
+        w->ImprimerAttestation->setChecked(true);
+        // A deferred fee: the offer of a payment comes first, answered "Non".
+        const bool differe = std::string(c.libelle) == "Cotisation";
+        bool offre = false;
+        if (differe)
+            quandModale([&](QWidget* m) {
+                auto* boite = qobject_cast<QMessageBox*>(m);
+                offre = boite && boite->button(QMessageBox::No);
+                if (offre) boite->button(QMessageBox::No)->click();
+                else if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                return true;
+            });
+        w->Valider->click();
+        for (int i = 0; i < 5; ++i) QTest::qWait(20);
+        // The window system gives the main window back its activation once
+        // the box has gone (the offscreen platform leaves that to us).
+        principale->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(principale.get()));
+        QApplication::processEvents();
+        ASSERT_FALSE(w->enSaisie());
+        EXPECT_EQ(offre, differe);
+
+        PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
+        ASSERT_NE(apercu, nullptr);
+        auto* cadre = qobject_cast<QMdiSubWindow*>(apercu->parentWidget());
+        ASSERT_NE(cadre, nullptr);
+        EXPECT_EQ(zone->activeSubWindow(), cadre);
+        EXPECT_EQ(zone->subWindowList(QMdiArea::StackingOrder).last(), cadre) << "l'aperçu reste derrière";
+        EXPECT_TRUE(QApplication::focusWidget() && apercu->isAncestorOf(QApplication::focusWidget()));
+        if (std::string(c.code) == "PREM") capturer(*principale, "GestionDons-attestation-devant");
+    }
+    principale.reset();
 }
 
 TEST_F(FenetresDons, LaListeDesNonSoldesImprimeLaRelanceDUneCotisationEnRetard)

@@ -443,6 +443,73 @@ TEST_F(FenetresFilles, LesPlusGrandsMontantsSeMontrentEntiersALaTailleParDefaut)
         verifier(c, false);
 }
 
+// "En cascade" keeps the window that was active in front, still active and
+// with the keyboard, the dashboard (as large as the area) behind it whether
+// it was opened first or brought forward last; and so it does when the user
+// works maximised (the windows then open maximised): the windows come back to
+// their own size, never smaller than they opened at.
+TEST_F(FenetresFilles, LaCascadeGardeDevantLaFenetreActive)
+{
+    LesMenus& w = *m_principale;
+    QMdiArea* zone = w.zoneDocuments();
+    const QStringList noms{"LExercice", "ListeDesJournaux", "ListeDesComptesG"};
+    std::map<QString, QSize> tailles;   // the size each window opens at
+    for (const QString& nom : noms) {
+        QWidget* f = ouvrir(nom);
+        ASSERT_NE(f, nullptr);
+        tailles[nom] = f->parentWidget()->size();
+    }
+    // Each window keeps the size it has, a maximised one the size it opens at.
+    const auto verifierCascade = [&](QMdiSubWindow* active) {
+        std::map<QString, QSize> avant;
+        for (QMdiSubWindow* cadre : zone->subWindowList()) {
+            const QString nom = cadre->widget()->objectName();
+            avant[nom] = cadre->isMaximized() ? tailles[nom] : cadre->size();
+        }
+        w.action("Cascade")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(zone->activeSubWindow(), active);
+        const QList<QMdiSubWindow*> pile = zone->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_FALSE(pile.isEmpty());
+        EXPECT_EQ(pile.last(), active) << "devant : " << pile.last()->widget()->objectName().toStdString();
+        EXPECT_TRUE(QApplication::focusWidget() && active->isAncestorOf(QApplication::focusWidget()));
+        const QSize visible = zone->viewport()->size();
+        for (QMdiSubWindow* cadre : pile) {
+            const QString nom = cadre->widget()->objectName();
+            SCOPED_TRACE(nom.toStdString());
+            EXPECT_FALSE(cadre->isMaximized());
+            EXPECT_GE(cadre->width(), std::min(avant[nom].width(), visible.width() - cadre->x()));
+            EXPECT_GE(cadre->height(), std::min(avant[nom].height(), visible.height() - cadre->y()));
+        }
+    };
+    for (const char* active : {"ListeDesJournaux", "ListeDesComptesG", "LExercice"}) {
+        SCOPED_TRACE(active);
+        ASSERT_NE(ouvrir(active), nullptr);
+        QMdiSubWindow* cadre = zone->activeSubWindow();
+        ASSERT_TRUE(cadre && cadre->widget()->objectName() == active);
+        verifierCascade(cadre);
+    }
+
+    // Maximised: the dashboard, then the two lists opened again from the menu.
+    SCOPED_TRACE("agrandies");
+    zone->activeSubWindow()->showMaximized();
+    QApplication::processEvents();
+    for (const auto& [entree, nom] : {std::pair{"Lister_Journaux", "ListeDesJournaux"},
+                                      std::pair{"ListerComptesG", "ListeDesComptesG"}}) {
+        w.fenetreOuverte(nom)->parentWidget()->close();
+        attendreFermetures();
+        w.action(entree)->trigger();
+        QApplication::processEvents();
+    }
+    QMdiSubWindow* active = zone->activeSubWindow();
+    ASSERT_TRUE(active && active->widget()->objectName() == "ListeDesComptesG");
+    // The journal list, opened maximised, came back to its own size as the
+    // other took its place.
+    EXPECT_EQ(w.fenetreOuverte("ListeDesJournaux")->parentWidget()->size(), tailles["ListeDesJournaux"]);
+    verifierCascade(active);
+    w.grab().save(CheminCapture("cascade_fenetre_active_devant.png"));
+}
+
 // A frame sized from twips: the minimum holds when the user shrinks it, and
 // the area's size is taken where the window asks for it.
 TEST_F(FenetresFilles, LaTailleDesTwipsEtLeMinimumPassentParLeCadre)
