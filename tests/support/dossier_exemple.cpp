@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "ledger/exercice.h"
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/enr_dossier.h"
@@ -133,7 +134,10 @@ void ChargerDossierExemple(Contexte& ctx, int16_t exercice)
     faire = 1;
     ASSERT_FALSE(ChargerSecteurs(ctx, faire));
     ASSERT_FALSE(ChargerOrdreComptesG(ctx));
-    ASSERT_FALSE(ChargerExercice(ctx));
+    // The example writes its years with their end dates, which the program
+    // writes only at a year's first loading: a year without a file yet gets
+    // them here as at that loading.
+    ASSERT_FALSE(ChargerExercice(ctx, {}, false, FichiersExerciceTousAbsents(ctx, exercice)));
     // The year's preparation ends by opening a commercial dossier: the first
     // one's code is the dossier suffix.
     if (!CodeFichierValide(ctx.DossierCommercialCourant.Code)) ctx.DossierCommercialCourant.Code = ctx.SuffixeDossier;
