@@ -151,7 +151,9 @@ void DossierBench::charger()
     faire = 1;
     verifier(TrierComptes(c, faire, kModeReconstruire), "ordre des comptes");
     // Year 1 is written with its end date, which a first loading asks: its files are made at the first one.
-    verifier(ChargerExercice(c, {}, false, FichiersExerciceTousAbsents(c, 1)), "exercice");
+    const ControleChargement controle =
+        FichiersExerciceTousAbsents(c, 1) ? ControleChargement::FichiersARecreer : ControleChargement::Complet;
+    verifier(ChargerExercice(c, {}, false, controle), "exercice");
 }
 
 std::vector<EcritureBench> DossierBench::ecritures(int nombre) const

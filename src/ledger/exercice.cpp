@@ -109,12 +109,14 @@ Resultat ControlerChargementExercice(Contexte& ctx, int16_t numero, bool reconst
 }
 
 Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes,
-                         bool creerFichiersDisparus)
+                         ControleChargement controle)
 {
     // Writes interrupted by a crash are undone before anything is read.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
-    if (Resultat r = ControlerChargementExercice(ctx, ctx.NumeroExercice, reconstruireSoldes, creerFichiersDisparus))
-        return r;
+    if (controle != ControleChargement::DejaFait)
+        if (Resultat r = ControlerChargementExercice(ctx, ctx.NumeroExercice, reconstruireSoldes,
+                                                     controle == ControleChargement::FichiersARecreer))
+            return r;
     if (Resultat r = lireExercice(ctx)) return r;
     if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice)
         if (Resultat r = finExercice(ctx)) return r;

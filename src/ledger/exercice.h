@@ -29,6 +29,19 @@ using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 [[nodiscard]] Resultat ControlerChargementExercice(Contexte& ctx, int16_t numero, bool reconstruireSoldes = false,
                                                    bool creerFichiersDisparus = false);
 
+// What ChargerExercice checks before it loads.
+enum class ControleChargement {
+    // ControlerChargementExercice whole: every loading but the preparation's.
+    Complet,
+    // The same but for a year in use whose every file is gone: the user
+    // asked for its files again (or a test made the year with its end date).
+    FichiersARecreer,
+    // None: the caller ran every check of the opening before its first
+    // write (the preparation of the year), and wrote nothing they read but
+    // what it made itself.
+    DejaFait,
+};
+
 // Loads fiscal year ctx.NumeroExercice. Needs the chart files 2 and 3 open
 // (their counts size the balance files) and the sectors loaded. Writes left
 // half-done by a crash are rolled back first (the undo journal), and a
@@ -41,9 +54,9 @@ using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 // AvisEnAttente. A file only short of accounts added since, in a year
 // without lines, gets their zero blocks. `reconstruireSoldes`: the caller
 // asked for the rebuild, which is then made whatever the files hold.
-// It runs ControlerChargementExercice first: a year it refuses is not
-// loaded, nothing of ctx but NumeroExercice (the caller's) has changed and
-// nothing is written. `creerFichiersDisparus`: the user asked for the files
-// of a year in use that lost them all.
+// It runs ControlerChargementExercice first, as `controle` says: a year it
+// refuses is not loaded, nothing of ctx but NumeroExercice (the caller's)
+// has changed and nothing is written.
 [[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {},
-                                       bool reconstruireSoldes = false, bool creerFichiersDisparus = false);
+                                       bool reconstruireSoldes = false,
+                                       ControleChargement controle = ControleChargement::Complet);

@@ -236,7 +236,7 @@ protected:
         ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
         ASSERT_FALSE(CreerComptesStandards(ctx()));
         // Year 1 is written with its end date, which a first loading asks: its files are made here.
-        ASSERT_FALSE(ChargerExercice(ctx(), {}, false, true));
+        ASSERT_FALSE(ChargerExercice(ctx(), {}, false, ControleChargement::FichiersARecreer));
     }
     int16_t compte(int32_t racine)
     {

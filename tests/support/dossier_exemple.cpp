@@ -140,7 +140,9 @@ void ChargerDossierExemple(Contexte& ctx, int16_t exercice)
     ASSERT_FALSE(ChargerOrdreComptesG(ctx));
     // A later year written by a test with its end date, which the program
     // writes only at a year's first loading, gets its files here as there.
-    ASSERT_FALSE(ChargerExercice(ctx, {}, false, FichiersExerciceTousAbsents(ctx, exercice)));
+    ASSERT_FALSE(ChargerExercice(ctx, {}, false,
+                                 FichiersExerciceTousAbsents(ctx, exercice) ? ControleChargement::FichiersARecreer
+                                                                    : ControleChargement::Complet));
     // The year's preparation ends by opening a commercial dossier: the first
     // one's code is the dossier suffix.
     if (!CodeFichierValide(ctx.DossierCommercialCourant.Code)) ctx.DossierCommercialCourant.Code = ctx.SuffixeDossier;

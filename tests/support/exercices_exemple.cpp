@@ -26,7 +26,9 @@ void CreerExerciceExemple(Contexte& ctx, int16_t n, const std::string& debut, co
     // Written with its end date, which the program writes only at a year's
     // first loading: a year without a file yet gets them as at that loading.
     ctx.NumeroExercice = n;
-    ASSERT_FALSE(ChargerExercice(ctx, {}, false, FichiersExerciceTousAbsents(ctx, n)));
+    ASSERT_FALSE(ChargerExercice(ctx, {}, false,
+                                 FichiersExerciceTousAbsents(ctx, n) ? ControleChargement::FichiersARecreer
+                                                                    : ControleChargement::Complet));
     // As every opening of a year without opening entries does.
     if (ouverture != "1") {
         ASSERT_FALSE(ReporterSoldesPrecedents(ctx));
