@@ -132,8 +132,28 @@ BENCHMARK(BM_IndexResort)->Unit(benchmark::kMillisecond);
 
 // Loading a full year as the program does when the user opens it: the year's
 // files closed, then ChargerExercice (record of file 7, the five files
-// opened, index and balance files checked against the counts).
+// opened, index and balance files checked against the counts), whose checks
+// the preparation has made before its first write.
 static void BM_OpenYear(benchmark::State& state)
+{
+    const std::unique_ptr<DossierBench> d = anneePleine();
+    Contexte& c = d->ctx();
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
+                            Fic_SoldesAnalytiques})
+            FermerFichier(c, n);
+        verifier(ChargerExercice(c, {}, false, ControleChargement::DejaFait), "exercice");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * c.NombreEcritures);
+    noterMemoire(state);
+}
+BENCHMARK(BM_OpenYear)->Unit(benchmark::kMillisecond);
+
+// The same full year loaded for a moment by an operation (a lettering of an
+// earlier year's line, a remittance with the previous year's cheques): the
+// checks of its opening first, then the loading.
+static void BM_LoadYearInPassing(benchmark::State& state)
 {
     const std::unique_ptr<DossierBench> d = anneePleine();
     Contexte& c = d->ctx();
@@ -147,7 +167,7 @@ static void BM_OpenYear(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * c.NombreEcritures);
     noterMemoire(state);
 }
-BENCHMARK(BM_OpenYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYearInPassing)->Unit(benchmark::kMillisecond);
 
 // The cost of one deletion: one entry deleted, then the line file compacted.
 static void BM_OptimiseAfterDelete(benchmark::State& state)

@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "ledger/exercice.h"
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
@@ -149,7 +150,10 @@ void DossierBench::charger()
     verifier(ChargerSecteurs(c, faire), "secteurs");
     faire = 1;
     verifier(TrierComptes(c, faire, kModeReconstruire), "ordre des comptes");
-    verifier(ChargerExercice(c), "exercice");
+    // Year 1 is written with its end date, which a first loading asks: its files are made at the first one.
+    const ControleChargement controle =
+        FichiersExerciceTousAbsents(c, 1) ? ControleChargement::FichiersARecreer : ControleChargement::Complet;
+    verifier(ChargerExercice(c, {}, false, controle), "exercice");
 }
 
 std::vector<EcritureBench> DossierBench::ecritures(int nombre) const

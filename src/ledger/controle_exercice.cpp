@@ -289,6 +289,18 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
     if (Resultat r = lireEtControler<Enr_CompteGeneral>(CheminFichier(ctx, Fic_ComptesGeneraux), kMaxComptesG,
                                                         ControlerCompteGeneral, dommages, plan))
         return r;
+    // A chart cut short, as its order shows. One that still holds records is
+    // named first: the lines that name its lost records are sound, and are
+    // bounded by what the chart held. One missing or empty is named by the
+    // first line that needs a record of it, or else by its order.
+    std::optional<Dommage> planCoupe;
+    if (!plan.endommage)
+        if (Resultat r = ControlerPlanSelonOrdre(ctx, plan.nombre, planCoupe)) return r;
+    const bool comptesPerdus = planCoupe && plan.nombre > 0;
+    if (comptesPerdus) {
+        dommages.push_back(*planCoupe);
+        plan.endommage = true;
+    }
     if (Resultat r = lireEtControler<Enr_CompteAnalytique>(CheminFichier(ctx, Fic_ComptesAnalytiques),
                                                            kMaxEnregistrements, ControlerCompteAnalytique,
                                                            dommages, analytiques))
@@ -305,7 +317,7 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
     const fs::path cheminLignes = CheminFichierExercice(ctx, Fic_LignesEcritures, numero);
     const fs::path cheminEcritures = CheminFichierExercice(ctx, Fic_Ecritures, numero);
     BornesControle bornes;
-    bornes.comptesG = borne(plan);
+    bornes.comptesG = comptesPerdus ? kMaxComptesG : borne(plan);
     bornes.comptesA = borne(analytiques);
     bornes.journaux = borne(journaux);
     bornes.lignes = kMaxEnregistrements;
@@ -319,10 +331,15 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
             [&bornes](std::string_view o) { return ControlerEcriture(o, bornes); }, dommages, ecritures))
         return r;
     controlerRenvois(cheminLignes, cheminEcritures, plan, analytiques, journaux, ecritures, lignes, dommages);
+    if (planCoupe && !plan.endommage) {
+        dommages.push_back(*planCoupe);
+        plan.endommage = true;
+    }
 
     // What the opening reads besides the ledger: the files of the commercial
     // dossier it opens, the fixed assets and the year's budgets.
-    if (Resultat r = ControlerFichiersAnnexes(ctx, numero, dommages)) return r;
+    if (portee != PorteeControle::Chargement)
+        if (Resultat r = ControlerFichiersAnnexes(ctx, numero, dommages)) return r;
 
     if (plan.endommage || ecritures.endommage || lignes.endommage) return std::nullopt;
     if (ecritures.nombre == 0 && lignes.nombre == 0) {
@@ -342,7 +359,7 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
     }
     // The repair names a line on a free slot itself: the opening names the slot.
     controlerLiensOuverture(CheminFichier(ctx, Fic_ComptesGeneraux), CheminFichierExercice(ctx, Fic_Ecritures, numero),
-                            cheminLignes, plan, ecritures, lignes, portee == PorteeControle::Enregistrements, dommages);
+                            cheminLignes, plan, ecritures, lignes, portee != PorteeControle::Complete, dommages);
     if (portee == PorteeControle::Complete) controlerLiens(cheminLignes, plan, ecritures, lignes, dommages);
     return std::nullopt;
 }

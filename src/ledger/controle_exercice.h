@@ -15,13 +15,19 @@ struct Contexte;
 
 // How far the check goes: the ranges of each record (opening), or also
 // whether each line belongs to the entry whose range holds it and names an
-// account that exists (repair).
-enum class PorteeControle { Enregistrements, Complete };
+// account that exists (repair). `Chargement`: the opening's checks of the
+// ledger files alone (the dossier, its chart, journals and sectors, the
+// year's entries and lines), for a year that an operation loads for a
+// moment: it reads none of the files the opening reads besides (the
+// commercial dossier, the fixed assets, the budgets, the other lists).
+enum class PorteeControle { Enregistrements, Complete, Chargement };
 
 // Every damage found (at most a hundred a file), in file order.
 // A year whose entry and line files are missing or empty while its date
 // index or balances (or the next year's carried balances) show it had
-// entries is damage: its entry file is named. Besides the records, only
+// entries is damage: its entry file is named. So is a chart cut short, as
+// its account order shows it (PlanCoupeSelonOrdre): the chart is named
+// before the lines that name its lost records. Besides the records, only
 // file 7 is read through the context (opened and closed).
 [[nodiscard]] Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle portee,
                                              std::vector<Dommage>& dommages);

@@ -2,6 +2,8 @@
 
 #include "storage/contexte.h"
 #include "common/dates.h"
+#include "ledger/controle_exercice.h"
+#include "ledger/controle_soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
@@ -80,10 +82,10 @@ Resultat dimensionnerSoldes(Contexte& ctx, bool reconstruire)
 
 // A year in use whose every file is gone is refused, unless the user asked
 // for its files again: made here they would open it empty, unsaid.
-Resultat refuserFichiersDisparus(Contexte& ctx)
+Resultat refuserFichiersDisparus(Contexte& ctx, int16_t numero)
 {
     std::vector<std::string> absents;
-    if (Resultat r = FichiersExerciceDisparus(ctx, ctx.NumeroExercice, absents)) return r;
+    if (Resultat r = FichiersExerciceDisparus(ctx, numero, absents)) return r;
     if (absents.empty()) return std::nullopt;
     std::string autres;
     for (std::size_t k = 1; k < absents.size(); ++k) autres += (k > 1 ? ", " : "") + absents[k];
@@ -92,14 +94,30 @@ Resultat refuserFichiersDisparus(Contexte& ctx)
 
 } // namespace
 
+Resultat ControlerChargementExercice(Contexte& ctx, int16_t numero, bool reconstruireSoldes,
+                                     bool creerFichiersDisparus)
+{
+    std::vector<Dommage> dommages;
+    if (Resultat r = ControlerExerciceTout(ctx, numero, PorteeControle::Chargement, dommages)) return r;
+    if (!dommages.empty()) return ErreurDommage(dommages.front());
+    if (!creerFichiersDisparus)
+        if (Resultat r = refuserFichiersDisparus(ctx, numero)) return r;
+    if (reconstruireSoldes) return std::nullopt;
+    if (Resultat r = ControlerSoldesExercice(ctx, numero, dommages)) return r;
+    if (!dommages.empty()) return ErreurDommage(dommages.front());
+    return std::nullopt;
+}
+
 Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes,
-                         bool creerFichiersDisparus)
+                         ControleChargement controle)
 {
     // Writes interrupted by a crash are undone before anything is read.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
+    if (controle != ControleChargement::DejaFait)
+        if (Resultat r = ControlerChargementExercice(ctx, ctx.NumeroExercice, reconstruireSoldes,
+                                                     controle == ControleChargement::FichiersARecreer))
+            return r;
     if (Resultat r = lireExercice(ctx)) return r;
-    if (!creerFichiersDisparus)
-        if (Resultat r = refuserFichiersDisparus(ctx)) return r;
     if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice)
         if (Resultat r = finExercice(ctx)) return r;
 

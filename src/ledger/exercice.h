@@ -13,6 +13,35 @@ struct Contexte;
 // and save it in file 7 (the end-of-year dialog does both).
 using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 
+// The checks that every loading of year `numero` passes before it changes
+// or writes anything, whatever loads it: the opening, or an operation that
+// loads a year for a moment (the lettering of a line of an earlier year,
+// the cheque remittance and the supplier payments with their previous
+// year). They are the opening's checks of the ledger files (the dossier, the
+// chart against its account order, the year's entries and lines, and what
+// shows that lost entries existed: PorteeControle::Chargement), a year in
+// use whose every file is missing (FichiersExerciceDisparus) unless
+// `creerFichiersDisparus`, and the year's balance files (and the previous
+// year's it carries forward) unless `reconstruireSoldes`. The first damage
+// refuses the loading with the file named, as the opening names it
+// (kHp2FichierEndommage); the opening asks its questions about lost files
+// and damaged balances first. Reads only (file 7 through the context).
+[[nodiscard]] Resultat ControlerChargementExercice(Contexte& ctx, int16_t numero, bool reconstruireSoldes = false,
+                                                   bool creerFichiersDisparus = false);
+
+// What ChargerExercice checks before it loads.
+enum class ControleChargement {
+    // ControlerChargementExercice whole: every loading but the preparation's.
+    Complet,
+    // The same but for a year in use whose every file is gone: the user
+    // asked for its files again (or a test made the year with its end date).
+    FichiersARecreer,
+    // None: the caller ran every check of the opening before its first
+    // write (the preparation of the year), and wrote nothing they read but
+    // what it made itself.
+    DejaFait,
+};
+
 // Loads fiscal year ctx.NumeroExercice. Needs the chart files 2 and 3 open
 // (their counts size the balance files) and the sectors loaded. Writes left
 // half-done by a crash are rolled back first (the undo journal), and a
@@ -25,8 +54,9 @@ using DemandeFinExercice = std::function<Resultat(Contexte&)>;
 // AvisEnAttente. A file only short of accounts added since, in a year
 // without lines, gets their zero blocks. `reconstruireSoldes`: the caller
 // asked for the rebuild, which is then made whatever the files hold.
-// A year in use whose every file is missing (FichiersExerciceDisparus) is
-// refused, its entry file named and nothing made, unless
-// `creerFichiersDisparus`: the user asked for its files again.
+// It runs ControlerChargementExercice first, as `controle` says: a year it
+// refuses is not loaded, nothing of ctx but NumeroExercice (the caller's)
+// has changed and nothing is written.
 [[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {},
-                                       bool reconstruireSoldes = false, bool creerFichiersDisparus = false);
+                                       bool reconstruireSoldes = false,
+                                       ControleChargement controle = ControleChargement::Complet);

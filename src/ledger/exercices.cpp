@@ -101,9 +101,12 @@ Resultat FichiersExerciceDisparus(Contexte& ctx, int16_t numero, std::vector<std
     if (!present) return std::nullopt;
     if (numero < kNombreExercices)
         if (Resultat r = lireParContexte(ctx, int16_t(numero + 1), suivante, suivantePresente)) return r;
-    const bool enService = (suivantePresente && EstDateValide(suivante.DateDebut)) ||
-                           EstDateValide(annee.DateValidation) || annee.Cloture == "1" ||
-                           (numero == kNombreExercices && EstDateValide(annee.DateFin));
+    // The end date is asked at a year's first loading, before its files are
+    // made: every year that ever had files has it, the year before a blank
+    // slot (an older or converted dossier) too. The rest tells the same of a
+    // year whose end date was lost.
+    const bool enService = EstDateValide(annee.DateFin) || (suivantePresente && EstDateValide(suivante.DateDebut)) ||
+                           EstDateValide(annee.DateValidation) || annee.Cloture == "1";
     if (enService)
         for (const std::filesystem::path& f : FichiersDeLExercice(ctx, numero)) absents.push_back(f.filename().string());
     return std::nullopt;

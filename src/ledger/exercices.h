@@ -57,10 +57,10 @@ inline constexpr int kHp2FichiersExerciceDisparus = 1182;
 // Whether every one of them is missing (a year never opened, or whose files were lost).
 [[nodiscard]] bool FichiersExerciceTousAbsents(const Contexte& ctx, int16_t numero);
 // A year whose every file is missing although the list of years shows it
-// was opened: the next year has its start (written with this year's end
-// month, at its first opening, before its files are made), or it has a
-// validation date, or it is closed, or, as the last slot, it has its end.
-// Its files were lost: made again they would open the year empty, unsaid.
+// was opened: it has its end date (asked at its first loading, before its
+// files are made), or the next year has its start (written with that end
+// date), or it has a validation date, or it is closed. Its files were
+// lost: made again they would open the year empty, unsaid.
 // `absents` receives their names, empty for any other year (a new year
 // gets its files without a question). Reads only, file 7 through the
 // context as ExerciceAvecReport does.

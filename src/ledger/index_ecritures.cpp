@@ -1,6 +1,7 @@
 #include "ledger/index_ecritures.h"
 
 #include "storage/contexte.h"
+#include "storage/controle_dossier.h"
 #include "common/dates.h"
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
@@ -161,6 +162,8 @@ Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
         }
     }
 
+    // The order on disk may be the only trace of accounts that the chart lost.
+    if (Resultat r = RefuserPlanCoupe(ctx, n)) return r;
     std::string octets(std::size_t(n) * 2, '\0');
     for (int k = 1; k <= n; ++k) ecrireI16(octets, std::size_t(k - 1), ctx.OrdreComptesG[std::size_t(k)]);
     FermerFichier(ctx, Fic_OrdreComptesG);
@@ -183,6 +186,8 @@ Resultat ChargerOrdreComptesG(Contexte& ctx)
     if (n > kMaxComptesG)
         return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)},
                       std::to_string(n) + " comptes dans " + CheminFichier(ctx, Fic_ComptesGeneraux).string()};
+    // An order that shows the chart cut short is neither rebuilt nor read.
+    if (Resultat r = RefuserPlanCoupe(ctx, n)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
     const int64_t presents = ctx.fichier(Fic_OrdreComptesG).nombre();
     if (presents != n) {

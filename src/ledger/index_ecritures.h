@@ -23,6 +23,8 @@ inline constexpr int16_t kModeReconstruire = 2;  // rebuild it from record order
 [[nodiscard]] Resultat RemettreIndexEnOrdre(Contexte& ctx);
 // When `faire` is not 0: sorts OrdreComptesG into chart order (mode 1 from its
 // content, mode 2 from record order), rewrites file 11, sets `faire` to 0.
+// File 11 that shows the chart cut short (RefuserPlanCoupe) is not rewritten:
+// the chart is named instead.
 [[nodiscard]] Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode);
 // HP2 notice: the account order was damaged and has been rebuilt (words:
 // the file, the damage).
@@ -30,6 +32,7 @@ inline constexpr int kHp2OrdreComptesReconstruit = 1148;
 
 // Reads file 11 into OrdreComptesG, rebuilding it first (mode 2) when its
 // record count differs from NombreComptesG. Content that is not every chart
-// record once is rebuilt the same way, with a notice in AvisEnAttente.
+// record once is rebuilt the same way, with a notice in AvisEnAttente. An
+// order that shows the chart cut short refuses the chart, writing nothing.
 // Needs file 2 open.
 [[nodiscard]] Resultat ChargerOrdreComptesG(Contexte& ctx);

@@ -200,6 +200,10 @@ int16_t LectureAnnee::compteALigne(int32_t l) const
 
 ExerciceTemporaire::~ExerciceTemporaire()
 {
+    // Reached with the year still switched only when the operation ends by
+    // an exception, which the window reports as an internal error; a year
+    // that cannot be loaded back is left unloaded by retablir, so nothing
+    // goes into the other year's files.
     if (m_change) (void)retablir();
 }
 
@@ -217,5 +221,8 @@ Resultat ExerciceTemporaire::retablir()
     if (!m_change) return std::nullopt;
     m_change = false;
     m_ctx.NumeroExercice = m_ancien;
-    return ChargerExercice(m_ctx);
+    Resultat r = ChargerExercice(m_ctx);
+    // Half loaded, the year would take writes into the other year's files.
+    if (r) OublierExercice(m_ctx);
+    return r;
 }

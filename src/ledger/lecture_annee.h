@@ -82,8 +82,12 @@ private:
 
 // Loads fiscal year `exercice` as the current one for the time of an
 // operation, and loads the year that was current back when it ends, whatever
-// path it ends by. `retablir` reports a failure to load it back; the
-// destructor makes the same attempt when `retablir` was not called.
+// path it ends by. The year is loaded by ChargerExercice, with the checks
+// of every loading: a year they refuse is not loaded. `retablir` reports a
+// failure to load the current year back, which leaves no year loaded
+// (OublierExercice) rather than the other year's files open under its
+// number; every path of an operation calls it, the destructor making the
+// same attempt only when an exception ends the operation.
 class ExerciceTemporaire {
 public:
     explicit ExerciceTemporaire(Contexte& ctx) : m_ctx(ctx) {}

@@ -1,11 +1,13 @@
 #include "ledger/lettrage_compte.h"
 
 #include "common/texte.h"
+#include "ledger/exercice.h"
 #include "ledger/lecture_annee.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 
 #include <bit>
 #include <cmath>
@@ -50,10 +52,11 @@ public:
             m_analytiques = &ctx.fichier(Fic_SoldesAnalytiques);
             return std::nullopt;
         }
+        // Written as the year's own loading would write them: only once its
+        // files pass the checks of that loading, lest a lost lines file be
+        // made again empty and lettered.
+        if (Resultat r = ControlerChargementExercice(ctx, annee)) return r;
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);
-        std::error_code ec;
-        if (!std::filesystem::exists(chemin, ec))
-            return Erreur{kMsgErreurFichier, {chemin.filename().string(), "absent"}, {}};
         if (Resultat r = m_propres[0].ouvrir(chemin, int(kLongueurLigne))) return r;
         if (Resultat r = m_propres[1].ouvrir(CheminFichierExercice(ctx, Fic_SoldesGeneraux, annee), 8)) return r;
         if (Resultat r = m_propres[2].ouvrir(CheminFichierExercice(ctx, Fic_SoldesAnalytiques, annee), 8)) return r;
@@ -149,7 +152,7 @@ private:
         tampon = &it->second;
         return std::nullopt;
     }
-    void reconstruire(int16_t y);
+    [[nodiscard]] Resultat reconstruire(int16_t y);
 
     Contexte& m_ctx;
     SupportEcriture& m_support;
@@ -174,17 +177,26 @@ Resultat Session::slots(int16_t y, FichiersAnnee& f, const CleSlots& cle, std::s
     return std::nullopt;
 }
 
-void Session::reconstruire(int16_t y)
+// The balances of year y rebuilt from its lines, after writes that could be
+// neither completed nor put back. When that fails too, the dossier is marked
+// so that the next preparation of a year rebuilds every year's balances
+// before anything reads them, and the failure is returned.
+Resultat Session::reconstruire(int16_t y)
 {
     for (auto it = m_slots.begin(); it != m_slots.end();) it = it->first.first == y ? m_slots.erase(it) : std::next(it);
     m_tampons.erase(y);
+    Resultat r;
     if (y == m_ctx.NumeroExercice) {
-        (void)ReconstruireSoldes(m_ctx);
-        return;
+        r = ReconstruireSoldes(m_ctx);
+    } else {
+        ExerciceTemporaire temporaire(m_ctx);
+        r = temporaire.charger(y);
+        if (!r) r = ReconstruireSoldes(m_ctx);
+        // The current year not loaded back leaves none loaded: that says most.
+        if (Resultat retour = temporaire.retablir()) r = retour;
     }
-    ExerciceTemporaire temporaire(m_ctx);
-    if (!temporaire.charger(y)) (void)ReconstruireSoldes(m_ctx);
-    (void)temporaire.retablir();
+    if (r) MarquerSoldesARecalculer(m_ctx.CheminDossier, true);
+    return r;
 }
 
 Resultat Session::enregistrer(int16_t y, const std::vector<Changement>& changements)
@@ -261,9 +273,12 @@ Resultat Session::enregistrer(int16_t y, const std::vector<Changement>& changeme
             bool remis = true;
             for (std::size_t j = k; j-- > 0;)
                 if (m_support.ecrire(*ecritures[j].fichier, ecritures[j].premier, ecritures[j].avant)) remis = false;
-            // What could not be put back is made right from the lines themselves.
-            if (!remis) reconstruire(y);
-            else if (tampon)
+            // What could not be put back is made right from the lines
+            // themselves; when even that fails, its failure is the one the
+            // user must see: the balances are left wrong until rebuilt.
+            if (!remis) {
+                if (Resultat r = reconstruire(y)) return r;
+            } else if (tampon)
                 for (const auto& [record, octets] : parRecord) noterLigne(y, record, octets.first);
             return echec;
         }
@@ -354,10 +369,12 @@ Resultat ecrire(Session& session, EtatLettrage& etat, std::vector<RangConsultati
     for (auto it = lot.parAnnee.begin(); it != lot.parAnnee.end() && !echec; ++it) {
         echec = session.enregistrer(it->first, it->second);
         if (!echec) continue;
+        // A year already written that cannot be put back keeps codes that
+        // the list no longer shows: that failure is the one reported.
         for (auto faite = lot.parAnnee.begin(); faite != it; ++faite) {
             std::vector<Changement> inverses(faite->second.rbegin(), faite->second.rend());
             for (Changement& c : inverses) std::swap(c.avant, c.apres);
-            (void)session.enregistrer(faite->first, inverses);
+            if (Resultat r = session.enregistrer(faite->first, inverses)) echec = r;
         }
     }
     if (echec) {

@@ -4,7 +4,12 @@
 // line's code into its own fiscal year's lines file and moves its amounts in
 // or out of the lettered slots of its accounts, as one unit: when a write
 // fails, what was written is put back (or the year's balances rebuilt from
-// its lines) and the failure is reported. The loaded year never changes.
+// its lines) and the failure is reported; when the rebuild fails too, its
+// failure is the one reported, and the dossier is marked for the rebuild of
+// its balances at the next opening of a year. An earlier year is written
+// only once its files pass the checks of its loading
+// (ControlerChargementExercice), which name a lost lines file as its
+// opening does. The loaded year never changes.
 #pragma once
 #include "common/erreur.h"
 #include "ledger/consultation_compte.h"

@@ -123,7 +123,8 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
 }
 
 // The year is loaded only with an end date: the end month is asked first.
-Resultat chargerAnnee(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
+// Its checks were made before the preparation's first write.
+Resultat chargerAnnee(Contexte& ctx, bool recalculerSoldes)
 {
     const DemandeFinExercice& demande = demandeFinExercice();
     return ChargerExercice(
@@ -132,7 +133,7 @@ Resultat chargerAnnee(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDi
             if (!demande) return Erreur{kMsgErreurInterne, {}, "aucune demande de fin d'exercice"};
             return demande(c);
         },
-        recalculerSoldes, creerFichiersDisparus);
+        recalculerSoldes, ControleChargement::DejaFait);
 }
 
 Resultat ouvrirFermer(Contexte& ctx, int numero)
@@ -186,7 +187,7 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichie
     if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
     if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
     // The rebuild asked for is made as the year is loaded.
-    if (Resultat r = chargerAnnee(ctx, recalculerSoldes, creerFichiersDisparus)) return r;
+    if (Resultat r = chargerAnnee(ctx, recalculerSoldes)) return r;
     // Until the year has its opening entries, every opening shows the
     // previous year's balances in period 0 (the rebuild carries them too).
     if (!recalculerSoldes) {

@@ -287,3 +287,53 @@ Resultat ControlerFichierExercices(const Contexte& ctx)
     if (!dommages.empty()) return ErreurDommage(dommages.front());
     return std::nullopt;
 }
+
+std::optional<Dommage> PlanCoupeSelonOrdre(const Contexte& ctx, int64_t comptes, std::string_view ordre)
+{
+    const int64_t listes = int64_t(ordre.size() / 2);
+    if (listes > kMaxComptesG) return std::nullopt;
+    std::vector<bool> vu(std::size_t(kMaxComptesG) + 1, false);
+    int64_t premierAuDela = 0;   // the first record of the order past the chart's end
+    for (int64_t k = 1; k <= listes; ++k) {
+        const auto* p = reinterpret_cast<const unsigned char*>(ordre.data()) + (k - 1) * 2;
+        const auto i = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+        if (i < 1 || i > kMaxComptesG || vu[std::size_t(i)]) return std::nullopt;
+        vu[std::size_t(i)] = true;
+        if (i > comptes && premierAuDela == 0) premierAuDela = k;
+    }
+    if (premierAuDela == 0) return std::nullopt;
+    const fs::path plan = CheminFichier(ctx, Fic_ComptesGeneraux);
+    const std::string nomOrdre = CheminFichier(ctx, Fic_OrdreComptesG).filename().string();
+    std::error_code ec;
+    const std::string etat = !fs::exists(plan, ec) ? "fichier absent"
+                             : comptes == 0        ? "fichier vide"
+                             : comptes == 1        ? "1 enregistrement"
+                                                   : std::to_string(comptes) + " enregistrements";
+    const auto* p = reinterpret_cast<const unsigned char*>(ordre.data()) + (premierAuDela - 1) * 2;
+    const int numero = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    std::string temoin = listes > comptes
+                             ? "l'ordre des comptes " + nomOrdre + " en compte " + std::to_string(listes)
+                             : "l'ordre des comptes " + nomOrdre + " renvoie à son enregistrement " + std::to_string(numero);
+    return Dommage{plan.filename().string(), 0, etat + ", alors que " + temoin};
+}
+
+Resultat ControlerPlanSelonOrdre(const Contexte& ctx, int64_t comptes, std::optional<Dommage>& dommage)
+{
+    dommage.reset();
+    std::string ordre;
+    std::optional<Dommage> illisible;
+    // A longer file is no order of a chart: it witnesses nothing.
+    if (Resultat r = LireFichierAControler(CheminFichier(ctx, Fic_OrdreComptesG), std::size_t(kMaxComptesG) * 2,
+                                           ordre, illisible))
+        return r;
+    if (!illisible) dommage = PlanCoupeSelonOrdre(ctx, comptes, ordre);
+    return std::nullopt;
+}
+
+Resultat RefuserPlanCoupe(const Contexte& ctx, int64_t comptes)
+{
+    std::optional<Dommage> coupe;
+    if (Resultat r = ControlerPlanSelonOrdre(ctx, comptes, coupe)) return r;
+    if (coupe) return ErreurDommage(*coupe);
+    return std::nullopt;
+}

@@ -51,3 +51,19 @@ struct Contexte;
 [[nodiscard]] Resultat ControlerOuvertureDossier(const Contexte& ctx);
 // The fiscal-year file alone: 99 sound records (or still empty).
 [[nodiscard]] Resultat ControlerFichierExercices(const Contexte& ctx);
+
+// The chart of general accounts (file 2) as its account order (file 11)
+// bears witness to it. A chart never loses a record (a removed account
+// leaves a free slot), and the order lists each record of the chart once.
+// An order that does so for more accounts than the chart holds, or that
+// names a record past the chart's end, shows a chart cut short: its damage
+// (the chart named, with what the order shows), since rebuilding the order
+// from it would erase the only trace of the lost accounts. Nothing for an
+// order shorter than the chart (accounts added since), missing, or damaged
+// in itself (a number no chart holds, a record listed twice): that order is
+// rebuilt from the chart, which lost nothing. `comptes`: the chart's records.
+[[nodiscard]] std::optional<Dommage> PlanCoupeSelonOrdre(const Contexte& ctx, int64_t comptes, std::string_view ordre);
+// The same, the order read from its file.
+[[nodiscard]] Resultat ControlerPlanSelonOrdre(const Contexte& ctx, int64_t comptes, std::optional<Dommage>& dommage);
+// The same as the error that stops whatever would rewrite the order or the chart.
+[[nodiscard]] Resultat RefuserPlanCoupe(const Contexte& ctx, int64_t comptes);

@@ -5,6 +5,7 @@
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
+#include "ledger/exercice.h"
 #include "ledger/lecture_annee.h"
 #include "ledger/lettrage.h"
 #include "ledger/soldes.h"
@@ -207,6 +208,11 @@ Resultat EnregistrerPaiementAchat(Contexte& ctx, const Enr_ConfigAchats& config,
     if (aLettrer && NumeroLettrage(liste.codeLettrage) == 0)
         return refus(ChampPaiement::Fournisseur,
                      ErreurHP2(kMsgPlusDeLettrage, {NumeroCompteCourt(NumeroCompteG(ctx, f.Comptes[0]))}));
+    // Lines of the previous year are lettered in that year, loaded for a
+    // moment: a year its loading would refuse stops the payment before
+    // anything is written.
+    if (!anterieures.empty())
+        if (Resultat r = ControlerChargementExercice(ctx, int16_t(ctx.NumeroExercice - 1))) return r;
 
     if (std::fabs(total) > 0.005) {
         const Enr_ModeReglement& m = config.ModesReglement[std::size_t(mode)];
@@ -248,11 +254,13 @@ Resultat EnregistrerPaiementAchat(Contexte& ctx, const Enr_ConfigAchats& config,
     if (Resultat r = lettrerLignes(ctx, courantes, liste.codeLettrage)) return r;
     if (!anterieures.empty()) {
         // The previous year is loaded for its lines and balances, and the
-        // current one loaded back whatever happens.
+        // current one loaded back whatever happens: failing that, no year
+        // is loaded, which is what the user must learn first.
         ExerciceTemporaire anterieur(ctx);
-        if (Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1))) return r;
-        if (Resultat r = lettrerLignes(ctx, anterieures, liste.codeLettrage)) return r;
-        if (Resultat r = anterieur.retablir()) return r;
+        Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1));
+        if (!r) r = lettrerLignes(ctx, anterieures, liste.codeLettrage);
+        if (Resultat retour = anterieur.retablir()) r = retour;
+        if (r) return r;
     }
     resultat.lignesLettrees = int(courantes.size() + anterieures.size());
 

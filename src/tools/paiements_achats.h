@@ -68,7 +68,9 @@ struct PaiementEnregistre {
 // code (the previous year's lines in their own files, the loaded year loaded
 // back on every path) and saves the supplier's payment mode. A refused or
 // failed entry letters nothing; a selection that cancels out is lettered
-// without an entry.
+// without an entry. With lines of the previous year selected, a previous
+// year that its loading would refuse (ControlerChargementExercice) refuses
+// the payment before anything is written, its file named.
 [[nodiscard]] Resultat EnregistrerPaiementAchat(Contexte& ctx, const Enr_ConfigAchats& config,
                                                 const SaisiePaiementAchat& saisie, const LignesFournisseur& liste,
                                                 PaiementEnregistre& resultat, ChampPaiement* fautif = nullptr);

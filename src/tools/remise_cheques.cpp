@@ -5,6 +5,7 @@
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
+#include "ledger/exercice.h"
 #include "ledger/lecture_annee.h"
 #include "ledger/lettrage.h"
 #include "ledger/saisie_ecriture.h"
@@ -19,6 +20,7 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -317,6 +319,13 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
         return RefusRemise{{ErreurHP2(931)}, ChampRemise::CompteCheques};
 
     auto echec = [](const Erreur& e) { return RefusRemise{{e}, ChampRemise::Date}; };
+    // Cheques of the previous year are lettered in that year, loaded for a
+    // moment: a year its loading would refuse stops the remittance before
+    // anything is written.
+    const bool avecAnterieures = std::any_of(liste.cheques.begin(), liste.cheques.end(),
+                                             [](const ChequeRemise& c) { return c.selectionne && c.ligne < 0; });
+    if (avecAnterieures)
+        if (Resultat r = ControlerChargementExercice(ctx, int16_t(ctx.NumeroExercice - 1))) return echec(*r);
     EcritureAPasser e;
     e.entete.Date = *date;
     e.entete.Periode = PeriodeExercice(ctx, *date);
@@ -366,11 +375,13 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
     if (Resultat r = lettrerLignes(ctx, courantes, liste.codeLettrage)) return echec(*r);
     if (!anterieures.empty()) {
         // The previous year is loaded for its lines and balances, and the
-        // current one loaded back whatever happens.
+        // current one loaded back whatever happens: failing that, no year
+        // is loaded, which is what the user must learn first.
         ExerciceTemporaire anterieur(ctx);
-        if (Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1))) return echec(*r);
-        if (Resultat r = lettrerLignes(ctx, anterieures, liste.codeLettrage)) return echec(*r);
-        if (Resultat r = anterieur.retablir()) return echec(*r);
+        Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1));
+        if (!r) r = lettrerLignes(ctx, anterieures, liste.codeLettrage);
+        if (Resultat retour = anterieur.retablir()) r = retour;
+        if (r) return echec(*r);
     }
     return std::nullopt;
 }

@@ -391,6 +391,14 @@ TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
              fs::remove(CheminFichier(ctx(), Fic_Exercices));
              ecrireTexteBrut(dossier / "S-TVB11.ABC", EnrBrut::motif(53).octets);
          }, "S-TVB_EX.ABC"},
+        // A chart of one account whose order lists two: the standard
+        // accounts would take the lost record, and the order be rewritten.
+        {"plan coupé sous son ordre", [&] {
+             Enr_CompteGeneral compte;
+             compte.Numero = 41100000;
+             ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(compte));
+             ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), std::string("\x01\x00\x02\x00", 4));
+         }, "S-TVB_G2.ABC"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

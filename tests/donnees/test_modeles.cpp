@@ -235,7 +235,8 @@ protected:
         ASSERT_FALSE(ChargerSecteurs(ctx(), faire));
         ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
         ASSERT_FALSE(CreerComptesStandards(ctx()));
-        ASSERT_FALSE(ChargerExercice(ctx()));
+        // Year 1 is written with its end date, which a first loading asks: its files are made here.
+        ASSERT_FALSE(ChargerExercice(ctx(), {}, false, ControleChargement::FichiersARecreer));
     }
     int16_t compte(int32_t racine)
     {

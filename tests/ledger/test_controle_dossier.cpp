@@ -437,7 +437,7 @@ TEST_F(ReparationControlee, LeRapportNommeCeQuiNePeutEtreReconstruit)
     std::string l = lireTexteBrut(lignes);
     poserI16(l, 3 * 82 + 2, 10);
     ecrireTexteBrut(lignes, l);
-    ChargerDossierExemple(ctx());
+    // Damaged under the year loaded before: no road loads it as it is now.
     const std::string ecrituresAvant = lireTexteBrut(ecritures), lignesAvant = lireTexteBrut(lignes);
 
     SuiteCommande suite;
@@ -498,17 +498,22 @@ protected:
         FermerFichiers(ctx());
         m_ouvert = PrendreInstantane(ctx().CheminDossier);
     }
-    // Year 2 (2006) written into the year file after year 1, opened once and closed.
+    // Year 2 (2006) started after year 1, as year 1's end month starts it,
+    // opened once (its end month asked then) and closed.
     Resultat ouvrirDeuxiemeExercice()
     {
         const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
         Enr_Exercice deuxieme;
         deuxieme.DateDebut = "01/01/06";
-        deuxieme.DateFin = "31/12/06";
         std::string ex = lireTexteBrut(exercices);
         ex.replace(26, 26, ecrire(deuxieme));
         ecrireTexteBrut(exercices, ex);
+        DefinirDemandeFinExercice([](Contexte& c) -> Resultat {
+            bool suivant = false;
+            return EnregistrerFinExercice(c, "31/12/06", suivant);
+        });
         const Resultat r = ouvrir(false, 2);
+        DefinirDemandeFinExercice({});
         FermerFichiers(ctx());
         return r;
     }
@@ -847,11 +852,12 @@ TEST_F(DossierOuvert, UnExerciceDontLesEcrituresOntDisparuEstRefuseSansRienEcrir
     EXPECT_EQ(r->mots.at(0), fichier(Fic_SoldesGeneraux, 1).filename().string());
 }
 
-// A year in use that lost every one of its files (the next year started
-// with its end month, or entries validated in it) is not opened empty in
-// silence: the opening names the files before anything is made, and a load
-// of it by any other road is refused. Asked for, the files are made again.
-// A year never opened gets its files unasked.
+// A year in use that lost every one of its files (it has its end date, as
+// every year once loaded, even when the next slot is blank as in an older or
+// converted dossier; or the next year started; or entries validated in it)
+// is not opened empty in silence: the opening names the files before
+// anything is made, and a load of it by any other road is refused. Asked
+// for, the files are made again. A year never opened gets its files unasked.
 TEST_F(DossierOuvert, UnExerciceDontTousLesFichiersOntDisparuEstNommeAvantDEtreRecree)
 {
     const fs::path exercices = CheminFichier(ctx(), Fic_Exercices);
@@ -867,6 +873,8 @@ TEST_F(DossierOuvert, UnExerciceDontTousLesFichiersOntDisparuEstNommeAvantDEtreR
         std::function<void()> marquer;
     };
     const Usage usages[] = {
+        // The example's year 1 has its end date and a blank next slot.
+        {"date de fin, exercice suivant vierge", [] {}},
         {"exercice suivant commencé", [&] { poserExercice(2, [](Enr_Exercice& e) { e.DateDebut = "01/01/06"; }); }},
         {"écritures validées", [&] { poserExercice(1, [](Enr_Exercice& e) { e.DateValidation = "30/06/05"; }); }},
     };
@@ -900,7 +908,7 @@ TEST_F(DossierOuvert, UnExerciceDontTousLesFichiersOntDisparuEstNommeAvantDEtreR
         FermerFichiers(ctx());
         EXPECT_TRUE(fs::exists(fichiers.front()));
     }
-    // Year 2 with its dates, never opened: its files are made without a word.
+    // Year 2 started, never opened: its end month is asked and its files made without a word.
     RemettreInstantane(ctx().CheminDossier, m_ouvert);
     ASSERT_FALSE(ouvrirDeuxiemeExercice());
     EXPECT_TRUE(fs::exists(CheminFichierExercice(ctx(), Fic_Ecritures, 2)));
@@ -931,6 +939,86 @@ TEST_F(DossierOuvert, UnOrdreDesComptesEndommageEstReconstruitEtSignale)
     ASSERT_FALSE(ouvrir());
     FermerFichiers(ctx());
     EXPECT_TRUE(ctx().AvisEnAttente.empty());
+}
+
+// A chart cut at a record boundary loses accounts in silence, and its
+// account order, which still lists them, rewritten to the chart's length
+// would erase the only trace. The order is the chart's witness: the
+// opening, the repair and a rewrite of the order name the chart, and
+// write nothing.
+TEST_F(DossierOuvert, UnPlanCoupeEstNommeSansRienEcrire)
+{
+    // A user account with no entry yet, added as the account editor adds it: the chart's last record.
+    ASSERT_FALSE(ouvrir());
+    Enr_CompteGeneral frais;
+    frais.Numero = 62600000;
+    frais.Libelle = "Frais postaux";
+    bool ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(ctx(), frais, ajoute));
+    ASSERT_TRUE(ajoute);
+    int16_t faire = 1;
+    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeRetrier));
+    const int comptes = ctx().NombreComptesG;
+    ASSERT_EQ(NumeroCompteG(ctx(), int16_t(comptes)), 62600000);
+    FermerFichiers(ctx());
+    const InstantaneDossier complet = PrendreInstantane(ctx().CheminDossier);
+    const fs::path plan = CheminFichier(ctx(), Fic_ComptesGeneraux);
+    const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
+    // The order cut by its last record still names the account's record.
+    const std::string ordreCoupe = complet.at(ordre.filename().string()).substr(0, std::size_t(comptes - 1) * 2);
+    bool nomme = false;
+    for (std::size_t k = 0; k + 1 < ordreCoupe.size(); k += 2)
+        nomme = nomme || (uint8_t(ordreCoupe[k]) | uint8_t(ordreCoupe[k + 1]) << 8) == comptes;
+    ASSERT_TRUE(nomme);
+
+    struct Coupe {
+        const char* nom;
+        int gardes;           // chart records kept
+        bool ordreCoupe;      // the order cut by its last record too
+        std::string temoin;   // what the damage says
+    };
+    const std::string nomOrdre = ordre.filename().string();
+    const Coupe coupes[] = {
+        {"le dernier compte perdu", comptes - 1, false,
+         std::to_string(comptes - 1) + " enregistrements, alors que l'ordre des comptes " + nomOrdre + " en compte " +
+             std::to_string(comptes)},
+        // Lines name the lost records: the chart is named, not the lines.
+        {"un seul compte gardé", 1, false,
+         "1 enregistrement, alors que l'ordre des comptes " + nomOrdre + " en compte " + std::to_string(comptes)},
+        {"le plan et l'ordre coupés", comptes - 1, true,
+         std::to_string(comptes - 1) + " enregistrements, alors que l'ordre des comptes " + nomOrdre +
+             " renvoie à son enregistrement " + std::to_string(comptes)},
+    };
+    for (const Coupe& c : coupes) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, complet);
+        tronque(std::size_t(c.gardes) * 51)(plan);
+        if (c.ordreCoupe) ecrireTexteBrut(ordre, ordreCoupe);
+        const InstantaneDossier coupe = PrendreInstantane(ctx().CheminDossier);
+
+        const Resultat r = ouvrirSansRienEcrire();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        EXPECT_EQ(r->mots.at(0), plan.filename().string());
+        EXPECT_EQ(r->mots.at(1), c.temoin);
+
+        ctx().NumeroExercice = 1;
+        SuiteCommande suite;
+        ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        FermerFichiers(ctx());
+        ASSERT_FALSE(suite.dommages.empty());
+        EXPECT_EQ(suite.dommages.front().fichier, plan.filename().string());
+        EXPECT_EQ(suite.dommages.front().champ, c.temoin);
+
+        // A rewrite of the order from the chart, as a window leaving it would ask.
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
+        faire = 1;
+        const Resultat tri = TrierComptes(ctx(), faire, kModeReconstruire);
+        FermerFichiers(ctx());
+        ASSERT_TRUE(tri);
+        EXPECT_EQ(tri->mots.at(0), plan.filename().string());
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), coupe), std::vector<std::string>{});
+    }
 }
 
 // A free slot that lines of another year still name is not given to a new

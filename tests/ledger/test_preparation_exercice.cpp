@@ -151,10 +151,11 @@ TEST_F(ReportSoldes, LeSoldeDeLAnneePrecedenteVaEnPeriodeZeroDesComptesDeDetail)
                            {LigneExemple(kAttente, 70, 0, 2), LigneExemple(kCaisse, 0, 80, 2), LigneExemple(kFournisseurs, 10, 0, 2)});
     bool suivant = false;
     ASSERT_FALSE(EnregistrerFinExercice(c, "31/12/05", suivant));
-    Enr_Exercice deux;
-    ASSERT_FALSE(LireExercice(c, 2, deux));
-    deux.DateFin = "31/12/06";
-    ASSERT_FALSE(EcrireExercice(c, 2, deux));
+    // Year 2's end month, asked at its first opening.
+    DefinirDemandeFinExercice([](Contexte& x) -> Resultat {
+        bool suivante = false;
+        return EnregistrerFinExercice(x, "31/12/06", suivante);
+    });
     ouvrirAnnee2(false);
     EXPECT_EQ(c.NumeroExercice, 2);
 

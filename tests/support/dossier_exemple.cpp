@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "ledger/exercice.h"
+#include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/enr_dossier.h"
@@ -87,6 +88,10 @@ void CreerDossierExemple(Contexte& ctx, const OptionsDossierExemple& options)
     exercices += ecrire(premier);
     for (int k = 2; k <= kNombreExercices; ++k) exercices += ecrire(Enr_Exercice{});
     ecrireEnregistrements(chemin(ctx, "S-TVB_EX."), exercices);
+    // A year's end date is asked at its first loading, just before its files
+    // are made: year 1 comes with them, as yet without an entry, lest its
+    // openings take it for a year in use whose files were all lost.
+    for (const int n : {Fic_Ecritures, Fic_LignesEcritures}) ecrireEnregistrements(CheminFichierExercice(ctx, n, 1), "");
 
     std::string plan;
     for (const Enr_CompteGeneral& c : {
@@ -133,7 +138,11 @@ void ChargerDossierExemple(Contexte& ctx, int16_t exercice)
     faire = 1;
     ASSERT_FALSE(ChargerSecteurs(ctx, faire));
     ASSERT_FALSE(ChargerOrdreComptesG(ctx));
-    ASSERT_FALSE(ChargerExercice(ctx));
+    // A later year written by a test with its end date, which the program
+    // writes only at a year's first loading, gets its files here as there.
+    ASSERT_FALSE(ChargerExercice(ctx, {}, false,
+                                 FichiersExerciceTousAbsents(ctx, exercice) ? ControleChargement::FichiersARecreer
+                                                                    : ControleChargement::Complet));
     // The year's preparation ends by opening a commercial dossier: the first
     // one's code is the dossier suffix.
     if (!CodeFichierValide(ctx.DossierCommercialCourant.Code)) ctx.DossierCommercialCourant.Code = ctx.SuffixeDossier;

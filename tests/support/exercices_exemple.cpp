@@ -2,6 +2,7 @@
 
 #include "common/texte.h"
 #include "ledger/exercice.h"
+#include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
@@ -22,7 +23,12 @@ void CreerExerciceExemple(Contexte& ctx, int16_t n, const std::string& debut, co
     e.Ouverture = ouverture;
     ASSERT_FALSE(ctx.fichier(Fic_Exercices).ecrire(n, e));
     FermerFichier(ctx, Fic_Exercices);
-    ChargerExerciceExemple(ctx, n);
+    // Written with its end date, which the program writes only at a year's
+    // first loading: a year without a file yet gets them as at that loading.
+    ctx.NumeroExercice = n;
+    ASSERT_FALSE(ChargerExercice(ctx, {}, false,
+                                 FichiersExerciceTousAbsents(ctx, n) ? ControleChargement::FichiersARecreer
+                                                                    : ControleChargement::Complet));
     // As every opening of a year without opening entries does.
     if (ouverture != "1") {
         ASSERT_FALSE(ReporterSoldesPrecedents(ctx));

@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 #include "common/texte.h"
+#include "ledger/controle_exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/lecture_annee.h"
 #include "storage/contexte.h"
@@ -260,8 +261,9 @@ TEST_F(PaiementsAchats, PreviousYearLineIsLetteredInItsOwnFilesAndTheYearSwitche
     EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
     ChargerExerciceExemple(ctx(), 2);
 
-    // The previous year cannot be loaded (its lines file is gone): the
-    // error, and the current year loaded again all the same.
+    // The previous year cannot be loaded (a folder in its lines file's
+    // place): refused as its opening refuses it, before the entry is
+    // written, and the current year still loaded.
     const fs::path lignesAnterieures = CheminFichierExercice(ctx(), Fic_LignesEcritures, 1);
     LignesFournisseur l2 = lignes(true);
     ASSERT_EQ(l2.lignes.size(), 1u);
@@ -269,10 +271,15 @@ TEST_F(PaiementsAchats, PreviousYearLineIsLetteredInItsOwnFilesAndTheYearSwitche
     fs::remove(lignesAnterieures);
     fs::create_directory(lignesAnterieures);
     const int16_t ecritures = ctx().NombreEcritures;
-    EXPECT_TRUE(EnregistrerPaiementAchat(ctx(), m_config, saisie(l2), l2, fait));
+    const auto avant = contenuDossier(ctx().CheminDossier);
+    const Resultat refus = EnregistrerPaiementAchat(ctx(), m_config, saisie(l2), l2, fait);
+    ASSERT_TRUE(refus);
+    EXPECT_EQ(refus->mots, ControlerOuvertureExercice(ctx(), 1).value().mots);
+    EXPECT_EQ(refus->mots.at(0), lignesAnterieures.filename().string());
     EXPECT_EQ(ctx().NumeroExercice, 2);
     EXPECT_EQ(ctx().CleDebutExercice, CleDate("01/01/06"));
-    EXPECT_EQ(ctx().NombreEcritures, ecritures + 1);
+    EXPECT_EQ(ctx().NombreEcritures, ecritures);
+    EXPECT_TRUE(contenuDossier(ctx().CheminDossier) == avant);
     EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
 }
 
