@@ -130,11 +130,10 @@ static void BM_IndexResort(benchmark::State& state)
 }
 BENCHMARK(BM_IndexResort)->Unit(benchmark::kMillisecond);
 
-// Loading a full year as the program does when the user opens it: the year's
-// files closed, then ChargerExercice (record of file 7, the five files
-// opened, index and balance files checked against the counts), whose checks
-// the preparation has made before its first write.
-static void BM_OpenYear(benchmark::State& state)
+// A full year loaded again and again: its files closed, then ChargerExercice
+// (record of file 7, the five files opened, index and balance files checked
+// against the counts), after the checks that `controle` asks.
+static void chargerAnneePleine(benchmark::State& state, ControleChargement controle)
 {
     const std::unique_ptr<DossierBench> d = anneePleine();
     Contexte& c = d->ctx();
@@ -143,30 +142,21 @@ static void BM_OpenYear(benchmark::State& state)
         for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
                             Fic_SoldesAnalytiques})
             FermerFichier(c, n);
-        verifier(ChargerExercice(c, {}, false, ControleChargement::DejaFait), "exercice");
+        verifier(ChargerExercice(c, {}, false, controle), "exercice");
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * c.NombreEcritures);
     noterMemoire(state);
 }
+
+// As the program loads it when the user opens it: the preparation has made
+// the checks before its first write.
+static void BM_OpenYear(benchmark::State& state) { chargerAnneePleine(state, ControleChargement::DejaFait); }
 BENCHMARK(BM_OpenYear)->Unit(benchmark::kMillisecond);
 
-// The same full year loaded for a moment by an operation (a lettering of an
-// earlier year's line, a remittance with the previous year's cheques): the
-// checks of its opening first, then the loading.
-static void BM_LoadYearInPassing(benchmark::State& state)
-{
-    const std::unique_ptr<DossierBench> d = anneePleine();
-    Contexte& c = d->ctx();
-    ReinitialiserMemoireMaximale();
-    for (auto _ : state) {
-        for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux,
-                            Fic_SoldesAnalytiques})
-            FermerFichier(c, n);
-        verifier(ChargerExercice(c), "exercice");
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * c.NombreEcritures);
-    noterMemoire(state);
-}
+// As an operation loads it for a moment (a lettering of an earlier year's
+// line, a remittance with the previous year's cheques): the checks of its
+// opening first, then the loading.
+static void BM_LoadYearInPassing(benchmark::State& state) { chargerAnneePleine(state, ControleChargement::Complet); }
 BENCHMARK(BM_LoadYearInPassing)->Unit(benchmark::kMillisecond);
 
 // The cost of one deletion: one entry deleted, then the line file compacted.

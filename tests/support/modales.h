@@ -1,11 +1,15 @@
 // Window tests: answering the modal windows that a window opens on its own.
 #pragma once
 
+#include "platform/frm_message.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -43,3 +47,24 @@ inline void choisirDansMenu(const QString& balise)
         ADD_FAILURE() << balise.toStdString();
     });
 }
+
+// Closes the program's message boxes as they open and keeps their texts
+// (the message of a catalogue box, the title of any other dialog).
+class FermeBoites {
+public:
+    FermeBoites()
+    {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            auto* boite = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!boite) return;
+            auto* message = qobject_cast<FrmMessage*>(boite);
+            textes << (message ? message->message() : boite->windowTitle());
+            boite->reject();
+        });
+        m_minuterie.start(20);
+    }
+    QStringList textes;
+
+private:
+    QTimer m_minuterie;
+};

@@ -1,5 +1,6 @@
 // Window tests of the article, stock movement, movement list, inventory and
 // article picker windows.
+#include "support/modales.h"
 #include "support/dossier_tiers.h"
 #include "support/captures.h"
 
@@ -59,26 +60,6 @@ protected:
         EXPECT_FALSE(LireArticle(ctx(), NumeroArticle(ctx(), code), a));
         return a;
     }
-};
-
-// Closes the program's message boxes as they open and keeps their texts.
-class FermeBoites {
-public:
-    FermeBoites()
-    {
-        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
-            auto* boite = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!boite) return;
-            auto* message = qobject_cast<FrmMessage*>(boite);
-            textes << (message ? message->message() : boite->windowTitle());
-            boite->reject();
-        });
-        m_minuterie.start(20);
-    }
-    QStringList textes;
-
-private:
-    QTimer m_minuterie;
 };
 
 void attendre(int fois = 5)

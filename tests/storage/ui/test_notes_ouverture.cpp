@@ -11,6 +11,7 @@
 #include "storage/registre.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_suffixe.h"
+#include "support/modales.h"
 #include "support/dossier_exemple.h"
 #include "support/limite_ecriture.h"
 
@@ -29,26 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Closes the program's message boxes as they open and keeps their texts.
-class FermeBoites {
-public:
-    FermeBoites()
-    {
-        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
-            auto* boite = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!boite) return;
-            auto* message = qobject_cast<FrmMessage*>(boite);
-            textes << (message ? message->message() : boite->windowTitle());
-            boite->reject();
-        });
-        m_minuterie.start(20);
-    }
-    QStringList textes;
-
-private:
-    QTimer m_minuterie;
-};
 
 class NotesOuverture : public DossierExemple {
 protected:
