@@ -8,7 +8,9 @@
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <functional>
 
 namespace {
@@ -29,6 +31,14 @@ public:
     [[nodiscard]] Resultat lire()
     {
         if (Resultat r = m_annee.lire(m_ctx)) return r;
+        // The chart read once for the walk: a line names its account by
+        // record, and a read of that record for each line costs a system
+        // call a line.
+        std::vector<Enr_CompteGeneral> plan;
+        if (Resultat r = LirePlanComptable(m_ctx, plan)) return r;
+        m_numerosG.assign(1, 0);
+        for (const Enr_CompteGeneral& c : plan) m_numerosG.push_back(c.Numero);
+        m_referencesA.assign(std::size_t(std::max<int16_t>(m_ctx.NombreComptesA, 0)) + 1, std::nullopt);
         m_ordre.clear();
         for (const LectureAnnee::Entree& e : m_annee.ordre()) m_ordre.push_back({e.numero, m_annee.ecriture(e.numero)});
         return std::nullopt;
@@ -44,8 +54,8 @@ public:
         if (lg.Secteur >= 1 && lg.Secteur <= kMaxSecteurs)
             r.secteur = droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(lg.Secteur)].Code);
         r.piece = droiteSansBlancs(e.ecriture.Piece);
-        r.compteG = NumeroCompteG(m_ctx, lg.CompteG);
-        r.compteA = lg.CompteA != 0 ? droiteSansBlancs(ReferenceCompteA(m_ctx, lg.CompteA)) : std::string();
+        r.compteG = numeroCompteG(lg.CompteG);
+        r.compteA = lg.CompteA != 0 ? droiteSansBlancs(referenceCompteA(lg.CompteA)) : std::string();
         r.libelle = droiteSansBlancs(lg.Libelle);
         r.reference = droiteSansBlancs(lg.Reference);
         r.lettrage = droiteSansBlancs(lg.Lettrage);
@@ -62,9 +72,27 @@ public:
     }
 
 private:
+    // NumeroCompteG and ReferenceCompteA, from the tables read for the walk
+    // (an analytic reference read at its first use); a record outside them
+    // is read as those read it.
+    int32_t numeroCompteG(int16_t i) const
+    {
+        return i >= 0 && std::size_t(i) < m_numerosG.size() ? m_numerosG[std::size_t(i)] : NumeroCompteG(m_ctx, i);
+    }
+    const std::string& referenceCompteA(int16_t i) const
+    {
+        if (i < 0 || std::size_t(i) >= m_referencesA.size()) return m_referenceHors = ReferenceCompteA(m_ctx, i);
+        std::optional<std::string>& r = m_referencesA[std::size_t(i)];
+        if (!r) r = ReferenceCompteA(m_ctx, i);
+        return *r;
+    }
+
     const Contexte& m_ctx;
     LectureAnnee m_annee;
     std::vector<Entree> m_ordre;
+    std::vector<int32_t> m_numerosG;
+    mutable std::vector<std::optional<std::string>> m_referencesA;
+    mutable std::string m_referenceHors;
 };
 
 // A file that cannot be read is reported, never taken for an empty year.
