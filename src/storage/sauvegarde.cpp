@@ -310,6 +310,9 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const Emplacements& e)
         }
     }
     if (echec) {
+        // The old dossier kept its name; a copy that cannot be removed now
+        // is a leftover that the next start removes. The failure said is
+        // the one that stopped the restore.
         (void)supprimerTout(e.restauration);
         return erreurSysteme(e.dossier, "remplacement", echec);
     }
