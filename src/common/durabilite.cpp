@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -79,4 +80,11 @@ int supprimerTout(const fs::path& chemin)
     std::error_code ec;
     fs::remove_all(chemin, ec);
     return ec ? ec.value() : 0;
+}
+
+Erreur ErreurDisque(const fs::path& chemin, std::string_view operation, int numero)
+{
+    const std::string texte = std::strerror(numero);
+    return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
+                  std::string(operation) + " " + chemin.string() + ": " + texte};
 }

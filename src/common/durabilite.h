@@ -4,7 +4,10 @@
 // The backup, the restore, the copy of a file and the duplication of a dossier
 // take them through these functions, so that one hook sees them all.
 #pragma once
+#include "common/erreur.h"
+
 #include <filesystem>
+#include <string_view>
 
 enum class EtapeDisque {
     SynchroFichier,   // fsync of one file: its bytes
@@ -37,3 +40,8 @@ inline int (*crochetEtapeDisque)(EtapeDisque etape, const std::filesystem::path&
 // cannot, nothing was changed.
 [[nodiscard]] int echangerDossiers(const std::filesystem::path& a, const std::filesystem::path& b);
 [[nodiscard]] int supprimerTout(const std::filesystem::path& chemin);
+
+// A failure of the system on file `chemin` as the user reads it: its name and
+// the system's reason for errno `numero` (kMsgErreurFichier), the operation
+// and the whole path kept in the detail.
+[[nodiscard]] Erreur ErreurDisque(const std::filesystem::path& chemin, std::string_view operation, int numero);

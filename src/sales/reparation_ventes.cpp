@@ -1,5 +1,6 @@
 #include "sales/reparation_ventes.h"
 
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
@@ -31,9 +32,7 @@ namespace {
 
 Erreur erreurSysteme(const fs::path& chemin, const char* operation)
 {
-    const std::string texte = std::strerror(errno);
-    return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
-                  std::string(operation) + " " + chemin.string() + ": " + texte};
+    return ErreurDisque(chemin, operation, errno);
 }
 
 // The offset of a field in its record, from the record's layout.

@@ -67,12 +67,6 @@ Erreur erreurCopie(const fs::path& source, const fs::path& cible, const std::str
     return e;
 }
 
-Erreur erreurDisque(const fs::path& p, const std::string& quoi, int numero)
-{
-    const std::string texte = std::strerror(numero);
-    return Erreur{kMsgErreurFichier, {p.filename().string(), texte}, quoi + " " + p.string() + ": " + texte};
-}
-
 // A missing source gives no target; an empty one gives an empty target.
 Resultat copier(const fs::path& source, const fs::path& cible)
 {
@@ -253,7 +247,7 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     }
     // Every file of the copy on the disk before it takes its name, and the
     // name on the disk before the copy is reported done.
-    if (const int e = synchroniserSysteme(temporaire)) return echec(erreurDisque(temporaire, "synchronisation", e));
+    if (const int e = synchroniserSysteme(temporaire)) return echec(ErreurDisque(temporaire, "synchronisation", e));
     if (const int e = renommer(temporaire, cible)) {
         Erreur erreur = ErreurHP2(kMsgDossierExisteDeja, {nouveau});
         erreur.detail = std::strerror(e);
@@ -261,7 +255,7 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     }
     // The copy in place is whole: only its name may not outlive a power cut.
     if (const int e = synchroniserDossierDisque(ctx.DossierProgramme))
-        return erreurDisque(ctx.DossierProgramme, "synchronisation", e);
+        return ErreurDisque(ctx.DossierProgramme, "synchronisation", e);
     avancer(100);
 
     ctx.SuffixeDossier = nouveau;

@@ -1,5 +1,7 @@
 #include "storage/journal_annulation.h"
 
+#include "common/durabilite.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -130,9 +132,7 @@ bool nomSur(const std::string& nom)
 
 Erreur erreurSysteme(const fs::path& chemin, const char* operation)
 {
-    const std::string texte = std::strerror(errno);
-    return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
-                  std::string(operation) + " " + chemin.string() + ": " + texte};
+    return ErreurDisque(chemin, operation, errno);
 }
 
 Resultat ecrireTout(int fd, std::string_view octets, int64_t debut, const fs::path& chemin)

@@ -257,12 +257,6 @@ Resultat extraire(zip_t* archive, const EntreeSure& e, const fs::path& cible, co
     return std::nullopt;
 }
 
-Erreur erreurSysteme(const fs::path& p, const std::string& quoi, int numero)
-{
-    const std::string texte = std::strerror(numero);
-    return Erreur{kMsgErreurFichier, {p.filename().string(), texte}, quoi + " " + p.string() + ": " + texte};
-}
-
 // The folders of a dossier's restore and duplication beside the program's
 // dossiers: the dossier itself, the restored copy being made, the old dossier
 // between the two renames of a file system that cannot swap two folders, and
@@ -285,7 +279,7 @@ Resultat ecrireMarque(const fs::path& dossier)
     std::ofstream f(dossier / kMarqueRecalcul, std::ios::binary | std::ios::trunc);
     f.put('1');
     f.close();
-    if (!f) return erreurSysteme(dossier / kMarqueRecalcul, "écriture", errno != 0 ? errno : EIO);
+    if (!f) return ErreurDisque(dossier / kMarqueRecalcul, "écriture", errno != 0 ? errno : EIO);
     return std::nullopt;
 }
 
@@ -314,12 +308,12 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const Emplacements& e)
         // is a leftover that the next start removes. The failure said is
         // the one that stopped the restore.
         (void)supprimerTout(e.restauration);
-        return erreurSysteme(e.dossier, "remplacement", echec);
+        return ErreurDisque(e.dossier, "remplacement", echec);
     }
     // Kept when its deletion cannot follow a new name known to be on the disk:
     // the next start removes it once the dossier is in place.
     if (const int s = synchroniserDossierDisque(dossierProgramme))
-        return erreurSysteme(dossierProgramme, "synchronisation", s);
+        return ErreurDisque(dossierProgramme, "synchronisation", s);
     // A copy that cannot be deleted now is a leftover that the next start removes.
     if (existait) (void)supprimerTout(vieux);
     return std::nullopt;
@@ -334,9 +328,9 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
     retabli = false;
     std::error_code ec;
     const bool enPlace = fs::exists(e.dossier, ec);
-    if (ec) return erreurSysteme(e.dossier, "lecture", ec.value());
+    if (ec) return ErreurDisque(e.dossier, "lecture", ec.value());
     if (!enPlace && fs::is_directory(e.ancien, ec)) {
-        if (const int r = renommer(e.ancien, e.dossier)) return erreurSysteme(e.dossier, "rétablissement", r);
+        if (const int r = renommer(e.ancien, e.dossier)) return ErreurDisque(e.dossier, "rétablissement", r);
         retabli = true;
     }
     std::vector<fs::path> restes;
@@ -345,9 +339,9 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
     if (!retabli && restes.empty()) return std::nullopt;
     // The dossier's name on the disk before any copy beside it goes.
     if (const int r = synchroniserDossierDisque(dossierProgramme))
-        return erreurSysteme(dossierProgramme, "synchronisation", r);
+        return ErreurDisque(dossierProgramme, "synchronisation", r);
     for (const fs::path& p : restes)
-        if (const int r = supprimerTout(p)) return erreurSysteme(p, "suppression", r);
+        if (const int r = supprimerTout(p)) return ErreurDisque(p, "suppression", r);
     return std::nullopt;
 }
 
@@ -426,13 +420,13 @@ Resultat ConstruireSauvegarde(const fs::path& dossierProgramme, const std::strin
     // Its bytes on the disk before it takes its name, and the name after.
     if (const int e = synchroniserFichier(enCours)) {
         fs::remove(enCours, ec);
-        return erreurSysteme(enCours, "synchronisation", e);
+        return ErreurDisque(enCours, "synchronisation", e);
     }
     if (const int e = renommer(enCours, zipConstruit)) {
         fs::remove(enCours, ec);
-        return erreurSysteme(zipConstruit, "renommage", e);
+        return ErreurDisque(zipConstruit, "renommage", e);
     }
-    if (const int e = synchroniserDossierDisque(dossier)) return erreurSysteme(dossier, "synchronisation", e);
+    if (const int e = synchroniserDossierDisque(dossier)) return ErreurDisque(dossier, "synchronisation", e);
     return std::nullopt;
 }
 
@@ -498,7 +492,7 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
     // Every restored file on the disk before the old dossier is moved away.
     if (const int e = synchroniserSysteme(nouveau)) {
         fs::remove_all(nouveau, ec);
-        return erreurSysteme(nouveau, "synchronisation", e);
+        return ErreurDisque(nouveau, "synchronisation", e);
     }
     return mettreEnPlace(dossierProgramme, lieux);
 }
@@ -516,7 +510,7 @@ Resultat RetablirDossiersInterrompus(const fs::path& dossierProgramme, std::vect
                 suffixes.insert(nom.substr(6, 3));
         }
     }
-    if (ec) return erreurSysteme(dossierProgramme, "lecture", ec.value());
+    if (ec) return ErreurDisque(dossierProgramme, "lecture", ec.value());
     for (const std::string& suffixe : suffixes) {
         bool retabli = false;
         if (Resultat r = retablir(dossierProgramme, suffixe, retabli)) return r;

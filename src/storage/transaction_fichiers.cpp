@@ -1,5 +1,6 @@
 #include "storage/transaction_fichiers.h"
 
+#include "common/durabilite.h"
 #include "storage/contexte.h"
 #include "storage/journal_annulation.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 Erreur erreurSysteme(const fs::path& chemin, const char* operation)
 {
-    const std::string texte = std::strerror(errno);
-    return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
-                  std::string(operation) + " " + chemin.string() + ": " + texte};
+    return ErreurDisque(chemin, operation, errno);
 }
 
 Resultat lireBase(int fd, int64_t debut, int64_t fin, std::string& octets, const fs::path& chemin)
