@@ -493,6 +493,44 @@ TEST_F(Sauvegarde, ChaqueCopieEstSurLeDisqueAvantDEtreAnnonceeFaite)
     EXPECT_EQ(noms(m_programme), (std::vector<std::string>{"S-TVB.ABC", "S-TVB.XYZ"}));
 }
 
+// A backup stopped at any of its steps (a crash, or the machine switched off
+// there), the archive built in the dossier then copied over the user's
+// previous copy: the dossier's files are as they were, and the user's copy
+// is the previous one or the new one whole, never a cut one.
+TEST_F(Sauvegarde, UneSauvegardeArreteeAToutPointGardeLaCopiePrecedente)
+{
+    const std::map<std::string, std::string> fichiers = {{"S-TVB_NM.ABC", octetsIdentite("ABC")},
+                                                         {"S-TVB_EX.ABC", std::string(26 * 99, 'a')},
+                                                         {"ECR6-1.ABC", std::string(5000, 'l')}};
+    fs::create_directories(m_home / "cle");
+    const fs::path copie = m_home / "cle" / "copie.zip";
+    const std::string precedente = "la copie précédente";
+    const auto sauvegarder = [this, &copie] {
+        fs::path zip;
+        if (!ConstruireSauvegarde(m_programme, "ABC", zip)) (void)CopierFichierNoyau(zip, copie);
+    };
+    remplir(dossier("ABC"), fichiers);
+    ecrireTexteBrut(copie, precedente);
+    const int n = CompterEtapesDisque(sauvegarder);
+    ASSERT_GE(n, 6);
+    const std::vector<std::string> entrees = entreesDuZip(copie);
+    ASSERT_FALSE(entrees.empty());
+    for (int k = 1; k <= n + 1; ++k) {
+        SCOPED_TRACE(testing::Message() << "arrêt à l'étape " << k << " sur " << n);
+        remplir(dossier("ABC"), fichiers);
+        ecrireTexteBrut(copie, precedente);
+        ASSERT_EQ(ExecuterTueALEtape(sauvegarder, k), k <= n);
+        const auto fin = contenu(dossier("ABC"));
+        for (const auto& [nom, octets] : fichiers) EXPECT_EQ(fin.at(nom), octets) << nom;
+        if (lireTexteBrut(copie) != precedente) {
+            EXPECT_EQ(entreesDuZip(copie), entrees);
+        }
+        if (k > n) {
+            EXPECT_EQ(entreesDuZip(copie), entrees);
+        }
+    }
+}
+
 // A sync that fails is a failure said, and what the user had stays: the
 // previous zip, the previous copy, the dossier in place. A folder that
 // cannot be synced once the new name is given is said too; the next start
