@@ -33,7 +33,9 @@ void ecrireFichier(const fs::path& chemin, const std::string& octets)
 }
 
 // Years 1 to `annees` with the generated entries each, the last one loaded
-// with its balances.
+// with its balances. The last year is the generated 2005; the earlier ones,
+// copies of its files, follow each other in the months before it, so that
+// the list of years is one that the program writes.
 void remplirAnnees(DossierBench& d, int annees)
 {
     d.creer();
@@ -41,8 +43,13 @@ void remplirAnnees(DossierBench& d, int annees)
     Contexte& c = d.ctx();
     FermerFichiers(c);
     std::string exercices;
-    for (int n = 1; n <= kNombreExercices; ++n)
-        exercices += ecrire(n <= annees ? Enr_Exercice{"01/01/05", "31/12/05", kDateVide, "1", "0"} : Enr_Exercice{});
+    for (int n = 1; n <= kNombreExercices; ++n) {
+        const int mois = 13 - (annees - n);   // the month before 2005 of an earlier year
+        const std::string m = (mois < 10 ? "0" : "") + std::to_string(mois);
+        exercices += ecrire(n == annees  ? Enr_Exercice{"01/01/05", "31/12/05", kDateVide, "1", "0"}
+                            : n < annees ? Enr_Exercice{"01/" + m + "/04", FinPeriode("01/" + m + "/04", 1), kDateVide, "1", "0"}
+                                         : Enr_Exercice{});
+    }
     ecrireFichier(d.dossier() / "S-TVB_EX.BEN", exercices);
     for (int n = 2; n <= annees; ++n)
         for (int f : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures})

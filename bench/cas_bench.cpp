@@ -187,10 +187,15 @@ static void BM_CompterLettrages(benchmark::State& state)
     d.creer();
     d.remplir(d.ecritures());
     // Every slot of file 7 gets an end date and the lines of year 1 are laid
-    // out as the lines of the 98 other years.
+    // out as the lines of the 98 other years, each a day of 2006 in the list
+    // of years so that they follow each other as the program writes them.
     FermerFichiers(d.ctx());
-    std::string exercices;
-    for (int n = 1; n <= kNombreExercices; ++n) exercices += ecrire(Enr_Exercice{"01/01/05", "31/12/05", kDateVide, "1", "0"});
+    std::string exercices = ecrire(Enr_Exercice{"01/01/05", "31/12/05", kDateVide, "1", "0"});
+    std::string jour = "31/12/05";
+    for (int n = 2; n <= kNombreExercices; ++n) {
+        jour = JourSuivant(jour);
+        exercices += ecrire(Enr_Exercice{jour, jour, kDateVide, "1", "0"});
+    }
     std::ofstream(d.dossier() / "S-TVB_EX.BEN", std::ios::binary | std::ios::trunc) << exercices;
     for (int n = 2; n <= kNombreExercices; ++n)
         fs::copy_file(d.dossier() / "LGN70-1.BEN", d.dossier() / ("LGN70-" + std::to_string(n) + ".BEN"),
