@@ -154,6 +154,11 @@ void BM_CustomerBalancesFill(benchmark::State& etat)
 {
     application();
     FenetreSoldes f;
+    // Once before the timing: a filling replaces the rows of the previous
+    // one, and the first replacement grows the heap that the next ones
+    // reuse, whatever ran before in the process.
+    f.fenetre.construireListe();
+    QApplication::processEvents();
     for (auto _ : etat) {
         f.fenetre.construireListe();
         QApplication::processEvents();
@@ -180,6 +185,7 @@ void BM_EntriesListFill(benchmark::State& etat)
 {
     application();
     FenetreEcritures f;
+    f.remplir();   // as for the balances: the heap of a replacement grown first
     for (auto _ : etat) f.remplir();
     etat.SetItemsProcessed(etat.iterations() * f.fenetre.ListeEcritures->NombreLignes());
 }
