@@ -1,5 +1,6 @@
 // Laying out and writing to PDF the Ctrl+K export of a 32767-row list (a
 // full year of entry lines), as the print preview and the PDF export do.
+#include "bench/application_bench.h"
 #include "storage/contexte.h"
 #include "platform/document_impression.h"
 #include "platform/grille.h"
@@ -12,20 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The benchmark program has no QApplication of its own: the first case that
-// needs one makes it, offscreen, and keeps it to the end of the process (Qt's
-// own statics must not outlive it).
-void application()
-{
-    if (QApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char nom[] = "tarvo_bench";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
 
 // A list like the entry search's: date, journal, piece, account, label, debit, credit.
 void remplir(Grille& liste, int lignes)

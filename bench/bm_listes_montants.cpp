@@ -3,6 +3,7 @@
 // 32766 entry lines (every journal from the year's first day). For each, the
 // filling (the list built again and shown), a resize of the window (between
 // two widths) and one page of scrolling, each with the painting it causes.
+#include "bench/application_bench.h"
 #include "bench/dossier_bench.h"
 #include "ledger/ui/liste_ecritures.h"
 #include "parties/clients.h"
@@ -29,18 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The benchmark program has no QApplication of its own: the first case that
-// needs one makes it, offscreen, and keeps it to the end of the process.
-void application()
-{
-    if (QApplication::instance()) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char nom[] = "tarvo_bench";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
 
 // A commercial dossier holding only its customer file: 32767 customers,
 // members and donors, each with a balance of its own (none zero), from a

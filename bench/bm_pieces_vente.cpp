@@ -1,5 +1,6 @@
 // Laying out and writing to PDF a 400-line invoice (20 pages), as the
 // invoice validation's PDF offer and the reprint dialog do.
+#include "bench/application_bench.h"
 #include "platform/document_impression.h"
 #include "sales/impression_pieces.h"
 #include "sales/ui/impression_pieces.h"
@@ -12,17 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-void application()
-{
-    if (QApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char nom[] = "tarvo_bench";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
-}
 
 void BM_InvoicePdf20Pages(benchmark::State& etat)
 {

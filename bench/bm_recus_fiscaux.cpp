@@ -2,6 +2,7 @@
 // (gifts paid at once and deferred fees) and the later payments of the fees.
 // Calculate lists every donor of the year; then 5000 receipts are generated,
 // laid out one a page and written to PDF, as the series window does.
+#include "bench/application_bench.h"
 #include "association/recus_fiscaux.h"
 #include "association/ui/impression_recus.h"
 #include "bench/dossier_bench.h"
@@ -36,16 +37,6 @@ constexpr int kRecus = 5000;
 void exiger(const Resultat& r, const char* quoi)
 {
     if (r) throw std::runtime_error(std::string(quoi) + " : " + std::to_string(r->message) + " " + r->detail);
-}
-
-void application()
-{
-    if (QApplication::instance()) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char nom[] = "tarvo_bench";
-    static char* argv[] = {nom, nullptr};
-    new QApplication(argc, argv);
 }
 
 std::string code(int n) { return "D" + std::to_string(n); }
