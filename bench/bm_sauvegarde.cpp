@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -31,6 +32,14 @@ void ecrireFichier(const fs::path& chemin, const std::string& octets)
 {
     std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
     f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+}
+
+// The notes of dossier "BEN" unpacked, as its opening does; true on a
+// failure, or when a note was left in the archive (none may be here).
+bool extraireNotes(const fs::path& dossier)
+{
+    std::optional<Erreur> ecartees;
+    return ExtraireNotes(dossier, "BEN", ecartees).has_value() || ecartees.has_value();
 }
 
 // A program folder holding dossier "BEN" with `notes` customer notes; removed with the object.
@@ -85,7 +94,7 @@ static void BM_BackupRestoreNotes(benchmark::State& state)
         }
         fs::rename(zip, copie);
         const Horloge::time_point milieu = Horloge::now();
-        if (RestaurerSauvegarde(d.programme(), "BEN", copie) || ExtraireNotes(d.dossier(), "BEN")) {
+        if (RestaurerSauvegarde(d.programme(), "BEN", copie) || extraireNotes(d.dossier())) {
             state.SkipWithError("restauration refusée");
             break;
         }
@@ -112,7 +121,7 @@ static void BM_OpenPackedNotes(benchmark::State& state)
         state.PauseTiming();
         const bool regroupees = !RegrouperNotes(d.dossier(), "BEN");
         state.ResumeTiming();
-        if (!regroupees || ExtraireNotes(d.dossier(), "BEN")) {
+        if (!regroupees || extraireNotes(d.dossier())) {
             state.SkipWithError("notes non extraites");
             break;
         }
@@ -151,7 +160,7 @@ bool extractionArretee(const fs::path& dossier, int notes)
         etapesExtraction = 0;
         arretEtape = 2 * notes + 1;
         crochetEtapeNotes = compterEtapeExtraction;
-        ::_exit(ExtraireNotes(dossier, "BEN") ? 1 : 0);
+        ::_exit(extraireNotes(dossier) ? 1 : 0);
     }
     int statut = 0;
     ::waitpid(pid, &statut, 0);
@@ -174,7 +183,7 @@ static void BM_RecoverStoppedUnpacking(benchmark::State& state)
         state.PauseTiming();
         const bool arretee = !RegrouperNotes(d.dossier(), "BEN") && extractionArretee(d.dossier(), notes);
         state.ResumeTiming();
-        if (!arretee || ExtraireNotes(d.dossier(), "BEN")) {
+        if (!arretee || extraireNotes(d.dossier())) {
             state.SkipWithError("reprise des notes impossible");
             break;
         }

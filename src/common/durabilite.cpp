@@ -68,6 +68,37 @@ int renommer(const fs::path& de, const fs::path& vers)
     return ::rename(de.c_str(), vers.c_str()) != 0 ? erreurSysteme() : 0;
 }
 
+int renommerSansRemplacer(const fs::path& de, const fs::path& vers)
+{
+    if (const int e = etape(EtapeDisque::Renommage, de, vers)) return e;
+    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, vers.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int e = erreurSysteme();
+    if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return e;
+    // A file system that cannot refuse by itself: the name is looked at first.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(vers, ec))) return EEXIST;
+    return ::rename(de.c_str(), vers.c_str()) != 0 ? erreurSysteme() : 0;
+}
+
+int mettreDeCote(const fs::path& chemin, const fs::path& base, std::string_view terminaison, fs::path& copie,
+                 const std::function<bool(const fs::path&)>& dejaPareil)
+{
+    for (int n = 1; n <= kNomsDeCote; ++n) {
+        fs::path nom = base;
+        nom += std::string(terminaison);
+        if (n > 1) nom += "-" + std::to_string(n);
+        std::error_code ec;
+        const bool pris = fs::exists(fs::symlink_status(nom, ec)) || (ec && ec != std::errc::no_such_file_or_directory);
+        // The same content already kept under that name: it takes the name again.
+        const int e = pris ? (dejaPareil && dejaPareil(nom) ? renommer(chemin, nom) : EEXIST)
+                           : renommerSansRemplacer(chemin, nom);
+        if (e == EEXIST || e == ENOTEMPTY) continue;
+        if (e == 0) copie = nom;
+        return e;
+    }
+    return EEXIST;
+}
+
 int echangerDossiers(const fs::path& a, const fs::path& b)
 {
     if (const int e = etape(EtapeDisque::Echange, a, b)) return e;

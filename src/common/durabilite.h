@@ -7,6 +7,7 @@
 #include "common/erreur.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 enum class EtapeDisque {
@@ -36,10 +37,30 @@ inline int (*crochetEtapeDisque)(EtapeDisque etape, const std::filesystem::path&
 // durably as it can: that is no failure.
 [[nodiscard]] int synchroniserDossierDisque(const std::filesystem::path& dossier);
 [[nodiscard]] int renommer(const std::filesystem::path& de, const std::filesystem::path& vers);
+// A rename that never replaces what bears the name `vers` (EEXIST then).
+[[nodiscard]] int renommerSansRemplacer(const std::filesystem::path& de, const std::filesystem::path& vers);
 // Swaps two existing folders in one step. EINVAL or ENOSYS: the file system
 // cannot, nothing was changed.
 [[nodiscard]] int echangerDossiers(const std::filesystem::path& a, const std::filesystem::path& b);
 [[nodiscard]] int supprimerTout(const std::filesystem::path& chemin);
+
+// Sets a file or folder aside under the first free name: `base` followed by
+// `terminaison`, then by `terminaison` and "-2", "-3"... up to kNomsDeCote
+// names; `dejaPareil` (when given) lets a name that already holds the same
+// content be taken again instead of a new one. `copie` receives the name
+// given; nothing is ever replaced or deleted. Gives 0 or an errno (EEXIST
+// once every name is taken).
+inline constexpr int kNomsDeCote = 100;
+[[nodiscard]] int mettreDeCote(const std::filesystem::path& chemin, const std::filesystem::path& base,
+                               std::string_view terminaison, std::filesystem::path& copie,
+                               const std::function<bool(const std::filesystem::path&)>& dejaPareil = {});
+// The same beside itself: `base` is `chemin`.
+[[nodiscard]] inline int mettreDeCote(const std::filesystem::path& chemin, std::string_view terminaison,
+                                      std::filesystem::path& copie,
+                                      const std::function<bool(const std::filesystem::path&)>& dejaPareil = {})
+{
+    return mettreDeCote(chemin, chemin, terminaison, copie, dejaPareil);
+}
 
 // A failure of the system on file `chemin` as the user reads it: its name and
 // the system's reason for errno `numero` (kMsgErreurFichier), the operation

@@ -177,10 +177,8 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichie
         if (Resultat r = ControlerFichiersExercice(ctx, ctx.NumeroExercice)) return r;
     // A restore whose balances could not be rebuilt left its mark: every
     // year's balances are rebuilt from the lines before anything reads them.
-    if (SoldesARecalculer(ctx.CheminDossier)) {
-        if (Resultat r = RecalculerSoldesDossier(ctx)) return r;
-        MarquerSoldesARecalculer(ctx.CheminDossier, false);
-    }
+    if (SoldesARecalculer(ctx.CheminDossier))
+        if (Resultat r = RecalculerSoldesMarques(ctx)) return r;
     // Damaged balance files are refused, or made ready for their rebuild.
     if (Resultat r = PreparerSoldesOuverture(ctx, recalculerSoldes)) return r;
     if (Resultat r = preparerPlan(ctx)) return r;

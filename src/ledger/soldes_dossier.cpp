@@ -80,27 +80,39 @@ Resultat RecalculerSoldesDossier(Contexte& ctx)
     return std::nullopt;
 }
 
+Resultat RecalculerSoldesMarques(Contexte& ctx)
+{
+    Resultat r = RecalculerSoldesDossier(ctx);
+    // The rebuilt balances are on the disk before the mark that asks for
+    // their rebuild goes; without them the mark stays, and the next opening
+    // rebuilds them.
+    if (!r)
+        if (const int e = synchroniserSysteme(ctx.CheminDossier))
+            r = ErreurDisque(ctx.CheminDossier, "synchronisation", e);
+    MarquerSoldesARecalculer(ctx.CheminDossier, r.has_value());
+    return r;
+}
+
 Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe)
 {
     FermerFichiers(ctx);
     ctx.SuffixeDossier = suffixe;
     ctx.CheminDossier = ctx.DossierProgramme / ("S-TVB." + suffixe);
-    if (Resultat r = ExtraireNotes(ctx.CheminDossier, suffixe)) {
+    std::optional<Erreur> ecartees;
+    if (Resultat r = ExtraireNotes(ctx.CheminDossier, suffixe, ecartees)) {
         // The notes stay in their archive for the opening; so do the balances.
         MarquerSoldesARecalculer(ctx.CheminDossier, true);
         return r;
     }
+    // What the backup's archive held that can never be a note here is kept
+    // aside in the dossier: said after the restore.
+    if (ecartees) ctx.AvisEnAttente.push_back(std::move(*ecartees));
     Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier);
     if (!r) r = ctx.fichier(Fic_IdentiteDossier).lire(1, ctx.DossierCourant);
     FermerFichier(ctx, Fic_IdentiteDossier);
-    if (!r) r = RecalculerSoldesDossier(ctx);
-    // The rebuilt balances are on the disk before the mark that asks for
-    // their rebuild goes; without them the mark stays, and the opening
-    // rebuilds them.
-    if (!r)
-        if (const int e = synchroniserSysteme(ctx.CheminDossier))
-            r = Erreur{kMsgErreurFichier, {ctx.CheminDossier.filename().string(), std::strerror(e)},
-                       "synchronisation " + ctx.CheminDossier.string()};
-    MarquerSoldesARecalculer(ctx.CheminDossier, r.has_value());
-    return r;
+    if (r) {
+        MarquerSoldesARecalculer(ctx.CheminDossier, true);
+        return r;
+    }
+    return RecalculerSoldesMarques(ctx);
 }

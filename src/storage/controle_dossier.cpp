@@ -211,6 +211,14 @@ std::optional<Dommage> ListeExercicesPerdue(const fs::path& dossier, std::string
                        ", alors que le dossier a les fichiers d'exercices " + trace};
 }
 
+bool IdentiteLisible(const fs::path& dossier, std::string_view suffixe)
+{
+    std::string octets;
+    std::optional<Dommage> dommage;
+    return !LireFichierAControler(dossier / ("S-TVB_NM." + std::string(suffixe)), kTailleIdentite, octets, dommage) &&
+           !dommage && !octets.empty();
+}
+
 std::optional<Dommage> IdentiteIllisible(const fs::path& dossier, std::string_view suffixe)
 {
     const fs::path chemin = dossier / ("S-TVB_NM." + std::string(suffixe));

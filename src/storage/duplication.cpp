@@ -253,9 +253,18 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
         erreur.detail = std::strerror(e);
         return echec(erreur);
     }
-    // The copy in place is whole: only its name may not outlive a power cut.
-    if (const int e = synchroniserDossierDisque(ctx.DossierProgramme))
-        return ErreurDisque(ctx.DossierProgramme, "synchronisation", e);
+    // The copy in place is whole, but the disk has not confirmed its name:
+    // it goes back to its working name and is removed before the duplication
+    // is said failed. Should it keep its name, it is said made, with the failure.
+    if (const int e = synchroniserDossierDisque(ctx.DossierProgramme)) {
+        const Erreur cause = ErreurDisque(ctx.DossierProgramme, "synchronisation", e);
+        if (renommer(cible, temporaire)) {
+            Erreur avis = ErreurHP2(kHp2DuplicationNonConfirmee, {nouveau, cause.mots.at(0) + " : " + cause.mots.at(1)});
+            avis.detail = cause.detail;
+            return avis;
+        }
+        return echec(cause);
+    }
     avancer(100);
 
     ctx.SuffixeDossier = nouveau;

@@ -14,6 +14,9 @@ struct Contexte;
 
 inline constexpr int kMsgDossierExisteDeja = 155;   // HP2: the target suffix is taken
 inline constexpr int kMsgCopieImpossible = 157;     // HP2: a file of the copy failed
+// HP2: the copy made and in place under its suffix, but the disk did not
+// confirm its name (words: the new suffix, the file and reason).
+inline constexpr int kHp2DuplicationNonConfirmee = 1199;
 
 // Rebuilds the balance files of fiscal year `exercice` of the dossier open in
 // `ctx` from its lines (zeros, then every line added).
@@ -26,8 +29,8 @@ using Progression = std::function<void(int pourcent)>;
 // file of the copy synced before the rename, the program folder after) and
 // the context points at it (files closed). On failure nothing of the copy is
 // left and the context is unchanged; but for a failed sync of the program
-// folder once the copy, whole, has its name: that failure is said and the
-// copy is left in place.
+// folder once the copy, whole, has its name, when it cannot be taken back:
+// the copy stays in place and kHp2DuplicationNonConfirmee says it is made.
 [[nodiscard]] Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double diviseur,
                                         const RecalculSoldes& reconstruire,
                                         const Progression& progression = {});

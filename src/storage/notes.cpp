@@ -1,5 +1,6 @@
 #include "storage/notes.h"
 
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/fichier_donnees.h"
 
@@ -288,22 +289,22 @@ private:
     std::string m_tampon;
 };
 
-// Copies the notes of the archive open in `lecteur` that `garder` accepts,
-// lines as they are.
+// Copies the archive open in `lecteur`, lines as they are, but for the notes
+// that `garder` refuses. What no unpacking can write (the lines before the
+// first header, an entry whose name is not a note's) is copied too: only a
+// note's newer file ever takes the place of its archived text.
 template <class Garder>
 Resultat recopierArchive(LecteurLignes& lecteur, EcritureArchive& sortie, Garder&& garder)
 {
-    bool copier = false;   // lines before the first header, or of a note left out, are dropped
+    bool copier = true;
     std::string_view ligne;
     while (lecteur.suivante(ligne)) {
         if (estEntete(ligne)) {
             const std::string_view nom = ligne.substr(kMarque.size());
-            copier = noteValide(nom) && garder(nom);
-            if (copier)
-                if (Resultat r = sortie.entete(nom)) return r;
-        } else if (copier) {
-            if (Resultat r = sortie.ligneArchivee(ligne)) return r;
+            copier = !noteValide(nom) || garder(nom);
         }
+        if (copier)
+            if (Resultat r = sortie.ligneArchivee(ligne)) return r;
     }
     return std::nullopt;
 }
@@ -409,21 +410,62 @@ Resultat ecrireProvisoire(const Dossier& d, const std::string& nom, std::string_
     return std::nullopt;
 }
 
+// What an unpacking leaves in the archive, that can never be written here
+// as a note: each as the user reads it.
+using Ecartes = std::vector<std::string>;
+
+// A name as a message shows it: a long one cut.
+std::string nomMontre(std::string_view nom)
+{
+    constexpr std::size_t kMax = 60;
+    if (nom.size() <= kMax) return std::string(nom);
+    std::size_t fin = kMax;
+    while (fin > 0 && (static_cast<unsigned char>(nom[fin]) & 0xC0) == 0x80) --fin;   // a whole UTF-8 character
+    return std::string(nom.substr(0, fin)) + "…";
+}
+
+std::string noteEcartee(std::string_view nom, const char* raison)
+{
+    return "la note « " + nomMontre(nom) + " » (" + raison + ")";
+}
+
+// Why an archived name can never be a note's file here; nothing for one that can.
+const char* nomImpossible(std::string_view nom, long nomMax)
+{
+    if (nom.empty()) return "sans nom";
+    if (nom.find('/') != std::string_view::npos || nom == "." || nom == "..")
+        return "nom de chemin, pas celui d'un fichier du dossier";
+    if (!NomFichierSimple(nom)) return "nom qui contient un caractère de commande";
+    if (!estTexte(nom)) return "nom qui n'est pas celui d'une note";
+    if (nomMax > 0 && nom.size() > static_cast<std::size_t>(nomMax)) return "nom trop long pour un fichier";
+    return nullptr;
+}
+
+// A failure of a note's rename that no retry mends: the name itself is refused here.
+bool nomRefuse(int numero) { return numero == ENAMETOOLONG || numero == EILSEQ || numero == EINVAL; }
+
 // Writes each note of the archive that has no file under its provisional
 // name; `cibles` receives them, in the archive's order. A note whose name is
 // taken by something else than a file stops the run: it would stay out of
-// sight, and a note written later under its name would replace it.
+// sight, and a note written later under its name would replace it. What can
+// never be a note here (lines before the first header, a name that is not a
+// note's or too long for a file, a second note of the same name) is left in
+// the archive and named in `ecartes`.
 Resultat ecrireProvisoires(const Dossier& d, const std::string& suffixe, const std::string& archive,
-                           const EtatNotes& etat, std::vector<Cible>& cibles)
+                           const EtatNotes& etat, std::vector<Cible>& cibles, Ecartes& ecartes)
 {
     const Descripteur source(::openat(d.fd.fd(), archive.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.ouvert()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    const long nomMax = ::fpathconf(d.fd.fd(), _PC_NAME_MAX);
     const std::unordered_set<std::string_view> fichiers(etat.textes.begin(), etat.textes.end());
+    std::unordered_set<std::string> vus;   // every note of the archive met
     LecteurLignes lecteur(source.fd());
     std::string contenu;
     std::string lu;
     std::size_t position = 0;
-    bool enCours = false;   // lines before the first header, or of a refused or present note, are skipped
+    std::size_t preambule = 0;   // lines of text before the first header
+    bool entete = false;         // a header met
+    bool enCours = false;        // lines of a refused or present note are skipped
     const auto terminer = [&]() -> Resultat {
         if (!enCours) return std::nullopt;
         enCours = false;
@@ -434,9 +476,17 @@ Resultat ecrireProvisoires(const Dossier& d, const std::string& suffixe, const s
     while (lecteur.suivante(ligne)) {
         if (estEntete(ligne)) {
             if (Resultat r = terminer()) return r;
+            entete = true;
             const std::string_view nom = ligne.substr(kMarque.size());
-            if (!noteValide(nom)) continue;
+            if (const char* raison = nomImpossible(nom, nomMax)) {
+                ecartes.push_back(noteEcartee(nom, raison));
+                continue;
+            }
             const std::size_t n = position++;
+            if (!vus.insert(std::string(nom)).second) {
+                ecartes.push_back(noteEcartee(nom, "seconde note du même nom dans l'archive"));
+                continue;
+            }
             if (fichiers.contains(nom)) continue;   // the file is the newer copy
             if (etat.noms.contains(std::string(nom)))
                 return erreurNotes(d.chemin / nom, "extraction", "nom déjà pris par autre chose qu'un fichier");
@@ -445,11 +495,16 @@ Resultat ecrireProvisoires(const Dossier& d, const std::string& suffixe, const s
             enCours = true;
             continue;
         }
+        if (!entete && !ligne.empty()) ++preambule;
         if (!enCours) continue;
         if (ressembleAMarque(ligne)) ligne.remove_prefix(1);   // "<<file>" written for "<file>"
         contenu.append(ligne).append("\r\n");
     }
     if (lecteur.echec()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    if (preambule > 0)
+        ecartes.insert(ecartes.begin(), std::to_string(preambule) +
+                                            (preambule > 1 ? " lignes de texte" : " ligne de texte") +
+                                            " avant la première note (en-tête de note endommagé)");
     return terminer();
 }
 
@@ -481,7 +536,19 @@ Resultat regrouper(const fs::path& cheminDossier, const std::string& suffixe)
     return std::nullopt;
 }
 
-Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe)
+// The notice of an unpacking that left `ecartes` in the archive kept as `copie`.
+Erreur avisEcartes(const fs::path& copie, const Ecartes& ecartes)
+{
+    constexpr std::size_t kMontres = 10;
+    std::string liste;
+    for (std::size_t i = 0; i < ecartes.size() && i < kMontres; ++i) liste += (i ? ", " : "") + ecartes[i];
+    if (ecartes.size() > kMontres) liste += " et " + std::to_string(ecartes.size() - kMontres) + " autres";
+    Erreur avis = ErreurHP2(kHp2NotesEcartees, {copie.filename().string(), liste});
+    avis.detail = copie.string();
+    return avis;
+}
+
+Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe, std::optional<Erreur>& avis)
 {
     const std::string archive = nomArchive(suffixe);
     EtatNotes etat;
@@ -500,7 +567,8 @@ Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe)
     for (const std::string& nom : etat.restes)
         if (!peutEtreProvisoire(suffixe, nom)) supprimer(d, nom);
     std::vector<Cible> cibles;
-    Resultat r = ecrireProvisoires(d, suffixe, archive, etat, cibles);
+    Ecartes ecartes;
+    Resultat r = ecrireProvisoires(d, suffixe, archive, etat, cibles, ecartes);
     std::unordered_set<std::string> provisoires;
     for (const Cible& c : cibles) provisoires.insert(nomProvisoire(suffixe, c.position));
     for (const std::string& nom : etat.restes)
@@ -509,8 +577,19 @@ Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe)
     // cut never leaves an empty ".txt" that would win over its archived text;
     // their names are on disk before the archive goes.
     if (!r && !cibles.empty()) r = synchroniser(d, true);
-    for (std::size_t n = 0; !r && n < cibles.size(); ++n)
-        r = renommer(d, nomProvisoire(suffixe, cibles[n].position), cibles[n].nom);
+    for (std::size_t n = 0; !r && n < cibles.size(); ++n) {
+        const std::string provisoire = nomProvisoire(suffixe, cibles[n].position);
+        etape();
+        if (::renameat(d.fd.fd(), provisoire.c_str(), d.fd.fd(), cibles[n].nom.c_str()) == 0) continue;
+        const int numero = errno;
+        if (!nomRefuse(numero)) {
+            r = erreurNotes(d.chemin / cibles[n].nom, "renommage", std::strerror(numero));
+        } else {
+            // A name this folder refuses: the note stays in the archive.
+            ecartes.push_back(noteEcartee(cibles[n].nom, "nom que ce disque refuse pour un fichier"));
+            supprimer(d, provisoire);
+        }
+    }
     // Also when every note had its file: they may be the names given by a
     // run that stopped before making them durable.
     if (!r) r = synchroniser(d, false);
@@ -520,6 +599,17 @@ Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe)
         for (const std::string& nom : provisoires) ::unlinkat(d.fd.fd(), nom.c_str(), 0);
         for (const std::string& nom : etat.restes) ::unlinkat(d.fd.fd(), nom.c_str(), 0);
         return r;
+    }
+    if (!ecartes.empty()) {
+        // What the archive holds and no note of the folder does is kept whole:
+        // the archive is set aside under a name of its own, and said.
+        etape();
+        fs::path copie;
+        if (const int e = mettreDeCote(d.chemin / archive, kFinArchiveConservee, copie))
+            return erreurNotes(d.chemin / archive, "mise de côté", std::strerror(e));
+        if (Resultat s = synchroniser(d, false)) return s;
+        avis = avisEcartes(copie, ecartes);
+        return std::nullopt;
     }
     etape();
     if (::unlinkat(d.fd.fd(), archive.c_str(), 0) != 0) return erreurNotes(d.chemin / archive, "suppression", erreurSysteme());
@@ -539,8 +629,12 @@ Resultat RegrouperNotes(const fs::path& cheminDossier, const std::string& suffix
     return std::nullopt;
 }
 
-Resultat ExtraireNotes(const fs::path& cheminDossier, const std::string& suffixe)
+Resultat ExtraireNotes(const fs::path& cheminDossier, const std::string& suffixe, std::optional<Erreur>& ecartees)
 {
-    if (Resultat r = extraire(cheminDossier, suffixe)) return erreurOperation(kHp2NotesNonExtraites, suffixe, *r);
+    ecartees.reset();
+    if (Resultat r = extraire(cheminDossier, suffixe, ecartees)) {
+        ecartees.reset();
+        return erreurOperation(kHp2NotesNonExtraites, suffixe, *r);
+    }
     return std::nullopt;
 }

@@ -12,6 +12,15 @@
 // a dangling link) holds no note: the packing keeps the archived copy, and
 // the unpacking stops, the archive whole, until the name is freed.
 //
+// What can never be a note's file here is never dropped either: lines
+// before the first header (a damaged header), an entry whose name is not a
+// plain ".txt" name of the folder ("../x", "sous/x", an absolute path), a
+// name too long for a file or that the disk refuses, a second note of the
+// same name. The packing copies it into the new archive as it stands; the
+// unpacking writes every other note, then sets the archive aside whole under
+// a name of its own (kFinArchiveConservee) instead of deleting it, and says
+// so (kHp2NotesEcartees): the dossier opens, and the text stays in its folder.
+//
 // A stop at any point of either (a crash, a power cut) loses no note: each
 // one is at every moment whole as its ".txt" file or in the archive that the
 // next unpacking reads. The working files of a run ("NOTES_61.<suffix>."
@@ -26,6 +35,7 @@
 #include "common/erreur.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +45,11 @@
 // file and reason that stopped it).
 inline constexpr int kHp2NotesNonRegroupees = 1191;
 inline constexpr int kHp2NotesNonExtraites = 1192;
+// Message of an unpacking that left in the archive what can never be a note
+// here (words: the name the archive is kept under, what was left out).
+inline constexpr int kHp2NotesEcartees = 1184;
+// What the name of an archive kept aside ends with (then "-2", "-3"...).
+inline constexpr const char* kFinArchiveConservee = ".conserve";
 
 // Packs the ".txt" files of the folder into the archive and deletes them.
 // When an archive is already there (a run that was stopped), the new one
@@ -44,11 +59,13 @@ inline constexpr int kHp2NotesNonExtraites = 1192;
 // note stays as it was, the files in place.
 [[nodiscard]] Resultat RegrouperNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe);
 // Unpacks every note of the archive that has no file in the folder, then
-// deletes the archive once they are all durably there. A file name that is
-// not a plain ".txt" name of the folder is refused (its lines are skipped).
+// deletes the archive once they are all durably there. When the archive
+// holds anything else (see above), it is set aside instead, and `ecartees`
+// receives the notice that names it and what it keeps: the caller shows it.
 // Without an archive, only the working files of a stopped run are removed.
 // On failure (kHp2NotesNonExtraites) the archive stays whole.
-[[nodiscard]] Resultat ExtraireNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe);
+[[nodiscard]] Resultat ExtraireNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe,
+                                     std::optional<Erreur>& ecartees);
 
 // Called before each change that packing or unpacking makes to the folder (a
 // file created, written, renamed or removed); null in the program. A test

@@ -2,12 +2,15 @@
 
 #include "storage/contexte.h"
 #include "common/cp1252.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/programme.h"
 #include "storage/fichier_donnees.h"
 #include "storage/mot_de_passe.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -23,10 +26,10 @@ std::optional<std::string> LecteurElements::suivant()
     }
     std::string element;
     if (m_texte[p] == '"') {
-        const std::size_t fermeture = m_texte.find('"', p + 1);
-        const std::size_t finTexte = fermeture == std::string_view::npos ? fin : fermeture;
+        // One value a line: a quote left open ends with its line.
+        const std::size_t finTexte = std::min(m_texte.find_first_of("\"\r\n", p + 1), fin);
         element.assign(m_texte.substr(p + 1, finTexte - p - 1));
-        p = finTexte == fin ? fin : finTexte + 1;
+        p = finTexte < fin && m_texte[finTexte] == '"' ? finTexte + 1 : finTexte;
         // What follows the closing quote up to the delimiter is skipped.
         while (p < fin && m_texte[p] != ',' && m_texte[p] != '\r' && m_texte[p] != '\n') ++p;
     } else {
@@ -142,26 +145,25 @@ bool present(const fs::path& chemin)
 
 // Moves a damaged settings file aside, under the first name beside it that is
 // free or that already holds the same bytes; `copie` is that name.
-Resultat mettreDeCote(const fs::path& chemin, fs::path& copie)
+Resultat mettreDeCoteParametres(const fs::path& chemin, fs::path& copie)
 {
     std::string octets;
     const bool lu = !lireFichierEntier(chemin, octets);
-    for (int n = 1; n <= kCopiesEndommagees; ++n) {
-        fs::path nom = chemin;
-        nom += kSuffixeParametresEndommages;
-        if (n > 1) nom += "-" + std::to_string(n);
-        if (present(nom)) {
-            std::string deja;
-            if (!lu || lireFichierEntier(nom, deja) || deja != octets) continue;
+    const auto pareil = [&](const fs::path& nom) {
+        std::string deja;
+        return lu && !lireFichierEntier(nom, deja) && deja == octets;
+    };
+    if (const int e = mettreDeCote(chemin, kSuffixeParametresEndommages, copie, pareil)) {
+        Erreur r = ErreurDisque(chemin, "renommage", e);
+        r.mots[0] = chemin.string();
+        if (e == EEXIST) {
+            r.mots[1] = "aucun nom libre pour sa copie";
+            r.detail = std::to_string(kCopiesEndommagees);
+            r.detail.append(" copies endommagées déjà présentes à côté de ").append(chemin.string());
         }
-        std::error_code ec;
-        fs::rename(chemin, nom, ec);
-        if (ec) return Erreur{kMsgErreurFichier, {chemin.string(), ec.message()}, "renommage " + chemin.string() + ": " + ec.message()};
-        copie = nom;
-        return std::nullopt;
+        return r;
     }
-    return Erreur{kMsgErreurFichier, {chemin.string(), "aucun nom libre pour sa copie"},
-                  std::to_string(kCopiesEndommagees) + " copies endommagées déjà présentes à côté de " + chemin.string()};
+    return std::nullopt;
 }
 
 } // namespace
@@ -206,7 +208,8 @@ std::string OctetsParametres(const Contexte& ctx)
         ajusterTexte(ctx.OptionsDemarrage, 2),
     };
     std::string texte;
-    for (const std::string& ligne : lignes) texte += ligne + "\r\n";
+    // One value a line: a value never carries a line end into the file.
+    for (const std::string& ligne : lignes) texte.append(ligne, 0, ligne.find_first_of("\r\n")).append("\r\n");
     return utf8VersCp1252(texte);
 }
 
@@ -224,7 +227,7 @@ void LireParametres(Contexte& ctx)
         // content kept beside it before the rewrite takes its place. When it
         // cannot be moved, the rewrite refuses to replace it and says so.
         fs::path copie;
-        if (raison && !mettreDeCote(chemin, copie)) {
+        if (raison && !mettreDeCoteParametres(chemin, copie)) {
             Erreur avis = ErreurHP2(kHp2ParametresEndommages, {chemin.string(), copie.string()});
             avis.detail = chemin.string() + " : " + *raison;
             ctx.AvisEnAttente.push_back(std::move(avis));
@@ -252,7 +255,7 @@ Resultat EcrireParametres(const Contexte& ctx)
     if (present(chemin)) {
         if (std::optional<std::string> raison = dommageFichier(chemin)) {
             fs::path copie;
-            if (Resultat r = mettreDeCote(chemin, copie)) {
+            if (Resultat r = mettreDeCoteParametres(chemin, copie)) {
                 Erreur refus = ErreurHP2(kHp2ParametresNonRemplaces, {chemin.string(), r->mots.size() > 1 ? r->mots[1] : r->detail});
                 refus.detail = r->detail + " (" + *raison + ")";
                 return refus;

@@ -3,6 +3,7 @@
 // euro correspondence flag, stored password, two reserved lines, start-up
 // options), read item by item as comma-separated input and rewritten whole.
 #pragma once
+#include "common/durabilite.h"
 #include "common/erreur.h"
 
 #include <optional>
@@ -36,7 +37,7 @@ inline constexpr int kHp2ParametresNonRemplaces = 1196;
 // The name beside it that keeps a damaged settings file ("TARVO.INI.endommage",
 // then "-2", "-3"... when that one holds other bytes), up to kCopiesEndommagees names.
 inline constexpr const char* kSuffixeParametresEndommages = ".endommage";
-inline constexpr int kCopiesEndommagees = 100;
+inline constexpr int kCopiesEndommagees = kNomsDeCote;
 
 // Why the bytes are not a settings file that this program or an older one
 // writes: more lines than the ten it writes (blank lines at the end aside),

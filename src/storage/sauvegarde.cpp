@@ -283,24 +283,33 @@ Resultat ecrireMarque(const fs::path& dossier)
     return std::nullopt;
 }
 
+Erreur restaurationNonFaite(const std::string& suffixe, const Erreur& cause)
+{
+    Erreur e = ErreurHP2(kHp2RestaurationNonFaite, {suffixe, cause.mots.at(0) + " : " + cause.mots.at(1)});
+    e.detail = cause.detail;
+    return e;
+}
+
 // Puts the restored copy, whole on the disk, in the dossier's place: both
 // folders swap their names in one step where the file system can, else the
 // old dossier becomes ".ancien~" and the copy takes its name (a stop between
 // the two is undone at the next start). The new name is on the disk before
-// anything of the old dossier is deleted.
-Resultat mettreEnPlace(const fs::path& dossierProgramme, const Emplacements& e)
+// anything of the old dossier is deleted. When the disk does not confirm the
+// new name, the old dossier takes its place back before the restore is said
+// not made: the user is never left in the restored copy told that it failed.
+Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suffixe, const Emplacements& e)
 {
     std::error_code ec;
-    const bool existait = fs::exists(e.dossier, ec);
-    fs::path vieux = e.restauration;   // where the old dossier is once the copy has its name
+    const bool existait = fs::exists(fs::symlink_status(e.dossier, ec));
+    bool echange = existait;   // both folders swapped at once
     int echec = existait ? echangerDossiers(e.restauration, e.dossier) : renommer(e.restauration, e.dossier);
     if (existait && (echec == EINVAL || echec == ENOSYS || echec == EOPNOTSUPP)) {
-        vieux = e.ancien;
+        echange = false;
         echec = renommer(e.dossier, e.ancien);
         if (!echec) {
             echec = renommer(e.restauration, e.dossier);
-            // Should the old one not come back either, the next start brings it back.
-            if (echec) (void)renommer(e.ancien, e.dossier);
+            // The old dossier not back either: the next start puts it back.
+            if (echec && renommer(e.ancien, e.dossier)) return ErreurDisque(e.dossier, "remplacement", echec);
         }
     }
     if (echec) {
@@ -308,41 +317,50 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const Emplacements& e)
         // is a leftover that the next start removes. The failure said is
         // the one that stopped the restore.
         (void)supprimerTout(e.restauration);
-        return ErreurDisque(e.dossier, "remplacement", echec);
+        return restaurationNonFaite(suffixe, ErreurDisque(e.dossier, "remplacement", echec));
     }
-    // Kept when its deletion cannot follow a new name known to be on the disk:
-    // the next start removes it once the dossier is in place.
-    if (const int s = synchroniserDossierDisque(dossierProgramme))
-        return ErreurDisque(dossierProgramme, "synchronisation", s);
-    // A copy that cannot be deleted now is a leftover that the next start removes.
-    if (existait) (void)supprimerTout(vieux);
-    return std::nullopt;
-}
-
-// A restore or duplication of dossier `suffixe` stopped halfway: the old
-// dossier put back when its folder is missing, then every working folder
-// removed (see RetablirDossiersInterrompus).
-Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, bool& retabli)
-{
-    const Emplacements e = emplacements(dossierProgramme, suffixe);
-    retabli = false;
-    std::error_code ec;
-    const bool enPlace = fs::exists(e.dossier, ec);
-    if (ec) return ErreurDisque(e.dossier, "lecture", ec.value());
-    if (!enPlace && fs::is_directory(e.ancien, ec)) {
-        if (const int r = renommer(e.ancien, e.dossier)) return ErreurDisque(e.dossier, "rétablissement", r);
-        retabli = true;
+    const fs::path vieux = echange ? e.restauration : e.ancien;   // the old dossier, now
+    const int synchro = synchroniserDossierDisque(dossierProgramme);
+    if (synchro == 0) {
+        // A copy that cannot be deleted now is a leftover that the next start
+        // removes, the dossier in place being whole.
+        if (existait) (void)supprimerTout(vieux);
+        return std::nullopt;
     }
-    std::vector<fs::path> restes;
-    for (const fs::path& p : {e.restauration, e.ancien, e.duplication})
-        if (fs::exists(fs::symlink_status(p, ec))) restes.push_back(p);
-    if (!retabli && restes.empty()) return std::nullopt;
-    // The dossier's name on the disk before any copy beside it goes.
-    if (const int r = synchroniserDossierDisque(dossierProgramme))
-        return ErreurDisque(dossierProgramme, "synchronisation", r);
-    for (const fs::path& p : restes)
-        if (const int r = supprimerTout(p)) return ErreurDisque(p, "suppression", r);
-    return std::nullopt;
+    const Erreur cause = ErreurDisque(dossierProgramme, "synchronisation", synchro);
+    // The restored copy back to its working name, the old dossier to its own.
+    int retour = 0;
+    if (echange) {
+        retour = echangerDossiers(e.restauration, e.dossier);
+    } else {
+        retour = renommer(e.dossier, e.restauration);
+        if (retour) {
+            // The restored copy keeps the dossier's name: the restore is said
+            // made, with the failure. The old dossier stays beside it for the
+            // next start, which removes it once the dossier in place is
+            // whole; the mark that the copy carries has its balances rebuilt
+            // and its notes unpacked at its opening.
+            Erreur avis = ErreurHP2(kHp2RestaurationNonConfirmee, {suffixe, cause.mots.at(0) + " : " + cause.mots.at(1)});
+            avis.detail = cause.detail;
+            return avis;
+        }
+        // With the dossier's name free, the next start puts the old one back
+        // should this rename fail.
+        if (existait) retour = renommer(e.ancien, e.dossier);
+    }
+    if (retour && echange) {
+        Erreur avis = ErreurHP2(kHp2RestaurationNonConfirmee, {suffixe, cause.mots.at(0) + " : " + cause.mots.at(1)});
+        avis.detail = cause.detail;
+        return avis;
+    }
+    if (retour) return cause;
+    // The dossier is the user's again. Whether or not the disk confirms it
+    // this time, the restored copy goes: it is only the backup's, which the
+    // user keeps, and on a journalled file system its removal never reaches
+    // the disk before the renames that came first.
+    (void)synchroniserDossierDisque(dossierProgramme);
+    (void)supprimerTout(e.restauration);
+    return restaurationNonFaite(suffixe, cause);
 }
 
 // The folder holds a readable identity record of a dossier.
@@ -356,6 +374,66 @@ bool identiteValide(const fs::path& dossier, const std::string& suffixe)
     Enr_IdentiteDossier d;
     if (f.lire(1, d)) return false;
     return d.MaxSecteurs >= 1 && d.MaxSecteurs <= 9;
+}
+
+// A restore or duplication of dossier `suffixe` stopped halfway (see
+// RetablirDossiersInterrompus); what the user is told joins `avis`.
+Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, std::vector<Erreur>& avis)
+{
+    const Emplacements e = emplacements(dossierProgramme, suffixe);
+    std::error_code ec;
+    bool enPlace = fs::exists(fs::symlink_status(e.dossier, ec));
+    if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(e.dossier, "lecture", ec.value());
+    bool retabli = false;
+    if (!enPlace && fs::is_directory(e.ancien, ec)) {
+        if (const int r = renommer(e.ancien, e.dossier)) return ErreurDisque(e.dossier, "rétablissement", r);
+        retabli = enPlace = true;
+    }
+    std::vector<fs::path> restes;
+    for (const fs::path& p : {e.ancien, e.restauration, e.duplication})
+        if (fs::exists(fs::symlink_status(p, ec))) restes.push_back(p);
+    if (!enPlace || restes.empty() || IdentiteLisible(e.dossier, suffixe)) {
+        // The dossier in place is whole, or no dossier was ever there: every
+        // copy beside it is a leftover, removed once the dossier's name is on
+        // the disk.
+        if (!retabli && restes.empty()) return std::nullopt;
+        if (const int r = synchroniserDossierDisque(dossierProgramme))
+            return ErreurDisque(dossierProgramme, "synchronisation", r);
+        if (retabli) avis.push_back(ErreurHP2(kHp2RestaurationInterrompue, {suffixe}));
+        for (const fs::path& p : restes)
+            if (const int r = supprimerTout(p)) return ErreurDisque(p, "suppression", r);
+        return std::nullopt;
+    }
+    // The folder in the dossier's place is not whole (empty, or without a
+    // readable identity): nothing is deleted. The first whole copy beside it
+    // takes its place, and every other folder keeps a name of its own.
+    std::string fait;
+    std::string conserves;
+    const auto mettreACote = [&](const fs::path& p) -> Resultat {
+        fs::path copie;
+        if (const int r = mettreDeCote(p, e.dossier, kFinDossierConserve, copie))
+            return ErreurDisque(p, "mise de côté", r);
+        conserves += (conserves.empty() ? "" : ", ") + p.filename().string() + " sous le nom " + copie.filename().string();
+        return std::nullopt;
+    };
+    const auto entiere = std::find_if(restes.begin(), restes.end(), [&](const fs::path& p) {
+        std::error_code ignore;
+        return fs::is_directory(p, ignore) && IdentiteLisible(p, suffixe);
+    });
+    if (entiere != restes.end()) {
+        if (Resultat r = mettreACote(e.dossier)) return r;
+        if (const int r = renommer(*entiere, e.dossier)) return ErreurDisque(e.dossier, "rétablissement", r);
+        fait = "la copie entière " + entiere->filename().string() + " a été remise à sa place";
+        restes.erase(entiere);
+    } else {
+        fait = "aucune copie entière ne se trouvait à côté, il reste tel quel";
+    }
+    for (const fs::path& p : restes)
+        if (Resultat r = mettreACote(p)) return r;
+    if (const int r = synchroniserDossierDisque(dossierProgramme))
+        return ErreurDisque(dossierProgramme, "synchronisation", r);
+    avis.push_back(ErreurHP2(kHp2DossierIncompletRetabli, {suffixe, fait + " ; conservés : " + conserves}));
+    return std::nullopt;
 }
 
 } // namespace
@@ -452,8 +530,10 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
     // A restore of this dossier stopped halfway is undone first: its ".ancien~"
     // may be the only copy of the dossier.
     const Emplacements lieux = emplacements(dossierProgramme, suffixe);
-    bool retabli = false;
-    if (Resultat r = retablir(dossierProgramme, suffixe, retabli)) {
+    // What it put right is not said here: the restore replaces the dossier,
+    // and a folder set aside keeps a name of its own.
+    std::vector<Erreur> dejaRetabli;
+    if (Resultat r = retablir(dossierProgramme, suffixe, dejaRetabli)) {
         zip_discard(archive);
         return r;
     }
@@ -494,12 +574,12 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         fs::remove_all(nouveau, ec);
         return ErreurDisque(nouveau, "synchronisation", e);
     }
-    return mettreEnPlace(dossierProgramme, lieux);
+    return mettreEnPlace(dossierProgramme, suffixe, lieux);
 }
 
-Resultat RetablirDossiersInterrompus(const fs::path& dossierProgramme, std::vector<std::string>& retablis)
+std::vector<Erreur> RetablirDossiersInterrompus(const fs::path& dossierProgramme)
 {
-    retablis.clear();
+    std::vector<Erreur> avis;
     std::set<std::string> suffixes;
     std::error_code ec;
     for (fs::directory_iterator it(dossierProgramme, ec), fin; !ec && it != fin; it.increment(ec)) {
@@ -510,13 +590,11 @@ Resultat RetablirDossiersInterrompus(const fs::path& dossierProgramme, std::vect
                 suffixes.insert(nom.substr(6, 3));
         }
     }
-    if (ec) return ErreurDisque(dossierProgramme, "lecture", ec.value());
-    for (const std::string& suffixe : suffixes) {
-        bool retabli = false;
-        if (Resultat r = retablir(dossierProgramme, suffixe, retabli)) return r;
-        if (retabli) retablis.push_back(suffixe);
-    }
-    return std::nullopt;
+    if (ec) avis.push_back(ErreurDisque(dossierProgramme, "lecture", ec.value()));
+    // A dossier that cannot be put right is said, and the others are all the same.
+    for (const std::string& suffixe : suffixes)
+        if (Resultat r = retablir(dossierProgramme, suffixe, avis)) avis.push_back(std::move(*r));
+    return avis;
 }
 
 void MarquerSoldesARecalculer(const fs::path& cheminDossier, bool marque)

@@ -22,6 +22,20 @@ inline constexpr int kHp2SauvegardeNonFaite = 1143;
 // HP2: a restore stopped halfway (a crash, a power cut) was undone at the
 // start: the dossier is back as it was before it (word: the suffix).
 inline constexpr int kHp2RestaurationInterrompue = 1197;
+// HP2: a restore not made, the dossier left as it was before it (words: the
+// suffix, the file and reason that stopped it).
+inline constexpr int kHp2RestaurationNonFaite = 1193;
+// HP2: a restore made, the restored dossier in place, but the disk did not
+// confirm its name and the old dossier could not take its place back
+// (words: the suffix, the file and reason).
+inline constexpr int kHp2RestaurationNonConfirmee = 1194;
+// HP2: a folder in a dossier's place that is not whole, found at the start
+// beside the copies that a stopped restore or duplication left: the first
+// whole copy put in its place, every other folder kept under a name of its
+// own (words: the suffix, what was done and the names kept).
+inline constexpr int kHp2DossierIncompletRetabli = 1198;
+// What the name of a folder kept aside by the start ends with (then "-2", "-3"...).
+inline constexpr const char* kFinDossierConserve = ".conserve";
 // HP2: a backup not made of a dossier that cannot be read, its identity or
 // its list of years lost (words: the suffix, the damaged file and why).
 inline constexpr int kHp2SauvegardeDossierIllisible = 1183;
@@ -68,23 +82,30 @@ using Progression = std::function<void(int pourcent)>;
 // file synced before the old dossier is moved away, the program folder
 // synced before anything of the old one is deleted. Stopped at any point,
 // the dossier is there, the old one or the restored one, whole (see
-// RetablirDossiersInterrompus).
+// RetablirDossiersInterrompus). A failure says what is in place: the old
+// dossier (kHp2RestaurationNonFaite, or the refusals above), or, when the
+// disk did not confirm the new name and the old dossier could not take its
+// place back, the restored one (kHp2RestaurationNonConfirmee), whose opening
+// then finishes the restore.
 [[nodiscard]] Resultat RestaurerSauvegarde(const std::filesystem::path& dossierProgramme,
                                            const std::string& suffixe, const std::filesystem::path& zip,
                                            const Progression& progression = {});
 
 // What a restore or a duplication stopped halfway (a crash, a power cut)
-// leaves beside the dossiers, put right before they are listed: a dossier
+// leaves beside the dossiers, put right before they are listed. A dossier
 // whose folder is missing while its "S-TVB.<suffix>.ancien~" is there (the
 // restore had moved it away and not yet put the restored copy in its place)
-// gets it back as it was before the restore, which had not said it was done;
-// the restored copy, whose balances were never rebuilt, goes. Then every
-// ".restauration~", ".ancien~" and ".duplication~" folder beside a dossier in
-// place, or of a dossier that never was, is removed, once the dossier's name
-// is on the disk. `retablis` receives the suffixes of the dossiers put back,
-// for the user to be told.
-[[nodiscard]] Resultat RetablirDossiersInterrompus(const std::filesystem::path& dossierProgramme,
-                                                   std::vector<std::string>& retablis);
+// gets it back as it was before the restore, which had not said it was done
+// (kHp2RestaurationInterrompue). Then the ".restauration~", ".ancien~" and
+// ".duplication~" folders beside a whole dossier (its identity readable), or
+// of a dossier that never was, are removed, once the dossier's name is on
+// the disk. A copy is never removed beside a folder that is not whole: the
+// first whole copy takes its place, and that folder and every other copy are
+// kept under names ending kFinDossierConserve (kHp2DossierIncompletRetabli).
+// Gives what the user is told, dossier by dossier: those notices, and the
+// failure of each dossier that could not be put right, the others put right
+// all the same.
+[[nodiscard]] std::vector<Erreur> RetablirDossiersInterrompus(const std::filesystem::path& dossierProgramme);
 
 // A dossier whose balances could not be rebuilt, or are not yet rebuilt
 // after a restore, carries this mark; the preparation of a fiscal year

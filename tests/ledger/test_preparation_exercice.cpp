@@ -12,6 +12,11 @@
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/etapes_disque.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -200,7 +205,8 @@ TEST_F(ReportSoldes, LeRecalculReconstruitLesSoldesPuisLeReportRemplaceLaPeriode
 
 
 // A dossier marked after a restore whose balances could not be rebuilt gets
-// them rebuilt at its next opening, and the mark goes.
+// them rebuilt at its next opening, and the mark goes only once they are on
+// the disk: a sync that fails is said and keeps the mark.
 TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
 {
     Contexte& c = ctx();
@@ -209,7 +215,20 @@ TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
     FermerFichiers(c);
     MarquerSoldesARecalculer(c.CheminDossier, true);
     ASSERT_FALSE(MemoriserExerciceChoisi(c, 1));
+    {
+        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroSysteme, EIO}});
+        const Resultat r = PreparerExercice(c, false);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
+    }
+    FermerFichiers(c);
+    EXPECT_TRUE(SoldesARecalculer(c.CheminDossier));
+    const EtapesEnregistrees enregistrees(m_programme);
     ASSERT_FALSE(PreparerExercice(c, false));
+    const std::vector<std::string>& etapes = enregistrees.etapes();
+    const auto systeme = std::find(etapes.begin(), etapes.end(), "système S-TVB.EXE");
+    ASSERT_NE(systeme, etapes.end());
+    EXPECT_NE(std::find(systeme, etapes.end(), "dossier S-TVB.EXE"), etapes.end());
     EXPECT_EQ(bloc(c, kBanque, 0)[SlotDebit(2) - 1], 150.0);
     EXPECT_EQ(bloc(c, kAttente, 1)[SlotCredit(2) - 1], 150.0);
     EXPECT_FALSE(SoldesARecalculer(c.CheminDossier));

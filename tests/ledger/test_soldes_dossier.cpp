@@ -137,3 +137,29 @@ TEST_F(SoldesDossier, DesNotesNonExtraitesMarquentLeDossier)
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonExtraites);
     EXPECT_TRUE(SoldesARecalculer(apres.CheminDossier));
 }
+
+// A backup whose notes archive holds what can never be a note here (a name
+// that leaves the folder, lines before the first header): its restore is
+// done, and that text stays in the dossier, the archive kept under a name of
+// its own and said after the restore.
+TEST_F(SoldesDossier, UneRestaurationGardeCeQuiNePeutEtreUneNote)
+{
+    FermerFichiers(ctx());
+    const std::string archivee = "ligne sans en-tête\r\n<file>../dehors.txt\r\ntexte\r\n<file>a.txt\r\nbon\r\n";
+    ecrireTexteBrut(CheminArchiveNotes(ctx().CheminDossier, "EXE"), archivee);
+    fs::path zip;
+    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "EXE", zip).has_value());
+    fs::copy_file(zip, m_home / "s.zip");
+    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "EXE", m_home / "s.zip").has_value());
+
+    Contexte apres;
+    apres.DossierProgramme = m_programme;
+    ASSERT_FALSE(TerminerRestauration(apres, "EXE").has_value());
+    ASSERT_EQ(apres.AvisEnAttente.size(), 1u);
+    EXPECT_EQ(apres.AvisEnAttente[0].message, kDebutMessagesHP2 + kHp2NotesEcartees);
+    EXPECT_NE(apres.AvisEnAttente[0].mots.at(1).find("../dehors.txt"), std::string::npos);
+    EXPECT_EQ(lireTexteBrut(apres.CheminDossier / "a.txt"), "bon\r\n");
+    EXPECT_EQ(lireTexteBrut(apres.CheminDossier / ("NOTES_61.EXE" + std::string(kFinArchiveConservee))), archivee);
+    EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
+    EXPECT_FALSE(SoldesARecalculer(apres.CheminDossier));
+}

@@ -131,13 +131,16 @@ TEST_F(Duplication, LaCopieGardeLesNotesDUnRegroupementInterrompu)
     ecrireTexteBrut(d / "b.txt", "restée en fichier\r\n");
     ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());
     const fs::path n = m_programme / "S-TVB.CPY";
-    ASSERT_FALSE(ExtraireNotes(n, "CPY").has_value());
+    std::optional<Erreur> ecartees;
+    ASSERT_FALSE(ExtraireNotes(n, "CPY", ecartees).has_value());
+    EXPECT_FALSE(ecartees.has_value());
     EXPECT_EQ(lireTexteBrut(n / "a.txt"), "rangée\r\n");
     EXPECT_EQ(lireTexteBrut(n / "b.txt"), "restée en fichier\r\n");
 }
 
 // A failure while the copy is converted, or while it is made durable before
-// it takes its name, leaves nothing of it, and the current dossier is unchanged.
+// or after it takes its name, leaves nothing of it, and the current dossier
+// is unchanged. A copy that cannot give its name back is said made.
 TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
 {
     const RecalculSoldes echoue = [](Contexte&, int) -> Resultat { return Erreur{kMsgErreurFichier, {}, "panne"}; };
@@ -145,13 +148,25 @@ TEST_F(Duplication, UnEchecNeLaisseRienDeLaCopie)
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW"));
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
     EXPECT_EQ(ctx().SuffixeDossier, "ABC");
-    {
-        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroSysteme, EIO}});
-        ASSERT_TRUE(DupliquerDossier(ctx(), "NEW", 6.55957, {}).has_value());
+    for (const EtapeDisque etape : {EtapeDisque::SynchroSysteme, EtapeDisque::SynchroDossier}) {
+        {
+            const EtapesEnregistrees panne(m_programme, {{etape, EIO}});
+            ASSERT_TRUE(DupliquerDossier(ctx(), "NEW", 6.55957, {}).has_value());
+        }
+        EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW"));
+        EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
+        EXPECT_EQ(ctx().SuffixeDossier, "ABC");
     }
-    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW"));
-    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.NEW.duplication~"));
-    EXPECT_EQ(ctx().SuffixeDossier, "ABC");
+    // The copy's name cannot be given back.
+    crochetEtapeDisque = [](EtapeDisque etape, const fs::path& chemin, const fs::path&) {
+        if (etape == EtapeDisque::SynchroDossier) return EIO;
+        return etape == EtapeDisque::Renommage && chemin.filename() == "S-TVB.NEW" ? EIO : 0;
+    };
+    const Resultat r = DupliquerDossier(ctx(), "NEW", 6.55957, {});
+    crochetEtapeDisque = nullptr;
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2DuplicationNonConfirmee);
+    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.NEW" / "S-TVB_NM.NEW"));
 }
 
 // Every file of the copy, its balances rebuilt, reaches the disk before the
@@ -200,9 +215,7 @@ TEST_F(Duplication, UnArretAToutPointNeLaissePasDeCopieEntamee)
         SCOPED_TRACE(testing::Message() << "arrêt à l'étape " << k << " sur " << n);
         fs::remove_all(copie);
         ASSERT_EQ(ExecuterTueALEtape(dupliquer, k), k <= n);
-        std::vector<std::string> retablis;
-        ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
-        EXPECT_EQ(retablis, std::vector<std::string>{});
+        EXPECT_EQ(RetablirDossiersInterrompus(m_programme).size(), 0u);
         if (fs::exists(copie)) {
             EXPECT_EQ(noms(), (std::vector<std::string>{"S-TVB.ABC", "S-TVB.NEW"}));
             EXPECT_EQ(contenu(copie), entiere);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,11 +66,21 @@ void compterEtape()
     if (++etapes == arret) ::raise(SIGKILL);
 }
 
+// The unpacking of a folder whose archive holds only notes: nothing may be
+// left in it.
+Resultat extraire(const fs::path& dossier)
+{
+    std::optional<Erreur> ecartees;
+    const Resultat r = ExtraireNotes(dossier, "ABC", ecartees);
+    EXPECT_FALSE(ecartees.has_value()) << (ecartees ? ecartees->mots.at(1) : "");
+    return r;
+}
+
 enum class Operation { Regrouper, Extraire };
 
 Resultat executer(Operation op, const fs::path& dossier)
 {
-    return op == Operation::Regrouper ? RegrouperNotes(dossier, "ABC") : ExtraireNotes(dossier, "ABC");
+    return op == Operation::Regrouper ? RegrouperNotes(dossier, "ABC") : extraire(dossier);
 }
 
 // The steps a whole run of `op` takes on a folder holding `fichiers`.
@@ -143,7 +154,7 @@ TEST_F(Notes, LesTextesFontLAllerRetourParLArchive)
     const std::string archivee = lireTexteBrut(d / "NOTES_61.ABC");
     EXPECT_NE(archivee.find("<file>ABC - CLI001.txt\r\nligne 1\r\nligne 2\r\n"), std::string::npos);
 
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    ASSERT_FALSE(extraire(d).has_value());
     Fichiers attendu = textes;
     attendu["saut\nde ligne.txt"] = "reste un fichier\r\n";
     EXPECT_EQ(contenu(d), attendu);
@@ -162,28 +173,76 @@ TEST_F(Notes, UneNoteEnFichierLEmporteSurSaCopieArchivee)
     const Fichiers attendu = {{"a.txt", "x\r\n"}, {"b.txt", "nouveau\r\n"}, {"c.txt", "z\r\n"}};
 
     remplir(d, depart);
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    ASSERT_FALSE(extraire(d).has_value());
     EXPECT_EQ(contenu(d), attendu);
 
     remplir(d, depart);
     ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
     EXPECT_EQ(contenu(d), (Fichiers{{"NOTES_61.ABC", "<file>a.txt\r\nx\r\n<file>b.txt\r\nnouveau\r\n<file>c.txt\r\nz\r\n"}}));
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    ASSERT_FALSE(extraire(d).has_value());
     EXPECT_EQ(contenu(d), attendu);
 }
 
-// A name in the archive that is not a plain ".txt" name of the folder is skipped.
-TEST_F(Notes, UnNomDeFichierHorsDuDossierEstIgnore)
+// What can never be a note's file here, beside a sound note: a name too
+// long for a file, a path out of the folder or into a sub-folder, a name
+// that is not a note's, lines before the first header (a damaged header), a
+// second note of the same name. Nothing is written outside the folder; the
+// dossier opens with the sound note, and the archive is kept whole under a
+// name of its own, said, through every later packing. An archive still to
+// be unpacked beside a note's file (a stopped run) keeps those entries
+// through the packing too.
+TEST_F(Notes, CeQuiNePeutEtreUneNoteResteDansLeDossier)
 {
     preparerDossier(ctx(), "ABC");
     const fs::path d = ctx().CheminDossier;
-    ecrireTexteBrut(d / "NOTES_61.ABC",
-                    "<file>../dehors.txt\r\nmal\r\n<file>S-TVB_NM.ABC\r\nmal\r\n<file>..\r\nmal\r\n"
-                    "<file>bon.txt\r\nbien\r\n");
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
-    EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
-    EXPECT_FALSE(fs::exists(d / "S-TVB_NM.ABC"));
-    EXPECT_EQ(lireTexteBrut(d / "bon.txt"), "bien\r\n");
+    const std::string longue(300, 'n');
+    struct Cas {
+        const char* nom;
+        std::string entree;   // before the sound note
+        std::string raison;   // in the notice
+    };
+    const Cas cas[] = {
+        {"nom trop long", "<file>" + longue + ".txt\r\ntexte au nom trop long\r\n", "nom trop long"},
+        {"nom qui sort du dossier", "<file>../dehors.txt\r\ntexte dehors\r\n", "../dehors.txt"},
+        {"chemin absolu", "<file>" + (m_programme / "absolu.txt").string() + "\r\ntexte absolu\r\n", "nom de chemin"},
+        {"nom avec un dossier", "<file>sous/x.txt\r\ntexte sous\r\n", "sous/x.txt"},
+        {"fichier du dossier", "<file>S-TVB_NM.ABC\r\npas une note\r\n", "S-TVB_NM.ABC"},
+        {"en-tête endommagé", "<fi1e>perdue.txt\r\ntexte de la note\r\n\r\nsuite\r\n", "3 lignes de texte avant"},
+        {"même nom deux fois", "<file>bon.txt\r\npremière\r\n", "bon.txt"},
+    };
+    const fs::path conservee = d / ("NOTES_61.ABC" + std::string(kFinArchiveConservee));
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string archivee = c.entree + "<file>bon.txt\r\nbien\r\n";
+        remplir(d, {{"NOTES_61.ABC", archivee}});
+        std::optional<Erreur> ecartees;
+        ASSERT_FALSE(ExtraireNotes(d, "ABC", ecartees).has_value());
+        ASSERT_TRUE(ecartees.has_value());
+        EXPECT_EQ(ecartees->message, kDebutMessagesHP2 + kHp2NotesEcartees);
+        EXPECT_EQ(ecartees->mots.at(0), conservee.filename().string());
+        EXPECT_NE(ecartees->mots.at(1).find(c.raison), std::string::npos) << ecartees->mots[1];
+        const std::string sonore = c.nom == std::string("même nom deux fois") ? "première\r\n" : "bien\r\n";
+        EXPECT_EQ(contenu(d), (Fichiers{{"bon.txt", sonore}, {conservee.filename().string(), archivee}}));
+        EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
+        EXPECT_FALSE(fs::exists(m_programme / "absolu.txt"));
+
+        // Left, then opened again: the kept archive stays, the sound note comes back, nothing more is said.
+        ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
+        EXPECT_EQ(lireTexteBrut(conservee), archivee);
+        ASSERT_FALSE(extraire(d).has_value());
+        EXPECT_EQ(contenu(d), (Fichiers{{"bon.txt", sonore}, {conservee.filename().string(), archivee}}));
+
+        remplir(d, {{"NOTES_61.ABC", archivee}, {"autre.txt", "autre\r\n"}});
+        ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
+        EXPECT_EQ(contenu(d), (Fichiers{{"NOTES_61.ABC", archivee + "<file>autre.txt\r\nautre\r\n"}}));
+    }
+    // A second archive kept takes the next name, the first one untouched.
+    remplir(d, {{"NOTES_61.ABC", "x\r\n<file>a.txt\r\na\r\n"}, {conservee.filename().string(), "plus ancienne"}});
+    std::optional<Erreur> ecartees;
+    ASSERT_FALSE(ExtraireNotes(d, "ABC", ecartees).has_value());
+    ASSERT_TRUE(ecartees.has_value());
+    EXPECT_EQ(ecartees->mots.at(0), conservee.filename().string() + "-2");
+    EXPECT_EQ(lireTexteBrut(conservee), "plus ancienne");
 }
 
 // A packing or an unpacking killed at any of its steps (a crash, the
@@ -269,10 +328,10 @@ TEST_F(Notes, UnArretAToutPointNePerdAucuneNote)
                 }
             }
             remplir(copie, contenu(d));
-            ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+            ASSERT_FALSE(extraire(d).has_value());
             EXPECT_EQ(ecarts(contenu(d), attendu), std::vector<std::string>{});
             ASSERT_FALSE(RegrouperNotes(copie, "ABC").has_value());
-            ASSERT_FALSE(ExtraireNotes(copie, "ABC").has_value());
+            ASSERT_FALSE(extraire(copie).has_value());
             EXPECT_EQ(ecarts(contenu(copie), attendu), std::vector<std::string>{});
         }
     }
@@ -299,7 +358,7 @@ TEST_F(Notes, UneExtractionArreteeGardeLesNotesDejaEcrites)
         }
     ASSERT_EQ(provisoires, int(notes.size()));
 
-    ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+    ASSERT_FALSE(extraire(d).has_value());
     EXPECT_EQ(contenu(d), notes);
     for (const auto& [nom, octets] : notes) {
         struct stat etat {};
@@ -332,7 +391,7 @@ TEST_F(Notes, UneNoteDontLeNomEstPrisResteDansLArchive)
         SCOPED_TRACE(c.nom);
         remplir(d, {{"NOTES_61.ABC", depart}, {"d.txt", "nouveau\r\n"}});
         c.prendre(d / c.nom);
-        const Resultat r = ExtraireNotes(d, "ABC");
+        const Resultat r = extraire(d);
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonExtraites);
         EXPECT_NE(r->mots.at(1).find(c.nom), std::string::npos) << r->mots[1];
@@ -346,7 +405,7 @@ TEST_F(Notes, UneNoteDontLeNomEstPrisResteDansLArchive)
         EXPECT_TRUE(fs::exists(fs::symlink_status(d / c.nom)));
 
         fs::remove(d / c.nom);
-        ASSERT_FALSE(ExtraireNotes(d, "ABC").has_value());
+        ASSERT_FALSE(extraire(d).has_value());
         EXPECT_EQ(contenu(d), (Fichiers{{"a.txt", "sous un dossier\r\n"},
                                         {"b.txt", "sous un lien\r\n"},
                                         {"c.txt", "libre\r\n"},

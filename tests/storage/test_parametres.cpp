@@ -8,6 +8,8 @@
 #include "support/dossier_temporaire.h"
 #include "support/instantane_dossier.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -43,8 +45,9 @@ protected:
 
 TEST(LecteurElements, LitLesElementsCommeUneEntreeSepareeParDesVirgules)
 {
-    LecteurElements l("  Times New Roman  \r\n\"a, b\" reste,c\r\n\r\nx,\r\ny");
-    const std::vector<std::string> attendus = {"Times New Roman", "a, b", "c", "", "x", "", "y"};
+    LecteurElements l("  Times New Roman  \r\n\"a, b\" reste,c\r\n\r\nx,\r\ny\r\n\"ouverte, jusqu'au bout\r\nz\n\"\nw");
+    const std::vector<std::string> attendus = {"Times New Roman", "a, b", "c", "", "x", "", "y",
+                                               "ouverte, jusqu'au bout", "z", "", "w"};
     for (const std::string& a : attendus) {
         const std::optional<std::string> e = l.suivant();
         ASSERT_TRUE(e.has_value()) << a;
@@ -225,6 +228,35 @@ TEST_F(Parametres, UnFichierEndommageEstMisDeCoteEtLuCommeAbsent)
 // A copy kept by an earlier start is never replaced by another damaged file;
 // with no free name left, the damaged file stays in place, unreplaced, and the
 // start-up says so.
+// A reserved line that opens a quote and never closes it is one value, to
+// the end of its line: the rewrite keeps ten lines, and start after start
+// the file stays sound, its password and its other lines as they were.
+TEST_F(Parametres, UneGuillemetOuverteNeDepassePasSaLigne)
+{
+    const std::string debut = "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\ntresor\r\n";
+    ecrireTexteBrut(ini(), debut + "\"r8 ouverte\r\nr9\r\nNN\r\n");
+    for (int demarrage = 1; demarrage <= 3; ++demarrage) {
+        SCOPED_TRACE(testing::Message() << "démarrage " << demarrage);
+        Contexte demarre;
+        demarre.DossierProgramme = m_programme;
+        demarre.DossierDocuments = m_home / "Documents";
+        ASSERT_FALSE(InitialiserApplication(demarre).has_value());
+        EXPECT_TRUE(demarre.AvisEnAttente.empty());
+        EXPECT_EQ(demarre.MotDePasseLogiciel, "tresor");
+        EXPECT_EQ(demarre.LignesReservees, (std::array<std::string, 2>{"r8 ouverte", "r9"}));
+        EXPECT_EQ(demarre.OptionsDemarrage, "NN");
+        EXPECT_EQ(lireTexteBrut(ini()), debut + "r8 ouverte\r\nr9\r\nNN\r\n");
+        EXPECT_FALSE(fs::exists(ini().string() + ".endommage"));
+        demarre.fichier(Fic_Verrou).fermer();
+    }
+    // A value that holds a line end all the same is written up to it.
+    ctx().LignesReservees = {"un\r\ndeux", "trois\nquatre"};
+    ctx().OptionsDemarrage = "ON";
+    const std::string ecrits = OctetsParametres(ctx());
+    EXPECT_TRUE(ecrits.ends_with("\r\nun\r\ntrois\r\nON\r\n")) << ecrits;
+    EXPECT_EQ(std::count(ecrits.begin(), ecrits.end(), '\n'), 10);
+}
+
 TEST_F(Parametres, UneCopieDejaGardeeResteEtSansNomLibreLeFichierResteEnPlace)
 {
     std::string endommage;

@@ -7,6 +7,7 @@
 #include "support/etapes_disque.h"
 
 #include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -89,6 +90,19 @@ std::vector<std::string> entreesDuZip(const fs::path& zip)
     for (zip_int64_t i = 0; i < zip_get_num_entries(a, 0); ++i) r.emplace_back(zip_get_name(a, zip_uint64_t(i), ZIP_FL_ENC_RAW));
     zip_discard(a);
     return r;
+}
+
+// The start's recovery of the program folder: the suffixes of the dossiers
+// it put back as they were before a restore (kHp2RestaurationInterrompue);
+// any other notice fails the test.
+std::vector<std::string> retablirAuDemarrage(const fs::path& programme)
+{
+    std::vector<std::string> retablis;
+    for (const Erreur& avis : RetablirDossiersInterrompus(programme)) {
+        EXPECT_EQ(avis.message, kDebutMessagesHP2 + kHp2RestaurationInterrompue) << avis.detail;
+        retablis.push_back(avis.mots.at(0));
+    }
+    return retablis;
 }
 
 } // namespace
@@ -577,15 +591,77 @@ TEST_F(Sauvegarde, UneSynchronisationImpossibleEstUnEchecDit)
     }
     EXPECT_EQ(contenu(dossier("ABC")), ancien);
     EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
-    {
-        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroDossier, EIO}});
-        EXPECT_TRUE(RestaurerSauvegarde(m_programme, "ABC", m_home / "restaurer.zip").has_value());
+}
+
+// The disk that does not confirm the dossier's new name once the restored
+// copy has it (an I/O error, as on a network share): the user's own dossier
+// takes its place back before the restore is said not made, on a file system
+// that swaps two folders at once, on one that cannot, and for a dossier that
+// was not there before; the start that follows keeps it, with the entry
+// made since the backup. Should the old dossier not come back, the restore
+// is said made, with the failure, and the restored copy is the dossier.
+TEST_F(Sauvegarde, UnNomNonConfirmeRendSonDossierALUtilisateur)
+{
+    const std::map<std::string, std::string> sauve = {{"S-TVB_NM.ABC", octetsIdentite("ANCIEN")},
+                                                      {"S-TVB_EX.ABC", std::string(26 * 99, 'a')},
+                                                      {"LGN70-1.ABC", std::string(82, 'l')}};
+    std::vector<std::pair<std::string, std::string>> entrees;
+    for (const auto& [nom, octets] : sauve) entrees.emplace_back("S-TVB.ABC/" + nom, octets);
+    fabriquerZip(m_home / "sauvegarde.zip", entrees);
+    // The entry posted after the backup.
+    std::map<std::string, std::string> dernier = sauve;
+    dernier["LGN70-1.ABC"] += std::string(82, 'n');
+
+    struct Cas {
+        const char* nom;
+        RefusEtapes refus;
+        bool existait;
+    };
+    const Cas cas[] = {
+        {"échange des dossiers", {{EtapeDisque::SynchroDossier, EIO}}, true},
+        {"deux renommages", {{EtapeDisque::SynchroDossier, EIO}, {EtapeDisque::Echange, EINVAL}}, true},
+        {"dossier nouveau", {{EtapeDisque::SynchroDossier, EIO}}, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all(m_programme);
+        fs::create_directories(m_programme);
+        if (c.existait) remplir(dossier("ABC"), dernier);
+        {
+            const EtapesEnregistrees panne(m_programme, c.refus);
+            const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "sauvegarde.zip");
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2RestaurationNonFaite);
+            EXPECT_EQ(r->mots.at(0), "ABC");
+            EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots[1];
+        }
+        EXPECT_EQ(retablirAuDemarrage(m_programme), std::vector<std::string>{});
+        if (c.existait) {
+            EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
+            EXPECT_EQ(contenu(dossier("ABC")), dernier);
+        } else {
+            EXPECT_EQ(noms(m_programme), std::vector<std::string>{});
+        }
     }
-    std::vector<std::string> retablis;
-    ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
-    EXPECT_EQ(retablis, std::vector<std::string>{});
+
+    // The exchange back refused: the restored copy keeps the name.
+    remplir(dossier("ABC"), dernier);
+    static int echanges;
+    echanges = 0;
+    crochetEtapeDisque = [](EtapeDisque etape, const fs::path&, const fs::path&) {
+        if (etape == EtapeDisque::SynchroDossier) return EIO;
+        return etape == EtapeDisque::Echange && ++echanges > 1 ? EIO : 0;
+    };
+    const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "sauvegarde.zip");
+    crochetEtapeDisque = nullptr;
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2RestaurationNonConfirmee);
+    std::map<std::string, std::string> restaure = sauve;
+    restaure["SOLDES_A_RECALCULER"] = "1";
+    EXPECT_EQ(contenu(dossier("ABC")), restaure);
+    EXPECT_EQ(retablirAuDemarrage(m_programme), std::vector<std::string>{});
     EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
-    EXPECT_EQ(lireTexteBrut(dossier("ABC") / "ECR6-1.ABC"), "restauré");
+    EXPECT_EQ(contenu(dossier("ABC")), restaure);
 }
 
 // A restore stopped at any of its steps (a crash, or the machine switched
@@ -622,9 +698,8 @@ TEST_F(Sauvegarde, UneRestaurationArreteeAToutPointLaisseLeDossierEntier)
             ASSERT_EQ(ExecuterTueALEtape(restaurer, k, refus), k <= n);
             const bool manquait = !fs::exists(dossier("ABC"));
 
-            std::vector<std::string> retablis;
-            ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
-            EXPECT_EQ(retablis, manquait ? std::vector<std::string>{"ABC"} : std::vector<std::string>{});
+            EXPECT_EQ(retablirAuDemarrage(m_programme),
+                      manquait ? std::vector<std::string>{"ABC"} : std::vector<std::string>{});
             EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
             const auto fin = contenu(dossier("ABC"));
             EXPECT_TRUE(fin == ancien || fin == restaure) << "ni l'ancien ni le restauré: " << fin.size() << " fichiers";
@@ -637,38 +712,97 @@ TEST_F(Sauvegarde, UneRestaurationArreteeAToutPointLaisseLeDossierEntier)
 
 // The start puts right what a restore or a duplication left halfway: the old
 // dossier back when its folder is missing, and every working copy beside a
-// dossier in place, or of a dossier that never was, removed; anything else
-// of the program folder stays.
+// whole dossier, or of a dossier that never was, removed; anything else of
+// the program folder stays. Beside a folder that is not whole (empty, or
+// without a readable identity) no copy is removed: the whole one takes its
+// place, the others are kept under names of their own, and the user is told.
+// A dossier that cannot be put right is said, and the others are put right.
 TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
 {
     const std::map<std::string, std::string> dossierABC = {{"S-TVB_NM.ABC", octetsIdentite("ABC")}, {"ECR6-1.ABC", "abc"}};
     const std::map<std::string, std::string> copie = {{"S-TVB_NM.ABC", octetsIdentite("COPIE")}};
+    const std::map<std::string, std::string> vide = {};
+    const std::map<std::string, std::string> sansIdentite = {{"ECR6-1.ABC", "sans identité"}};
+    using Contenus = std::map<std::string, std::map<std::string, std::string>>;
     struct Cas {
         const char* nom;
-        std::vector<std::string> avant;   // a restored copy in ".restauration~", the dossier in the others
-        std::vector<std::string> retablis;
-        std::vector<std::string> apres;
+        Contenus avant;                   // each folder and its files
+        std::vector<std::string> retablis;  // suffixes said put back as before the restore
+        bool incomplet;                   // the notice of a folder that is not whole
+        Contenus apres;
     };
     const Cas cas[] = {
-        {"arrêt entre les deux renommages", {"S-TVB.ABC.ancien~", "S-TVB.ABC.restauration~"}, {"ABC"}, {"S-TVB.ABC"}},
-        {"ancien dossier seul", {"S-TVB.ABC.ancien~"}, {"ABC"}, {"S-TVB.ABC"}},
+        {"arrêt entre les deux renommages", {{"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", copie}}, {"ABC"},
+         false, {{"S-TVB.ABC", dossierABC}}},
+        {"ancien dossier seul", {{"S-TVB.ABC.ancien~", dossierABC}}, {"ABC"}, false, {{"S-TVB.ABC", dossierABC}}},
         {"restes à côté du dossier",
-         {"S-TVB.ABC", "S-TVB.ABC.ancien~", "S-TVB.ABC.restauration~", "S-TVB.XYZ.duplication~"}, {}, {"S-TVB.ABC"}},
-        {"restauration d'un dossier nouveau jamais en place", {"S-TVB.XYZ.restauration~"}, {}, {}},
-        {"autres noms", {"S-TVB.ABC", "S-TVB.ABCD.ancien~", "S-TVB.abc.ancien~", "S-TVB.ABC.ancien"}, {},
-         {"S-TVB.ABC", "S-TVB.ABC.ancien", "S-TVB.ABCD.ancien~", "S-TVB.abc.ancien~"}},
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", copie},
+          {"S-TVB.XYZ.duplication~", dossierABC}},
+         {}, false, {{"S-TVB.ABC", dossierABC}}},
+        {"restauration d'un dossier nouveau jamais en place", {{"S-TVB.XYZ.restauration~", copie}}, {}, false, {}},
+        {"autres noms",
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABCD.ancien~", dossierABC}, {"S-TVB.abc.ancien~", dossierABC},
+          {"S-TVB.ABC.ancien", dossierABC}},
+         {}, false,
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.ancien", dossierABC}, {"S-TVB.ABCD.ancien~", dossierABC},
+          {"S-TVB.abc.ancien~", dossierABC}}},
+        {"dossier vide à côté de l'ancien", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}}, {}, true,
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", vide}}},
+        {"dossier sans identité à côté de l'ancien et d'une copie",
+         {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", copie}}, {}, true,
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", sansIdentite}, {"S-TVB.ABC.conserve-2", copie}}},
+        {"dossier vide à côté d'une restauration", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.restauration~", dossierABC}}, {},
+         true, {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", vide}}},
+        {"aucune copie entière", {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.restauration~", vide}}, {}, true,
+         {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.conserve", vide}}},
+        {"un nom déjà pris pour une copie gardée",
+         {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.conserve", copie}}, {}, true,
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", copie}, {"S-TVB.ABC.conserve-2", vide}}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         fs::remove_all(m_programme);
         fs::create_directories(m_programme);
-        for (const std::string& nom : c.avant) remplir(m_programme / nom, nom.ends_with("restauration~") ? copie : dossierABC);
+        for (const auto& [nom, fichiers] : c.avant) remplir(m_programme / nom, fichiers);
         std::vector<std::string> retablis;
-        ASSERT_FALSE(RetablirDossiersInterrompus(m_programme, retablis).has_value());
-        EXPECT_EQ(retablis, c.retablis);
-        EXPECT_EQ(noms(m_programme), c.apres);
-        if (!c.retablis.empty()) {
-            EXPECT_EQ(contenu(dossier("ABC")), dossierABC);
+        bool incomplet = false;
+        for (const Erreur& avis : RetablirDossiersInterrompus(m_programme)) {
+            if (avis.message == kDebutMessagesHP2 + kHp2RestaurationInterrompue) {
+                retablis.push_back(avis.mots.at(0));
+            } else {
+                EXPECT_EQ(avis.message, kDebutMessagesHP2 + kHp2DossierIncompletRetabli) << avis.detail;
+                EXPECT_EQ(avis.mots.at(0), "ABC");
+                for (const auto& [nom, fichiers] : c.apres)
+                    if (nom.ends_with("conserve") || nom.ends_with("conserve-2")) {
+                        EXPECT_NE(avis.mots.at(1).find(nom), std::string::npos) << avis.mots[1];
+                    }
+                incomplet = true;
+            }
         }
+        EXPECT_EQ(retablis, c.retablis);
+        EXPECT_EQ(incomplet, c.incomplet);
+        Contenus apres;
+        for (const std::string& nom : noms(m_programme)) apres[nom] = contenu(m_programme / nom);
+        EXPECT_EQ(apres, c.apres);
     }
+
+    // One dossier that cannot be put back does not keep the others out.
+    fs::remove_all(m_programme);
+    fs::create_directories(m_programme);
+    remplir(m_programme / "S-TVB.AAA.ancien~", dossierABC);
+    remplir(m_programme / "S-TVB.ABC.ancien~", dossierABC);
+    remplir(m_programme / "S-TVB.ZZZ.ancien~", dossierABC);
+    {
+        crochetEtapeDisque = [](EtapeDisque etape, const fs::path& chemin, const fs::path&) {
+            return etape == EtapeDisque::Renommage && chemin.filename() == "S-TVB.ABC.ancien~" ? EACCES : 0;
+        };
+        const std::vector<Erreur> avis = RetablirDossiersInterrompus(m_programme);
+        crochetEtapeDisque = nullptr;
+        ASSERT_EQ(avis.size(), 3u);
+        EXPECT_EQ(avis[0].mots, std::vector<std::string>{"AAA"});
+        EXPECT_EQ(avis[1].message, kMsgErreurFichier);
+        EXPECT_EQ(avis[1].mots.at(0), "S-TVB.ABC");
+        EXPECT_EQ(avis[2].mots, std::vector<std::string>{"ZZZ"});
+    }
+    EXPECT_EQ(noms(m_programme), (std::vector<std::string>{"S-TVB.AAA", "S-TVB.ABC.ancien~", "S-TVB.ZZZ"}));
 }

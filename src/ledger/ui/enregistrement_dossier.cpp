@@ -31,10 +31,13 @@ void enregistrerFenetresDossier()
     });
     // A dossier whose notes cannot be unpacked is not opened: they would be
     // out of sight, and a note written under the same name would replace the
-    // archived one at the next packing.
+    // archived one at the next packing. What can never be a note here is
+    // kept aside with its archive, said, and the dossier opens.
     Accroches.extraireNotes = [](QWidget* parent, Contexte& ctx) {
-        const Resultat r = ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier);
+        std::optional<Erreur> ecartees;
+        const Resultat r = ExtraireNotes(ctx.CheminDossier, ctx.SuffixeDossier, ecartees);
         if (r) boites::erreur(parent, ctx, *r);
+        if (ecartees) boites::erreur(parent, ctx, *ecartees);
         return !r;
     };
     // Backup, restore and duplication act on the dossier typed in the dialog.

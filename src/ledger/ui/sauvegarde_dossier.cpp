@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QProgressBar>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -101,5 +102,7 @@ bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffi
     Attente attente(barre);
     if (appelerNoyau(parent, ctx, [&] { return TerminerRestauration(ctx, suffixe); }))
         AfficherMessage(parent, ctx, kMsgRestaurationTerminee);
+    // What the restore kept aside or mended on its way, said once it is told done.
+    for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) AfficherErreur(parent, ctx, avis);
     return true;
 }

@@ -56,14 +56,17 @@ QPushButton* lien(const QString& texte, const char* nom, QWidget* parent)
 QString suffixeFiltre(const QString& texte) { return QString::fromStdString(FiltrerSuffixe(texte.toStdString())); }
 
 // Before anything reads a dossier: a restore stopped halfway may have left
-// one out of its place. Each dossier put back is named to the user.
+// one out of its place. Each dossier put right, or that could not be, is
+// named to the user.
 void retablirDossiersInterrompus(QWidget* fenetre, Contexte& ctx)
 {
-    std::vector<std::string> retablis;
-    if (const Resultat r = RetablirDossiersInterrompus(ctx.DossierProgramme, retablis)) boites::erreur(fenetre, ctx, *r);
-    for (const std::string& suffixe : retablis)
-        boites::texte(fenetre, ctx, kHp2RestaurationInterrompue, QString::fromStdString(suffixe),
-                      QMessageBox::Information);
+    for (const Erreur& avis : RetablirDossiersInterrompus(ctx.DossierProgramme)) {
+        if (avis.message == kDebutMessagesHP2 + kHp2RestaurationInterrompue)
+            boites::texte(fenetre, ctx, kHp2RestaurationInterrompue, QString::fromStdString(avis.mots.at(0)),
+                          QMessageBox::Information);
+        else
+            boites::erreur(fenetre, ctx, avis);
+    }
 }
 
 } // namespace

@@ -152,3 +152,31 @@ TEST_F(NotesOuverture, DesNotesNonRegroupeesLeSontAuProchainDepart)
     EXPECT_EQ(lireTexteBrut(ctx().CheminDossier / "EXE - CLI002.txt"), "autre client\r\n");
     EXPECT_EQ(boites.textes.size(), 1);
 }
+
+// A note whose name can never be a file here (too long for one) no longer
+// keeps its dossier closed: the dossier opens with its other notes, the user
+// is told, naming the archive kept and the note, and its text stays in the
+// dossier folder after the dossier is left and opened again.
+TEST_F(NotesOuverture, UneNoteQuiNePeutEtreUnFichierNeFermePasLeDossier)
+{
+    const std::string longue = "<file>EXE - " + std::string(300, 'n') + ".txt\r\ntexte au nom trop long\r\n";
+    const std::string archivee = longue + "<file>EXE - CLI001.txt\r\nTEXTE ANCIEN IMPORTANT\r\n";
+    ecrireTexteBrut(archive(), archivee);
+    const fs::path conservee = archive().string() + kFinArchiveConservee;
+    FermeBoites boites;
+    {
+        const auto fenetre = quitterLeDossier(false);
+        ASSERT_TRUE(ouvrir(*fenetre, false));
+    }
+    ASSERT_EQ(boites.textes.size(), 1);
+    const QString boite = boites.textes.value(0);
+    EXPECT_TRUE(boite.contains("NOTES_61.EXE.conserve")) << boite.toStdString();
+    EXPECT_TRUE(boite.contains("nom trop long")) << boite.toStdString();
+    EXPECT_EQ(noteClient().toStdString(), "TEXTE ANCIEN IMPORTANT\n");
+
+    const auto fenetre = quitterLeDossier(false);
+    EXPECT_EQ(lireTexteBrut(conservee), archivee);
+    ASSERT_TRUE(ouvrir(*fenetre, false));
+    EXPECT_EQ(boites.textes.size(), 1);
+    EXPECT_EQ(lireTexteBrut(conservee), archivee);
+}
