@@ -409,11 +409,13 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
     // takes its place, and every other folder keeps a name of its own.
     std::string fait;
     std::string conserves;
+    fs::path copie;
     const auto mettreACote = [&](const fs::path& p) -> Resultat {
-        fs::path copie;
         if (const int r = mettreDeCote(p, e.dossier, kFinDossierConserve, copie))
             return ErreurDisque(p, "mise de côté", r);
-        conserves += (conserves.empty() ? "" : ", ") + p.filename().string() + " sous le nom " + copie.filename().string();
+        conserves += conserves.empty() ? "" : ", ";
+        conserves += p == e.dossier ? std::string("le dossier incomplet") : "la copie " + p.filename().string();
+        conserves += " est conservé" + std::string(p == e.dossier ? "" : "e") + " sous le nom " + copie.filename().string();
         return std::nullopt;
     };
     const auto entiere = std::find_if(restes.begin(), restes.end(), [&](const fs::path& p) {
@@ -422,7 +424,13 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
     });
     if (entiere != restes.end()) {
         if (Resultat r = mettreACote(e.dossier)) return r;
-        if (const int r = renommer(*entiere, e.dossier)) return ErreurDisque(e.dossier, "rétablissement", r);
+        if (const int r = renommer(*entiere, e.dossier)) {
+            // The folder goes back to its place: with the dossier's name
+            // empty, the next start would take the copies for leftovers of a
+            // dossier that never was.
+            (void)renommer(copie, e.dossier);
+            return ErreurDisque(e.dossier, "rétablissement", r);
+        }
         fait = "la copie entière " + entiere->filename().string() + " a été remise à sa place";
         restes.erase(entiere);
     } else {
@@ -432,7 +440,7 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
         if (Resultat r = mettreACote(p)) return r;
     if (const int r = synchroniserDossierDisque(dossierProgramme))
         return ErreurDisque(dossierProgramme, "synchronisation", r);
-    avis.push_back(ErreurHP2(kHp2DossierIncompletRetabli, {suffixe, fait + " ; conservés : " + conserves}));
+    avis.push_back(ErreurHP2(kHp2DossierIncompletRetabli, {suffixe, fait + " ; " + conserves}));
     return std::nullopt;
 }
 
