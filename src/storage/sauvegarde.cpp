@@ -283,9 +283,11 @@ Resultat ecrireMarque(const fs::path& dossier)
     return std::nullopt;
 }
 
-Erreur restaurationNonFaite(const std::string& suffixe, const Erreur& cause)
+// The restore's HP2 message `numero` for dossier `suffixe`, naming the file
+// and reason of the system failure `cause` (ErreurDisque).
+Erreur restaurationDite(int numero, const std::string& suffixe, const Erreur& cause)
 {
-    Erreur e = ErreurHP2(kHp2RestaurationNonFaite, {suffixe, cause.mots.at(0) + " : " + cause.mots.at(1)});
+    Erreur e = ErreurHP2(numero, {suffixe, cause.mots.at(0) + " : " + cause.mots.at(1)});
     e.detail = cause.detail;
     return e;
 }
@@ -317,7 +319,7 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suff
         // is a leftover that the next start removes. The failure said is
         // the one that stopped the restore.
         (void)supprimerTout(e.restauration);
-        return restaurationNonFaite(suffixe, ErreurDisque(e.dossier, "remplacement", echec));
+        return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(e.dossier, "remplacement", echec));
     }
     const fs::path vieux = echange ? e.restauration : e.ancien;   // the old dossier, now
     const int synchro = synchroniserDossierDisque(dossierProgramme);
@@ -328,39 +330,26 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suff
         return std::nullopt;
     }
     const Erreur cause = ErreurDisque(dossierProgramme, "synchronisation", synchro);
-    // The restored copy back to its working name, the old dossier to its own.
-    int retour = 0;
-    if (echange) {
-        retour = echangerDossiers(e.restauration, e.dossier);
-    } else {
-        retour = renommer(e.dossier, e.restauration);
-        if (retour) {
-            // The restored copy keeps the dossier's name: the restore is said
-            // made, with the failure. The old dossier stays beside it for the
-            // next start, which removes it once the dossier in place is
-            // whole; the mark that the copy carries has its balances rebuilt
-            // and its notes unpacked at its opening.
-            Erreur avis = ErreurHP2(kHp2RestaurationNonConfirmee, {suffixe, cause.mots.at(0) + " : " + cause.mots.at(1)});
-            avis.detail = cause.detail;
-            return avis;
-        }
-        // With the dossier's name free, the next start puts the old one back
-        // should this rename fail.
-        if (existait) retour = renommer(e.ancien, e.dossier);
+    // The restored copy back to its working name, then the old dossier to its own.
+    const int retour = echange ? echangerDossiers(e.restauration, e.dossier) : renommer(e.dossier, e.restauration);
+    if (retour) {
+        // The restored copy keeps the dossier's name: the restore is said
+        // made, with the failure. The old dossier stays beside it for the
+        // next start, which removes it once the dossier in place is whole;
+        // the mark that the copy carries has its balances rebuilt and its
+        // notes unpacked at its opening.
+        return restaurationDite(kHp2RestaurationNonConfirmee, suffixe, cause);
     }
-    if (retour && echange) {
-        Erreur avis = ErreurHP2(kHp2RestaurationNonConfirmee, {suffixe, cause.mots.at(0) + " : " + cause.mots.at(1)});
-        avis.detail = cause.detail;
-        return avis;
-    }
-    if (retour) return cause;
+    // With the dossier's name free, the next start puts the old one back
+    // should its rename fail now.
+    if (!echange && existait && renommer(e.ancien, e.dossier)) return cause;
     // The dossier is the user's again. Whether or not the disk confirms it
     // this time, the restored copy goes: it is only the backup's, which the
     // user keeps, and on a journalled file system its removal never reaches
     // the disk before the renames that came first.
     (void)synchroniserDossierDisque(dossierProgramme);
     (void)supprimerTout(e.restauration);
-    return restaurationNonFaite(suffixe, cause);
+    return restaurationDite(kHp2RestaurationNonFaite, suffixe, cause);
 }
 
 // The folder holds a readable identity record of a dossier.
