@@ -228,6 +228,11 @@ void mettreDevant(QMdiSubWindow* cadre)
 // with the keyboard, once the event is handled. One guard an area, for the
 // last window brought in; it lets go when the user presses a key or a mouse
 // button in the main window, or when its window goes.
+// A window brought in by a mouse press (a link of a list acts on the press)
+// is held through the rest of that click: its release, and the second press
+// and release when the user double-clicks. That second press gives the
+// keyboard to the control under the pointer, which activates the opener's
+// frame; the window brought in comes back in front once it is handled.
 class GardePremierPlan : public QObject {
 public:
     static void tenir(QMdiSubWindow* cadre)
@@ -238,22 +243,35 @@ public:
                                                           Qt::FindDirectChildrenOnly);
         if (!garde) garde = new GardePremierPlan(zone);
         garde->m_cadre = cadre;
+        garde->m_clic = Clic::Ouvrant;
         qApp->installEventFilter(garde);
     }
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override
     {
+        if (!m_cadre || !objet->isWidgetType() || static_cast<QWidget*>(objet)->window() != m_zone->window())
+            return false;
         switch (evenement->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            // The release of the press that brought the window in, then the
+            // end of its double click.
+            if (m_clic == Clic::Ouvrant) m_clic = Clic::Relache;
+            else if (m_clic == Clic::Double) m_clic = Clic::Aucun;
+            break;
         case QEvent::MouseButtonDblClick:
+            // The window system makes this of the second press of a double
+            // click only: the same click as the press that brought the window in.
+            if (m_clic == Clic::Relache) m_clic = Clic::Double;
+            else relacher();
+            break;
+        case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
         case QEvent::Wheel:
             // The user acts in the main window: from now on the windows come
             // forward as the user asks.
-            if (m_cadre && objet->isWidgetType() && static_cast<QWidget*>(objet)->window() == m_zone->window())
-                relacher();
+            relacher();
             break;
         default:
             break;
@@ -279,6 +297,7 @@ private:
     void relacher()
     {
         m_cadre = nullptr;
+        m_clic = Clic::Aucun;
         qApp->removeEventFilter(this);
     }
     // After the event being handled: the opener's code has run by then, and
@@ -303,8 +322,14 @@ private:
         if (m_zone->activeSubWindow()) mettreDevant(m_cadre);
     }
 
+    // Where the click that may have brought the window in stands: the window
+    // came while it went on (Ouvrant, a button may still be down), its button
+    // was released (Relache), the second press of its double click came (Double).
+    enum class Clic { Aucun, Ouvrant, Relache, Double };
+
     QMdiArea* m_zone;
     QPointer<QMdiSubWindow> m_cadre;
+    Clic m_clic = Clic::Aucun;
     bool m_prevue = false;
 };
 

@@ -38,7 +38,9 @@ void DefinirBoutonAnnuler(QWidget* fenetre, QAbstractButton* bouton);
 // a print), and stays in front while the command that opened it goes on:
 // the opener taking the keyboard back into one of its fields, or a box
 // giving it back as it closes, does not put the opener over it. It stays so
-// until the user presses a key or a mouse button in the main window.
+// until the user presses a key or a mouse button in the main window; the
+// rest of the click that brought it in (a link acts on its press), the second
+// press of a double click included, does not count as a new press.
 QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
 
 // Brings a frame already in the area forward, in sight, as
