@@ -11,6 +11,7 @@
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
+#include "platform/passage_fenetres.h"
 #include "platform/taille_minimale.h"
 #include "storage/registre.h"
 
@@ -814,6 +815,15 @@ QWidget* LesMenus::fenetreOuverte(const QString& nom) const
 }
 
 QWidget* LesMenus::amenerAuPremierPlan(const QString& nom, const ProprietesFenetre& proprietes)
+{
+    // What the sender has just left in the context is for this window alone.
+    PassageVersFenetre passage(m_ctx);
+    QWidget* fenetre = amenerFenetre(nom, proprietes);
+    passage.remettre(fenetre);
+    return fenetre;
+}
+
+QWidget* LesMenus::amenerFenetre(const QString& nom, const ProprietesFenetre& proprietes)
 {
     if (QMdiSubWindow* s = sousFenetre(nom)) {
         // An open window takes the values handed over now, as a new one would.

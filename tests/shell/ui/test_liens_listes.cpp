@@ -9,6 +9,7 @@
 #include "shell/ui/les_menus.h"
 #include "storage/passage.h"
 #include "support/dossier_exemple.h"
+#include "support/modales.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -147,6 +148,45 @@ TEST_F(LiensDesListes, UnDoubleClicSurUnLienDesEcrituresLaisseSaFenetreDevant)
     champ->selectAll();
     QTest::keyClicks(champ, "1");
     EXPECT_EQ(champ->text(), "1");
+}
+
+// The user comes from another program and double-clicks a link at once: the
+// window system hands the press to the list before it activates the main
+// window. The entry window, brought forward while the main window is not
+// active, takes its hand-over only once it is; the list, which the second
+// press gives the keyboard to in the meantime, must not take the "<M>" meant
+// for the entry window as a journal code. The entry comes up in modification,
+// in front, and the list's criteria stay as they were.
+TEST_F(LiensDesListes, UnLienPresseAvantLActivationDeLaFenetrePrincipaleNeLaissePasSaCommandeALaListe)
+{
+    auto* liste = qobject_cast<Liste_Ecritures*>(m_principale->amenerAuPremierPlan("Liste_Ecritures"));
+    ASSERT_NE(liste, nullptr);
+    attendre();
+    liste->OK->click();
+    attendre();
+    Grille& grille = *liste->ListeEcritures;
+    const int ligne = ligneAvecLien(grille, 1);
+    ASSERT_GT(ligne, 0);
+    const QString journal = liste->LeJournal->text();
+
+    FermeBoites boites;
+    QWidget autre;   // the other program
+    autre.resize(200, 100);
+    autre.show();
+    autre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&autre));
+    doubleCliquer(grille, 1, ligne);
+    m_principale->activateWindow();
+    // A box raised meanwhile keeps the activation for itself.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m_principale.get(), 1000));
+    attendre();
+
+    EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" ; ").toStdString();
+    EXPECT_EQ(liste->LeJournal->text(), journal);
+    verifierDevantAvecLeClavier(zone(), m_principale->fenetreOuverte("SaisieEcritures"));
+    EXPECT_EQ(ctx().SaisieEnCours, kSaisieDocument);
+    EXPECT_TRUE(ctx().CommandeFeuille.empty());
+    EXPECT_EQ(ctx().NumeroAOuvrir, 0);
 }
 
 // Every other list whose links the example year fills: the window its link
