@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -184,26 +185,35 @@ void ramenerDansLaZone(QMdiSubWindow* cadre, const QMdiArea* zone)
     if (coin != cadre->pos()) cadre->move(coin);
 }
 
-// Gives the keyboard to the window of the frame, unless it holds it already:
-// to the control it last had, else to its first control that takes it.
-void donnerLeClavier(QMdiSubWindow* cadre)
+// Whether `w`, a control of `fenetre`, can take the keyboard now.
+bool prendLeClavier(const QWidget* fenetre, const QWidget* w)
 {
-    QWidget* fenetre = cadre->widget();
-    if (!fenetre || cadre->isAncestorOf(QApplication::focusWidget())) return;
-    const auto prend = [fenetre](const QWidget* w) {
-        return w && (w == fenetre || fenetre->isAncestorOf(w)) && w->isVisible() && w->isEnabled()
-               && w->focusPolicy() != Qt::NoFocus;
-    };
+    return w && (w == fenetre || fenetre->isAncestorOf(w)) && w->isVisible() && w->isEnabled()
+           && w->focusPolicy() != Qt::NoFocus;
+}
+
+// Gives the keyboard to `fenetre` unless one of its controls holds it
+// already: to the control it last had, else to `controle`, else to its first
+// control that takes it.
+void donnerLeClavierA(QWidget* fenetre, QWidget* controle = nullptr)
+{
+    QWidget* actuel = QApplication::focusWidget();
+    if (actuel && (actuel == fenetre || fenetre->isAncestorOf(actuel)) && actuel->isEnabled()) return;
     QWidget* cible = fenetre->focusWidget();
-    if (!prend(cible)) {
-        cible = nullptr;
+    if (!prendLeClavier(fenetre, cible)) cible = prendLeClavier(fenetre, controle) ? controle : nullptr;
+    if (!cible)
         for (QWidget* w = fenetre->nextInFocusChain(); w && w != fenetre; w = w->nextInFocusChain())
-            if (prend(w)) {
+            if (prendLeClavier(fenetre, w)) {
                 cible = w;
                 break;
             }
-    }
     (cible ? cible : fenetre)->setFocus(Qt::OtherFocusReason);
+}
+
+// Gives the keyboard to the window of the frame, unless it holds it already.
+void donnerLeClavier(QMdiSubWindow* cadre)
+{
+    if (QWidget* fenetre = cadre->widget()) donnerLeClavierA(fenetre);
 }
 
 // The frame in front of the others, the active child, with the keyboard.
@@ -439,6 +449,26 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre)
     // when the area activates nothing (its main window not active yet).
     if (SuiviActivation* suivi = SuiviActivation::de(*fenetre)) suivi->activerSiInactive();
     return cadre;
+}
+
+void RendreLeClavierApresFermeture(QWidget* ouvrante, QWidget* controle)
+{
+    if (!ouvrante) return;
+    const QPointer<QWidget> fenetre(ouvrante);
+    const QPointer<QWidget> champ(controle);
+    // Once the closing has run its course: the area has then made active the
+    // window that comes back in front.
+    QTimer::singleShot(0, ouvrante, [fenetre, champ] {
+        if (!fenetre || !fenetre->isVisible()) return;
+        auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget());
+        if (QMdiArea* zone = cadre ? cadre->mdiArea() : nullptr) {
+            // The user has gone on to another window meanwhile: it keeps the hand.
+            if (zone->activeSubWindow() != cadre) return;
+        } else if (fenetre->isWindow()) {
+            fenetre->activateWindow();
+        }
+        donnerLeClavierA(fenetre, champ);
+    });
 }
 
 void AmenerCadreEnVue(QMdiSubWindow* cadre)

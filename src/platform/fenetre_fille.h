@@ -49,6 +49,17 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
 // in front of the others as the active child, with the keyboard.
 void AmenerCadreEnVue(QMdiSubWindow* cadre);
 
+// A window that `ouvrante` opened over itself (a print preview) has been
+// closed: the keyboard goes back to `ouvrante`, once the area has brought it
+// back in front, into one of its controls: the control it last had, else
+// `controle` (the one that held the keyboard when it opened the other), else
+// its first control that takes it. The area itself gives the keyboard to the
+// control the window had when it was left, and to none when that control has
+// been disabled since (the button that asked for the preview). Nothing when
+// the user has gone on to another window meanwhile; outside an area,
+// `ouvrante` is activated again.
+void RendreLeClavierApresFermeture(QWidget* ouvrante, QWidget* controle);
+
 // "En cascade": the frames shown in the area one title bar apart, from the
 // top left, in their order, the active one last: it stays in front, active,
 // with the keyboard. Each keeps its size as far as the area leaves it room
