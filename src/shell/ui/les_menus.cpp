@@ -785,7 +785,9 @@ void LesMenus::executer(const Entree& e)
         FermerFenetresFilles();
         etapeTableauDeBord();
     } else if (nom == QLatin1String("Aide_Tarvo")) {
-        OuvrirFichierAide(FichierAide(m_ctx));
+        // Silence would leave the user waiting for a help that does not come.
+        const std::filesystem::path aide = FichierAide(m_ctx);
+        if (!OuvrirFichierAide(aide)) AfficherErreur(this, m_ctx, ErreurHP2(kHp2AideNonAffichee, {aide.string()}));
     } else if (nom == QLatin1String("Mnu_Complements_Internet")) {
         OuvrirAdresseWeb(QString::fromStdString(TexteMessage(m_ctx, 20, "", "")));
     }
