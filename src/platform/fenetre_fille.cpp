@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -184,26 +185,35 @@ void ramenerDansLaZone(QMdiSubWindow* cadre, const QMdiArea* zone)
     if (coin != cadre->pos()) cadre->move(coin);
 }
 
-// Gives the keyboard to the window of the frame, unless it holds it already:
-// to the control it last had, else to its first control that takes it.
-void donnerLeClavier(QMdiSubWindow* cadre)
+// Whether `w`, a control of `fenetre`, can take the keyboard now.
+bool prendLeClavier(const QWidget* fenetre, const QWidget* w)
 {
-    QWidget* fenetre = cadre->widget();
-    if (!fenetre || cadre->isAncestorOf(QApplication::focusWidget())) return;
-    const auto prend = [fenetre](const QWidget* w) {
-        return w && (w == fenetre || fenetre->isAncestorOf(w)) && w->isVisible() && w->isEnabled()
-               && w->focusPolicy() != Qt::NoFocus;
-    };
+    return w && (w == fenetre || fenetre->isAncestorOf(w)) && w->isVisible() && w->isEnabled()
+           && w->focusPolicy() != Qt::NoFocus;
+}
+
+// Gives the keyboard to `fenetre` unless one of its controls holds it
+// already: to the control it last had, else to `controle`, else to its first
+// control that takes it.
+void donnerLeClavierA(QWidget* fenetre, QWidget* controle = nullptr)
+{
+    QWidget* actuel = QApplication::focusWidget();
+    if (actuel && (actuel == fenetre || fenetre->isAncestorOf(actuel)) && actuel->isEnabled()) return;
     QWidget* cible = fenetre->focusWidget();
-    if (!prend(cible)) {
-        cible = nullptr;
+    if (!prendLeClavier(fenetre, cible)) cible = prendLeClavier(fenetre, controle) ? controle : nullptr;
+    if (!cible)
         for (QWidget* w = fenetre->nextInFocusChain(); w && w != fenetre; w = w->nextInFocusChain())
-            if (prend(w)) {
+            if (prendLeClavier(fenetre, w)) {
                 cible = w;
                 break;
             }
-    }
     (cible ? cible : fenetre)->setFocus(Qt::OtherFocusReason);
+}
+
+// Gives the keyboard to the window of the frame, unless it holds it already.
+void donnerLeClavier(QMdiSubWindow* cadre)
+{
+    if (QWidget* fenetre = cadre->widget()) donnerLeClavierA(fenetre);
 }
 
 // The frame in front of the others, the active child, with the keyboard.
@@ -228,6 +238,11 @@ void mettreDevant(QMdiSubWindow* cadre)
 // with the keyboard, once the event is handled. One guard an area, for the
 // last window brought in; it lets go when the user presses a key or a mouse
 // button in the main window, or when its window goes.
+// A window brought in by a mouse press (a link of a list acts on the press)
+// is held through the rest of that click: its release, and the second press
+// and release when the user double-clicks. That second press gives the
+// keyboard to the control under the pointer, which activates the opener's
+// frame; the window brought in comes back in front once it is handled.
 class GardePremierPlan : public QObject {
 public:
     static void tenir(QMdiSubWindow* cadre)
@@ -238,22 +253,35 @@ public:
                                                           Qt::FindDirectChildrenOnly);
         if (!garde) garde = new GardePremierPlan(zone);
         garde->m_cadre = cadre;
+        garde->m_clic = Clic::Ouvrant;
         qApp->installEventFilter(garde);
     }
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override
     {
+        if (!m_cadre || !objet->isWidgetType() || static_cast<QWidget*>(objet)->window() != m_zone->window())
+            return false;
         switch (evenement->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            // The release of the press that brought the window in, then the
+            // end of its double click.
+            if (m_clic == Clic::Ouvrant) m_clic = Clic::Relache;
+            else if (m_clic == Clic::Double) m_clic = Clic::Aucun;
+            break;
         case QEvent::MouseButtonDblClick:
+            // The window system makes this of the second press of a double
+            // click only: the same click as the press that brought the window in.
+            if (m_clic == Clic::Relache) m_clic = Clic::Double;
+            else relacher();
+            break;
+        case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
         case QEvent::Wheel:
             // The user acts in the main window: from now on the windows come
             // forward as the user asks.
-            if (m_cadre && objet->isWidgetType() && static_cast<QWidget*>(objet)->window() == m_zone->window())
-                relacher();
+            relacher();
             break;
         default:
             break;
@@ -279,6 +307,7 @@ private:
     void relacher()
     {
         m_cadre = nullptr;
+        m_clic = Clic::Aucun;
         qApp->removeEventFilter(this);
     }
     // After the event being handled: the opener's code has run by then, and
@@ -303,8 +332,14 @@ private:
         if (m_zone->activeSubWindow()) mettreDevant(m_cadre);
     }
 
+    // Where the click that may have brought the window in stands: the window
+    // came while it went on (Ouvrant, a button may still be down), its button
+    // was released (Relache), the second press of its double click came (Double).
+    enum class Clic { Aucun, Ouvrant, Relache, Double };
+
     QMdiArea* m_zone;
     QPointer<QMdiSubWindow> m_cadre;
+    Clic m_clic = Clic::Aucun;
     bool m_prevue = false;
 };
 
@@ -414,6 +449,26 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre)
     // when the area activates nothing (its main window not active yet).
     if (SuiviActivation* suivi = SuiviActivation::de(*fenetre)) suivi->activerSiInactive();
     return cadre;
+}
+
+void RendreLeClavierApresFermeture(QWidget* ouvrante, QWidget* controle)
+{
+    if (!ouvrante) return;
+    const QPointer<QWidget> fenetre(ouvrante);
+    const QPointer<QWidget> champ(controle);
+    // Once the closing has run its course: the area has then made active the
+    // window that comes back in front.
+    QTimer::singleShot(0, ouvrante, [fenetre, champ] {
+        if (!fenetre || !fenetre->isVisible()) return;
+        auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget());
+        if (QMdiArea* zone = cadre ? cadre->mdiArea() : nullptr) {
+            // The user has gone on to another window meanwhile: it keeps the hand.
+            if (zone->activeSubWindow() != cadre) return;
+        } else if (fenetre->isWindow()) {
+            fenetre->activateWindow();
+        }
+        donnerLeClavierA(fenetre, champ);
+    });
 }
 
 void AmenerCadreEnVue(QMdiSubWindow* cadre)

@@ -38,7 +38,9 @@ void DefinirBoutonAnnuler(QWidget* fenetre, QAbstractButton* bouton);
 // a print), and stays in front while the command that opened it goes on:
 // the opener taking the keyboard back into one of its fields, or a box
 // giving it back as it closes, does not put the opener over it. It stays so
-// until the user presses a key or a mouse button in the main window.
+// until the user presses a key or a mouse button in the main window; the
+// rest of the click that brought it in (a link acts on its press), the second
+// press of a double click included, does not count as a new press.
 QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
 
 // Brings a frame already in the area forward, in sight, as
@@ -46,6 +48,17 @@ QMdiSubWindow* InstallerFenetreFille(QMdiArea* zone, QWidget* fenetre);
 // moved back inside the visible part of the area as far as its size allows,
 // in front of the others as the active child, with the keyboard.
 void AmenerCadreEnVue(QMdiSubWindow* cadre);
+
+// A window that `ouvrante` opened over itself (a print preview) has been
+// closed: the keyboard goes back to `ouvrante`, once the area has brought it
+// back in front, into one of its controls: the control it last had, else
+// `controle` (the one that held the keyboard when it opened the other), else
+// its first control that takes it. The area itself gives the keyboard to the
+// control the window had when it was left, and to none when that control has
+// been disabled since (the button that asked for the preview). Nothing when
+// the user has gone on to another window meanwhile; outside an area,
+// `ouvrante` is activated again.
+void RendreLeClavierApresFermeture(QWidget* ouvrante, QWidget* controle);
 
 // "En cascade": the frames shown in the area one title bar apart, from the
 // top left, in their order, the active one last: it stays in front, active,

@@ -2,9 +2,11 @@
 
 #include "platform/fenetre_fille.h"
 #include "platform/services_impression.h"
+#include "platform/touches_fenetre.h"
 #include "storage/contexte.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPointer>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -119,8 +121,26 @@ DocumentImpression& PrintPreviewMDI::NouveauDocument()
     return m_document;
 }
 
+void PrintPreviewMDI::noterOuvrante()
+{
+    QWidget* clavier = QApplication::focusWidget();
+    if (clavier && (clavier == this || isAncestorOf(clavier))) return;
+    QWidget* ouvrante = clavier ? FenetreDuControle(clavier) : nullptr;
+    if (!ouvrante && g_zoneMdi && g_zoneMdi->activeSubWindow()) ouvrante = g_zoneMdi->activeSubWindow()->widget();
+    if (ouvrante == this) return;
+    m_ouvrante = ouvrante;
+    m_controleOuvrant = ouvrante && clavier && ouvrante->isAncestorOf(clavier) ? clavier : nullptr;
+}
+
+void PrintPreviewMDI::closeEvent(QCloseEvent* evenement)
+{
+    QWidget::closeEvent(evenement);
+    if (evenement->isAccepted()) RendreLeClavierApresFermeture(m_ouvrante, m_controleOuvrant);
+}
+
 void PrintPreviewMDI::Afficher(const QString& titre)
 {
+    noterOuvrante();
     setWindowTitle(titre);
     // Shown the first time through the one door of the child windows, so
     // that it opens in the area at its size whoever prints; brought back in

@@ -6,6 +6,7 @@
 #include "platform/document_impression.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 struct Contexte;
@@ -40,12 +41,22 @@ public:
     // inside the document area at its size.
     void Afficher(const QString& titre);
 
+protected:
+    // Closed by Escape ("Annuler") or by its frame's close button: the
+    // keyboard goes back to the window that asked for the document.
+    void closeEvent(QCloseEvent* evenement) override;
+
 private:
     void dessinerNumeroPage(int page);
+    // The window that asks for the document now, and its control that has
+    // the keyboard; kept when the preview asks for itself.
+    void noterOuvrante();
     Contexte& m_contexte;
     DocumentImpression m_document;
     ApercuImpression* m_apercu;
     QPushButton* m_annuler;
+    QPointer<QWidget> m_ouvrante;
+    QPointer<QWidget> m_controleOuvrant;
 };
 
 class PrintPreview : public QDialog {

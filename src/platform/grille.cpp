@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -1114,6 +1115,7 @@ void Grille::keyPressEvent(QKeyEvent* evenement)
 
 void Grille::mousePressEvent(QMouseEvent* evenement)
 {
+    m_clicDeLien = false;
     QTableView::mousePressEvent(evenement);
     const QPoint p = evenement->position().toPoint();
     const int r = rowAt(p.y());
@@ -1123,8 +1125,10 @@ void Grille::mousePressEvent(QMouseEvent* evenement)
     emit boutonSouris(evenement->button(), ligne, colonne, viewport()->mapTo(this, p));
     if (evenement->button() == Qt::LeftButton && ligne > 0) {
         emit clicCellule(colonne, ligne);
-        if (EstLien(colonne, ligne))
+        if (EstLien(colonne, ligne)) {
+            m_clicDeLien = true;
             emit clicLien(colonne, ligne);
+        }
     }
 }
 
@@ -1140,6 +1144,15 @@ void Grille::mouseMoveEvent(QMouseEvent* evenement)
 
 void Grille::mouseDoubleClickEvent(QMouseEvent* evenement)
 {
+    // The second press of a double click whose first press acted on a link:
+    // the link has done what the user asked, and the window it opened keeps
+    // the keyboard. The row's double click would act a second time (another
+    // window, or the same one again), and the item view would take this
+    // press as a new click on a row that the link's window may have changed.
+    if (std::exchange(m_clicDeLien, false) && evenement->button() == Qt::LeftButton) {
+        evenement->accept();
+        return;
+    }
     QTableView::mouseDoubleClickEvent(evenement);
     const int r = rowAt(evenement->position().toPoint().y());
     if (r >= 0 && evenement->button() == Qt::LeftButton)

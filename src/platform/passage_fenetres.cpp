@@ -1,7 +1,10 @@
 #include "platform/passage_fenetres.h"
 
 #include "platform/fenetres.h"
+#include "storage/contexte.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
 #include <map>
@@ -40,6 +43,122 @@ void viderListes(ListesAVider listes)
 }
 
 }   // namespace
+
+namespace {
+
+// What a window brought forward for a hand-over has left of it, waiting for
+// that window alone (PassageVersFenetre). A child of the window's frame: it
+// goes with the window. Only the values still as the sender left them are
+// held: a window that took one, or a sender that wrote another, owns it.
+class PassageEnAttente : public QObject {
+public:
+    PassageEnAttente(Contexte& ctx, std::string commande, int32_t numero, QMdiSubWindow* cadre)
+        : QObject(cadre), m_ctx(ctx), m_commande(std::move(commande)), m_numero(numero), m_cadre(cadre)
+    {
+        QMdiArea* zone = cadre->mdiArea();
+        // "About to activate" comes before the frame's state changes and before
+        // the area says which frame is active: the values are put aside, or
+        // back, before the window that follows either reads them.
+        for (QMdiSubWindow* autre : zone->subWindowList())
+            connect(autre, &QMdiSubWindow::aboutToActivate, this, [this, autre] { avantActivation(autre); });
+        // Once every window has heard of the activation (the area says so last).
+        connect(zone, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+            if (active == m_cadre) prevoirFin();
+        });
+        // Active already: the window has had its activation as it came forward.
+        if (zone->activeSubWindow() == cadre && cadre->isActiveWindow()) prevoirFin();
+    }
+    // Its window gone before it took them: no other window will.
+    ~PassageEnAttente() override
+    {
+        if (!m_fini && !m_deCote && dansLeContexte()) retirerDuContexte();
+    }
+    static QPointer<PassageEnAttente>& courant()
+    {
+        static QPointer<PassageEnAttente> attente;
+        return attente;
+    }
+    // A new hand-over: this one waits no longer, and leaves the context to it.
+    void abandonner()
+    {
+        m_fini = true;
+        deleteLater();
+    }
+
+private:
+    [[nodiscard]] bool dansLeContexte() const
+    {
+        return (m_commande.empty() || m_ctx.CommandeFeuille == m_commande) && (m_numero == 0 || m_ctx.NumeroAOuvrir == m_numero);
+    }
+    void retirerDuContexte()
+    {
+        if (!m_commande.empty()) m_ctx.CommandeFeuille.clear();
+        if (m_numero != 0) m_ctx.NumeroAOuvrir = 0;
+    }
+    void avantActivation(QMdiSubWindow* cadre)
+    {
+        if (m_fini) return;
+        if (cadre == m_cadre) {
+            // Its window: the values come back for its activation.
+            if (m_deCote) {
+                if (!m_commande.empty() && m_ctx.CommandeFeuille.empty()) m_ctx.CommandeFeuille = m_commande;
+                if (m_numero != 0 && m_ctx.NumeroAOuvrir == 0) m_ctx.NumeroAOuvrir = m_numero;
+                m_deCote = false;
+            }
+        } else if (!m_deCote && dansLeContexte()) {
+            retirerDuContexte();
+            m_deCote = true;
+        }
+    }
+    // After the turn of the event loop that the window may have used to read
+    // them: what it has left is taken by no one.
+    void prevoirFin()
+    {
+        if (m_finPrevue || m_fini) return;
+        m_finPrevue = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_fini) return;
+                if (!m_deCote && dansLeContexte()) retirerDuContexte();
+                abandonner();
+            },
+            Qt::QueuedConnection);
+    }
+
+    Contexte& m_ctx;
+    const std::string m_commande;   // empty: the command was taken
+    const int32_t m_numero;         // 0: the number was taken
+    QMdiSubWindow* m_cadre;
+    bool m_deCote = false;
+    bool m_finPrevue = false;
+    bool m_fini = false;
+};
+
+}   // namespace
+
+PassageVersFenetre::PassageVersFenetre(Contexte& ctx)
+    : m_ctx(ctx), m_commande(ctx.CommandeFeuille), m_numero(ctx.NumeroAOuvrir)
+{
+    if (PassageEnAttente* attente = PassageEnAttente::courant()) attente->abandonner();
+}
+
+void PassageVersFenetre::remettre(QWidget* fenetre)
+{
+    const std::string commande = m_ctx.CommandeFeuille == m_commande ? m_commande : std::string();
+    const int32_t numero = m_ctx.NumeroAOuvrir == m_numero ? m_numero : 0;
+    if (commande.empty() && numero == 0) return;
+    if (!fenetre) {
+        // No window came: no value may wait for it.
+        if (!commande.empty()) m_ctx.CommandeFeuille.clear();
+        if (numero != 0) m_ctx.NumeroAOuvrir = 0;
+        return;
+    }
+    // A window outside an area takes them at its own activation, as it stands.
+    auto* cadre = qobject_cast<QMdiSubWindow*>(fenetre->parentWidget());
+    if (!cadre || !cadre->mdiArea()) return;
+    PassageEnAttente::courant() = new PassageEnAttente(m_ctx, commande, numero, cadre);
+}
 
 void enregistrerFenetre(std::string_view nom, OuvreurFenetre ouvreur)
 {

@@ -5,6 +5,7 @@
 #pragma once
 #include "storage/passage.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,34 @@ void OublierFenetresPassage();
 [[nodiscard]] bool fenetreDisponible(std::string_view nom);
 // Calls the opener; false, doing nothing, when the window is not registered.
 bool ouvrirFenetre(std::string_view nom, const DemandeFenetre& demande);
+
+// The hand-over values (CommandeFeuille, NumeroAOuvrir) that a sender leaves
+// for the window it brings forward are that window's alone. The door that
+// brings windows forward (the main window's amenerAuPremierPlan) makes one
+// before it acts and calls remettre once the window is forward. Whatever the
+// window has taken at its activation or while it loaded is gone; what it has
+// not taken waits for it alone:
+// - another window of the area that becomes active meanwhile finds the
+//   values empty (they are put aside as it is about to be activated), so that
+//   a list never takes a command tag for one of its own criteria;
+// - the window they were meant for finds them back when it becomes active;
+// - once it has had its activation (and what it postpones to the next turn
+//   of the event loop has run) they are dropped: a value it did not take is
+//   taken by no other window later;
+// - a window that did not come (not registered, not made) drops them at once.
+// A new hand-over ends the waiting of the previous one.
+class PassageVersFenetre {
+public:
+    explicit PassageVersFenetre(Contexte& ctx);
+    PassageVersFenetre(const PassageVersFenetre&) = delete;
+    PassageVersFenetre& operator=(const PassageVersFenetre&) = delete;
+    void remettre(QWidget* fenetre);
+
+private:
+    Contexte& m_ctx;
+    std::string m_commande;
+    int32_t m_numero;
+};
 
 // A grid of an open list window, emptied by the clearers that the window and
 // grid names call for (GrilleAVider). The registration ends with `proprietaire`

@@ -43,6 +43,9 @@ inline constexpr int kMsgProgrammeDejaLance = 87;
 
 // The help file of the program, opened by the help menu.
 [[nodiscard]] std::filesystem::path FichierAide(const Contexte& ctx);
+// The help could not be shown: its file is missing, or no program of the
+// machine opens it (word: the file's path).
+inline constexpr int kHp2AideNonAffichee = 1200;
 
 // Which of the four fiscal-year menu entries are enabled for the current year,
 // and whether the dashboard comes forward after a year is loaded. Without a

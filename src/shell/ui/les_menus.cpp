@@ -11,6 +11,7 @@
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
+#include "platform/passage_fenetres.h"
 #include "platform/taille_minimale.h"
 #include "storage/registre.h"
 
@@ -784,7 +785,9 @@ void LesMenus::executer(const Entree& e)
         FermerFenetresFilles();
         etapeTableauDeBord();
     } else if (nom == QLatin1String("Aide_Tarvo")) {
-        OuvrirFichierAide(FichierAide(m_ctx));
+        // Silence would leave the user waiting for a help that does not come.
+        const std::filesystem::path aide = FichierAide(m_ctx);
+        if (!OuvrirFichierAide(aide)) AfficherErreur(this, m_ctx, ErreurHP2(kHp2AideNonAffichee, {aide.string()}));
     } else if (nom == QLatin1String("Mnu_Complements_Internet")) {
         OuvrirAdresseWeb(QString::fromStdString(TexteMessage(m_ctx, 20, "", "")));
     }
@@ -814,6 +817,15 @@ QWidget* LesMenus::fenetreOuverte(const QString& nom) const
 }
 
 QWidget* LesMenus::amenerAuPremierPlan(const QString& nom, const ProprietesFenetre& proprietes)
+{
+    // What the sender has just left in the context is for this window alone.
+    PassageVersFenetre passage(m_ctx);
+    QWidget* fenetre = amenerFenetre(nom, proprietes);
+    passage.remettre(fenetre);
+    return fenetre;
+}
+
+QWidget* LesMenus::amenerFenetre(const QString& nom, const ProprietesFenetre& proprietes)
 {
     if (QMdiSubWindow* s = sousFenetre(nom)) {
         // An open window takes the values handed over now, as a new one would.

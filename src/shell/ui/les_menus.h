@@ -115,6 +115,8 @@ private:
     void construireMenus();
     void cliquerBouton(const QString& nom);
     QMdiSubWindow* sousFenetre(const QString& nom) const;
+    // The window brought forward (made when closed), without the hand-over.
+    QWidget* amenerFenetre(const QString& nom, const ProprietesFenetre& proprietes);
     void construireMenu(QMenu* menu, const Entree* entrees, int nombre);
     void construireBarreOutils();
     void construireStatut();

@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -260,6 +261,71 @@ TEST_F(FenetresDons, LAttestationDemandeeALaValidationSOuvreDevantLaFenetre)
         EXPECT_EQ(zone->subWindowList(QMdiArea::StackingOrder).last(), cadre) << "l'aperçu reste derrière";
         EXPECT_TRUE(QApplication::focusWidget() && apercu->isAncestorOf(QApplication::focusWidget()));
         if (std::string(c.code) == "PREM") capturer(*principale, "GestionDons-attestation-devant");
+    }
+    principale.reset();
+}
+
+// The attestation's preview closed with Escape or with its frame's close
+// button: the donation window comes back in front with the keyboard in one of
+// its controls, so that the next key typed reaches it ("+" starts the next
+// donation) without a click first.
+TEST_F(FenetresDons, LaFermetureDeLAttestationRendLeClavierALaFenetreDesDons)
+{
+    enregistrerFenetresRecusFiscaux();
+    ctx().OptionsDemarrage = "NN";
+    auto principale = std::make_unique<LesMenus>(ctx());
+    principale->resize(1280, 1024);
+    principale->show();
+    principale->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(principale.get()));
+    QMdiArea* zone = principale->zoneDocuments();
+    auto* w = qobject_cast<GestionDons*>(principale->amenerAuPremierPlan(QStringLiteral("GestionDons")));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+
+    for (const bool parEchap : {true, false}) {
+        SCOPED_TRACE(parEchap ? "Echap" : "bouton de fermeture");
+        w->Cmd_Ajouter->click();
+        ASSERT_TRUE(w->enSaisie());
+        taper(w->CodeClient->lineEdit(), parEchap ? "ECHAP" : "BOUTON");
+        taper(w->NomClient, "DURAND");
+        w->DateDon->setText("15/03/05");
+        w->Libelle->setCurrentIndex(w->Libelle->findText("Don manuel"));
+        emit w->Libelle->activated(w->Libelle->currentIndex());
+        w->LeMontant->clear();
+        taper(w->LeMontant, "40");
+        w->ImprimerAttestation->setChecked(true);
+        w->Valider->setFocus();
+        QTest::keyClick(w->Valider, Qt::Key_Space);   // "Valider" pressed from the keyboard
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_FALSE(w->enSaisie());
+        PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
+        ASSERT_NE(apercu, nullptr);
+        auto* cadreApercu = qobject_cast<QMdiSubWindow*>(apercu->parentWidget());
+        ASSERT_NE(cadreApercu, nullptr);
+        ASSERT_EQ(zone->activeSubWindow(), cadreApercu);
+        ASSERT_TRUE(QApplication::focusWidget() && apercu->isAncestorOf(QApplication::focusWidget()));
+
+        QPointer<QMdiSubWindow> parti(cadreApercu);
+        if (parEchap) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else cadreApercu->close();   // what its close button does
+        // Escape presses the hidden "Annuler" button as a shortcut does: the
+        // click comes after the button's pressed look.
+        for (int i = 0; i < 50 && parti; ++i) {
+            QTest::qWait(10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
+        EXPECT_EQ(zone->activeSubWindow(), w->parentWidget());
+        QWidget* clavier = QApplication::focusWidget();
+        ASSERT_TRUE(clavier && w->isAncestorOf(clavier))
+            << "le clavier est dans " << (clavier ? clavier->metaObject()->className() : "rien");
+        EXPECT_TRUE(clavier->isEnabled() && clavier->isVisible());
+        QTest::keyClick(clavier, '+');
+        EXPECT_TRUE(w->enSaisie()) << "« + » n'a pas commencé le don suivant";
+        w->Abandonner->click();
+        ASSERT_FALSE(w->enSaisie());
     }
     principale.reset();
 }

@@ -12,11 +12,13 @@
 #include "storage/registre.h"
 #include "support/captures.h"
 #include "support/dossier_temporaire.h"
+#include "support/modales.h"
 #include "fenetres_factices.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QTimer>
 #include <QLabel>
 #include <QStatusBar>
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -559,3 +562,56 @@ TEST_F(FenetrePrincipaleTest, CaptureDeLaFenetrePrincipale)
     QDir().mkpath(QStringLiteral(TARVO_BINAIRE_DIR "/captures"));
     EXPECT_TRUE(w.grab().save(chemin));
 }
+
+// Stands for the desktop that opens the files: notes what it is asked to open.
+// "refuser" is none of its slots: registered under that name, the desktop
+// reports a failure, as when no program of the machine opens HTML pages.
+class OuvreurFichiers : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void ouvrir(const QUrl& url) { urls << url; }
+};
+
+// "?" > "&Aide" that shows no help says so in a box naming the help file,
+// whether the file is missing or no program opens it; the help opened, no box.
+TEST_F(FenetrePrincipaleTest, LAideQuiNeSAffichePasLeDitEnNommantSonFichier)
+{
+    installerDonnees();   // the catalogue that holds the message
+    LesMenus& w = fenetre();
+    const fs::path aide = FichierAide(ctx());
+    const QString chemin = QString::fromStdString(aide.string());
+    OuvreurFichiers ouvreur;
+    struct Cas {
+        const char* quoi;
+        bool present;
+        const char* slot;
+        bool message;
+    };
+    for (const Cas& c : {Cas{"fichier absent", false, "ouvrir", true}, Cas{"aucun programme", true, "refuser", true},
+                         Cas{"aide ouverte", true, "ouvrir", false}}) {
+        SCOPED_TRACE(c.quoi);
+        std::error_code ec;
+        fs::remove(aide, ec);
+        if (c.present) {
+            fs::create_directories(aide.parent_path());
+            ecrireTexteBrut(aide, "<html lang=\"fr\"></html>");
+        }
+        ouvreur.urls.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &ouvreur, c.slot);
+        FermeBoites boites;
+        w.action("Aide_Tarvo")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        if (c.message) {
+            ASSERT_EQ(boites.textes.size(), 1);
+            EXPECT_TRUE(boites.textes[0].contains(chemin)) << boites.textes[0].toStdString();
+            EXPECT_FALSE(boites.textes[0].startsWith("Message n°")) << "absent du catalogue";
+        } else {
+            EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" ; ").toStdString();
+            EXPECT_EQ(ouvreur.urls, QList<QUrl>{QUrl::fromLocalFile(chemin)});
+        }
+    }
+}
+
+#include "test_les_menus.moc"
