@@ -260,7 +260,20 @@ public:
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override
     {
-        if (!m_cadre || !objet->isWidgetType() || static_cast<QWidget*>(objet)->window() != m_zone->window())
+        switch (evenement->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+            break;
+        default:
+            // Nothing else is looked at: every event of the program passes
+            // here, those of a frame on its way out among them.
+            return false;
+        }
+        if (m_cadre.isNull() || !objet->isWidgetType() || static_cast<QWidget*>(objet)->window() != m_zone->window())
             return false;
         switch (evenement->type()) {
         case QEvent::MouseButtonRelease:

@@ -157,7 +157,7 @@ Resultat copierTout(const Contexte& ctx, const fs::path& cible, const std::strin
     // Every document's lines that exist: a documents file that no longer
     // counts some of them (cut) must not cost the copy their lines.
     for (int i = 1; i <= kMaxDocumentsSynthese; ++i) {
-        char nom[16];
+        char nom[24];   // room for any int, though i stays within 1..99
         std::snprintf(nom, sizeof nom, "S-TVBS%02d.", i);
         if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau))) return r;
     }
