@@ -268,6 +268,9 @@ TEST_F(FenetresRecouvrements, LeCodeDuReleveSeTapeEnMajuscules)
     r.OK->click();
     EXPECT_EQ(r.ListePieces->NombreLignes(), 4);
     EXPECT_TRUE(r.NomClient->text().contains(QStringLiteral("DURAND"))) << r.NomClient->text().toStdString();
+    // Closed before it goes, as the program closes its windows: the code box
+    // that loses the keyboard then speaks to a window still whole.
+    r.close();
 }
 
 TEST_F(FenetresRecouvrements, LesEntreesDesRecouvrementsSontActives)
