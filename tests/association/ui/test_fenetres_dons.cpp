@@ -5,6 +5,7 @@
 #include "support/modales.h"
 #include "support/dossier_association.h"
 #include "support/captures.h"
+#include "support/fenetre_principale.h"
 
 #include "association/cotisations_non_soldees.h"
 #include "association/dons.h"
@@ -204,12 +205,7 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
 TEST_F(FenetresDons, LAttestationDemandeeALaValidationSOuvreDevantLaFenetre)
 {
     enregistrerFenetresRecusFiscaux();
-    ctx().OptionsDemarrage = "NN";
-    auto principale = std::make_unique<LesMenus>(ctx());
-    principale->resize(1280, 1024);
-    principale->show();
-    principale->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(principale.get()));
+    auto principale = MontrerFenetrePrincipale(ctx(), QSize(1280, 1024));
     QMdiArea* zone = principale->zoneDocuments();
 
     struct Cas {
@@ -272,12 +268,7 @@ TEST_F(FenetresDons, LAttestationDemandeeALaValidationSOuvreDevantLaFenetre)
 TEST_F(FenetresDons, LaFermetureDeLAttestationRendLeClavierALaFenetreDesDons)
 {
     enregistrerFenetresRecusFiscaux();
-    ctx().OptionsDemarrage = "NN";
-    auto principale = std::make_unique<LesMenus>(ctx());
-    principale->resize(1280, 1024);
-    principale->show();
-    principale->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(principale.get()));
+    auto principale = MontrerFenetrePrincipale(ctx(), QSize(1280, 1024));
     QMdiArea* zone = principale->zoneDocuments();
     auto* w = qobject_cast<GestionDons*>(principale->amenerAuPremierPlan(QStringLiteral("GestionDons")));
     ASSERT_NE(w, nullptr);

@@ -32,6 +32,7 @@
 #include "support/captures.h"
 #include "support/donnees_balances.h"
 #include "support/dossier_exemple.h"
+#include "support/fenetre_principale.h"
 #include "support/exercices_exemple.h"
 #include "support/textes_coupes.h"
 
@@ -141,12 +142,8 @@ protected:
             ctx(), {Enr_LibelleStandard{"REGLEMENT FACTURE FOURNISSEUR ELECTRICITE GAZ", {"401", "512", ""}, {"EDF", "", ""}}}));
         ASSERT_FALSE(EcrireListe(ctx(), Fic_TypesClients, {"DONATEUR", "MEMBRE BIENFAIT"}));
         enregistrerToutesLesFenetres();
-        ctx().OptionsDemarrage = "NN";
         // The main window at the size it opens at.
-        m_principale = std::make_unique<LesMenus>(ctx());
-        m_principale->show();
-        m_principale->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_principale.get()));
+        m_principale = MontrerFenetrePrincipale(ctx());
         m_principale->ActualiserMenusExercice();
     }
     void TearDown() override

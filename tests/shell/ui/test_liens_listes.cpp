@@ -9,6 +9,7 @@
 #include "shell/ui/les_menus.h"
 #include "storage/passage.h"
 #include "support/dossier_exemple.h"
+#include "support/fenetre_principale.h"
 #include "support/modales.h"
 
 #include <QApplication>
@@ -32,11 +33,7 @@ protected:
         AjouterEcritureExemple(ctx(), "10/02/05", kBQ, "B1", "Cotisation",
                                {LigneExemple(kBanque, 40, 0, 1, 1), LigneExemple(kPrestations, 0, 40, 1)});
         enregistrerToutesLesFenetres();
-        ctx().OptionsDemarrage = "NN";
-        m_principale = std::make_unique<LesMenus>(ctx());
-        m_principale->show();
-        m_principale->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_principale.get()));
+        m_principale = MontrerFenetrePrincipale(ctx());
         m_principale->ActualiserMenusExercice();
     }
     void TearDown() override
@@ -50,6 +47,8 @@ protected:
         QMdiSubWindow* cadre = zone()->activeSubWindow();
         return cadre ? cadre->widget() : nullptr;
     }
+    // The entries list brought forward and filled.
+    Liste_Ecritures* listeRemplie();
     std::unique_ptr<LesMenus> m_principale;
 };
 
@@ -99,6 +98,16 @@ int ligneAvecLien(const Grille& grille, int colonne)
     return 0;
 }
 
+Liste_Ecritures* LiensDesListes::listeRemplie()
+{
+    auto* liste = qobject_cast<Liste_Ecritures*>(m_principale->amenerAuPremierPlan("Liste_Ecritures"));
+    if (!liste) return nullptr;
+    attendre();
+    liste->OK->click();
+    attendre();
+    return liste;
+}
+
 } // namespace
 
 // The entries list: the entry number opens the entry in the entry window, in
@@ -108,11 +117,8 @@ int ligneAvecLien(const Grille& grille, int colonne)
 // and the list's journal box keeps what it showed.
 TEST_F(LiensDesListes, UnDoubleClicSurUnLienDesEcrituresLaisseSaFenetreDevant)
 {
-    auto* liste = qobject_cast<Liste_Ecritures*>(m_principale->amenerAuPremierPlan("Liste_Ecritures"));
+    Liste_Ecritures* liste = listeRemplie();
     ASSERT_NE(liste, nullptr);
-    attendre();
-    liste->OK->click();
-    attendre();
     Grille& grille = *liste->ListeEcritures;
     ASSERT_GE(grille.NombreLignes(), 2);
     const QString journal = liste->LeJournal->text();
@@ -159,11 +165,8 @@ TEST_F(LiensDesListes, UnDoubleClicSurUnLienDesEcrituresLaisseSaFenetreDevant)
 // in front, and the list's criteria stay as they were.
 TEST_F(LiensDesListes, UnLienPresseAvantLActivationDeLaFenetrePrincipaleNeLaissePasSaCommandeALaListe)
 {
-    auto* liste = qobject_cast<Liste_Ecritures*>(m_principale->amenerAuPremierPlan("Liste_Ecritures"));
+    Liste_Ecritures* liste = listeRemplie();
     ASSERT_NE(liste, nullptr);
-    attendre();
-    liste->OK->click();
-    attendre();
     Grille& grille = *liste->ListeEcritures;
     const int ligne = ligneAvecLien(grille, 1);
     ASSERT_GT(ligne, 0);
