@@ -1,0 +1,257 @@
+#include "support/panne_lecture.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Etat {
+    RegleLecture regle;
+    std::vector<AppelDisque> appels;
+    int echecs = 0;
+    std::mutex garde;
+};
+
+std::atomic<Etat*> g_actif{nullptr};
+// The rule's own calls, and what the record allocates, are never looked at.
+thread_local bool t_dansRegle = false;
+
+// The C library's function of that name, behind this program's.
+template <class F>
+F suivante(const char* nom)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, nom));
+}
+
+fs::path cheminDuDescripteur(int fd)
+{
+    char lien[64];
+    std::snprintf(lien, sizeof lien, "/proc/self/fd/%d", fd);
+    char cible[PATH_MAX];
+    const ssize_t n = ::readlink(lien, cible, sizeof cible - 1);
+    return n > 0 ? fs::path(std::string(cible, std::size_t(n))) : fs::path();
+}
+
+fs::path cheminComplet(int dossier, const char* chemin)
+{
+    const fs::path p = chemin ? fs::path(chemin) : fs::path();
+    if (p.is_absolute()) return p;
+    if (dossier == AT_FDCWD) {
+        char courant[PATH_MAX];
+        return ::getcwd(courant, sizeof courant) ? fs::path(courant) / p : p;
+    }
+    const fs::path base = cheminDuDescripteur(dossier);
+    return p.empty() ? base : base / p;
+}
+
+// 0 to make the call, else its errno (already set in errno).
+template <class Chemin>
+int verdict(AppelLecture appel, Chemin&& chemin, bool ecriture = false)
+{
+    Etat* e = g_actif.load(std::memory_order_acquire);
+    if (!e || t_dansRegle) return 0;
+    t_dansRegle = true;
+    const int erreurAvant = errno;
+    int r = 0;
+    {
+        std::lock_guard verrou(e->garde);
+        AppelDisque a{appel, chemin(), ecriture};
+        r = e->regle ? e->regle(a) : 0;
+        if (r) ++e->echecs;
+        e->appels.push_back(std::move(a));
+    }
+    t_dansRegle = false;
+    errno = r ? r : erreurAvant;
+    return r;
+}
+
+bool ecrit(int drapeaux) { return (drapeaux & O_ACCMODE) != O_RDONLY || (drapeaux & (O_CREAT | O_TRUNC)); }
+
+bool ecritMode(const char* mode) { return mode && (mode[0] != 'r' || std::string_view(mode).find('+') != std::string_view::npos); }
+
+mode_t modeDe(int drapeaux, va_list& va)
+{
+    return (drapeaux & O_CREAT) || (drapeaux & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(va, unsigned)) : 0;
+}
+
+} // namespace
+
+PanneLecture::PanneLecture(RegleLecture regle)
+{
+    auto* e = new Etat;
+    e->regle = std::move(regle);
+    g_actif.store(e, std::memory_order_release);
+}
+
+PanneLecture::~PanneLecture() { delete g_actif.exchange(nullptr); }
+
+const std::vector<AppelDisque>& PanneLecture::appels() const { return g_actif.load()->appels; }
+
+int PanneLecture::echecs() const { return g_actif.load()->echecs; }
+
+RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int rang, bool toutes, bool ecrituresAussi)
+{
+    auto compte = std::make_shared<int>(0);
+    return [=](const AppelDisque& a) {
+        if (a.appel != appel || (a.ecriture && !ecrituresAussi)) return 0;
+        const std::string c = a.chemin.lexically_normal().string();
+        if (c.size() < fin.size() || c.compare(c.size() - fin.size(), fin.size(), fin) != 0) return 0;
+        if (c.size() > fin.size() && c[c.size() - fin.size() - 1] != '/') return 0;
+        const int n = ++*compte;
+        return n == rang || (toutes && n > rang) ? numero : 0;
+    };
+}
+
+std::vector<AppelDisque> AppelsDisque(const std::function<void()>& operation)
+{
+    PanneLecture p({});
+    operation();
+    return p.appels();
+}
+
+// What this program puts in front of the C library. Each asks the rule,
+// then makes the call as the library would.
+extern "C" {
+
+int open(const char* chemin, int drapeaux, ...)
+{
+    va_list va;
+    va_start(va, drapeaux);
+    const mode_t mode = modeDe(drapeaux, va);
+    va_end(va);
+    if (verdict(AppelLecture::Ouverture, [&] { return cheminComplet(AT_FDCWD, chemin); }, ecrit(drapeaux))) return -1;
+    static const auto reelle = suivante<int (*)(const char*, int, ...)>("open");
+    return reelle(chemin, drapeaux, mode);
+}
+
+int open64(const char* chemin, int drapeaux, ...)
+{
+    va_list va;
+    va_start(va, drapeaux);
+    const mode_t mode = modeDe(drapeaux, va);
+    va_end(va);
+    if (verdict(AppelLecture::Ouverture, [&] { return cheminComplet(AT_FDCWD, chemin); }, ecrit(drapeaux))) return -1;
+    static const auto reelle = suivante<int (*)(const char*, int, ...)>("open64");
+    return reelle(chemin, drapeaux, mode);
+}
+
+int openat(int dossier, const char* chemin, int drapeaux, ...)
+{
+    va_list va;
+    va_start(va, drapeaux);
+    const mode_t mode = modeDe(drapeaux, va);
+    va_end(va);
+    if (verdict(AppelLecture::Ouverture, [&] { return cheminComplet(dossier, chemin); }, ecrit(drapeaux))) return -1;
+    static const auto reelle = suivante<int (*)(int, const char*, int, ...)>("openat");
+    return reelle(dossier, chemin, drapeaux, mode);
+}
+
+int openat64(int dossier, const char* chemin, int drapeaux, ...)
+{
+    va_list va;
+    va_start(va, drapeaux);
+    const mode_t mode = modeDe(drapeaux, va);
+    va_end(va);
+    if (verdict(AppelLecture::Ouverture, [&] { return cheminComplet(dossier, chemin); }, ecrit(drapeaux))) return -1;
+    static const auto reelle = suivante<int (*)(int, const char*, int, ...)>("openat64");
+    return reelle(dossier, chemin, drapeaux, mode);
+}
+
+FILE* fopen(const char* __restrict chemin, const char* __restrict mode)
+{
+    if (verdict(AppelLecture::Ouverture, [&] { return cheminComplet(AT_FDCWD, chemin); }, ecritMode(mode)))
+        return nullptr;
+    static const auto reelle = suivante<FILE* (*)(const char*, const char*)>("fopen");
+    return reelle(chemin, mode);
+}
+
+FILE* fopen64(const char* __restrict chemin, const char* __restrict mode)
+{
+    if (verdict(AppelLecture::Ouverture, [&] { return cheminComplet(AT_FDCWD, chemin); }, ecritMode(mode)))
+        return nullptr;
+    static const auto reelle = suivante<FILE* (*)(const char*, const char*)>("fopen64");
+    return reelle(chemin, mode);
+}
+
+DIR* opendir(const char* chemin)
+{
+    if (verdict(AppelLecture::Ouverture, [&] { return cheminComplet(AT_FDCWD, chemin); })) return nullptr;
+    static const auto reelle = suivante<DIR* (*)(const char*)>("opendir");
+    return reelle(chemin);
+}
+
+int stat(const char* __restrict chemin, struct stat* __restrict etat) __THROW
+{
+    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(AT_FDCWD, chemin); })) return -1;
+    static const auto reelle = suivante<int (*)(const char*, struct stat*)>("stat");
+    return reelle(chemin, etat);
+}
+
+int lstat(const char* __restrict chemin, struct stat* __restrict etat) __THROW
+{
+    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(AT_FDCWD, chemin); })) return -1;
+    static const auto reelle = suivante<int (*)(const char*, struct stat*)>("lstat");
+    return reelle(chemin, etat);
+}
+
+int stat64(const char* __restrict chemin, struct stat64* __restrict etat) __THROW
+{
+    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(AT_FDCWD, chemin); })) return -1;
+    static const auto reelle = suivante<int (*)(const char*, struct stat64*)>("stat64");
+    return reelle(chemin, etat);
+}
+
+int lstat64(const char* __restrict chemin, struct stat64* __restrict etat) __THROW
+{
+    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(AT_FDCWD, chemin); })) return -1;
+    static const auto reelle = suivante<int (*)(const char*, struct stat64*)>("lstat64");
+    return reelle(chemin, etat);
+}
+
+int fstatat(int dossier, const char* __restrict chemin, struct stat* __restrict etat, int drapeaux) __THROW
+{
+    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(dossier, chemin); })) return -1;
+    static const auto reelle = suivante<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    return reelle(dossier, chemin, etat, drapeaux);
+}
+
+int fstatat64(int dossier, const char* __restrict chemin, struct stat64* __restrict etat, int drapeaux) __THROW
+{
+    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(dossier, chemin); })) return -1;
+    static const auto reelle = suivante<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+    return reelle(dossier, chemin, etat, drapeaux);
+}
+
+ssize_t read(int fd, void* tampon, size_t n)
+{
+    if (verdict(AppelLecture::Lecture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<ssize_t (*)(int, void*, size_t)>("read");
+    return reelle(fd, tampon, n);
+}
+
+ssize_t pread(int fd, void* tampon, size_t n, off_t debut)
+{
+    if (verdict(AppelLecture::Lecture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return reelle(fd, tampon, n, debut);
+}
+
+ssize_t pread64(int fd, void* tampon, size_t n, off64_t debut)
+{
+    if (verdict(AppelLecture::Lecture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    return reelle(fd, tampon, n, debut);
+}
+
+} // extern "C"

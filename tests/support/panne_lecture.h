@@ -1,0 +1,51 @@
+// Tests: the system calls that read the disk made to fail, as a disk that
+// gives an I/O error does. While an object lives, every opening of a file or
+// folder, every status of a path and every read of a file in this process
+// asks its rule first; a rule that answers an errno makes the call fail with
+// it, the call not made. The calls are the C library's own (the test program
+// stands in front of it), so that the program's code, the standard library
+// and libzip meet the failure where the system would give it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class AppelLecture {
+    Ouverture,   // open, openat, fopen, opendir: `ecriture` when it may write
+    Etat,        // stat, lstat, fstatat: the status of a path
+    Lecture,     // read, pread of a file opened by path
+};
+
+struct AppelDisque {
+    AppelLecture appel;
+    std::filesystem::path chemin;   // whole, as the system resolves it from the folder it names
+    bool ecriture = false;          // an opening that may write or create
+};
+
+// 0 to make the call, else the errno it fails with.
+using RegleLecture = std::function<int(const AppelDisque&)>;
+
+class PanneLecture {
+public:
+    explicit PanneLecture(RegleLecture regle);
+    ~PanneLecture();
+    PanneLecture(const PanneLecture&) = delete;
+    PanneLecture& operator=(const PanneLecture&) = delete;
+
+    // Every call seen (the failed ones too), in order.
+    [[nodiscard]] const std::vector<AppelDisque>& appels() const;
+    // How many calls the rule made fail.
+    [[nodiscard]] int echecs() const;
+};
+
+// A rule that fails with `numero` the `rang`-th call (from 1) of kind `appel`
+// whose path ends with `fin` (a name, or a folder and a name), and, with
+// `toutes`, every such call after it. Openings for writing are left alone
+// unless `ecrituresAussi`.
+[[nodiscard]] RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int rang = 1,
+                                      bool toutes = false, bool ecrituresAussi = false);
+
+// The calls that `operation` makes in this process, none failed.
+[[nodiscard]] std::vector<AppelDisque> AppelsDisque(const std::function<void()>& operation);
