@@ -1,6 +1,7 @@
 #include "storage/controle_dossier.h"
 
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "storage/contexte.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
@@ -165,7 +166,12 @@ Resultat LireFichierAControler(const fs::path& chemin, std::size_t maximum, std:
     const fs::file_status etat = fs::symlink_status(chemin, ec);
     if (etat.type() == fs::file_type::not_found) return std::nullopt;
     const std::string nom = chemin.filename().string();
-    if (ec || !fs::is_regular_file(chemin, ec)) {
+    // A status that cannot be read says nothing of the file: the failure is
+    // the answer, never "not a file".
+    if (ec) return ErreurDisque(chemin, "état", ec.value());
+    const bool fichier = fs::is_regular_file(chemin, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(chemin, "état", ec.value());
+    if (!fichier) {
         dommage = Dommage{nom, 0, "ce n'est pas un fichier"};
         return std::nullopt;
     }
@@ -211,12 +217,17 @@ std::optional<Dommage> ListeExercicesPerdue(const fs::path& dossier, std::string
                        ", alors que le dossier a les fichiers d'exercices " + trace};
 }
 
-bool IdentiteLisible(const fs::path& dossier, std::string_view suffixe)
+Resultat JugerIdentite(const fs::path& dossier, std::string_view suffixe, bool& entiere)
 {
+    entiere = false;
     std::string octets;
     std::optional<Dommage> dommage;
-    return !LireFichierAControler(dossier / ("S-TVB_NM." + std::string(suffixe)), kTailleIdentite, octets, dommage) &&
-           !dommage && !octets.empty();
+    if (Resultat r = LireFichierAControler(dossier / ("S-TVB_NM." + std::string(suffixe)), kTailleIdentite, octets, dommage))
+        return r;
+    if (dommage) return std::nullopt;
+    // An older version's record is whole for the conversion that the opening starts.
+    entiere = octets.size() == kLongueurIdentiteAncienne || (octets.size() == kTailleIdentite && !ControlerIdentite(octets));
+    return std::nullopt;
 }
 
 std::optional<Dommage> IdentiteIllisible(const fs::path& dossier, std::string_view suffixe)

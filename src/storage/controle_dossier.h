@@ -34,9 +34,11 @@ struct Contexte;
 // while the folder holds other files: a dossier that cannot be read, not an
 // abandoned creation. Its damage; nothing for a readable identity or an
 // otherwise empty folder.
-// The identity file holds something readable, as the list of dossiers
-// needs to show it: a dossier in its place.
-[[nodiscard]] bool IdentiteLisible(const std::filesystem::path& dossier, std::string_view suffixe);
+// The identity of the folder as the opening judges it: `entiere` when it is
+// the current record, sound, or an older version's for the conversion; not
+// when it is missing, empty, cut or damaged. A read that fails gives its
+// error and no answer.
+[[nodiscard]] Resultat JugerIdentite(const std::filesystem::path& dossier, std::string_view suffixe, bool& entiere);
 [[nodiscard]] std::optional<Dommage> IdentiteIllisible(const std::filesystem::path& dossier, std::string_view suffixe);
 // A dossier that cannot be read at all, the one or the other: what its
 // backup and its duplication refuse, since no copy of it could be opened.

@@ -1,4 +1,5 @@
 #include "storage/fichier_donnees.h"
+#include "common/durabilite.h"
 
 #include "storage/journal_annulation.h"
 #include "storage/transaction_fichiers.h"
@@ -375,21 +376,34 @@ Resultat FichierDonnees::synchroniser()
 
 Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets)
 {
-    const Erreur echec{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture " + chemin.string()};
+    // The system's reason of a failure, named to the user with the file.
+    int numero = 0;
+    const auto echec = [&] { return ErreurDisque(chemin, "lecture", numero != 0 ? numero : EIO); };
     octets.clear();
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return echec;
+    if (fd < 0) {
+        numero = errno;
+        return echec();
+    }
     // One buffer of the file's size, filled by as few reads as the system
     // allows; a folder opens but fails to read.
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) numero = errno;
+    if (ok && S_ISDIR(st.st_mode)) {
+        ok = false;
+        numero = EISDIR;
+    }
     if (ok) {
         octets.resize(std::size_t(st.st_size));
         std::size_t lus = 0;
         while (lus < octets.size()) {
             const ssize_t n = ::read(fd, octets.data() + lus, octets.size() - lus);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
+            if (n < 0) {
+                ok = false;
+                numero = errno;
+            }
             if (n <= 0) break;
             lus += std::size_t(n);
         }
@@ -399,7 +413,10 @@ Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& oct
         while (ok) {
             const ssize_t n = ::read(fd, tampon, sizeof tampon);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
+            if (n < 0) {
+                ok = false;
+                numero = errno;
+            }
             if (n <= 0) break;
             octets.append(tampon, std::size_t(n));
         }
@@ -407,7 +424,7 @@ Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& oct
     ::close(fd);
     if (!ok) {
         octets.clear();
-        return echec;
+        return echec();
     }
     return std::nullopt;
 }

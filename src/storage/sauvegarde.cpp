@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <set>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -237,23 +239,52 @@ Resultat fichiersASauver(const fs::path& dossier, const std::string& suffixe, st
     return std::nullopt;
 }
 
+// A failure of libzip on `zip`: the system's, said as a disk failure naming
+// the file; any other (not a zip, a damaged entry) as the backup's.
+Erreur erreurDeLArchive(zip_error_t* erreur, const fs::path& zip, const std::string& quoi)
+{
+    if (zip_error_system_type(erreur) == ZIP_ET_SYS && zip_error_code_system(erreur) != 0)
+        return ErreurDisque(zip, quoi, zip_error_code_system(erreur));
+    if (zip_error_code_zip(erreur) == ZIP_ER_NOENT) return ErreurDisque(zip, quoi, ENOENT);
+    return erreurZip(zip_error_code_zip(erreur) == ZIP_ER_NOZIP ? kMsgRestaurationImpossible : kMsgErreurFichier,
+                     quoi + " : " + zip_error_strerror(erreur), zip);
+}
+
 Resultat extraire(zip_t* archive, const EntreeSure& e, const fs::path& cible, const fs::path& zip)
 {
     zip_file_t* f = zip_fopen_index(archive, e.index, 0);
-    if (!f) return erreurZip(kMsgErreurFichier, "lecture de " + e.nom, zip);
+    if (!f) return erreurDeLArchive(zip_get_error(archive), zip, "lecture de " + e.nom);
+    errno = 0;
     std::ofstream sortie(cible / e.nom, std::ios::binary | std::ios::trunc);
+    if (!sortie) {
+        const int numero = errno != 0 ? errno : EIO;
+        zip_fclose(f);
+        return ErreurDisque(cible / e.nom, "création", numero);
+    }
     char tampon[65536];
     zip_int64_t lus;
     zip_uint64_t ecrits = 0;
+    int ecriture = 0;
     // Never more than the size the archive states, whatever its data expands to.
     while ((lus = zip_fread(f, tampon, sizeof tampon)) > 0 && ecrits + zip_uint64_t(lus) <= e.taille) {
-        sortie.write(tampon, lus);
+        errno = 0;
+        if (!sortie.write(tampon, lus)) {
+            ecriture = errno != 0 ? errno : EIO;
+            break;
+        }
         ecrits += zip_uint64_t(lus);
     }
+    if (lus < 0) {
+        const Erreur erreur = erreurDeLArchive(zip_file_get_error(f), zip, "lecture de " + e.nom);
+        zip_fclose(f);
+        return erreur;
+    }
     zip_fclose(f);
+    if (ecriture) return ErreurDisque(cible / e.nom, "écriture", ecriture);
+    errno = 0;
     sortie.close();
     if (lus > 0) return sauvegardeRefusee(zip, "le fichier " + e.nom + " se décompresse au-delà de sa taille annoncée");
-    if (lus < 0 || !sortie) return erreurZip(kMsgErreurFichier, "extraction de " + e.nom, zip);
+    if (!sortie) return ErreurDisque(cible / e.nom, "écriture", errno != 0 ? errno : EIO);
     return std::nullopt;
 }
 
@@ -292,17 +323,51 @@ Erreur restaurationDite(int numero, const std::string& suffixe, const Erreur& ca
     return e;
 }
 
-// Puts the restored copy, whole on the disk, in the dossier's place: both
-// folders swap their names in one step where the file system can, else the
-// old dossier becomes ".ancien~" and the copy takes its name (a stop between
-// the two is undone at the next start). The new name is on the disk before
-// anything of the old dossier is deleted. When the disk does not confirm the
-// new name, the old dossier takes its place back before the restore is said
-// not made: the user is never left in the restored copy told that it failed.
+// The signs of a restore in a folder: the names and what each tells.
+enum class Signe { Aucun, Entiere, Faite };
+
+int poserSigne(const fs::path& dossier)
+{
+    const fs::path signe = dossier / kSigneCopieEntiere;
+    const int fd = ::open(signe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno != 0 ? errno : EIO;
+    int e = synchroniserFichier(fd, signe);
+    if (::close(fd) != 0 && e == 0) e = errno != 0 ? errno : EIO;
+    if (e == 0) e = synchroniserDossierDisque(dossier);
+    return e;
+}
+
+// The copy in place says the restore confirmed: its sign changes name, on the disk.
+int confirmer(const fs::path& dossier)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(dossier / kSigneRestaurationFaite, ec))) return 0;
+    if (const int e = renommer(dossier / kSigneCopieEntiere, dossier / kSigneRestaurationFaite)) return e;
+    return synchroniserDossierDisque(dossier);
+}
+
+int retirerSigne(const fs::path& dossier, const char* nom)
+{
+    if (const int e = supprimerTout(dossier / nom)) return e;
+    return synchroniserDossierDisque(dossier);
+}
+
+// Puts the restored copy, whole and signed on the disk, in the dossier's
+// place: both folders swap their names in one step where the file system
+// can, else the old dossier becomes ".ancien~" and the copy takes its name.
+// The new name is on the disk, and the copy signed confirmed, before
+// anything of the old dossier is deleted; a stop before that has the next
+// start put the old dossier back. When the disk does not confirm the new
+// name, the old dossier takes its place back before the restore is said not
+// made: the user is never left in the restored copy told that it failed.
 Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suffixe, const Emplacements& e)
 {
     std::error_code ec;
     const bool existait = fs::exists(fs::symlink_status(e.dossier, ec));
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        (void)supprimerTout(e.restauration);
+        return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(e.dossier, "état", ec.value()));
+    }
     bool echange = existait;   // both folders swapped at once
     int echec = existait ? echangerDossiers(e.restauration, e.dossier) : renommer(e.restauration, e.dossier);
     if (existait && (echec == EINVAL || echec == ENOSYS || echec == EOPNOTSUPP)) {
@@ -310,7 +375,8 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suff
         echec = renommer(e.dossier, e.ancien);
         if (!echec) {
             echec = renommer(e.restauration, e.dossier);
-            // The old dossier not back either: the next start puts it back.
+            // The old dossier not back either: the caller has the start's
+            // recovery put it back, and says what it did.
             if (echec && renommer(e.ancien, e.dossier)) return ErreurDisque(e.dossier, "remplacement", echec);
         }
     }
@@ -322,26 +388,30 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suff
         return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(e.dossier, "remplacement", echec));
     }
     const fs::path vieux = echange ? e.restauration : e.ancien;   // the old dossier, now
-    const int synchro = synchroniserDossierDisque(dossierProgramme);
+    int synchro = synchroniserDossierDisque(dossierProgramme);
+    const fs::path quoi = synchro ? dossierProgramme : e.dossier / kSigneRestaurationFaite;
+    if (synchro == 0) synchro = confirmer(e.dossier);
     if (synchro == 0) {
-        // A copy that cannot be deleted now is a leftover that the next start
-        // removes, the dossier in place being whole.
+        // What cannot be deleted now goes at the restore's conclusion, or at
+        // the next start: the copy in place says the restore confirmed.
         if (existait) (void)supprimerTout(vieux);
         return std::nullopt;
     }
-    const Erreur cause = ErreurDisque(dossierProgramme, "synchronisation", synchro);
+    const Erreur cause = ErreurDisque(quoi, "synchronisation", synchro);
     // The restored copy back to its working name, then the old dossier to its own.
     const int retour = echange ? echangerDossiers(e.restauration, e.dossier) : renommer(e.dossier, e.restauration);
     if (retour) {
         // The restored copy keeps the dossier's name: the restore is said
-        // made, with the failure. The old dossier stays beside it for the
-        // next start, which removes it once the dossier in place is whole;
-        // the mark that the copy carries has its balances rebuilt and its
-        // notes unpacked at its opening.
+        // made, with the failure, once the copy says so too; the old
+        // dossier stays beside it until the restore's conclusion or the next
+        // start. The mark that the copy carries has its balances rebuilt and
+        // its notes unpacked at its opening. Should the copy not say it,
+        // nothing is said made: the start's recovery decides, and says.
+        if (confirmer(e.dossier)) return cause;
         return restaurationDite(kHp2RestaurationNonConfirmee, suffixe, cause);
     }
-    // With the dossier's name free, the next start puts the old one back
-    // should its rename fail now.
+    // With the dossier's name free, the start's recovery puts the old one
+    // back should its rename fail now.
     if (!echange && existait && renommer(e.ancien, e.dossier)) return cause;
     // The dossier is the user's again. Whether or not the disk confirms it
     // this time, the restored copy goes: it is only the backup's, which the
@@ -352,84 +422,211 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suff
     return restaurationDite(kHp2RestaurationNonFaite, suffixe, cause);
 }
 
-// The folder holds a readable identity record of a dossier.
-bool identiteValide(const fs::path& dossier, const std::string& suffixe)
+// One of the folders of a dossier, as the start reads it.
+struct Copie {
+    fs::path chemin;
+    bool presente = false;
+    bool entiere = false;   // its identity whole, as the opening judges it
+    Signe signe = Signe::Aucun;
+};
+
+Erreur lectureImpossible(const fs::path& dossier, const std::string& quoi)
 {
-    FichierDonnees f;
-    const fs::path p = dossier / ("S-TVB_NM." + suffixe);
+    Erreur e = ErreurHP2(kHp2RetablissementIllisible, {dossier.filename().string(), quoi});
+    e.detail = dossier.string() + ": " + quoi;
+    return e;
+}
+
+Erreur lectureImpossible(const fs::path& dossier, const fs::path& fichier, int numero)
+{
+    return lectureImpossible(dossier, fichier.filename().string() + " : " + std::strerror(numero));
+}
+
+Resultat lireCopie(const fs::path& chemin, const std::string& suffixe, Copie& c)
+{
+    c = Copie{chemin};
     std::error_code ec;
-    if (!fs::exists(p, ec) || fs::file_size(p, ec) < Disposition<Enr_IdentiteDossier>::taille) return false;
-    if (f.ouvrir(p, Disposition<Enr_IdentiteDossier>::taille)) return false;
-    Enr_IdentiteDossier d;
-    if (f.lire(1, d)) return false;
-    return d.MaxSecteurs >= 1 && d.MaxSecteurs <= 9;
+    const fs::file_status etat = fs::symlink_status(chemin, ec);
+    if (etat.type() == fs::file_type::not_found) return std::nullopt;
+    if (ec) return lectureImpossible(chemin, chemin, ec.value());
+    c.presente = true;
+    // Anything but a folder in a dossier's place holds nothing whole.
+    if (!fs::is_directory(etat)) return std::nullopt;
+    for (const auto& [nom, signe] : {std::pair{kSigneRestaurationFaite, Signe::Faite}, {kSigneCopieEntiere, Signe::Entiere}}) {
+        const fs::file_status s = fs::symlink_status(chemin / nom, ec);
+        if (s.type() == fs::file_type::not_found) continue;
+        if (ec) return lectureImpossible(chemin, chemin / nom, ec.value());
+        c.signe = signe;
+        break;
+    }
+    if (Resultat r = JugerIdentite(chemin, suffixe, c.entiere))
+        return lectureImpossible(chemin, "S-TVB_NM." + suffixe + " : " + (r->mots.size() > 1 ? r->mots[1] : r->detail));
+    return std::nullopt;
+}
+
+// What the recovery of one dossier did, for what it says.
+struct Bilan {
+    bool defaite = false;           // a restore undone, or cut short: the dossier as before it
+    bool restaureEnPlace = false;   // the backup's copy is now the dossier
+    std::string conservesRestaure;  // what was kept aside beside it
+    std::string conserveesAcote;    // copies kept beside a whole dossier
+    std::string incomplet;          // what was done for a folder that is not whole
+    std::string conservesIncomplet;
+};
+
+void ajouter(std::string& liste, const std::string& texte)
+{
+    liste += liste.empty() ? "" : ", ";
+    liste += texte;
 }
 
 // A restore or duplication of dossier `suffixe` stopped halfway (see
-// RetablirDossiersInterrompus); what the user is told joins `avis`.
+// RetablirDossiersInterrompus): one step at a time, each read again before
+// the next; what the user is told joins `avis`.
 Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, std::vector<Erreur>& avis)
 {
     const Emplacements e = emplacements(dossierProgramme, suffixe);
-    std::error_code ec;
-    bool enPlace = fs::exists(fs::symlink_status(e.dossier, ec));
-    if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(e.dossier, "lecture", ec.value());
-    bool retabli = false;
-    if (!enPlace && fs::is_directory(e.ancien, ec)) {
-        if (const int r = renommer(e.ancien, e.dossier)) return ErreurDisque(e.dossier, "rétablissement", r);
-        retabli = enPlace = true;
-    }
-    std::vector<fs::path> restes;
-    for (const fs::path& p : {e.ancien, e.restauration, e.duplication})
-        if (fs::exists(fs::symlink_status(p, ec))) restes.push_back(p);
-    if (!enPlace || restes.empty() || IdentiteLisible(e.dossier, suffixe)) {
-        // The dossier in place is whole, or no dossier was ever there: every
-        // copy beside it is a leftover, removed once the dossier's name is on
-        // the disk.
-        if (!retabli && restes.empty()) return std::nullopt;
-        if (const int r = synchroniserDossierDisque(dossierProgramme))
-            return ErreurDisque(dossierProgramme, "synchronisation", r);
-        if (retabli) avis.push_back(ErreurHP2(kHp2RestaurationInterrompue, {suffixe}));
-        for (const fs::path& p : restes)
-            if (const int r = supprimerTout(p)) return ErreurDisque(p, "suppression", r);
-        return std::nullopt;
-    }
-    // The folder in the dossier's place is not whole (empty, or without a
-    // readable identity): nothing is deleted. The first whole copy beside it
-    // takes its place, and every other folder keeps a name of its own.
-    std::string fait;
-    std::string conserves;
-    fs::path copie;
-    const auto mettreACote = [&](const fs::path& p) -> Resultat {
-        if (const int r = mettreDeCote(p, e.dossier, kFinDossierConserve, copie))
-            return ErreurDisque(p, "mise de côté", r);
-        conserves += conserves.empty() ? "" : ", ";
-        conserves += p == e.dossier ? std::string("le dossier incomplet") : "la copie " + p.filename().string();
-        conserves += " est conservé" + std::string(p == e.dossier ? "" : "e") + " sous le nom " + copie.filename().string();
+    Bilan bilan;
+    const auto dire = [&] {
+        if (!bilan.incomplet.empty())
+            avis.push_back(ErreurHP2(kHp2DossierIncompletRetabli, {suffixe, bilan.incomplet + " ; " + bilan.conservesIncomplet}));
+        if (bilan.restaureEnPlace)
+            avis.push_back(ErreurHP2(kHp2RestaurationMiseEnPlace,
+                                     {suffixe, bilan.conservesRestaure.empty() ? "" : " ; " + bilan.conservesRestaure}));
+        else if (bilan.defaite && bilan.incomplet.empty())
+            avis.push_back(ErreurHP2(kHp2RestaurationInterrompue, {suffixe}));
+        if (!bilan.conserveesAcote.empty())
+            avis.push_back(ErreurHP2(kHp2CopieDossierConservee, {suffixe, bilan.conserveesAcote}));
+    };
+    const auto echouer = [&](Erreur erreur) -> Resultat {
+        dire();
+        return erreur;
+    };
+    // Each step on the disk before anything is read again: a rename with the
+    // program folder synced after it, a removal, a sign removed.
+    const auto deplacer = [&](const fs::path& de, const fs::path& vers) -> Resultat {
+        if (const int r = renommer(de, vers)) return ErreurDisque(vers, "rétablissement", r);
+        if (const int r = synchroniserDossierDisque(dossierProgramme)) return ErreurDisque(dossierProgramme, "synchronisation", r);
         return std::nullopt;
     };
-    const auto entiere = std::find_if(restes.begin(), restes.end(), [&](const fs::path& p) {
-        std::error_code ignore;
-        return fs::is_directory(p, ignore) && IdentiteLisible(p, suffixe);
-    });
-    if (entiere != restes.end()) {
-        if (Resultat r = mettreACote(e.dossier)) return r;
-        if (const int r = renommer(*entiere, e.dossier)) {
-            // The folder goes back to its place: with the dossier's name
-            // empty, the next start would take the copies for leftovers of a
-            // dossier that never was.
-            (void)renommer(copie, e.dossier);
-            return ErreurDisque(e.dossier, "rétablissement", r);
+    const auto supprimer = [&](const fs::path& p) -> Resultat {
+        if (const int r = supprimerTout(p)) return ErreurDisque(p, "suppression", r);
+        return std::nullopt;
+    };
+    const auto mettreACote = [&](const fs::path& p, const std::string& qui, std::string& liste,
+                                 fs::path* garde = nullptr) -> Resultat {
+        fs::path copie;
+        if (const int r = mettreDeCote(p, e.dossier, kFinDossierConserve, copie)) return ErreurDisque(p, "mise de côté", r);
+        if (garde) *garde = copie;
+        if (const int r = synchroniserDossierDisque(dossierProgramme)) return ErreurDisque(dossierProgramme, "synchronisation", r);
+        ajouter(liste, qui + " sous le nom " + copie.filename().string());
+        return std::nullopt;
+    };
+    const auto signeRetire = [&](const fs::path& p, const char* nom) -> Resultat {
+        if (const int r = retirerSigne(p, nom)) return ErreurDisque(p / nom, "suppression", r);
+        return std::nullopt;
+    };
+
+    // A dozen steps at most put any state right; more would be a loop.
+    for (int etape = 0; etape < 16; ++etape) {
+        Copie d, a, r, p;
+        for (auto [copie, chemin] : {std::pair{&d, &e.dossier}, {&a, &e.ancien}, {&r, &e.restauration}, {&p, &e.duplication}})
+            if (Resultat lu = lireCopie(*chemin, suffixe, *copie)) return echouer(*lu);
+        const bool copieRestauree = r.presente && r.signe != Signe::Aucun && r.entiere;
+        Resultat fait;
+        if (d.signe == Signe::Faite) {
+            // The restore confirmed: what is left of the old dossier goes.
+            if (a.presente) fait = supprimer(a.chemin);
+            else if (r.presente) fait = supprimer(r.chemin);
+            else if (p.presente) fait = supprimer(p.chemin);
+            else {
+                fait = signeRetire(d.chemin, kSigneRestaurationFaite);
+                bilan.restaureEnPlace = !fait;
+            }
+        } else if (d.signe == Signe::Entiere) {
+            // The backup's copy in place, the restore not confirmed: undone
+            // when the old dossier beside it is whole.
+            const Copie* ancien = a.presente ? &a : r.presente && r.signe == Signe::Aucun ? &r : nullptr;
+            if (p.presente) fait = supprimer(p.chemin);
+            else if (r.presente && r.signe != Signe::Aucun) fait = supprimer(r.chemin);   // one more copy of the backup
+            else if (a.presente && r.presente) fait = mettreACote(r.chemin, "la copie " + r.chemin.filename().string() + " est conservée", bilan.conservesRestaure);
+            else if (ancien && ancien->entiere) {
+                if (ancien == &r) {
+                    const int x = echangerDossiers(r.chemin, d.chemin);
+                    if (x == EINVAL || x == ENOSYS || x == EOPNOTSUPP) fait = deplacer(r.chemin, a.chemin);
+                    else if (x) fait = ErreurDisque(d.chemin, "rétablissement", x);
+                    else if (const int s = synchroniserDossierDisque(dossierProgramme))
+                        fait = ErreurDisque(dossierProgramme, "synchronisation", s);
+                } else {
+                    fait = deplacer(d.chemin, r.chemin);   // the copy back to its working name
+                }
+                bilan.defaite = bilan.defaite || !fait;
+            } else if (ancien) {
+                fait = mettreACote(ancien->chemin, "l'ancien dossier, qui n'était pas entier, est conservé", bilan.conservesRestaure);
+            } else {
+                fait = signeRetire(d.chemin, kSigneCopieEntiere);
+                bilan.restaureEnPlace = !fait;
+            }
+        } else if (d.presente && d.entiere) {
+            // The dossier in place is whole and no restore signed it.
+            if (r.presente) {
+                // The backup's copy never put in place, or cut short.
+                fait = supprimer(r.chemin);
+                bilan.defaite = bilan.defaite || !fait;
+            } else if (a.presente) {
+                // No restore under way left it: it may be the real dossier,
+                // out of its place while this one was made.
+                fait = mettreACote(a.chemin, "la copie " + a.chemin.filename().string() + " est conservée", bilan.conserveesAcote);
+            } else if (p.presente) {
+                fait = supprimer(p.chemin);
+            } else {
+                break;
+            }
+        } else if (d.presente) {
+            // A folder that is not whole: nothing is deleted. The first whole
+            // copy takes its place, and every other folder keeps a name of its own.
+            if (!a.presente && !r.presente && !p.presente) break;
+            const Copie* entiere = a.presente && a.entiere ? &a : copieRestauree ? &r : nullptr;
+            if (entiere) {
+                fs::path garde;
+                fait = mettreACote(d.chemin, "le dossier incomplet est conservé", bilan.conservesIncomplet, &garde);
+                if (!fait) {
+                    fait = deplacer(entiere->chemin, d.chemin);
+                    // The copy not in its place: the folder set aside goes back.
+                    if (fait && !renommer(garde, d.chemin)) {
+                        (void)synchroniserDossierDisque(dossierProgramme);
+                        bilan.conservesIncomplet.clear();
+                    }
+                }
+                if (!fait && entiere == &r) fait = signeRetire(d.chemin, kSigneCopieEntiere);
+                if (!fait) bilan.incomplet = "la copie entière " + entiere->chemin.filename().string() + " a été remise à sa place";
+            } else {
+                bilan.incomplet = "aucune copie entière ne se trouvait à côté, il reste tel quel";
+            }
+            for (const Copie* c : {&a, &r, &p})
+                if (!fait && c->presente && c != entiere)
+                    fait = mettreACote(c->chemin, "la copie " + c->chemin.filename().string() + " est conservée",
+                                       bilan.conservesIncomplet);
+        } else if (a.presente) {
+            // The old dossier out of its place: back, unless it is not whole
+            // while the backup's copy is.
+            if (!a.entiere && copieRestauree) fait = deplacer(r.chemin, d.chemin);
+            else {
+                fait = deplacer(a.chemin, d.chemin);
+                bilan.defaite = bilan.defaite || !fait;
+            }
+        } else if (copieRestauree) {
+            fait = deplacer(r.chemin, d.chemin);   // the only whole copy
+        } else if (r.presente) {
+            fait = supprimer(r.chemin);   // cut short, of a dossier that never was
+        } else if (p.presente) {
+            fait = supprimer(p.chemin);
+        } else {
+            break;
         }
-        fait = "la copie entière " + entiere->filename().string() + " a été remise à sa place";
-        restes.erase(entiere);
-    } else {
-        fait = "aucune copie entière ne se trouvait à côté, il reste tel quel";
+        if (fait) return echouer(*fait);
     }
-    for (const fs::path& p : restes)
-        if (Resultat r = mettreACote(p)) return r;
-    if (const int r = synchroniserDossierDisque(dossierProgramme))
-        return ErreurDisque(dossierProgramme, "synchronisation", r);
-    avis.push_back(ErreurHP2(kHp2DossierIncompletRetabli, {suffixe, fait + " ; " + conserves}));
+    dire();
     return std::nullopt;
 }
 
@@ -510,9 +707,17 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
 {
     if (suffixe.size() != 3 || !NomDeFichierSur(suffixe))
         return Erreur{kMsgErreurFichier, {suffixe, "suffixe"}, "suffixe refusé"};
-    int code = 0;
-    zip_t* archive = zip_open(zip.c_str(), ZIP_RDONLY, &code);
-    if (!archive) return erreurZip(kMsgRestaurationImpossible, "archive illisible", zip);
+    zip_error_t erreur;
+    zip_error_init(&erreur);
+    zip_source_t* source = zip_source_file_create(zip.c_str(), 0, -1, &erreur);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &erreur) : nullptr;
+    if (!archive) {
+        if (source) zip_source_free(source);
+        const Erreur e = erreurDeLArchive(&erreur, zip, "ouverture");
+        zip_error_fini(&erreur);
+        return e;
+    }
+    zip_error_fini(&erreur);
     std::vector<EntreeSure> entrees;
     bool identite = false;
     if (Resultat r = verifierEntrees(archive, suffixe, entrees, identite, zip)) {
@@ -524,8 +729,8 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         return erreurZip(kMsgRestaurationImpossible, "aucun dossier " + suffixe, zip);
     }
 
-    // A restore of this dossier stopped halfway is undone first: its ".ancien~"
-    // may be the only copy of the dossier.
+    // A restore of this dossier stopped halfway is put right first: its
+    // ".ancien~" may be the only copy of the dossier.
     const Emplacements lieux = emplacements(dossierProgramme, suffixe);
     // What it put right is not said here: the restore replaces the dossier,
     // and a folder set aside keeps a name of its own.
@@ -544,13 +749,20 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         fs::remove_all(nouveau, ignore);
         return e;
     };
-    if (ec) return abandonner(erreurZip(kMsgErreurFichier, ec.message(), nouveau));
+    if (ec) return abandonner(ErreurDisque(nouveau, "création", ec.value()));
     for (std::size_t k = 0; k < entrees.size(); ++k) {
         if (Resultat r = extraire(archive, entrees[k], nouveau, zip)) return abandonner(*r);
         if (progression) progression(int((k + 1) * 100 / entrees.size()));
     }
     zip_discard(archive);
-    if (!identiteValide(nouveau, suffixe)) {
+    // The identity as the opening will judge it: a backup whose identity is
+    // damaged is refused; one that the disk cannot read back is a disk failure.
+    bool entiere = false;
+    if (Resultat r = JugerIdentite(nouveau, suffixe, entiere)) {
+        fs::remove_all(nouveau, ec);
+        return r;
+    }
+    if (!entiere) {
         fs::remove_all(nouveau, ec);
         return erreurZip(kMsgRestaurationImpossible, "identité du dossier illisible", zip);
     }
@@ -566,12 +778,34 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         fs::remove_all(nouveau, ec);
         return r;
     }
-    // Every restored file on the disk before the old dossier is moved away.
-    if (const int e = synchroniserSysteme(nouveau)) {
+    // Every restored file on the disk, then the sign that only a whole copy
+    // has, before the old dossier is moved away.
+    int e = synchroniserSysteme(nouveau);
+    if (e == 0) e = poserSigne(nouveau);
+    if (e) {
         fs::remove_all(nouveau, ec);
-        return ErreurDisque(nouveau, "synchronisation", e);
+        return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(nouveau, "synchronisation", e));
     }
     return mettreEnPlace(dossierProgramme, suffixe, lieux);
+}
+
+Resultat ConclureRestauration(const fs::path& dossierProgramme, const std::string& suffixe)
+{
+    if (!SuffixeValide(suffixe)) return Erreur{kMsgErreurFichier, {suffixe, "suffixe"}, "suffixe refusé"};
+    const Emplacements e = emplacements(dossierProgramme, suffixe);
+    std::error_code ec;
+    const fs::file_status signe = fs::symlink_status(e.dossier / kSigneRestaurationFaite, ec);
+    if (signe.type() == fs::file_type::not_found) return std::nullopt;
+    if (ec) return ErreurDisque(e.dossier / kSigneRestaurationFaite, "état", ec.value());
+    for (const fs::path& vieux : {e.ancien, e.restauration}) {
+        const fs::file_status s = fs::symlink_status(vieux, ec);
+        if (s.type() == fs::file_type::not_found) continue;
+        if (ec) return ErreurDisque(vieux, "état", ec.value());
+        if (const int r = supprimerTout(vieux)) return ErreurDisque(vieux, "suppression", r);
+    }
+    if (const int r = retirerSigne(e.dossier, kSigneRestaurationFaite))
+        return ErreurDisque(e.dossier / kSigneRestaurationFaite, "suppression", r);
+    return std::nullopt;
 }
 
 std::vector<Erreur> RetablirDossiersInterrompus(const fs::path& dossierProgramme)
@@ -581,10 +815,17 @@ std::vector<Erreur> RetablirDossiersInterrompus(const fs::path& dossierProgramme
     std::error_code ec;
     for (fs::directory_iterator it(dossierProgramme, ec), fin; !ec && it != fin; it.increment(ec)) {
         const std::string nom = it->path().filename().string();
-        for (const std::string_view terminaison : kFinsTravail) {
-            if (nom.size() == 9 + terminaison.size() && nom.starts_with("S-TVB.") && nom.ends_with(terminaison) &&
-                SuffixeValide(nom.substr(6, 3)))
-                suffixes.insert(nom.substr(6, 3));
+        if (!nom.starts_with("S-TVB.") || nom.size() < 9 || !SuffixeValide(nom.substr(6, 3))) continue;
+        const std::string suffixe = nom.substr(6, 3);
+        for (const std::string_view terminaison : kFinsTravail)
+            if (nom.size() == 9 + terminaison.size() && nom.ends_with(terminaison)) suffixes.insert(suffixe);
+        if (nom.size() != 9) continue;
+        // A dossier that a restore signed and did not conclude: said, and concluded.
+        for (const char* signe : {kSigneCopieEntiere, kSigneRestaurationFaite}) {
+            std::error_code ecSigne;
+            const fs::file_status s = fs::symlink_status(it->path() / signe, ecSigne);
+            if (s.type() == fs::file_type::not_found) continue;
+            suffixes.insert(suffixe);
         }
     }
     if (ec) avis.push_back(ErreurDisque(dossierProgramme, "lecture", ec.value()));

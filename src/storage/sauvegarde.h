@@ -34,8 +34,30 @@ inline constexpr int kHp2RestaurationNonConfirmee = 1194;
 // whole copy put in its place, every other folder kept under a name of its
 // own (words: the suffix, what was done and the names kept).
 inline constexpr int kHp2DossierIncompletRetabli = 1198;
+// HP2: a restore stopped once its copy was in the dossier's place (or made
+// and not yet said): the backup's copy is now the dossier (words: the
+// suffix, what was kept aside, or nothing).
+inline constexpr int kHp2RestaurationMiseEnPlace = 1201;
+// HP2: a copy of a dossier found beside the whole dossier in its place, not
+// left by a restore under way: kept under a name of its own (words: the
+// suffix, the names kept).
+inline constexpr int kHp2CopieDossierConservee = 1202;
+// HP2: what a stopped restore or duplication left of a dossier could not be
+// read: nothing deleted, set aside or put in place (words: the folder, the
+// file and reason).
+inline constexpr int kHp2RetablissementIllisible = 1203;
+// HP2: a restore made, whose finishing step then failed (word: the suffix);
+// the failure is said after it.
+inline constexpr int kHp2RestaurationFaiteInachevee = 1204;
 // What the name of a folder kept aside by the start ends with (then "-2", "-3"...).
 inline constexpr const char* kFinDossierConserve = ".conserve";
+// The signs that a restore writes in its copy: the first once every file of
+// the copy is extracted, checked and on the disk (only a whole copy has it),
+// the second in its place once the disk has confirmed the dossier's new name.
+// The start tells by them which folder is the backup's copy and how far the
+// restore went. Working files: never in a backup, never copied.
+inline constexpr const char* kSigneCopieEntiere = "RESTAURATION_ENTIERE~";
+inline constexpr const char* kSigneRestaurationFaite = "RESTAURATION_FAITE~";
 // HP2: a backup not made of a dossier that cannot be read, its identity or
 // its list of years lost (words: the suffix, the damaged file and why).
 inline constexpr int kHp2SauvegardeDossierIllisible = 1183;
@@ -70,41 +92,58 @@ using Progression = std::function<void(int pourcent)>;
 // the archive's commercial dossiers holds, kTailleMaxSauvegarde bytes in
 // all: else kHp2SauvegardeRefusee), extracted into a new folder beside the
 // dossier (never past the size each entry states), the identity record is
-// checked there, and so is the list of years (refused when it is missing or
-// empty beside years' files, ListeExercicesPerdue), and only then the new
-// folder takes the old one's place. On
-// any failure the old dossier stays whole. Gives message 50 when the zip
-// holds no identity file of this dossier. The balance files and the
-// program's working files in a backup are left out, as the backup leaves them;
-// the restored dossier carries the mark of SoldesARecalculer until the
-// caller has rebuilt its balances.
-// When it returns, the restored dossier is on the disk under its name: every
-// file synced before the old dossier is moved away, the program folder
+// checked there as the opening checks it, and so is the list of years
+// (refused when it is missing or empty beside years' files,
+// ListeExercicesPerdue); the copy is synced and signed whole
+// (kSigneCopieEntiere), and only then takes the old one's place. On any
+// failure the old dossier stays whole. Gives message 50 when the zip holds
+// no identity file of this dossier, or a damaged one; a file that the
+// system cannot read (the zip, an extracted file) is a system failure,
+// naming it. The balance files and the program's working files in a backup
+// are left out, as the backup leaves them; the restored dossier carries the
+// mark of SoldesARecalculer until the caller has rebuilt its balances.
+// When it returns, the restored dossier is on the disk under its name, its
+// copy signed done (kSigneRestaurationFaite) until ConclureRestauration:
+// every file synced before the old dossier is moved away, the program folder
 // synced before anything of the old one is deleted. Stopped at any point,
 // the dossier is there, the old one or the restored one, whole (see
 // RetablirDossiersInterrompus). A failure says what is in place: the old
 // dossier (kHp2RestaurationNonFaite, or the refusals above), or, when the
 // disk did not confirm the new name and the old dossier could not take its
 // place back, the restored one (kHp2RestaurationNonConfirmee), whose opening
-// then finishes the restore.
+// then finishes the restore. A failure that leaves the old dossier out of
+// its place is a plain system failure: RetablirDossiersInterrompus puts it back.
 [[nodiscard]] Resultat RestaurerSauvegarde(const std::filesystem::path& dossierProgramme,
                                            const std::string& suffixe, const std::filesystem::path& zip,
                                            const Progression& progression = {});
+// Once the user is told the restore made: what is left of the old dossier
+// removed, then the sign of the restore, on the disk. A failure leaves both
+// for the next start, which says the restore made.
+[[nodiscard]] Resultat ConclureRestauration(const std::filesystem::path& dossierProgramme, const std::string& suffixe);
 
-// What a restore or a duplication stopped halfway (a crash, a power cut)
-// leaves beside the dossiers, put right before they are listed. A dossier
-// whose folder is missing while its "S-TVB.<suffix>.ancien~" is there (the
-// restore had moved it away and not yet put the restored copy in its place)
-// gets it back as it was before the restore, which had not said it was done
-// (kHp2RestaurationInterrompue). Then the ".restauration~", ".ancien~" and
-// ".duplication~" folders beside a whole dossier (its identity readable), or
-// of a dossier that never was, are removed, once the dossier's name is on
-// the disk. A copy is never removed beside a folder that is not whole: the
-// first whole copy takes its place, and that folder and every other copy are
-// kept under names ending kFinDossierConserve (kHp2DossierIncompletRetabli).
-// Gives what the user is told, dossier by dossier: those notices, and the
-// failure of each dossier that could not be put right, the others put right
-// all the same.
+// What a restore or a duplication stopped halfway (a crash, a power cut, a
+// disk that failed) leaves beside the dossiers, put right before they are
+// listed, one step at a time, each step on the disk before the next, so that
+// a stop between two is put right the same way:
+// - a restore whose copy is in the dossier's place but not confirmed is
+//   undone when the old dossier beside it is whole (kHp2RestaurationInterrompue);
+//   else the copy stays, the old one kept under a name of its own;
+// - a restore confirmed, or whose copy is the only whole one, leaves that copy
+//   as the dossier (kHp2RestaurationMiseEnPlace);
+// - a dossier missing while its ".ancien~" is there gets it back (kHp2RestaurationInterrompue);
+// - a restore copy beside the whole dossier (unsigned: cut short) is removed
+//   (kHp2RestaurationInterrompue), as is a duplication's copy (its source is whole elsewhere);
+// - an ".ancien~" beside a whole dossier that no restore signed is kept under
+//   a name of its own (kHp2CopieDossierConservee): it may be the real dossier;
+// - beside a folder that is not whole, nothing is deleted: the first whole
+//   copy takes its place, and that folder and every other copy are kept
+//   under names ending kFinDossierConserve (kHp2DossierIncompletRetabli).
+// "Whole" is what the opening's identity check accepts, and for a restore's
+// copy its sign too. A read that fails (a folder's status, a sign, an
+// identity) stops the dossier's recovery there, nothing done on it
+// (kHp2RetablissementIllisible). Gives what the user is told, dossier by
+// dossier: those notices, and the failure of each dossier that could not be
+// put right, the others put right all the same.
 [[nodiscard]] std::vector<Erreur> RetablirDossiersInterrompus(const std::filesystem::path& dossierProgramme);
 
 // A dossier whose balances could not be rebuilt, or are not yet rebuilt

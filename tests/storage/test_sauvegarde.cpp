@@ -5,8 +5,10 @@
 #include "common/copie_fichier.h"
 #include "support/dossier_temporaire.h"
 #include "support/etapes_disque.h"
+#include "support/panne_lecture.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <algorithm>
 #include <cstdio>
@@ -92,6 +94,17 @@ std::vector<std::string> entreesDuZip(const fs::path& zip)
     return r;
 }
 
+// A restore as the dossier dialog makes it: the backup restored, then its
+// end on the disk once the user is told.
+Resultat restaurer(const fs::path& programme, const std::string& suffixe, const fs::path& zip)
+{
+    Resultat r = RestaurerSauvegarde(programme, suffixe, zip);
+    if (!r) {
+        EXPECT_FALSE(ConclureRestauration(programme, suffixe).has_value());
+    }
+    return r;
+}
+
 // The start's recovery of the program folder: the suffixes of the dossiers
 // it put back as they were before a restore (kHp2RestaurationInterrompue);
 // any other notice fails the test.
@@ -141,7 +154,7 @@ TEST_F(Sauvegarde, SauvegardePuisRestaurationRendentLesFichiersALIdentique)
     ecrireTexteBrut(dossier("ABC") / "ECR6-1.ABC", "abîmé");
     ecrireTexteBrut(dossier("ABC") / "EN-TROP.ABC", "x");
 
-    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", copie).has_value());
+    ASSERT_FALSE(restaurer(m_programme, "ABC", copie).has_value());
     EXPECT_EQ(lireTexteBrut(dossier("ABC") / "ECR6-1.ABC"), ecr);
     EXPECT_EQ(lireTexteBrut(dossier("ABC") / "LGN70-1.ABC"), lgn);
     EXPECT_EQ(lireTexteBrut(dossier("ABC") / "NOTES_61.ABC"), "<file>a.txt\r\nbonjour\r\n");
@@ -212,7 +225,7 @@ TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
         const fs::path copie = m_home / "sauvegarde.zip";
         fs::copy_file(zip, copie, fs::copy_options::overwrite_existing);
 
-        ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", copie).has_value());
+        ASSERT_FALSE(restaurer(m_programme, "ABC", copie).has_value());
         // Restored without its balances, the dossier is marked for their rebuild.
         attendu["SOLDES_A_RECALCULER"] = "1";
         EXPECT_EQ(contenu(dossier("ABC")), attendu);
@@ -222,20 +235,18 @@ TEST_F(Sauvegarde, ToutFichierDuDossierRevientALIdentique)
 // A backup of the old program: "\" separators and names in another case.
 TEST_F(Sauvegarde, UneSauvegardeDeLAncienProgrammeSeRestaure)
 {
-    Enr_IdentiteDossier d;
-    d.MaxSecteurs = 1;
-    fabriquerZip(m_home / "ancienne.zip", {{"s-tvb.abc\\s-tvb_nm.abc", ecrire(d)},
+    fabriquerZip(m_home / "ancienne.zip", {{"s-tvb.abc\\s-tvb_nm.abc", octetsIdentite("ANCIEN", 1)},
                                            {"S-TVB.ABC\\s-tvb_ex.abc", std::string(26 * 99, 'x')},
                                            {"S-TVB.ABC\\ecr6-1.abc", "E"},
                                            {"S-TVB.ABC\\Relances.abc", "texte"}});
-    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "ancienne.zip").has_value());
+    ASSERT_FALSE(restaurer(m_programme, "ABC", m_home / "ancienne.zip").has_value());
     EXPECT_TRUE(fs::exists(dossier("ABC") / "S-TVB_NM.ABC"));
     EXPECT_EQ(lireTexteBrut(dossier("ABC") / "ECR6-1.ABC"), "E");
     EXPECT_EQ(lireTexteBrut(dossier("ABC") / "Relances.ABC"), "texte");
 
     // Entries without the folder path are taken as the dossier's files.
-    fabriquerZip(m_home / "plate.zip", {{"S-TVB_NM.XYZ", ecrire(d)}});
-    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "XYZ", m_home / "plate.zip").has_value());
+    fabriquerZip(m_home / "plate.zip", {{"S-TVB_NM.XYZ", octetsIdentite("PLATE", 1)}});
+    ASSERT_FALSE(restaurer(m_programme, "XYZ", m_home / "plate.zip").has_value());
     EXPECT_TRUE(fs::exists(dossier("XYZ") / "S-TVB_NM.XYZ"));
 }
 
@@ -281,9 +292,7 @@ TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
     ecrireTexteBrut(dossier("ABC") / "ECR6-1.ABC", std::string(68, 'e'));
     const std::string identite = lireTexteBrut(dossier("ABC") / "S-TVB_NM.ABC");
     const std::string ecritures = lireTexteBrut(dossier("ABC") / "ECR6-1.ABC");
-    Enr_IdentiteDossier d;
-    d.MaxSecteurs = 1;
-    const std::pair<std::string, std::string> id{"S-TVB.ABC/S-TVB_NM.ABC", ecrire(d)};
+    const std::pair<std::string, std::string> id{"S-TVB.ABC/S-TVB_NM.ABC", octetsIdentite("ABC", 1)};
     // One commercial dossier: one file more than it can hold with a note for every customer.
     std::vector<std::pair<std::string, std::string>> milliers{id, {"S-TVB.ABC/C983_DOS.ABC", std::string(542, ' ')}};
     const std::uint64_t maximum = MaxFichiersDossier(1);
@@ -296,7 +305,7 @@ TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
     };
     const Cas cas[] = {
         {"bombe", {id, {"S-TVB.ABC/ECR6-1.ABC", std::string(68 * 32767 + 1, '\0')}}, "ECR6-1.ABC"},
-        {"identité trop longue", {{"S-TVB.ABC/S-TVB_NM.ABC", ecrire(d) + std::string(5000, '\0')}}, "S-TVB_NM.ABC"},
+        {"identité trop longue", {{"S-TVB.ABC/S-TVB_NM.ABC", octetsIdentite("ABC", 1) + std::string(5000, '\0')}}, "S-TVB_NM.ABC"},
         {"texte trop long", {id, {"S-TVB.ABC/ABC - X.txt", std::string(kTailleMaxTexteDossier + 1, 'n')}}, "ABC - X.txt"},
         {"en double", {id, {"S-TVB.ABC/ECR6-1.ABC", "a"}, {"s-tvb.abc\\ecr6-1.abc", "b"}}, "deux fois"},
         {"plus de fichiers qu'un dossier", milliers, std::to_string(maximum + 1) + " fichiers"},
@@ -322,7 +331,7 @@ TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
                                           {"S-TVB.ABC/LGN61.ABC", "x"},
                                           {"S-TVB.ABC/C983_LFT.V01", "ancien"},
                                           {"S-TVB.ABC/S-TVBS07.ABC", "s"}});
-    ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "travail.zip").has_value());
+    ASSERT_FALSE(restaurer(m_programme, "ABC", m_home / "travail.zip").has_value());
     EXPECT_FALSE(fs::exists(dossier("ABC") / "piece_vente.vsp"));
     EXPECT_FALSE(fs::exists(dossier("ABC") / "PIECE_VENTE.VSP"));
     EXPECT_FALSE(fs::exists(dossier("ABC") / "LGN61.ABC"));
@@ -480,16 +489,35 @@ TEST_F(Sauvegarde, ChaqueCopieEstSurLeDisqueAvantDEtreAnnonceeFaite)
         RefusEtapes refus;
         std::vector<std::string> etapes;
     };
+    // The copy's files on the disk, then its sign of a whole copy, then its
+    // name, then the sign of the restore confirmed, and only then the old
+    // dossier removed; the conclusion removes the sign.
+    const auto signe = [](const std::string& s) {
+        const std::string r = "S-TVB." + s + ".restauration~";
+        return std::vector<std::string>{"système " + r, "fichier " + r + "/RESTAURATION_ENTIERE~", "dossier " + r};
+    };
+    const auto confirme = [](const std::string& s) {
+        const std::string d = "S-TVB." + s;
+        return std::vector<std::string>{"dossier .", "renommage " + d + "/RESTAURATION_ENTIERE~ > " + d + "/RESTAURATION_FAITE~",
+                                        "dossier " + d};
+    };
+    const auto suite = [](std::vector<std::string> a, const std::vector<std::string>& b,
+                          const std::vector<std::string>& c) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.end());
+        return a;
+    };
     const Cas cas[] = {
         {"échange des dossiers", "ABC", {},
-         {"système S-TVB.ABC.restauration~", "échange S-TVB.ABC.restauration~ > S-TVB.ABC", "dossier .",
-          "suppression S-TVB.ABC.restauration~"}},
+         suite(signe("ABC"), {"échange S-TVB.ABC.restauration~ > S-TVB.ABC"},
+               suite(confirme("ABC"), {"suppression S-TVB.ABC.restauration~"}, {}))},
         {"sans échange possible", "ABC", {{EtapeDisque::Echange, EINVAL}},
-         {"système S-TVB.ABC.restauration~", "échange S-TVB.ABC.restauration~ > S-TVB.ABC",
-          "renommage S-TVB.ABC > S-TVB.ABC.ancien~", "renommage S-TVB.ABC.restauration~ > S-TVB.ABC", "dossier .",
-          "suppression S-TVB.ABC.ancien~"}},
+         suite(signe("ABC"),
+               {"échange S-TVB.ABC.restauration~ > S-TVB.ABC", "renommage S-TVB.ABC > S-TVB.ABC.ancien~",
+                "renommage S-TVB.ABC.restauration~ > S-TVB.ABC"},
+               suite(confirme("ABC"), {"suppression S-TVB.ABC.ancien~"}, {}))},
         {"dossier nouveau", "XYZ", {},
-         {"système S-TVB.XYZ.restauration~", "renommage S-TVB.XYZ.restauration~ > S-TVB.XYZ", "dossier ."}},
+         suite(signe("XYZ"), {"renommage S-TVB.XYZ.restauration~ > S-TVB.XYZ"}, confirme("XYZ"))},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -501,6 +529,12 @@ TEST_F(Sauvegarde, ChaqueCopieEstSurLeDisqueAvantDEtreAnnonceeFaite)
             const EtapesEnregistrees enregistrees(m_programme, c.refus);
             ASSERT_FALSE(RestaurerSauvegarde(m_programme, c.suffixe, m_home / "restaurer.zip").has_value());
             EXPECT_EQ(enregistrees.etapes(), c.etapes);
+        }
+        {
+            const EtapesEnregistrees enregistrees(m_programme);
+            ASSERT_FALSE(ConclureRestauration(m_programme, c.suffixe).has_value());
+            EXPECT_EQ(enregistrees.etapes(), (std::vector<std::string>{"suppression " + d + "RESTAURATION_FAITE~",
+                                                                       "dossier " + d.substr(0, d.size() - 1)}));
         }
         EXPECT_EQ(lireTexteBrut(dossier(c.suffixe) / ("ECR6-1." + c.suffixe)), "restauré");
     }
@@ -612,29 +646,42 @@ TEST_F(Sauvegarde, UnNomNonConfirmeRendSonDossierALUtilisateur)
     std::map<std::string, std::string> dernier = sauve;
     dernier["LGN70-1.ABC"] += std::string(82, 'n');
 
+    // Only the program folder's sync fails: the copy's own steps go through.
+    static fs::path programme;
+    static bool echangeImpossible;
+    static int echangesRefuses;   // the exchanges after the first that fail
+    static int echanges;
+    programme = m_programme;
+    const auto crochet = [](EtapeDisque etape, const fs::path& chemin, const fs::path&) {
+        if (etape == EtapeDisque::SynchroDossier && chemin == programme) return EIO;
+        if (etape != EtapeDisque::Echange) return 0;
+        if (echangeImpossible) return EINVAL;
+        return ++echanges > 1 && echangesRefuses ? EIO : 0;
+    };
     struct Cas {
         const char* nom;
-        RefusEtapes refus;
+        bool sansEchange;
         bool existait;
     };
     const Cas cas[] = {
-        {"échange des dossiers", {{EtapeDisque::SynchroDossier, EIO}}, true},
-        {"deux renommages", {{EtapeDisque::SynchroDossier, EIO}, {EtapeDisque::Echange, EINVAL}}, true},
-        {"dossier nouveau", {{EtapeDisque::SynchroDossier, EIO}}, false},
+        {"échange des dossiers", false, true},
+        {"deux renommages", true, true},
+        {"dossier nouveau", false, false},
     };
+    echangesRefuses = 0;
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         fs::remove_all(m_programme);
         fs::create_directories(m_programme);
         if (c.existait) remplir(dossier("ABC"), dernier);
-        {
-            const EtapesEnregistrees panne(m_programme, c.refus);
-            const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "sauvegarde.zip");
-            ASSERT_TRUE(r.has_value());
-            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2RestaurationNonFaite);
-            EXPECT_EQ(r->mots.at(0), "ABC");
-            EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots[1];
-        }
+        echangeImpossible = c.sansEchange;
+        crochetEtapeDisque = crochet;
+        const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "sauvegarde.zip");
+        crochetEtapeDisque = nullptr;
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2RestaurationNonFaite);
+        EXPECT_EQ(r->mots.at(0), "ABC");
+        EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots[1];
         EXPECT_EQ(retablirAuDemarrage(m_programme), std::vector<std::string>{});
         if (c.existait) {
             EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
@@ -644,146 +691,319 @@ TEST_F(Sauvegarde, UnNomNonConfirmeRendSonDossierALUtilisateur)
         }
     }
 
-    // The exchange back refused: the restored copy keeps the name.
+    // The exchange back refused: the restored copy keeps the name, and says
+    // the restore confirmed, as the message does; the start that follows
+    // says it too, and the old dossier goes.
     remplir(dossier("ABC"), dernier);
-    static int echanges;
+    echangeImpossible = false;
+    echangesRefuses = 1;
     echanges = 0;
-    crochetEtapeDisque = [](EtapeDisque etape, const fs::path&, const fs::path&) {
-        if (etape == EtapeDisque::SynchroDossier) return EIO;
-        return etape == EtapeDisque::Echange && ++echanges > 1 ? EIO : 0;
-    };
+    crochetEtapeDisque = crochet;
     const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "sauvegarde.zip");
     crochetEtapeDisque = nullptr;
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2RestaurationNonConfirmee);
     std::map<std::string, std::string> restaure = sauve;
     restaure["SOLDES_A_RECALCULER"] = "1";
-    EXPECT_EQ(contenu(dossier("ABC")), restaure);
-    EXPECT_EQ(retablirAuDemarrage(m_programme), std::vector<std::string>{});
+    std::map<std::string, std::string> signe = restaure;
+    signe["RESTAURATION_FAITE~"] = "";
+    EXPECT_EQ(contenu(dossier("ABC")), signe);
+    const std::vector<Erreur> avis = RetablirDossiersInterrompus(m_programme);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].message, kDebutMessagesHP2 + kHp2RestaurationMiseEnPlace);
     EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
     EXPECT_EQ(contenu(dossier("ABC")), restaure);
 }
 
+// A copy of a folder tree, for a test to start again from one state.
+void copierArbre(const fs::path& de, const fs::path& vers)
+{
+    fs::remove_all(vers);
+    fs::copy(de, vers, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
 // A restore stopped at any of its steps (a crash, or the machine switched
-// off there), on a file system that swaps two folders at once and on one
-// that cannot, then the next start: the dossier is always there, the old one
-// or the restored one, whole, and nothing is left beside it. The user is
-// told when the old one was put back. The restored one carries the mark
-// that has its balances rebuilt, since they were not yet.
+// off there: each disk step and each file extracted), on a file system that
+// swaps two folders at once and on one that cannot, over a whole dossier
+// and over one whose identity is damaged (the usual reason to restore); then
+// the next start, itself stopped at each of its own steps before the one
+// after. The dossier is always the old one or the restored one, whole; a
+// copy cut short is never in its place; the restore counts as made only once
+// the disk has confirmed it (then the restored one, else the old one, whole,
+// back); nothing of a damaged dossier is deleted unless the restore was
+// made; and the start says what it found.
 TEST_F(Sauvegarde, UneRestaurationArreteeAToutPointLaisseLeDossierEntier)
 {
     const std::map<std::string, std::string> ancien = {{"S-TVB_NM.ABC", octetsIdentite("ANCIEN")},
                                                        {"S-TVB_EX.ABC", std::string(26 * 99, 'a')},
                                                        {"ECR6-1.ABC", "ancien"},
                                                        {"NOTES_61.ABC", "<file>a.txt\r\nancienne\r\n"}};
+    std::map<std::string, std::string> abime = ancien;
+    abime["S-TVB_NM.ABC"] = std::string(141, '\x7f');
     std::map<std::string, std::string> restaure = {{"S-TVB_NM.ABC", octetsIdentite("RESTAURÉ")},
                                                    {"S-TVB_EX.ABC", std::string(26 * 99, 'r')},
-                                                   {"LGN70-1.ABC", "restauré"}};
+                                                   {"LGN70-1.ABC", "restauré"},
+                                                   {"S-TVBS07.ABC", "synthèse"}};
     std::vector<std::pair<std::string, std::string>> entrees;
     for (const auto& [nom, octets] : restaure) entrees.emplace_back("S-TVB.ABC/" + nom, octets);
     fabriquerZip(m_home / "restaurer.zip", entrees);
     restaure["SOLDES_A_RECALCULER"] = "1";
-    const auto restaurer = [this] { (void)RestaurerSauvegarde(m_programme, "ABC", m_home / "restaurer.zip"); };
+    const fs::path etat = m_home / "etat";
+    const auto retablir = [this] { (void)RetablirDossiersInterrompus(m_programme); };
+    // What the program folder's dossiers hold, by folder.
+    const auto dossiers = [this] {
+        std::map<std::string, std::map<std::string, std::string>> r;
+        for (const std::string& nom : noms(m_programme)) r[nom] = contenu(m_programme / nom);
+        return r;
+    };
 
-    for (const bool echange : {true, false}) {
-        const RefusEtapes refus = echange ? RefusEtapes{} : RefusEtapes{{EtapeDisque::Echange, EINVAL}};
-        remplir(dossier("ABC"), ancien);
-        const int n = CompterEtapesDisque(restaurer, refus);
-        ASSERT_GE(n, 4);
-        for (int k = 1; k <= n + 1; ++k) {
-            SCOPED_TRACE(testing::Message() << (echange ? "échange" : "deux renommages") << ", arrêt à l'étape " << k
-                                            << " sur " << n);
-            fs::remove_all(m_programme);
-            remplir(dossier("ABC"), ancien);
-            ASSERT_EQ(ExecuterTueALEtape(restaurer, k, refus), k <= n);
-            const bool manquait = !fs::exists(dossier("ABC"));
+    for (const bool echange : {true, false})
+        for (const bool endommage : {false, true}) {
+            const RefusEtapes refus = echange ? RefusEtapes{} : RefusEtapes{{EtapeDisque::Echange, EINVAL}};
+            const auto& avant = endommage ? abime : ancien;
+            // The steps of a whole restore, and the one that confirms it.
+            remplir(dossier("ABC"), avant);
+            std::vector<std::string> etapes;
+            {
+                const EtapesEnregistrees e(m_programme, refus);
+                ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "restaurer.zip").has_value());
+                etapes = e.etapes();
+            }
+            const auto confirmation = std::find(etapes.begin(), etapes.end(),
+                                                "renommage S-TVB.ABC/RESTAURATION_ENTIERE~ > S-TVB.ABC/RESTAURATION_FAITE~");
+            ASSERT_NE(confirmation, etapes.end());
+            const int confirmee = int(confirmation - etapes.begin()) + 1;   // killed after it: confirmed
+            const int n = int(etapes.size());
+            // Each stop: a disk step (k), or the k-th file extracted (k < 0).
+            for (int k = -int(entrees.size()); k <= n + 1; ++k) {
+                if (k == 0) continue;
+                SCOPED_TRACE(testing::Message() << (echange ? "échange" : "deux renommages")
+                                                << (endommage ? ", dossier endommagé" : "") << ", arrêt à "
+                                                << (k < 0 ? "l'extraction " : "l'étape ") << std::abs(k) << " sur " << n);
+                fs::remove_all(m_programme);
+                remplir(dossier("ABC"), avant);
+                const auto restaurer = [&] {
+                    int extraits = 0;
+                    (void)RestaurerSauvegarde(m_programme, "ABC", m_home / "restaurer.zip", [&](int) {
+                        if (++extraits == -k) ::raise(SIGKILL);
+                    });
+                };
+                ASSERT_EQ(ExecuterTueALEtape(restaurer, k > 0 ? k : n + 2, refus), k <= n);
+                const bool faite = k > confirmee;
+                const bool restes = noms(m_programme) != std::vector<std::string>{"S-TVB.ABC"} ||
+                                    fs::exists(dossier("ABC") / kSigneCopieEntiere) ||
+                                    fs::exists(dossier("ABC") / kSigneRestaurationFaite);
+                copierArbre(m_programme, etat);
 
-            EXPECT_EQ(retablirAuDemarrage(m_programme),
-                      manquait ? std::vector<std::string>{"ABC"} : std::vector<std::string>{});
-            EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
-            const auto fin = contenu(dossier("ABC"));
-            EXPECT_TRUE(fin == ancien || fin == restaure) << "ni l'ancien ni le restauré: " << fin.size() << " fichiers";
-            if (k > n) {
-                EXPECT_EQ(fin, restaure);
+                // The start, stopped at each of its steps, then whole; and whole at once.
+                const int m = CompterEtapesDisque(retablir);
+                for (int j = 1; j <= m + 1; ++j) {
+                    SCOPED_TRACE(testing::Message() << "démarrage arrêté à l'étape " << j << " sur " << m);
+                    copierArbre(etat, m_programme);
+                    if (j <= m) {
+                        ASSERT_TRUE(ExecuterTueALEtape(retablir, j));
+                    }
+                    std::vector<Erreur> avis = RetablirDossiersInterrompus(m_programme);
+                    EXPECT_EQ(RetablirDossiersInterrompus(m_programme).size(), 0u) << "un second démarrage a encore agi";
+                    const auto fin = dossiers();
+                    ASSERT_EQ(fin.count("S-TVB.ABC"), 1u);
+                    const auto& enPlace = fin.at("S-TVB.ABC");
+                    std::string enPlaceDit;   // its files' names, for a failure to say
+                    for (const auto& [nom, octets] : enPlace) enPlaceDit += nom + " ";
+                    if (faite) {
+                        EXPECT_TRUE(enPlace == restaure) << enPlaceDit;
+                    } else if (!endommage) {
+                        EXPECT_TRUE(enPlace == ancien) << enPlaceDit;
+                    } else {
+                        EXPECT_TRUE(enPlace == abime || enPlace == restaure) << enPlaceDit;
+                        // Nothing of the damaged dossier is lost: it is in place or kept aside.
+                        EXPECT_TRUE(std::any_of(fin.begin(), fin.end(), [&](const auto& f) { return f.second == abime; }));
+                    }
+                    // Nothing but what the damaged dossier left is kept beside it.
+                    for (const auto& [nom, fichiers] : fin)
+                        if (nom != "S-TVB.ABC") {
+                            EXPECT_TRUE(endommage && !faite) << nom;
+                        }
+                    if (j <= m) continue;
+                    // Run whole at once: what it did is said.
+                    std::vector<int> numeros;
+                    for (const Erreur& a : avis) numeros.push_back(a.message - kDebutMessagesHP2);
+                    if (!restes) {
+                        EXPECT_TRUE(numeros.empty());
+                    } else if (faite) {
+                        EXPECT_EQ(numeros, std::vector<int>{kHp2RestaurationMiseEnPlace});
+                    } else if (!endommage) {
+                        EXPECT_EQ(numeros, std::vector<int>{kHp2RestaurationInterrompue});
+                    } else {
+                        EXPECT_FALSE(numeros.empty());
+                        for (const int x : numeros)
+                            EXPECT_TRUE(x == kHp2RestaurationMiseEnPlace || x == kHp2DossierIncompletRetabli) << x;
+                    }
+                }
             }
         }
-    }
 }
 
-// The start puts right what a restore or a duplication left halfway: the old
-// dossier back when its folder is missing, and every working copy beside a
-// whole dossier, or of a dossier that never was, removed; anything else of
-// the program folder stays. Beside a folder that is not whole (empty, or
-// without a readable identity) no copy is removed: the whole one takes its
-// place, the others are kept under names of their own, and the user is told.
-// A dossier that cannot be put right is said, and the others are put right.
+// The start puts right what a restore or a duplication left halfway, one
+// step at a time, and says it. A restore's copy counts as whole only with
+// its sign; "whole" for a dossier is what its opening accepts (a 141-byte
+// identity is not). Beside a whole dossier, a cut copy goes, but a copy that
+// no restore under way left is kept; beside a folder that is not whole,
+// nothing is deleted: the whole one takes its place, the others are kept
+// under names of their own. Anything else of the program folder stays.
 TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
 {
-    const std::map<std::string, std::string> dossierABC = {{"S-TVB_NM.ABC", octetsIdentite("ABC")}, {"ECR6-1.ABC", "abc"}};
-    const std::map<std::string, std::string> copie = {{"S-TVB_NM.ABC", octetsIdentite("COPIE")}};
-    const std::map<std::string, std::string> vide = {};
-    const std::map<std::string, std::string> sansIdentite = {{"ECR6-1.ABC", "sans identité"}};
-    using Contenus = std::map<std::string, std::map<std::string, std::string>>;
+    using Fichiers = std::map<std::string, std::string>;
+    const Fichiers dossierABC = {{"S-TVB_NM.ABC", octetsIdentite("ABC")}, {"ECR6-1.ABC", "abc"}};
+    const Fichiers copie = {{"S-TVB_NM.ABC", octetsIdentite("COPIE")}, {"LGN70-1.ABC", "copie"}};
+    const auto signee = [](Fichiers f, const char* signe) {
+        f[signe] = "";
+        return f;
+    };
+    const Fichiers entiere = signee(copie, kSigneCopieEntiere);
+    const Fichiers faite = signee(copie, kSigneRestaurationFaite);
+    const Fichiers vide = {};
+    const Fichiers sansIdentite = {{"ECR6-1.ABC", "sans identité"}};
+    const Fichiers abime = {{"S-TVB_NM.ABC", std::string(141, '\x5a')}, {"ECR6-1.ABC", "abîmé"}};
+    using Contenus = std::map<std::string, Fichiers>;
     struct Cas {
         const char* nom;
-        Contenus avant;                   // each folder and its files
-        std::vector<std::string> retablis;  // suffixes said put back as before the restore
-        bool incomplet;                   // the notice of a folder that is not whole
+        Contenus avant;           // each folder and its files
+        std::vector<int> avis;    // the HP2 numbers said
         Contenus apres;
     };
+    const int retabli = kHp2RestaurationInterrompue, enPlace = kHp2RestaurationMiseEnPlace,
+              incomplet = kHp2DossierIncompletRetabli, gardee = kHp2CopieDossierConservee;
     const Cas cas[] = {
-        {"arrêt entre les deux renommages", {{"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", copie}}, {"ABC"},
-         false, {{"S-TVB.ABC", dossierABC}}},
-        {"ancien dossier seul", {{"S-TVB.ABC.ancien~", dossierABC}}, {"ABC"}, false, {{"S-TVB.ABC", dossierABC}}},
-        {"restes à côté du dossier",
-         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", copie},
+        {"arrêt entre les deux renommages", {{"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", entiere}},
+         {retabli}, {{"S-TVB.ABC", dossierABC}}},
+        {"ancien dossier seul", {{"S-TVB.ABC.ancien~", dossierABC}}, {retabli}, {{"S-TVB.ABC", dossierABC}}},
+        {"copie coupée et duplication à côté du dossier",
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.restauration~", copie}, {"S-TVB.ABC.duplication~", copie},
           {"S-TVB.XYZ.duplication~", dossierABC}},
-         {}, false, {{"S-TVB.ABC", dossierABC}}},
-        {"restauration d'un dossier nouveau jamais en place", {{"S-TVB.XYZ.restauration~", copie}}, {}, false, {}},
+         {retabli}, {{"S-TVB.ABC", dossierABC}}},
+        {"copie entière jamais mise en place", {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.restauration~", entiere}},
+         {retabli}, {{"S-TVB.ABC", dossierABC}}},
+        {"ancien dossier à côté d'un dossier entier qu'aucune restauration n'a signé",
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.ancien~", copie}}, {gardee},
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", copie}}},
+        {"restauration d'un dossier nouveau coupée", {{"S-TVB.XYZ.restauration~", copie}}, {}, {}},
+        {"restauration d'un dossier nouveau entière", {{"S-TVB.ABC.restauration~", entiere}}, {enPlace},
+         {{"S-TVB.ABC", copie}}},
+        {"copie en place non confirmée, ancien dossier entier",
+         {{"S-TVB.ABC", entiere}, {"S-TVB.ABC.restauration~", dossierABC}}, {retabli}, {{"S-TVB.ABC", dossierABC}}},
+        {"copie en place non confirmée, ancien dossier à côté",
+         {{"S-TVB.ABC", entiere}, {"S-TVB.ABC.ancien~", dossierABC}}, {retabli}, {{"S-TVB.ABC", dossierABC}}},
+        {"copie en place non confirmée, ancien dossier endommagé",
+         {{"S-TVB.ABC", entiere}, {"S-TVB.ABC.restauration~", abime}}, {enPlace},
+         {{"S-TVB.ABC", copie}, {"S-TVB.ABC.conserve", abime}}},
+        {"copie en place, dossier nouveau", {{"S-TVB.ABC", entiere}}, {enPlace}, {{"S-TVB.ABC", copie}}},
+        {"restauration confirmée, ancien dossier à côté", {{"S-TVB.ABC", faite}, {"S-TVB.ABC.ancien~", dossierABC}},
+         {enPlace}, {{"S-TVB.ABC", copie}}},
+        {"restauration faite et pas encore dite", {{"S-TVB.ABC", faite}}, {enPlace}, {{"S-TVB.ABC", copie}}},
         {"autres noms",
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABCD.ancien~", dossierABC}, {"S-TVB.abc.ancien~", dossierABC},
           {"S-TVB.ABC.ancien", dossierABC}},
-         {}, false,
+         {},
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.ancien", dossierABC}, {"S-TVB.ABCD.ancien~", dossierABC},
           {"S-TVB.abc.ancien~", dossierABC}}},
-        {"dossier vide à côté de l'ancien", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}}, {}, true,
+        {"dossier vide à côté de l'ancien", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}}, {incomplet},
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", vide}}},
-        {"dossier sans identité à côté de l'ancien et d'une copie",
-         {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", copie}}, {}, true,
+        {"dossier sans identité à côté de l'ancien et d'une copie coupée",
+         {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", copie}},
+         {incomplet},
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", sansIdentite}, {"S-TVB.ABC.conserve-2", copie}}},
-        {"dossier vide à côté d'une restauration", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.restauration~", dossierABC}}, {},
-         true, {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", vide}}},
-        {"aucune copie entière", {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.restauration~", vide}}, {}, true,
+        {"dossier vide à côté d'une copie entière", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.restauration~", entiere}},
+         {incomplet}, {{"S-TVB.ABC", copie}, {"S-TVB.ABC.conserve", vide}}},
+        {"dossier endommagé à côté d'une copie coupée en cours d'extraction",
+         {{"S-TVB.ABC", abime}, {"S-TVB.ABC.restauration~", copie}}, {incomplet},
+         {{"S-TVB.ABC", abime}, {"S-TVB.ABC.conserve", copie}}},
+        {"identité de 141 octets à côté de trois copies entières",
+         {{"S-TVB.ABC", abime}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", entiere},
+          {"S-TVB.ABC.duplication~", dossierABC}},
+         {incomplet},
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", abime}, {"S-TVB.ABC.conserve-2", entiere},
+          {"S-TVB.ABC.conserve-3", dossierABC}}},
+        {"aucune copie entière", {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.restauration~", vide}}, {incomplet},
          {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.conserve", vide}}},
         {"un nom déjà pris pour une copie gardée",
-         {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.conserve", copie}}, {}, true,
+         {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.conserve", copie}}, {incomplet},
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", copie}, {"S-TVB.ABC.conserve-2", vide}}},
+    };
+    const auto etat = [this] {
+        Contenus r;
+        for (const std::string& nom : noms(m_programme)) r[nom] = contenu(m_programme / nom);
+        return r;
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         fs::remove_all(m_programme);
         fs::create_directories(m_programme);
         for (const auto& [nom, fichiers] : c.avant) remplir(m_programme / nom, fichiers);
-        std::vector<std::string> retablis;
-        bool incomplet = false;
+        std::vector<int> dits;
         for (const Erreur& avis : RetablirDossiersInterrompus(m_programme)) {
-            if (avis.message == kDebutMessagesHP2 + kHp2RestaurationInterrompue) {
-                retablis.push_back(avis.mots.at(0));
-            } else {
-                EXPECT_EQ(avis.message, kDebutMessagesHP2 + kHp2DossierIncompletRetabli) << avis.detail;
-                EXPECT_EQ(avis.mots.at(0), "ABC");
-                for (const auto& [nom, fichiers] : c.apres)
-                    if (nom.ends_with("conserve") || nom.ends_with("conserve-2")) {
-                        EXPECT_NE(avis.mots.at(1).find(nom), std::string::npos) << avis.mots[1];
-                    }
-                incomplet = true;
-            }
+            dits.push_back(avis.message - kDebutMessagesHP2);
+            // Every name kept aside is said.
+            for (const auto& [nom, fichiers] : c.apres)
+                if (nom.find("conserve") != std::string::npos) {
+                    EXPECT_NE(avis.mots.at(1).find(nom), std::string::npos) << avis.mots[1];
+                }
         }
-        EXPECT_EQ(retablis, c.retablis);
-        EXPECT_EQ(incomplet, c.incomplet);
-        Contenus apres;
-        for (const std::string& nom : noms(m_programme)) apres[nom] = contenu(m_programme / nom);
-        EXPECT_EQ(apres, c.apres);
+        EXPECT_EQ(dits, c.avis);
+        EXPECT_EQ(etat(), c.apres);
+        // What is put right stays so: the next start does nothing.
+        EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
+    }
+
+    // A read that fails is no answer: the status of a folder or of a sign,
+    // an identity that cannot be opened or read. Nothing is deleted, set
+    // aside or put in place; the folder is named; once the disk reads again,
+    // the start puts it right.
+    struct Panne {
+        const char* nom;
+        Contenus avant;
+        AppelLecture appel;
+        std::string fin;     // the path that fails
+        std::string nomme;   // the folder named
+    };
+    const Panne pannes[] = {
+        {"état de l'ancien dossier", {{"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", entiere}},
+         AppelLecture::Etat, "S-TVB.ABC.ancien~", "S-TVB.ABC.ancien~"},
+        {"état du dossier", {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.restauration~", copie}}, AppelLecture::Etat,
+         "S-TVB.ABC", "S-TVB.ABC"},
+        {"ouverture de l'identité du dossier", {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.restauration~", entiere}},
+         AppelLecture::Ouverture, "S-TVB.ABC/S-TVB_NM.ABC", "S-TVB.ABC"},
+        {"lecture de l'identité du dossier", {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.ancien~", copie}},
+         AppelLecture::Lecture, "S-TVB.ABC/S-TVB_NM.ABC", "S-TVB.ABC"},
+        {"état de l'identité du dossier", {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.restauration~", entiere}},
+         AppelLecture::Etat, "S-TVB.ABC/S-TVB_NM.ABC", "S-TVB.ABC"},
+        {"identité de l'ancien dossier", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}},
+         AppelLecture::Lecture, "S-TVB.ABC.ancien~/S-TVB_NM.ABC", "S-TVB.ABC.ancien~"},
+        {"identité de la copie", {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.restauration~", entiere}},
+         AppelLecture::Ouverture, "S-TVB.ABC.restauration~/S-TVB_NM.ABC", "S-TVB.ABC.restauration~"},
+        {"signe de la copie", {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.restauration~", entiere}},
+         AppelLecture::Etat, "S-TVB.ABC.restauration~/RESTAURATION_ENTIERE~", "S-TVB.ABC.restauration~"},
+        {"signe du dossier", {{"S-TVB.ABC", faite}, {"S-TVB.ABC.ancien~", dossierABC}}, AppelLecture::Etat,
+         "S-TVB.ABC/RESTAURATION_FAITE~", "S-TVB.ABC"},
+    };
+    for (const Panne& p : pannes) {
+        SCOPED_TRACE(p.nom);
+        fs::remove_all(m_programme);
+        fs::create_directories(m_programme);
+        for (const auto& [nom, fichiers] : p.avant) remplir(m_programme / nom, fichiers);
+        std::vector<Erreur> avis;
+        {
+            const PanneLecture panne(EchouerSur(p.appel, p.fin, EIO, 1, true));
+            avis = RetablirDossiersInterrompus(m_programme);
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        ASSERT_EQ(avis.size(), 1u);
+        EXPECT_EQ(avis[0].message, kDebutMessagesHP2 + kHp2RetablissementIllisible);
+        EXPECT_EQ(avis[0].mots.at(0), p.nomme);
+        EXPECT_NE(avis[0].mots.at(1).find(std::strerror(EIO)), std::string::npos) << avis[0].mots[1];
+        EXPECT_EQ(etat(), p.avant);
+        EXPECT_FALSE(RetablirDossiersInterrompus(m_programme).empty());
+        EXPECT_EQ(etat().count("S-TVB.ABC"), 1u);
     }
 
     // One dossier that cannot be put back does not keep the others out.
@@ -805,4 +1025,72 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
         EXPECT_EQ(avis[2].mots, std::vector<std::string>{"ZZZ"});
     }
     EXPECT_EQ(noms(m_programme), (std::vector<std::string>{"S-TVB.AAA", "S-TVB.ABC.ancien~", "S-TVB.ZZZ"}));
+
+    // A folder that cannot be set aside (every name taken): the whole copy
+    // stays beside it, said, and the dossier list, which would take the
+    // empty folder for an abandoned creation, leaves the copy to the next
+    // start, which puts it in place.
+    fs::remove_all(m_programme);
+    fs::create_directories(m_programme);
+    remplir(m_programme / "S-TVB.ABC", vide);
+    remplir(m_programme / "S-TVB.ABC.restauration~", entiere);
+    for (int n = 1; n <= kNomsDeCote; ++n)
+        remplir(m_programme / ("S-TVB.ABC.conserve" + (n > 1 ? "-" + std::to_string(n) : std::string())), {{"x", "x"}});
+    const std::vector<Erreur> avis = RetablirDossiersInterrompus(m_programme);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].message, kMsgErreurFichier);
+    EXPECT_EQ(contenu(m_programme / "S-TVB.ABC.restauration~"), entiere);
+    fs::remove(m_programme / "S-TVB.ABC");   // the list's removal of an empty folder
+    const std::vector<Erreur> ensuite = RetablirDossiersInterrompus(m_programme);
+    ASSERT_EQ(ensuite.size(), 1u);
+    EXPECT_EQ(ensuite[0].message, kDebutMessagesHP2 + kHp2RestaurationMiseEnPlace);
+    EXPECT_EQ(contenu(m_programme / "S-TVB.ABC"), copie);
+}
+
+// A disk that fails while a backup is read is said as such, naming the file
+// and the system's reason: a good backup is never called another dossier's
+// (message 50), so that the user does not throw it away. The dossier in place
+// stays as it was, nothing beside it.
+TEST_F(Sauvegarde, UneErreurDuDisqueNAccusePasLaSauvegarde)
+{
+    const std::map<std::string, std::string> enPlace = {{"S-TVB_NM.ABC", octetsIdentite("EN PLACE")},
+                                                        {"ECR6-1.ABC", "en place"}};
+    fabriquerZip(m_home / "bonne.zip", {{"S-TVB.ABC/S-TVB_NM.ABC", octetsIdentite("SAUVEGARDE")},
+                                        {"S-TVB.ABC/ECR6-1.ABC", "sauvegarde"}});
+    struct Cas {
+        const char* nom;
+        AppelLecture appel;
+        std::string fin;
+        std::string nomme;   // the file named to the user
+    };
+    const Cas cas[] = {
+        {"ouverture de la sauvegarde", AppelLecture::Ouverture, "bonne.zip", "bonne.zip"},
+        {"état de la sauvegarde", AppelLecture::Etat, "bonne.zip", "bonne.zip"},
+        {"ouverture de l'identité restaurée", AppelLecture::Ouverture, "S-TVB.ABC.restauration~/S-TVB_NM.ABC",
+         "S-TVB_NM.ABC"},
+        {"lecture de l'identité restaurée", AppelLecture::Lecture, "S-TVB.ABC.restauration~/S-TVB_NM.ABC",
+         "S-TVB_NM.ABC"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        remplir(dossier("ABC"), enPlace);
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(c.appel, c.fin, EIO, 1, true));
+            r = RestaurerSauvegarde(m_programme, "ABC", m_home / "bonne.zip");
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_NE(r->message, kMsgRestaurationImpossible);
+        EXPECT_EQ(r->message, kMsgErreurFichier);
+        EXPECT_EQ(r->mots.at(0), c.nomme);
+        EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots[1];
+        EXPECT_EQ(contenu(dossier("ABC")), enPlace);
+        EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
+    }
+    // A file that is no zip at all is still no backup of the dossier.
+    ecrireTexteBrut(m_home / "pas-un-zip.zip", "ceci n'est pas une sauvegarde");
+    const Resultat r = RestaurerSauvegarde(m_programme, "ABC", m_home / "pas-un-zip.zip");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kMsgRestaurationImpossible);
 }

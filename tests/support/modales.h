@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +30,26 @@ inline void quandModale(std::function<bool(QWidget*)> action)
         if (!m || !action(m)) QTimer::singleShot(20, *essai);
     };
     QTimer::singleShot(20, *essai);
+}
+
+// Answers the file dialog with `fichier` (empty: cancels it).
+inline void repondreFichier(const QString& fichier)
+{
+    quandModale([fichier](QWidget* m) {
+        auto* d = qobject_cast<QFileDialog*>(m);
+        if (!d) return false;
+        if (fichier.isEmpty()) {
+            d->reject();
+        } else {
+            // The name typed whole, as a user may: selecting it would need the
+            // dialog to have listed its folder first.
+            d->selectFile(fichier);
+            if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) nom->setText(fichier);
+            static_cast<QDialog*>(d)->accept();
+            if (d->isVisible()) return false;
+        }
+        return true;
+    });
 }
 
 // Chooses the item of tag `balise` in the pop-up menu about to open, as a user

@@ -91,17 +91,44 @@ bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffi
                                 "Voulez-vous continuer ?").arg(QString::fromStdString(suffixe)),
                         QMessageBox::Warning, false))
         return false;
+    Resultat restauration;
     {
         Attente attente(barre);
         if (!appelerNoyau(parent, ctx, [&] {
-                return RestaurerSauvegarde(ctx.DossierProgramme, suffixe, zip.toStdString(), avancement(barre));
-            }))
+                restauration = RestaurerSauvegarde(ctx.DossierProgramme, suffixe, zip.toStdString(), avancement(barre));
+                return restauration;
+            })) {
+            // Said made, with the failure: its opening finishes it, and
+            // nothing is left for the start to say again.
+            if (restauration && restauration->message == kDebutMessagesHP2 + kHp2RestaurationNonConfirmee)
+                (void)ConclureRestauration(ctx.DossierProgramme, suffixe);
             return false;
+        }
     }
-    if (miseAJourOK && !miseAJourOK()) return true;
-    Attente attente(barre);
-    if (appelerNoyau(parent, ctx, [&] { return TerminerRestauration(ctx, suffixe); }))
+    // From here the backup's copy is the dossier, whatever fails after.
+    const auto conclure = [&] { (void)ConclureRestauration(ctx.DossierProgramme, suffixe); };
+    if (miseAJourOK && !miseAJourOK()) {
+        conclure();
+        return true;
+    }
+    Resultat fin;
+    {
+        Attente attente(barre);
+        try {
+            fin = TerminerRestauration(ctx, suffixe);
+        } catch (const std::exception& ex) {
+            journaliser(ex.what());
+            fin = Erreur{kMsgErreurInterne, {}, {}};
+        }
+    }
+    conclure();
+    if (fin) {
+        // The restore is made: said first, then what failed after it.
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2RestaurationFaiteInachevee, {suffixe}));
+        AfficherErreur(parent, ctx, *fin);
+    } else {
         AfficherMessage(parent, ctx, kMsgRestaurationTerminee);
+    }
     // What the restore kept aside or mended on its way, said once it is told done.
     for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) AfficherErreur(parent, ctx, avis);
     return true;

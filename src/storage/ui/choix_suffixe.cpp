@@ -174,6 +174,9 @@ ChoixSuffixe::ChoixSuffixe(Contexte& ctx, QWidget* parent) : QDialog(parent), m_
         connect(b, &QPushButton::clicked, this, [this, &action] {
             if (!action) return;
             action(this, m_ctx);
+            // A restore or duplication that failed may have left a dossier out
+            // of its place: put right, and said, before the list shows it.
+            retablirDossiersInterrompus(this, m_ctx);
             RemplirListeDossiersComptables();
         });
     };

@@ -1,16 +1,29 @@
 // The dossier dialog at the start, after a restore stopped halfway (a crash
 // or a power cut between its two renames): before it lists the dossiers it
 // puts the old dossier back, says so naming it, and leaves nothing beside it.
+#include "common/durabilite.h"
+#include "ledger/ui/enregistrement_dossier.h"
+#include "ledger/ui/sauvegarde_dossier.h"
+#include "platform/frm_message.h"
 #include "storage/contexte.h"
 #include "storage/enr_dossier.h"
 #include "storage/sauvegarde.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_suffixe.h"
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -78,4 +91,121 @@ TEST_F(RepriseRestauration, LeDossierRevientAvantLaListeEtLUtilisateurEnEstAvert
     for (const auto& e : fs::directory_iterator(m_programme))
         if (e.path().filename().string().starts_with("S-TVB.")) noms.push_back(e.path().filename().string());
     EXPECT_EQ(noms, std::vector<std::string>{"S-TVB.ABC"});
+}
+
+// A restore whose finishing step fails once the backup's copy is in place
+// (the notes archive cannot be read): the user is told the restore made
+// first, then what failed after it, never only "recommencez"; and nothing
+// is left for the next start to say again.
+TEST_F(RepriseRestauration, UneFinDeRestaurationEnEchecDitLaRestaurationFaite)
+{
+    dossierNomme(m_programme / "S-TVB.ABC", "AMIS DU MOULIN");
+    ecrireTexteBrut(m_programme / "S-TVB.ABC" / "NOTES_61.ABC", "<file>ABC - C1.txt\r\nUne note\r\n");
+    fs::path zip;
+    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
+    const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
+    fs::copy_file(zip, sauvegarde);
+    fs::remove_all(m_programme / "S-TVB.ABC");
+
+    // The file dialog answered with the backup; every message noted and closed.
+    QStringList messages;
+    QTimer reponses;
+    QObject::connect(&reponses, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<QFileDialog*>(m)) {
+            d->selectFile(QString::fromStdString(sauvegarde.string()));
+            if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nom->setText(QString::fromStdString(sauvegarde.string()));
+            static_cast<QDialog*>(d)->accept();
+        } else if (auto* boite = qobject_cast<FrmMessage*>(m)) {
+            messages << boite->message();
+            boite->reject();
+        }
+    });
+    reponses.start(20);
+    QWidget parent;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Ouverture, "S-TVB.ABC/NOTES_61.ABC", EIO, 1, true));
+        EXPECT_TRUE(RestaurerDossierUI(&parent, ctx(), "ABC", nullptr, {}));
+    }
+    reponses.stop();
+    ASSERT_EQ(messages.size(), 2) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages[0].contains("La restauration du dossier ABC est faite")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains("NOTES_61.ABC")) << messages[1].toStdString();
+    // The backup's copy is the dossier, its notes still in their archive for its opening.
+    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.ABC" / "NOTES_61.ABC"));
+    EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
+}
+
+// A restore that fails and cannot put the old dossier back in its place (the
+// disk refuses the name once): the dossier dialog has it put back, and says
+// so, before it lists the dossiers again; the dossier is never out of the
+// list, where a new one could be made under its code.
+TEST_F(RepriseRestauration, UneRestaurationQuiLaisseLeDossierHorsDeSaPlaceLeRemetAvantLaListe)
+{
+    enregistrerFenetresDossier();
+    dossierNomme(m_programme / "S-TVB.ABC", "AMIS DU MOULIN");
+    fs::path zip;
+    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
+    const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
+    fs::copy_file(zip, sauvegarde);
+
+    ChoixSuffixe fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+    fenetre.Suffixe->setText("ABC");
+    m_avis.clear();
+
+    // The file dialog answered with the backup, the replacement confirmed,
+    // every other box noted and closed.
+    QStringList messages;
+    QTimer reponses;
+    QObject::connect(&reponses, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<QFileDialog*>(m)) {
+            d->selectFile(QString::fromStdString(sauvegarde.string()));
+            if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nom->setText(QString::fromStdString(sauvegarde.string()));
+            static_cast<QDialog*>(d)->accept();
+        } else if (auto* question = qobject_cast<QMessageBox*>(m)) {
+            question->button(QMessageBox::Yes)->click();
+        } else if (auto* boite = qobject_cast<FrmMessage*>(m)) {
+            messages << boite->message();
+            boite->reject();
+        }
+    });
+    reponses.start(20);
+    // A file system that cannot swap two folders; the program folder not
+    // synced once; the old dossier's way back refused once.
+    static fs::path programme;
+    static bool refuse;
+    static bool nonSynchronise;
+    programme = m_programme;
+    refuse = nonSynchronise = false;
+    crochetEtapeDisque = [](EtapeDisque etape, const fs::path& chemin, const fs::path& cible) {
+        if (etape == EtapeDisque::Echange) return EINVAL;
+        if (etape == EtapeDisque::SynchroDossier && chemin == programme && !nonSynchronise) {
+            nonSynchronise = true;
+            return EIO;
+        }
+        if (etape == EtapeDisque::Renommage && chemin.filename() == "S-TVB.ABC.ancien~" &&
+            cible.filename() == "S-TVB.ABC" && !refuse) {
+            refuse = true;
+            return EIO;
+        }
+        return 0;
+    };
+    QTest::mouseClick(fenetre.Restaurer, Qt::LeftButton);
+    crochetEtapeDisque = nullptr;
+    reponses.stop();
+    OublierAccrochesDossier();
+
+    ASSERT_TRUE(refuse);
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    ASSERT_EQ(m_avis.size(), 1u);
+    EXPECT_EQ(m_avis[0].numero, kHp2RestaurationInterrompue);
+    ASSERT_EQ(fenetre.ListeDossiers->rowCount(), 1);
+    EXPECT_EQ(fenetre.ListeDossiers->item(0, 0)->text(), "ABC");
+    EXPECT_EQ(fenetre.ListeDossiers->item(0, 1)->text(), "AMIS DU MOULIN");
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC.ancien~"));
 }

@@ -51,26 +51,6 @@ void capturer(QWidget& w, const char* nom)
     w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
-// Answers the file dialog with `fichier` (empty: cancels it).
-void repondreFichier(const QString& fichier)
-{
-    quandModale([fichier](QWidget* m) {
-        auto* d = qobject_cast<QFileDialog*>(m);
-        if (!d) return false;
-        if (fichier.isEmpty()) {
-            d->reject();
-        } else {
-            // The name typed whole, as a user may: selecting it would need the
-            // dialog to have listed its folder first.
-            d->selectFile(fichier);
-            if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) nom->setText(fichier);
-            static_cast<QDialog*>(d)->accept();
-            if (d->isVisible()) return false;
-        }
-        return true;
-    });
-}
-
 // Closes every box that opens meanwhile and notes its text.
 class BoitesNotees {
 public:
