@@ -26,6 +26,14 @@ std::string depuisLigne(std::string_view ligne)
     return hache;
 }
 
+// True when `stocke` begins as a hash does: its opening "$argon2id$", or a
+// start of that opening, which is what a settings line cut inside a stored
+// hash holds. Such a value is a hash, whole or damaged, never a clear password.
+bool aLaFormeDUnHache(std::string_view stocke)
+{
+    return stocke.starts_with(kPrefixeHache) || (!stocke.empty() && kPrefixeHache.starts_with(stocke));
+}
+
 void initialiserSodium()
 {
     if (sodium_init() < 0) throw std::runtime_error("libsodium ne peut pas être initialisée");
@@ -68,7 +76,8 @@ bool EstHacheMotDePasse(std::string_view stocke)
 
 bool EstMotDePasseStocke(std::string_view ligne7)
 {
-    if (ligne7.empty() || EstHacheMotDePasse(ligne7)) return true;
+    if (ligne7.empty()) return true;
+    if (aLaFormeDUnHache(ligne7)) return EstHacheMotDePasse(ligne7);
     const std::u32string points = versCodePoints(ligne7);
     if (points.size() > kLongueurMaxMotDePasse) return false;
     return std::none_of(points.begin(), points.end(),
@@ -90,7 +99,7 @@ std::string HacherMotDePasse(std::string_view motDePasse)
 std::string NormaliserMotDePasseStocke(std::string_view ligne7)
 {
     const std::string valeur = sansBlancs(ligne7);
-    if (valeur.empty() || EstHacheMotDePasse(valeur)) return valeur;
+    if (valeur.empty() || aLaFormeDUnHache(valeur)) return valeur;
     return HacherMotDePasse(valeur);
 }
 
@@ -99,7 +108,8 @@ bool MotDePasseDefini(const Contexte& ctx) { return !ctx.MotDePasseLogiciel.empt
 bool VerifierMotDePasse(std::string_view stocke, std::string_view saisie)
 {
     if (stocke.empty()) return saisie.empty();
-    if (!EstHacheMotDePasse(stocke)) return Majuscules(sansBlancs(stocke)) == saisie;
+    if (!aLaFormeDUnHache(stocke)) return Majuscules(sansBlancs(stocke)) == saisie;
+    if (!EstHacheMotDePasse(stocke)) return false;   // a hash cut or altered: no password matches it
     initialiserSodium();
     const std::string hache = depuisLigne(stocke);
     return crypto_pwhash_str_verify(hache.c_str(), saisie.data(), saisie.size()) == 0;

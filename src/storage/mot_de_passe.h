@@ -24,17 +24,20 @@ inline constexpr std::size_t kLongueurMaxMotDePasse = 10;
 [[nodiscard]] bool EstHacheMotDePasse(std::string_view stocke);
 // True when a line 7 as read is one that this program or an older one writes:
 // empty (no password), a hash as above, or a clear password of 1 to 10
-// characters that a keyboard types (no control character).
+// characters that a keyboard types (no control character). A value that
+// begins as a hash does ("$argon2id$", or a start of it: a line cut inside a
+// stored hash) is never a clear password: it is a hash, whole or damaged.
 [[nodiscard]] bool EstMotDePasseStocke(std::string_view ligne7);
 // The stored form of a password (turned to capitals first); "" for "".
 [[nodiscard]] std::string HacherMotDePasse(std::string_view motDePasse);
 // Line 7 as read from the settings file -> what MotDePasseLogiciel holds:
-// a hash stays, a clear password becomes its hash, "" stays "".
+// a hash stays (a damaged one too), a clear password becomes its hash, ""
+// stays "".
 [[nodiscard]] std::string NormaliserMotDePasseStocke(std::string_view ligne7);
 // True when a password is set.
 [[nodiscard]] bool MotDePasseDefini(const Contexte& ctx);
 // True when `saisie` is the password of `stocke` (hash or older clear form).
-// With no password set, only the empty text is.
+// With no password set, only the empty text is; with a damaged hash, none is.
 [[nodiscard]] bool VerifierMotDePasse(std::string_view stocke, std::string_view saisie);
 // The same for the program's password.
 [[nodiscard]] bool VerifierMotDePasse(const Contexte& ctx, std::string_view saisie);

@@ -289,19 +289,34 @@ private:
     std::string m_tampon;
 };
 
-// Copies the archive open in `lecteur`, lines as they are, but for the notes
-// that `garder` refuses. What no unpacking can write (the lines before the
-// first header, an entry whose name is not a note's) is copied too: only a
-// note's newer file ever takes the place of its archived text.
-template <class Garder>
-Resultat recopierArchive(LecteurLignes& lecteur, EcritureArchive& sortie, Garder&& garder)
+// Which entries of the present archive a pass of its copy takes.
+enum class Passage {
+    // All but the notes whose file is packed: the lines before the first
+    // header, the entries whose name is not a note's, the notes without file.
+    SansLesFichiers,
+    // Only the later entries of a name whose file is packed: the texts that
+    // the unpacking leaves in the archive, never replaced by that file.
+    SecondesDesFichiers,
+};
+
+// Copies the entries of the archive open in `lecteur` that `passage` takes,
+// lines as they are: only a note's newer file ever takes the place of its
+// archived text, which is the first entry of its name. `secondes` is set when
+// the archive holds some that SecondesDesFichiers takes.
+Resultat recopierArchive(LecteurLignes& lecteur, EcritureArchive& sortie, Passage passage,
+                         const std::unordered_set<std::string_view>& fichiers, bool& secondes)
 {
-    bool copier = true;
+    std::unordered_set<std::string> vus;   // every note's name met
+    bool copier = passage == Passage::SansLesFichiers;
     std::string_view ligne;
     while (lecteur.suivante(ligne)) {
         if (estEntete(ligne)) {
             const std::string_view nom = ligne.substr(kMarque.size());
-            copier = !noteValide(nom) || garder(nom);
+            const bool note = noteValide(nom);
+            const bool remplacee = note && fichiers.contains(nom);
+            const bool seconde = note && !vus.insert(std::string(nom)).second;
+            if (remplacee && seconde) secondes = true;
+            copier = passage == Passage::SansLesFichiers ? !remplacee : remplacee && seconde;
         }
         if (copier)
             if (Resultat r = sortie.ligneArchivee(ligne)) return r;
@@ -309,19 +324,22 @@ Resultat recopierArchive(LecteurLignes& lecteur, EcritureArchive& sortie, Garder
     return std::nullopt;
 }
 
-// The new archive under the name `enCours`: the notes of the present one
-// (when there is one) that `garder` accepts, then the files `textes`.
-template <class Garder>
-Resultat ecrireArchive(const Dossier& d, const std::string& archive, const std::string& enCours, Garder&& garder,
+// The new archive under the name `enCours`: the entries of the present one
+// (when there is one) but the notes whose file is packed, then the files
+// `textes`, then the later entries of those files' names. The unpacking
+// takes the first entry of a name as its note: the file stays it.
+Resultat ecrireArchive(const Dossier& d, const std::string& archive, const std::string& enCours,
                        const std::vector<std::string>& textes)
 {
     EcritureArchive sortie(d, enCours);
     if (Resultat r = sortie.ouvrir()) return r;
+    const std::unordered_set<std::string_view> fichiers(textes.begin(), textes.end());
     const Descripteur ancienne(::openat(d.fd.fd(), archive.c_str(), O_RDONLY | O_CLOEXEC));
     if (!ancienne.ouvert() && errno != ENOENT) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+    bool secondes = false;
     if (ancienne.ouvert()) {
         LecteurLignes lecteur(ancienne.fd());
-        if (Resultat r = recopierArchive(lecteur, sortie, garder)) return r;
+        if (Resultat r = recopierArchive(lecteur, sortie, Passage::SansLesFichiers, fichiers, secondes)) return r;
         if (lecteur.echec()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
     }
     std::string octets;
@@ -333,6 +351,12 @@ Resultat ecrireArchive(const Dossier& d, const std::string& archive, const std::
             if (!erreur) erreur = sortie.ligneDeTexte(ligne);
         });
         if (erreur) return erreur;
+    }
+    if (secondes) {
+        if (::lseek(ancienne.fd(), 0, SEEK_SET) != 0) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
+        LecteurLignes lecteur(ancienne.fd());
+        if (Resultat r = recopierArchive(lecteur, sortie, Passage::SecondesDesFichiers, fichiers, secondes)) return r;
+        if (lecteur.echec()) return erreurNotes(d.chemin / archive, "lecture", erreurSysteme());
     }
     return sortie.terminer();
 }
@@ -509,11 +533,12 @@ Resultat ecrireProvisoires(const Dossier& d, const std::string& suffixe, const s
 }
 
 // A failure of the packing or unpacking as the user reads it: the archive,
-// then the file and reason that stopped the run.
-Erreur erreurOperation(int numero, const std::string& suffixe, const Erreur& cause)
+// by the name it bears on the disk, then the file and reason that stopped
+// the run.
+Erreur erreurOperation(int numero, const std::string& archive, const Erreur& cause)
 {
     const std::string raison = cause.mots.size() >= 2 ? cause.mots[0] + " : " + cause.mots[1] : cause.detail;
-    return Erreur{kDebutMessagesHP2 + numero, {nomArchive(suffixe), raison}, cause.detail};
+    return Erreur{kDebutMessagesHP2 + numero, {archive, raison}, cause.detail};
 }
 
 Resultat regrouper(const fs::path& cheminDossier, const std::string& suffixe)
@@ -526,10 +551,7 @@ Resultat regrouper(const fs::path& cheminDossier, const std::string& suffixe)
     const std::string archive = nomArchive(suffixe);
     const std::string enCours = prefixeTravail(suffixe) + "tmp~";
     for (const std::string& nom : etat.restes) supprimer(d, nom);
-    // Every archived note without its file, then every file.
-    const std::unordered_set<std::string_view> fichiers(etat.textes.begin(), etat.textes.end());
-    const auto sansFichier = [&](std::string_view nom) { return !fichiers.contains(nom); };
-    if (Resultat r = ecrireArchive(d, archive, enCours, sansFichier, etat.textes)) return r;
+    if (Resultat r = ecrireArchive(d, archive, enCours, etat.textes)) return r;
     // The whole new archive is on disk before the first text goes.
     if (Resultat r = installerArchive(d, enCours, archive)) return r;
     for (const std::string& nom : etat.textes) supprimer(d, nom);
@@ -548,7 +570,10 @@ Erreur avisEcartes(const fs::path& copie, const Ecartes& ecartes)
     return avis;
 }
 
-Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe, std::optional<Erreur>& avis)
+// `surLeDisque` receives the name the archive bears once the run is over
+// (the archive's own, but when it stays set aside after a failure).
+Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe, std::optional<Erreur>& avis,
+                  std::string& surLeDisque)
 {
     const std::string archive = nomArchive(suffixe);
     EtatNotes etat;
@@ -607,7 +632,18 @@ Resultat extraire(const fs::path& cheminDossier, const std::string& suffixe, std
         fs::path copie;
         if (const int e = mettreDeCote(d.chemin / archive, kFinArchiveConservee, copie))
             return erreurNotes(d.chemin / archive, "mise de côté", std::strerror(e));
-        if (Resultat s = synchroniser(d, false)) return s;
+        if (const int e = synchroniserDossierDisque(d.chemin)) {
+            // The disk has not confirmed it: the archive takes its name back,
+            // whole as the failure says, and the next opening sets it aside
+            // again and says so. When it cannot, the failure names it as it
+            // is, and the notice goes with the failure.
+            etape();
+            if (renommerSansRemplacer(copie, d.chemin / archive) != 0) {
+                surLeDisque = copie.filename().string();
+                avis = avisEcartes(copie, ecartes);
+            }
+            return erreurNotes(d.chemin, "synchronisation", std::strerror(e));
+        }
         avis = avisEcartes(copie, ecartes);
         return std::nullopt;
     }
@@ -625,16 +661,16 @@ fs::path CheminArchiveNotes(const fs::path& cheminDossier, const std::string& su
 
 Resultat RegrouperNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
-    if (Resultat r = regrouper(cheminDossier, suffixe)) return erreurOperation(kHp2NotesNonRegroupees, suffixe, *r);
+    if (Resultat r = regrouper(cheminDossier, suffixe))
+        return erreurOperation(kHp2NotesNonRegroupees, nomArchive(suffixe), *r);
     return std::nullopt;
 }
 
 Resultat ExtraireNotes(const fs::path& cheminDossier, const std::string& suffixe, std::optional<Erreur>& ecartees)
 {
     ecartees.reset();
-    if (Resultat r = extraire(cheminDossier, suffixe, ecartees)) {
-        ecartees.reset();
-        return erreurOperation(kHp2NotesNonExtraites, suffixe, *r);
-    }
+    std::string surLeDisque = nomArchive(suffixe);
+    if (Resultat r = extraire(cheminDossier, suffixe, ecartees, surLeDisque))
+        return erreurOperation(kHp2NotesNonExtraites, surLeDisque, *r);
     return std::nullopt;
 }

@@ -121,7 +121,7 @@ std::optional<std::string> dommage(const ValeursParametres& v, std::string_view 
     if (const std::size_t n = nombreLignes(octets); n > kLignesParametres)
         return std::to_string(n) + " lignes au lieu de " + std::to_string(kLignesParametres) + " au plus";
     if (!EstMotDePasseStocke(v.motDePasse))
-        return "la ligne du mot de passe n'est ni un mot de passe de 1 à 10 caractères ni son empreinte";
+        return "la ligne du mot de passe n'est ni un mot de passe de 1 à 10 caractères ni une empreinte entière";
     return std::nullopt;
 }
 

@@ -42,8 +42,9 @@ inline constexpr int kCopiesEndommagees = kNomsDeCote;
 // Why the bytes are not a settings file that this program or an older one
 // writes: more lines than the ten it writes (blank lines at the end aside),
 // or a stored password (line 7 as read) that is neither a hash as this
-// program writes it nor a clear password of 1 to 10 characters. Nothing for
-// a sound file, however short.
+// program writes it nor a clear password of 1 to 10 characters; a value that
+// begins as a hash does (a file cut inside it) is a hash, never a clear
+// password. Nothing for a sound file, however short.
 [[nodiscard]] std::optional<std::string> DommageParametres(std::string_view octets);
 // Applies the settings file's bytes (code page 1252) to the working values by
 // the reading rules; a read past the end leaves the value as it was. Bytes

@@ -4,6 +4,7 @@
 #include "storage/contexte.h"
 #include "storage/parametres.h"
 #include "storage/mot_de_passe.h"
+#include "common/texte.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,19 @@ TEST(MotDePasse, UnMotDePasseEnClairEstRemplaceParSonHache)
     EXPECT_EQ(NormaliserMotDePasseStocke(migre), migre);   // a hash stays as it is
     EXPECT_EQ(NormaliserMotDePasseStocke("   "), "");
     EXPECT_EQ(MotDePasseMasque("TRESOR"), "******");
+}
+
+// The start of a hash, as a stored line cut short holds it, is no clear
+// password: no typed text matches it, and it is no line that the program writes.
+TEST(MotDePasse, UnDebutDEmpreinteNEstPasUnMotDePasseEnClair)
+{
+    for (const char* coupe : {"$argon2id$", "$argon2i", "$a", "$", "$argon2id$v=19$m=65536"}) {
+        SCOPED_TRACE(coupe);
+        EXPECT_FALSE(EstMotDePasseStocke(coupe));
+        EXPECT_FALSE(VerifierMotDePasse(coupe, Majuscules(coupe)));
+        EXPECT_FALSE(VerifierMotDePasse(coupe, coupe));
+        EXPECT_EQ(NormaliserMotDePasseStocke(coupe), coupe);
+    }
 }
 
 TEST(MotDePasse, LeTroisiemeEchecTermineLeProgramme)

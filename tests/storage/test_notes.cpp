@@ -1,5 +1,6 @@
 #include "storage/notes.h"
 #include "support/dossier_temporaire.h"
+#include "support/etapes_disque.h"
 #include "support/limite_ecriture.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -76,11 +78,16 @@ Resultat extraire(const fs::path& dossier)
     return r;
 }
 
-enum class Operation { Regrouper, Extraire };
+// `Extraire` on an archive that holds only notes; `ExtraireEtEcarter` on one
+// that the unpacking may set aside, its notice dropped.
+enum class Operation { Regrouper, Extraire, ExtraireEtEcarter };
 
 Resultat executer(Operation op, const fs::path& dossier)
 {
-    return op == Operation::Regrouper ? RegrouperNotes(dossier, "ABC") : extraire(dossier);
+    if (op == Operation::Regrouper) return RegrouperNotes(dossier, "ABC");
+    if (op == Operation::Extraire) return extraire(dossier);
+    std::optional<Erreur> ecartees;
+    return ExtraireNotes(dossier, "ABC", ecartees);
 }
 
 // The steps a whole run of `op` takes on a folder holding `fichiers`.
@@ -124,6 +131,28 @@ Fichiers extractionArretee(const fs::path& dossier, const Fichiers& depart, int 
 }
 
 bool estProvisoire(const std::string& nom) { return nom.starts_with("NOTES_61.ABC.") && nom.ends_with("~"); }
+
+// A rename of the unpacking made to fail once the note "bon.txt" has its
+// name: before each later step, the working files of the notes still to be
+// renamed are gone.
+fs::path g_dossierSabote;
+void saboterApresBon()
+{
+    if (!fs::exists(g_dossierSabote / "bon.txt")) return;
+    for (const auto& e : fs::directory_iterator(g_dossierSabote))
+        if (estProvisoire(e.path().filename().string())) fs::remove(e.path());
+}
+
+// The sync of the folder that follows a disk step fails (EIO); with
+// g_refuserRetour, so does the rename of an archive kept aside back to its name.
+bool g_refuserRetour = false;
+int refuserSynchroDossier(EtapeDisque etape, const fs::path& chemin, const fs::path&)
+{
+    if (etape == EtapeDisque::SynchroDossier) return EIO;
+    if (g_refuserRetour && etape == EtapeDisque::Renommage && chemin.filename().string().ends_with(kFinArchiveConservee))
+        return EIO;
+    return 0;
+}
 
 } // namespace
 
@@ -453,4 +482,93 @@ TEST_F(Notes, UnDisquePleinArreteLOperationSansToucherAuxNotes)
         ASSERT_FALSE(executer(c.op, d).has_value());
         EXPECT_EQ(ecarts(contenu(d), c.apres), std::vector<std::string>{});
     }
+}
+
+// An archive holding two notes of the same name: the unpacking writes the
+// first and leaves the second in the archive, which it sets aside once done.
+// Stopped between the two (a rename that fails, the process killed at any
+// step), the folder holds the first note's file beside the whole archive:
+// the next packing takes that file for the first text's newer copy, and
+// keeps the second text as it stands. Left, then opened again, the dossier
+// has the first text as its note, and the second in the kept archive.
+TEST_F(Notes, UneSecondeNoteDuMemeNomSurvitAUneExtractionInterrompue)
+{
+    const fs::path d = m_racine->chemin() / "dossier";
+    const std::string archivee = "<file>bon.txt\r\npremière\r\n<file>bon.txt\r\nseconde\r\n<file>c.txt\r\nc\r\n";
+    const Fichiers depart = {{"NOTES_61.ABC", archivee}};
+    const std::string conservee = "NOTES_61.ABC" + std::string(kFinArchiveConservee);
+    const auto quitterPuisOuvrir = [&] {
+        ASSERT_FALSE(RegrouperNotes(d, "ABC").has_value());
+        std::optional<Erreur> ecartees;
+        ASSERT_FALSE(ExtraireNotes(d, "ABC", ecartees).has_value());
+        Fichiers fin = contenu(d);
+        ASSERT_TRUE(fin.contains(conservee));
+        EXPECT_NE(fin[conservee].find("<file>bon.txt\r\nseconde\r\n"), std::string::npos) << fin[conservee];
+        fin.erase(conservee);
+        EXPECT_EQ(fin, (Fichiers{{"bon.txt", "première\r\n"}, {"c.txt", "c\r\n"}}));
+    };
+
+    {
+        SCOPED_TRACE("un renommage qui échoue");
+        remplir(d, depart);
+        g_dossierSabote = d;
+        crochetEtapeNotes = saboterApresBon;
+        std::optional<Erreur> ecartees;
+        const Resultat r = ExtraireNotes(d, "ABC", ecartees);
+        crochetEtapeNotes = nullptr;
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonExtraites);
+        EXPECT_EQ(contenu(d), (Fichiers{{"NOTES_61.ABC", archivee}, {"bon.txt", "première\r\n"}}));
+        quitterPuisOuvrir();
+    }
+    const int n = compterEtapes(Operation::ExtraireEtEcarter, d, depart);
+    for (int k = 1; k <= n + 1; ++k) {
+        SCOPED_TRACE(testing::Message() << "arrêt à l'étape " << k << " sur " << n);
+        remplir(d, depart);
+        ASSERT_EQ(executerTue(Operation::ExtraireEtEcarter, d, k), k <= n);
+        quitterPuisOuvrir();
+    }
+}
+
+// The archive set aside, the sync of its folder fails: the failure names
+// the archive by the name it bears on the disk then, and the user hears of
+// the kept archive once, with the failure or at the next opening.
+TEST_F(Notes, UneMiseDeCoteNonConfirmeeNommeLArchiveCommeSurLeDisque)
+{
+    const fs::path d = m_racine->chemin() / "dossier";
+    const std::string archivee = "<file>../dehors.txt\r\ndehors\r\n<file>bon.txt\r\nbien\r\n";
+    const std::string conservee = "NOTES_61.ABC" + std::string(kFinArchiveConservee);
+    for (const bool retourRefuse : {false, true}) {
+        SCOPED_TRACE(retourRefuse ? "l'archive ne peut reprendre son nom" : "l'archive reprend son nom");
+        remplir(d, {{"NOTES_61.ABC", archivee}});
+        std::optional<Erreur> ecartees;
+        Resultat r;
+        {
+            g_refuserRetour = retourRefuse;
+            const auto avant = std::exchange(crochetEtapeDisque, refuserSynchroDossier);
+            r = ExtraireNotes(d, "ABC", ecartees);
+            crochetEtapeDisque = avant;
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonExtraites);
+        Fichiers fin = contenu(d);
+        EXPECT_EQ(fin["bon.txt"], "bien\r\n");
+        // Whichever name the archive bears, the message names it.
+        const std::string surLeDisque = fin.contains(conservee) ? conservee : "NOTES_61.ABC";
+        EXPECT_EQ(fin[surLeDisque], archivee);
+        EXPECT_EQ(r->mots.at(0), surLeDisque);
+        EXPECT_EQ(fin.contains(conservee), retourRefuse);
+
+        std::optional<Erreur> suivante;
+        ASSERT_FALSE(ExtraireNotes(d, "ABC", suivante).has_value());
+        // Said with the failure when it could not take its name back, else by the next opening.
+        EXPECT_FALSE(retourRefuse ? suivante.has_value() : ecartees.has_value());
+        const std::optional<Erreur>& avis = retourRefuse ? ecartees : suivante;
+        ASSERT_TRUE(avis.has_value());
+        EXPECT_EQ(avis->message, kDebutMessagesHP2 + kHp2NotesEcartees);
+        EXPECT_EQ(avis->mots.at(0), conservee);
+        EXPECT_NE(avis->mots.at(1).find("../dehors.txt"), std::string::npos);
+        EXPECT_EQ(contenu(d), (Fichiers{{"bon.txt", "bien\r\n"}, {conservee, archivee}}));
+    }
+    g_refuserRetour = false;
 }

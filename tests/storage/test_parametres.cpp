@@ -225,6 +225,35 @@ TEST_F(Parametres, UnFichierEndommageEstMisDeCoteEtLuCommeAbsent)
     }
 }
 
+// A settings file cut inside its stored hash (a power cut while it was
+// written, a disk that lost its end) holds on line 7 only the hash's start:
+// taken for an older clear password, it would refuse the real one at every
+// start. Cut anywhere in the hash, the file is damaged: set aside, said, and
+// read as a missing one.
+TEST_F(Parametres, UnFichierCoupeDansLEmpreinteEstEndommage)
+{
+    const std::string debut = "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n";
+    const std::string hache = kHache;
+    const fs::path copie = ini().string() + ".endommage";
+    for (const std::size_t coupe : {std::size_t(1), std::size_t(2), std::size_t(5), std::size_t(9), std::size_t(10), std::size_t(11),
+                                    std::size_t(30), hache.size() - 1}) {
+        SCOPED_TRACE(testing::Message() << "coupé après " << coupe << " caractères : " << hache.substr(0, coupe));
+        fs::remove(copie);
+        const std::string octets = debut + hache.substr(0, coupe);
+        EXPECT_TRUE(DommageParametres(octets).has_value());
+        ecrireTexteBrut(ini(), octets);
+        Contexte demarre;
+        demarre.DossierProgramme = m_programme;
+        demarre.DossierDocuments = m_home / "Documents";
+        ASSERT_FALSE(InitialiserApplication(demarre).has_value());
+        EXPECT_FALSE(MotDePasseDefini(demarre)) << demarre.MotDePasseLogiciel;
+        ASSERT_EQ(demarre.AvisEnAttente.size(), 1u);
+        EXPECT_EQ(demarre.AvisEnAttente.front().message, kDebutMessagesHP2 + kHp2ParametresEndommages);
+        EXPECT_EQ(lireTexteBrut(copie), octets);
+        EXPECT_EQ(lireTexteBrut(ini()), "Times New Roman\r\n\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n\r\n\r\n\r\nNO\r\n");
+    }
+}
+
 // A copy kept by an earlier start is never replaced by another damaged file;
 // with no free name left, the damaged file stays in place, unreplaced, and the
 // start-up says so.
