@@ -101,6 +101,8 @@ Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe)
     std::optional<Erreur> ecartees;
     if (Resultat r = ExtraireNotes(ctx.CheminDossier, suffixe, ecartees)) {
         // The notes stay in their archive for the opening; so do the balances.
+        // An archive already kept aside is said all the same.
+        if (ecartees) ctx.AvisEnAttente.push_back(std::move(*ecartees));
         MarquerSoldesARecalculer(ctx.CheminDossier, true);
         return r;
     }
