@@ -236,6 +236,18 @@ TEST_F(Duplication, UnArretAToutPointNeLaissePasDeCopieEntamee)
     }
 }
 
+// The duplication only reads its source: a dossier without commercial
+// dossiers gets no file of them made by the copy.
+TEST_F(Duplication, LaSourceEstSeulementLue)
+{
+    const fs::path d = ctx().CheminDossier;
+    fs::remove(d / "C983_DOS.ABC");
+    const InstantaneDossier avant = PrendreInstantane(d);
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", kTauxEuro, {}).has_value());
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(d), avant), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.CPY" / "C983_DOS.CPY"));
+}
+
 TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)
 {
     fs::create_directories(m_programme / "S-TVB.XYZ");
