@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,17 +43,26 @@ ResultatCopie CopierFichierNoyau(const std::filesystem::path& source, const std:
         if (progression) progression(v);
     };
     barre(0);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec)) {
+    // Only a source that is not there is absent: a status or an opening
+    // that fails otherwise is a failed read, never taken for a missing file.
+    const auto refus = [&](EchecCopie genre, int numero) {
         barre(0);
-        return echec(EchecCopie::SourceAbsente, ENOENT);
-    }
-    const std::uintmax_t longueur = std::filesystem::file_size(source, ec);
-    if (ec) return echec(EchecCopie::Lecture, ec.value());
+        return echec(genre, numero);
+    };
+    std::error_code ec;
+    const std::filesystem::file_status etat = std::filesystem::status(source, ec);
+    if (etat.type() == std::filesystem::file_type::not_found) return refus(EchecCopie::SourceAbsente, ENOENT);
+    if (ec) return refus(EchecCopie::Lecture, ec.value());
+    if (etat.type() != std::filesystem::file_type::regular)
+        return refus(EchecCopie::Lecture, etat.type() == std::filesystem::file_type::directory ? EISDIR : EINVAL);
 
     Fichier entree;
     entree.f = std::fopen(source.c_str(), "rb");
-    if (!entree.f) return echec(EchecCopie::Lecture, errno);
+    if (!entree.f) return refus(errno == ENOENT ? EchecCopie::SourceAbsente : EchecCopie::Lecture, errno);
+    // The length of the file opened, not of whatever bore its name before.
+    struct stat st {};
+    if (::fstat(::fileno(entree.f), &st) != 0) return refus(EchecCopie::Lecture, errno);
+    const auto longueur = static_cast<std::uintmax_t>(st.st_size);
     std::filesystem::path travail = dest;
     travail += ".copie~";
     Fichier sortie;

@@ -1,6 +1,8 @@
 // Block copy of a file with a progress report, used by the dossier backup
-// and duplication; the copy is on the disk when it is reported done. An empty source is copied as an empty file and the source
-// is left alone; a missing source is a failure of its own.
+// and duplication; the copy is on the disk when it is reported done. An empty
+// source is copied as an empty file and the source is left alone; a missing
+// source (and only that: not one whose status or opening failed otherwise)
+// is a failure of its own, SourceAbsente.
 #pragma once
 #include <filesystem>
 #include <functional>

@@ -5,6 +5,7 @@
 #include "storage/contexte.h"
 #include "storage/controle_dossier.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
@@ -37,8 +38,13 @@ Resultat lireParContexte(Contexte& ctx, int16_t numero, Enr_Exercice& annee, boo
     FichierDonnees& f = ctx.fichier(Fic_Exercices);
     const bool ouvert = f.estOuvert();
     if (!ouvert) {
+        // Only a file that is not there is missing: a status that cannot be
+        // read is no answer, and a year read as absent would carry nothing.
+        const std::filesystem::path chemin = CheminFichier(ctx, Fic_Exercices);
         std::error_code ec;
-        if (!std::filesystem::exists(CheminFichier(ctx, Fic_Exercices), ec)) return std::nullopt;
+        const std::filesystem::file_status etat = std::filesystem::status(chemin, ec);
+        if (etat.type() == std::filesystem::file_type::not_found) return std::nullopt;
+        if (ec) return ErreurDisque(chemin, "lecture", ec.value());
         if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     }
     Resultat r;

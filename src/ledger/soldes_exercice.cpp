@@ -25,6 +25,17 @@ std::string octetsPeriodeZero(double debit, double credit)
     return o;
 }
 
+// The status of `chemin`: its type, not_found only when it is not there; a
+// status that cannot be read is an error, never a missing file.
+Resultat etatFichier(const fs::path& chemin, fs::file_type& type)
+{
+    std::error_code ec;
+    type = fs::status(chemin, ec).type();
+    if (type != fs::file_type::not_found && ec)
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), ec.message()}, "état de " + chemin.string()};
+    return std::nullopt;
+}
+
 // The general balances of the previous year, whole, as the carry-forward
 // reads them; empty when there is nothing to carry from.
 Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
@@ -32,17 +43,20 @@ Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
     octets.clear();
     const int16_t annee = static_cast<int16_t>(ctx.NumeroExercice - 1);
     const fs::path chemin = CheminFichierExercice(ctx, Fic_SoldesGeneraux, annee);
+    fs::file_type type = fs::file_type::none;
+    if (Resultat r = etatFichier(chemin, type)) return r;
+    const bool present = type == fs::file_type::regular;
     std::error_code ec;
-    const bool present = fs::is_regular_file(chemin, ec);
-    ec.clear();
     const std::uintmax_t taille = present ? fs::file_size(chemin, ec) : 0;
     if (ec) return Erreur{kMsgErreurFichier, {chemin.filename().string(), ec.message()}, "taille de " + chemin.string()};
     const TailleSoldes etat = taille % 8 != 0
                                   ? TailleSoldes::Relayee
                                   : EtatTailleSoldes(int64_t(taille / 8), ctx.DossierCourant.MaxSecteurs, ctx.NombreComptesG);
     if (etat != TailleSoldes::Exacte) {
-        const bool avecLignes = fs::exists(CheminFichierExercice(ctx, Fic_Ecritures, annee), ec) ||
-                                fs::exists(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), ec);
+        fs::file_type ecritures = fs::file_type::none, lignes = fs::file_type::none;
+        if (Resultat r = etatFichier(CheminFichierExercice(ctx, Fic_Ecritures, annee), ecritures)) return r;
+        if (Resultat r = etatFichier(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), lignes)) return r;
+        const bool avecLignes = ecritures != fs::file_type::not_found || lignes != fs::file_type::not_found;
         if (!avecLignes) {
             // Nothing left to derive the balances from: what is there is all
             // there is, as long as its slots stand where the chart puts them.

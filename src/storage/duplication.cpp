@@ -13,7 +13,11 @@
 #include "storage/notes.h"
 #include "storage/registre.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,14 +71,48 @@ Erreur erreurCopie(const fs::path& source, const fs::path& cible, const std::str
     return e;
 }
 
-// A missing source gives no target; an empty one gives an empty target.
-Resultat copier(const fs::path& source, const fs::path& cible)
+// The names of the files that the copy holds: a file missing from the
+// source (and only missing) has none.
+using FichiersCopies = std::set<std::string>;
+
+// A missing source gives no target; an empty one gives an empty target. A
+// source that cannot be read is a failure naming it, never a missing file.
+Resultat copier(const fs::path& source, const fs::path& cible, FichiersCopies& copies)
 {
-    std::error_code ec;
-    if (!fs::exists(source, ec)) return std::nullopt;
     // Made durable with the whole copy before it takes its name.
     const ResultatCopie copie = CopierFichierNoyau(source, cible, {}, SynchronisationCopie::Aucune);
+    if (copie.echec == EchecCopie::SourceAbsente) return std::nullopt;
+    if (copie.echec == EchecCopie::Lecture) return ErreurDisque(source, "lecture", copie.numeroErreur);
     if (!copie.reussi()) return erreurCopie(source, cible, copie.detail);
+    copies.insert(cible.filename().string());
+    return std::nullopt;
+}
+
+// The bytes of a file of the source that may be missing, none when it is
+// not there; a failure to open or read it otherwise names it, never taken
+// for a missing file. Read only: nothing of the source is made or grown.
+Resultat lireSiPresent(const fs::path& chemin, std::string& octets)
+{
+    octets.clear();
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return ErreurDisque(chemin, "ouverture", errno);
+    }
+    char tampon[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            octets.clear();
+            return ErreurDisque(chemin, "lecture", e);
+        }
+        if (n == 0) break;
+        octets.append(tampon, std::size_t(n));
+    }
+    ::close(fd);
     return std::nullopt;
 }
 
@@ -82,8 +120,6 @@ Resultat copier(const fs::path& source, const fs::path& cible)
 Resultat diviser(const fs::path& chemin, std::size_t longueur, const std::vector<std::pair<std::size_t, int>>& champs,
                  double diviseur, bool premierSeulement)
 {
-    std::error_code ec;
-    if (!fs::exists(chemin, ec)) return std::nullopt;
     FichierDonnees f;
     if (Resultat r = f.ouvrir(chemin, static_cast<int>(longueur))) return r;
     const int64_t n = premierSeulement ? std::min<int64_t>(f.nombre(), 1) : f.nombre();
@@ -102,84 +138,110 @@ Resultat diviser(const fs::path& chemin, std::size_t longueur, const std::vector
     return f.ecrireBloc(1, octets);
 }
 
-// The codes of the commercial dossiers of a dossier folder (record order).
-std::vector<std::string> codesCommerciaux(const fs::path& dossier, const std::string& suffixe)
-{
+// What the copy is made of: the codes of the source's commercial dossiers
+// (record order), the number of its fiscal years that have an end date (from
+// 1, at most 99), both read once from the source, whose bytes the copy's own
+// files are, and the files copied. The conversion and the balances of the
+// copy go by them.
+struct Contenu {
     std::vector<std::string> codes;
-    FichierDonnees f;
-    if (f.ouvrir(dossier / ("C983_DOS." + suffixe), 542)) return codes;
+    int exercices = 0;
+    FichiersCopies copies;
+};
+
+Resultat lireCodesCommerciaux(const fs::path& dossier, const std::string& suffixe, std::vector<std::string>& codes)
+{
+    codes.clear();
     std::string octets;
-    const int64_t n = f.nombre();
-    if (n == 0 || f.lireBloc(1, n, octets)) return codes;
-    for (int64_t k = 0; k < n; ++k) {
-        const std::string code = octets.substr(std::size_t(k) * 542 + 539, 3);
+    if (Resultat r = lireSiPresent(dossier / ("C983_DOS." + suffixe), octets)) return r;
+    for (std::size_t k = 0; (k + 1) * 542 <= octets.size(); ++k) {
+        const std::string code = octets.substr(k * 542 + 539, 3);
         if (SuffixeValide(code)) codes.push_back(code);
     }
-    return codes;
+    return std::nullopt;
 }
 
-// The fiscal years that have an end date (from 1, at most 99).
-int nombreExercicesTermines(const fs::path& dossier, const std::string& suffixe)
+Resultat lireExercicesTermines(const fs::path& dossier, const std::string& suffixe, int& n)
 {
-    FichierDonnees f;
-    if (f.ouvrir(dossier / ("S-TVB_EX." + suffixe), 26)) return 0;
-    int n = 0;
-    while (n < kNombreExercices) {
-        Enr_Exercice e;
-        if (f.lire(n + 1, e) || e.DateFin == kDateVide || e.DateFin.find('\0') != std::string::npos) break;
+    n = 0;
+    std::string octets;
+    if (Resultat r = lireSiPresent(dossier / ("S-TVB_EX." + suffixe), octets)) return r;
+    constexpr std::size_t t = Disposition<Enr_Exercice>::taille;
+    while (n < kNombreExercices && std::size_t(n + 1) * t <= octets.size()) {
+        const auto e = lire<Enr_Exercice>(std::string_view(octets).substr(std::size_t(n) * t, t));
+        if (e.DateFin == kDateVide || e.DateFin.find('\0') != std::string::npos) break;
         ++n;
     }
-    return n;
+    return std::nullopt;
 }
 
-Resultat copierTout(const Contexte& ctx, const fs::path& cible, const std::string& nouveau)
+Resultat copierTout(const Contexte& ctx, const fs::path& cible, const std::string& nouveau, Contenu& contenu)
 {
     const fs::path source = ctx.CheminDossier;
     const std::string& ancien = ctx.SuffixeDossier;
+    FichiersCopies& copies = contenu.copies;
     for (const char* racine : kFichiersDossier)
-        if (Resultat r = copier(source / (std::string(racine) + "." + ancien), cible / (std::string(racine) + "." + nouveau)))
+        if (Resultat r = copier(source / (std::string(racine) + "." + ancien),
+                                cible / (std::string(racine) + "." + nouveau), copies))
             return r;
-    for (const std::string& code : codesCommerciaux(source, ancien))
+    if (Resultat r = lireCodesCommerciaux(source, ancien, contenu.codes)) return r;
+    for (const std::string& code : contenu.codes)
         for (const char* racine : kFichiersCommerciaux) {
-            fs::path depuis = source / (std::string(racine) + "." + code);
-            std::error_code ec;
-            if (std::string(racine) == "Relances" && !fs::exists(depuis, ec)) depuis = source / ("RELANCES." + code);
-            if (Resultat r = copier(depuis, cible / (std::string(racine) + "." + code))) return r;
+            const std::string nom = std::string(racine) + "." + code;
+            if (Resultat r = copier(source / nom, cible / nom, copies)) return r;
+            if (std::string(racine) == "Relances" && !copies.contains(nom))
+                if (Resultat r = copier(source / ("RELANCES." + code), cible / nom, copies)) return r;
         }
     if (Resultat r = RegrouperNotes(source, ancien)) return r;
-    if (Resultat r = copier(CheminArchiveNotes(source, ancien), CheminArchiveNotes(cible, nouveau))) return r;
-    const int exercices = nombreExercicesTermines(source, ancien);
-    for (int n = 1; n <= exercices; ++n)
+    if (Resultat r = copier(CheminArchiveNotes(source, ancien), CheminArchiveNotes(cible, nouveau), copies)) return r;
+    if (Resultat r = lireExercicesTermines(source, ancien, contenu.exercices)) return r;
+    for (int n = 1; n <= contenu.exercices; ++n)
         for (const char* racine : {"ECR6-", "LGN70-", "S-BDG1"}) {
             const std::string nom = std::string(racine) + std::to_string(n) + ".";
-            if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau))) return r;
+            if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau), copies)) return r;
         }
     // Every document's lines that exist: a documents file that no longer
     // counts some of them (cut) must not cost the copy their lines.
     for (int i = 1; i <= kMaxDocumentsSynthese; ++i) {
         char nom[24];   // room for any int, though i stays within 1..99
         std::snprintf(nom, sizeof nom, "S-TVBS%02d.", i);
-        if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau))) return r;
+        if (Resultat r = copier(source / (nom + ancien), cible / (nom + nouveau), copies)) return r;
     }
     return std::nullopt;
 }
 
-// Divides the listed amounts of the copy; its currency flag is set only after.
-Resultat convertir(const fs::path& cible, const std::string& nouveau, double diviseur, int exercices)
+// Divides the listed amounts of the files that the copy holds; its currency
+// flag is set only after.
+Resultat convertir(const fs::path& cible, const std::string& nouveau, double diviseur, const Contenu& contenu)
 {
-    for (int n = 1; n <= exercices; ++n) {
+    const auto diviserCopie = [&](const std::string& nom, std::size_t longueur,
+                                  const std::vector<std::pair<std::size_t, int>>& champs, bool premierSeulement) -> Resultat {
+        if (!contenu.copies.contains(nom)) return std::nullopt;
+        return diviser(cible / nom, longueur, champs, diviseur, premierSeulement);
+    };
+    for (int n = 1; n <= contenu.exercices; ++n) {
         const std::string an = std::to_string(n) + "." + nouveau;
-        if (Resultat r = diviser(cible / ("LGN70-" + an), 82, {{14, 1}, {22, 1}}, diviseur, false)) return r;
-        if (Resultat r = diviser(cible / ("S-BDG1" + an), 155, {{59, 12}}, diviseur, false)) return r;
+        if (Resultat r = diviserCopie("LGN70-" + an, 82, {{14, 1}, {22, 1}}, false)) return r;
+        if (Resultat r = diviserCopie("S-BDG1" + an, 155, {{59, 12}}, false)) return r;
     }
-    if (Resultat r = diviser(cible / ("C201_IMM." + nouveau), 887, {{56, 1}, {87, 100}}, diviseur, false)) return r;
-    for (const std::string& code : codesCommerciaux(cible, nouveau))
+    if (Resultat r = diviserCopie("C201_IMM." + nouveau, 887, {{56, 1}, {87, 100}}, false)) return r;
+    for (const std::string& code : contenu.codes)
         for (const Montants& m : montantsCommerciaux()) {
             const std::string racine = EntreeDuRegistre(m.numero).racine;
-            if (Resultat r = diviser(cible / (racine + code), m.longueur, m.champs, diviseur, m.premierSeulement))
-                return r;
+            if (Resultat r = diviserCopie(racine + code, m.longueur, m.champs, m.premierSeulement)) return r;
         }
     return std::nullopt;
+}
+
+// A failure of the system met while the copy was made, as the user reads
+// it: the copy not made, then the file and the reason. Other failures (a
+// damaged source, notes that could not be packed) keep their own message.
+Erreur copieNonFaite(const std::string& nouveau, Erreur cause)
+{
+    if (cause.message != kMsgErreurFichier || cause.mots.size() < 2) return cause;
+    Erreur e = ErreurHP2(kHp2DuplicationNonFaite, {nouveau, cause.mots[0] + " : " + cause.mots[1]});
+    e.detail = std::move(cause.detail);
+    return e;
 }
 
 } // namespace
@@ -188,10 +250,14 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
                           const RecalculSoldes& reconstruire, const Progression& progression)
 {
     const fs::path cible = ctx.DossierProgramme / ("S-TVB." + nouveau);
-    std::error_code ec;
-    if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier ||
-        fs::exists(cible, ec))
+    if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier)
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
+    std::error_code ec;
+    const fs::file_status place = fs::symlink_status(cible, ec);
+    if (place.type() != fs::file_type::not_found) {
+        if (ec) return copieNonFaite(nouveau, ErreurDisque(cible, "lecture", ec.value()));
+        return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
+    }
 
     // A copy of a dossier that cannot be read could not be opened either; the
     // years' files would not even be copied without the list of years.
@@ -205,12 +271,13 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     const auto echec = [&](Erreur e) {
         std::error_code ignore;
         fs::remove_all(temporaire, ignore);
-        return e;
+        return copieNonFaite(nouveau, std::move(e));
     };
     const auto avancer = [&](int p) { if (progression) progression(p); };
 
     FermerFichiers(ctx);
-    if (Resultat r = copierTout(ctx, temporaire, nouveau)) return echec(*r);
+    Contenu contenu;
+    if (Resultat r = copierTout(ctx, temporaire, nouveau, contenu)) return echec(*r);
     avancer(30);
 
     // The copy is worked on through its own context, so the current dossier
@@ -224,26 +291,30 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     if (Resultat r = OuvrirFichier(copie, Fic_IdentiteDossier)) return echec(*r);
     Enr_IdentiteDossier identite;
     if (Resultat r = copie.fichier(Fic_IdentiteDossier).lire(1, identite)) return echec(*r);
+    FermerFichiers(copie);
     if (identite.Devise == 1) diviseur = 1.0;
-    const int exercices = nombreExercicesTermines(temporaire, nouveau);
     if (diviseur != 1.0)
-        if (Resultat r = convertir(temporaire, nouveau, diviseur, exercices)) return echec(*r);
+        if (Resultat r = convertir(temporaire, nouveau, diviseur, contenu)) return echec(*r);
     avancer(50);
 
     copie.DossierCourant = identite;
-    for (int n = 1; n <= exercices; ++n) {
+    for (int n = 1; n <= contenu.exercices; ++n) {
         copie.NumeroExercice = static_cast<int16_t>(n);
         if (reconstruire)
-            if (Resultat r = reconstruire(copie, n)) return echec(*r);
-        avancer(50 + 40 * n / std::max(exercices, 1));
+            if (Resultat r = reconstruire(copie, n)) {
+                FermerFichiers(copie);
+                return echec(*r);
+            }
+        avancer(50 + 40 * n / std::max(contenu.exercices, 1));
     }
     FermerFichiers(copie);
 
     if (diviseur != 1.0) {
         identite.Devise = 1;
-        if (Resultat r = OuvrirFichier(copie, Fic_IdentiteDossier)) return echec(*r);
-        if (Resultat r = copie.fichier(Fic_IdentiteDossier).ecrire(1, identite)) return echec(*r);
+        Resultat r = OuvrirFichier(copie, Fic_IdentiteDossier);
+        if (!r) r = copie.fichier(Fic_IdentiteDossier).ecrire(1, identite);
         FermerFichiers(copie);
+        if (r) return echec(*r);
     }
     // Every file of the copy on the disk before it takes its name, and the
     // name on the disk before the copy is reported done.

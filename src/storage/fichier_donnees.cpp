@@ -1,5 +1,4 @@
 #include "storage/fichier_donnees.h"
-#include "common/durabilite.h"
 
 #include "storage/journal_annulation.h"
 #include "storage/transaction_fichiers.h"
@@ -376,55 +375,43 @@ Resultat FichierDonnees::synchroniser()
 
 Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets)
 {
-    // The system's reason of a failure, named to the user with the file.
-    int numero = 0;
-    const auto echec = [&] { return ErreurDisque(chemin, "lecture", numero != 0 ? numero : EIO); };
+    // The file and the system's reason, as the user reads them.
+    const auto echec = [&](int numero) {
+        const std::string texte = std::strerror(numero);
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte}, "lecture " + chemin.string() + ": " + texte};
+    };
     octets.clear();
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        numero = errno;
-        return echec();
-    }
+    if (fd < 0) return echec(errno);
     // One buffer of the file's size, filled by as few reads as the system
     // allows; a folder opens but fails to read.
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) numero = errno;
-    if (ok && S_ISDIR(st.st_mode)) {
-        ok = false;
-        numero = EISDIR;
-    }
-    if (ok) {
+    int erreur = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (!erreur) {
         octets.resize(std::size_t(st.st_size));
         std::size_t lus = 0;
         while (lus < octets.size()) {
             const ssize_t n = ::read(fd, octets.data() + lus, octets.size() - lus);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                numero = errno;
-            }
+            if (n < 0) erreur = errno;
             if (n <= 0) break;
             lus += std::size_t(n);
         }
         octets.resize(lus);
         // Whatever the file gained since its size was taken is read too.
         char tampon[4096];
-        while (ok) {
+        while (!erreur) {
             const ssize_t n = ::read(fd, tampon, sizeof tampon);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                numero = errno;
-            }
+            if (n < 0) erreur = errno;
             if (n <= 0) break;
             octets.append(tampon, std::size_t(n));
         }
     }
     ::close(fd);
-    if (!ok) {
+    if (erreur) {
         octets.clear();
-        return echec();
+        return echec(erreur);
     }
     return std::nullopt;
 }

@@ -158,7 +158,8 @@ private:
     mutable std::shared_ptr<ImageFichier> m_image;
 };
 
-// Reads a whole small file as bytes; an error when it cannot be read.
+// Reads a whole small file as bytes; when it cannot be read, an error naming
+// it with the system's reason.
 [[nodiscard]] Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets);
 // Writes a whole file through a temporary neighbour and an atomic rename.
 [[nodiscard]] Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets);

@@ -3,6 +3,9 @@
 #include "common/export_liste.h"
 #include "storage/textes_impression.h"
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -191,6 +194,27 @@ TEST(CopierFichier, SourceAbsenteEstUnEchecQuiNeTouchePasLaDestination)
     EXPECT_EQ(r.echec, EchecCopie::SourceAbsente);
     EXPECT_NE(r.numeroErreur, 0);
     EXPECT_EQ(lireTexteBrut(dest), "garde");
+}
+
+// A source whose status or opening fails otherwise than by its absence is a
+// failed read with its reason, never a missing source.
+TEST(CopierFichier, UneSourceIllisibleNEstPasAbsente)
+{
+    DossierTemp d;
+    const auto source = d.chemin() / "source.dat";
+    const auto dest = d.chemin() / "copie.dat";
+    ecrireTexteBrut(source, "abc");
+    for (const AppelLecture appel : {AppelLecture::Etat, AppelLecture::Ouverture}) {
+        SCOPED_TRACE(static_cast<int>(appel));
+        ResultatCopie r;
+        {
+            PanneLecture panne(EchouerSur(appel, "source.dat", EIO));
+            r = CopierFichierNoyau(source, dest);
+        }
+        EXPECT_EQ(r.echec, EchecCopie::Lecture);
+        EXPECT_EQ(r.numeroErreur, EIO);
+        EXPECT_FALSE(std::filesystem::exists(dest));
+    }
 }
 
 TEST(CopierFichier, DestinationImpossibleEstUnEchec)

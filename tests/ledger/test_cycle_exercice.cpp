@@ -24,6 +24,7 @@
 #include "storage/sauvegarde.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
+#include "support/panne_lecture.h"
 #include "support/support_en_panne.h"
 
 #include <cstring>
@@ -433,6 +434,30 @@ TEST_F(ReportDesSoldes, SansLesLignesDeLExercicePrecedentLeReportEstNul)
         EXPECT_EQ(zero, std::vector<double>(zero.size(), 0.0));
         EXPECT_FALSE(fs::exists(CheminFichierExercice(c, Fic_SoldesGeneraux, 1)));
     }
+}
+
+// Year 1's balances missing, and the status of its entries and lines that
+// cannot be read: no proof that they are gone. The carry fails, naming the
+// file, and year 2 keeps what it carried; it never carries zero.
+TEST_F(ReportDesSoldes, UnEtatIllisibleDesLignesPrecedentesNeDonneJamaisUnReportNul)
+{
+    Contexte& c = ctx();
+    fs::remove(CheminFichierExercice(c, Fic_SoldesGeneraux, 1));
+    Resultat r;
+    {
+        const RegleLecture ecritures =
+            EchouerSur(AppelLecture::Etat, CheminFichierExercice(c, Fic_Ecritures, 1).filename().string(), EIO, 1, true);
+        const RegleLecture lignes = EchouerSur(
+            AppelLecture::Etat, CheminFichierExercice(c, Fic_LignesEcritures, 1).filename().string(), EIO, 1, true);
+        PanneLecture panne([&](const AppelDisque& a) {
+            const int e = ecritures(a);
+            return e ? e : lignes(a);
+        });
+        r = ReporterSoldesPrecedents(c);
+    }
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->mots.at(0), CheminFichierExercice(c, Fic_Ecritures, 1).filename().string());
+    EXPECT_EQ(bloc(c, kBanque, 0)[0], 1234.56);
 }
 
 // Year 2's own balances missing while it has lines: rebuilt from them, the

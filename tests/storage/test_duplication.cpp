@@ -8,14 +8,21 @@
 #include "storage/enr_ecriture.h"
 #include "storage/fichier_donnees.h"
 #include "storage/notes.h"
+#include "storage/registre.h"
+#include "ledger/soldes_dossier.h"
 #include "support/dossier_temporaire.h"
 #include "support/etapes_disque.h"
+#include "support/exercices_exemple.h"
 #include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+#include "support/ventes_exemple.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -229,6 +236,18 @@ TEST_F(Duplication, UnArretAToutPointNeLaissePasDeCopieEntamee)
     }
 }
 
+// The duplication only reads its source: a dossier without commercial
+// dossiers gets no file of them made by the copy.
+TEST_F(Duplication, LaSourceEstSeulementLue)
+{
+    const fs::path d = ctx().CheminDossier;
+    fs::remove(d / "C983_DOS.ABC");
+    const InstantaneDossier avant = PrendreInstantane(d);
+    ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", kTauxEuro, {}).has_value());
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(d), avant), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.CPY" / "C983_DOS.CPY"));
+}
+
 TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)
 {
     fs::create_directories(m_programme / "S-TVB.XYZ");
@@ -267,5 +286,130 @@ TEST_F(Duplication, UnDossierIllisibleNEstPasCopie)
         EXPECT_EQ(r->mots.at(0), c.fichier);
         EXPECT_FALSE(fs::exists(m_programme / "S-TVB.CPY"));
         EXPECT_EQ(FichiersDifferents(PrendreInstantane(d), avant), std::vector<std::string>{});
+    }
+}
+
+// A franc dossier holding every kind of file that the duplication reads: two
+// fiscal years (the second carrying the first's balances forward), a budget,
+// a fixed asset, a synthesis document's lines, a commercial dossier with an
+// article, a customer and an invoice, and a customer's note.
+class DuplicationLectures : public VentesExemple {
+protected:
+    void SetUp() override
+    {
+        VentesExemple::SetUp();
+        if (HasFatalFailure()) return;
+        using namespace exemple;
+        AjouterEcritureExemple(ctx(), "15/03/05", kVT, "1", "Vente",
+                               {LigneExemple(kClients, 655.957, 0), LigneExemple(kPrestations, 0, 655.957)});
+        CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+        AjouterEcritureExemple(ctx(), "15/03/06", kHA, "2", "Achat",
+                               {LigneExemple(kAchats, 131.1914, 0), LigneExemple(kBanque, 0, 131.1914)});
+        const int16_t article = ajouterArticle("ART1", "Article");
+        ajouterClient("C1", "CLIENT");
+        ajouterPiece(SourceVentes::Factures, {ligne(article, 655.957, 1)});
+        FermerFichiers(ctx());
+
+        const fs::path d = ctx().CheminDossier;
+        const std::string s = ctx().SuffixeDossier;
+        Enr_IdentiteDossier id = lire<Enr_IdentiteDossier>(lireTexteBrut(d / ("S-TVB_NM." + s)));
+        id.Devise = 0;
+        ecrireTexteBrut(d / ("S-TVB_NM." + s), ecrire(id));
+        const auto montant = [](std::size_t longueur, std::size_t offset) {
+            std::string o(longueur, ' ');
+            const double v = 655.957;
+            std::memcpy(o.data() + offset, &v, 8);
+            return o;
+        };
+        ecrireTexteBrut(d / ("S-BDG11." + s), montant(155, 59));
+        ecrireTexteBrut(d / ("C201_IMM." + s), montant(887, 56));
+        ecrireTexteBrut(d / ("S-TVBS01." + s), std::string(63, '1'));
+        ecrireTexteBrut(d / (s + " - C1.txt"), "Client fidèle\r\n");
+        m_avant = PrendreInstantane(d);
+    }
+
+    [[nodiscard]] Resultat dupliquer(double diviseur)
+    {
+        return DupliquerDossier(ctx(), "NEW", diviseur, RecalculerSoldesExercice);
+    }
+    [[nodiscard]] std::vector<std::string> dossiersDuProgramme() const
+    {
+        std::vector<std::string> noms;
+        for (const auto& e : fs::directory_iterator(m_programme))
+            if (e.path().filename().string().starts_with("S-TVB.")) noms.push_back(e.path().filename().string());
+        std::sort(noms.begin(), noms.end());
+        return noms;
+    }
+
+    InstantaneDossier m_avant;
+};
+
+// Every opening, status and read that a duplication (plain, then into
+// euros) makes, failed in turn with an I/O error: a file that cannot be read
+// is never taken for a missing one. Either the duplication is said failed,
+// no copy listed nor left beside, the source as it was (its notes at most
+// packed, as every leaving of the dossier does), or the read was made again
+// and the copy is the very one made without the failure.
+TEST_F(DuplicationLectures, UneLectureEchoueeNeDonneJamaisUneCopieDite)
+{
+    const fs::path d = ctx().CheminDossier;
+    const std::string s = ctx().SuffixeDossier;
+    const fs::path copie = m_programme / "S-TVB.NEW";
+    const std::vector<std::string> dossiers = dossiersDuProgramme();
+    for (const double diviseur : {1.0, kTauxEuro}) {
+        SCOPED_TRACE(testing::Message() << "diviseur " << diviseur);
+        Resultat r;
+        const std::vector<AppelDisque> appels = AppelsDisque([&] { r = dupliquer(diviseur); });
+        ASSERT_FALSE(r.has_value()) << r->message;
+        const InstantaneDossier attendue = PrendreInstantane(copie);
+        const InstantaneDossier regroupee = PrendreInstantane(d);
+        // The fixture reaches every kind of file.
+        for (const std::string& nom : {"ARTIC_55." + s, "CLIEN_55." + s, "C203_FCT." + s, "LGFCT_55." + s,
+                                       std::string("NOTES_61.NEW"), std::string("S-BDG11.NEW"),
+                                       std::string("C201_IMM.NEW"), std::string("S-TVBS01.NEW"),
+                                       std::string("LGN70-2.NEW"), std::string("S-TVBG2.NEW")})
+            EXPECT_TRUE(attendue.contains(nom)) << nom;
+        fs::remove_all(copie);
+        RemettreInstantane(d, m_avant);
+        ASSERT_FALSE(DefinirSuffixe(ctx(), s).has_value());
+
+        // One case for each call of each kind of file: the years' files and
+        // the synthesis documents' lines differ only by their numbers.
+        std::map<std::pair<AppelLecture, std::string>, int> vus;
+        std::set<std::tuple<AppelLecture, std::string, int>> genres;
+        for (const AppelDisque& a : appels) {
+            const std::string chemin = a.chemin.lexically_normal().string();
+            const int rang = ++vus[{a.appel, chemin}];
+            std::string genre = a.chemin.lexically_normal().filename().string();
+            std::replace_if(genre.begin(), genre.end(), [](char c) { return c >= '0' && c <= '9'; }, '#');
+            if (!genres.insert({a.appel, a.chemin.lexically_normal().parent_path().string() + "/" + genre, rang}).second)
+                continue;
+            SCOPED_TRACE(testing::Message() << (a.appel == AppelLecture::Ouverture ? "ouverture"
+                                                : a.appel == AppelLecture::Etat    ? "état"
+                                                                                   : "lecture")
+                                            << " n° " << rang << " de " << chemin);
+            {
+                PanneLecture panne(EchouerSur(a.appel, chemin, EIO, rang, false, true));
+                r = dupliquer(diviseur);
+                ASSERT_EQ(panne.echecs(), 1);
+            }
+            if (r) {
+                // A failure of the system is said with its reason.
+                if (r->message == kDebutMessagesHP2 + kHp2DuplicationNonFaite) {
+                    EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots.at(1);
+                }
+                EXPECT_EQ(dossiersDuProgramme(), dossiers);
+                EXPECT_EQ(ctx().SuffixeDossier, s);
+                const InstantaneDossier source = PrendreInstantane(d);
+                EXPECT_TRUE(source == m_avant || source == regroupee) << testing::PrintToString(
+                    FichiersDifferents(source, regroupee));
+            } else {
+                EXPECT_EQ(FichiersDifferents(PrendreInstantane(copie), attendue), std::vector<std::string>{});
+                EXPECT_EQ(PrendreInstantane(d), regroupee);
+                fs::remove_all(copie);
+                ASSERT_FALSE(DefinirSuffixe(ctx(), s).has_value());
+            }
+            RemettreInstantane(d, m_avant);
+        }
     }
 }
