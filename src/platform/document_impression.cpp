@@ -1465,27 +1465,67 @@ bool DocumentImpression::Imprimer(QPrinter& imprimante) const
     QPainter peintre;
     if (!peintre.begin(&imprimante))
         return false;
+    // A page refused on the way aborts the run: no half document is printed.
+    const auto abandonner = [&] {
+        imprimante.abort();
+        peintre.end();
+        return false;
+    };
     for (int i = 0; i < NombrePages(); ++i) {
         if (i > 0) {
             imprimante.setPageLayout(miseEnPage(m_pages[static_cast<std::size_t>(i)].portrait));
             if (!imprimante.newPage())
-                return false;
+                return abandonner();
         }
         DessinerPage(peintre, i);
+        if (imprimante.printerState() == QPrinter::Error)
+            return abandonner();
     }
-    return peintre.end();
+    return peintre.end() && imprimante.printerState() != QPrinter::Error;
 }
 
-bool DocumentImpression::ImprimerSurImprimante(QWidget* parent, bool avecDialogue) const
+ResultatImpression DocumentImpression::ImprimerSur(QPrinter& imprimante) const
+{
+    // Qt prints to a PDF file when it has no printer to print on: with no
+    // file named, there is nowhere to print.
+    const bool natif = imprimante.outputFormat() == QPrinter::NativeFormat;
+    const QString nom = natif ? imprimante.printerName() : imprimante.outputFileName();
+    if (nom.isEmpty())
+        return {ResultatImpression::Etat::SansImprimante, {}};
+    if (!Imprimer(imprimante))
+        return {ResultatImpression::Etat::Refuse, nom};
+    return {ResultatImpression::Etat::Imprime, nom};
+}
+
+namespace {
+
+ResultatImpression imprimerSurLeSysteme(const DocumentImpression& document, QWidget* parent, bool avecDialogue)
 {
     QPrinter imprimante(QPrinter::HighResolution);
     if (avecDialogue) {
         QPrintDialog dialogue(&imprimante, parent);
-        dialogue.setMinMax(1, std::max(1, NombrePages()));
+        dialogue.setMinMax(1, std::max(1, document.NombrePages()));
         if (dialogue.exec() != QDialog::Accepted)
-            return false;
+            return {ResultatImpression::Etat::Annule, {}};
     }
-    return Imprimer(imprimante);
+    return document.ImprimerSur(imprimante);
+}
+
+ImprimanteDocuments& imprimanteDocuments()
+{
+    static ImprimanteDocuments imprimante;
+    return imprimante;
+}
+
+}   // namespace
+
+void DefinirImprimanteDocuments(ImprimanteDocuments imprimante) { imprimanteDocuments() = std::move(imprimante); }
+
+ResultatImpression DocumentImpression::ImprimerSurImprimante(QWidget* parent, bool avecDialogue) const
+{
+    if (const ImprimanteDocuments& remplacante = imprimanteDocuments())
+        return remplacante(*this, parent, avecDialogue);
+    return imprimerSurLeSysteme(*this, parent, avecDialogue);
 }
 
 bool DocumentImpression::Enregistrer(const QString& chemin) const

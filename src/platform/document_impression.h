@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +81,29 @@ struct ProprietesCellule {
     std::optional<QImage> image;
     std::optional<Qt::Alignment> alignementImage;
 };
+
+// What became of a document sent to a printer. Nothing goes out but a whole
+// document: a print that fails on its way is aborted.
+struct ResultatImpression {
+    enum class Etat {
+        Imprime,           // the printer took the whole document
+        Annule,            // the user cancelled the print dialog
+        SansImprimante,    // no printer to print on (none installed, none by default)
+        Refuse,            // the printer (or the file chosen in the dialog) did not take it
+    };
+    Etat etat = Etat::Imprime;
+    QString imprimante;    // the printer's name, or the file chosen in the dialog
+    [[nodiscard]] bool imprime() const { return etat == Etat::Imprime; }
+};
+
+class DocumentImpression;
+// The printer of every document sent to paper: by default the system's printer
+// (its default one, or the one chosen in the print dialog when `avecDialogue`);
+// tests put in its place one that records or fails. An empty function puts the
+// system's printer back.
+using ImprimanteDocuments =
+    std::function<ResultatImpression(const DocumentImpression& document, QWidget* parent, bool avecDialogue)>;
+void DefinirImprimanteDocuments(ImprimanteDocuments imprimante);
 
 class DocumentImpression : public QObject {
     Q_OBJECT
@@ -172,9 +196,16 @@ public:
     [[nodiscard]] QImage ImagePage(int index, double dpi) const;
     // Writes every page to a PDF file; true only when the writer succeeded.
     [[nodiscard]] bool EcrirePdf(const QString& chemin, const QString& titre = {}) const;
+    // Draws every page on `imprimante`; false when it refused a page or the
+    // whole, the print run then aborted.
     [[nodiscard]] bool Imprimer(QPrinter& imprimante) const;
-    // Prints on the default printer; with the print dialog when `avecDialogue`.
-    bool ImprimerSurImprimante(QWidget* parent, bool avecDialogue) const;
+    // The same, telling a printer that refused it from no printer at all
+    // (Qt's printer then has neither a printer's name nor a file to write).
+    [[nodiscard]] ResultatImpression ImprimerSur(QPrinter& imprimante) const;
+    // Prints through the printer of the documents (DefinirImprimanteDocuments):
+    // the default printer, or through the print dialog when `avecDialogue`.
+    // Says nothing: the caller tells the user (ImprimerDocument does).
+    [[nodiscard]] ResultatImpression ImprimerSurImprimante(QWidget* parent, bool avecDialogue) const;
     // The document file ("piece_vente.vsp"): pages and their items.
     [[nodiscard]] bool Enregistrer(const QString& chemin) const;
     [[nodiscard]] bool Charger(const QString& chemin);

@@ -58,7 +58,7 @@ void MenuApercu(Contexte& ctx, QWidget* parent, const DocumentImpression& docume
     if (ctx.CommandeFeuille == "<P>")
         ExporterPDF(ctx, parent, document, titre);
     else if (ctx.CommandeFeuille == "<I>")
-        document.ImprimerSurImprimante(parent, false);
+        ImprimerDocument(ctx, parent, document, false);
     ctx.CommandeFeuille.clear();
 }
 
@@ -102,7 +102,7 @@ PrintPreviewMDI::PrintPreviewMDI(Contexte& ctx, QWidget* parent)
     connect(&m_document, &DocumentImpression::evenementPage, this, [this](int page) { dessinerNumeroPage(page); });
     connect(m_apercu, &ApercuImpression::clicDroit, this,
             [this](QPoint p) { MenuApercu(m_contexte, this, m_document, windowTitle(), p); });
-    connect(m_apercu, &ApercuImpression::entree, this, [this] { m_document.ImprimerSurImprimante(this, true); });
+    connect(m_apercu, &ApercuImpression::entree, this, [this] { ImprimerDocument(m_contexte, this, m_document, true); });
     // In the document area it takes the whole area, as any window that asks
     // for it, and never less than a size at which a page can be read.
     DefinirTailleFenetre(this, {0, 0, kLargeurMinApercu, kHauteurMinApercu, true, true});
@@ -181,7 +181,10 @@ PrintPreview::PrintPreview(Contexte& ctx, QWidget* parent)
 
 void PrintPreview::dessinerNumeroPage(int page) { numeroDePage(m_document, page); }
 
-bool PrintPreview::Imprimer(bool avecDialogue) { return m_document.ImprimerSurImprimante(this, avecDialogue); }
+ResultatImpression PrintPreview::Imprimer(bool avecDialogue)
+{
+    return m_document.ImprimerSurImprimante(this, avecDialogue);
+}
 
 // ------------------------------------------------------------------ FontDialog
 

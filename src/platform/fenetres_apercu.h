@@ -66,8 +66,9 @@ public:
 
     [[nodiscard]] DocumentImpression& VSPrinter1() { return m_document; }
     [[nodiscard]] ApercuImpression& Apercu() { return *m_apercu; }
-    // Prints the document at once, or through the print dialog.
-    bool Imprimer(bool avecDialogue);
+    // Prints the document at once, or through the print dialog; says nothing
+    // of a print that reached no paper (SignalerImpressionManquee does).
+    [[nodiscard]] ResultatImpression Imprimer(bool avecDialogue);
     // The document file kept for a later print ("piece_vente.vsp").
     [[nodiscard]] bool Enregistrer(const QString& chemin) const { return m_document.Enregistrer(chemin); }
     // The converter: the document as a PDF file, true when the writer succeeded.

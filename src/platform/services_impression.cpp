@@ -1,5 +1,6 @@
 #include "platform/services_impression.h"
 
+#include "common/erreur.h"
 #include "storage/contexte.h"
 #include "common/texte.h"
 #include "platform/message_box.h"
@@ -149,4 +150,19 @@ QString ExporterPDF(const Contexte& ctx, QWidget* parent, const DocumentImpressi
     if (DemanderOuiNon(parent, ctx, texte, QMessageBox::Question))
         QDesktopServices::openUrl(QUrl::fromLocalFile(chemin));
     return chemin;
+}
+
+void SignalerImpressionManquee(Contexte& ctx, QWidget* parent, const ResultatImpression& resultat)
+{
+    if (resultat.etat == ResultatImpression::Etat::SansImprimante)
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2ImpressionSansImprimante));
+    else if (resultat.etat == ResultatImpression::Etat::Refuse)
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2ImpressionRefusee, {resultat.imprimante.toStdString()}));
+}
+
+bool ImprimerDocument(Contexte& ctx, QWidget* parent, const DocumentImpression& document, bool avecDialogue)
+{
+    const ResultatImpression resultat = document.ImprimerSurImprimante(parent, avecDialogue);
+    SignalerImpressionManquee(ctx, parent, resultat);
+    return resultat.imprime();
 }

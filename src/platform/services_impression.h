@@ -11,6 +11,14 @@
 struct Contexte;
 class QWidget;
 
+// A print that reached no paper: no printer to print on, or the printer
+// (named) refused the document; the series forms name the document at which
+// a series stopped.
+inline constexpr int kHp2ImpressionSansImprimante = 1215;
+inline constexpr int kHp2ImpressionRefusee = 1216;
+inline constexpr int kHp2SerieSansImprimante = 1217;
+inline constexpr int kHp2SerieRefusee = 1218;
+
 // Starts a new document on `imprimante`: orientation, A4, margins (top as given,
 // left 1cm; right 1cm and bottom 1.5cm in portrait, 1.5cm and 1cm in landscape),
 // page columns, then the default font. `entetePage` ("left|centre|right",
@@ -46,3 +54,10 @@ QString ExporterPDF(const Contexte& ctx, QWidget* parent, const DocumentImpressi
 // The same without a dialog (tests and callers that know the file): true only
 // when the writer succeeded.
 [[nodiscard]] bool EcrirePDF(const DocumentImpression& document, const QString& chemin, const QString& titre);
+
+// Says in a box why a print reached no paper (no printer, or the printer that
+// refused it); nothing for a document printed or a print dialog cancelled.
+void SignalerImpressionManquee(Contexte& ctx, QWidget* parent, const ResultatImpression& resultat);
+// Sends `document` to the printer (through the print dialog when
+// `avecDialogue`) and says so when it reached no paper; true only when printed.
+bool ImprimerDocument(Contexte& ctx, QWidget* parent, const DocumentImpression& document, bool avecDialogue);

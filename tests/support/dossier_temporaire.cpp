@@ -55,6 +55,21 @@ void DossierTemporaire::installerDonnees()
     ASSERT_FALSE(InstallerDonnees(m_programme).has_value());
 }
 
+void DossierTemporaire::ajouterMessagesInstalles(std::initializer_list<int> numeros)
+{
+    std::ifstream installe(DossierDonneesInstallees() / "Messages.HP2", std::ios::binary);
+    ASSERT_TRUE(installe) << "catalogue installé absent";
+    std::ofstream catalogue(m_programme / "Messages.HP2", std::ios::binary | std::ios::app);
+    int trouves = 0;
+    for (std::string ligne; std::getline(installe, ligne);)
+        for (const int n : numeros)
+            if (ligne.rfind(std::to_string(n) + "=", 0) == 0) {
+                catalogue << ligne << '\n';   // the line keeps its own "\r"
+                ++trouves;
+            }
+    EXPECT_EQ(trouves, static_cast<int>(numeros.size()));
+}
+
 void ecrireTexteBrut(const fs::path& chemin, const std::string& octets)
 {
     std::ofstream f(chemin, std::ios::binary | std::ios::trunc);

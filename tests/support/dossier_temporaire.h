@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ protected:
     void preparerDossier(Contexte& ctx, const std::string& suffixe);
     // Copies the installed data (catalogues, templates) into the program folder.
     void installerDonnees();
+    // Adds to the program folder's "Messages.HP2" the installed lines of
+    // these numbers (a fixture's own catalogue keeps its other lines).
+    void ajouterMessagesInstalles(std::initializer_list<int> numeros);
 
     std::unique_ptr<DossierTemp> m_racine;
     std::filesystem::path m_programme;

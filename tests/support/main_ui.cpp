@@ -4,6 +4,7 @@
 // the main window, the hand-over openers and list grids, the dossier
 // dialog's hooks and run settings) are emptied, so
 // that every test starts as the program does, with nothing registered.
+#include "platform/document_impression.h"
 #include "platform/fenetres.h"
 #include "platform/passage_fenetres.h"
 #include "shell/ui/application.h"
@@ -32,6 +33,7 @@ class RemiseAZero : public ::testing::EmptyTestEventListener {
         OublierFenetresPassage();
         OublierAccrochesDossier();
         ChoixSuffixe::reglages = {};
+        DefinirImprimanteDocuments({});
     }
 };
 

@@ -21,14 +21,6 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 QColor couleurVb(int32_t v) { return QColor(v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff); }
 const QColor kRouge(255, 0, 0);
 
-ImprimantePieces& imprimante()
-{
-    static ImprimantePieces f = [](const DocumentImpression& d, QWidget* parent) {
-        return d.ImprimerSurImprimante(parent, false);
-    };
-    return f;
-}
-
 void texte(DocumentImpression& d, const std::string& t, double gauche, double haut, double largeur, double hauteur,
            double taille, bool gras, Alignement alignement, const QColor& couleur = Qt::black)
 {
@@ -115,13 +107,6 @@ void derniereePage(DocumentImpression& d, const PieceImprimee& p)
 
 } // namespace
 
-void DefinirImprimantePieces(ImprimantePieces f)
-{
-    imprimante() = f ? std::move(f) : ImprimantePieces([](const DocumentImpression& d, QWidget* parent) {
-        return d.ImprimerSurImprimante(parent, false);
-    });
-}
-
 void ImprimerCadrePieceVente(const Contexte& ctx, DocumentImpression& d, const PieceImprimee& p)
 {
     ImprimerPapierEnTete(ctx, d, true);
@@ -190,7 +175,10 @@ SortiePieceVente ImprimerPieceVente(Contexte& ctx, QWidget* parent, int numero, 
     if (sauverVsp) {
         if (apercu.Enregistrer(vsp)) sortie.fichier = vsp;
     } else {
-        if (!pdfSeul) sortie.imprime = imprimante()(d, parent);
+        if (!pdfSeul) {
+            sortie.impression = d.ImprimerSurImprimante(parent, false);
+            sortie.imprime = sortie.impression.imprime();
+        }
         if (pdfSeul || ctx.DossierCommercialCourant.ExportPDF == "O") {
             const QString pdf = q(CheminPdfPiece(ctx, piece.facture, numero).string());
             QDir().mkpath(QFileInfo(pdf).absolutePath());
@@ -214,6 +202,11 @@ void OffrirImpressionPiece(Contexte& ctx, QWidget* parent, int numero, bool fact
         if (s.erreur) {
             AfficherErreur(parent, ctx, *s.erreur);
             return;
+        }
+        if (!s.vide && !s.imprime) {
+            // Nothing on paper: said, and the offers go on as after a No.
+            SignalerImpressionManquee(ctx, parent, s.impression);
+            break;
         }
         imprime = true;
         ++copies;

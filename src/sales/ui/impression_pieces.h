@@ -3,6 +3,7 @@
 // totals) and the routine that sends it where its caller asks.
 #pragma once
 #include "common/erreur.h"
+#include "platform/document_impression.h"
 #include "sales/impression_pieces.h"
 
 #include <QString>
@@ -24,27 +25,26 @@ void MettreEnPagePieceVente(const Contexte& ctx, DocumentImpression& document, c
 // callers open or load only that file.
 struct SortiePieceVente {
     bool vide = false;      // a document without lines: nothing at all
-    bool imprime = false;   // sent to the printer
+    bool imprime = false;   // printed: the printer took the whole document
+    ResultatImpression impression;   // a print asked for: what became of it
     QString fichier;
     Resultat erreur;        // the document could not be read
 };
 
 // Document `numero` of headers file 34 (invoice) or 40 (order) with its lines
 // file 35 or 41. pdfSeul: PDF only, not printed; sauverVsp: the viewing file
-// "piece_vente.vsp" only (an older one is removed first). Neither: printed,
-// and also written as PDF when the commercial dossier asks for it.
+// "piece_vente.vsp" only (an older one is removed first). Neither: printed
+// (through the printer of the documents, DefinirImprimanteDocuments), and also
+// written as PDF when the commercial dossier asks for it. A print that reaches
+// no paper is not said here: the caller says it (SignalerImpressionManquee).
 SortiePieceVente ImprimerPieceVente(Contexte& ctx, QWidget* parent, int numero, int fichierEntetes, int fichierLignes,
                                     bool pdfSeul, bool sauverVsp);
 
-// The printer of the sales documents: by default the system's default
-// printer without a dialog; tests put a recorder in its place.
-using ImprimantePieces = std::function<bool(const DocumentImpression& document, QWidget* parent)>;
-void DefinirImprimantePieces(ImprimantePieces imprimante);
-
 // The print and PDF offers after an invoice (`facture`) or an order is saved:
 // print copy after copy while the user says Yes (Yes by default after the
-// first copy, No after the later ones); when nothing was printed, offer the
-// PDF, open the file this call wrote, or tell the user that none was made.
+// first copy, No after the later ones); a copy that reaches no paper is said,
+// and no other copy is offered. When nothing was printed, offer the PDF, open
+// the file this call wrote, or tell the user that none was made.
 // `question` asks one catalogue question (number, text, Yes by default).
 using QuestionPiece = std::function<bool(int numero, const QString& texte, bool ouiParDefaut)>;
 void OffrirImpressionPiece(Contexte& ctx, QWidget* parent, int numero, bool facture, const QuestionPiece& question);

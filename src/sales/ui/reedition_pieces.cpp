@@ -2,6 +2,7 @@
 
 #include "common/texte.h"
 #include "platform/message_box.h"
+#include "platform/services_impression.h"
 #include "sales/facture.h"
 #include "sales/impression_pieces.h"
 #include "sales/ui/impression_pieces.h"
@@ -99,6 +100,9 @@ void ReeditionPieces::imprimer()
     const int lignes = m_facture ? Fic_LignesFactures : Fic_LignesCommandes;
     const int total = plage.dernier - plage.premier + 1;
     int sansPdf = 0;   // the first document whose PDF could not be written
+    int arret = 0;     // the document at which the printer stopped the series
+    bool imprime = false;
+    ResultatImpression impression;
     for (int i = plage.premier; i <= plage.dernier; ++i) {
         ProgressBar1->setValue((i - plage.premier + 1) * 100 / total);
         const SortiePieceVente s = ImprimerPieceVente(m_ctx, this, i, entetes, lignes, m_pdfSeul, false);
@@ -107,9 +111,29 @@ void ReeditionPieces::imprimer()
             break;
         }
         if (m_pdfSeul && !s.vide && s.fichier.isEmpty() && sansPdf == 0) sansPdf = i;
+        // A printer that takes nothing would take none of the next ones either.
+        if (!m_pdfSeul && !s.vide && !s.imprime) {
+            arret = i;
+            impression = s.impression;
+            break;
+        }
+        imprime = imprime || s.imprime;
     }
     ProgressBar1->setValue(0);
     if (sansPdf != 0)
         AfficherErreur(this, m_ctx, ErreurHP2(m_facture ? kHp2FacturePdfAbsent : kHp2CommandePdfAbsent, {std::to_string(sansPdf)}));
+    if (arret != 0 && !imprime)
+        SignalerImpressionManquee(m_ctx, this, impression);
+    else if (arret != 0)
+        signalerSerieArretee(arret, impression);
     PFacture->setFocus();
+}
+
+void ReeditionPieces::signalerSerieArretee(int numero, const ResultatImpression& impression)
+{
+    const std::string n = std::to_string(numero);
+    if (impression.etat == ResultatImpression::Etat::SansImprimante)
+        AfficherErreur(this, m_ctx, ErreurHP2(kHp2SerieSansImprimante, {n}));
+    else if (impression.etat == ResultatImpression::Etat::Refuse)
+        AfficherErreur(this, m_ctx, ErreurHP2(kHp2SerieRefusee, {n, impression.imprimante.toStdString()}));
 }

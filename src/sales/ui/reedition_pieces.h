@@ -8,6 +8,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 struct Contexte;
+struct ResultatImpression;
 
 class ReeditionPieces : public QDialog {
     Q_OBJECT
@@ -28,6 +29,9 @@ protected:
 
 private:
     void caseChangee();
+    // The series stopped at document `numero`, which the printer did not
+    // take; those before it were printed.
+    void signalerSerieArretee(int numero, const ResultatImpression& impression);
     Contexte& m_ctx;
     bool m_facture;
     bool m_pdfSeul = false;

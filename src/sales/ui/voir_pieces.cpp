@@ -303,7 +303,7 @@ void VoirPiece::commandeApercu(const QString& balise)
 {
     if (m_numeroAffiche == 0) return;
     if (balise == QStringLiteral("<P>")) ExporterPDF(m_ctx, this, m_document, q(TitrePdfPiece(m_ctx, m_facture, m_numeroAffiche)));
-    else if (balise == QStringLiteral("<I>")) m_document.ImprimerSurImprimante(this, true);
+    else if (balise == QStringLiteral("<I>")) ImprimerDocument(m_ctx, this, m_document, true);
 }
 
 void enregistrerFenetresImpressionVentes()

@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -280,6 +281,42 @@ TEST_F(DocumentPdf, LExportPdfSeFieAuResultatDeLEcrivain)
     ASSERT_TRUE(EcrirePDF(doc, pdf("vieux.pdf"), "x"));
     EXPECT_EQ(lireTexteBrut(m_home / "vieux.pdf").substr(0, 5), "%PDF-");
     EXPECT_TRUE(lirePdf(pdf("vieux.pdf"))[0].trouver("Nouveau"));
+}
+
+// Qt's printer with no printer to print on has neither a printer's name nor a
+// file: the print says "no printer", never "printed". One that cannot write
+// what it prints refuses it, named; a printer that takes it has printed it.
+TEST_F(DocumentPdf, UneImpressionDitSiElleAEteFaite)
+{
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.TexteDansCadre("Imprimé", 2, 3, 8, 1);
+    doc.NouvellePage();
+    doc.TexteDansCadre("Page 2", 2, 3, 8, 1);
+    doc.TerminerDocument();
+    struct Cas {
+        const char* quoi;
+        QString fichier;
+        ResultatImpression::Etat etat;
+    };
+    const Cas cas[] = {
+        {"aucune imprimante", {}, ResultatImpression::Etat::SansImprimante},
+        {"imprimante qui refuse", pdf("absent/x.pdf"), ResultatImpression::Etat::Refuse},
+        {"imprimante qui prend", pdf("imprime.pdf"), ResultatImpression::Etat::Imprime},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        QPrinter imprimante(QPrinter::HighResolution);
+        imprimante.setOutputFormat(QPrinter::PdfFormat);
+        imprimante.setOutputFileName(c.fichier);
+        const ResultatImpression r = doc.ImprimerSur(imprimante);
+        EXPECT_EQ(r.etat, c.etat);
+        EXPECT_EQ(r.imprime(), c.etat == ResultatImpression::Etat::Imprime);
+        EXPECT_EQ(r.imprimante, c.fichier);
+    }
+    const std::vector<PagePdf> pages = lirePdf(pdf("imprime.pdf"));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(pages[1].trouver("Page"));
 }
 
 TEST_F(DocumentPdf, EnTeteCommercialEtAdresses)

@@ -228,9 +228,9 @@ TEST_F(FenetresCommandes, LEnregistrementProposeLImpressionPuisLePdf)
                           "134=Imprimer un autre exemplaire de la commande n° <Parametre1> ?\r\n"
                           "135=Enregistrer la commande n° <Parametre1> au format PDF ?\r\n");
     int imprimees = 0;
-    DefinirImprimantePieces([&](const DocumentImpression&, QWidget*) {
+    DefinirImprimanteDocuments([&](const DocumentImpression&, QWidget*, bool) {
         ++imprimees;
-        return true;
+        return ResultatImpression{};
     });
     ajouterArticle("A", 10.0);
     const FenetreAcomptesNotee acomptes;
@@ -301,7 +301,7 @@ TEST_F(FenetresCommandes, LEnregistrementProposeLImpressionPuisLePdf)
     EXPECT_EQ(imprimees, 1);
     EXPECT_EQ(ctx().NombreCommandes, 2);
     EXPECT_EQ(acomptes.ouvertures, 0);
-    DefinirImprimantePieces({});
+    DefinirImprimanteDocuments({});
 }
 
 TEST_F(FenetresCommandes, LaListeTransfereLesCommandesChoisiesEtSupprimeSansAcompte)

@@ -1,25 +1,31 @@
 // The invoice window driven as a user drives it.
 #include "support/dossier_factures.h"
 #include "support/captures.h"
+#include "support/modales.h"
 
 #include "common/texte.h"
 #include "parties/clients.h"
 #include "platform/passage_fenetres.h"
+#include "platform/document_impression.h"
 #include "platform/grille.h"
 #include "sales/articles.h"
+#include "sales/impression_pieces.h"
 #include "sales/piece_vente.h"
 #include "sales/ui/gestion_factures.h"
 #include "storage/registre.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -29,6 +35,15 @@ void taper(QWidget* w, const QString& texte)
     if (auto* l = qobject_cast<QLineEdit*>(w)) l->selectAll();
     QTest::keyClicks(w, texte);
 }
+
+// Stands for the desktop that opens the files: notes what it is asked to open.
+class OuvreurFichiers : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void ouvrir(const QUrl& url) { urls << url; }
+};
 
 } // namespace
 
@@ -236,3 +251,75 @@ TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(ctx().NombreFactures, 1);
 }
+
+// A copy that reaches no paper (no printer on the computer, or a printer that
+// refuses it) is said, naming the printer; no other copy is offered, and the
+// PDF is offered, written and opened as when the print is declined.
+TEST_F(FenetreFactures, UneImpressionQuiEchoueLeDitEtProposeLePdf)
+{
+    ajouterMessagesInstalles({1215, 1216});
+    ajouterArticle("LIVRE", 10.0, 1, 5.0);
+    GestionFactures f(ctx());
+    QStringList questions;
+    f.questionner = [&](int numero, const QString&, bool) {
+        questions << QString::number(numero);
+        return numero == 137 || numero == 138;   // print, then the PDF; no other copy
+    };
+    f.resize(1000, 600);
+    f.show();
+    OuvreurFichiers ouvreur;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &ouvreur, "ouvrir");
+    struct Retrait {
+        ~Retrait()
+        {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+            DefinirImprimanteDocuments({});
+        }
+    } retrait;
+    struct Cas {
+        const char* client;
+        ResultatImpression resultat;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"DUPONT", {ResultatImpression::Etat::SansImprimante, {}}, "aucune imprimante"},
+        {"MARTIN", {ResultatImpression::Etat::Refuse, QStringLiteral("Laser_Bureau")}, "« Laser_Bureau »"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.client);
+        int envois = 0;
+        DefinirImprimanteDocuments([&](const DocumentImpression&, QWidget*, bool avecDialogue) {
+            ++envois;
+            EXPECT_FALSE(avecDialogue);
+            return c.resultat;
+        });
+        questions.clear();
+        ouvreur.urls.clear();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.AjouterFacture->click();
+        ASSERT_TRUE(f.enSaisie());
+        taper(f.CodeClient->lineEdit(), QString::fromLatin1(c.client));
+        f.Onglet->setCurrentIndex(1);
+        f.AjouterLigne->click();
+        taper(f.CodeArticle->lineEdit(), QStringLiteral("LIVRE"));
+        QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);
+        taper(f.Quantite, QStringLiteral("1"));
+        QTest::keyClick(f.Quantite, Qt::Key_Return);
+        FermeBoites boites;
+        f.Valider->click();
+        EXPECT_FALSE(f.enSaisie());
+        const int numero = ctx().NombreFactures;
+        EXPECT_EQ(questions.join(' ').toStdString(), "137 138");   // never 142, another copy
+        EXPECT_EQ(envois, 1);
+        EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" ; ").toStdString();
+        if (!boites.textes.isEmpty()) {
+            EXPECT_TRUE(boites.textes[0].contains(QString::fromUtf8(c.attendu))) << boites.textes[0].toStdString();
+        }
+        const QString pdf = QString::fromStdString(CheminPdfPiece(ctx(), true, numero).string());
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(ouvreur.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    }
+}
+
+#include "test_gestion_factures.moc"

@@ -15,9 +15,13 @@
 #include "storage/registre.h"
 #include "support/exercices_exemple.h"
 #include "support/captures.h"
+#include "support/modales.h"
+#include "platform/fenetres_apercu.h"
+#include "platform/services_impression.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -33,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -81,14 +86,14 @@ protected:
         ctx().TableDevises[1].Symboles = "€  €  €  ";
         ctx().TableDevises[1].Taux = kTauxEuro;
         ctx().DossierCourant.Devise = 1;
-        DefinirImprimantePieces([this](const DocumentImpression& d, QWidget*) {
+        DefinirImprimanteDocuments([this](const DocumentImpression& d, QWidget*, bool) {
             m_imprimees << texteCommencant(d.Pages().front(), QStringLiteral("FACTURE"));
-            return true;
+            return ResultatImpression{};
         });
     }
     void TearDown() override
     {
-        DefinirImprimantePieces({});
+        DefinirImprimanteDocuments({});
         DossierFactures::TearDown();
     }
 
@@ -314,6 +319,86 @@ TEST_F(ImpressionPiecesUi, ReeditionDeDouzeACinq)
     EXPECT_TRUE(QFile::exists(q(CheminPdfPiece(ctx(), true, 2))));
     EXPECT_TRUE(QFile::exists(q(CheminPdfPiece(ctx(), true, 3))));
     EXPECT_FALSE(QFile::exists(q(CheminPdfPiece(ctx(), true, 4))));
+}
+
+// Every print to a printer that reaches no paper says so: no printer, or the
+// printer that refused it, named. The previews' "Imprimer" (the invoice
+// view's among them), Enter on the preview window, the invoice view's print
+// command, and a series of invoices, which stops at the document refused and
+// says from which one nothing was printed.
+TEST_F(ImpressionPiecesUi, ChaqueImpressionQuiEchoueLeDit)
+{
+    ajouterMessagesInstalles({1215, 1216, 1217, 1218});
+    for (int16_t n = 1; n <= 3; ++n) ecrireFacture(n, 2);
+    VoirPiece voir(ctx(), true);
+    voir.resize(900, 700);
+    voir.show();
+    voir.Numero->setText(QStringLiteral("1"));
+    voir.Voir->click();
+    ASSERT_EQ(voir.numeroAffiche(), 1);
+    PrintPreviewMDI& apercu = PrintPreviewMDI::Instance(ctx());
+    DocumentImpression& document = apercu.NouveauDocument();
+    PreparerImpression(ctx(), document, QStringLiteral("1cm"), 1, true);
+    document.TexteDansCadre(QStringLiteral("Essai"), 1, 1, 5, 1);
+    document.TerminerDocument();
+    apercu.Afficher(QStringLiteral("Essai"));
+    ReeditionPieces serie(ctx(), true);
+    serie.show();
+    const auto imprimerSerie = [&] {
+        serie.PFacture->setText(QStringLiteral("1"));
+        serie.DFacture->setText(QStringLiteral("3"));
+        serie.Imprimer->click();
+    };
+
+    struct Chemin {
+        const char* quoi;
+        bool dialogue;   // through the print dialog
+        int echec;       // the send that fails, from 1
+        std::function<void()> imprimer;
+    };
+    const Chemin chemins[] = {
+        {"menu Imprimer de l'aperçu de la facture", false, 1,
+         [&] {
+             choisirDansMenu(QStringLiteral("<I>"));
+             QContextMenuEvent clic(QContextMenuEvent::Keyboard, QPoint(20, 20), voir.VSPrinter1->mapToGlobal(QPoint(20, 20)));
+             QApplication::sendEvent(voir.VSPrinter1, &clic);
+         }},
+        {"Entrée sur la fenêtre d'aperçu", true, 1, [&] { QTest::keyClick(&apercu.Apercu(), Qt::Key_Return); }},
+        {"commande Imprimer de la facture vue", true, 1, [&] { voir.commandeApercu(QStringLiteral("<I>")); }},
+        {"série refusée dès la première facture", false, 1, imprimerSerie},
+        {"série refusée à la deuxième facture", false, 2, imprimerSerie},
+    };
+    struct Panne {
+        ResultatImpression resultat;
+        const char* attendu;
+    };
+    const Panne pannes[] = {
+        {{ResultatImpression::Etat::SansImprimante, {}}, "aucune imprimante"},
+        {{ResultatImpression::Etat::Refuse, QStringLiteral("Laser_Bureau")}, "« Laser_Bureau »"},
+    };
+    for (const Chemin& c : chemins)
+        for (const Panne& p : pannes) {
+            SCOPED_TRACE(testing::Message() << c.quoi << " / " << p.attendu);
+            int envois = 0;
+            DefinirImprimanteDocuments([&](const DocumentImpression&, QWidget*, bool avecDialogue) {
+                ++envois;
+                EXPECT_EQ(avecDialogue, c.dialogue);
+                return envois < c.echec ? ResultatImpression{} : p.resultat;
+            });
+            FermeBoites boites;
+            c.imprimer();
+            EXPECT_EQ(envois, c.echec);   // nothing more sent after the refusal
+            EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" ; ").toStdString();
+            if (boites.textes.size() != 1) continue;
+            const QString& texte = boites.textes[0];
+            EXPECT_TRUE(texte.contains(QString::fromUtf8(p.attendu))) << texte.toStdString();
+            if (c.echec == 1) {
+                EXPECT_TRUE(texte.startsWith(QStringLiteral("Rien n'a été imprimé"))) << texte.toStdString();
+            } else {
+                EXPECT_TRUE(texte.contains(QStringLiteral("au n° 2, qui n'a pas été imprimé"))) << texte.toStdString();
+            }
+        }
+    apercu.close();
 }
 
 // Cancelling after a colour choice leaves the stored and in-memory colour;

@@ -10,6 +10,7 @@
 #include "shell/ui/fenetres_shell.h"
 #include "shell/ui/les_menus.h"
 #include "storage/registre.h"
+#include "storage/catalogues.h"
 #include "support/captures.h"
 #include "support/dossier_temporaire.h"
 #include "support/modales.h"
@@ -610,6 +611,39 @@ TEST_F(FenetrePrincipaleTest, LAideQuiNeSAffichePasLeDitEnNommantSonFichier)
         } else {
             EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" ; ").toStdString();
             EXPECT_EQ(ouvreur.urls, QList<QUrl>{QUrl::fromLocalFile(chemin)});
+        }
+    }
+}
+
+// "?" > "Aide et compléments sur Internet" that no program of the computer
+// opens says so in a box naming the address; the page opened, no box.
+TEST_F(FenetrePrincipaleTest, LesComplementsSurInternetQuiNeSAffichentPasLeDisentEnNommantLAdresse)
+{
+    installerDonnees();   // the catalogue that holds the address and the message
+    LesMenus& w = fenetre();
+    const QString adresse = QString::fromStdString(TexteMessage(ctx(), 20, "", ""));
+    ASSERT_TRUE(adresse.startsWith(QStringLiteral("https://"))) << adresse.toStdString();
+    OuvreurFichiers ouvreur;
+    struct Cas {
+        const char* quoi;
+        const char* slot;
+        bool message;
+    };
+    for (const Cas& c : {Cas{"aucun programme", "refuser", true}, Cas{"page ouverte", "ouvrir", false}}) {
+        SCOPED_TRACE(c.quoi);
+        ouvreur.urls.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &ouvreur, c.slot);
+        FermeBoites boites;
+        w.action("Mnu_Complements_Internet")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        if (c.message) {
+            ASSERT_EQ(boites.textes.size(), 1);
+            EXPECT_TRUE(boites.textes[0].contains(QStringLiteral("« ") + adresse + QStringLiteral(" »")))
+                << boites.textes[0].toStdString();
+            EXPECT_FALSE(boites.textes[0].startsWith("Message n°")) << "absent du catalogue";
+        } else {
+            EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" ; ").toStdString();
+            EXPECT_EQ(ouvreur.urls, QList<QUrl>{QUrl(adresse)});
         }
     }
 }
