@@ -1,6 +1,7 @@
 #include "platform/grille.h"
 
 #include "common/cp1252.h"
+#include "platform/clic_lien.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -1115,20 +1116,20 @@ void Grille::keyPressEvent(QKeyEvent* evenement)
 
 void Grille::mousePressEvent(QMouseEvent* evenement)
 {
-    m_clicDeLien = false;
-    QTableView::mousePressEvent(evenement);
     const QPoint p = evenement->position().toPoint();
     const int r = rowAt(p.y());
     const int c = columnAt(p.x());
     const int ligne = r < 0 ? -1 : r + 1;
     const int colonne = c < 0 ? 0 : c + 1;
+    const bool gauche = evenement->button() == Qt::LeftButton && ligne > 0;
+    // A press on a link acts on it: the rest of the click is the link's,
+    // from now on, before the window the link opens is under the pointer.
+    if (gauche && EstLien(colonne, ligne)) GarderLeClicPourLeLien(this);
+    QTableView::mousePressEvent(evenement);
     emit boutonSouris(evenement->button(), ligne, colonne, viewport()->mapTo(this, p));
-    if (evenement->button() == Qt::LeftButton && ligne > 0) {
+    if (gauche) {
         emit clicCellule(colonne, ligne);
-        if (EstLien(colonne, ligne)) {
-            m_clicDeLien = true;
-            emit clicLien(colonne, ligne);
-        }
+        if (EstLien(colonne, ligne)) emit clicLien(colonne, ligne);
     }
 }
 
@@ -1144,15 +1145,6 @@ void Grille::mouseMoveEvent(QMouseEvent* evenement)
 
 void Grille::mouseDoubleClickEvent(QMouseEvent* evenement)
 {
-    // The second press of a double click whose first press acted on a link:
-    // the link has done what the user asked, and the window it opened keeps
-    // the keyboard. The row's double click would act a second time (another
-    // window, or the same one again), and the item view would take this
-    // press as a new click on a row that the link's window may have changed.
-    if (std::exchange(m_clicDeLien, false) && evenement->button() == Qt::LeftButton) {
-        evenement->accept();
-        return;
-    }
     QTableView::mouseDoubleClickEvent(evenement);
     const int r = rowAt(evenement->position().toPoint().y());
     if (r >= 0 && evenement->button() == Qt::LeftButton)

@@ -135,12 +135,12 @@ public:
     [[nodiscard]] QPixmap Image(int colonne, int ligne) const;
     void DefinirImage(int colonne, int ligne, const QPixmap& image, Qt::Alignment alignement = Qt::AlignLeft);
     [[nodiscard]] Qt::Alignment AlignementImage(int colonne, int ligne) const;
-    // A link cell: underlined, navy text; hand pointer over it. A left click
+    // A link cell: underlined, navy text; hand pointer over it. A left press
     // on it is a click (clicCellule, then clicLien), never a double click: the
     // window says what its links do, one column's link may act otherwise than
     // another's (LiensCommeDoubleClic gives the common case). The user who
-    // double-clicks a link has asked for one thing: the second press of that
-    // double click emits nothing (neither doubleClicLigne nor a new click).
+    // double-clicks a link has asked for one thing: the rest of that click
+    // reaches no window nor control, this grid included (GarderLeClicPourLeLien).
     void DefinirLien(int colonne, int ligne, bool lien = true);
     [[nodiscard]] bool EstLien(int colonne, int ligne) const;
 
@@ -193,6 +193,5 @@ private:
     int m_quadrillage = 1;
     bool m_rechercheClavier = true;
     int m_derniereSelection = -1;
-    bool m_clicDeLien = false;   // the last left press acted on a link cell
     int m_derniereAjoutee = 0;
 };

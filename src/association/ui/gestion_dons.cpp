@@ -13,6 +13,7 @@
 #include "parties/ui/note_client.h"
 #include "parties/ui/recherche_client.h"
 #include "platform/appel_noyau.h"
+#include "platform/clic_lien.h"
 #include "platform/controles_saisie.h"
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
@@ -1083,6 +1084,7 @@ bool GestionDons::eventFilter(QObject* objet, QEvent* evenement)
             QTimer::singleShot(0, Libelle, [this] { Libelle->setFocus(); });
     } else if (evenement->type() == QEvent::MouseButtonPress && objet == Historique && Historique->isEnabled()) {
         // The donor's history of donations in the third-party search.
+        GarderLeClicPourLeLien(Historique);
         m_ctx.CommandeFeuille = s(CodeClient->currentText().trimmed());
         Libelle->setEnabled(false);
         if (HoteFenetres* h = HotePrincipal())

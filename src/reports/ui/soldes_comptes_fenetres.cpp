@@ -4,6 +4,7 @@
 #include "ledger/comptes.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/clic_lien.h"
 #include "platform/fenetre_fille.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
@@ -225,6 +226,7 @@ void FenetreSoldesCompte::rechercher()
 void FenetreSoldesCompte::ouvrirConsultation()
 {
     if (!m_lien) return;
+    GarderLeClicPourLeLien(Libelle);
     m_ctx.CommandeFeuille = Numero->text().toStdString();
     ouvrirFenetre(m_analytique ? NomFenetre::Grand_LivreAEcr : NomFenetre::Grand_LivreEcr, DemandeFenetre{m_ctx, this});
 }

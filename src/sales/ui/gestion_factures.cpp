@@ -12,6 +12,7 @@
 #include "parties/ui/note_client.h"
 #include "parties/ui/recherche_client.h"
 #include "platform/appel_noyau.h"
+#include "platform/clic_lien.h"
 #include "platform/controles_saisie.h"
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
@@ -223,6 +224,7 @@ void GestionFactures::construire()
         focusNextChild();
     });
     connect(Label_historique, &QLabel::linkActivated, this, [this] {
+        GarderLeClicPourLeLien(Label_historique);
         m_ctx.CommandeFeuille = s(CodeClient->currentText());
         if (HotePrincipal())
             HotePrincipal()->amenerAuPremierPlan(QStringLiteral("RechercheClient"), {{QStringLiteral("TypeRecherche"), 1}});

@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/apercu_impression.h"
+#include "platform/clic_lien.h"
 #include "platform/fenetre_fille.h"
 #include "platform/fenetres.h"
 #include "platform/fenetres_apercu.h"
@@ -197,6 +198,7 @@ bool VoirPiece::eventFilter(QObject* objet, QEvent* evenement)
                             && (static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Return
                                 || static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Space);
         if (clic || touche) {
+            if (clic) GarderLeClicPourLeLien(static_cast<QWidget*>(objet));
             ouvrirLien(objet == Label_historique);
             return true;
         }

@@ -4,19 +4,27 @@
 // list over it; the second press neither acts again nor hands anything to the
 // list's own fields.
 #include "ledger/ui/liste_ecritures.h"
+#include "parties/clients.h"
 #include "platform/grille.h"
 #include "shell/ui/application.h"
 #include "shell/ui/les_menus.h"
+#include "storage/enr_client.h"
 #include "storage/passage.h"
+#include "storage/registre.h"
+#include "support/clics_systeme.h"
 #include "support/dossier_exemple.h"
+#include "support/dossier_ventes.h"
 #include "support/fenetre_principale.h"
+#include "support/instantane_dossier.h"
 #include "support/modales.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -234,5 +242,278 @@ TEST_F(LiensDesListes, UnDoubleClicSurUnLienDeChaqueListeLaisseSaFenetreDevant)
         verifierDevantAvecLeClavier(zone(), ouverte);
         for (QMdiSubWindow* s : zone()->subWindowList()) s->close();
         attendre();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Double clicks through the window system: the second press goes wherever the
+// window system finds the pointer, which is the window the link has just
+// opened when it lies over the link.
+
+namespace {
+
+// A year of 26 entries on the bank account, the bank line of two of them
+// lettered "A", each with an analytic line; a dozen customers with a balance.
+class DoubleClicSurUnLien : public DossierVentes {
+protected:
+    void SetUp() override
+    {
+        DossierVentes::SetUp();
+        using namespace exemple;
+        for (int i = 1; i <= 26; ++i) {
+            const std::string date = QString("%1/03/05").arg(i, 2, 10, QChar('0')).toStdString();
+            AjouterEcritureExemple(ctx(), date, i % 2 ? kBQ : kCA, "P" + std::to_string(i),
+                                   "Cotisation " + std::to_string(i),
+                                   {LigneExemple(kBanque, 10 + i, 0, 1, 0, i % 9 == 0 ? "A  " : "   "),
+                                    LigneExemple(kPrestations, 0, 10 + i, 1, 1)});
+        }
+        for (int i = 1; i <= 12; ++i) {
+            Enr_Client c;
+            c.Code = QString("D%1").arg(i, 5, 10, QChar('0')).toStdString();
+            c.Nom = "CLIENT " + std::to_string(i);
+            c.CompteG = exemple::kClients;
+            c.Secteur = 1;
+            c.TypeClient = "CLIENT";
+            c.Solde = 100 + i;
+            int16_t numero = 0;
+            ASSERT_FALSE(AjouterClient(ctx(), c, numero));
+        }
+        enregistrerToutesLesFenetres();
+        m_principale = MontrerFenetrePrincipale(ctx());
+        m_principale->ActualiserMenusExercice();
+    }
+    void TearDown() override
+    {
+        m_principale.reset();
+        DossierVentes::TearDown();
+    }
+    QMdiArea* zone() const { return m_principale->zoneDocuments(); }
+
+    // What a click on a link leaves: the windows of the area from back to
+    // front, the active one, the control that has the keyboard, the boxes
+    // that opened, and whether something is being edited.
+    QString issue(const FermeBoites& boites)
+    {
+        QStringList fenetres;
+        for (QMdiSubWindow* cadre : zone()->subWindowList(QMdiArea::StackingOrder))
+            if (cadre->isVisible()) fenetres << cadre->widget()->metaObject()->className();
+        QMdiSubWindow* active = zone()->activeSubWindow();
+        QWidget* clavier = QApplication::focusWidget();
+        QString ou = "rien";
+        if (clavier) {
+            QWidget* fenetre = clavier;
+            while (fenetre->parentWidget() && !qobject_cast<QMdiSubWindow*>(fenetre->parentWidget()))
+                fenetre = fenetre->parentWidget();
+            ou = QString(fenetre->metaObject()->className()) + "/"
+                 + (clavier->objectName().isEmpty() ? clavier->metaObject()->className() : clavier->objectName());
+        }
+        return "fenêtres : " + fenetres.join(", ") + " ; active : "
+               + (active ? active->widget()->metaObject()->className() : "aucune") + " ; clavier : " + ou
+               + " ; boîtes : " + boites.textes.join(", ") + " ; saisie en cours : "
+               + QString::number(ctx().SaisieEnCours);
+    }
+    // Closes every window but `garder` (all of them for none), which comes
+    // back in front where it stands; an entry opened in modification is given
+    // up first.
+    void revenirA(QWidget* garder)
+    {
+        for (QMdiSubWindow* cadre : zone()->subWindowList()) {
+            if (cadre->widget() == garder) continue;
+            auto* abandonner = cadre->widget()->findChild<QPushButton*>("Abandonner");
+            if (abandonner && abandonner->isVisible() && abandonner->isEnabled()) abandonner->click();
+            cadre->close();
+        }
+        attendre();
+        if (garder) zone()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(garder->parentWidget()));
+        attendre();
+    }
+    // Opens `liste` (`commande` handed over to it), fills it, and moves it so
+    // that its link (the screen rectangle that `lien` gives) lies right over
+    // `cible`, the part of the window the link opens that a second press
+    // would reach there. Gives the link's point and what one click on it leaves.
+    struct Preparation {
+        bool prete = false;
+        QPoint lien;
+        QString unClic;
+    };
+    Preparation preparer(const QString& nom, const std::function<void(QWidget*)>& remplir,
+                         const std::function<QRect(QWidget*)>& lien, const std::function<QRect(QWidget*)>& cible,
+                         const std::string& commande = {});
+
+    std::unique_ptr<LesMenus> m_principale;
+};
+
+DoubleClicSurUnLien::Preparation DoubleClicSurUnLien::preparer(const QString& nom,
+                                                               const std::function<void(QWidget*)>& remplir,
+                                                               const std::function<QRect(QWidget*)>& lien,
+                                                               const std::function<QRect(QWidget*)>& cible,
+                                                               const std::string& commande)
+{
+    Preparation p;
+    ctx().CommandeFeuille = commande;   // what another window hands over as it opens this one
+    QWidget* liste = m_principale->amenerAuPremierPlan(nom);
+    attendre();
+    if (!liste) {
+        ADD_FAILURE() << "pas de fenêtre " << nom.toStdString();
+        return p;
+    }
+    if (remplir) remplir(liste);
+    attendre();
+    auto* cadre = qobject_cast<QMdiSubWindow*>(liste->parentWidget());
+    for (int essai = 0; essai < 4 && !p.prete; ++essai) {
+        const QRect rectLien = lien(liste);
+        if (rectLien.isEmpty()) {
+            ADD_FAILURE() << "pas de lien dans " << nom.toStdString();
+            return p;
+        }
+        p.lien = rectLien.center();
+        FermeBoites boites;
+        JouerGeste(p.lien, kClicSimple);
+        p.unClic = issue(boites);
+        QMdiSubWindow* ouverte = zone()->activeSubWindow();
+        if (!ouverte || ouverte->widget() == liste) {
+            ADD_FAILURE() << "le lien n'a rien ouvert : " << p.unClic.toStdString();
+            return p;
+        }
+        const QRect zoneCible = cible(ouverte->widget());
+        p.prete = zoneCible.contains(p.lien);
+        revenirA(liste);
+        if (!p.prete && !zoneCible.isEmpty()) cadre->move(cadre->pos() + zoneCible.center() - p.lien);
+    }
+    if (!p.prete) ADD_FAILURE() << "la fenêtre ouverte ne recouvre pas le lien";
+    return p;
+}
+
+// The screen rectangle of cell `colonne` on the first row of `grille` whose
+// column `lien` holds a link (an entry line), empty when none.
+QRect celluleDeLigneAvecLien(QWidget* fenetre, const char* nomGrille, int lien, int colonne)
+{
+    auto* grille = fenetre->findChild<Grille*>(nomGrille);
+    const int ligne = grille ? ligneAvecLien(*grille, lien) : 0;
+    if (ligne == 0) return {};
+    const QRect r = grille->RectCellule(colonne, ligne);
+    return QRect(grille->mapToGlobal(r.topLeft()), r.size());
+}
+
+QRect rectEcran(QWidget* controle)
+{
+    return controle ? QRect(controle->mapToGlobal(QPoint(0, 0)), controle->size()) : QRect();
+}
+
+// The screen rectangle of the first cell shown on row 1 of `grille` in `fenetre`.
+QRect premiereCellule(QWidget* fenetre, const char* nomGrille)
+{
+    auto* grille = fenetre->findChild<Grille*>(nomGrille);
+    if (!grille || !grille->isVisible() || grille->NombreLignes() == 0) return {};
+    for (int colonne = 1; colonne <= grille->NombreColonnes(); ++colonne)
+        if (const QRect r = grille->RectCellule(colonne, 1); !r.isEmpty())
+            return QRect(grille->mapToGlobal(r.topLeft()), r.size());
+    return {};
+}
+
+// Cell `colonne` of the row of `grille` whose first cell reads `texte`.
+QRect celluleDeLaLigne(QWidget* fenetre, const char* nomGrille, const QString& texte, int colonne)
+{
+    auto* grille = fenetre->findChild<Grille*>(nomGrille);
+    for (int ligne = 1; grille && ligne <= grille->NombreLignes(); ++ligne)
+        if (grille->Texte(1, ligne) == texte) {
+            grille->scrollTo(grille->model()->index(ligne - 1, colonne - 1));
+            const QRect r = grille->RectCellule(colonne, ligne);
+            return QRect(grille->mapToGlobal(r.topLeft()), r.size());
+        }
+    return {};
+}
+
+// The link of column `colonne` on the first row that has one there.
+std::function<QRect(QWidget*)> lienDeColonne(const char* nomGrille, int colonne)
+{
+    return [=](QWidget* f) { return celluleDeLigneAvecLien(f, nomGrille, colonne, colonne); };
+}
+
+} // namespace
+
+// The account of an entry in the entries list opens its consultation, whose
+// lines lie under the pointer: the second press would letter the line there
+// (or take a lettering off), written at once to the lines and the balances.
+// Nothing of the dossier changes, and the double click leaves what one
+// click leaves.
+TEST_F(DoubleClicSurUnLien, LaConsultationOuverteParUnCompteNeLettrePasSaLigne)
+{
+    const Preparation p = preparer("Liste_Ecritures", [](QWidget* f) { f->findChild<QPushButton*>("OK")->click(); },
+                                   lienDeColonne("ListeEcritures", 5),
+                                   [](QWidget* f) { return celluleDeLigneAvecLien(f, "ListeEcritures", 1, 6); });
+    ASSERT_TRUE(p.prete);
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    FermeBoites boites;
+    JouerGeste(p.lien, kDoubleClic);
+    EXPECT_EQ(issue(boites).toStdString(), p.unClic.toStdString());
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+    // The two lines lettered "A" stay summed up in the lettering balance
+    // (19 + 28), and no line shown has a lettering code.
+    auto* consultation = m_principale->fenetreOuverte("Grand_LivreEcr");
+    ASSERT_NE(consultation, nullptr);
+    const Grille& lignes = *consultation->findChild<Grille*>("ListeEcritures");
+    EXPECT_EQ(lignes.Texte(6, 1), "SOLDE LETTRAGE");
+    EXPECT_EQ(lignes.Texte(9, 1), "47,00");
+    QStringList codes;
+    for (int r = 1; r <= lignes.NombreLignes(); ++r)
+        if (!lignes.Texte(8, r).isEmpty()) codes << lignes.Texte(8, r);
+    EXPECT_EQ(codes, QStringList()) << codes.join(", ").toStdString();
+}
+
+// The other lists, each over the window its link opens, where the second
+// press would act again: a journal's entries list under the journal list (a
+// row double click opens the entry window), the statement of a customer
+// under the customer balances (its search button opens the modal search of
+// customers), the analytic consultation under an entry's analytic account
+// (its account links open another consultation), the customer's documents
+// under the invoice view's "Historique", the consultation of an account
+// under the chart and under the trial balance (a row double click letters
+// it), the entry window's lines under a consultation's entry number (a row
+// double click puts the line in edit).
+TEST_F(DoubleClicSurUnLien, LaFenetreOuverteParUnLienNeRecoitRienDuDoubleClic)
+{
+    ecrirePiece(Fic_Factures, 1, m_client, 120.0);
+    const auto cliquerOK = [](QWidget* f) { f->findChild<QPushButton*>("OK")->click(); };
+    const auto classe5 = [](QWidget* f) { f->findChild<QRadioButton*>("LaClasse_4")->setChecked(true); };
+    const auto voirFacture = [](QWidget* f) {
+        f->findChild<QLineEdit*>("NumeroFacture")->setText("1");
+        f->findChild<QPushButton*>("Voir")->click();
+    };
+    const auto ligneDeConsultation = [](QWidget* f) { return celluleDeLigneAvecLien(f, "ListeEcritures", 1, 6); };
+    struct Cas {
+        const char* liste;
+        std::function<void(QWidget*)> remplir;
+        std::function<QRect(QWidget*)> lien;
+        std::function<QRect(QWidget*)> cible;
+        std::string commande = {};
+    };
+    const std::vector<Cas> cas = {
+        {"ListeDesJournaux", {}, lienDeColonne("ListeJournaux", 1),
+         [](QWidget* f) { return celluleDeLigneAvecLien(f, "ListeEcritures", 1, 7); }},
+        {"SoldeClients", {}, lienDeColonne("ListeClients", 2),
+         [](QWidget* f) { return rectEcran(f->findChild<QWidget*>("InterroClient")); }},
+        {"Liste_Ecritures", cliquerOK, lienDeColonne("ListeEcritures", 6),
+         [](QWidget* f) { return celluleDeLigneAvecLien(f, "ListeEcritures", 5, 5); }},
+        {"VoirFacture", voirFacture, [](QWidget* f) { return rectEcran(f->findChild<QLabel*>("Label_historique")); },
+         [](QWidget* f) { return premiereCellule(f, "ListeArticles"); }},
+        {"ListeDesComptesG", classe5, [](QWidget* f) { return celluleDeLaLigne(f, "ListeComptes", "512", 1); },
+         ligneDeConsultation},
+        {"BalanceG", {}, [](QWidget* f) { return celluleDeLaLigne(f, "ListeComptes", "512", 1); },
+         ligneDeConsultation},
+        {"Grand_LivreEcr", {}, lienDeColonne("ListeEcritures", 1),
+         [](QWidget* f) { return premiereCellule(f, "ListeLignes"); }, "512"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.liste);
+        const Preparation p = preparer(c.liste, c.remplir, c.lien, c.cible, c.commande);
+        if (!p.prete) continue;
+        const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+        FermeBoites boites;
+        JouerGeste(p.lien, kDoubleClic);
+        EXPECT_EQ(issue(boites).toStdString(), p.unClic.toStdString());
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+        EXPECT_TRUE(ctx().CommandeFeuille.empty());
+        revenirA(nullptr);
     }
 }
