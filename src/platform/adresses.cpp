@@ -1,5 +1,8 @@
 #include "platform/adresses.h"
 
+#include "common/erreur.h"
+#include "platform/message_box.h"
+
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -46,6 +49,12 @@ bool OuvrirAdresseWeb(const QString& texte)
 {
     const QUrl url = AdresseWebSure(texte);
     return !url.isEmpty() && QDesktopServices::openUrl(url);
+}
+
+void OuvrirAdresseWebOuDire(QWidget* parent, Contexte& ctx, const QString& adresse)
+{
+    if (!OuvrirAdresseWeb(adresse))
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2PageInternetNonAffichee, {adresse.toStdString()}));
 }
 
 bool OuvrirCourriel(const QString& adresse, const QString& sujet)

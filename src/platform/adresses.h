@@ -22,3 +22,11 @@ bool OuvrirCourriel(const QString& adresse, const QString& sujet);
 bool OuvrirCourriels(const QStringList& adresses);
 // The installed help pages (an HTML file of the program folder), when there.
 bool OuvrirFichierAide(const std::filesystem::path& chemin);
+
+// HP2: a web page that no program of the computer could show (word: its address).
+inline constexpr int kHp2PageInternetNonAffichee = 1219;
+class QWidget;
+struct Contexte;
+// Opens the web address; when nothing can, says so over `parent`, naming it:
+// silence would leave the user waiting for a page that does not come.
+void OuvrirAdresseWebOuDire(QWidget* parent, Contexte& ctx, const QString& adresse);

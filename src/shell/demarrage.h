@@ -46,9 +46,6 @@ inline constexpr int kMsgProgrammeDejaLance = 87;
 // The help could not be shown: its file is missing, or no program of the
 // machine opens it (word: the file's path).
 inline constexpr int kHp2AideNonAffichee = 1200;
-// The web page of help and additions could not be shown: no program of the
-// machine opens it (word: the address).
-inline constexpr int kHp2PageInternetNonAffichee = 1219;
 
 // Which of the four fiscal-year menu entries are enabled for the current year,
 // and whether the dashboard comes forward after a year is loaded. Without a

@@ -126,7 +126,7 @@ void Copyrights::ouvrirCourriel()
     OuvrirCourriel(m_adresseCourriel, sujet);
 }
 
-void Copyrights::ouvrirSite() { OuvrirAdresseWeb(m_adresseSite); }
+void Copyrights::ouvrirSite() { OuvrirAdresseWebOuDire(this, m_ctx, m_adresseSite); }
 
 void Copyrights::keyPressEvent(QKeyEvent* event)
 {

@@ -175,7 +175,7 @@ bool FrmAstuces::eventFilter(QObject* objet, QEvent* event)
         const bool clic = event->type() == QEvent::MouseButtonRelease;
         const bool espace = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
         if (clic || espace) {
-            OuvrirAdresseWeb(QString::fromStdString(TexteMessage(m_ctx, 20, "", "")));
+            OuvrirAdresseWebOuDire(this, m_ctx, QString::fromStdString(TexteMessage(m_ctx, 20, "", "")));
             return true;
         }
     }

@@ -789,9 +789,7 @@ void LesMenus::executer(const Entree& e)
         const std::filesystem::path aide = FichierAide(m_ctx);
         if (!OuvrirFichierAide(aide)) AfficherErreur(this, m_ctx, ErreurHP2(kHp2AideNonAffichee, {aide.string()}));
     } else if (nom == QLatin1String("Mnu_Complements_Internet")) {
-        const std::string adresse = TexteMessage(m_ctx, 20, "", "");
-        if (!OuvrirAdresseWeb(QString::fromStdString(adresse)))
-            AfficherErreur(this, m_ctx, ErreurHP2(kHp2PageInternetNonAffichee, {adresse}));
+        OuvrirAdresseWebOuDire(this, m_ctx, QString::fromStdString(TexteMessage(m_ctx, 20, "", "")));
     }
 }
 

@@ -9,12 +9,12 @@
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 #include "storage/ui/boites_dossier.h"
+#include "platform/adresses.h"
 #include "platform/filtre_saisie.h"
 #include "storage/ui/modif_comptabilite.h"
 #include "storage/ui/mot_de_passe_fenetre.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -473,7 +472,7 @@ void ChoixSuffixe::ouvrirAdresseEditeur()
 {
     // The address comes from a catalogue file: only a web address is opened.
     const std::string adresse = sansBlancs(TexteMessage(m_ctx, kHp2AdresseEditeur, "", ""));
-    if (AdresseWebSure(adresse)) QDesktopServices::openUrl(QUrl(QString::fromStdString(adresse)));
+    OuvrirAdresseWebOuDire(this, m_ctx, QString::fromStdString(adresse));
 }
 
 void ChoixSuffixe::reject()

@@ -8,6 +8,7 @@
 #include "shell/demarrage.h"
 #include "shell/ui/barre_laterale.h"
 #include "shell/ui/fenetres_shell.h"
+#include "shell/ui/frm_astuces.h"
 #include "shell/ui/les_menus.h"
 #include "storage/registre.h"
 #include "storage/catalogues.h"
@@ -629,12 +630,21 @@ TEST_F(FenetrePrincipaleTest, LesComplementsSurInternetQuiNeSAffichentPasLeDisen
         const char* slot;
         bool message;
     };
+    // The menu entry, and the tip window's link to the same page.
+    FrmAstuces astuces(ctx());
+    auto* lienAstuces = astuces.findChild<QLabel*>(QStringLiteral("Lbl_ComplementsInternet"));
+    ASSERT_NE(lienAstuces, nullptr);
+    const std::pair<const char*, std::function<void()>> chemins[] = {
+        {"menu", [&] { w.action("Mnu_Complements_Internet")->trigger(); }},
+        {"astuce du jour", [&] { QTest::mouseClick(lienAstuces, Qt::LeftButton); }},
+    };
+    for (const auto& [chemin, ouvrir] : chemins)
     for (const Cas& c : {Cas{"aucun programme", "refuser", true}, Cas{"page ouverte", "ouvrir", false}}) {
-        SCOPED_TRACE(c.quoi);
+        SCOPED_TRACE(std::string(chemin) + ", " + c.quoi);
         ouvreur.urls.clear();
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &ouvreur, c.slot);
         FermeBoites boites;
-        w.action("Mnu_Complements_Internet")->trigger();
+        ouvrir();
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         if (c.message) {
             ASSERT_EQ(boites.textes.size(), 1);
