@@ -69,6 +69,36 @@ protected:
     std::vector<Avis> m_avis;
 };
 
+// Answers what a restore asks while it lives: the file dialog with the
+// backup, the question before a dossier is replaced with Yes; every message
+// box is noted and closed.
+class ReponsesRestauration {
+public:
+    explicit ReponsesRestauration(const fs::path& sauvegarde)
+    {
+        const QString chemin = QString::fromStdString(sauvegarde.string());
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this, chemin] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<QFileDialog*>(m)) {
+                d->selectFile(chemin);
+                if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) nom->setText(chemin);
+                static_cast<QDialog*>(d)->accept();
+            } else if (auto* question = qobject_cast<QMessageBox*>(m)) {
+                question->button(QMessageBox::Yes)->click();
+            } else if (auto* boite = qobject_cast<FrmMessage*>(m)) {
+                messages << boite->message();
+                boite->reject();
+            }
+        });
+        m_minuterie.start(20);
+    }
+    void arreter() { m_minuterie.stop(); }
+    QStringList messages;
+
+private:
+    QTimer m_minuterie;
+};
+
 } // namespace
 
 TEST_F(RepriseRestauration, LeDossierRevientAvantLaListeEtLUtilisateurEnEstAverti)
@@ -108,27 +138,14 @@ TEST_F(RepriseRestauration, UneFinDeRestaurationEnEchecDitLaRestaurationFaite)
     fs::remove_all(m_programme / "S-TVB.ABC");
 
     // The file dialog answered with the backup; every message noted and closed.
-    QStringList messages;
-    QTimer reponses;
-    QObject::connect(&reponses, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (auto* d = qobject_cast<QFileDialog*>(m)) {
-            d->selectFile(QString::fromStdString(sauvegarde.string()));
-            if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                nom->setText(QString::fromStdString(sauvegarde.string()));
-            static_cast<QDialog*>(d)->accept();
-        } else if (auto* boite = qobject_cast<FrmMessage*>(m)) {
-            messages << boite->message();
-            boite->reject();
-        }
-    });
-    reponses.start(20);
+    ReponsesRestauration reponses(sauvegarde);
+    QStringList& messages = reponses.messages;
     QWidget parent;
     {
         const PanneLecture panne(EchouerSur(AppelLecture::Ouverture, "S-TVB.ABC/NOTES_61.ABC", EIO, 1, true));
         EXPECT_TRUE(RestaurerDossierUI(&parent, ctx(), "ABC", nullptr, {}));
     }
-    reponses.stop();
+    reponses.arreter();
     ASSERT_EQ(messages.size(), 2) << messages.join(" | ").toStdString();
     EXPECT_TRUE(messages[0].contains("La restauration du dossier ABC est faite")) << messages[0].toStdString();
     EXPECT_TRUE(messages[1].contains("NOTES_61.ABC")) << messages[1].toStdString();
@@ -158,23 +175,8 @@ TEST_F(RepriseRestauration, UneRestaurationQuiLaisseLeDossierHorsDeSaPlaceLeReme
 
     // The file dialog answered with the backup, the replacement confirmed,
     // every other box noted and closed.
-    QStringList messages;
-    QTimer reponses;
-    QObject::connect(&reponses, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (auto* d = qobject_cast<QFileDialog*>(m)) {
-            d->selectFile(QString::fromStdString(sauvegarde.string()));
-            if (auto* nom = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                nom->setText(QString::fromStdString(sauvegarde.string()));
-            static_cast<QDialog*>(d)->accept();
-        } else if (auto* question = qobject_cast<QMessageBox*>(m)) {
-            question->button(QMessageBox::Yes)->click();
-        } else if (auto* boite = qobject_cast<FrmMessage*>(m)) {
-            messages << boite->message();
-            boite->reject();
-        }
-    });
-    reponses.start(20);
+    ReponsesRestauration reponses(sauvegarde);
+    QStringList& messages = reponses.messages;
     // A file system that cannot swap two folders; the program folder not
     // synced once; the old dossier's way back refused once.
     static fs::path programme;
@@ -197,7 +199,7 @@ TEST_F(RepriseRestauration, UneRestaurationQuiLaisseLeDossierHorsDeSaPlaceLeReme
     };
     QTest::mouseClick(fenetre.Restaurer, Qt::LeftButton);
     crochetEtapeDisque = nullptr;
-    reponses.stop();
+    reponses.arreter();
     OublierAccrochesDossier();
 
     ASSERT_TRUE(refuse);
