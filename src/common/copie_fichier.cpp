@@ -49,10 +49,9 @@ ResultatCopie CopierFichierNoyau(const std::filesystem::path& source, const std:
         barre(0);
         return echec(genre, numero);
     };
-    std::error_code ec;
-    const std::filesystem::file_status etat = std::filesystem::status(source, ec);
+    std::filesystem::file_status etat;
+    if (const int e = lireEtat(source, etat, true)) return refus(EchecCopie::Lecture, e);
     if (etat.type() == std::filesystem::file_type::not_found) return refus(EchecCopie::SourceAbsente, ENOENT);
-    if (ec) return refus(EchecCopie::Lecture, ec.value());
     if (etat.type() != std::filesystem::file_type::regular)
         return refus(EchecCopie::Lecture, etat.type() == std::filesystem::file_type::directory ? EISDIR : EINVAL);
 
@@ -72,7 +71,8 @@ ResultatCopie CopierFichierNoyau(const std::filesystem::path& source, const std:
     auto abandon = [&](EchecCopie genre, int numero) {
         const ResultatCopie r = echec(genre, numero);
         if (sortie.f) sortie.fermer();
-        std::filesystem::remove(travail, ec);
+        std::error_code ignore;   // a working file left is replaced by the next copy
+        std::filesystem::remove(travail, ignore);
         barre(0);
         return r;
     };

@@ -113,6 +113,14 @@ int supprimerTout(const fs::path& chemin)
     return ec ? ec.value() : 0;
 }
 
+int lireEtat(const fs::path& chemin, fs::file_status& etat, bool suivre)
+{
+    std::error_code ec;
+    etat = suivre ? fs::status(chemin, ec) : fs::symlink_status(chemin, ec);
+    if (etat.type() == fs::file_type::not_found || !ec) return 0;
+    return ec.value();
+}
+
 Erreur ErreurDisque(const fs::path& chemin, std::string_view operation, int numero)
 {
     const std::string texte = std::strerror(numero);

@@ -62,6 +62,13 @@ inline constexpr int kNomsDeCote = 100;
     return mettreDeCote(chemin, chemin, terminaison, copie, dejaPareil);
 }
 
+// The status of `chemin`, a link not followed unless `suivre`: its type is
+// not_found only when nothing bears that name. Gives 0, or the errno of a
+// status that could not be read, of which nothing is then known: never to be
+// taken for "not there".
+[[nodiscard]] int lireEtat(const std::filesystem::path& chemin, std::filesystem::file_status& etat,
+                           bool suivre = false);
+
 // A failure of the system on file `chemin` as the user reads it: its name and
 // the system's reason for errno `numero` (kMsgErreurFichier), the operation
 // and the whole path kept in the detail.

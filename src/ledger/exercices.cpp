@@ -41,10 +41,9 @@ Resultat lireParContexte(Contexte& ctx, int16_t numero, Enr_Exercice& annee, boo
         // Only a file that is not there is missing: a status that cannot be
         // read is no answer, and a year read as absent would carry nothing.
         const std::filesystem::path chemin = CheminFichier(ctx, Fic_Exercices);
-        std::error_code ec;
-        const std::filesystem::file_status etat = std::filesystem::status(chemin, ec);
+        std::filesystem::file_status etat;
+        if (const int e = lireEtat(chemin, etat, true)) return ErreurDisque(chemin, "lecture", e);
         if (etat.type() == std::filesystem::file_type::not_found) return std::nullopt;
-        if (ec) return ErreurDisque(chemin, "lecture", ec.value());
         if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     }
     Resultat r;

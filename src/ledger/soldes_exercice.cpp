@@ -1,5 +1,6 @@
 #include "ledger/soldes_exercice.h"
 
+#include "common/durabilite.h"
 #include "storage/contexte.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes.h"
@@ -25,14 +26,14 @@ std::string octetsPeriodeZero(double debit, double credit)
     return o;
 }
 
-// The status of `chemin`: its type, not_found only when it is not there; a
-// status that cannot be read is an error, never a missing file.
+// The type of `chemin`, not_found only when it is not there; a status that
+// cannot be read is an error, never a missing file.
 Resultat etatFichier(const fs::path& chemin, fs::file_type& type)
 {
-    std::error_code ec;
-    type = fs::status(chemin, ec).type();
-    if (type != fs::file_type::not_found && ec)
-        return Erreur{kMsgErreurFichier, {chemin.filename().string(), ec.message()}, "état de " + chemin.string()};
+    fs::file_status etat;
+    const int e = lireEtat(chemin, etat, true);
+    type = etat.type();
+    if (e) return ErreurDisque(chemin, "état", e);
     return std::nullopt;
 }
 

@@ -162,19 +162,19 @@ Resultat LireFichierAControler(const fs::path& chemin, std::size_t maximum, std:
 {
     octets.clear();
     dommage.reset();
-    std::error_code ec;
-    const fs::file_status etat = fs::symlink_status(chemin, ec);
+    // A status that cannot be read says nothing of the file: the failure is
+    // the answer, never "not there" nor "not a file".
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat)) return ErreurDisque(chemin, "état", e);
     if (etat.type() == fs::file_type::not_found) return std::nullopt;
     const std::string nom = chemin.filename().string();
-    // A status that cannot be read says nothing of the file: the failure is
-    // the answer, never "not a file".
-    if (ec) return ErreurDisque(chemin, "état", ec.value());
-    const bool fichier = fs::is_regular_file(chemin, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(chemin, "état", ec.value());
-    if (!fichier) {
+    fs::file_status cible;   // what a link leads to
+    if (const int e = lireEtat(chemin, cible, true)) return ErreurDisque(chemin, "état", e);
+    if (!fs::is_regular_file(cible)) {
         dommage = Dommage{nom, 0, "ce n'est pas un fichier"};
         return std::nullopt;
     }
+    std::error_code ec;
     const auto taille = fs::file_size(chemin, ec);
     if (ec) return Erreur{kMsgErreurFichier, {nom, ec.message()}, "taille de " + chemin.string()};
     if (taille > maximum) {

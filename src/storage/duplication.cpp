@@ -13,11 +13,8 @@
 #include "storage/notes.h"
 #include "storage/registre.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -89,31 +86,16 @@ Resultat copier(const fs::path& source, const fs::path& cible, FichiersCopies& c
 }
 
 // The bytes of a file of the source that may be missing, none when it is
-// not there; a failure to open or read it otherwise names it, never taken
-// for a missing file. Read only: nothing of the source is made or grown.
+// not there; a failure to read its status or itself otherwise names it,
+// never taken for a missing file. Read only: nothing of the source is made
+// or grown.
 Resultat lireSiPresent(const fs::path& chemin, std::string& octets)
 {
     octets.clear();
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        return ErreurDisque(chemin, "ouverture", errno);
-    }
-    char tampon[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, tampon, sizeof tampon);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            octets.clear();
-            return ErreurDisque(chemin, "lecture", e);
-        }
-        if (n == 0) break;
-        octets.append(tampon, std::size_t(n));
-    }
-    ::close(fd);
-    return std::nullopt;
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat, true)) return ErreurDisque(chemin, "état", e);
+    if (etat.type() == fs::file_type::not_found) return std::nullopt;
+    return lireFichierEntier(chemin, octets);
 }
 
 // Divides, in place, the doubles at the given offsets of every record of a file.
@@ -252,12 +234,9 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     const fs::path cible = ctx.DossierProgramme / ("S-TVB." + nouveau);
     if (!SuffixeValide(nouveau) || !SuffixeValide(ctx.SuffixeDossier) || nouveau == ctx.SuffixeDossier)
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
-    std::error_code ec;
-    const fs::file_status place = fs::symlink_status(cible, ec);
-    if (place.type() != fs::file_type::not_found) {
-        if (ec) return copieNonFaite(nouveau, ErreurDisque(cible, "lecture", ec.value()));
-        return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
-    }
+    fs::file_status place;
+    if (const int e = lireEtat(cible, place)) return copieNonFaite(nouveau, ErreurDisque(cible, "lecture", e));
+    if (place.type() != fs::file_type::not_found) return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
 
     // A copy of a dossier that cannot be read could not be opened either; the
     // years' files would not even be copied without the list of years.
@@ -265,6 +244,7 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
         return ErreurDommage(*illisible);
 
     const fs::path temporaire = ctx.DossierProgramme / ("S-TVB." + nouveau + ".duplication~");
+    std::error_code ec;
     fs::remove_all(temporaire, ec);
     if (!fs::create_directory(temporaire, ec))
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});

@@ -340,8 +340,9 @@ int poserSigne(const fs::path& dossier)
 // The copy in place says the restore confirmed: its sign changes name, on the disk.
 int confirmer(const fs::path& dossier)
 {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(dossier / kSigneRestaurationFaite, ec))) return 0;
+    fs::file_status faite;
+    if (const int e = lireEtat(dossier / kSigneRestaurationFaite, faite)) return e;
+    if (fs::exists(faite)) return 0;
     if (const int e = renommer(dossier / kSigneCopieEntiere, dossier / kSigneRestaurationFaite)) return e;
     return synchroniserDossierDisque(dossier);
 }
@@ -362,12 +363,14 @@ int retirerSigne(const fs::path& dossier, const char* nom)
 // made: the user is never left in the restored copy told that it failed.
 Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suffixe, const Emplacements& e)
 {
-    std::error_code ec;
-    const bool existait = fs::exists(fs::symlink_status(e.dossier, ec));
-    if (ec && ec != std::errc::no_such_file_or_directory) {
+    fs::file_status place;
+    if (const int lu = lireEtat(e.dossier, place)) {
+        // Nothing moved yet: a copy that cannot be removed now is signed
+        // whole beside the dossier, which the next start removes.
         (void)supprimerTout(e.restauration);
-        return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(e.dossier, "état", ec.value()));
+        return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(e.dossier, "état", lu));
     }
+    const bool existait = fs::exists(place);
     bool echange = existait;   // both folders swapped at once
     int echec = existait ? echangerDossiers(e.restauration, e.dossier) : renommer(e.restauration, e.dossier);
     if (existait && (echec == EINVAL || echec == ENOSYS || echec == EOPNOTSUPP)) {
@@ -445,17 +448,16 @@ Erreur lectureImpossible(const fs::path& dossier, const fs::path& fichier, int n
 Resultat lireCopie(const fs::path& chemin, const std::string& suffixe, Copie& c)
 {
     c = Copie{chemin};
-    std::error_code ec;
-    const fs::file_status etat = fs::symlink_status(chemin, ec);
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat)) return lectureImpossible(chemin, chemin, e);
     if (etat.type() == fs::file_type::not_found) return std::nullopt;
-    if (ec) return lectureImpossible(chemin, chemin, ec.value());
     c.presente = true;
     // Anything but a folder in a dossier's place holds nothing whole.
     if (!fs::is_directory(etat)) return std::nullopt;
     for (const auto& [nom, signe] : {std::pair{kSigneRestaurationFaite, Signe::Faite}, {kSigneCopieEntiere, Signe::Entiere}}) {
-        const fs::file_status s = fs::symlink_status(chemin / nom, ec);
+        fs::file_status s;
+        if (const int e = lireEtat(chemin / nom, s)) return lectureImpossible(chemin, chemin / nom, e);
         if (s.type() == fs::file_type::not_found) continue;
-        if (ec) return lectureImpossible(chemin, chemin / nom, ec.value());
         c.signe = signe;
         break;
     }
@@ -594,6 +596,9 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
                     fait = deplacer(entiere->chemin, d.chemin);
                     // The copy not in its place: the folder set aside goes back.
                     if (fait && !renommer(garde, d.chemin)) {
+                        // The failure said is the placing's; unsynced, the
+                        // folder is found set aside at the next start, which
+                        // puts the whole copy in place then.
                         (void)synchroniserDossierDisque(dossierProgramme);
                         bilan.conservesIncomplet.clear();
                     }
@@ -793,14 +798,14 @@ Resultat ConclureRestauration(const fs::path& dossierProgramme, const std::strin
 {
     if (!SuffixeValide(suffixe)) return Erreur{kMsgErreurFichier, {suffixe, "suffixe"}, "suffixe refusé"};
     const Emplacements e = emplacements(dossierProgramme, suffixe);
-    std::error_code ec;
-    const fs::file_status signe = fs::symlink_status(e.dossier / kSigneRestaurationFaite, ec);
+    fs::file_status signe;
+    if (const int lu = lireEtat(e.dossier / kSigneRestaurationFaite, signe))
+        return ErreurDisque(e.dossier / kSigneRestaurationFaite, "état", lu);
     if (signe.type() == fs::file_type::not_found) return std::nullopt;
-    if (ec) return ErreurDisque(e.dossier / kSigneRestaurationFaite, "état", ec.value());
     for (const fs::path& vieux : {e.ancien, e.restauration}) {
-        const fs::file_status s = fs::symlink_status(vieux, ec);
+        fs::file_status s;
+        if (const int lu = lireEtat(vieux, s)) return ErreurDisque(vieux, "état", lu);
         if (s.type() == fs::file_type::not_found) continue;
-        if (ec) return ErreurDisque(vieux, "état", ec.value());
         if (const int r = supprimerTout(vieux)) return ErreurDisque(vieux, "suppression", r);
     }
     if (const int r = retirerSigne(e.dossier, kSigneRestaurationFaite))
@@ -821,11 +826,10 @@ std::vector<Erreur> RetablirDossiersInterrompus(const fs::path& dossierProgramme
             if (nom.size() == 9 + terminaison.size() && nom.ends_with(terminaison)) suffixes.insert(suffixe);
         if (nom.size() != 9) continue;
         // A dossier that a restore signed and did not conclude: said, and concluded.
+        // A sign that cannot be read is looked at again there, and said.
         for (const char* signe : {kSigneCopieEntiere, kSigneRestaurationFaite}) {
-            std::error_code ecSigne;
-            const fs::file_status s = fs::symlink_status(it->path() / signe, ecSigne);
-            if (s.type() == fs::file_type::not_found) continue;
-            suffixes.insert(suffixe);
+            fs::file_status s;
+            if (lireEtat(it->path() / signe, s) != 0 || s.type() != fs::file_type::not_found) suffixes.insert(suffixe);
         }
     }
     if (ec) avis.push_back(ErreurDisque(dossierProgramme, "lecture", ec.value()));

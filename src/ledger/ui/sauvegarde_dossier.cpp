@@ -99,13 +99,16 @@ bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffi
                 return restauration;
             })) {
             // Said made, with the failure: its opening finishes it, and
-            // nothing is left for the start to say again.
+            // nothing is left for the start to say again. A conclusion that
+            // fails is not lost: the dialog's recovery, which runs next, says it.
             if (restauration && restauration->message == kDebutMessagesHP2 + kHp2RestaurationNonConfirmee)
                 (void)ConclureRestauration(ctx.DossierProgramme, suffixe);
             return false;
         }
     }
-    // From here the backup's copy is the dossier, whatever fails after.
+    // From here the backup's copy is the dossier, whatever fails after. A
+    // conclusion that fails leaves the sign and the old dossier beside it:
+    // the dialog's recovery, which runs once this returns, concludes or says why.
     const auto conclure = [&] { (void)ConclureRestauration(ctx.DossierProgramme, suffixe); };
     if (miseAJourOK && !miseAJourOK()) {
         conclure();
