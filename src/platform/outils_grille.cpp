@@ -198,6 +198,18 @@ void LiensCommeDoubleClic(Grille& liste)
     QObject::connect(&liste, &Grille::clicLien, &liste, [&liste](int, int ligne) { emit liste.doubleClicLigne(ligne); });
 }
 
+void EntreeCommeDoubleClic(QWidget& fenetre, Grille& liste)
+{
+    AjouterToucheFenetre(
+        fenetre,
+        [&liste](const QKeyEvent& k) {
+            const bool entree = k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter;
+            const Qt::KeyboardModifiers autres = k.modifiers() & ~Qt::KeypadModifier;
+            return entree && autres == Qt::NoModifier && liste.hasFocus() && liste.LigneSelectionnee() > 0;
+        },
+        [&liste] { emit liste.doubleClicLigne(liste.LigneSelectionnee()); });
+}
+
 int ColonneSousSouris(const Grille& liste, double xTwips) { return liste.ColonneSousPoint(PixelsDeTwips(xTwips)); }
 
 void AfficherCurseurLien(Grille& liste, double xTwips, double yTwips)

@@ -77,6 +77,11 @@ void FormaterLien(Grille& liste, int colonne);
 // The common meaning of links: a click on any link cell of the grid does what
 // a double click on its row does. Connected once, when the window is made.
 void LiensCommeDoubleClic(Grille& liste);
+// Enter (or the keypad's Enter) on the selected row of the grid, while it has
+// the keyboard, does what a double click on that row does: the lists whose
+// status bar says "Double clic ou Entrée" keep their word. The key is taken
+// before the window's default button could see it.
+void EntreeCommeDoubleClic(QWidget& fenetre, Grille& liste);
 // The column whose span contains X (twips from the grid's left edge, its
 // horizontal scrolling included); every column counts, the last one too; 0 when none.
 [[nodiscard]] int ColonneSousSouris(const Grille& liste, double xTwips);

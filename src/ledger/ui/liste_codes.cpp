@@ -148,6 +148,7 @@ ListeDesJournaux::ListeDesJournaux(Contexte& ctx, QWidget* parent) : QWidget(par
         if (HoteFenetres* p = HotePrincipal()) p->amenerAuPremierPlan("Liste_Ecritures");
     });
     LiensCommeDoubleClic(*ListeJournaux);
+    EntreeCommeDoubleClic(*this, *ListeJournaux);
     resize(PixelsTwips(6480), PixelsTwips(4400));
     DefinirBoutonAnnuler(this, Sortie);
     remplir();

@@ -124,6 +124,7 @@ ListeDesComptesG::ListeDesComptesG(Contexte& ctx, QWidget* parent) : QWidget(par
     connect(ListeComptes, &Grille::dispositionChangee, this, [this] { AjusterColonneLibelle(*ListeComptes); });
     connect(ListeComptes, &Grille::doubleClicLigne, this, &ListeDesComptesG::consulter);
     LiensCommeDoubleClic(*ListeComptes);
+    EntreeCommeDoubleClic(*this, *ListeComptes);
     connect(ListeComptes, &Grille::boutonSouris, this, [this](Qt::MouseButton b, int ligne, int, QPoint p) {
         if (b == Qt::RightButton) menuContextuel(ligne, p);
     });

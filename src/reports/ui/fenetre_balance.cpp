@@ -81,12 +81,7 @@ FenetreBalance::FenetreBalance(Contexte& ctx, Genre genre, QWidget* parent)
         const QString titre = m_genre.titreExport.isEmpty() ? windowTitle() : m_genre.titreExport;
         ExporterListe(m_ctx, *ListeComptes, touche, 4, titre, true, false);
     });
-    AjouterToucheFenetre(
-        *this,
-        [this](const QKeyEvent& k) {
-            return (k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter) && ListeComptes->hasFocus();
-        },
-        [this] { ouvrirCompte(ListeComptes->LigneSelectionnee()); });
+    EntreeCommeDoubleClic(*this, *ListeComptes);
     SuivreActivationFenetre(*this, [this](bool actif) { activer(actif); });
     resize(PixelsTwips(m_genre.largeurMin), PixelsTwips(6500));
 }

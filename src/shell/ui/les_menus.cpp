@@ -887,7 +887,9 @@ void LesMenus::QuitterApplication()
     if (m_terminee) return;
     m_terminee = true;
     ouvrirModal(procedures::RegrouperNotes, {}, true);
-    if (Resultat r = TerminerApplication(m_ctx)) std::fprintf(stderr, "%s\n", r->detail.c_str());
+    // Settings that could not be written are said before the program ends:
+    // the next start would otherwise find the old ones without a word.
+    if (Resultat r = TerminerApplication(m_ctx)) AfficherErreur(this, m_ctx, *r);
     m_codeSortie = 0;
     QCoreApplication::exit(0);
 }
@@ -922,8 +924,14 @@ void LesMenus::changerDeDossier(bool sauvegarder)
     FermerFichiers(m_ctx);
     ProprietesFenetre proprietes;
     if (sauvegarder) proprietes.insert(QStringLiteral("Sauvegarder"), true);
-    ouvrirModal(procedures::ChoixSuffixe, proprietes);
+    // The dialog is left only by opening a dossier or by its "Quitter",
+    // which the user has confirmed: the program then ends, as at the start.
+    const bool ouvert = ouvrirModal(procedures::ChoixSuffixe, proprietes);
     if (m_terminee) return;
+    if (!ouvert) {
+        QuitterApplication();
+        return;
+    }
     setWindowTitle(QString::fromStdString(droiteSansBlancs(m_ctx.DossierCourant.Nom)));
     choisirExercice();
     ActualiserMenusExercice();

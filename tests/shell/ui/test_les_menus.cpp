@@ -15,6 +15,7 @@
 #include "support/captures.h"
 #include "support/dossier_temporaire.h"
 #include "support/modales.h"
+#include "support/panne_lecture.h"
 #include "fenetres_factices.h"
 
 #include <QAction>
@@ -550,6 +551,37 @@ TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametr
     EXPECT_EQ(w.codeSortie(), 0);
     EXPECT_EQ(executions("ChoixExercice"), 0);
     EXPECT_EQ(lireTexteBrut(m_programme / "TARVO.INI").substr(0, 14), "Arial\r\nABC\r\n\x80 ");
+}
+
+// Settings that cannot be written at the exit are said before the program
+// ends: the next start would otherwise find the old ones without a word.
+TEST_F(FenetrePrincipaleTest, DesParametresNonEcritsALaSortieSontDits)
+{
+    installerDonnees();
+    ecrireTexteBrut(m_programme / "TARVO.INI", "Arial\r\nABC\r\n");
+    LesMenus& w = fenetre();
+    ASSERT_TRUE(w.demarrer());
+    // A full disk: the settings' new copy cannot be made.
+    PanneLecture disquePlein(EchouerSur(AppelLecture::Ouverture, "TARVO.INI.tmp~", ENOSPC, 1, true, true));
+    // Shared with the watcher, which outlives the test when no box comes.
+    const auto dits = std::make_shared<QStringList>();
+    quandModale([dits](QWidget* m) {
+        if (auto* question = qobject_cast<QMessageBox*>(m); question && question->button(QMessageBox::Yes)) {
+            question->button(QMessageBox::Yes)->click();
+            return false;
+        }
+        auto* boite = qobject_cast<QDialog*>(m);
+        if (!boite) return false;
+        auto* message = qobject_cast<FrmMessage*>(boite);
+        auto* autre = qobject_cast<QMessageBox*>(boite);
+        *dits << (message ? message->message() : autre ? autre->text() : boite->windowTitle());
+        boite->reject();
+        return true;
+    });
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(w.estTerminee());
+    ASSERT_EQ(dits->size(), 1) << "l'échec de l'écriture des paramètres n'est pas dit";
+    EXPECT_TRUE(dits->front().contains("TARVO.INI")) << dits->front().toStdString();
 }
 
 TEST_F(FenetrePrincipaleTest, CaptureDeLaFenetrePrincipale)

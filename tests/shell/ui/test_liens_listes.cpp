@@ -245,6 +245,47 @@ TEST_F(LiensDesListes, UnDoubleClicSurUnLienDeChaqueListeLaisseSaFenetreDevant)
     }
 }
 
+// Enter on a row of the lists whose status bar says "Double clic ou Entrée :
+// ouvrir l'élément" opens what a double click on that row opens: the journal
+// its entries, an account its consultation, and no more than one window.
+TEST_F(LiensDesListes, EntreeSurUneLigneOuvreCeQueSonDoubleClicOuvre)
+{
+    struct Cas {
+        const char* fenetre;
+        const char* grille;
+        const char* ouverte;
+        bool remplirParOK;
+    };
+    for (const Cas& c : {Cas{"ListeDesJournaux", "ListeJournaux", "Liste_Ecritures", false},
+                         Cas{"ListeDesComptesG", "ListeComptes", "Grand_LivreEcr", false},
+                         Cas{"BalanceG", "ListeComptes", "Grand_LivreEcr", true}}) {
+        SCOPED_TRACE(c.fenetre);
+        QWidget* f = m_principale->amenerAuPremierPlan(c.fenetre);
+        ASSERT_NE(f, nullptr);
+        attendre();
+        if (auto* ok = f->findChild<QPushButton*>("OK"); ok && c.remplirParOK) ok->click();
+        attendre();
+        auto* grille = f->findChild<Grille*>(c.grille);
+        ASSERT_NE(grille, nullptr);
+        const int ligne = ligneAvecLien(*grille, 1);
+        ASSERT_GT(ligne, 0);
+        const QString code = grille->Texte(1, ligne);
+        grille->SelectionnerLigne(ligne);
+        grille->setFocus();
+        const int avant = static_cast<int>(zone()->subWindowList().size());
+        QTest::keyClick(grille, Qt::Key_Return);
+        attendre();
+        QWidget* ouverte = active();
+        ASSERT_NE(ouverte, nullptr);
+        EXPECT_EQ(ouverte->objectName(), QString::fromLatin1(c.ouverte)) << "Entrée n'a rien ouvert";
+        EXPECT_EQ(static_cast<int>(zone()->subWindowList().size()), avant + 1);
+        if (auto* ecritures = qobject_cast<Liste_Ecritures*>(ouverte))
+            EXPECT_EQ(ecritures->LeJournal->text().trimmed(), code.trimmed());
+        for (QMdiSubWindow* s : zone()->subWindowList()) s->close();
+        attendre();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Double clicks through the window system: the second press goes wherever the
 // window system finds the pointer, which is the window the link has just

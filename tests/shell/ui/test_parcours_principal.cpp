@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
+#include <functional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -58,6 +61,9 @@ public:
     }
     QStringList inattendues;
     QStringList vues;
+    // What the user does in the dossier dialog when it is not the default
+    // (typing "abc" and "Ouvrir").
+    std::function<void(ChoixSuffixe&)> dansChoixSuffixe;
 
 private:
     void cliquer(QWidget* w, const char* bouton)
@@ -78,6 +84,8 @@ private:
             } else if (auto* question = qobject_cast<QMessageBox*>(w)) {
                 if (question->button(QMessageBox::Yes)) question->button(QMessageBox::Yes)->click();
                 else question->close();
+            } else if (nom == "ChoixSuffixe" && dansChoixSuffixe) {
+                dansChoixSuffixe(*static_cast<ChoixSuffixe*>(w));
             } else if (nom == "ChoixSuffixe") {
                 auto* d = static_cast<ChoixSuffixe*>(w);
                 d->Suffixe->setFocus();
@@ -211,3 +219,58 @@ TEST_F(ParcoursPrincipal, CreerUnDossierSaisirUneEcritureEtQuitter)
     EXPECT_NE(lireTexteBrut(m_programme / "TARVO.INI").find("ABC"), std::string::npos);
     (void)annee;
 }
+
+// "Quitter" then "Oui" in the dossier dialog opened from the menu ends the
+// program as closing the main window does (the notes packed, the settings
+// written), with no year asked for and no box after it: with the dossier
+// left as it was, and after the open dossier was deleted in the dialog.
+class QuitterDepuisLeMenu : public ParcoursPrincipal {
+protected:
+    void quitter(bool supprimer);
+};
+
+void QuitterDepuisLeMenu::quitter(bool supprimer)
+{
+    installerDonnees();
+    enregistrerToutesLesFenetres();
+    ChoixSuffixe::reglages.motDePasseDemande = false;
+    ChoixSuffixe::reglages.bulvexDemarre = true;
+    Contexte& c = ctx();
+    c.DateDuJour = "14/12/26";
+    Pilote pilote;
+    auto principale = std::make_unique<LesMenus>(c);
+    ASSERT_TRUE(principale->demarrer());
+    ASSERT_EQ(c.SuffixeDossier, "ABC");
+    const fs::path dossier = m_programme / "S-TVB.ABC";
+    {
+        std::ofstream note(dossier / "Rappel.txt");
+        note << "Appeler le trésorier";
+    }
+    fs::remove(m_programme / "TARVO.INI");
+
+    pilote.vues.clear();
+    pilote.dansChoixSuffixe = [supprimer](ChoixSuffixe& d) {
+        if (supprimer) {
+            d.Suffixe->setText("ABC");
+            d.Supprimer->click();   // "Oui" to the question
+        }
+        d.Quitter->click();         // "Oui" to "Quitter TARVO GESTION"
+    };
+    principale->findChild<QAction*>("Changement_Dossier")->trigger();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(principale->estTerminee()) << "le programme continue";
+    EXPECT_EQ(principale->codeSortie(), 0);
+    const QStringList attendues = supprimer ? QStringList{"ChoixSuffixe", "QMessageBox", "QMessageBox"}
+                                            : QStringList{"ChoixSuffixe", "QMessageBox"};
+    EXPECT_EQ(pilote.vues, attendues) << pilote.vues.join(", ").toStdString();
+    EXPECT_TRUE(pilote.inattendues.isEmpty()) << pilote.inattendues.join(", ").toStdString();
+    EXPECT_TRUE(fs::exists(m_programme / "TARVO.INI")) << "les paramètres ne sont pas écrits";
+    if (supprimer)
+        EXPECT_FALSE(fs::exists(dossier));
+    else
+        EXPECT_NE(lireTexteBrut(dossier / "NOTES_61.ABC").find("Appeler le trésorier"), std::string::npos);
+}
+
+TEST_F(QuitterDepuisLeMenu, LeDossierLaisseTelQuel) { quitter(false); }
+TEST_F(QuitterDepuisLeMenu, ApresLaSuppressionDuDossierOuvert) { quitter(true); }
