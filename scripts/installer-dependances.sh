@@ -6,7 +6,7 @@
 set -euo pipefail
 paquets=(build-essential cmake pkg-config qt6-base-dev libzip-dev libsodium-dev
          libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core
-         qt6-translations-l10n poppler-utils libgl-dev locales)
+         qt6-translations-l10n poppler-utils libgl-dev locales libcups2-dev)
 manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
