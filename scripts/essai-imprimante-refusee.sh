@@ -2,33 +2,15 @@
 # Prints against a real print server whose queue refuses jobs, and says what
 # it saw. Installs what is missing (the build's packages, and CUPS's server
 # and commands: Debian's cups-daemon and cups-client, through sudo for a
-# normal user), builds the window tests and runs those of the print system:
-# one of them starts a cupsd of its own in a temporary folder, listening on a
-# socket there (the computer's own print server, if any, is not touched),
-# makes a queue that rejects jobs and one stopped but still accepting them,
-# and prints on both. Fails when that test could not run.
+# normal user, by scripts/installer-dependances.sh), builds the window tests
+# and runs those of the print system: one of them starts a cupsd of its own
+# in a temporary folder, listening on a socket there (the computer's own print
+# server, if any, is not touched), makes a queue that rejects jobs and one
+# stopped but still accepting them, and prints on both. Fails when that test
+# could not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/installer-dependances.sh
-paquets=(cups-daemon cups-client)
-manquants=()
-for p in "${paquets[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
-done
-if ((${#manquants[@]})); then
-  if ((EUID == 0)); then
-    apt=(apt-get)
-  elif command -v sudo >/dev/null 2>&1; then
-    apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
-  else
-    echo "Paquets manquants : ${manquants[*]}" >&2
-    echo "Installez-les en administrateur (apt-get install ...), puis relancez." >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${apt[@]}" update -qq
-  "${apt[@]}" install -y -qq --no-install-recommends "${manquants[@]}"
-fi
+bash scripts/installer-dependances.sh cups-daemon cups-client
 CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-3} bash scripts/construire.sh tarvo_ui_tests
 sortie=$(mktemp)
 trap 'rm -f "$sortie"' EXIT
