@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
-# only those that are missing. apt-get runs through sudo for a normal user,
-# directly when the script already runs as root (as in CI); nothing else here
-# needs root.
+# and those named as arguments, only those that are missing. apt-get runs
+# through sudo for a normal user, directly when the script already runs as
+# root (as in CI); nothing else here needs root. CUPS's server and commands
+# (cups-daemon, cups-client) let the tests print on a print server of their
+# own; the tests leave the computer's print server alone.
 set -euo pipefail
 paquets=(build-essential cmake pkg-config qt6-base-dev libzip-dev libsodium-dev
          libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-dejavu-core
-         qt6-translations-l10n poppler-utils libgl-dev locales)
+         qt6-translations-l10n poppler-utils libgl-dev locales libcups2-dev
+         cups-daemon cups-client "$@")
 manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")

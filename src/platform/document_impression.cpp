@@ -2,6 +2,7 @@
 
 #include "common/durabilite.h"
 #include "platform/ecriture_pdf.h"
+#include "platform/systeme_impression.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -1486,15 +1487,24 @@ bool DocumentImpression::Imprimer(QPrinter& imprimante) const
 
 ResultatImpression DocumentImpression::ImprimerSur(QPrinter& imprimante) const
 {
+    using Etat = ResultatImpression::Etat;
+    SystemeImpression& systeme = SystemeImpressionCourant();
+    if (const QString destination = systeme.Destination(imprimante); !destination.isEmpty()) {
+        const IssueTravail issue = systeme.Suivre(destination, [&] { return Imprimer(imprimante); });
+        const Etat etat = issue.etat == IssueTravail::Etat::Pris       ? Etat::Imprime
+                          : issue.etat == IssueTravail::Etat::Inconnue ? Etat::NonConfirme
+                                                                       : Etat::Refuse;
+        return {etat, destination, issue.raison};
+    }
     // Qt prints to a PDF file when it has no printer to print on: with no
     // file named, there is nowhere to print.
-    const bool natif = imprimante.outputFormat() == QPrinter::NativeFormat;
-    const QString nom = natif ? imprimante.printerName() : imprimante.outputFileName();
-    if (nom.isEmpty())
-        return {ResultatImpression::Etat::SansImprimante, {}};
+    const QString fichier =
+        imprimante.outputFormat() == QPrinter::PdfFormat ? imprimante.outputFileName() : QString();
+    if (fichier.isEmpty())
+        return {Etat::SansImprimante, {}};
     if (!Imprimer(imprimante))
-        return {ResultatImpression::Etat::Refuse, nom};
-    return {ResultatImpression::Etat::Imprime, nom};
+        return {Etat::Refuse, fichier};
+    return {Etat::Imprime, fichier};
 }
 
 namespace {

@@ -83,16 +83,19 @@ struct ProprietesCellule {
 };
 
 // What became of a document sent to a printer. Nothing goes out but a whole
-// document: a print that fails on its way is aborted.
+// document: a print that fails on its way is aborted. A printer of the print
+// system has printed only when the system took the job (SystemeImpression).
 struct ResultatImpression {
     enum class Etat {
         Imprime,           // the printer took the whole document
         Annule,            // the user cancelled the print dialog
         SansImprimante,    // no printer to print on (none installed, none by default)
         Refuse,            // the printer (or the file chosen in the dialog) did not take it
+        NonConfirme,       // handed to the print system, which did not say what it did with it
     };
     Etat etat = Etat::Imprime;
     QString imprimante;    // the printer's name, or the file chosen in the dialog
+    QString raison{};      // the print system's own words on a refusal, when it gave any
     [[nodiscard]] bool imprime() const { return etat == Etat::Imprime; }
 };
 
@@ -201,6 +204,8 @@ public:
     [[nodiscard]] bool Imprimer(QPrinter& imprimante) const;
     // The same, telling a printer that refused it from no printer at all
     // (Qt's printer then has neither a printer's name nor a file to write).
+    // On a printer of the print system, the system's answer on the job says
+    // whether it printed: the painter's end only says that Qt handed it over.
     [[nodiscard]] ResultatImpression ImprimerSur(QPrinter& imprimante) const;
     // Prints through the printer of the documents (DefinirImprimanteDocuments):
     // the default printer, or through the print dialog when `avecDialogue`.

@@ -125,7 +125,7 @@ bool EcrirePDF(const DocumentImpression& document, const QString& chemin, const 
     return document.EcrirePdf(chemin, titre);
 }
 
-QString ExporterPDF(const Contexte& ctx, QWidget* parent, const DocumentImpression& document, const QString& titre)
+QString ExporterPDF(Contexte& ctx, QWidget* parent, const DocumentImpression& document, const QString& titre)
 {
     const QString nom = q(NomPdfParDefaut(titre.toStdString()));
     const QString dossier = QDir(q(ctx.DossierDocuments.string())).filePath(
@@ -148,16 +148,29 @@ QString ExporterPDF(const Contexte& ctx, QWidget* parent, const DocumentImpressi
     if (texte.isEmpty())
         texte = chemin;
     if (DemanderOuiNon(parent, ctx, texte, QMessageBox::Question))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(chemin));
+        OuvrirPdfOuDire(parent, ctx, chemin);
     return chemin;
+}
+
+void OuvrirPdfOuDire(QWidget* parent, Contexte& ctx, const QString& chemin)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(chemin)))
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2PdfNonAffiche, {chemin.toStdString()}));
 }
 
 void SignalerImpressionManquee(Contexte& ctx, QWidget* parent, const ResultatImpression& resultat)
 {
-    if (resultat.etat == ResultatImpression::Etat::SansImprimante)
+    using Etat = ResultatImpression::Etat;
+    const std::string imprimante = resultat.imprimante.toStdString();
+    if (resultat.etat == Etat::SansImprimante)
         AfficherErreur(parent, ctx, ErreurHP2(kHp2ImpressionSansImprimante));
-    else if (resultat.etat == ResultatImpression::Etat::Refuse)
-        AfficherErreur(parent, ctx, ErreurHP2(kHp2ImpressionRefusee, {resultat.imprimante.toStdString()}));
+    else if (resultat.etat == Etat::Refuse && !resultat.raison.isEmpty())
+        AfficherErreur(parent, ctx,
+                       ErreurHP2(kHp2ImpressionRefuseeParLeSysteme, {imprimante, resultat.raison.toStdString()}));
+    else if (resultat.etat == Etat::Refuse)
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2ImpressionRefusee, {imprimante}));
+    else if (resultat.etat == Etat::NonConfirme)
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2ImpressionNonConfirmee, {imprimante}));
 }
 
 bool ImprimerDocument(Contexte& ctx, QWidget* parent, const DocumentImpression& document, bool avecDialogue)

@@ -2,11 +2,13 @@
 // All the window tests share this one process: after each test, the
 // program's own global tables (the windows and procedures registered with
 // the main window, the hand-over openers and list grids, the dossier
-// dialog's hooks and run settings) are emptied, so
-// that every test starts as the program does, with nothing registered.
+// dialog's hooks and run settings, the printer and print system of the
+// documents) are emptied, so that every test starts as the program does,
+// with nothing registered.
 #include "platform/document_impression.h"
 #include "platform/fenetres.h"
 #include "platform/passage_fenetres.h"
+#include "platform/systeme_impression.h"
 #include "shell/ui/application.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_suffixe.h"
@@ -34,6 +36,7 @@ class RemiseAZero : public ::testing::EmptyTestEventListener {
         OublierAccrochesDossier();
         ChoixSuffixe::reglages = {};
         DefinirImprimanteDocuments({});
+        DefinirSystemeImpression(nullptr);
     }
 };
 

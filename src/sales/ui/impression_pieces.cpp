@@ -9,8 +9,6 @@
 #include "storage/registre.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -215,6 +213,6 @@ void OffrirImpressionPiece(Contexte& ctx, QWidget* parent, int numero, bool fact
     if (imprime || !question(facture ? 138 : 135, TexteMessageQ(ctx, facture ? 138 : 135, texte), true)) return;
     const SortiePieceVente s = ImprimerPieceVente(ctx, parent, numero, entetes, lignes, true, false);
     if (s.erreur) AfficherErreur(parent, ctx, *s.erreur);
-    else if (!s.fichier.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(s.fichier));
+    else if (!s.fichier.isEmpty()) OuvrirPdfOuDire(parent, ctx, s.fichier);
     else AfficherErreur(parent, ctx, ErreurHP2(facture ? kHp2FacturePdfAbsent : kHp2CommandePdfAbsent, {std::to_string(numero)}));
 }

@@ -44,7 +44,8 @@ SortiePieceVente ImprimerPieceVente(Contexte& ctx, QWidget* parent, int numero, 
 // print copy after copy while the user says Yes (Yes by default after the
 // first copy, No after the later ones); a copy that reaches no paper is said,
 // and no other copy is offered. When nothing was printed, offer the PDF, open
-// the file this call wrote, or tell the user that none was made.
+// the file this call wrote (or say that no program could show it), or tell
+// the user that none was made.
 // `question` asks one catalogue question (number, text, Yes by default).
 using QuestionPiece = std::function<bool(int numero, const QString& texte, bool ouiParDefaut)>;
 void OffrirImpressionPiece(Contexte& ctx, QWidget* parent, int numero, bool facture, const QuestionPiece& question);

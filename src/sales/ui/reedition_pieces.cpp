@@ -136,4 +136,8 @@ void ReeditionPieces::signalerSerieArretee(int numero, const ResultatImpression&
         AfficherErreur(this, m_ctx, ErreurHP2(kHp2SerieSansImprimante, {n}));
     else if (impression.etat == ResultatImpression::Etat::Refuse)
         AfficherErreur(this, m_ctx, ErreurHP2(kHp2SerieRefusee, {n, impression.imprimante.toStdString()}));
+    else if (impression.etat == ResultatImpression::Etat::NonConfirme)
+        // The print system did not say what it did with it: the box names the
+        // printer and asks to look at what came out before printing again.
+        SignalerImpressionManquee(m_ctx, this, impression);
 }

@@ -1,20 +1,29 @@
 #include "chemins_construction.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
+#include "platform/frm_message.h"
 #include "platform/services_impression.h"
 #include "support/dossier_temporaire.h"
 
 #include "lecture_pdf.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,6 +326,66 @@ TEST_F(DocumentPdf, UneImpressionDitSiElleAEteFaite)
     const std::vector<PagePdf> pages = lirePdf(pdf("imprime.pdf"));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(pages[1].trouver("Page"));
+}
+
+namespace {
+
+// Stands for the desktop that opens the files: notes what it is asked to
+// open. "refuser" is none of its slots: registered under that name, the
+// desktop reports a failure, as when no program of the machine opens PDFs.
+class OuvreurPdf : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void ouvrir(const QUrl& url) { urls << url; }
+};
+
+}   // namespace
+
+// "Exporter au format PDF", its file chosen and "open it?" answered Yes: the
+// PDF opens on the desktop; when no program can show it, a box says so,
+// naming the file.
+TEST_F(DocumentPdf, LePdfExporteQueRienNOuvreLeDit)
+{
+    ajouterMessagesInstalles({1227});
+    DocumentImpression doc;
+    PreparerImpression(ctx(), doc, "1cm", 1, true);
+    doc.TexteDansCadre("Exporté", 2, 3, 8, 1);
+    doc.TerminerDocument();
+    OuvreurPdf ouvreur;
+    for (const char* slot : {"ouvrir", "refuser"}) {
+        SCOPED_TRACE(slot);
+        const QString fichier = pdf(slot) + QStringLiteral(".pdf");
+        ouvreur.urls.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &ouvreur, slot);
+        QStringList boites;
+        QTimer repondeur;
+        QObject::connect(&repondeur, &QTimer::timeout, [&] {
+            QWidget* modale = QApplication::activeModalWidget();
+            if (auto* dialogue = qobject_cast<QFileDialog*>(modale)) {
+                dialogue->selectFile(fichier);
+                if (auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) nom->setText(fichier);
+                static_cast<QDialog*>(dialogue)->accept();
+            } else if (auto* question = qobject_cast<QMessageBox*>(modale)) {
+                question->button(QMessageBox::Yes)->click();
+            } else if (auto* boite = qobject_cast<FrmMessage*>(modale)) {
+                boites << boite->message();
+                boite->reject();
+            }
+        });
+        repondeur.start(20);
+        EXPECT_EQ(ExporterPDF(ctx(), nullptr, doc, QStringLiteral("Essai")), fichier);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        EXPECT_TRUE(QFile::exists(fichier));
+        if (std::string(slot) == "ouvrir") {
+            EXPECT_TRUE(boites.isEmpty()) << boites.join(" ; ").toStdString();
+            EXPECT_EQ(ouvreur.urls, QList<QUrl>{QUrl::fromLocalFile(fichier)});
+        } else {
+            ASSERT_EQ(boites.size(), 1);
+            EXPECT_TRUE(boites[0].contains(QStringLiteral("« ") + fichier + QStringLiteral(" »"))) << boites[0].toStdString();
+        }
+    }
 }
 
 TEST_F(DocumentPdf, EnTeteCommercialEtAdresses)
@@ -654,3 +723,5 @@ TEST_F(DocumentPdf, LesMotsSontPlacesCommeLesPlaceLePeintre)
                         souligne->bas - souligne->haut);
     EXPECT_LT(partDeCouleur(page1, dpi, espace, Qt::white), 0.97);
 }
+
+#include "test_document_impression.moc"

@@ -2,6 +2,7 @@
 #include "support/dossier_factures.h"
 #include "support/captures.h"
 #include "support/modales.h"
+#include "support/systeme_impression_essai.h"
 
 #include "common/texte.h"
 #include "parties/clients.h"
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 void taper(QWidget* w, const QString& texte)
@@ -37,6 +40,8 @@ void taper(QWidget* w, const QString& texte)
 }
 
 // Stands for the desktop that opens the files: notes what it is asked to open.
+// "refuser" is none of its slots: registered under that name, the desktop
+// reports a failure, as when no program of the machine opens PDF files.
 class OuvreurFichiers : public QObject {
     Q_OBJECT
 public:
@@ -252,12 +257,15 @@ TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)
     EXPECT_EQ(ctx().NombreFactures, 1);
 }
 
-// A copy that reaches no paper (no printer on the computer, or a printer that
-// refuses it) is said, naming the printer; no other copy is offered, and the
-// PDF is offered, written and opened as when the print is declined.
+// A copy that reaches no paper (no printer on the computer, a printer that
+// refuses it, or a queue of the print system that refuses the job while Qt's
+// painter ends without error) is said, naming the printer and with the print
+// system's words; no other copy is offered, and the PDF is offered, written
+// and opened as when the print is declined. A PDF that no program opens is
+// said too, naming the file.
 TEST_F(FenetreFactures, UneImpressionQuiEchoueLeDitEtProposeLePdf)
 {
-    ajouterMessagesInstalles({1215, 1216});
+    ajouterMessagesInstalles({1215, 1216, 1225, 1227});
     ajouterArticle("LIVRE", 10.0, 1, 5.0);
     GestionFactures f(ctx());
     QStringList questions;
@@ -268,7 +276,6 @@ TEST_F(FenetreFactures, UneImpressionQuiEchoueLeDitEtProposeLePdf)
     f.resize(1000, 600);
     f.show();
     OuvreurFichiers ouvreur;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &ouvreur, "ouvrir");
     struct Retrait {
         ~Retrait()
         {
@@ -278,21 +285,30 @@ TEST_F(FenetreFactures, UneImpressionQuiEchoueLeDitEtProposeLePdf)
     } retrait;
     struct Cas {
         const char* client;
-        ResultatImpression resultat;
+        std::optional<ResultatImpression> imprimante;   // none: the system's printer, through the print system
         const char* attendu;
+        bool pdfAffiche;
     };
     const Cas cas[] = {
-        {"DUPONT", {ResultatImpression::Etat::SansImprimante, {}}, "aucune imprimante"},
-        {"MARTIN", {ResultatImpression::Etat::Refuse, QStringLiteral("Laser_Bureau")}, "« Laser_Bureau »"},
+        {"DUPONT", ResultatImpression{ResultatImpression::Etat::SansImprimante, {}}, "aucune imprimante", true},
+        {"MARTIN", ResultatImpression{ResultatImpression::Etat::Refuse, QStringLiteral("Laser_Bureau")},
+         "« Laser_Bureau »", true},
+        {"LEROY", std::nullopt, "« Laser_Bureau »", false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.client);
         int envois = 0;
-        DefinirImprimanteDocuments([&](const DocumentImpression&, QWidget*, bool avecDialogue) {
-            ++envois;
-            EXPECT_FALSE(avecDialogue);
-            return c.resultat;
-        });
+        if (c.imprimante) {
+            DefinirImprimanteDocuments([&](const DocumentImpression&, QWidget*, bool avecDialogue) {
+                ++envois;
+                EXPECT_FALSE(avecDialogue);
+                return *c.imprimante;
+            });
+        } else {
+            DefinirImprimanteDocuments({});
+        }
+        SystemeImpressionEnPlace systeme(QStringLiteral("Laser_Bureau"), [](int) { return travailRefuse(); });
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &ouvreur, c.pdfAffiche ? "ouvrir" : "refuser");
         questions.clear();
         ouvreur.urls.clear();
         f.activateWindow();
@@ -311,14 +327,18 @@ TEST_F(FenetreFactures, UneImpressionQuiEchoueLeDitEtProposeLePdf)
         EXPECT_FALSE(f.enSaisie());
         const int numero = ctx().NombreFactures;
         EXPECT_EQ(questions.join(' ').toStdString(), "137 138");   // never 142, another copy
-        EXPECT_EQ(envois, 1);
-        EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" ; ").toStdString();
-        if (!boites.textes.isEmpty()) {
-            EXPECT_TRUE(boites.textes[0].contains(QString::fromUtf8(c.attendu))) << boites.textes[0].toStdString();
-        }
+        EXPECT_EQ(envois + systeme.systeme->travaux.size(), 1);
         const QString pdf = QString::fromStdString(CheminPdfPiece(ctx(), true, numero).string());
         EXPECT_TRUE(QFile::exists(pdf));
-        EXPECT_EQ(ouvreur.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+        ASSERT_EQ(boites.textes.size(), c.pdfAffiche ? 1 : 2) << boites.textes.join(" ; ").toStdString();
+        EXPECT_TRUE(boites.textes[0].contains(QString::fromUtf8(c.attendu))) << boites.textes[0].toStdString();
+        if (c.pdfAffiche) {
+            EXPECT_EQ(ouvreur.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+        } else {
+            EXPECT_TRUE(boites.textes[0].contains(kRefusDeLaFile)) << boites.textes[0].toStdString();
+            EXPECT_TRUE(boites.textes[1].contains(QStringLiteral("« ") + pdf + QStringLiteral(" »")))
+                << boites.textes[1].toStdString();
+        }
     }
 }
 

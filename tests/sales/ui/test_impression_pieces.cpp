@@ -16,6 +16,7 @@
 #include "support/exercices_exemple.h"
 #include "support/captures.h"
 #include "support/modales.h"
+#include "support/systeme_impression_essai.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/services_impression.h"
 
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -321,14 +323,15 @@ TEST_F(ImpressionPiecesUi, ReeditionDeDouzeACinq)
     EXPECT_FALSE(QFile::exists(q(CheminPdfPiece(ctx(), true, 4))));
 }
 
-// Every print to a printer that reaches no paper says so: no printer, or the
-// printer that refused it, named. The previews' "Imprimer" (the invoice
-// view's among them), Enter on the preview window, the invoice view's print
-// command, and a series of invoices, which stops at the document refused and
-// says from which one nothing was printed.
+// Every print to a printer that reaches no paper says so: no printer, the
+// printer that refused it, named, or the queue of the print system that
+// refused the job, named with the system's words. The previews' "Imprimer"
+// (the invoice view's among them), Enter on the preview window, the invoice
+// view's print command, and a series of invoices, which stops at the
+// document refused and says from which one nothing was printed.
 TEST_F(ImpressionPiecesUi, ChaqueImpressionQuiEchoueLeDit)
 {
-    ajouterMessagesInstalles({1215, 1216, 1217, 1218});
+    ajouterMessagesInstalles({1215, 1216, 1217, 1218, 1225});
     for (int16_t n = 1; n <= 3; ++n) ecrireFacture(n, 2);
     VoirPiece voir(ctx(), true);
     voir.resize(900, 700);
@@ -369,31 +372,44 @@ TEST_F(ImpressionPiecesUi, ChaqueImpressionQuiEchoueLeDit)
         {"série refusée à la deuxième facture", false, 2, imprimerSerie},
     };
     struct Panne {
-        ResultatImpression resultat;
+        std::optional<ResultatImpression> resultat;   // none: the system's printer, whose queue refuses the job
         const char* attendu;
     };
     const Panne pannes[] = {
-        {{ResultatImpression::Etat::SansImprimante, {}}, "aucune imprimante"},
-        {{ResultatImpression::Etat::Refuse, QStringLiteral("Laser_Bureau")}, "« Laser_Bureau »"},
+        {ResultatImpression{ResultatImpression::Etat::SansImprimante, {}}, "aucune imprimante"},
+        {ResultatImpression{ResultatImpression::Etat::Refuse, QStringLiteral("Laser_Bureau")}, "« Laser_Bureau »"},
+        {std::nullopt, "« Laser_Bureau »"},
     };
     for (const Chemin& c : chemins)
         for (const Panne& p : pannes) {
-            SCOPED_TRACE(testing::Message() << c.quoi << " / " << p.attendu);
+            // The system's printer through the print dialog would wait for the user.
+            if (!p.resultat && c.dialogue) continue;
+            SCOPED_TRACE(testing::Message() << c.quoi << " / " << p.attendu << (p.resultat ? "" : " (système)"));
             int envois = 0;
-            DefinirImprimanteDocuments([&](const DocumentImpression&, QWidget*, bool avecDialogue) {
-                ++envois;
-                EXPECT_EQ(avecDialogue, c.dialogue);
-                return envois < c.echec ? ResultatImpression{} : p.resultat;
+            if (p.resultat) {
+                DefinirImprimanteDocuments([&](const DocumentImpression&, QWidget*, bool avecDialogue) {
+                    ++envois;
+                    EXPECT_EQ(avecDialogue, c.dialogue);
+                    return envois < c.echec ? ResultatImpression{} : *p.resultat;
+                });
+            } else {
+                DefinirImprimanteDocuments({});
+            }
+            SystemeImpressionEnPlace systeme(QStringLiteral("Laser_Bureau"), [&](int travail) {
+                return travail < c.echec ? IssueTravail{} : travailRefuse();
             });
             FermeBoites boites;
             c.imprimer();
-            EXPECT_EQ(envois, c.echec);   // nothing more sent after the refusal
+            EXPECT_EQ(envois + systeme.systeme->travaux.size(), c.echec);   // nothing more sent after the refusal
             EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" ; ").toStdString();
             if (boites.textes.size() != 1) continue;
             const QString& texte = boites.textes[0];
             EXPECT_TRUE(texte.contains(QString::fromUtf8(p.attendu))) << texte.toStdString();
             if (c.echec == 1) {
                 EXPECT_TRUE(texte.startsWith(QStringLiteral("Rien n'a été imprimé"))) << texte.toStdString();
+                if (!p.resultat) {
+                    EXPECT_TRUE(texte.contains(kRefusDeLaFile)) << texte.toStdString();
+                }
             } else {
                 EXPECT_TRUE(texte.contains(QStringLiteral("au n° 2, qui n'a pas été imprimé"))) << texte.toStdString();
             }
