@@ -62,8 +62,8 @@ inline constexpr int kHp2DossierAbsentCopieConservee = 1207;
 inline constexpr const char* kFinDossierConserve = ".conserve";
 // The signs that a restore writes in its copy: the first once every file of
 // the copy is extracted, checked and on the disk (only a whole copy has it),
-// the second in its place once the disk has confirmed the dossier's new name.
-// The start tells by them which folder is the backup's copy and how far the
+// the second in its place once the disk has confirmed the dossier's new name,
+// until the user is told the restore made (ConclureRestauration). The start tells by them which folder is the backup's copy and how far the
 // restore went. Working files: never in a backup, never copied.
 inline constexpr const char* kSigneCopieEntiere = "RESTAURATION_ENTIERE~";
 inline constexpr const char* kSigneRestaurationFaite = "RESTAURATION_FAITE~";
@@ -111,6 +111,8 @@ using Progression = std::function<void(int pourcent)>;
 // naming it. The balance files and the program's working files in a backup
 // are left out, as the backup leaves them; the restored dossier carries the
 // mark of SoldesARecalculer until the caller has rebuilt its balances.
+// An earlier restore of the dossier still signed made is concluded before
+// anything is extracted: this one replaces it.
 // When it returns, the restored dossier is on the disk under its name, its
 // copy signed done (kSigneRestaurationFaite) until ConclureRestauration:
 // every file synced before the old dossier is moved away, the program folder
