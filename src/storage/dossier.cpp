@@ -6,6 +6,7 @@
 #include "common/texte.h"
 #include "storage/controle_dossier.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 
 #include <algorithm>
 #include <fstream>
@@ -95,6 +96,12 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
         const fs::path identite = e.path() / ("S-TVB_NM." + code);
         std::string octets;
         if (tailleFichier(identite) == 0 || lireFichierEntier(identite, octets)) {
+            // Beside a copy of the dossier, the start has spoken of this
+            // folder: it stays, listed without a name, for the user to decide.
+            if (CopieDuDossierACote(ctx.DossierProgramme, code)) {
+                lignes.push_back({code, "", 0, std::nullopt});
+                continue;
+            }
             // A creation abandoned before its identity: nothing else is there.
             std::error_code ignore;
             if (fs::exists(identite, ignore) && tailleFichier(identite) == 0) fs::remove(identite, ignore);

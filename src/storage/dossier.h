@@ -55,7 +55,9 @@ struct LigneDossier {
 };
 // The dossiers of the program folder ("S-TVB.???" folders), sorted by code.
 // A folder whose identity file is missing or empty is removed when it holds
-// nothing else. A folder that holds other files without a readable identity
+// nothing else, unless a copy of the dossier lies beside it
+// (CopieDuDossierACote): it is then listed without a name, as it is.
+// A folder that holds other files without a readable identity
 // (IdentiteIllisible) is kept as it is, nothing written, and listed without
 // a name, its damage in `illisible`.
 [[nodiscard]] std::vector<LigneDossier> ListerDossiers(Contexte& ctx);

@@ -429,6 +429,7 @@ Resultat mettreEnPlace(const fs::path& dossierProgramme, const std::string& suff
 struct Copie {
     fs::path chemin;
     bool presente = false;
+    bool dossier = false;   // a folder, or a link to one
     bool entiere = false;   // its identity whole, as the opening judges it
     Signe signe = Signe::Aucun;
 };
@@ -452,8 +453,13 @@ Resultat lireCopie(const fs::path& chemin, const std::string& suffixe, Copie& c)
     if (const int e = lireEtat(chemin, etat)) return lectureImpossible(chemin, chemin, e);
     if (etat.type() == fs::file_type::not_found) return std::nullopt;
     c.presente = true;
+    // A link is judged by what it leads to: the list and the opening take a
+    // link to a folder for that folder.
+    if (fs::is_symlink(etat))
+        if (const int e = lireEtat(chemin, etat, true)) return lectureImpossible(chemin, chemin, e);
     // Anything but a folder in a dossier's place holds nothing whole.
-    if (!fs::is_directory(etat)) return std::nullopt;
+    c.dossier = fs::is_directory(etat);
+    if (!c.dossier) return std::nullopt;
     for (const auto& [nom, signe] : {std::pair{kSigneRestaurationFaite, Signe::Faite}, {kSigneCopieEntiere, Signe::Entiere}}) {
         fs::file_status s;
         if (const int e = lireEtat(chemin / nom, s)) return lectureImpossible(chemin, chemin / nom, e);
@@ -470,10 +476,12 @@ Resultat lireCopie(const fs::path& chemin, const std::string& suffixe, Copie& c)
 struct Bilan {
     bool defaite = false;           // a restore undone, or cut short: the dossier as before it
     bool restaureEnPlace = false;   // the backup's copy is now the dossier
+    bool coupeeSansDossier = false; // a copy cut short removed, no dossier in its place
     std::string conservesRestaure;  // what was kept aside beside it
     std::string conserveesAcote;    // copies kept beside a whole dossier
     std::string incomplet;          // what was done for a folder that is not whole
     std::string conservesIncomplet;
+    std::string sansDossier;        // what was kept aside while no dossier was in its place
 };
 
 void ajouter(std::string& liste, const std::string& texte)
@@ -492,11 +500,14 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
     const auto dire = [&] {
         if (!bilan.incomplet.empty())
             avis.push_back(ErreurHP2(kHp2DossierIncompletRetabli, {suffixe, bilan.incomplet + " ; " + bilan.conservesIncomplet}));
-        if (bilan.restaureEnPlace)
+        if (!bilan.sansDossier.empty()) avis.push_back(ErreurHP2(kHp2DossierAbsentCopieConservee, {suffixe, bilan.sansDossier}));
+        // A copy put in place of a folder that is not whole is said so above.
+        if (bilan.restaureEnPlace && bilan.incomplet.empty())
             avis.push_back(ErreurHP2(kHp2RestaurationMiseEnPlace,
                                      {suffixe, bilan.conservesRestaure.empty() ? "" : " ; " + bilan.conservesRestaure}));
         else if (bilan.defaite && bilan.incomplet.empty())
             avis.push_back(ErreurHP2(kHp2RestaurationInterrompue, {suffixe}));
+        if (bilan.coupeeSansDossier) avis.push_back(ErreurHP2(kHp2RestaurationCoupeeSansDossier, {suffixe}));
         if (!bilan.conserveesAcote.empty())
             avis.push_back(ErreurHP2(kHp2CopieDossierConservee, {suffixe, bilan.conserveesAcote}));
     };
@@ -505,7 +516,7 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
         return erreur;
     };
     // Each step on the disk before anything is read again: a rename with the
-    // program folder synced after it, a removal, a sign removed.
+    // program folder synced after it, a removal, a sign confirmed.
     const auto deplacer = [&](const fs::path& de, const fs::path& vers) -> Resultat {
         if (const int r = renommer(de, vers)) return ErreurDisque(vers, "rétablissement", r);
         if (const int r = synchroniserDossierDisque(dossierProgramme)) return ErreurDisque(dossierProgramme, "synchronisation", r);
@@ -515,17 +526,23 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
         if (const int r = supprimerTout(p)) return ErreurDisque(p, "suppression", r);
         return std::nullopt;
     };
+    // What could not be set aside is said with what was: it keeps its name.
     const auto mettreACote = [&](const fs::path& p, const std::string& qui, std::string& liste,
                                  fs::path* garde = nullptr) -> Resultat {
         fs::path copie;
-        if (const int r = mettreDeCote(p, e.dossier, kFinDossierConserve, copie)) return ErreurDisque(p, "mise de côté", r);
+        if (const int r = mettreDeCote(p, e.dossier, kFinDossierConserve, copie)) {
+            ajouter(liste, p.filename().string() + " n'a pas pu être renommé et garde son nom");
+            return ErreurDisque(p, "mise de côté", r);
+        }
         if (garde) *garde = copie;
         if (const int r = synchroniserDossierDisque(dossierProgramme)) return ErreurDisque(dossierProgramme, "synchronisation", r);
         ajouter(liste, qui + " sous le nom " + copie.filename().string());
         return std::nullopt;
     };
-    const auto signeRetire = [&](const fs::path& p, const char* nom) -> Resultat {
-        if (const int r = retirerSigne(p, nom)) return ErreurDisque(p / nom, "suppression", r);
+    // The backup's copy in place, confirmed: the next step says the restore
+    // made, and its sign goes once the user is told (ConclureRestauration).
+    const auto signeConfirme = [&](const fs::path& p) -> Resultat {
+        if (const int r = confirmer(p)) return ErreurDisque(p / kSigneRestaurationFaite, "confirmation", r);
         return std::nullopt;
     };
 
@@ -536,14 +553,53 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
             if (Resultat lu = lireCopie(*chemin, suffixe, *copie)) return echouer(*lu);
         const bool copieRestauree = r.presente && r.signe != Signe::Aucun && r.entiere;
         Resultat fait;
-        if (d.signe == Signe::Faite) {
-            // The restore confirmed: what is left of the old dossier goes.
+        if (d.presente && !d.entiere && (a.presente || r.presente || p.presente)) {
+            // A folder that is not whole, whatever its sign says: nothing is
+            // deleted. Beside a copy in place, the old dossier is the
+            // unsigned one; any other restore's copy is whole only with its sign.
+            const bool rEntiere = r.entiere && (r.signe != Signe::Aucun || d.signe != Signe::Aucun);
+            const Copie* entiere = a.entiere ? &a : rEntiere ? &r : nullptr;
+            bool enPlace = false;
+            if (entiere) {
+                const std::string avant = bilan.conservesIncomplet;
+                fs::path garde;
+                fait = mettreACote(d.chemin, "le dossier incomplet est conservé", bilan.conservesIncomplet, &garde);
+                if (!fait) {
+                    fait = deplacer(entiere->chemin, d.chemin);
+                    enPlace = !fait;
+                    // The copy not in its place: the folder set aside goes back.
+                    if (fait && !renommer(garde, d.chemin)) {
+                        // The failure said is the placing's; unsynced, the
+                        // folder is found set aside at the next start, which
+                        // puts the whole copy in place then.
+                        (void)synchroniserDossierDisque(dossierProgramme);
+                        bilan.conservesIncomplet = avant;
+                    }
+                }
+            }
+            for (const Copie* c : {&a, &r, &p})
+                if (!fait && c->presente && c != entiere)
+                    fait = mettreACote(c->chemin, "la copie " + c->chemin.filename().string() + " est conservée",
+                                       bilan.conservesIncomplet);
+            // A restore's copy in place is confirmed once nothing else is
+            // beside it: its sign then goes when this is said.
+            if (!fait && enPlace && entiere == &r && r.signe != Signe::Aucun) fait = signeConfirme(d.chemin);
+            if (!entiere) {
+                bilan.incomplet = "aucune copie entière ne se trouvait à côté, il reste tel quel";
+            } else {
+                const std::string copie = "la copie entière " + entiere->chemin.filename().string();
+                if (enPlace) bilan.incomplet = copie + " a été remise à sa place";
+                else if (!bilan.conservesIncomplet.empty()) bilan.incomplet = copie + " n'a pas pu être remise à sa place";
+            }
+        } else if (d.signe == Signe::Faite) {
+            // The restore confirmed: what is left of the old dossier goes. The
+            // sign stays until the user is told (ConclureRestauration).
             if (a.presente) fait = supprimer(a.chemin);
             else if (r.presente) fait = supprimer(r.chemin);
             else if (p.presente) fait = supprimer(p.chemin);
             else {
-                fait = signeRetire(d.chemin, kSigneRestaurationFaite);
-                bilan.restaureEnPlace = !fait;
+                bilan.restaureEnPlace = true;
+                break;
             }
         } else if (d.signe == Signe::Entiere) {
             // The backup's copy in place, the restore not confirmed: undone
@@ -566,10 +622,9 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
             } else if (ancien) {
                 fait = mettreACote(ancien->chemin, "l'ancien dossier, qui n'était pas entier, est conservé", bilan.conservesRestaure);
             } else {
-                fait = signeRetire(d.chemin, kSigneCopieEntiere);
-                bilan.restaureEnPlace = !fait;
+                fait = signeConfirme(d.chemin);   // the only copy there is
             }
-        } else if (d.presente && d.entiere) {
+        } else if (d.entiere) {
             // The dossier in place is whole and no restore signed it.
             if (r.presente) {
                 // The backup's copy never put in place, or cut short.
@@ -585,34 +640,8 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
                 break;
             }
         } else if (d.presente) {
-            // A folder that is not whole: nothing is deleted. The first whole
-            // copy takes its place, and every other folder keeps a name of its own.
-            if (!a.presente && !r.presente && !p.presente) break;
-            const Copie* entiere = a.presente && a.entiere ? &a : copieRestauree ? &r : nullptr;
-            if (entiere) {
-                fs::path garde;
-                fait = mettreACote(d.chemin, "le dossier incomplet est conservé", bilan.conservesIncomplet, &garde);
-                if (!fait) {
-                    fait = deplacer(entiere->chemin, d.chemin);
-                    // The copy not in its place: the folder set aside goes back.
-                    if (fait && !renommer(garde, d.chemin)) {
-                        // The failure said is the placing's; unsynced, the
-                        // folder is found set aside at the next start, which
-                        // puts the whole copy in place then.
-                        (void)synchroniserDossierDisque(dossierProgramme);
-                        bilan.conservesIncomplet.clear();
-                    }
-                }
-                if (!fait && entiere == &r) fait = signeRetire(d.chemin, kSigneCopieEntiere);
-                if (!fait) bilan.incomplet = "la copie entière " + entiere->chemin.filename().string() + " a été remise à sa place";
-            } else {
-                bilan.incomplet = "aucune copie entière ne se trouvait à côté, il reste tel quel";
-            }
-            for (const Copie* c : {&a, &r, &p})
-                if (!fait && c->presente && c != entiere)
-                    fait = mettreACote(c->chemin, "la copie " + c->chemin.filename().string() + " est conservée",
-                                       bilan.conservesIncomplet);
-        } else if (a.presente) {
+            break;   // not whole, and nothing beside it: the opening says it
+        } else if (a.dossier) {
             // The old dossier out of its place: back, unless it is not whole
             // while the backup's copy is.
             if (!a.entiere && copieRestauree) fait = deplacer(r.chemin, d.chemin);
@@ -622,8 +651,13 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
             }
         } else if (copieRestauree) {
             fait = deplacer(r.chemin, d.chemin);   // the only whole copy
+        } else if (a.presente) {
+            // What is not a folder never takes a dossier's place.
+            fait = mettreACote(a.chemin, a.chemin.filename().string() + ", qui n'est pas un dossier, est conservé",
+                               bilan.sansDossier);
         } else if (r.presente) {
-            fait = supprimer(r.chemin);   // cut short, of a dossier that never was
+            fait = supprimer(r.chemin);   // cut short, of a dossier that was not there
+            bilan.coupeeSansDossier = bilan.coupeeSansDossier || !fait;
         } else if (p.presente) {
             fait = supprimer(p.chemin);
         } else {
@@ -744,6 +778,12 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         zip_discard(archive);
         return r;
     }
+    // An earlier restore still signed made is concluded: this one replaces
+    // it, and its sign must not make the old dossier pass for a copy.
+    if (Resultat r = ConclureRestauration(dossierProgramme, suffixe)) {
+        zip_discard(archive);
+        return restaurationDite(kHp2RestaurationNonFaite, suffixe, *r);
+    }
     const fs::path& nouveau = lieux.restauration;
     std::error_code ec;
     fs::remove_all(nouveau, ec);
@@ -802,15 +842,26 @@ Resultat ConclureRestauration(const fs::path& dossierProgramme, const std::strin
     if (const int lu = lireEtat(e.dossier / kSigneRestaurationFaite, signe))
         return ErreurDisque(e.dossier / kSigneRestaurationFaite, "état", lu);
     if (signe.type() == fs::file_type::not_found) return std::nullopt;
-    for (const fs::path& vieux : {e.ancien, e.restauration}) {
-        fs::file_status s;
-        if (const int lu = lireEtat(vieux, s)) return ErreurDisque(vieux, "état", lu);
-        if (s.type() == fs::file_type::not_found) continue;
-        if (const int r = supprimerTout(vieux)) return ErreurDisque(vieux, "suppression", r);
-    }
+    // A whole copy is never deleted while no whole dossier is in its place:
+    // all is left as it is, for the start's recovery to put that copy back.
+    Copie enPlace, ancien, restauration;
+    for (auto [copie, chemin] : {std::pair{&enPlace, &e.dossier}, {&ancien, &e.ancien}, {&restauration, &e.restauration}})
+        if (Resultat lu = lireCopie(*chemin, suffixe, *copie)) return lu;
+    if (!enPlace.entiere && (ancien.entiere || restauration.entiere)) return std::nullopt;
+    for (const Copie* vieux : {&ancien, &restauration})
+        if (vieux->presente)
+            if (const int r = supprimerTout(vieux->chemin)) return ErreurDisque(vieux->chemin, "suppression", r);
     if (const int r = retirerSigne(e.dossier, kSigneRestaurationFaite))
         return ErreurDisque(e.dossier / kSigneRestaurationFaite, "suppression", r);
     return std::nullopt;
+}
+
+Resultat ConclureRestaurationDite(const fs::path& dossierProgramme, const Erreur& avis)
+{
+    const bool ditFaite = avis.message == kDebutMessagesHP2 + kHp2RestaurationMiseEnPlace ||
+                          avis.message == kDebutMessagesHP2 + kHp2DossierIncompletRetabli;
+    if (!ditFaite || avis.mots.empty() || !SuffixeValide(avis.mots[0])) return std::nullopt;
+    return ConclureRestauration(dossierProgramme, avis.mots[0]);
 }
 
 std::vector<Erreur> RetablirDossiersInterrompus(const fs::path& dossierProgramme)
@@ -837,6 +888,21 @@ std::vector<Erreur> RetablirDossiersInterrompus(const fs::path& dossierProgramme
     for (const std::string& suffixe : suffixes)
         if (Resultat r = retablir(dossierProgramme, suffixe, avis)) avis.push_back(std::move(*r));
     return avis;
+}
+
+bool CopieDuDossierACote(const fs::path& dossierProgramme, const std::string& suffixe)
+{
+    const std::string base = "S-TVB." + suffixe;
+    std::error_code ec;
+    for (fs::directory_iterator it(dossierProgramme, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nom = it->path().filename().string();
+        if (!nom.starts_with(base)) continue;
+        const std::string_view reste = std::string_view(nom).substr(base.size());
+        if (reste.starts_with(kFinDossierConserve)) return true;
+        for (const std::string_view terminaison : kFinsTravail)
+            if (reste == terminaison) return true;
+    }
+    return bool(ec);
 }
 
 void MarquerSoldesARecalculer(const fs::path& cheminDossier, bool marque)

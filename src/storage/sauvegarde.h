@@ -49,12 +49,21 @@ inline constexpr int kHp2RetablissementIllisible = 1203;
 // HP2: a restore made, whose finishing step then failed (word: the suffix);
 // the failure is said after it.
 inline constexpr int kHp2RestaurationFaiteInachevee = 1204;
+// HP2: a restore stopped before its copy was whole, while no dossier was in
+// its place: the copy removed, and still no dossier (word: the suffix).
+inline constexpr int kHp2RestaurationCoupeeSansDossier = 1205;
+// HP2: a restore made, whose dossier cannot be opened until its files are of
+// this program's version, as the message before it said (word: the suffix).
+inline constexpr int kHp2RestaurationFaiteNonOuverte = 1206;
+// HP2: no dossier in its place, and what a stopped restore left of the old one
+// is not a folder: kept under a name of its own (words: the suffix, the names).
+inline constexpr int kHp2DossierAbsentCopieConservee = 1207;
 // What the name of a folder kept aside by the start ends with (then "-2", "-3"...).
 inline constexpr const char* kFinDossierConserve = ".conserve";
 // The signs that a restore writes in its copy: the first once every file of
 // the copy is extracted, checked and on the disk (only a whole copy has it),
-// the second in its place once the disk has confirmed the dossier's new name.
-// The start tells by them which folder is the backup's copy and how far the
+// the second in its place once the disk has confirmed the dossier's new name,
+// until the user is told the restore made (ConclureRestauration). The start tells by them which folder is the backup's copy and how far the
 // restore went. Working files: never in a backup, never copied.
 inline constexpr const char* kSigneCopieEntiere = "RESTAURATION_ENTIERE~";
 inline constexpr const char* kSigneRestaurationFaite = "RESTAURATION_FAITE~";
@@ -102,6 +111,8 @@ using Progression = std::function<void(int pourcent)>;
 // naming it. The balance files and the program's working files in a backup
 // are left out, as the backup leaves them; the restored dossier carries the
 // mark of SoldesARecalculer until the caller has rebuilt its balances.
+// An earlier restore of the dossier still signed made is concluded before
+// anything is extracted: this one replaces it.
 // When it returns, the restored dossier is on the disk under its name, its
 // copy signed done (kSigneRestaurationFaite) until ConclureRestauration:
 // every file synced before the old dossier is moved away, the program folder
@@ -118,8 +129,14 @@ using Progression = std::function<void(int pourcent)>;
                                            const Progression& progression = {});
 // Once the user is told the restore made: what is left of the old dossier
 // removed, then the sign of the restore, on the disk. A failure leaves both
-// for the next start, which says the restore made.
+// for the next start, which says the restore made. Nothing is done while the
+// dossier in place is not whole and a whole copy lies beside it: the start's
+// recovery puts that copy back.
 [[nodiscard]] Resultat ConclureRestauration(const std::filesystem::path& dossierProgramme, const std::string& suffixe);
+// Once notice `avis` of RetablirDossiersInterrompus has reached the user:
+// when it says the backup's copy now the dossier (kHp2RestaurationMiseEnPlace,
+// kHp2DossierIncompletRetabli), the restore concluded; nothing for any other.
+[[nodiscard]] Resultat ConclureRestaurationDite(const std::filesystem::path& dossierProgramme, const Erreur& avis);
 
 // What a restore or a duplication stopped halfway (a crash, a power cut, a
 // disk that failed) leaves beside the dossiers, put right before they are
@@ -129,22 +146,37 @@ using Progression = std::function<void(int pourcent)>;
 //   undone when the old dossier beside it is whole (kHp2RestaurationInterrompue);
 //   else the copy stays, the old one kept under a name of its own;
 // - a restore confirmed, or whose copy is the only whole one, leaves that copy
-//   as the dossier (kHp2RestaurationMiseEnPlace);
-// - a dossier missing while its ".ancien~" is there gets it back (kHp2RestaurationInterrompue);
+//   as the dossier (kHp2RestaurationMiseEnPlace), its sign confirmed: it goes
+//   once the user is told (ConclureRestaurationDite), so that a stop or a
+//   failure before has the next start say it again;
+// - a dossier missing while its ".ancien~" folder is there gets it back
+//   (kHp2RestaurationInterrompue); an ".ancien~" that is not a folder never
+//   takes its place, kept under a name of its own (kHp2DossierAbsentCopieConservee);
 // - a restore copy beside the whole dossier (unsigned: cut short) is removed
-//   (kHp2RestaurationInterrompue), as is a duplication's copy (its source is whole elsewhere);
+//   (kHp2RestaurationInterrompue), as is a duplication's copy (its source is
+//   whole elsewhere); with no dossier in its place too (kHp2RestaurationCoupeeSansDossier);
 // - an ".ancien~" beside a whole dossier that no restore signed is kept under
 //   a name of its own (kHp2CopieDossierConservee): it may be the real dossier;
-// - beside a folder that is not whole, nothing is deleted: the first whole
-//   copy takes its place, and that folder and every other copy are kept
-//   under names ending kFinDossierConserve (kHp2DossierIncompletRetabli).
-// "Whole" is what the opening's identity check accepts, and for a restore's
-// copy its sign too. A read that fails (a folder's status, a sign, an
+// - beside a folder that is not whole, whatever its sign says, nothing is
+//   deleted: the other copies and that folder are kept under names ending
+//   kFinDossierConserve, and the first whole copy takes its place
+//   (kHp2DossierIncompletRetabli); a restore's copy put there is confirmed,
+//   and concluded once that is said.
+// "Whole" is what the opening's identity check accepts, of the folder that a
+// link leads to, and for a restore's copy its sign too (the old dossier beside
+// a copy in place has none). A read that fails (a folder's status, a sign, an
 // identity) stops the dossier's recovery there, nothing done on it
 // (kHp2RetablissementIllisible). Gives what the user is told, dossier by
 // dossier: those notices, and the failure of each dossier that could not be
-// put right, the others put right all the same.
+// put right, the others put right all the same. What could not be set aside
+// is named in the notice as keeping its name.
 [[nodiscard]] std::vector<Erreur> RetablirDossiersInterrompus(const std::filesystem::path& dossierProgramme);
+
+// True when a copy of dossier `suffixe` lies beside its folder: one that a
+// restore or a duplication left (which the start's recovery speaks of) or
+// that the start kept aside (kFinDossierConserve). A program folder that
+// cannot be read counts as one: nothing is known.
+[[nodiscard]] bool CopieDuDossierACote(const std::filesystem::path& dossierProgramme, const std::string& suffixe);
 
 // A dossier whose balances could not be rebuilt, or are not yet rebuilt
 // after a restore, carries this mark; the preparation of a fiscal year

@@ -145,9 +145,11 @@ TEST_F(Dossier, LaVersionDesDonneesDecideDeLaConversion)
     }
 }
 
-// An empty folder is an abandoned creation: removed. A folder that holds
-// other files without its identity is a dossier that cannot be read: kept,
-// listed without a name and named in one notice.
+// An empty folder is an abandoned creation: removed, unless a copy of the
+// dossier lies beside it, which the start has spoken of: then kept and listed
+// without a name. A folder that holds other files without its identity is a
+// dossier that cannot be read: kept, listed without a name and named in one
+// notice.
 TEST_F(Dossier, LaListeRetireLesDossiersVidesEtNommeCeuxSansIdentite)
 {
     creer("BAT");
@@ -158,9 +160,22 @@ TEST_F(Dossier, LaListeRetireLesDossiersVidesEtNommeCeuxSansIdentite)
     fs::create_directories(m_programme / "S-TVB.GAR");                 // other files: kept, listed
     ecrireTexteBrut(m_programme / "S-TVB.GAR" / "notes.txt", "x");
     fs::create_directories(m_programme / "S-TVB.a-b");                 // not a suffix: ignored
+    fs::create_directories(m_programme / "S-TVB.KEP");                 // a copy kept aside beside it: kept
+    fs::create_directories(m_programme / "S-TVB.KEP.conserve-2");
+    fs::create_directories(m_programme / "S-TVB.RST");                 // an empty identity beside a restore's copy
+    ecrireTexteBrut(m_programme / "S-TVB.RST" / "S-TVB_NM.RST", "");
+    fs::create_directories(m_programme / "S-TVB.RST.restauration~");
+    fs::create_directories(m_programme / "S-TVB.VID.copie");           // no copy the start leaves
 
     const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
-    ASSERT_EQ(lignes.size(), 3u);
+    ASSERT_EQ(lignes.size(), 5u);
+    for (const std::size_t k : {3u, 4u}) {
+        EXPECT_EQ(lignes[k].code, k == 3 ? "KEP" : "RST");
+        EXPECT_EQ(lignes[k].nom, "");
+        EXPECT_FALSE(lignes[k].illisible);
+    }
+    EXPECT_TRUE(fs::is_directory(m_programme / "S-TVB.KEP"));
+    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.RST" / "S-TVB_NM.RST"));
     EXPECT_EQ(lignes[0].code, "ABC");
     EXPECT_EQ(lignes[0].nom, "Les Amis du Vieux Moulin");
     EXPECT_EQ(lignes[0].devise, 0);

@@ -1,3 +1,4 @@
+#include "storage/dossier.h"
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/fichiers_dossier.h"
@@ -102,6 +103,25 @@ Resultat restaurer(const fs::path& programme, const std::string& suffixe, const 
     if (!r) {
         EXPECT_FALSE(ConclureRestauration(programme, suffixe).has_value());
     }
+    return r;
+}
+
+// The start as the dossier dialog makes it: the recovery, then, each notice
+// read, the restore it says made concluded. Gives the notices.
+std::vector<Erreur> demarrer(const fs::path& programme)
+{
+    std::vector<Erreur> avis = RetablirDossiersInterrompus(programme);
+    for (const Erreur& a : avis) {
+        EXPECT_FALSE(ConclureRestaurationDite(programme, a).has_value());
+    }
+    return avis;
+}
+
+// The HP2 numbers of notices (the others as they are).
+std::vector<int> numeros(const std::vector<Erreur>& avis)
+{
+    std::vector<int> r;
+    for (const Erreur& a : avis) r.push_back(a.message > kDebutMessagesHP2 ? a.message - kDebutMessagesHP2 : a.message);
     return r;
 }
 
@@ -708,7 +728,7 @@ TEST_F(Sauvegarde, UnNomNonConfirmeRendSonDossierALUtilisateur)
     std::map<std::string, std::string> signe = restaure;
     signe["RESTAURATION_FAITE~"] = "";
     EXPECT_EQ(contenu(dossier("ABC")), signe);
-    const std::vector<Erreur> avis = RetablirDossiersInterrompus(m_programme);
+    const std::vector<Erreur> avis = demarrer(m_programme);
     ASSERT_EQ(avis.size(), 1u);
     EXPECT_EQ(avis[0].message, kDebutMessagesHP2 + kHp2RestaurationMiseEnPlace);
     EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
@@ -803,8 +823,8 @@ TEST_F(Sauvegarde, UneRestaurationArreteeAToutPointLaisseLeDossierEntier)
                     if (j <= m) {
                         ASSERT_TRUE(ExecuterTueALEtape(retablir, j));
                     }
-                    std::vector<Erreur> avis = RetablirDossiersInterrompus(m_programme);
-                    EXPECT_EQ(RetablirDossiersInterrompus(m_programme).size(), 0u) << "un second démarrage a encore agi";
+                    std::vector<Erreur> avis = demarrer(m_programme);
+                    EXPECT_EQ(demarrer(m_programme).size(), 0u) << "un second démarrage a encore agi";
                     const auto fin = dossiers();
                     ASSERT_EQ(fin.count("S-TVB.ABC"), 1u);
                     const auto& enPlace = fin.at("S-TVB.ABC");
@@ -825,18 +845,19 @@ TEST_F(Sauvegarde, UneRestaurationArreteeAToutPointLaisseLeDossierEntier)
                             EXPECT_TRUE(endommage && !faite) << nom;
                         }
                     if (j <= m) continue;
-                    // Run whole at once: what it did is said.
-                    std::vector<int> numeros;
-                    for (const Erreur& a : avis) numeros.push_back(a.message - kDebutMessagesHP2);
+                    // Run whole at once: what it did is said. A start stopped
+                    // before the user read its notices left the restore's
+                    // sign, so that this one says it again.
+                    const std::vector<int> dits = numeros(avis);
                     if (!restes) {
-                        EXPECT_TRUE(numeros.empty());
+                        EXPECT_TRUE(dits.empty());
                     } else if (faite) {
-                        EXPECT_EQ(numeros, std::vector<int>{kHp2RestaurationMiseEnPlace});
+                        EXPECT_EQ(dits, std::vector<int>{kHp2RestaurationMiseEnPlace});
                     } else if (!endommage) {
-                        EXPECT_EQ(numeros, std::vector<int>{kHp2RestaurationInterrompue});
+                        EXPECT_EQ(dits, std::vector<int>{kHp2RestaurationInterrompue});
                     } else {
-                        EXPECT_FALSE(numeros.empty());
-                        for (const int x : numeros)
+                        EXPECT_FALSE(dits.empty());
+                        for (const int x : dits)
                             EXPECT_TRUE(x == kHp2RestaurationMiseEnPlace || x == kHp2DossierIncompletRetabli) << x;
                     }
                 }
@@ -849,8 +870,9 @@ TEST_F(Sauvegarde, UneRestaurationArreteeAToutPointLaisseLeDossierEntier)
 // its sign; "whole" for a dossier is what its opening accepts (a 141-byte
 // identity is not). Beside a whole dossier, a cut copy goes, but a copy that
 // no restore under way left is kept; beside a folder that is not whole,
-// nothing is deleted: the whole one takes its place, the others are kept
-// under names of their own. Anything else of the program folder stays.
+// whatever its sign says, nothing is deleted: the whole one takes its place,
+// the others are kept under names of their own. Anything else of the program
+// folder stays, and the dossier list that follows changes nothing of it.
 TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
 {
     using Fichiers = std::map<std::string, std::string>;
@@ -865,6 +887,7 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
     const Fichiers vide = {};
     const Fichiers sansIdentite = {{"ECR6-1.ABC", "sans identité"}};
     const Fichiers abime = {{"S-TVB_NM.ABC", std::string(141, '\x5a')}, {"ECR6-1.ABC", "abîmé"}};
+    const Fichiers abimeFaite = signee(abime, kSigneRestaurationFaite);
     using Contenus = std::map<std::string, Fichiers>;
     struct Cas {
         const char* nom;
@@ -873,7 +896,8 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
         Contenus apres;
     };
     const int retabli = kHp2RestaurationInterrompue, enPlace = kHp2RestaurationMiseEnPlace,
-              incomplet = kHp2DossierIncompletRetabli, gardee = kHp2CopieDossierConservee;
+              incomplet = kHp2DossierIncompletRetabli, gardee = kHp2CopieDossierConservee,
+              coupee = kHp2RestaurationCoupeeSansDossier;
     const Cas cas[] = {
         {"arrêt entre les deux renommages", {{"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.restauration~", entiere}},
          {retabli}, {{"S-TVB.ABC", dossierABC}}},
@@ -887,7 +911,7 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
         {"ancien dossier à côté d'un dossier entier qu'aucune restauration n'a signé",
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.ancien~", copie}}, {gardee},
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", copie}}},
-        {"restauration d'un dossier nouveau coupée", {{"S-TVB.XYZ.restauration~", copie}}, {}, {}},
+        {"restauration d'un dossier nouveau coupée", {{"S-TVB.XYZ.restauration~", copie}}, {coupee}, {}},
         {"restauration d'un dossier nouveau entière", {{"S-TVB.ABC.restauration~", entiere}}, {enPlace},
          {{"S-TVB.ABC", copie}}},
         {"copie en place non confirmée, ancien dossier entier",
@@ -926,6 +950,14 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
           {"S-TVB.ABC.conserve-3", dossierABC}}},
         {"aucune copie entière", {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.restauration~", vide}}, {incomplet},
          {{"S-TVB.ABC", sansIdentite}, {"S-TVB.ABC.conserve", vide}}},
+        {"dossier vide à côté d'une copie coupée", {{"S-TVB.ABC", vide}, {"S-TVB.ABC.restauration~", copie}},
+         {incomplet}, {{"S-TVB.ABC", vide}, {"S-TVB.ABC.conserve", copie}}},
+        {"restauration confirmée dont l'identité est endommagée, ancien dossier entier à côté",
+         {{"S-TVB.ABC", abimeFaite}, {"S-TVB.ABC.ancien~", dossierABC}}, {incomplet},
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", abimeFaite}}},
+        {"restauration confirmée dont l'identité est endommagée, ancien dossier échangé à côté",
+         {{"S-TVB.ABC", abimeFaite}, {"S-TVB.ABC.restauration~", dossierABC}}, {incomplet},
+         {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", abimeFaite}}},
         {"un nom déjà pris pour une copie gardée",
          {{"S-TVB.ABC", vide}, {"S-TVB.ABC.ancien~", dossierABC}, {"S-TVB.ABC.conserve", copie}}, {incomplet},
          {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", copie}, {"S-TVB.ABC.conserve-2", vide}}},
@@ -940,20 +972,59 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
         fs::remove_all(m_programme);
         fs::create_directories(m_programme);
         for (const auto& [nom, fichiers] : c.avant) remplir(m_programme / nom, fichiers);
-        std::vector<int> dits;
-        for (const Erreur& avis : RetablirDossiersInterrompus(m_programme)) {
-            dits.push_back(avis.message - kDebutMessagesHP2);
-            // Every name kept aside is said.
-            for (const auto& [nom, fichiers] : c.apres)
-                if (nom.find("conserve") != std::string::npos) {
-                    EXPECT_NE(avis.mots.at(1).find(nom), std::string::npos) << avis.mots[1];
-                }
-        }
-        EXPECT_EQ(dits, c.avis);
+        const std::vector<Erreur> avis = demarrer(m_programme);
+        EXPECT_EQ(numeros(avis), c.avis);
+        // Every name kept aside is said.
+        for (const auto& [nom, fichiers] : c.apres)
+            if (nom.find("conserve") != std::string::npos) {
+                EXPECT_TRUE(std::any_of(avis.begin(), avis.end(), [&](const Erreur& a) {
+                    return a.mots.size() > 1 && a.mots[1].find(nom) != std::string::npos;
+                })) << nom;
+            }
+        (void)ListerDossiers(ctx());
         EXPECT_EQ(etat(), c.apres);
         // What is put right stays so: the next start does nothing.
         EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
     }
+
+    // A restore said made keeps its sign until the user has read the notice:
+    // the sign's removal that the disk does not confirm, or a start stopped
+    // before the notice was read, has the next start say it again.
+    fs::remove_all(m_programme);
+    fs::create_directories(m_programme);
+    remplir(m_programme / "S-TVB.ABC", faite);
+    remplir(m_programme / "S-TVB.ABC.ancien~", dossierABC);
+    {
+        const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroDossier, EIO}});
+        EXPECT_EQ(numeros(RetablirDossiersInterrompus(m_programme)), std::vector<int>{enPlace});
+    }
+    EXPECT_EQ(etat(), (Contenus{{"S-TVB.ABC", faite}}));
+    const std::vector<Erreur> redit = RetablirDossiersInterrompus(m_programme);
+    ASSERT_EQ(numeros(redit), std::vector<int>{enPlace});
+    ASSERT_FALSE(ConclureRestaurationDite(m_programme, redit[0]).has_value());
+    EXPECT_EQ(etat(), (Contenus{{"S-TVB.ABC", copie}}));
+    EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
+
+    // What stands in a dossier's place is judged by what it leads to: a link
+    // to a whole dossier is that dossier, and the copy beside it is kept; an
+    // ".ancien~" that is not a folder never takes the dossier's place.
+    fs::remove_all(m_programme);
+    fs::create_directories(m_programme);
+    remplir(m_home / "ailleurs", dossierABC);
+    fs::create_directory_symlink(m_home / "ailleurs", m_programme / "S-TVB.ABC");
+    remplir(m_programme / "S-TVB.ABC.ancien~", copie);
+    EXPECT_EQ(numeros(demarrer(m_programme)), std::vector<int>{gardee});
+    EXPECT_TRUE(fs::is_symlink(m_programme / "S-TVB.ABC"));
+    EXPECT_EQ(etat(), (Contenus{{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.conserve", copie}}));
+    fs::remove_all(m_programme);
+    fs::create_directories(m_programme);
+    ecrireTexteBrut(m_programme / "S-TVB.ABC.ancien~", "pas un dossier");
+    const std::vector<Erreur> sansDossier = demarrer(m_programme);
+    ASSERT_EQ(numeros(sansDossier), std::vector<int>{kHp2DossierAbsentCopieConservee});
+    EXPECT_NE(sansDossier[0].mots.at(1).find("S-TVB.ABC.conserve"), std::string::npos) << sansDossier[0].mots[1];
+    EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC.conserve"});
+    EXPECT_EQ(lireTexteBrut(m_programme / "S-TVB.ABC.conserve"), "pas un dossier");
+    EXPECT_TRUE(demarrer(m_programme).empty());
 
     // A read that fails is no answer: the status of a folder or of a sign,
     // an identity that cannot be opened or read. Nothing is deleted, set
@@ -1026,25 +1097,32 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
     }
     EXPECT_EQ(noms(m_programme), (std::vector<std::string>{"S-TVB.AAA", "S-TVB.ABC.ancien~", "S-TVB.ZZZ"}));
 
-    // A folder that cannot be set aside (every name taken): the whole copy
-    // stays beside it, said, and the dossier list, which would take the
-    // empty folder for an abandoned creation, leaves the copy to the next
-    // start, which puts it in place.
-    fs::remove_all(m_programme);
-    fs::create_directories(m_programme);
-    remplir(m_programme / "S-TVB.ABC", vide);
-    remplir(m_programme / "S-TVB.ABC.restauration~", entiere);
-    for (int n = 1; n <= kNomsDeCote; ++n)
-        remplir(m_programme / ("S-TVB.ABC.conserve" + (n > 1 ? "-" + std::to_string(n) : std::string())), {{"x", "x"}});
-    const std::vector<Erreur> avis = RetablirDossiersInterrompus(m_programme);
-    ASSERT_EQ(avis.size(), 1u);
-    EXPECT_EQ(avis[0].message, kMsgErreurFichier);
-    EXPECT_EQ(contenu(m_programme / "S-TVB.ABC.restauration~"), entiere);
-    fs::remove(m_programme / "S-TVB.ABC");   // the list's removal of an empty folder
-    const std::vector<Erreur> ensuite = RetablirDossiersInterrompus(m_programme);
-    ASSERT_EQ(ensuite.size(), 1u);
-    EXPECT_EQ(ensuite[0].message, kDebutMessagesHP2 + kHp2RestaurationMiseEnPlace);
-    EXPECT_EQ(contenu(m_programme / "S-TVB.ABC"), copie);
+    // An empty folder in the dossier's place, beside a whole copy or a copy
+    // cut short, when no name is left to set aside the one or the other: the
+    // notice says what keeps its name, and the failure follows. The dossier
+    // list, which would take the empty folder for an abandoned creation,
+    // leaves it where the start said it is; the next start says the same,
+    // and nothing is deleted.
+    for (const Fichiers* aCote : {&entiere, &copie}) {
+        SCOPED_TRACE(aCote == &entiere ? "copie entière" : "copie coupée");
+        fs::remove_all(m_programme);
+        fs::create_directories(m_programme);
+        remplir(m_programme / "S-TVB.ABC", vide);
+        remplir(m_programme / "S-TVB.ABC.restauration~", *aCote);
+        for (int n = 1; n <= kNomsDeCote; ++n)
+            remplir(m_programme / ("S-TVB.ABC.conserve" + (n > 1 ? "-" + std::to_string(n) : std::string())), {{"x", "x"}});
+        const std::string garde = aCote == &entiere ? "S-TVB.ABC " : "S-TVB.ABC.restauration~ ";
+        for (int demarrage = 1; demarrage <= 2; ++demarrage) {
+            const std::vector<Erreur> avis = demarrer(m_programme);
+            ASSERT_EQ(numeros(avis), (std::vector<int>{incomplet, kMsgErreurFichier}));
+            EXPECT_NE(avis[0].mots.at(1).find(garde + "n'a pas pu être renommé et garde son nom"), std::string::npos)
+                << avis[0].mots[1];
+            (void)ListerDossiers(ctx());
+            ASSERT_TRUE(fs::is_directory(m_programme / "S-TVB.ABC"));
+            EXPECT_TRUE(fs::is_empty(m_programme / "S-TVB.ABC"));
+            EXPECT_EQ(contenu(m_programme / "S-TVB.ABC.restauration~"), *aCote);
+        }
+    }
 }
 
 // A disk that fails while a backup is read is said as such, naming the file

@@ -106,11 +106,15 @@ bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffi
             return false;
         }
     }
-    // From here the backup's copy is the dossier, whatever fails after. A
-    // conclusion that fails leaves the sign and the old dossier beside it:
-    // the dialog's recovery, which runs once this returns, concludes or says why.
+    // From here the backup's copy is the dossier, whatever fails after. Its
+    // sign goes only once the user is told: a stop before has the next start
+    // say the restore made. A conclusion that fails leaves the sign and the
+    // old dossier beside it: the dialog's recovery, which runs once this
+    // returns, concludes or says why.
     const auto conclure = [&] { (void)ConclureRestauration(ctx.DossierProgramme, suffixe); };
     if (miseAJourOK && !miseAJourOK()) {
+        // Made all the same: said after what keeps the dossier closed.
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2RestaurationFaiteNonOuverte, {suffixe}));
         conclure();
         return true;
     }
@@ -124,7 +128,6 @@ bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffi
             fin = Erreur{kMsgErreurInterne, {}, {}};
         }
     }
-    conclure();
     if (fin) {
         // The restore is made: said first, then what failed after it.
         AfficherErreur(parent, ctx, ErreurHP2(kHp2RestaurationFaiteInachevee, {suffixe}));
@@ -132,6 +135,7 @@ bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffi
     } else {
         AfficherMessage(parent, ctx, kMsgRestaurationTerminee);
     }
+    conclure();
     // What the restore kept aside or mended on its way, said once it is told done.
     for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) AfficherErreur(parent, ctx, avis);
     return true;

@@ -56,7 +56,8 @@ QString suffixeFiltre(const QString& texte) { return QString::fromStdString(Filt
 
 // Before anything reads a dossier: a restore stopped halfway may have left
 // one out of its place. Each dossier put right, or that could not be, is
-// named to the user.
+// named to the user; a restore said made is concluded only once its notice
+// is read, so that a stop before has the next start say it again.
 void retablirDossiersInterrompus(QWidget* fenetre, Contexte& ctx)
 {
     for (const Erreur& avis : RetablirDossiersInterrompus(ctx.DossierProgramme)) {
@@ -65,6 +66,7 @@ void retablirDossiersInterrompus(QWidget* fenetre, Contexte& ctx)
                           QMessageBox::Information);
         else
             boites::erreur(fenetre, ctx, avis);
+        if (const Resultat r = ConclureRestaurationDite(ctx.DossierProgramme, avis)) boites::erreur(fenetre, ctx, *r);
     }
 }
 

@@ -1,6 +1,7 @@
 // The dossier dialog at the start, after a restore stopped halfway (a crash
 // or a power cut between its two renames): before it lists the dossiers it
 // puts the old dossier back, says so naming it, and leaves nothing beside it.
+// A restore made is said before its sign leaves the disk.
 #include "common/durabilite.h"
 #include "ledger/ui/enregistrement_dossier.h"
 #include "ledger/ui/sauvegarde_dossier.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +35,7 @@ struct Avis {
     QString genre;
     int numero = 0;
     QString texte;
+    bool signe = false;   // the restore's sign still on the disk when it was shown
 };
 
 class RepriseRestauration : public DossierTemporaire {
@@ -44,7 +47,7 @@ protected:
         ChoixSuffixe::reglages.motDePasseDemande = false;
         ChoixSuffixe::reglages.bulvexDemarre = true;
         boites::definirInterception([this](const QString& genre, int numero, const QString& texte) {
-            m_avis.push_back({genre, numero, texte});
+            m_avis.push_back({genre, numero, texte, fs::exists(m_programme / "S-TVB.ABC" / kSigneRestaurationFaite)});
             return false;
         });
     }
@@ -87,6 +90,7 @@ public:
                 question->button(QMessageBox::Yes)->click();
             } else if (auto* boite = qobject_cast<FrmMessage*>(m)) {
                 messages << boite->message();
+                if (aChaqueMessage) aChaqueMessage();
                 boite->reject();
             }
         });
@@ -94,6 +98,7 @@ public:
     }
     void arreter() { m_minuterie.stop(); }
     QStringList messages;
+    std::function<void()> aChaqueMessage;   // called while each message is shown
 
 private:
     QTimer m_minuterie;
@@ -210,4 +215,61 @@ TEST_F(RepriseRestauration, UneRestaurationQuiLaisseLeDossierHorsDeSaPlaceLeReme
     EXPECT_EQ(fenetre.ListeDossiers->item(0, 0)->text(), "ABC");
     EXPECT_EQ(fenetre.ListeDossiers->item(0, 1)->text(), "AMIS DU MOULIN");
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC.ancien~"));
+}
+
+// A restore that a start finds made and not yet said: the user reads it
+// before its sign goes, so that a program stopped in between says it again.
+TEST_F(RepriseRestauration, LaRestaurationFaiteEstDiteAvantQueSonSigneNeSoitRetire)
+{
+    dossierNomme(m_programme / "S-TVB.ABC", "SAUVEGARDE");
+    ecrireTexteBrut(m_programme / "S-TVB.ABC" / kSigneRestaurationFaite, "");
+    dossierNomme(m_programme / "S-TVB.ABC.ancien~", "AMIS DU MOULIN");
+
+    ChoixSuffixe fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(m_avis.size(), 1u);
+    EXPECT_EQ(m_avis[0].numero, kDebutMessagesHP2 + kHp2RestaurationMiseEnPlace);
+    EXPECT_TRUE(m_avis[0].signe);
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC" / kSigneRestaurationFaite));
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC.ancien~"));
+    ASSERT_EQ(fenetre.ListeDossiers->rowCount(), 1);
+    EXPECT_EQ(fenetre.ListeDossiers->item(0, 1)->text(), "SAUVEGARDE");
+}
+
+// The dialog's restore says itself made before its sign goes: "Restauration
+// terminée", or, for a dossier whose version keeps it closed, that it is made
+// all the same; then nothing is left for a start to say.
+TEST_F(RepriseRestauration, LaRestaurationEstDiteFaiteAvantSaConclusion)
+{
+    dossierNomme(m_programme / "S-TVB.ABC", "AMIS DU MOULIN");
+    fs::path zip;
+    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
+    const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
+    fs::copy_file(zip, sauvegarde);
+
+    struct Cas {
+        const char* nom;
+        bool versionOuverte;   // what the version check answers
+        QString dit;           // what the message shown says
+    };
+    const Cas cas[] = {
+        {"restauration terminée", true, "restauré à partir de la sauvegarde"},
+        {"version qui garde le dossier fermé", false, "est désormais celui de la sauvegarde"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ReponsesRestauration reponses(sauvegarde);
+        std::vector<bool> signes;
+        reponses.aChaqueMessage = [&] { signes.push_back(fs::exists(m_programme / "S-TVB.ABC" / kSigneRestaurationFaite)); };
+        QWidget parent;
+        EXPECT_TRUE(RestaurerDossierUI(&parent, ctx(), "ABC", nullptr, [&] { return c.versionOuverte; }));
+        reponses.arreter();
+        ASSERT_EQ(reponses.messages.size(), 1) << reponses.messages.join(" | ").toStdString();
+        EXPECT_TRUE(reponses.messages[0].contains(c.dit)) << reponses.messages[0].toStdString();
+        EXPECT_EQ(signes, std::vector<bool>{true});
+        EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC" / kSigneRestaurationFaite));
+        EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
+    }
 }
