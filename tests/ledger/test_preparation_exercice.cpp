@@ -223,7 +223,7 @@ TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
         EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
     }
     FermerFichiers(c);
-    EXPECT_TRUE(SoldesARecalculer(c.CheminDossier));
+    EXPECT_TRUE(MarqueDeRecalcul(c.CheminDossier));
     const EtapesEnregistrees enregistrees(m_programme);
     ASSERT_FALSE(PreparerExercice(c, false));
     const std::vector<std::string>& etapes = enregistrees.etapes();
@@ -232,7 +232,7 @@ TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
     EXPECT_NE(std::find(systeme, etapes.end(), "dossier S-TVB.EXE"), etapes.end());
     EXPECT_EQ(bloc(c, kBanque, 0)[SlotDebit(2) - 1], 150.0);
     EXPECT_EQ(bloc(c, kAttente, 1)[SlotCredit(2) - 1], 150.0);
-    EXPECT_FALSE(SoldesARecalculer(c.CheminDossier));
+    EXPECT_FALSE(MarqueDeRecalcul(c.CheminDossier));
 }
 
 // The mark's status that cannot be read is no answer that the balances are

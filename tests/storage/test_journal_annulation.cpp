@@ -100,14 +100,14 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
             // Straight to the file, outside any group: a rewrite, an extension, a cut.
             ASSERT_FALSE(f.ecrireBloc(2, std::string(10, 'r')));
             modele.replace(10, 10, std::string(10, 'r'));
-            ASSERT_FALSE(f.ecrireBloc(f.nombre() + 2, std::string(20, 'e')));
+            ASSERT_FALSE(f.ecrireBloc(NombreEnregistrementsDe(f) + 2, std::string(20, 'e')));
             modele.resize(modele.size() / 10 * 10 + 10, '\0');
             modele += std::string(20, 'e');
-            ASSERT_FALSE(f.tronquer(f.nombre() - 1));
+            ASSERT_FALSE(f.tronquer(NombreEnregistrementsDe(f) - 1));
             modele.resize(modele.size() - 10);
             EXPECT_EQ(lireTexteBrut(m_fichier), modele);
             std::string lu;
-            ASSERT_FALSE(f.lireBloc(1, f.nombre(), lu));
+            ASSERT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), lu));
             EXPECT_EQ(lu, modele);
         }
         {
@@ -127,7 +127,7 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
                     if (modele.size() < debut + octets.size()) modele.resize(debut + octets.size(), '\0');
                     modele.replace(debut, octets.size(), octets);
                 }
-                EXPECT_EQ(f.nombre(), int64_t(modele.size() / 10));
+                EXPECT_EQ(NombreEnregistrementsDe(f), int64_t(modele.size() / 10));
                 std::string lu;
                 ASSERT_FALSE(f.lireBloc(1, 50, lu));
                 std::string attendu = modele;
@@ -142,7 +142,7 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
         std::string lu;
         ASSERT_FALSE(f.lireBloc(1, 50, lu));
         EXPECT_EQ(lu, modele + std::string(500 - modele.size(), '\0'));
-        EXPECT_EQ(f.nombre(), int64_t(modele.size() / 10));
+        EXPECT_EQ(NombreEnregistrementsDe(f), int64_t(modele.size() / 10));
         EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
     }
 }
@@ -169,7 +169,7 @@ TEST_F(GroupeEcritures, UneImageGardeeResteFideleAuFichierQuandSesPagesServent)
             for (int k = 0; k < 4; ++k) {
                 // Mostly the first records (one page, soon used often), now
                 // and then one past the end (the file grows).
-                const int64_t premier = alea() % 5 == 0 ? f.nombre() + 1 + alea() % 3 : 1 + alea() % 8;
+                const int64_t premier = alea() % 5 == 0 ? NombreEnregistrementsDe(f) + 1 + alea() % 3 : 1 + alea() % 8;
                 std::string octets(10, '\0');
                 for (char& c : octets) c = char('a' + alea() % 26);
                 ASSERT_FALSE(f.ecrireBloc(premier, octets));
@@ -177,7 +177,7 @@ TEST_F(GroupeEcritures, UneImageGardeeResteFideleAuFichierQuandSesPagesServent)
                 if (modele.size() < debut + 10) modele.resize(debut + 10, '\0');
                 modele.replace(debut, 10, octets);
                 std::string lu;
-                ASSERT_FALSE(f.lireBloc(1, f.nombre(), lu));
+                ASSERT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), lu));
                 ASSERT_EQ(lu, modele);
             }
             if (garde) {
@@ -246,7 +246,7 @@ TEST_F(GroupeEcritures, UnGroupeAbandonneNEcritRien)
         ASSERT_FALSE(ctx().fichier(Fic_Ecritures).tronquer(5));
     }
     EXPECT_EQ(lireTexteBrut(m_fichier), avant);
-    EXPECT_EQ(ctx().fichier(Fic_Ecritures).nombre(), 30);
+    EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_Ecritures)), 30);
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
 }
 

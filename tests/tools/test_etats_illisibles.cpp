@@ -71,7 +71,7 @@ protected:
         fs::copy_file(zip, m_home / "s.zip", fs::copy_options::overwrite_existing);
         ASSERT_FALSE(RestaurerSauvegarde(m_programme, "ABC", m_home / "s.zip").has_value());
         ASSERT_FALSE(ConclureRestauration(m_programme, "ABC").has_value());
-        ASSERT_TRUE(SoldesARecalculer(ctx().CheminDossier));
+        ASSERT_TRUE(MarqueDeRecalcul(ctx().CheminDossier));
     }
 
     // The end of the restore, as the dossier dialog runs it after the files
@@ -85,7 +85,7 @@ protected:
 
     void verifierSoldesARecalculer()
     {
-        EXPECT_TRUE(SoldesARecalculer(ctx().CheminDossier));
+        EXPECT_TRUE(MarqueDeRecalcul(ctx().CheminDossier));
         for (const int n : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
             EXPECT_FALSE(fs::exists(CheminFichierExercice(ctx(), n, 1))) << "des soldes faits de rien";
     }
