@@ -161,8 +161,8 @@ TEST_F(EtatsIllisibles, UnEtatIlliseArreteLOperationQuiCompte)
             r = c.agir();
             EXPECT_GT(panne.echecs(), 0);
         }
-        ASSERT_TRUE(r.has_value()) << "dit fait";
-        const std::string mots = motsDe(*r);
+        EXPECT_TRUE(r.has_value()) << "dit fait";
+        const std::string mots = r ? motsDe(*r) : std::string();
         EXPECT_NE(mots.find(c.fichier), std::string::npos) << mots;
         EXPECT_NE(mots.find(std::strerror(EIO)), std::string::npos) << mots;
         c.verifier();
@@ -225,9 +225,10 @@ TEST_F(EtatsIllisibles, UnFichierIlliseNEstJamaisRemplace)
             EXPECT_GT(panne.echecs(), 0);
         }
         FermerFichier(ctx(), Fic_ConfigAchats);
-        ASSERT_TRUE(r.has_value()) << "pris pour un fichier absent";
+        EXPECT_EQ(lireTexteBrut(c.chemin), avant);
+        EXPECT_TRUE(r.has_value()) << "pris pour un fichier absent";
+        if (!r) continue;
         EXPECT_EQ(r->mots.at(0), c.chemin.filename().string());
         EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
-        EXPECT_EQ(lireTexteBrut(c.chemin), avant);
     }
 }
