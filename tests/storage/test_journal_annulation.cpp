@@ -1,10 +1,13 @@
 // The undo journal and the all-or-nothing groups of writes built on it.
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
 
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
@@ -248,6 +251,33 @@ TEST_F(GroupeEcritures, UnGroupeAbandonneNEcritRien)
     EXPECT_EQ(lireTexteBrut(m_fichier), avant);
     EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_Ecritures)), 30);
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+}
+
+// A file joins a group of writes with its length as its status gives it:
+// one whose status cannot be read refuses the write, naming the file. Taken
+// for zero, that length would make the group read zeros past what it wrote,
+// count one record, and journal a file of nothing for a roll-back.
+TEST_F(GroupeEcritures, UnEtatIlliseRefuseLEcritureDuGroupe)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    Resultat r;
+    {
+        GardeEcritures garde(ctx());
+        FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::EtatOuvert, "DONNEES.TST", EIO, 1, true));
+            r = f.ecrireBloc(1, std::string(10, 'z'));
+        }
+        std::string second;
+        ASSERT_FALSE(f.lireBloc(2, 1, second));
+        EXPECT_EQ(second, avant.substr(10, 10));
+        EXPECT_EQ(NombreEnregistrementsDe(f), 30);
+        ASSERT_FALSE(garde.valider());
+    }
+    EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->mots.at(0), "DONNEES.TST");
+    EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
 }
 
 // Stopped after each data write in turn, as a crash would stop it: the

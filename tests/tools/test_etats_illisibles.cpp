@@ -2,7 +2,8 @@
 // file that the system cannot give stops the operation that counts its
 // records, said with the file's name and the system's reason. Never a count
 // of zero, that would rebuild balances from no line, leave amounts
-// unconverted or write a new record over record 1.
+// unconverted or write a new record over record 1; never a missing file,
+// that a default or a new file would replace.
 #include "association/cotisations_non_soldees.h"
 #include "ledger/config_achats.h"
 #include "ledger/soldes_dossier.h"
@@ -11,9 +12,9 @@
 #include "storage/dossier.h"
 #include "storage/duplication.h"
 #include "storage/enr_banque.h"
+#include "storage/enr_achats.h"
 #include "storage/enr_dossier.h"
 #include "storage/registre.h"
-#include "storage/enr_achats.h"
 #include "storage/sauvegarde.h"
 #include "storage/textes_dossier.h"
 #include "tools/importation_ecritures.h"
