@@ -68,7 +68,9 @@ static void BM_SynthesisCompute(benchmark::State& state)
     // The previous year's balances: a copy of this year's.
     std::string octets;
     const FichierDonnees& soldes = ctx.fichier(Fic_SoldesGeneraux);
-    verifier(soldes.lireBloc(1, soldes.nombre(), octets), "soldes");
+    int64_t nombre = 0;
+    verifier(soldes.nombre(nombre), "soldes");
+    verifier(soldes.lireBloc(1, nombre, octets), "soldes");
     FichierDonnees& precedent = ctx.fichier(Fic_SoldesGenerauxPrecedents);
     verifier(precedent.ouvrir(CheminFichierExercice(ctx, Fic_SoldesGeneraux, 0), 8), "fichier 18");
     verifier(precedent.ecrireBloc(1, octets), "fichier 18");

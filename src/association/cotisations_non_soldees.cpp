@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/enr_don_cotisation.h"
@@ -71,8 +72,12 @@ Resultat PreparerTexteRelanceCotisations(const Contexte& ctx)
 {
     const fs::path chemin = CheminTexteRelanceCotisations(ctx);
     if (chemin.empty()) return ErreurAucunExerciceCharge(kRacineRelancesCotisations);
+    // Only a text missing or empty gets the default: one whose length cannot
+    // be read is never written over.
     std::error_code ec;
-    if (fs::exists(chemin, ec) && fs::file_size(chemin, ec) > 0) return std::nullopt;
+    const auto taille = fs::file_size(chemin, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(chemin, "état", ec.value());
+    if (!ec && taille > 0) return std::nullopt;
     const std::string texte = "Cher(e) ami(e),\r\n"
                               "Veuillez trouver ci-dessus la référence d'une pièce pour laquelle il ne nous semble "
                               "pas, sauf erreur ou omission, avoir reçu le règlement.\r\n"

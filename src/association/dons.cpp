@@ -4,6 +4,7 @@
 
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
@@ -152,7 +153,8 @@ Resultat DonAVersements(Contexte& ctx, int16_t numero, bool& avecVersements)
     FichierTemporaire f(ctx, Fic_Versements);
     if (Resultat r = f.ouvrir()) return r;
     std::string octets;
-    const int64_t n = f->nombre();
+    int64_t n = 0;
+    if (Resultat r = f->nombre(n)) return r;
     if (n == 0) return std::nullopt;
     if (Resultat r = f->lireBloc(1, n, octets)) return r;
     const std::size_t t = Disposition<Enr_Versement>::taille;
@@ -177,7 +179,9 @@ Resultat PreparerModificationDon(Contexte& ctx, int16_t numero, const Enr_DonCot
     if (don.ReglementImmediat != "O") {
         FichierTemporaire f(ctx, Fic_Versements);
         if (Resultat r = f.ouvrir()) return r;
-        for (int64_t k = 1; k <= f->nombre(); ++k) {
+        int64_t n = 0;
+        if (Resultat r = f->nombre(n)) return r;
+        for (int64_t k = 1; k <= n; ++k) {
             Enr_Versement v;
             if (Resultat r = f->lire(k, v)) return r;
             if (v.DonCotisation == numero && v.RecuFiscal != 0) {
@@ -212,9 +216,11 @@ Resultat ReprendreNoteNouveau(const Contexte& ctx, std::string_view code)
 {
     const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
     const fs::path cible = CheminNoteClient(ctx, code);
-    std::error_code ec;
-    if (!fs::exists(nouveau, ec)) return std::nullopt;
-    if (!fs::exists(cible, ec)) return DonnerNomNoteNouveau(ctx, code);
+    bool aReprendre = false, existe = false;
+    if (Resultat r = LirePresence(nouveau, aReprendre)) return r;
+    if (!aReprendre) return std::nullopt;
+    if (Resultat r = LirePresence(cible, existe)) return r;
+    if (!existe) return DonnerNomNoteNouveau(ctx, code);
     // The code has notes already: what was typed for the new donor goes at their end.
     std::string ajout;
     std::string existant;
@@ -222,6 +228,7 @@ Resultat ReprendreNoteNouveau(const Contexte& ctx, std::string_view code)
     if (Resultat r = lireFichierEntier(cible, existant)) return r;
     if (!existant.empty() && existant.back() != '\n') existant += "\r\n";
     if (Resultat r = ecrireFichierAtomique(cible, existant + ajout)) return r;
+    std::error_code ec;
     fs::remove(nouveau, ec);
     return std::nullopt;
 }
@@ -363,7 +370,8 @@ Resultat VerifierLiensDonateurs(Contexte& ctx, LiensDonateurs& liens)
     {
         FichierTemporaire f(ctx, Fic_DonsCotisations);
         if (Resultat r = f.ouvrir()) return r;
-        const int64_t n = f->nombre();
+        int64_t n = 0;
+        if (Resultat r = f->nombre(n)) return r;
         clientDuDon.resize(std::size_t(n) + 1, 0);
         for (int64_t k = 1; k <= n; ++k) {
             Enr_DonCotisation d;
@@ -398,7 +406,9 @@ Resultat VerifierLiensDonateurs(Contexte& ctx, LiensDonateurs& liens)
         // A fee payment names the donor of its fee: it follows the donation.
         FichierTemporaire f(ctx, Fic_Versements);
         if (Resultat r = f.ouvrir()) return r;
-        for (int64_t k = 1; k <= f->nombre(); ++k) {
+        int64_t n = 0;
+        if (Resultat r = f->nombre(n)) return r;
+        for (int64_t k = 1; k <= n; ++k) {
             Enr_Versement v;
             if (Resultat r = f->lire(k, v)) return r;
             if (v.DonCotisation < 1 || std::size_t(v.DonCotisation) >= clientDuDon.size()) continue;
@@ -413,7 +423,9 @@ Resultat VerifierLiensDonateurs(Contexte& ctx, LiensDonateurs& liens)
     {
         FichierTemporaire f(ctx, Fic_RecusFiscaux);
         if (Resultat r = f.ouvrir()) return r;
-        for (int64_t k = 1; k <= f->nombre(); ++k) {
+        int64_t n = 0;
+        if (Resultat r = f->nombre(n)) return r;
+        for (int64_t k = 1; k <= n; ++k) {
             Enr_RecuFiscal recu;
             if (Resultat r = f->lire(k, recu)) return r;
             const int16_t client = NumeroClient(ctx, recu.CodeClient);
@@ -440,8 +452,9 @@ Resultat ChercherDonateurTousDossiers(Contexte& ctx, std::string_view code, Enr_
     const bool ouvert = ctx.fichier(Fic_DossiersCommerciaux).estOuvert();
     if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
     std::vector<std::string> codes;
-    Resultat r;
-    for (int64_t k = 1; !r && k <= ctx.fichier(Fic_DossiersCommerciaux).nombre(); ++k) {
+    int64_t n = 0;
+    Resultat r = ctx.fichier(Fic_DossiersCommerciaux).nombre(n);
+    for (int64_t k = 1; !r && k <= n; ++k) {
         Enr_DossierCommercial dc;
         r = ctx.fichier(Fic_DossiersCommerciaux).lire(k, dc);
         if (!r) codes.push_back(dc.Code);

@@ -24,7 +24,8 @@ template <Enregistrement T>
 Resultat lireTous(const FichierDonnees& fichier, std::vector<T>& enregistrements)
 {
     enregistrements.clear();
-    const int64_t n = fichier.nombre();
+    int64_t n = 0;
+    if (Resultat r = fichier.nombre(n)) return r;
     if (n <= 0) return std::nullopt;
     std::string octets;
     if (Resultat r = fichier.lireBloc(1, n, octets)) return r;
@@ -79,7 +80,8 @@ Resultat lireIdentitesClients(Contexte& ctx, std::vector<IdentiteClient>& identi
     identites.clear();
     FichierTemporaire clients(ctx, Fic_Clients);
     if (Resultat r = clients.ouvrir()) return r;
-    const int64_t n = clients->nombre();
+    int64_t n = 0;
+    if (Resultat r = clients->nombre(n)) return r;
     if (n <= 0) return std::nullopt;
     std::string octets;
     if (Resultat r = clients->lireBloc(1, n, octets)) return r;
@@ -162,7 +164,8 @@ int32_t cleDate(const uint8_t* p)
 template <class F>
 Resultat parcourirBrut(const FichierDonnees& fichier, F&& traiter)
 {
-    const int64_t n = fichier.nombre();
+    int64_t n = 0;
+    if (Resultat r = fichier.nombre(n)) return r;
     const int64_t longueur = fichier.longueur();
     if (n <= 0 || longueur <= 0) return std::nullopt;
     const int64_t parBloc = std::max<int64_t>(1, (int64_t(256) << 10) / longueur);
@@ -325,15 +328,18 @@ Resultat EnregistrerRecu(Contexte& ctx, SaisieRecu& s)
     FichierTemporaire versements(ctx, Fic_Versements);
     if (Resultat r = dons.ouvrir()) return r;
     if (Resultat r = versements.ouvrir()) return r;
+    int64_t nDons = 0, nVersements = 0;
+    if (Resultat r = dons->nombre(nDons)) return r;
+    if (Resultat r = versements->nombre(nVersements)) return r;
     // Every gift of this receipt is freed, then the marked rows are linked.
-    for (int64_t k = 1; k <= dons->nombre(); ++k) {
+    for (int64_t k = 1; k <= nDons; ++k) {
         Enr_DonCotisation d;
         if (Resultat r = dons->lire(k, d)) return r;
         if (d.RecuFiscal != s.numero) continue;
         d.RecuFiscal = 0;
         if (Resultat r = dons->ecrire(k, d)) return r;
     }
-    for (int64_t k = 1; k <= versements->nombre(); ++k) {
+    for (int64_t k = 1; k <= nVersements; ++k) {
         Enr_Versement v;
         if (Resultat r = versements->lire(k, v)) return r;
         if (v.RecuFiscal != s.numero) continue;
@@ -362,7 +368,7 @@ Resultat EnregistrerRecu(Contexte& ctx, SaisieRecu& s)
             if (Resultat r = versements->lire(e.numero, v)) return r;
             v.RecuFiscal = e.marque ? s.numero : 0;
             if (e.marque) montant = ArrondirCentimes(montant + v.Montants[1]);
-            if (bascule && v.DonCotisation >= 1 && v.DonCotisation <= dons->nombre()) {
+            if (bascule && v.DonCotisation >= 1 && v.DonCotisation <= nDons) {
                 Enr_DonCotisation d;
                 if (Resultat r = dons->lire(v.DonCotisation, d)) return r;
                 d.BaseRecuFiscal = base;
@@ -389,14 +395,17 @@ Resultat SupprimerDernierRecu(Contexte& ctx, int16_t numero)
         FichierTemporaire versements(ctx, Fic_Versements);
         if (Resultat r = dons.ouvrir()) return r;
         if (Resultat r = versements.ouvrir()) return r;
-        for (int64_t k = 1; k <= dons->nombre(); ++k) {
+        int64_t nDons = 0, nVersements = 0;
+        if (Resultat r = dons->nombre(nDons)) return r;
+        if (Resultat r = versements->nombre(nVersements)) return r;
+        for (int64_t k = 1; k <= nDons; ++k) {
             Enr_DonCotisation d;
             if (Resultat r = dons->lire(k, d)) return r;
             if (d.RecuFiscal != numero) continue;
             d.RecuFiscal = 0;
             if (Resultat r = dons->ecrire(k, d)) return r;
         }
-        for (int64_t k = 1; k <= versements->nombre(); ++k) {
+        for (int64_t k = 1; k <= nVersements; ++k) {
             Enr_Versement v;
             if (Resultat r = versements->lire(k, v)) return r;
             if (v.RecuFiscal != numero) continue;
@@ -434,7 +443,9 @@ Resultat ListerSerieRecus(Contexte& ctx, const PeriodeRecu& periode, std::string
         if (Resultat r = f->ouvrir()) return r;
 
     // One total a customer record, indexed by its number.
-    const int64_t nClients = fc->nombre();
+    int64_t nClients = 0, nDons = 0;
+    if (Resultat r = fc->nombre(nClients)) return r;
+    if (Resultat r = fd->nombre(nDons)) return r;
     std::vector<double> totaux(std::size_t(std::max<int64_t>(nClients, 0)) + 1, 0.0);
     const auto ajouter = [&](int16_t client, double montant) {
         if (client >= 1 && client <= nClients)
@@ -445,7 +456,6 @@ Resultat ListerSerieRecus(Contexte& ctx, const PeriodeRecu& periode, std::string
     // records; what payments need of their donation is kept by number.
     std::vector<int16_t> clientDuDon;
     std::vector<uint8_t> donCompte;   // BaseRecuFiscal "O"
-    const int64_t nDons = fd->nombre();
     clientDuDon.reserve(std::size_t(std::max<int64_t>(nDons, 0)));
     donCompte.reserve(clientDuDon.capacity());
     if (Resultat r = parcourirBrut(*fd, [&](int64_t, const uint8_t* p) {

@@ -27,9 +27,10 @@ Resultat LireFormatEtiquette(Contexte& ctx, Enr_FormatEtiquette& format)
 {
     if (Resultat r = OuvrirFichier(ctx, Fic_FormatEtiquettes)) return r;
     const FichierDonnees& f = ctx.fichier(Fic_FormatEtiquettes);
-    Resultat r;
-    if (f.nombre() >= 1) r = f.lire(1, format);
-    else InitialiserFormatEtiquette(format);
+    int64_t n = 0;
+    Resultat r = f.nombre(n);
+    if (!r && n >= 1) r = f.lire(1, format);
+    if (!r && n < 1) InitialiserFormatEtiquette(format);
     FermerFichier(ctx, Fic_FormatEtiquettes);
     return r;
 }
@@ -211,10 +212,11 @@ Resultat RepertoireParArticle(Contexte& ctx, int16_t article, bool commandes, st
     std::vector<double> quantites(std::size_t(nombreClients) + 1, 0.0);
     const int64_t n = NombreEnregistrements(ctx, entetes);
     const FichierDonnees& lignes = ctx.fichier(fichierLignes);
-    const int64_t nombreLignes = lignes.nombre();
+    int64_t nombreLignes = 0;
     std::string tout, blocLignes;
     constexpr std::size_t tl = Disposition<Enr_LignePieceVente>::taille;
-    Resultat r = n > 0 ? ctx.fichier(entetes).lireBloc(1, n, tout) : Resultat{};
+    Resultat r = lignes.nombre(nombreLignes);
+    if (!r && n > 0) r = ctx.fichier(entetes).lireBloc(1, n, tout);
     for (int64_t i = 1; i <= n && !r; ++i) {
         constexpr std::size_t te = Disposition<Enr_PieceVente>::taille;
         const Enr_PieceVente p = lire<Enr_PieceVente>(std::string_view(tout.data() + std::size_t(i - 1) * te, te));

@@ -121,6 +121,15 @@ int lireEtat(const fs::path& chemin, fs::file_status& etat, bool suivre)
     return ec.value();
 }
 
+Resultat LirePresence(const fs::path& chemin, bool& present, bool suivre)
+{
+    fs::file_status etat;
+    const int e = lireEtat(chemin, etat, suivre);
+    present = !e && etat.type() != fs::file_type::not_found;
+    if (e) return ErreurDisque(chemin, "état", e);
+    return std::nullopt;
+}
+
 Erreur ErreurDisque(const fs::path& chemin, std::string_view operation, int numero)
 {
     const std::string texte = std::strerror(numero);

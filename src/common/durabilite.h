@@ -69,6 +69,10 @@ inline constexpr int kNomsDeCote = 100;
 [[nodiscard]] int lireEtat(const std::filesystem::path& chemin, std::filesystem::file_status& etat,
                            bool suivre = false);
 
+// Whether anything bears the name `chemin`, from its status (lireEtat); a
+// status that cannot be read is an error naming it, never "not there".
+[[nodiscard]] Resultat LirePresence(const std::filesystem::path& chemin, bool& present, bool suivre = false);
+
 // A failure of the system on file `chemin` as the user reads it: its name and
 // the system's reason for errno `numero` (kMsgErreurFichier), the operation
 // and the whole path kept in the detail.

@@ -119,8 +119,11 @@ Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, Ec
 
     if (Resultat r = ecrireIndexDate(ctx, numero, nouvelle, entete.Date)) return r;
     // The counts follow the files' lengths, as reopening them would give.
-    ctx.NombreEcritures = static_cast<int16_t>(ctx.fichier(Fic_Ecritures).nombre());
-    ctx.NombreLignesEcritures = static_cast<int16_t>(ctx.fichier(Fic_LignesEcritures).nombre());
+    int64_t ecritures = 0, lignesEcrites = 0;
+    if (Resultat r = ctx.fichier(Fic_Ecritures).nombre(ecritures)) return r;
+    if (Resultat r = ctx.fichier(Fic_LignesEcritures).nombre(lignesEcrites)) return r;
+    ctx.NombreEcritures = static_cast<int16_t>(ecritures);
+    ctx.NombreLignesEcritures = static_cast<int16_t>(lignesEcrites);
 
     if (ecriture.suivreCompteurPiece)
         if (Resultat r = MettreAJourCompteurPiece(ctx, entete.Journal, entete.Piece)) return r;

@@ -43,6 +43,9 @@ Resultat CreerConfigurationAchats(Contexte& ctx)
 Resultat OuvrirConfigurationAchats(Contexte& ctx)
 {
     if (Resultat r = OuvrirFichier(ctx, Fic_ConfigAchats)) return r;
-    if (ctx.fichier(Fic_ConfigAchats).nombre() == 0) return CreerConfigurationAchats(ctx);
+    // Only a file read as empty gets the defaults: never one whose length is unknown.
+    int64_t n = 0;
+    if (Resultat r = ctx.fichier(Fic_ConfigAchats).nombre(n)) return r;
+    if (n == 0) return CreerConfigurationAchats(ctx);
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "ledger/consultation_compte.h"
 
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/lecture_annee.h"
@@ -121,9 +122,11 @@ void repartirParAnalytique(const Contexte& ctx, std::vector<RangConsultation>& r
     trierParCle(rangs);
 }
 
-// Codes of the account in every year's lines file, those already read taken from memory.
-void compterAutresAnnees(const Contexte& ctx, const std::vector<const LectureAnnee*>& lues, CompteursLettrage& compteurs,
-                         int16_t compte)
+// Codes of the account in every year's lines file, those already read taken
+// from memory. A year whose lines cannot be read is said: counting none of
+// its codes could give one of them again.
+Resultat compterAutresAnnees(const Contexte& ctx, const std::vector<const LectureAnnee*>& lues,
+                             CompteursLettrage& compteurs, int16_t compte)
 {
     for (int annee = 1; annee <= kNombreExercices; ++annee) {
         const auto lue = std::find_if(lues.begin(), lues.end(), [&](const LectureAnnee* l) { return l->exercice() == annee; });
@@ -132,12 +135,14 @@ void compterAutresAnnees(const Contexte& ctx, const std::vector<const LectureAnn
             continue;
         }
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);
-        std::error_code ec;
-        if (!std::filesystem::exists(chemin, ec)) continue;
+        bool present = false;
+        if (Resultat r = LirePresence(chemin, present, true)) return r;
+        if (!present) continue;
         std::string octets;
-        if (lireFichierEntier(chemin, octets)) continue;   // an unreadable year counts no code, as before
+        if (Resultat r = lireFichierEntier(chemin, octets)) return r;
         CompterLettragesLignes(octets, compteurs, compte);
     }
+    return std::nullopt;
 }
 
 bool estAffichee(const CriteresConsultation& c, const std::string& code)
@@ -302,7 +307,7 @@ Resultat ConstruireConsultation(const Contexte& ctx, const CriteresConsultation&
     std::vector<const LectureAnnee*> lues{&courante};
     for (const LectureAnnee& a : anterieures) lues.push_back(&a);
     compteurs.fill(0);
-    compterAutresAnnees(ctx, lues, compteurs, c.compte);
+    if (Resultat r = compterAutresAnnees(ctx, lues, compteurs, c.compte)) return r;
     if (droiteSansBlancs(res.lettre).empty()) res.lettre = ProchainLettrage(compteurs);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "ledger/controle_exercice.h"
 
+#include "common/durabilite.h"
 #include "storage/contexte.h"
 #include "storage/controle_dossier.h"
 #include "storage/controle_ventes.h"
@@ -40,8 +41,9 @@ Resultat lireEtControler(const fs::path& chemin, int64_t maximum, const Controle
     std::optional<Dommage> dommage;
     if (Resultat r = LireFichierAControler(chemin, longueur * std::size_t(maximum), lu.octets, dommage)) return r;
     lu.nombre = static_cast<int>(lu.octets.size() / longueur);
-    std::error_code ec;
-    lu.cible = {chemin.filename().string(), fs::exists(chemin, ec), lu.nombre, maximum};
+    bool present = false;
+    if (Resultat r = LirePresence(chemin, present, true)) return r;
+    lu.cible = {chemin.filename().string(), present, lu.nombre, maximum};
     if (dommage) {
         dommages.push_back(*dommage);
         lu.endommage = true;
@@ -203,8 +205,11 @@ enum class Slots { Tous, HorsPeriodeZero, PeriodeZero };
 Resultat montantInscrit(const fs::path& chemin, Slots slots, bool& trouve)
 {
     trouve = false;
-    std::error_code ec;
-    if (!fs::is_regular_file(chemin, ec)) return std::nullopt;
+    // A file whose status cannot be read may hold the amounts that show the
+    // year's entries: the failure is said, never taken for a missing file.
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat, true)) return ErreurDisque(chemin, "état", e);
+    if (!fs::is_regular_file(etat)) return std::nullopt;
     std::ifstream f(chemin, std::ios::binary);
     if (!f) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "ouverture de " + chemin.string()};
     constexpr std::size_t kOctetsSlot = 8;
@@ -213,6 +218,9 @@ Resultat montantInscrit(const fs::path& chemin, Slots slots, bool& trouve)
     bool inscrit = false;
     for (;;) {
         f.read(bloc.data(), std::streamsize(bloc.size()));
+        // A read that fails is no end of the file.
+        if (f.bad())
+            return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "lecture de " + chemin.string()};
         const auto lus = std::size_t(f.gcount());
         if (lus % kOctetsSlot != 0) return std::nullopt;
         for (std::size_t k = 0; k < lus / kOctetsSlot; ++k, ++rang) {
@@ -241,9 +249,13 @@ Resultat montantInscrit(const fs::path& chemin, Slots slots, bool& trouve)
 Resultat traceDEcritures(Contexte& ctx, int16_t numero, std::string& trace)
 {
     trace.clear();
-    std::error_code ec;
     const fs::path index = CheminFichierExercice(ctx, Fic_IndexEcritures, numero);
-    if (fs::is_regular_file(index, ec) && fs::file_size(index, ec) > 0 && !ec) {
+    fs::file_status etat;
+    if (const int e = lireEtat(index, etat, true)) return ErreurDisque(index, "état", e);
+    std::error_code ec;
+    const std::uintmax_t taille = fs::is_regular_file(etat) ? fs::file_size(index, ec) : 0;
+    if (ec) return ErreurDisque(index, "état", ec.value());
+    if (taille > 0) {
         trace = index.filename().string();
         return std::nullopt;
     }
@@ -349,8 +361,8 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
         if (Resultat r = traceDEcritures(ctx, numero, trace)) return r;
         if (!trace.empty()) {
             const fs::path fichier = CheminFichierExercice(ctx, Fic_Ecritures, numero);
-            std::error_code ec;
-            const bool present = fs::exists(fichier, ec);
+            bool present = false;
+            if (Resultat r = LirePresence(fichier, present, true)) return r;
             dommages.push_back({fichier.filename().string(), 0,
                                 std::string(present ? "fichier vide" : "fichier absent") + ", alors que " + trace +
                                     " montre des écritures de l'exercice"});

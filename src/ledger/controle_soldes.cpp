@@ -1,5 +1,7 @@
 #include "ledger/controle_soldes.h"
 
+#include "common/durabilite.h"
+
 #include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_dossier.h"
@@ -36,13 +38,15 @@ std::string texteMontant(double v)
 Resultat controlerFichier(const fs::path& chemin, std::vector<Dommage>& dommages)
 {
     const std::string nom = chemin.filename().string();
-    std::error_code ec;
-    const fs::file_status etat = fs::symlink_status(chemin, ec);
+    // A status that cannot be read is said as such: no damage to rebuild from.
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat)) return ErreurDisque(chemin, "état", e);
     if (etat.type() == fs::file_type::not_found) return std::nullopt;
-    if (ec || !fs::is_regular_file(etat)) {
+    if (!fs::is_regular_file(etat)) {
         dommages.push_back({nom, 0, "ce n'est pas un fichier"});
         return std::nullopt;
     }
+    std::error_code ec;
     const std::uintmax_t taille = fs::file_size(chemin, ec);
     if (ec) return Erreur{kMsgErreurFichier, {nom, ec.message()}, "taille de " + chemin.string()};
     if (taille > kTailleMax) {

@@ -3,6 +3,7 @@
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "common/cp1252.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
 #include "storage/controle_enregistrements.h"
@@ -59,18 +60,25 @@ void definirTypesParDefaut(Enr_DossierCommercial& dc)
     dc.TypeCommandeDefaut = ajuste("COMMANDE " + dc.Code, 22);
 }
 
-int64_t tailleFichier(const fs::path& chemin)
+// The length of a file, 0 when it is not there; a status that cannot be
+// read is an error naming it, never an empty file.
+Resultat tailleFichier(const fs::path& chemin, int64_t& taille)
 {
+    taille = 0;
     std::error_code ec;
-    const auto taille = fs::file_size(chemin, ec);
-    return ec ? 0 : static_cast<int64_t>(taille);
+    const auto octets = fs::file_size(chemin, ec);
+    if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
+    if (ec) return ErreurDisque(chemin, "état", ec.value());
+    taille = static_cast<int64_t>(octets);
+    return std::nullopt;
 }
 
 // A file that holds bytes but not one whole record is no empty file: its
 // defaults would be written over what is left of its record.
 Resultat refuserEnregistrementCoupe(const fs::path& chemin, std::size_t longueur)
 {
-    const int64_t taille = tailleFichier(chemin);
+    int64_t taille = 0;
+    if (Resultat r = tailleFichier(chemin, taille)) return r;
     if (taille == 0 || taille % int64_t(longueur) == 0) return std::nullopt;
     return ErreurDommage({chemin.filename().string(), 0,
                           "longueur de " + std::to_string(taille) + " octets, pas un nombre entier d'enregistrements"});
@@ -90,7 +98,9 @@ Resultat verifierIndex(Contexte& ctx, int fichier, int index, int octetsParFiche
 {
     if (Resultat r = ouvrirEtFermer(ctx, {fichier})) return r;
     const int64_t attendu = int64_t(NombreEnregistrements(ctx, fichier)) * octetsParFiche;
-    if (tailleFichier(CheminFichier(ctx, index)) == attendu) return std::nullopt;
+    int64_t taille = 0;
+    if (Resultat r = tailleFichier(CheminFichier(ctx, index), taille)) return r;
+    if (taille == attendu) return std::nullopt;
     if (reindexation()) return reindexation()(ctx, index);
     return std::nullopt;
 }
@@ -111,9 +121,13 @@ Resultat configurationDuPremier(Contexte& ctx, Enr_ConfigAssociation& config)
     ctx.DossierCommercialCourant.Code = premier.Code;
     const fs::path chemin = CheminFichier(ctx, Fic_ConfigAssociation);
     ctx.DossierCommercialCourant = courant;
+    // The first dossier's settings that cannot be read are said, not replaced by the defaults.
+    int64_t taille = 0;
+    if (Resultat r = tailleFichier(chemin, taille)) return r;
+    if (taille < int64_t(Disposition<Enr_ConfigAssociation>::taille)) return std::nullopt;
     std::string octets;
-    if (tailleFichier(chemin) >= int64_t(Disposition<Enr_ConfigAssociation>::taille) && !lireFichierEntier(chemin, octets))
-        config = lire<Enr_ConfigAssociation>(std::string_view(octets));
+    if (Resultat r = lireFichierEntier(chemin, octets)) return r;
+    config = lire<Enr_ConfigAssociation>(std::string_view(octets));
     return std::nullopt;
 }
 
@@ -220,7 +234,9 @@ Resultat CreerDossierCommercial(Contexte& ctx)
         definirTypesParDefaut(ctx.DossierCommercialCourant);
     }
     if (Resultat r = f.ecrire(ctx.NumeroDossierCommercial, ctx.DossierCommercialCourant)) return r;
-    ctx.NombreDossiersCommerciaux = static_cast<int16_t>(f.nombre());
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    ctx.NombreDossiersCommerciaux = static_cast<int16_t>(n);
     return std::nullopt;
 }
 
@@ -263,7 +279,13 @@ Resultat OuvrirDossierCommercial(Contexte& ctx)
     if ((r = EcrireIdentite(ctx))) return r;
 
     if ((r = OuvrirFichier(ctx, Fic_ConfigAssociation))) return r;
-    if (ctx.fichier(Fic_ConfigAssociation).nombre() > 0) {
+    // The defaults go only into a file read as empty.
+    int64_t configurations = 0;
+    if ((r = ctx.fichier(Fic_ConfigAssociation).nombre(configurations))) {
+        FermerFichier(ctx, Fic_ConfigAssociation);
+        return r;
+    }
+    if (configurations > 0) {
         r = ctx.fichier(Fic_ConfigAssociation).lire(1, ctx.ConfigAssociationCourante);
     } else {
         if (ctx.NumeroDossierCommercial == 1)

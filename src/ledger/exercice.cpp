@@ -2,6 +2,7 @@
 
 #include "storage/contexte.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/controle_soldes.h"
 #include "ledger/exercices.h"
@@ -47,18 +48,20 @@ Resultat dimensionnerSoldes(Contexte& ctx, bool reconstruire)
         int numero;
         int32_t comptes;
         bool existait;
+        int64_t nombre;
         TailleSoldes etat;
     };
     const int s = ctx.DossierCourant.MaxSecteurs;
     const bool avecLignes = ctx.NombreLignesEcritures > 0;
-    Fichier fichiers[] = {{Fic_SoldesGeneraux, ctx.NombreComptesG, false, {}},
-                          {Fic_SoldesAnalytiques, ctx.NombreComptesA, false, {}}};
+    Fichier fichiers[] = {{Fic_SoldesGeneraux, ctx.NombreComptesG, false, 0, {}},
+                          {Fic_SoldesAnalytiques, ctx.NombreComptesA, false, 0, {}}};
     bool refaire = reconstruire;
     for (Fichier& f : fichiers) {
-        std::error_code ec;
-        f.existait = fs::exists(CheminFichier(ctx, f.numero), ec);
+        // What the notice of a rebuild says of the file is what was on the disk.
+        if (Resultat r = LirePresence(CheminFichier(ctx, f.numero), f.existait, true)) return r;
         if (Resultat r = OuvrirFichier(ctx, f.numero)) return r;
-        f.etat = EtatTailleSoldes(ctx.fichier(f.numero).nombre(), s, f.comptes);
+        if (Resultat r = ctx.fichier(f.numero).nombre(f.nombre)) return r;
+        f.etat = EtatTailleSoldes(f.nombre, s, f.comptes);
         // Slots laid out otherwise would be read in the wrong places, lines or not.
         if (f.etat == TailleSoldes::Relayee || (avecLignes && f.etat != TailleSoldes::Exacte)) refaire = true;
     }
@@ -72,7 +75,7 @@ Resultat dimensionnerSoldes(Contexte& ctx, bool reconstruire)
         // A file only short of the accounts added since held the right
         // amounts where they stand: its rebuild gives them again, unsaid.
         if (avecLignes && !reconstruire && (f.etat == TailleSoldes::Vide || f.etat == TailleSoldes::Relayee))
-            ctx.AvisEnAttente.push_back(AvisSoldesRecalcules(fichier.chemin(), f.existait, f.etat, fichier.nombre() * 8,
+            ctx.AvisEnAttente.push_back(AvisSoldesRecalcules(fichier.chemin(), f.existait, f.etat, f.nombre * 8,
                                                              TailleFichierSoldes(s, f.comptes) * 8));
         if (f.etat == TailleSoldes::Relayee)
             if (Resultat r = fichier.tronquer(0)) return r;
@@ -133,7 +136,9 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, b
     for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures})
         if (Resultat r = OuvrirFichier(ctx, n)) return r;
     // Whole division of the index length: a partial record does not count.
-    if (ctx.fichier(Fic_IndexEcritures).nombre() / 2 != ctx.NombreEcritures) {
+    int64_t index = 0;
+    if (Resultat r = ctx.fichier(Fic_IndexEcritures).nombre(index)) return r;
+    if (index / 2 != ctx.NombreEcritures) {
         int16_t faire = 1;
         if (Resultat r = IndexerEcritures(ctx, faire, kModeReconstruire)) return r;
     } else if (Resultat r = RemettreIndexEnOrdre(ctx)) {

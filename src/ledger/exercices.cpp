@@ -46,8 +46,9 @@ Resultat lireParContexte(Contexte& ctx, int16_t numero, Enr_Exercice& annee, boo
         if (etat.type() == std::filesystem::file_type::not_found) return std::nullopt;
         if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     }
-    Resultat r;
-    if (numero >= 1 && numero <= f.nombre()) {
+    int64_t n = 0;
+    Resultat r = f.nombre(n);
+    if (!r && numero >= 1 && numero <= n) {
         r = f.lire(numero, annee);
         present = !r;
     }

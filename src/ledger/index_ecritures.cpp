@@ -189,7 +189,11 @@ Resultat ChargerOrdreComptesG(Contexte& ctx)
     // An order that shows the chart cut short is neither rebuilt nor read.
     if (Resultat r = RefuserPlanCoupe(ctx, n)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
-    const int64_t presents = ctx.fichier(Fic_OrdreComptesG).nombre();
+    int64_t presents = 0;
+    if (Resultat r = ctx.fichier(Fic_OrdreComptesG).nombre(presents)) {
+        FermerFichier(ctx, Fic_OrdreComptesG);
+        return r;
+    }
     if (presents != n) {
         FermerFichier(ctx, Fic_OrdreComptesG);
         int16_t faire = 1;

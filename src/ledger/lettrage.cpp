@@ -1,5 +1,6 @@
 #include "ledger/lettrage.h"
 
+#include "common/durabilite.h"
 #include "storage/contexte.h"
 #include "common/texte.h"
 #include "storage/registre.h"
@@ -92,8 +93,11 @@ Resultat CompterLettrages(const Contexte& ctx, CompteursLettrage& compteurs, int
             continue;
         }
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);
-        std::error_code ec;
-        if (!std::filesystem::exists(chemin, ec)) continue;
+        // A year whose lines cannot be read would count none of its codes,
+        // and one of them could be given again.
+        bool present = false;
+        if (Resultat r = LirePresence(chemin, present, true)) return r;
+        if (!present) continue;
         std::string octets;
         if (Resultat r = lireFichierEntier(chemin, octets)) return r;
         CompterLettragesLignes(octets, compteurs, compte);

@@ -144,11 +144,15 @@ private:
     [[nodiscard]] Resultat lignes(int16_t y, FichiersAnnee& f, std::string*& tampon)
     {
         auto [it, nouveau] = m_tampons.try_emplace(y);
-        if (nouveau)
-            if (Resultat r = f.lignes().lireBloc(1, f.lignes().nombre(), it->second)) {
+        if (nouveau) {
+            int64_t n = 0;
+            Resultat r = f.lignes().nombre(n);
+            if (!r) r = f.lignes().lireBloc(1, n, it->second);
+            if (r) {
                 m_tampons.erase(it);
                 return r;
             }
+        }
         tampon = &it->second;
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 
 #include "storage/contexte.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
@@ -45,8 +46,10 @@ Enr_Journal journalParDefaut(const char* code, const char* libelle)
 Resultat copierModeleVers(const fs::path& modele, FichierDonnees& dest, int longueur, int16_t& nombre)
 {
     nombre = 0;
-    std::error_code ec;
-    if (!fs::is_regular_file(modele, ec)) return std::nullopt;   // a missing template counts as empty
+    // A missing template counts as empty; one whose status cannot be read is said.
+    fs::file_status etat;
+    if (const int e = lireEtat(modele, etat, true)) return ErreurDisque(modele, "état", e);
+    if (!fs::is_regular_file(etat)) return std::nullopt;
     std::string octets;
     if (Resultat r = lireFichierEntier(modele, octets)) return r;
     const std::size_t n = std::min<std::size_t>(octets.size() / std::size_t(longueur), 32767);
@@ -177,7 +180,9 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichie
         if (Resultat r = ControlerFichiersExercice(ctx, ctx.NumeroExercice)) return r;
     // A restore whose balances could not be rebuilt left its mark: every
     // year's balances are rebuilt from the lines before anything reads them.
-    if (SoldesARecalculer(ctx.CheminDossier))
+    bool marque = false;
+    if (Resultat r = SoldesARecalculer(ctx.CheminDossier, marque)) return r;
+    if (marque)
         if (Resultat r = RecalculerSoldesMarques(ctx)) return r;
     // Damaged balance files are refused, or made ready for their rebuild.
     if (Resultat r = PreparerSoldesOuverture(ctx, recalculerSoldes)) return r;

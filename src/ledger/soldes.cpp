@@ -380,7 +380,8 @@ Resultat EtendreFichierSoldes(Contexte& ctx, int fichier, int32_t nombreComptes)
 {
     FichierDonnees& f = ctx.fichier(fichier);
     const int64_t voulu = TailleFichierSoldes(maxSecteurs(ctx), nombreComptes);
-    const int64_t present = f.nombre();
+    int64_t present = 0;
+    if (Resultat r = f.nombre(present)) return r;
     if (present >= voulu) return std::nullopt;
     return ecrireZeros(f, present + 1, voulu);
 }

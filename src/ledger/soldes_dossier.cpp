@@ -63,9 +63,11 @@ Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice)
 Resultat RecalculerSoldesDossier(Contexte& ctx)
 {
     // Without its list of years a dossier has no year to rebuild; the file is
-    // not made here, so that its opening names it.
-    std::error_code ec;
-    if (!std::filesystem::exists(CheminFichier(ctx, Fic_Exercices), ec)) return std::nullopt;
+    // not made here, so that its opening names it. A list whose status cannot
+    // be read is no missing list: the rebuild stops, and its mark stays.
+    bool liste = false;
+    if (Resultat r = LirePresence(CheminFichier(ctx, Fic_Exercices), liste, true)) return r;
+    if (!liste) return std::nullopt;
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     for (int n = 1; n <= kNombreExercices; ++n) {
         Enr_Exercice e;

@@ -84,7 +84,9 @@ public:
         if (!fs::exists(chemin, ec) && !ec) return false;
         FichierDonnees f;
         if (Resultat r = f.ouvrir(chemin, static_cast<int>(longueur))) return echouer(std::move(r));
-        const int64_t fin = dernier < 0 ? f.nombre() : std::min(dernier, f.nombre());
+        int64_t nombre = 0;
+        if (Resultat r = f.nombre(nombre)) return echouer(std::move(r));
+        const int64_t fin = dernier < 0 ? nombre : std::min(dernier, nombre);
         constexpr int64_t kParLecture = 2048;
         for (int64_t debut = std::max<int64_t>(premier, 1); debut <= fin; debut += kParLecture) {
             const int64_t n = std::min(kParLecture, fin - debut + 1);

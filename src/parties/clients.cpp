@@ -57,8 +57,10 @@ Resultat lireIndex(Contexte& ctx, std::string& octets)
     if (!ouvert) FermerFichier(ctx, Fic_Clients);
     if (Resultat r = OuvrirFichier(ctx, Fic_CodesClients)) return r;
     FichierDonnees& index = ctx.fichier(Fic_CodesClients);
-    const int64_t n = std::min<int64_t>(index.nombre(), ctx.NombreClients);
-    Resultat r = n > 0 ? index.lireBloc(1, n, octets) : Resultat{};
+    int64_t n = 0;
+    Resultat r = index.nombre(n);
+    n = std::min<int64_t>(n, ctx.NombreClients);
+    if (!r && n > 0) r = index.lireBloc(1, n, octets);
     if (n <= 0) octets.clear();
     FermerFichier(ctx, Fic_CodesClients);
     return r;

@@ -1,5 +1,7 @@
 #include "parties/notes_client.h"
 
+#include "common/durabilite.h"
+
 #include "common/texte.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
@@ -91,8 +93,13 @@ Resultat DonnerNomNoteNouveau(const Contexte& ctx, std::string_view code)
 {
     const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
     const fs::path cible = CheminNoteClient(ctx, code);
+    // A note whose status cannot be read is never taken for a missing one:
+    // the rename would put the new note over it.
+    bool aRenommer = false, prise = false;
+    if (Resultat r = LirePresence(nouveau, aRenommer)) return r;
+    if (Resultat r = LirePresence(cible, prise)) return r;
+    if (!aRenommer || prise) return std::nullopt;
     std::error_code ec;
-    if (!fs::exists(nouveau, ec) || fs::exists(cible, ec)) return std::nullopt;
     fs::rename(nouveau, cible, ec);
     if (ec) return Erreur{kMsgErreurFichier, {cible.filename().string(), ec.message()}, ec.message()};
     return std::nullopt;

@@ -384,9 +384,10 @@ Resultat documentsDe(Contexte& ctx, int fichierEntetes, int fichierLignes, char 
     const FichierDonnees& entetes = ctx.fichier(fichierEntetes);
     const FichierDonnees& lignes = ctx.fichier(fichierLignes);
     const int64_t n = NombreEnregistrements(ctx, fichierEntetes);
-    const int64_t nombreLignes = lignes.nombre();
+    int64_t nombreLignes = 0;
     std::string tout;
-    Resultat r = n > 0 ? entetes.lireBloc(1, n, tout) : Resultat{};
+    Resultat r = lignes.nombre(nombreLignes);
+    if (!r && n > 0) r = entetes.lireBloc(1, n, tout);
     constexpr std::size_t l = Disposition<Enr_PieceVente>::taille;
     for (int64_t i = n; i >= 1 && !r; --i) {
         const char* p = tout.data() + (i - 1) * int64_t(l);

@@ -1,6 +1,7 @@
 #include "receivables/impayes.h"
 
 #include "common/cp1252.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "receivables/reglement.h"
 #include "storage/catalogues.h"
@@ -197,9 +198,12 @@ Resultat PreparerTexteRelances(const Contexte& ctx, std::string_view racine)
 {
     const std::filesystem::path chemin = CheminTexteRelances(ctx, racine);
     if (chemin.empty()) return ErreurAucunExerciceCharge(racine);
+    // Only a text missing or empty gets the default: one whose length cannot
+    // be read is never written over.
     std::error_code ec;
-    const bool existe = std::filesystem::exists(chemin, ec);
-    if (existe && std::filesystem::file_size(chemin, ec) > 0 && !ec) return std::nullopt;
+    const auto taille = std::filesystem::file_size(chemin, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(chemin, "état", ec.value());
+    if (!ec && taille > 0) return std::nullopt;
     std::string texte = TexteMessage(ctx, 14, "", "");
     return ecrireFichierAtomique(chemin, utf8VersCp1252(texte) + "\r\n");
 }

@@ -115,7 +115,8 @@ template <class Action>
 Resultat parcourirLignes(const FichierDonnees& fichier, const std::vector<Enr_PieceVente>& entetes, Decodage decodage,
                          Action&& action)
 {
-    const int64_t nombre = fichier.nombre();
+    int64_t nombre = 0;
+    if (Resultat r = fichier.nombre(nombre)) return r;
     int64_t bas = INT64_MAX, haut = 0, utiles = 0;
     for (const Enr_PieceVente& e : entetes) {
         const int64_t p = std::max<int64_t>(1, e.PremiereLigne), d = std::min<int64_t>(nombre, e.DerniereLigne);
@@ -154,7 +155,9 @@ Resultat comptesAnalytiques(const Contexte& ctx, std::vector<Enr_CompteAnalytiqu
     comptes.clear();
     const FichierDonnees& f = ctx.fichier(Fic_ComptesAnalytiques);
     if (!f.estOuvert()) return std::nullopt;
-    return lireTous(f, 1, std::min<int64_t>(ctx.NombreComptesA, f.nombre()), comptes);
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    return lireTous(f, 1, std::min<int64_t>(ctx.NombreComptesA, n), comptes);
 }
 std::string referenceA(const std::vector<Enr_CompteAnalytique>& comptes, int16_t i)
 {
@@ -256,7 +259,9 @@ Resultat terminer(Contexte& ctx, const SommesVentes& sommes, LectureFichiers& fi
 {
     std::vector<Enr_Article> articles;
     const FichierDonnees& f = ctx.fichier(Fic_Articles);
-    if (Resultat r = lireTous(f, 1, std::min<int64_t>(ctx.NombreArticles, f.nombre()), articles)) return r;
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    if (Resultat r = lireTous(f, 1, std::min<int64_t>(ctx.NombreArticles, n), articles)) return r;
     fichiers.fermer();
     std::vector<Enr_CompteAnalytique> comptesA;
     if (Resultat r = comptesAnalytiques(ctx, comptesA)) return r;
@@ -368,7 +373,9 @@ Resultat RecapitulatifPieces(Contexte& ctx, SourceVentes source, PlagePieces pla
         if (Resultat r = fichiers.ouvrir(numero)) return r;
     SommesVentes sommes(ctx.NombreArticles);
     const int64_t premier = std::max<int64_t>(1, plage.premier);
-    const int64_t dernier = std::min<int64_t>(plage.dernier, ctx.fichier(f.entetes).nombre());
+    int64_t dernier = 0;
+    if (Resultat r = ctx.fichier(f.entetes).nombre(dernier)) return r;
+    dernier = std::min<int64_t>(plage.dernier, dernier);
     std::vector<Enr_PieceVente> entetes;
     if (Resultat r = lirePlagesLignes(ctx.fichier(f.entetes), premier, dernier - premier + 1, entetes)) return r;
     if (Resultat r = parcourirLignes(ctx.fichier(f.lignes), entetes, Decodage::Montants,
@@ -386,7 +393,9 @@ Resultat RecapitulatifFacturesDatees(Contexte& ctx, const std::string& dateDebut
     SommesVentes sommes(ctx.NombreArticles);
     std::vector<Enr_PieceVente> entetes;
     const FichierDonnees& fe = ctx.fichier(Fic_Factures);
-    if (Resultat r = lirePlagesLignes(fe, 1, std::min<int64_t>(ctx.NombreFactures, fe.nombre()), entetes)) return r;
+    int64_t nombreFactures = 0;
+    if (Resultat r = fe.nombre(nombreFactures)) return r;
+    if (Resultat r = lirePlagesLignes(fe, 1, std::min<int64_t>(ctx.NombreFactures, nombreFactures), entetes)) return r;
     const int32_t debut = CleDate(dateDebut), fin = CleDate(dateFin);
     std::erase_if(entetes, [&](const Enr_PieceVente& e) {
         const int32_t cle = CleDate(e.Date);
@@ -430,7 +439,11 @@ Resultat TexteExportPieces(Contexte& ctx, SourceVentes source, PlagePieces plage
     for (int numero : {f.entetes, f.lignes, int(Fic_Clients)})
         if (Resultat r = fichiers.ouvrir(numero)) return r;
     const int64_t premier = std::max<int64_t>(1, plage.premier);
-    const int64_t dernier = std::min<int64_t>(plage.dernier, ctx.fichier(f.entetes).nombre());
+    int64_t dernier = 0, nombreLignes = 0, nombreClients = 0;
+    if (Resultat r = ctx.fichier(f.entetes).nombre(dernier)) return r;
+    if (Resultat r = ctx.fichier(f.lignes).nombre(nombreLignes)) return r;
+    if (Resultat r = ctx.fichier(Fic_Clients).nombre(nombreClients)) return r;
+    dernier = std::min<int64_t>(plage.dernier, dernier);
     std::vector<Enr_PieceVente> entetes;
     if (Resultat r = lireTous(ctx.fichier(f.entetes), premier, dernier - premier + 1, entetes)) return r;
 
@@ -448,7 +461,7 @@ Resultat TexteExportPieces(Contexte& ctx, SourceVentes source, PlagePieces plage
     std::size_t enCours = SIZE_MAX;
     int64_t lignes = 0;
     for (const Enr_PieceVente& e : entetes) lignes += std::max<int64_t>(0, int64_t(e.DerniereLigne) - e.PremiereLigne + 1);
-    texte.reserve(texte.size() + std::size_t(std::min<int64_t>(lignes, ctx.fichier(f.lignes).nombre())) * 400);
+    texte.reserve(texte.size() + std::size_t(std::min<int64_t>(lignes, nombreLignes)) * 400);
     Resultat erreur;
     const Resultat r = parcourirLignes(ctx.fichier(f.lignes), entetes, Decodage::Complet,
                                        [&](std::size_t i, const Enr_LignePieceVente& l) {
@@ -469,7 +482,7 @@ Resultat TexteExportPieces(Contexte& ctx, SourceVentes source, PlagePieces plage
             ajouterNombre(debut, e.Regle, 2);
             debut += '\t';
             auto [it, nouveau] = courriels.try_emplace(e.Client);
-            if (nouveau && e.Client >= 1 && e.Client <= clients.nombre()) {
+            if (nouveau && e.Client >= 1 && e.Client <= nombreClients) {
                 Enr_Client client;
                 if (Resultat rc = clients.lire(e.Client, client)) erreur = rc;
                 it->second = droiteSansBlancs(client.Courriel);

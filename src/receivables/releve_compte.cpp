@@ -26,9 +26,9 @@ public:
         if (Resultat r = OuvrirFichier(ctx, numero)) return r;
         const FichierDonnees& f = ctx.fichier(numero);
         m_taille = static_cast<std::size_t>(f.longueur());
-        m_nombre = f.nombre();
+        Resultat r = f.nombre(m_nombre);
         // One read of the whole file: the payments look their documents up by number.
-        Resultat r = m_nombre > 0 ? f.lireBloc(1, m_nombre, m_octets) : std::nullopt;
+        if (!r && m_nombre > 0) r = f.lireBloc(1, m_nombre, m_octets);
         FermerFichier(ctx, numero);
         return r;
     }
@@ -65,7 +65,10 @@ Resultat parcourir(Contexte& ctx, int numero, std::string& bloc, int64_t& nombre
     if (Resultat r = OuvrirFichier(ctx, numero)) return r;
     const FichierDonnees& fichier = ctx.fichier(numero);
     const std::size_t taille = static_cast<std::size_t>(fichier.longueur());
-    nombre = fichier.nombre();
+    if (Resultat r = fichier.nombre(nombre)) {
+        FermerFichier(ctx, numero);
+        return r;
+    }
     for (int64_t debut = 1; debut <= nombre; debut += kBlocReleve) {
         const int64_t n = std::min(kBlocReleve, nombre - debut + 1);
         if (Resultat r = fichier.lireBloc(debut, n, bloc)) {

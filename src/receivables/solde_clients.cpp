@@ -16,7 +16,9 @@ Resultat CalculerSoldesClients(Contexte& ctx, SoldesClients& soldes)
     LectureFichiers fichiers(ctx);
     if (Resultat r = fichiers.ouvrir(Fic_Clients)) return r;
     const FichierDonnees& f = ctx.fichier(Fic_Clients);
-    const int64_t nombre = std::min<int64_t>(ctx.NombreClients, f.nombre());
+    int64_t nombre = 0;
+    if (Resultat r = f.nombre(nombre)) return r;
+    nombre = std::min<int64_t>(ctx.NombreClients, nombre);
     std::string octets;
     if (nombre > 0)
         if (Resultat r = f.lireBloc(1, nombre, octets)) return r;

@@ -53,7 +53,8 @@ private:
 Resultat lireTous(const FichierDonnees& f, std::vector<Enr_Budget>& budgets)
 {
     budgets.clear();
-    const int64_t n = f.nombre();
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
     if (n <= 0) return std::nullopt;
     std::string octets;
     if (Resultat r = f.lireBloc(1, n, octets)) return r;
@@ -83,8 +84,10 @@ public:
     {
         m_max = maxSecteurs;
         m_valeurs.clear();
-        const int64_t n = f.nombre();
-        if (!f.estOuvert() || n <= 0) return std::nullopt;
+        if (!f.estOuvert()) return std::nullopt;
+        int64_t n = 0;
+        if (Resultat r = f.nombre(n)) return r;
+        if (n <= 0) return std::nullopt;
         std::string octets;
         if (Resultat r = f.lireBloc(1, n, octets)) return r;
         m_valeurs.resize(std::size_t(n));
@@ -152,7 +155,9 @@ Resultat lireDocumentsSynthese(Contexte& ctx, std::vector<Enr_DocumentSynthese>&
     if (Resultat r = OuvrirFichier(ctx, Fic_DocumentsSynthese)) return r;
     FichierOuvert garde(ctx, Fic_DocumentsSynthese);
     const FichierDonnees& f = ctx.fichier(Fic_DocumentsSynthese);
-    const int64_t n = std::min<int64_t>(f.nombre(), std::max<int>(ctx.NombreDocumentsSynthese, 0));
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    n = std::min<int64_t>(n, std::max<int>(ctx.NombreDocumentsSynthese, 0));
     for (int64_t k = 1; k <= n; ++k) {
         Enr_DocumentSynthese d;
         if (Resultat r = f.lire(k, d)) return r;
@@ -172,7 +177,8 @@ Resultat parcourirLignesSynthese(const Contexte& ctx, int nombre, Visiteur&& vis
             if (erreur) return erreur;
             continue;
         }
-        const int64_t n = f.nombre();
+        int64_t n = 0;
+        if (Resultat r = f.nombre(n)) return r;
         std::string octets;
         if (n > 0)
             if (Resultat r = f.lireBloc(1, n, octets)) return r;
@@ -417,7 +423,9 @@ Resultat EnregistrerBudget(Contexte& ctx, const Enr_Budget& budget, int16_t& num
         }
     }
     if (Resultat r = f.ecrire(numero, budget)) return r;
-    ctx.NombreBudgets = int16_t(std::min<int64_t>(f.nombre(), kMaxBudgets));
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    ctx.NombreBudgets = int16_t(std::min<int64_t>(n, kMaxBudgets));
     return std::nullopt;
 }
 
@@ -427,7 +435,9 @@ Resultat SupprimerBudget(Contexte& ctx, int16_t numero)
     if (Resultat r = OuvrirFichier(ctx, Fic_Budgets)) return r;
     FichierOuvert garde(ctx, Fic_Budgets);
     FichierDonnees& f = ctx.fichier(Fic_Budgets);
-    if (numero > f.nombre()) return std::nullopt;
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    if (numero > n) return std::nullopt;
     Enr_Budget b;
     if (Resultat r = f.lire(numero, b)) return r;
     b.Type = " ";
@@ -477,7 +487,9 @@ Resultat ReprendreBudgetsPrecedents(Contexte& ctx, int& copies)
     FichierDonnees& f = ctx.fichier(Fic_Budgets);
     if (copies > 0)
         if (Resultat r = f.ecrireBloc(1, octets)) return r;
-    ctx.NombreBudgets = int16_t(std::min<int64_t>(f.nombre(), kMaxBudgets));
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    ctx.NombreBudgets = int16_t(std::min<int64_t>(n, kMaxBudgets));
     return std::nullopt;
 }
 

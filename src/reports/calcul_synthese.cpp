@@ -260,8 +260,10 @@ Resultat MontantsSynthese(Contexte& ctx, int periode, TableMontantsLiasse& monta
     // Year 1 has no previous balances: file 18 stays closed and reads as zeros.
     if (ctx.NumeroExercice > 1) {
         const std::filesystem::path chemin = CheminFichierExercice(ctx, Fic_SoldesGeneraux, ctx.NumeroExercice - 1);
-        std::error_code ec;
-        if (std::filesystem::exists(chemin, ec))
+        // Balances whose status cannot be read are no missing balances: never zeros.
+        bool present = false;
+        if (Resultat r = LirePresence(chemin, present, true)) return r;
+        if (present)
             if (Resultat r = ctx.fichier(Fic_SoldesGenerauxPrecedents).ouvrir(chemin, 8)) return r;
     }
     Resultat r = TableMontantsLiasse::Calculer(ctx, 0, periode, ctx.SecteurCourant, montants);

@@ -78,7 +78,8 @@ Resultat LireLignesSynthese(const Contexte& ctx, int document, std::vector<Enr_L
     FichierDonnees f;
     if (Resultat r = f.ouvrir(CheminLignesSynthese(ctx, document), LongueurEnregistrement(Fic_LignesSynthese)))
         return r;
-    const int64_t n = f.nombre();
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
     std::string octets;
     if (n > 0)
         if (Resultat r = f.lireBloc(1, n, octets)) return r;

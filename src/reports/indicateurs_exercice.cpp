@@ -235,7 +235,8 @@ Resultat SoldeClients(Contexte& ctx, double& total)
     if (f.longueur() != kTailleClient) {
         erreur = Erreur{kMsgErreurInterne, {}, "taille d'enregistrement inattendue : " + f.chemin().string()};
     } else {
-        const int64_t n = f.nombre();
+        int64_t n = 0;
+        erreur = f.nombre(n);
         std::string octets;
         for (int64_t premier = 1; premier <= n && !erreur; premier += kClientsParLecture) {
             const int64_t nombre = std::min(kClientsParLecture, n - premier + 1);

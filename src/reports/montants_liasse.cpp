@@ -34,7 +34,8 @@ struct SoldesEnMemoire {
         maxSecteurs = ctx.DossierCourant.MaxSecteurs;
         const FichierDonnees& f = ctx.fichier(fichier);
         if (!f.estOuvert()) return std::nullopt;
-        const int64_t n = f.nombre();
+        int64_t n = 0;
+        if (Resultat r = f.nombre(n)) return r;
         if (n > 0) return f.lireBloc(1, n, octets);
         return std::nullopt;
     }

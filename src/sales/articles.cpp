@@ -1,6 +1,7 @@
 #include "sales/articles.h"
 
 #include "common/cp1252.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
@@ -65,8 +66,10 @@ Resultat lireIndex(Contexte& ctx, std::string& octets)
     if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return r;
     FichierDonnees& index = ctx.fichier(Fic_CodesArticles);
     const int64_t n = ctx.NombreArticles;
-    const int64_t presents = std::min<int64_t>(index.nombre(), n);
-    Resultat r = presents > 0 ? index.lireBloc(1, presents, octets) : Resultat{};
+    int64_t presents = 0;
+    Resultat r = index.nombre(presents);
+    presents = std::min<int64_t>(presents, n);
+    if (!r && presents > 0) r = index.lireBloc(1, presents, octets);
     if (presents <= 0) octets.clear();
     if (!indexOuvert) FermerFichier(ctx, Fic_CodesArticles);
     octets.resize(static_cast<std::size_t>(std::max<int64_t>(n, 0)) * kLongueurCode, ' ');
@@ -85,12 +88,15 @@ Erreur fichierPlein(const Contexte& ctx, int fichier, int limite)
                      {CheminFichier(ctx, fichier).filename().string(), std::to_string(limite)});
 }
 
-// Reads a whole file that may not exist, creating nothing: false when it is missing or unreadable.
-bool lireSiPresent(const fs::path& chemin, std::string& octets)
+// Reads a whole file that may not exist, creating nothing: nothing read when
+// it is missing or no file; a file that cannot be read is an error naming it.
+Resultat lireSiPresent(const fs::path& chemin, std::string& octets)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(chemin, ec)) return false;
-    return !lireFichierEntier(chemin, octets);
+    octets.clear();
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat, true)) return ErreurDisque(chemin, "état", e);
+    if (!fs::is_regular_file(etat)) return std::nullopt;
+    return lireFichierEntier(chemin, octets);
 }
 
 } // namespace
@@ -226,7 +232,7 @@ Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoi
     }
     const std::string cherche = droiteSansBlancs(utf8VersCp1252(texte));
     std::string dossiers;
-    if (!lireSiPresent(CheminFichier(ctx, Fic_DossiersCommerciaux), dossiers)) return std::nullopt;
+    if (Resultat r = lireSiPresent(CheminFichier(ctx, Fic_DossiersCommerciaux), dossiers)) return r;
     constexpr std::size_t kLongueurDossier = Disposition<Enr_DossierCommercial>::taille;
     for (std::size_t p = 0; p + kLongueurDossier <= dossiers.size(); p += kLongueurDossier) {
         const auto dc = lire<Enr_DossierCommercial>(std::string_view(dossiers).substr(p, kLongueurDossier));
@@ -234,7 +240,7 @@ Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoi
         // letters or digits could lead elsewhere.
         if (!SuffixeValide(dc.Code)) continue;
         std::string index;
-        if (!lireSiPresent(CheminFichierCode(ctx, "C983_CAR.", dc.Code), index)) continue;
+        if (Resultat r = lireSiPresent(CheminFichierCode(ctx, "C983_CAR.", dc.Code), index)) return r;
         for (std::size_t j = 0; j + kLongueurCode <= index.size(); j += kLongueurCode) {
             if (droiteSansBlancs(std::string_view(index).substr(j, kLongueurCode)) != cherche) continue;
             std::ifstream f(CheminFichierCode(ctx, "ARTIC_55.", dc.Code), std::ios::binary);

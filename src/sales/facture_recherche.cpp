@@ -1,6 +1,7 @@
 #include "sales/facture_recherche.h"
 
 #include "common/cp1252.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/enr_dossier_commercial.h"
@@ -15,55 +16,80 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> codesDossiersCommerciaux(const Contexte& ctx)
+Resultat codesDossiersCommerciaux(const Contexte& ctx, std::vector<std::string>& codes)
 {
-    std::vector<std::string> codes;
-    FichierDonnees f;
+    codes.clear();
     const fs::path chemin = ctx.CheminDossier / ("C983_DOS." + ctx.SuffixeDossier);
-    std::error_code ec;
-    if (!fs::exists(chemin, ec) || f.ouvrir(chemin, Disposition<Enr_DossierCommercial>::taille)) return codes;
-    for (int64_t n = 1; n <= f.nombre(); ++n) {
+    bool present = false;
+    if (Resultat r = LirePresence(chemin, present, true)) return r;
+    if (!present) return std::nullopt;
+    FichierDonnees f;
+    int64_t nombre = 0;
+    if (Resultat r = f.ouvrir(chemin, Disposition<Enr_DossierCommercial>::taille)) return r;
+    if (Resultat r = f.nombre(nombre)) return r;
+    for (int64_t n = 1; n <= nombre; ++n) {
         Enr_DossierCommercial d;
-        if (f.lire(n, d)) break;
+        if (Resultat r = f.lire(n, d)) return r;
         if (CodeFichierValide(d.Code)) codes.push_back(d.Code);
     }
-    return codes;
+    return std::nullopt;
+}
+
+// The record of the code in one dossier, through its index (slots of
+// `largeur` bytes); `trouve` false when the dossier lacks either file or the code.
+template <class T>
+Resultat chercherDans(const fs::path& cheminIndex, const fs::path& cheminFichier, const std::string& cherche,
+                      std::size_t largeur, T& enr, bool& trouve)
+{
+    bool index = false, fichier = false;
+    if (Resultat r = LirePresence(cheminIndex, index, true)) return r;
+    if (Resultat r = LirePresence(cheminFichier, fichier, true)) return r;
+    if (!index || !fichier) return std::nullopt;
+    std::string octets;
+    if (Resultat r = lireFichierEntier(cheminIndex, octets)) return r;
+    for (std::size_t k = 0; (k + 1) * largeur <= octets.size(); ++k) {
+        const std::string_view slot = std::string_view(octets).substr(k * largeur, largeur);
+        if (droiteSansBlancs(cp1252VersUtf8(slot)) != cherche) continue;
+        FichierDonnees f;
+        int64_t nombre = 0;
+        if (Resultat r = f.ouvrir(cheminFichier, int(Disposition<T>::taille))) return r;
+        if (Resultat r = f.nombre(nombre)) return r;
+        if (int64_t(k + 1) > nombre) return std::nullopt;
+        if (Resultat r = f.lire(int64_t(k + 1), enr)) return r;
+        trouve = true;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // Record n of the first dossier whose index (slots of `largeur` bytes) has
 // the code, read from its file of `racine`.
 template <class T>
-bool chercher(const Contexte& ctx, std::string_view code, const char* index, std::size_t largeur, const char* racine,
-              T& enr)
+Resultat chercher(const Contexte& ctx, std::string_view code, const char* index, std::size_t largeur,
+                  const char* racine, T& enr, bool& trouve)
 {
+    trouve = false;
     const std::string cherche = droiteSansBlancs(code);
-    if (cherche.empty()) return false;
-    for (const std::string& d : codesDossiersCommerciaux(ctx)) {
-        std::error_code ec;
-        const fs::path cheminIndex = CheminFichierCode(ctx, index, d);
-        const fs::path cheminFichier = CheminFichierCode(ctx, racine, d);
-        if (!fs::exists(cheminIndex, ec) || !fs::exists(cheminFichier, ec)) continue;
-        FichierDonnees fi;
-        std::string octets;
-        if (fi.ouvrir(cheminIndex, int(largeur)) || fi.lireBloc(1, fi.nombre(), octets)) continue;
-        for (std::size_t k = 0; k * largeur < octets.size(); ++k) {
-            if (droiteSansBlancs(cp1252VersUtf8(std::string_view(octets).substr(k * largeur, largeur))) != cherche) continue;
-            FichierDonnees f;
-            if (f.ouvrir(cheminFichier, int(Disposition<T>::taille)) || int64_t(k + 1) > f.nombre()) break;
-            return !f.lire(int64_t(k + 1), enr);
-        }
+    if (cherche.empty()) return std::nullopt;
+    std::vector<std::string> codes;
+    if (Resultat r = codesDossiersCommerciaux(ctx, codes)) return r;
+    for (const std::string& d : codes) {
+        if (Resultat r = chercherDans(CheminFichierCode(ctx, index, d), CheminFichierCode(ctx, racine, d), cherche,
+                                      largeur, enr, trouve))
+            return r;
+        if (trouve) return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
 
-bool ChercherClientAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Client& client)
+Resultat ChercherClientAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Client& client, bool& trouve)
 {
-    return chercher(ctx, code, "C983_CCL.", 6, "CLIEN_55.", client);
+    return chercher(ctx, code, "C983_CCL.", 6, "CLIEN_55.", client, trouve);
 }
 
-bool ChercherArticleAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Article& article)
+Resultat ChercherArticleAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Article& article, bool& trouve)
 {
-    return chercher(ctx, code, "C983_CAR.", 8, "ARTIC_55.", article);
+    return chercher(ctx, code, "C983_CAR.", 8, "ARTIC_55.", article, trouve);
 }

@@ -4,6 +4,7 @@
 // code index; the first one that has it gives its record, which the window
 // shows so that the save creates it here.
 #pragma once
+#include "common/erreur.h"
 #include "storage/enr_article.h"
 #include "storage/enr_client.h"
 
@@ -11,7 +12,10 @@
 
 struct Contexte;
 
-// True, with the record, when a commercial dossier has a customer of that
-// code (right-trimmed comparison).
-[[nodiscard]] bool ChercherClientAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Client& client);
-[[nodiscard]] bool ChercherArticleAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Article& article);
+// `trouve` true, with the record, when a commercial dossier has a customer
+// of that code (right-trimmed comparison). A file that cannot be read (its
+// status, its count, its bytes) is an error naming it, not a code unknown.
+[[nodiscard]] Resultat ChercherClientAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Client& client,
+                                                   bool& trouve);
+[[nodiscard]] Resultat ChercherArticleAutresDossiers(const Contexte& ctx, std::string_view code, Enr_Article& article,
+                                                    bool& trouve);

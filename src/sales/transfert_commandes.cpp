@@ -35,9 +35,12 @@ Resultat lireEntete(Contexte& ctx, int fichier, int16_t numero, Enr_PieceVente& 
 {
     if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
     FichierDonnees& f = ctx.fichier(fichier);
-    Resultat r = numero < 1 || numero > f.nombre()
-                     ? Resultat(Erreur{kMsgErreurFichier, {f.chemin().filename().string(), "n° " + std::to_string(numero)}, {}})
-                     : f.lire(numero, e);
+    int64_t nombre = 0;
+    Resultat r = f.nombre(nombre);
+    if (!r)
+        r = numero < 1 || numero > nombre
+                ? Resultat(Erreur{kMsgErreurFichier, {f.chemin().filename().string(), "n° " + std::to_string(numero)}, {}})
+                : f.lire(numero, e);
     FermerFichier(ctx, fichier);
     return r;
 }
@@ -101,9 +104,11 @@ Resultat ListerCommandesOuvertes(Contexte& ctx, std::vector<CommandeOuverte>& co
     commandes.clear();
     if (Resultat r = OuvrirFichier(ctx, Fic_Commandes)) return r;
     FichierDonnees& f = ctx.fichier(Fic_Commandes);
-    const int64_t n = std::min<int64_t>(f.nombre(), kLimite16);
+    int64_t n = 0;
+    Resultat r = f.nombre(n);
+    n = std::min<int64_t>(n, kLimite16);
     std::string octets;
-    Resultat r = n > 0 ? f.lireBloc(1, n, octets) : std::nullopt;
+    if (!r && n > 0) r = f.lireBloc(1, n, octets);
     FermerFichier(ctx, Fic_Commandes);
     if (r) return r;
     const std::size_t t = Disposition<Enr_PieceVente>::taille;

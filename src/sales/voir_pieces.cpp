@@ -17,7 +17,9 @@ Resultat LireEcritureFactureVue(Contexte& ctx, int numero, const std::string& da
     if (Resultat r = exercices.ouvrir(CheminFichier(ctx, Fic_Exercices), LongueurEnregistrement(Fic_Exercices))) return r;
     int annee = 0;
     Enr_Exercice ex;
-    for (int i = 1; i <= 99 && i <= exercices.nombre(); ++i) {
+    int64_t nombreExercices = 0;
+    if (Resultat r = exercices.nombre(nombreExercices)) return r;
+    for (int i = 1; i <= 99 && i <= nombreExercices; ++i) {
         Enr_Exercice e;
         if (Resultat r = exercices.lire(i, e)) return r;
         if (e.DateFin == "  /  /  " || CleDate(e.DateDebut) > cle) break;
@@ -32,7 +34,9 @@ Resultat LireEcritureFactureVue(Contexte& ctx, int numero, const std::string& da
     const std::string debutLibelle = "-" + ctx.DossierCommercialCourant.Code.substr(0, 3);
     FichierDonnees ecritures;
     if (Resultat r = ecritures.ouvrir(CheminFichierExercice(ctx, Fic_Ecritures, annee), 68)) return r;
-    for (int64_t n = 1; n <= ecritures.nombre(); ++n) {
+    int64_t nombreEcritures = 0;
+    if (Resultat r = ecritures.nombre(nombreEcritures)) return r;
+    for (int64_t n = 1; n <= nombreEcritures; ++n) {
         Enr_Ecriture e;
         if (Resultat r = ecritures.lire(n, e)) return r;
         if (droiteSansBlancs(e.Piece) != piece || e.Libelle.compare(0, debutLibelle.size(), debutLibelle) != 0) continue;

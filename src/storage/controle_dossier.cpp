@@ -9,6 +9,7 @@
 #include "storage/registre.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -197,6 +198,19 @@ std::vector<std::string> FichiersAnnuelsDuDossier(const fs::path& dossier, std::
     return noms;
 }
 
+namespace {
+
+// What a damage says of a file that is there (`present`), or that it is
+// missing, or why its status could not be read: what is on the disk.
+std::string etatDit(const fs::path& chemin, const std::string& present)
+{
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat, true)) return "fichier illisible (" + std::string(std::strerror(e)) + ")";
+    return etat.type() == fs::file_type::not_found ? "fichier absent" : present;
+}
+
+} // namespace
+
 std::optional<Dommage> ListeExercicesPerdue(const fs::path& dossier, std::string_view suffixe)
 {
     const fs::path chemin = dossier / ("S-TVB_EX." + std::string(suffixe));
@@ -241,8 +255,7 @@ std::optional<Dommage> IdentiteIllisible(const fs::path& dossier, std::string_vi
     if (dommage) return dommage;
     const std::string nom = chemin.filename().string();
     if (lu) return Dommage{nom, 0, "fichier illisible (" + (lu->mots.size() > 1 ? lu->mots[1] : lu->detail) + ")"};
-    std::error_code ec;
-    return Dommage{nom, 0, fs::exists(chemin, ec) ? "fichier vide" : "fichier absent"};
+    return Dommage{nom, 0, etatDit(chemin, "fichier vide")};
 }
 
 std::optional<Dommage> DossierIllisible(const fs::path& dossier, std::string_view suffixe)
@@ -323,11 +336,9 @@ std::optional<Dommage> PlanCoupeSelonOrdre(const Contexte& ctx, int64_t comptes,
     if (premierAuDela == 0) return std::nullopt;
     const fs::path plan = CheminFichier(ctx, Fic_ComptesGeneraux);
     const std::string nomOrdre = CheminFichier(ctx, Fic_OrdreComptesG).filename().string();
-    std::error_code ec;
-    const std::string etat = !fs::exists(plan, ec) ? "fichier absent"
-                             : comptes == 0        ? "fichier vide"
-                             : comptes == 1        ? "1 enregistrement"
-                                                   : std::to_string(comptes) + " enregistrements";
+    const std::string etat = etatDit(plan, comptes == 0   ? "fichier vide"
+                                           : comptes == 1 ? "1 enregistrement"
+                                                          : std::to_string(comptes) + " enregistrements");
     const auto* p = reinterpret_cast<const unsigned char*>(ordre.data()) + (premierAuDela - 1) * 2;
     const int numero = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
     std::string temoin = listes > comptes

@@ -1,6 +1,7 @@
 #include "storage/controle_ventes.h"
 
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "storage/champ.h"
 #include "storage/contexte.h"
 #include "storage/controle_dossier.h"
@@ -176,14 +177,35 @@ struct Fichier {
     int64_t maximum;
 };
 
-// The record count of a file from its length (0 when missing or no file).
-int64_t nombreDe(const fs::path& chemin, std::size_t longueur)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(chemin, ec)) return 0;
-    const auto taille = fs::file_size(chemin, ec);
-    return ec ? 0 : static_cast<int64_t>(taille / longueur);
-}
+// What a check reads of the files' statuses, keeping the first that cannot
+// be read: a check that met one says it, never taking the file for missing.
+struct EtatsLus {
+    Resultat echec;
+
+    // Whether something bears the name (false once a status failed).
+    bool present(const fs::path& chemin)
+    {
+        bool la = false;
+        if (echec) return false;
+        echec = LirePresence(chemin, la, true);
+        return la;
+    }
+    // The record count of a file from its length (0 when missing or no file).
+    int64_t nombre(const fs::path& chemin, std::size_t longueur)
+    {
+        if (echec) return 0;
+        fs::file_status etat;
+        if (const int e = lireEtat(chemin, etat, true)) {
+            echec = ErreurDisque(chemin, "état", e);
+            return 0;
+        }
+        if (!fs::is_regular_file(etat)) return 0;
+        std::error_code ec;
+        const auto taille = fs::file_size(chemin, ec);
+        if (ec) echec = ErreurDisque(chemin, "état", ec.value());
+        return ec ? 0 : static_cast<int64_t>(taille / longueur);
+    }
+};
 int bornee(int64_t nombre) { return static_cast<int>(std::min(nombre, kMax16)); }
 
 Erreur erreurLecture(const fs::path& chemin)
@@ -201,10 +223,13 @@ Resultat controlerFichier(const Fichier& f, const ControleEnregistrement& contro
                           const Explication& expliquer = {})
 {
     const std::string nom = f.chemin.filename().string();
-    std::error_code ec;
-    const fs::file_status etat = fs::symlink_status(f.chemin, ec);
+    // A status that cannot be read says nothing of the file: the failure is said.
+    fs::file_status etat;
+    if (const int e = lireEtat(f.chemin, etat)) return ErreurDisque(f.chemin, "état", e);
     if (etat.type() == fs::file_type::not_found) return std::nullopt;
-    if (ec || !fs::is_regular_file(f.chemin, ec)) {
+    fs::file_status cible;
+    if (const int e = lireEtat(f.chemin, cible, true)) return ErreurDisque(f.chemin, "état", e);
+    if (!fs::is_regular_file(cible)) {
         dommages.push_back({nom, 0, "ce n'est pas un fichier"});
         return std::nullopt;
     }
@@ -274,7 +299,7 @@ struct Perdu {
 // The files of `b`'s bounds that hold no record, with what each may hold.
 // `cheminVentes` gives the path of a sales or association file by its number.
 template <class Chemin>
-std::vector<Perdu> fichiersPerdus(const Contexte& ctx, const BornesVentes& b, Chemin&& cheminVentes)
+std::vector<Perdu> fichiersPerdus(const Contexte& ctx, const BornesVentes& b, Chemin&& cheminVentes, EtatsLus& etats)
 {
     std::vector<Perdu> perdus;
     using Borner = std::function<void(BornesVentes&, int64_t)>;
@@ -282,8 +307,7 @@ std::vector<Perdu> fichiersPerdus(const Contexte& ctx, const BornesVentes& b, Ch
         if (nombre != 0) return;
         const bool livre = numero == Fic_ComptesGeneraux || numero == Fic_ComptesAnalytiques || numero == Fic_Journaux;
         const fs::path p = livre ? CheminFichier(ctx, numero) : cheminVentes(numero);
-        std::error_code ec;
-        perdus.push_back({{p.filename().string(), fs::exists(p, ec), 0, capacite}, std::move(borner)});
+        perdus.push_back({{p.filename().string(), etats.present(p), 0, capacite}, std::move(borner)});
     };
     voir(Fic_ComptesGeneraux, b.comptesG, kMaxComptesG, [](BornesVentes& x, int64_t v) { x.comptesG = int(v); });
     voir(Fic_ComptesAnalytiques, b.comptesA, kMax16, [](BornesVentes& x, int64_t v) { x.comptesA = int(v); });
@@ -342,12 +366,13 @@ Resultat controlerAvecRenvois(const std::vector<std::pair<Fichier, ControleVente
 
 // The ledger's side of the bounds: the chart, analytic accounts and journals
 // as their files stand, the sector blocks of the identity.
-BornesVentes bornesDuDossier(const Contexte& ctx)
+BornesVentes bornesDuDossier(const Contexte& ctx, EtatsLus& etats)
 {
     BornesVentes b;
-    b.comptesG = bornee(nombreDe(CheminFichier(ctx, Fic_ComptesGeneraux), Disposition<Enr_CompteGeneral>::taille));
-    b.comptesA = bornee(nombreDe(CheminFichier(ctx, Fic_ComptesAnalytiques), Disposition<Enr_CompteAnalytique>::taille));
-    b.journaux = bornee(nombreDe(CheminFichier(ctx, Fic_Journaux), Disposition<Enr_Journal>::taille));
+    b.comptesG = bornee(etats.nombre(CheminFichier(ctx, Fic_ComptesGeneraux), Disposition<Enr_CompteGeneral>::taille));
+    b.comptesA =
+        bornee(etats.nombre(CheminFichier(ctx, Fic_ComptesAnalytiques), Disposition<Enr_CompteAnalytique>::taille));
+    b.journaux = bornee(etats.nombre(CheminFichier(ctx, Fic_Journaux), Disposition<Enr_Journal>::taille));
     std::string octets;
     std::optional<Dommage> dommage;
     if (!LireFichierAControler(CheminFichier(ctx, Fic_IdentiteDossier), Disposition<Enr_IdentiteDossier>::taille,
@@ -543,26 +568,27 @@ Defaut ControlerBudget(std::string_view o, const BornesVentes& b)
 
 Resultat ControlerFichiersCommerciaux(const Contexte& ctx, const std::string& code, std::vector<Dommage>& dommages)
 {
+    EtatsLus etats;
+    // The work files of a compaction under way stand for the files they replace.
     const auto chemin = [&](int numero) {
-        std::error_code ec;
         for (const TravailCompaction& c : {kCompactionFactures, kCompactionCommandes}) {
             const fs::path entetes = ctx.CheminDossier / c.travailEntetes;
-            if (!fs::exists(entetes, ec)) continue;
+            if (!etats.present(entetes)) continue;
             if (numero == c.entetes) return entetes;
             const fs::path lignes = ctx.CheminDossier / c.travailLignes;
-            if (numero == c.lignes && fs::exists(lignes, ec)) return lignes;
+            if (numero == c.lignes && etats.present(lignes)) return lignes;
         }
         return CheminFichierCode(ctx, EntreeDuRegistre(numero).racine, code);
     };
-    BornesVentes b = bornesDuDossier(ctx);
-    b.clients = bornee(nombreDe(chemin(Fic_Clients), Disposition<Enr_Client>::taille));
-    b.articles = bornee(nombreDe(chemin(Fic_Articles), Disposition<Enr_Article>::taille));
-    b.factures = bornee(nombreDe(chemin(Fic_Factures), Disposition<Enr_PieceVente>::taille));
-    b.commandes = bornee(nombreDe(chemin(Fic_Commandes), Disposition<Enr_PieceVente>::taille));
-    b.lignesFactures = nombreDe(chemin(Fic_LignesFactures), Disposition<Enr_LignePieceVente>::taille);
-    b.lignesCommandes = nombreDe(chemin(Fic_LignesCommandes), Disposition<Enr_LignePieceVente>::taille);
-    b.cotisations = bornee(nombreDe(chemin(Fic_DonsCotisations), Disposition<Enr_DonCotisation>::taille));
-    b.recusFiscaux = bornee(nombreDe(chemin(Fic_RecusFiscaux), Disposition<Enr_RecuFiscal>::taille));
+    BornesVentes b = bornesDuDossier(ctx, etats);
+    b.clients = bornee(etats.nombre(chemin(Fic_Clients), Disposition<Enr_Client>::taille));
+    b.articles = bornee(etats.nombre(chemin(Fic_Articles), Disposition<Enr_Article>::taille));
+    b.factures = bornee(etats.nombre(chemin(Fic_Factures), Disposition<Enr_PieceVente>::taille));
+    b.commandes = bornee(etats.nombre(chemin(Fic_Commandes), Disposition<Enr_PieceVente>::taille));
+    b.lignesFactures = etats.nombre(chemin(Fic_LignesFactures), Disposition<Enr_LignePieceVente>::taille);
+    b.lignesCommandes = etats.nombre(chemin(Fic_LignesCommandes), Disposition<Enr_LignePieceVente>::taille);
+    b.cotisations = bornee(etats.nombre(chemin(Fic_DonsCotisations), Disposition<Enr_DonCotisation>::taille));
+    b.recusFiscaux = bornee(etats.nombre(chemin(Fic_RecusFiscaux), Disposition<Enr_RecuFiscal>::taille));
 
     using F = FichierPieces;
     const auto pieces = [](auto controle, F genre) {
@@ -582,7 +608,8 @@ Resultat ControlerFichiersCommerciaux(const Contexte& ctx, const std::string& co
         {fichier<Enr_DonCotisation>(chemin(Fic_DonsCotisations)), ControlerDonCotisation},
         {fichier<Enr_Versement>(chemin(Fic_Versements)), ControlerVersement},
     };
-    std::vector<Perdu> perdus = fichiersPerdus(ctx, b, chemin);
+    std::vector<Perdu> perdus = fichiersPerdus(ctx, b, chemin, etats);
+    if (etats.echec) return etats.echec;
     if (Resultat r = controlerAvecRenvois(fichiers, b, perdus, dommages)) return r;
     // The tax receipts have no record check of their own: their length.
     return controlerFichier(fichier<Enr_RecuFiscal>(chemin(Fic_RecusFiscaux)), nullptr, dommages);
@@ -590,8 +617,11 @@ Resultat ControlerFichiersCommerciaux(const Contexte& ctx, const std::string& co
 
 Resultat ControlerImmobilisationsBudgets(const Contexte& ctx, int exercice, std::vector<Dommage>& dommages)
 {
-    const BornesVentes b = bornesDuDossier(ctx);
-    std::vector<Perdu> perdus = fichiersPerdus(ctx, b, [&ctx](int numero) { return CheminFichier(ctx, numero); });
+    EtatsLus etats;
+    const BornesVentes b = bornesDuDossier(ctx, etats);
+    std::vector<Perdu> perdus =
+        fichiersPerdus(ctx, b, [&ctx](int numero) { return CheminFichier(ctx, numero); }, etats);
+    if (etats.echec) return etats.echec;
     return controlerAvecRenvois(
         {{fichier<Enr_Immobilisation>(CheminFichier(ctx, Fic_Immobilisations)), ControlerImmobilisation},
          {fichier<Enr_Budget>(CheminFichierExercice(ctx, Fic_Budgets, exercice)), ControlerBudget}},
@@ -637,10 +667,12 @@ Resultat ControlerLongueursDossier(const Contexte& ctx, std::vector<Dommage>& do
     // The lines of each document that the documents file holds, once it is whole.
     const fs::path documents = CheminFichier(ctx, Fic_DocumentsSynthese);
     const std::size_t longueurDocument = std::size_t(EntreeDuRegistre(Fic_DocumentsSynthese).longueur);
-    std::error_code ec;
-    const auto taille = fs::is_regular_file(documents, ec) ? fs::file_size(documents, ec) : 0;
-    if (ec || taille % longueurDocument != 0) return std::nullopt;
-    const auto nombre = std::min<std::uintmax_t>(taille / longueurDocument, kMaxDocumentsSynthese);
+    // A documents file whose status cannot be read leaves its documents' lines unchecked: said.
+    EtatsLus etats;
+    const int64_t documentsLus = etats.nombre(documents, 1);
+    if (etats.echec) return etats.echec;
+    if (documentsLus % int64_t(longueurDocument) != 0) return std::nullopt;
+    const auto nombre = std::min<int64_t>(documentsLus / int64_t(longueurDocument), kMaxDocumentsSynthese);
     for (int n = 1; n <= int(nombre); ++n)
         if (Resultat r = controlerFichier(
                 Fichier{CheminLignesSynthese(ctx, n), std::size_t(LongueurEnregistrement(Fic_LignesSynthese)), kMax16},

@@ -3,6 +3,7 @@
 #include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/controle_dossier.h"
 #include "storage/registre.h"
@@ -34,11 +35,24 @@ std::string ajuste(std::string_view texte, std::size_t n)
     return s;
 }
 
-int64_t tailleFichier(const fs::path& chemin)
+// The length of a file, 0 when it is not there; a status that cannot be
+// read is an error naming it, never an empty file.
+Resultat tailleFichier(const fs::path& chemin, int64_t& taille)
 {
+    taille = 0;
     std::error_code ec;
-    const auto taille = fs::file_size(chemin, ec);
-    return ec ? 0 : static_cast<int64_t>(taille);
+    const auto octets = fs::file_size(chemin, ec);
+    if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
+    if (ec) return ErreurDisque(chemin, "état", ec.value());
+    taille = static_cast<int64_t>(octets);
+    return std::nullopt;
+}
+
+// A dossier listed with the failure that keeps its identity from being read.
+LigneDossier ligneIllisible(const std::string& code, const fs::path& identite, const Erreur& e)
+{
+    const std::string raison = e.mots.size() > 1 ? e.mots[1] : e.detail;
+    return {code, "", 0, Dommage{identite.filename().string(), 0, "fichier illisible (" + raison + ")"}};
 }
 
 } // namespace
@@ -95,7 +109,11 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
         }
         const fs::path identite = e.path() / ("S-TVB_NM." + code);
         std::string octets;
-        if (tailleFichier(identite) == 0 || lireFichierEntier(identite, octets)) {
+        int64_t taille = 0;
+        // An identity that cannot be read is listed as such: never taken for
+        // an abandoned creation, whose folder would be removed.
+        Resultat lu = tailleFichier(identite, taille);
+        if (!lu && taille == 0) {
             // Beside a copy of the dossier, the start has spoken of this
             // folder: it stays, listed without a name, for the user to decide.
             if (CopieDuDossierACote(ctx.DossierProgramme, code)) {
@@ -104,8 +122,13 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
             }
             // A creation abandoned before its identity: nothing else is there.
             std::error_code ignore;
-            if (fs::exists(identite, ignore) && tailleFichier(identite) == 0) fs::remove(identite, ignore);
+            fs::remove(identite, ignore);
             fs::remove(e.path(), ignore);
+            continue;
+        }
+        if (!lu) lu = lireFichierEntier(identite, octets);
+        if (lu) {
+            lignes.push_back(ligneIllisible(code, identite, *lu));
             continue;
         }
         const auto id = lire<Enr_IdentiteDossier>(std::string_view(octets));
@@ -135,7 +158,8 @@ Resultat LireIdentite(Contexte& ctx, int64_t& longueur)
     if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
     if (Resultat r = OuvrirFichier(ctx, Fic_IdentiteDossier)) return r;
     Resultat r = ctx.fichier(Fic_IdentiteDossier).lire(1, ctx.DossierCourant);
-    longueur = tailleFichier(ctx.fichier(Fic_IdentiteDossier).chemin());
+    // A length that cannot be read is no new dossier, whose defaults would be written over it.
+    if (!r) r = tailleFichier(ctx.fichier(Fic_IdentiteDossier).chemin(), longueur);
     FermerFichier(ctx, Fic_IdentiteDossier);
     return r;
 }
@@ -181,8 +205,11 @@ Resultat CreerExercices(Contexte& ctx)
     if (std::optional<Dommage> perdue = ListeExercicesPerdue(ctx.CheminDossier, ctx.SuffixeDossier))
         return ErreurDommage(*perdue);
     const fs::path chemin = CheminFichier(ctx, Fic_Exercices);
-    std::error_code ec;
-    if (fs::exists(chemin, ec) && tailleFichier(chemin) != 0) return std::nullopt;
+    // Only a list missing or empty gets the blank years: one whose length
+    // cannot be read is never written over.
+    int64_t taille = 0;
+    if (Resultat r = tailleFichier(chemin, taille)) return r;
+    if (taille != 0) return std::nullopt;
     FermerFichier(ctx, Fic_Exercices);
     Enr_Exercice premier;
     premier.DateDebut = ctx.DossierCourant.DateOuverture;

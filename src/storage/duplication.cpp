@@ -104,7 +104,10 @@ Resultat diviser(const fs::path& chemin, std::size_t longueur, const std::vector
 {
     FichierDonnees f;
     if (Resultat r = f.ouvrir(chemin, static_cast<int>(longueur))) return r;
-    const int64_t n = premierSeulement ? std::min<int64_t>(f.nombre(), 1) : f.nombre();
+    // A count that cannot be read would leave the amounts in francs in a copy said in euros.
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    if (premierSeulement) n = std::min<int64_t>(n, 1);
     if (n == 0) return std::nullopt;
     std::string octets;
     if (Resultat r = f.lireBloc(1, n, octets)) return r;

@@ -233,13 +233,23 @@ void FichierDonnees::rattacher(TransactionFichiers* transaction)
     m_recouvrement = nullptr;
 }
 
-RecouvrementFichier* FichierDonnees::recouvrement(bool creer) const
+RecouvrementFichier* FichierDonnees::recouvrement() const
 {
     if (!m_transaction || m_fd < 0) return nullptr;
-    if (!m_recouvrement)
-        m_recouvrement = creer ? &m_transaction->recouvrement(m_chemin.native(), m_fd, image() ? m_image : nullptr)
-                               : m_transaction->trouver(m_chemin.native());
+    if (!m_recouvrement) m_recouvrement = m_transaction->trouver(m_chemin.native());
     return m_recouvrement;
+}
+
+Resultat FichierDonnees::rejoindre(RecouvrementFichier*& r)
+{
+    r = recouvrement();
+    if (r || !m_transaction || m_fd < 0) return std::nullopt;
+    // The transaction keeps the length that its undo and its reads start from.
+    int64_t longueur = 0;
+    if (Resultat e = taille(longueur)) return e;
+    m_recouvrement = &m_transaction->recouvrement(m_chemin.native(), m_fd, longueur, image() ? m_image : nullptr);
+    r = m_recouvrement;
+    return std::nullopt;
 }
 
 ImageFichier* FichierDonnees::image() const
@@ -260,25 +270,48 @@ Resultat FichierDonnees::garderImage()
     return std::nullopt;
 }
 
-int64_t FichierDonnees::nombre() const
+Resultat FichierDonnees::taille(int64_t& longueur) const
 {
-    if (m_fd < 0 || m_longueur <= 0) return 0;
-    if (const RecouvrementFichier* r = recouvrement(false)) return r->longueur() / m_longueur;
-    if (const ImageFichier* i = image()) return i->taille() / m_longueur;
+    longueur = 0;
+    if (m_fd < 0)
+        return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"}, "fichier fermé " + m_chemin.string()};
+    if (const RecouvrementFichier* r = recouvrement()) {
+        longueur = r->longueur();
+        return std::nullopt;
+    }
+    if (const ImageFichier* i = image()) {
+        longueur = i->taille();
+        return std::nullopt;
+    }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return 0;
-    return st.st_size / m_longueur;
+    if (::fstat(m_fd, &st) != 0) return erreurSysteme("état");
+    longueur = int64_t(st.st_size);
+    return std::nullopt;
 }
 
-bool FichierDonnees::toujoursOuvertSur(const std::filesystem::path& chemin, int64_t& nombre) const
+Resultat FichierDonnees::nombre(int64_t& n) const
 {
-    if (m_fd < 0 || m_longueur <= 0 || chemin != m_chemin) return false;
+    n = 0;
+    int64_t longueur = 0;
+    if (Resultat r = taille(longueur)) return r;
+    if (m_longueur > 0) n = longueur / m_longueur;
+    return std::nullopt;
+}
+
+Resultat FichierDonnees::toujoursOuvertSur(const std::filesystem::path& chemin, bool& meme, int64_t& nombre) const
+{
+    meme = false;
+    nombre = 0;
+    if (m_fd < 0 || m_longueur <= 0 || chemin != m_chemin) return std::nullopt;
     struct stat ouvert {}, nomme {};
-    if (::fstat(m_fd, &ouvert) != 0 || ::stat(chemin.c_str(), &nomme) != 0) return false;
-    if (ouvert.st_dev != nomme.st_dev || ouvert.st_ino != nomme.st_ino) return false;
-    const RecouvrementFichier* r = recouvrement(false);
+    if (::fstat(m_fd, &ouvert) != 0) return erreurSysteme("état");
+    // A name that leads to nothing any more is reopened (and made again).
+    if (::stat(chemin.c_str(), &nomme) != 0) return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme("état"));
+    if (ouvert.st_dev != nomme.st_dev || ouvert.st_ino != nomme.st_ino) return std::nullopt;
+    const RecouvrementFichier* r = recouvrement();
     nombre = (r ? r->longueur() : int64_t(ouvert.st_size)) / m_longueur;
-    return true;
+    meme = true;
+    return std::nullopt;
 }
 
 Resultat FichierDonnees::lireOctets(int64_t n, std::string& octets) const
@@ -323,7 +356,7 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
         lus += static_cast<std::size_t>(r);
     }
     std::memset(octets.data() + lus, 0, octets.size() - lus);
-    if (const RecouvrementFichier* r = recouvrement(false)) r->appliquer(debut, octets);
+    if (const RecouvrementFichier* r = recouvrement()) r->appliquer(debut, octets);
     return std::nullopt;
 }
 
@@ -332,7 +365,9 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
     if (m_fd < 0 || premier < 1)
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "écriture"},
                       "écriture hors fichier " + m_chemin.string()};
-    if (RecouvrementFichier* r = recouvrement(true)) {
+    RecouvrementFichier* r = nullptr;
+    if (Resultat e = rejoindre(r)) return e;
+    if (r) {
         r->ecrire(int64_t(premier - 1) * m_longueur, octets);
         return std::nullopt;
     }
@@ -351,8 +386,10 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
 
 Resultat FichierDonnees::tronquer(int64_t nombre)
 {
-    if (RecouvrementFichier* r = recouvrement(true)) {
-        r->tronquer(nombre * m_longueur);
+    RecouvrementFichier* recouvre = nullptr;
+    if (Resultat e = rejoindre(recouvre)) return e;
+    if (recouvre) {
+        recouvre->tronquer(nombre * m_longueur);
         return std::nullopt;
     }
     if (Resultat r = AssurerJournauxTermines()) return r;

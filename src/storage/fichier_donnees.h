@@ -102,12 +102,15 @@ public:
     [[nodiscard]] bool estOuvert() const { return m_fd >= 0; }
     [[nodiscard]] const std::filesystem::path& chemin() const { return m_chemin; }
     [[nodiscard]] int longueur() const { return m_longueur; }
-    // Records in the file now (whole division of its length).
-    [[nodiscard]] int64_t nombre() const;
-    // True when the file is open on `chemin` and that name still leads to the
-    // same file (not replaced by a rename since it was opened); `nombre` then
-    // holds its record count.
-    [[nodiscard]] bool toujoursOuvertSur(const std::filesystem::path& chemin, int64_t& nombre) const;
+    // Records in the file now (whole division of its length) into `n`. The
+    // count comes from the file's status: a status that the system cannot
+    // give, or a file not open, is an error naming the file, never a count.
+    [[nodiscard]] Resultat nombre(int64_t& n) const;
+    // `meme` true when the file is open on `chemin` and that name still leads
+    // to the same file (not replaced by a rename since it was opened);
+    // `nombre` then holds its record count. A name that leads to nothing is
+    // no error (`meme` false); a status that cannot be read is one.
+    [[nodiscard]] Resultat toujoursOuvertSur(const std::filesystem::path& chemin, bool& meme, int64_t& nombre) const;
 
     // Record n (from 1) into `octets` (resized to the record length).
     [[nodiscard]] Resultat lireOctets(int64_t n, std::string& octets) const;
@@ -146,8 +149,13 @@ public:
 
 private:
     [[nodiscard]] Erreur erreurSysteme(const char* operation) const;
-    // The pending changes of this file in the transaction, made on first use.
-    [[nodiscard]] RecouvrementFichier* recouvrement(bool creer) const;
+    // The file's length in bytes as its writes leave it: pending in the
+    // transaction, known to the mapping, or else the status of the open file.
+    [[nodiscard]] Resultat taille(int64_t& longueur) const;
+    // The pending changes of this file in the transaction, null when none.
+    [[nodiscard]] RecouvrementFichier* recouvrement() const;
+    // The same, made on first use from the file's length; null outside a transaction.
+    [[nodiscard]] Resultat rejoindre(RecouvrementFichier*& r);
     [[nodiscard]] ImageFichier* image() const;
 
     int m_fd = -1;

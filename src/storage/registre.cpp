@@ -224,21 +224,29 @@ Resultat OuvrirFichier(Contexte& ctx, int numero)
         return ErreurAucunExerciceCharge(e.racine);
     }
     int64_t nombre = 0;
-    if (!(e.genre == GenreFichier::Aleatoire && f.longueur() == e.longueur && f.toujoursOuvertSur(chemin, nombre))) {
+    bool meme = false;
+    if (e.genre == GenreFichier::Aleatoire && f.longueur() == e.longueur)
+        if (Resultat r = f.toujoursOuvertSur(chemin, meme, nombre)) return r;
+    if (!meme) {
         FermerFichier(ctx, numero);
         if (Resultat r = f.ouvrir(chemin, e.longueur)) return r;
-        nombre = f.nombre();
     }
-    if (e.genre == GenreFichier::TexteListe) return std::nullopt;
+    int16_t* n = compteur16(ctx, numero);
+    int32_t* n32 = compteur32(ctx, numero);
+    if (!n && !n32) return std::nullopt;
+    // The count comes from the status just read: one that cannot be read
+    // leaves the count as it was and stops the caller.
+    if (!meme)
+        if (Resultat r = f.nombre(nombre)) return r;
 
-    if (int16_t* n = compteur16(ctx, numero)) {
+    if (n) {
         if (nombre > std::numeric_limits<int16_t>::max()) {
             f.fermer();
             return Erreur{kMsgErreurFichier, {f.chemin().filename().string(), "32767"},
                           "plus de 32767 enregistrements dans " + f.chemin().string()};
         }
         *n = static_cast<int16_t>(nombre);
-    } else if (int32_t* n32 = compteur32(ctx, numero)) {
+    } else {
         *n32 = static_cast<int32_t>(nombre);
     }
     return std::nullopt;

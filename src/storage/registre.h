@@ -109,9 +109,10 @@ inline constexpr int kHp2AucunExerciceCharge = 1156;
 // open): "S-TVBS" + N on two digits + "." + suffix, in the dossier folder.
 [[nodiscard]] std::filesystem::path CheminLignesSynthese(const Contexte& ctx, int document);
 
-// Opens file N of the open dossier and refreshes its record count. Numbers
-// that the registry does not open are only closed, except the lock file,
-// which the registry never touches. A file whose name has no valid code, or
+// Opens file N of the open dossier and refreshes its record count from the
+// file's status: a status that cannot be read is an error naming the file,
+// and the count stays as it was. Numbers that the registry does not open are
+// only closed, except the lock file, which the registry never touches. A file whose name has no valid code, or
 // a yearly file while no year is chosen, is refused (kHp2AucunExerciceCharge)
 // and left closed: it is never created.
 [[nodiscard]] Resultat OuvrirFichier(Contexte& ctx, int numero);

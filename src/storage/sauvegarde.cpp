@@ -919,8 +919,7 @@ void MarquerSoldesARecalculer(const fs::path& cheminDossier, bool marque)
     (void)synchroniserDossierDisque(cheminDossier);
 }
 
-bool SoldesARecalculer(const fs::path& cheminDossier)
+Resultat SoldesARecalculer(const fs::path& cheminDossier, bool& marque)
 {
-    std::error_code ec;
-    return fs::exists(cheminDossier / kMarqueRecalcul, ec);
+    return LirePresence(cheminDossier / kMarqueRecalcul, marque);
 }

@@ -183,4 +183,6 @@ using Progression = std::function<void(int pourcent)>;
 // rebuilds them and removes it. The mark is on the disk when this returns,
 // and so is its removal.
 void MarquerSoldesARecalculer(const std::filesystem::path& cheminDossier, bool marque);
-[[nodiscard]] bool SoldesARecalculer(const std::filesystem::path& cheminDossier);
+// Whether the mark is there; a status of it that cannot be read is an error
+// naming it, never "no mark" (the balances would go unrebuilt).
+[[nodiscard]] Resultat SoldesARecalculer(const std::filesystem::path& cheminDossier, bool& marque);

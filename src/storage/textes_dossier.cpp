@@ -1,6 +1,7 @@
 #include "storage/textes_dossier.h"
 
 #include "common/cp1252.h"
+#include "common/durabilite.h"
 #include "storage/fichier_donnees.h"
 
 #include <system_error>
@@ -10,10 +11,14 @@ namespace fs = std::filesystem;
 Resultat LireTexteDossier(const fs::path& chemin, std::string& texte, bool& existe)
 {
     texte.clear();
-    std::error_code ec;
-    existe = fs::exists(chemin, ec);
+    // A text whose status cannot be read is no missing text: its editor
+    // would show the default and write it over the text on closing.
+    fs::file_status etat;
+    const int e = lireEtat(chemin, etat, true);
+    existe = !e && etat.type() != fs::file_type::not_found;
+    if (e) return ErreurDisque(chemin, "état", e);
     if (!existe) return std::nullopt;
-    if (!fs::is_regular_file(chemin, ec))
+    if (!fs::is_regular_file(etat))
         return Erreur{kMsgErreurFichier, {chemin.filename().string(), "lecture"}, "pas un fichier : " + chemin.string()};
     std::string octets;
     try {

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -288,17 +287,10 @@ RecouvrementFichier* TransactionFichiers::trouver(const std::string& chemin)
     return nullptr;
 }
 
-RecouvrementFichier& TransactionFichiers::recouvrement(const std::string& chemin, int fd,
+RecouvrementFichier& TransactionFichiers::recouvrement(const std::string& chemin, int fd, int64_t longueur,
                                                       std::shared_ptr<ImageFichier> image)
 {
     if (RecouvrementFichier* f = trouver(chemin)) return *f;
-    int64_t longueur = 0;
-    if (image) {
-        longueur = image->taille();
-    } else {
-        struct stat st {};
-        longueur = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
-    }
     m_fichiers.push_back(std::make_unique<RecouvrementFichier>(chemin, fd, longueur, std::move(image)));
     return *m_fichiers.back();
 }

@@ -67,9 +67,10 @@ public:
     explicit TransactionFichiers(std::shared_ptr<FichierJournalAnnulation> journal);
     ~TransactionFichiers();
 
-    // The pending changes of `f`'s file, made on first use (null: none yet).
+    // The pending changes of `f`'s file, made on first use (null: none yet)
+    // from `longueur`, the file's length as its status or mapping gives it.
     [[nodiscard]] RecouvrementFichier* trouver(const std::string& chemin);
-    [[nodiscard]] RecouvrementFichier& recouvrement(const std::string& chemin, int fd,
+    [[nodiscard]] RecouvrementFichier& recouvrement(const std::string& chemin, int fd, int64_t longueur,
                                                     std::shared_ptr<ImageFichier> image = nullptr);
 
     // Journal written and flushed, data writes (flushed too when journals

@@ -20,7 +20,7 @@ Resultat VueFichier::projeter(Contexte& ctx, int numero)
     if (Resultat r = OuvrirFichier(ctx, numero)) return r;
     const FichierDonnees& f = ctx.fichier(numero);
     m_longueur = static_cast<std::size_t>(f.longueur());
-    m_nombre = f.nombre();
+    if (Resultat r = f.nombre(m_nombre)) return r;
     if (m_nombre <= 0) return std::nullopt;
     const std::size_t octets = static_cast<std::size_t>(m_nombre) * m_longueur;
     const auto echec = [&](const char* operation) {

@@ -29,10 +29,10 @@ std::string compteCourt(const Contexte& ctx, int16_t i) { return NumeroCompteCou
 Resultat lireArticles(Contexte& ctx, std::vector<Enr_Article>& articles)
 {
     if (Resultat r = OuvrirFichier(ctx, Fic_Articles)) return r;
-    const int nombre = int(ctx.fichier(Fic_Articles).nombre());
+    int64_t nombre = 0;
+    Resultat r = ctx.fichier(Fic_Articles).nombre(nombre);
     articles.assign(std::size_t(nombre), {});
-    Resultat r;
-    for (int n = 1; n <= nombre && !r; ++n) r = ctx.fichier(Fic_Articles).lire(n, articles[std::size_t(n - 1)]);
+    for (int64_t n = 1; n <= nombre && !r; ++n) r = ctx.fichier(Fic_Articles).lire(n, articles[std::size_t(n - 1)]);
     FermerFichier(ctx, Fic_Articles);
     return r;
 }
@@ -143,7 +143,12 @@ template <class Enr, class Ligne>
 Resultat exporterFichier(Contexte& ctx, int fichier, std::string& texte, Ligne ligne)
 {
     if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
-    const int nombre = int(ctx.fichier(fichier).nombre());
+    int64_t compte = 0;
+    if (Resultat r = ctx.fichier(fichier).nombre(compte)) {
+        FermerFichier(ctx, fichier);
+        return r;
+    }
+    const int nombre = int(compte);
     constexpr std::size_t t = Disposition<Enr>::taille;
     // A line is shorter than its record once the blanks are trimmed.
     texte.reserve(texte.size() + std::size_t(std::max(nombre, 0)) * t / 2);
@@ -213,8 +218,8 @@ Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& text
     }
     texte = TexteMessage(ctx, 45, "", "");
     if (Resultat r = OuvrirFichier(ctx, Fic_MouvementsStock)) return r;
-    const int nombre = int(ctx.fichier(Fic_MouvementsStock).nombre());
-    Resultat r;
+    int64_t nombre = 0;
+    Resultat r = ctx.fichier(Fic_MouvementsStock).nombre(nombre);
     for (int n = 1; n <= nombre && !r; ++n) {
         Enr_MouvementStock m;
         if ((r = ctx.fichier(Fic_MouvementsStock).lire(n, m))) break;

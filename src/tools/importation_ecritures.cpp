@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
@@ -271,8 +272,10 @@ std::optional<Erreur> AvisLignesNonChargees(const std::vector<LigneNonChargee>& 
 Resultat ChargerFeuilleSaisie(const fs::path& chemin, FichierImport& fichier)
 {
     fichier = FichierImport{};
-    std::error_code ec;
-    if (!fs::exists(chemin, ec)) {
+    // A sheet whose status cannot be read is never made anew over itself.
+    bool present = false;
+    if (Resultat r = LirePresence(chemin, present, true)) return r;
+    if (!present) {
         std::ofstream cree(chemin, std::ios::binary);
         if (!cree) return Erreur{kMsgErreurFichier, {chemin.filename().string(), "création impossible"}, {}};
         return std::nullopt;

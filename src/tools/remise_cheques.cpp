@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dates.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
@@ -61,66 +62,90 @@ std::optional<Origine> origineCheque(const Enr_Ecriture& e)
     return Origine{piece[0], numero, libelle.substr(1, 3)};
 }
 
-// A record of one commercial dossier's file, opened by its path; false when
-// the file or the record is not there.
+// A record of one commercial dossier's file, opened by its path; `lu` false
+// when the file or the record is not there. A file whose status or count
+// cannot be read is an error naming it.
 template <class T>
-bool lireCommercial(const Contexte& ctx, int fichier, const std::string& code, int32_t n, T& enr)
+Resultat lireCommercial(const Contexte& ctx, int fichier, const std::string& code, int32_t n, T& enr, bool& lu)
 {
+    lu = false;
     const fs::path chemin = CheminFichierCode(ctx, EntreeDuRegistre(fichier).racine, code);
-    std::error_code ec;
-    if (n <= 0 || chemin.empty() || !fs::exists(chemin, ec)) return false;
+    if (n <= 0 || chemin.empty()) return std::nullopt;
+    bool present = false;
+    if (Resultat r = LirePresence(chemin, present, true)) return r;
+    if (!present) return std::nullopt;
     FichierDonnees f;
-    if (f.ouvrir(chemin, EntreeDuRegistre(fichier).longueur) || n > f.nombre()) return false;
-    return !f.lire(n, enr);
+    int64_t nombre = 0;
+    if (Resultat r = f.ouvrir(chemin, EntreeDuRegistre(fichier).longueur)) return r;
+    if (Resultat r = f.nombre(nombre)) return r;
+    if (n > nombre) return std::nullopt;
+    if (Resultat r = f.lire(n, enr)) return r;
+    lu = true;
+    return std::nullopt;
 }
 
-bool dossierCommercialExiste(const Contexte& ctx, const std::string& code)
+Resultat dossierCommercialExiste(const Contexte& ctx, const std::string& code, bool& existe)
 {
+    existe = false;
     const fs::path chemin = CheminFichier(ctx, Fic_DossiersCommerciaux);
-    std::error_code ec;
-    if (!fs::exists(chemin, ec)) return false;
+    bool present = false;
+    if (Resultat r = LirePresence(chemin, present, true)) return r;
+    if (!present) return std::nullopt;
     FichierDonnees f;
-    if (f.ouvrir(chemin, EntreeDuRegistre(Fic_DossiersCommerciaux).longueur)) return false;
-    for (int64_t i = 1; i <= f.nombre(); ++i) {
+    int64_t nombre = 0;
+    if (Resultat r = f.ouvrir(chemin, EntreeDuRegistre(Fic_DossiersCommerciaux).longueur)) return r;
+    if (Resultat r = f.nombre(nombre)) return r;
+    for (int64_t i = 1; i <= nombre && !existe; ++i) {
         Enr_DossierCommercial d;
-        if (!f.lire(i, d) && ajusterTexte(d.Code, 3) == code) return true;
+        if (Resultat r = f.lire(i, d)) return r;
+        existe = ajusterTexte(d.Code, 3) == code;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The customer record a cheque came from (0 when unknown) and the texts of columns 3 and 4.
-int16_t sourceCheque(const Contexte& ctx, const Origine& o, std::string& document, std::string& tire)
+Resultat sourceCheque(const Contexte& ctx, const Origine& o, std::string& document, std::string& tire, int16_t& client)
 {
-    if (!dossierCommercialExiste(ctx, o.codeDossier)) return 0;
+    client = 0;
+    bool lu = false;
+    if (Resultat r = dossierCommercialExiste(ctx, o.codeDossier, lu); r || !lu) return r;
     switch (o.lettre) {
     case 'R':
     case 'A': {
         Enr_Recouvrement r;
-        if (!lireCommercial(ctx, o.lettre == 'R' ? Fic_Recouvrements : Fic_Acomptes, o.codeDossier, o.numero, r))
-            return 0;
+        if (Resultat e = lireCommercial(ctx, o.lettre == 'R' ? Fic_Recouvrements : Fic_Acomptes, o.codeDossier,
+                                        o.numero, r, lu);
+            e || !lu)
+            return e;
         document = std::string(o.lettre == 'R' ? "F" : "C") + std::to_string(r.NumeroPiece);
         Enr_PieceVente p;
-        if (!lireCommercial(ctx, o.lettre == 'R' ? Fic_Factures : Fic_Commandes, o.codeDossier, r.NumeroPiece, p))
-            return 0;
+        if (Resultat e = lireCommercial(ctx, o.lettre == 'R' ? Fic_Factures : Fic_Commandes, o.codeDossier,
+                                        r.NumeroPiece, p, lu);
+            e || !lu)
+            return e;
         tire = droiteSansBlancs(p.Nom);
-        return p.Client;
+        client = p.Client;
+        return std::nullopt;
     }
     case 'D': {
         Enr_DonCotisation d;
-        if (!lireCommercial(ctx, Fic_DonsCotisations, o.codeDossier, o.numero, d)) return 0;
+        if (Resultat e = lireCommercial(ctx, Fic_DonsCotisations, o.codeDossier, o.numero, d, lu); e || !lu) return e;
         tire = droiteSansBlancs(d.Nom);
-        return d.Client;
+        client = d.Client;
+        return std::nullopt;
     }
     case 'V': {
         Enr_Versement v;
-        if (!lireCommercial(ctx, Fic_Versements, o.codeDossier, o.numero, v)) return 0;
+        if (Resultat e = lireCommercial(ctx, Fic_Versements, o.codeDossier, o.numero, v, lu); e || !lu) return e;
         document = "D" + std::to_string(v.DonCotisation);
         Enr_Client c;
-        if (lireCommercial(ctx, Fic_Clients, o.codeDossier, v.Client, c)) tire = droiteSansBlancs(c.Nom);
-        return v.Client;
+        if (Resultat e = lireCommercial(ctx, Fic_Clients, o.codeDossier, v.Client, c, lu)) return e;
+        if (lu) tire = droiteSansBlancs(c.Nom);
+        client = v.Client;
+        return std::nullopt;
     }
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -156,20 +181,34 @@ Resultat lettrerLignes(Contexte& ctx, const std::vector<int32_t>& lignes, const 
     return std::nullopt;
 }
 
-}  // namespace
-
-int16_t NumeroBanque(const Contexte& ctx, int16_t compteG)
+// The record of the bank of `compteG` (0 when none) and the count of the
+// bank file (0 when it is not there), from a status that was read.
+Resultat chercherBanque(const Contexte& ctx, int16_t compteG, int16_t& numero, int64_t& nombre)
 {
-    const fs::path chemin = CheminFichier(ctx, Fic_Banques);
-    std::error_code ec;
-    if (compteG == 0 || !fs::exists(chemin, ec)) return 0;
+    numero = 0;
+    nombre = 0;
+    bool present = false;
+    if (Resultat r = LirePresence(CheminFichier(ctx, Fic_Banques), present, true)) return r;
+    if (!present) return std::nullopt;
     FichierDonnees f;
-    if (ouvrirBanques(ctx, f)) return 0;
-    for (int64_t i = 1; i <= f.nombre(); ++i) {
+    if (Resultat r = ouvrirBanques(ctx, f)) return r;
+    if (Resultat r = f.nombre(nombre)) return r;
+    for (int64_t i = 1; compteG != 0 && i <= nombre; ++i) {
         Enr_Banque b;
-        if (!f.lire(i, b) && b.CompteG == compteG) return int16_t(i);
+        if (Resultat r = f.lire(i, b)) return r;
+        if (b.CompteG != compteG) continue;
+        numero = int16_t(i);
+        return std::nullopt;
     }
-    return 0;
+    return std::nullopt;
+}
+
+} // namespace
+
+Resultat NumeroBanque(const Contexte& ctx, int16_t compteG, int16_t& numero)
+{
+    int64_t nombre = 0;
+    return chercherBanque(ctx, compteG, numero, nombre);
 }
 
 Resultat LireBanque(const Contexte& ctx, int16_t numero, Enr_Banque& banque)
@@ -179,22 +218,20 @@ Resultat LireBanque(const Contexte& ctx, int16_t numero, Enr_Banque& banque)
     return f.lire(numero, banque);
 }
 
-int16_t DerniereBanqueValide(const Contexte& ctx)
+Resultat DerniereBanqueValide(const Contexte& ctx, int16_t& numero)
 {
-    const fs::path chemin = CheminFichier(ctx, Fic_Banques);
-    std::error_code ec;
-    if (!fs::exists(chemin, ec)) return 0;
-    FichierDonnees f;
-    if (ouvrirBanques(ctx, f)) return 0;
+    int64_t nombre = 0;
+    if (Resultat r = chercherBanque(ctx, 0, numero, nombre)) return r;
     const int16_t n = ctx.DossierCourant.DerniereBanque;
-    return n > 0 && n <= f.nombre() ? n : 0;
+    numero = n > 0 && n <= nombre ? n : 0;
+    return std::nullopt;
 }
 
 namespace {
 
 // The cheques of a year already read.
-void chequesAnnee(const Contexte& ctx, const LectureAnnee& annee, int16_t compte, int16_t secteur, int signe,
-                  std::vector<ChequeRemise>& cheques)
+Resultat chequesAnnee(const Contexte& ctx, const LectureAnnee& annee, int16_t compte, int16_t secteur, int signe,
+                      std::vector<ChequeRemise>& cheques)
 {
     // Room for every line of the account at once: the list of a full year
     // is not moved again and again as it grows.
@@ -219,10 +256,13 @@ void chequesAnnee(const Contexte& ctx, const LectureAnnee& annee, int16_t compte
                 std::string numero = std::to_string(o->numero);
                 c.colonnes[0] = std::string(1, o->lettre) + std::string(5 - std::min<std::size_t>(5, numero.size()), ' ') + numero;
                 c.colonnes[1] = o->codeDossier;
-                const int16_t client = sourceCheque(ctx, *o, c.colonnes[2], c.colonnes[3]);
+                int16_t client = 0;
+                if (Resultat r = sourceCheque(ctx, *o, c.colonnes[2], c.colonnes[3], client)) return r;
                 Enr_Client cl;
-                if (client > 0 && lireCommercial(ctx, Fic_Clients, o->codeDossier, client, cl))
-                    c.colonnes[4] = droiteSansBlancs(cl.BanqueCheques);
+                bool lu = false;
+                if (client > 0)
+                    if (Resultat r = lireCommercial(ctx, Fic_Clients, o->codeDossier, client, cl, lu)) return r;
+                if (lu) c.colonnes[4] = droiteSansBlancs(cl.BanqueCheques);
             } else {
                 c.colonnes[0] = droiteSansBlancs(entete.Piece);
                 c.colonnes[2] = droiteSansBlancs(l.Reference);
@@ -231,6 +271,7 @@ void chequesAnnee(const Contexte& ctx, const LectureAnnee& annee, int16_t compte
             cheques.push_back(std::move(c));
         }
     }
+    return std::nullopt;
 }
 
 Resultat lireAnnee(const Contexte& ctx, int16_t exercice, LectureAnnee& annee)
@@ -245,8 +286,7 @@ Resultat ChargerChequesExercice(const Contexte& ctx, int16_t exercice, int16_t c
 {
     LectureAnnee annee;
     if (Resultat r = lireAnnee(ctx, exercice, annee)) return r;
-    chequesAnnee(ctx, annee, compte, secteur, signe, cheques);
-    return std::nullopt;
+    return chequesAnnee(ctx, annee, compte, secteur, signe, cheques);
 }
 
 void RecompterSelection(ListeCheques& liste)
@@ -280,10 +320,10 @@ Resultat ChargerListeCheques(const Contexte& ctx, int16_t compte, int16_t secteu
     const int16_t anterieur = exerciceAnterieur && ctx.NumeroExercice > 1 ? int16_t(ctx.NumeroExercice - 1) : 0;
     if (anterieur > 0) {
         if (Resultat r = lireAnnee(ctx, anterieur, a.anterieure)) return r;
-        chequesAnnee(ctx, a.anterieure, compte, secteur, -1, liste.cheques);
+        if (Resultat r = chequesAnnee(ctx, a.anterieure, compte, secteur, -1, liste.cheques)) return r;
     }
     if (Resultat r = lireAnnee(ctx, ctx.NumeroExercice, a.courante)) return r;
-    chequesAnnee(ctx, a.courante, compte, secteur, 1, liste.cheques);
+    if (Resultat r = chequesAnnee(ctx, a.courante, compte, secteur, 1, liste.cheques)) return r;
     RecompterSelection(liste);
 
     // The codes of the account in every year: the years just read are
@@ -326,6 +366,13 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
                                              [](const ChequeRemise& c) { return c.selectionne && c.ligne < 0; });
     if (avecAnterieures)
         if (Resultat r = ControlerChargementExercice(ctx, int16_t(ctx.NumeroExercice - 1))) return echec(*r);
+    // The bank's record, found or the next one, from a bank file that was
+    // read: one that cannot be read refuses the remittance before anything
+    // is written, never a count of zero that would put it over record 1.
+    int16_t numero = 0;
+    int64_t banques = 0;
+    if (Resultat r = chercherBanque(ctx, banque, numero, banques)) return echec(*r);
+    if (numero == 0) numero = int16_t(banques + 1);
     EcritureAPasser e;
     e.entete.Date = *date;
     e.entete.Periode = PeriodeExercice(ctx, *date);
@@ -356,13 +403,13 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
     b.CompteG = banque;
     b.Journal = journal;
     b.Libelle = e.entete.Libelle;
-    int16_t numero = NumeroBanque(ctx, banque);
     {
         FichierDonnees f;
+        int64_t nombre = 0;
         if (Resultat r = ouvrirBanques(ctx, f)) return echec(*r);
-        if (numero == 0) numero = int16_t(f.nombre() + 1);
         if (Resultat r = f.ecrire(numero, b)) return echec(*r);
-        ctx.NombreBanques = int16_t(f.nombre());
+        if (Resultat r = f.nombre(nombre)) return echec(*r);
+        ctx.NombreBanques = int16_t(nombre);
     }
     ctx.DossierCourant.DerniereBanque = numero;
     if (Resultat r = EcrireIdentite(ctx)) return echec(*r);
@@ -398,14 +445,17 @@ Resultat MemoriserBanqueTire(const Contexte& ctx, const ChequeRemise& cheque)
     const std::optional<Origine> o = origineCheque(annee.ecriture(e));
     if (!o) return std::nullopt;
     std::string document, tire;
-    const int16_t client = sourceCheque(ctx, *o, document, tire);
+    int16_t client = 0;
+    if (Resultat r = sourceCheque(ctx, *o, document, tire, client)) return r;
     if (client <= 0) return std::nullopt;
     const fs::path chemin = CheminFichierCode(ctx, EntreeDuRegistre(Fic_Clients).racine, o->codeDossier);
     if (chemin.empty()) return std::nullopt;
     FichierDonnees f;
+    int64_t nombre = 0;
     if (Resultat r = f.ouvrir(chemin, EntreeDuRegistre(Fic_Clients).longueur)) return r;
+    if (Resultat r = f.nombre(nombre)) return r;
     Enr_Client c;
-    if (client > f.nombre()) return std::nullopt;
+    if (client > nombre) return std::nullopt;
     if (Resultat r = f.lire(client, c)) return r;
     c.BanqueCheques = ajusterTexte(cheque.colonnes[4], 25);
     return f.ecrire(client, c);

@@ -31,11 +31,13 @@ struct ListeCheques {
     std::string codeLettrage;      // the code the next remittance gives
 };
 
-// The record of the bank whose general account is `compteG`; 0 when none.
-[[nodiscard]] int16_t NumeroBanque(const Contexte& ctx, int16_t compteG);
+// The record of the bank whose general account is `compteG` into `numero`;
+// 0 when none. A bank file that cannot be read (its status, its count, a
+// record) is an error naming it, never a bank unknown.
+[[nodiscard]] Resultat NumeroBanque(const Contexte& ctx, int16_t compteG, int16_t& numero);
 [[nodiscard]] Resultat LireBanque(const Contexte& ctx, int16_t numero, Enr_Banque& banque);
-// The bank of the last remittance, when it still exists; 0 otherwise.
-[[nodiscard]] int16_t DerniereBanqueValide(const Contexte& ctx);
+// The bank of the last remittance into `numero`, when it still exists; 0 otherwise.
+[[nodiscard]] Resultat DerniereBanqueValide(const Contexte& ctx, int16_t& numero);
 
 // The cheques of one year, in date order (the loaded year's files are read
 // as they stand; any other year straight from its own files).
@@ -76,5 +78,6 @@ struct RefusRemise {
                                                       const ListeCheques& liste);
 
 // Writes the drawer's bank (column 5) into the customer, member or donor
-// record the cheque came from; nothing for a cheque of another origin.
+// record the cheque came from; nothing for a cheque of another origin. The
+// files of its origin that cannot be read are said, naming them.
 [[nodiscard]] Resultat MemoriserBanqueTire(const Contexte& ctx, const ChequeRemise& cheque);

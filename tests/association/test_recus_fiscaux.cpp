@@ -36,7 +36,7 @@ protected:
     int64_t nombre(int fichier)
     {
         EXPECT_FALSE(OuvrirFichier(ctx(), fichier));
-        const int64_t n = ctx().fichier(fichier).nombre();
+        const int64_t n = NombreEnregistrementsDe(ctx().fichier(fichier));
         FermerFichier(ctx(), fichier);
         return n;
     }
@@ -235,7 +235,7 @@ TEST_F(RecusFiscaux, SeulLeDernierRecuSeSupprime)
 
     ASSERT_FALSE(SupprimerDernierRecu(ctx(), 10));
     EXPECT_EQ(ctx().NombreRecusFiscaux, 9);
-    EXPECT_EQ(ctx().fichier(Fic_RecusFiscaux).nombre(), 9);   // still open, on the new file
+    EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_RecusFiscaux)), 9);   // still open, on the new file
     FermerFichier(ctx(), Fic_RecusFiscaux);
     EXPECT_EQ(fs::file_size(CheminFichier(ctx(), Fic_RecusFiscaux)), 9u * 250u);
     EXPECT_EQ(droiteSansBlancs(lire<Enr_RecuFiscal>(Fic_RecusFiscaux, 9).Nom), "R9");

@@ -189,7 +189,7 @@ TEST_F(ChargementEnPassant, UneReconstructionQuiEchoueApresUnLettrageEstRapporte
     EXPECT_EQ(r->mots.at(0), fichierAnnee1(Fic_LignesEcritures).filename().string());
     EXPECT_FALSE(fait);
     EXPECT_EQ(rangs.front().colonne(8), "");
-    EXPECT_TRUE(SoldesARecalculer(ctx().CheminDossier));
+    EXPECT_TRUE(MarqueDeRecalcul(ctx().CheminDossier));
     EXPECT_EQ(ctx().NumeroExercice, 2);
 }
 

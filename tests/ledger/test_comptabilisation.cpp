@@ -21,7 +21,7 @@ std::string contenu(const Contexte& ctx, int fichier)
 {
     std::string octets;
     const FichierDonnees& f = ctx.fichier(fichier);
-    EXPECT_FALSE(f.lireBloc(1, f.nombre(), octets));
+    EXPECT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), octets));
     return octets;
 }
 

@@ -214,7 +214,7 @@ TEST_F(DossierExemple, UnPlanDeMilleComptesRefuseLeSuivant)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kMsgTableSaturee);
     EXPECT_FALSE(ajoute);
-    EXPECT_EQ(ctx().fichier(Fic_ComptesGeneraux).nombre(), kMaxComptesG);
+    EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_ComptesGeneraux)), kMaxComptesG);
 
     // One more account in the file: the order cannot hold it.
     ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(kMaxComptesG + 1, compte(62700000)));

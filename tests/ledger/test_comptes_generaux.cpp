@@ -103,7 +103,7 @@ TEST_F(ComptesGeneraux, EmplacementLibreReutiliseSinonAjoutAvecBlocDeSoldesAZero
     std::string bloc;
     ASSERT_FALSE(soldes.lireBloc(premier, int64_t(kSlotsParBloc) * (s + 1), bloc));
     EXPECT_EQ(bloc, std::string(bloc.size(), '\0'));
-    EXPECT_GE(soldes.nombre(), TailleFichierSoldes(s, n + 1));
+    EXPECT_GE(NombreEnregistrementsDe(soldes), TailleFichierSoldes(s, n + 1));
 }
 
 TEST_F(ComptesGeneraux, PlanCompletRefuseLaCreationDepuisLaReference)

@@ -69,15 +69,15 @@ TEST_F(JournauxSecteurs, CompteAnalytiqueReprendUnEmplacementSinonEtendLesSoldes
     ASSERT_FALSE(SupprimerCompteA(ctx(), 2));
     EXPECT_EQ(IndexCompteA(ctx(), "FOR"), 0);
     EXPECT_EQ(LibelleCompteA(ctx(), 2), libelle);   // the label stays in the file
-    const int64_t taille = ctx().fichier(Fic_SoldesAnalytiques).nombre();
+    const int64_t taille = NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques));
     a = 0;
     ASSERT_FALSE(EnregistrerCompteA(ctx(), a, "neu", "NEUF"));
     EXPECT_EQ(a, 2);
-    EXPECT_EQ(ctx().fichier(Fic_SoldesAnalytiques).nombre(), taille);   // balances untouched
+    EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques)), taille);   // balances untouched
     a = 0;
     ASSERT_FALSE(EnregistrerCompteA(ctx(), a, "XYZ", "AJOUT"));
     EXPECT_EQ(a, n + 1);
     EXPECT_EQ(ctx().NombreComptesA, n + 1);
-    EXPECT_GE(ctx().fichier(Fic_SoldesAnalytiques).nombre(),
+    EXPECT_GE(NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques)),
               TailleFichierSoldes(ctx().DossierCourant.MaxSecteurs, n + 1));
 }

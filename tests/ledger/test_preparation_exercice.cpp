@@ -13,6 +13,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/etapes_disque.h"
+#include "support/panne_lecture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -222,7 +223,7 @@ TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
         EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
     }
     FermerFichiers(c);
-    EXPECT_TRUE(SoldesARecalculer(c.CheminDossier));
+    EXPECT_TRUE(MarqueDeRecalcul(c.CheminDossier));
     const EtapesEnregistrees enregistrees(m_programme);
     ASSERT_FALSE(PreparerExercice(c, false));
     const std::vector<std::string>& etapes = enregistrees.etapes();
@@ -231,7 +232,30 @@ TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
     EXPECT_NE(std::find(systeme, etapes.end(), "dossier S-TVB.EXE"), etapes.end());
     EXPECT_EQ(bloc(c, kBanque, 0)[SlotDebit(2) - 1], 150.0);
     EXPECT_EQ(bloc(c, kAttente, 1)[SlotCredit(2) - 1], 150.0);
-    EXPECT_FALSE(SoldesARecalculer(c.CheminDossier));
+    EXPECT_FALSE(MarqueDeRecalcul(c.CheminDossier));
+}
+
+// The mark's status that cannot be read is no answer that the balances are
+// sound: the opening stops, naming it, and the mark stays for the next one.
+TEST_F(ReportSoldes, UneMarqueIllisibleArreteLOuverture)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "10/02/05", kBQ, "", "Dépôt", {LigneExemple(kBanque, 150, 0), LigneExemple(kAttente, 0, 150)},
+                           false);
+    FermerFichiers(c);
+    MarquerSoldesARecalculer(c.CheminDossier, true);
+    ASSERT_FALSE(MemoriserExerciceChoisi(c, 1));
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Etat, "SOLDES_A_RECALCULER", EIO, 1, true));
+        r = PreparerExercice(c, false);
+    }
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->mots.at(0), "SOLDES_A_RECALCULER");
+    EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
+    FermerFichiers(c);
+    ASSERT_FALSE(PreparerExercice(c, false));
+    EXPECT_EQ(bloc(c, kBanque, 0)[SlotDebit(2) - 1], 150.0);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ std::vector<double> soldes(const Contexte& ctx, int fichier)
 {
     const FichierDonnees& f = ctx.fichier(fichier);
     std::string octets;
-    EXPECT_FALSE(f.lireBloc(1, f.nombre(), octets));
+    EXPECT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), octets));
     std::vector<double> valeurs(octets.size() / 8);
     for (std::size_t k = 0; k < valeurs.size(); ++k)
         valeurs[k] = std::bit_cast<double>(codec::lireEntier<uint64_t>(reinterpret_cast<const uint8_t*>(octets.data()) + 8 * k));
@@ -30,7 +30,7 @@ std::string octetsFichier(const Contexte& ctx, int fichier)
 {
     const FichierDonnees& f = ctx.fichier(fichier);
     std::string octets;
-    EXPECT_FALSE(f.lireBloc(1, f.nombre(), octets));
+    EXPECT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), octets));
     return octets;
 }
 
@@ -151,7 +151,7 @@ TEST_F(DossierExemple, ChargerExerciceEtendLesFichiersDeSoldesSansToucherAuReste
     ASSERT_EQ(apres.size(), avant.size() + 3 * 30 * 3 * 8);
     EXPECT_EQ(apres.substr(0, avant.size()), avant);
     EXPECT_EQ(apres.substr(avant.size()), std::string(3 * 30 * 3 * 8, '\0'));
-    EXPECT_EQ(ctx().fichier(Fic_SoldesAnalytiques).nombre(), TailleFichierSoldes(2, 3));
+    EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques)), TailleFichierSoldes(2, 3));
 }
 
 TEST_F(DossierExemple, ChargerExerciceNeReconstruitLIndexQueSiSaLongueurDiffere)
@@ -299,5 +299,5 @@ TEST_F(DossierExemple, UnCompteAjouteEnCoursDeSaisieLitDesZerosAuDelaDuFichier)
     EXPECT_EQ(montant, 42.5);
     ASSERT_FALSE(LireBlocSoldes(ctx(), Fic_SoldesGeneraux, compte, 1, bloc));
     for (double v : bloc) EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(ctx().fichier(Fic_SoldesGeneraux).nombre(), TailleFichierSoldes(2, compte));
+    EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_SoldesGeneraux)), TailleFichierSoldes(2, compte));
 }

@@ -45,7 +45,7 @@ TEST_F(SoldesDossier, UneRestaurationReconstruitLesSoldes)
     Contexte apres;
     apres.DossierProgramme = m_programme;
     ASSERT_FALSE(TerminerRestauration(apres, "EXE").has_value());
-    EXPECT_FALSE(SoldesARecalculer(apres.CheminDossier));
+    EXPECT_FALSE(MarqueDeRecalcul(apres.CheminDossier));
     EXPECT_EQ(lireTexteBrut(apres.CheminDossier / "note.txt"), "une note\r\n");
     apres.NumeroExercice = 1;
     for (int n : {Fic_ComptesGeneraux, Fic_SoldesGeneraux}) ASSERT_FALSE(OuvrirFichier(apres, n).has_value());
@@ -62,7 +62,7 @@ TEST_F(SoldesDossier, LesSoldesReconstruitsSontSurLeDisqueAvantLaFinDeLaRestaura
     ASSERT_FALSE(ConstruireSauvegarde(m_programme, "EXE", zip).has_value());
     fs::copy_file(zip, m_home / "s.zip");
     ASSERT_FALSE(RestaurerSauvegarde(m_programme, "EXE", m_home / "s.zip").has_value());
-    EXPECT_TRUE(SoldesARecalculer(ctx().CheminDossier));
+    EXPECT_TRUE(MarqueDeRecalcul(ctx().CheminDossier));
 
     Contexte apres;
     apres.DossierProgramme = m_programme;
@@ -70,11 +70,11 @@ TEST_F(SoldesDossier, LesSoldesReconstruitsSontSurLeDisqueAvantLaFinDeLaRestaura
         const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroSysteme, EIO}});
         EXPECT_TRUE(TerminerRestauration(apres, "EXE").has_value());
     }
-    EXPECT_TRUE(SoldesARecalculer(apres.CheminDossier));
+    EXPECT_TRUE(MarqueDeRecalcul(apres.CheminDossier));
     const EtapesEnregistrees enregistrees(m_programme);
     ASSERT_FALSE(TerminerRestauration(apres, "EXE").has_value());
     EXPECT_EQ(enregistrees.etapes(), (std::vector<std::string>{"système S-TVB.EXE", "dossier S-TVB.EXE"}));
-    EXPECT_FALSE(SoldesARecalculer(apres.CheminDossier));
+    EXPECT_FALSE(MarqueDeRecalcul(apres.CheminDossier));
 }
 
 TEST_F(SoldesDossier, UnRecalculImpossibleMarqueLeDossier)
@@ -85,7 +85,7 @@ TEST_F(SoldesDossier, UnRecalculImpossibleMarqueLeDossier)
     Contexte apres;
     apres.DossierProgramme = m_programme;
     EXPECT_TRUE(TerminerRestauration(apres, "EXE").has_value());
-    EXPECT_TRUE(SoldesARecalculer(apres.CheminDossier));
+    EXPECT_TRUE(MarqueDeRecalcul(apres.CheminDossier));
 }
 
 // A copy in euros: 655.957 francs become 100 euros and the balances of the
@@ -135,7 +135,7 @@ TEST_F(SoldesDossier, DesNotesNonExtraitesMarquentLeDossier)
     }
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonExtraites);
-    EXPECT_TRUE(SoldesARecalculer(apres.CheminDossier));
+    EXPECT_TRUE(MarqueDeRecalcul(apres.CheminDossier));
 }
 
 // A backup whose notes archive holds what can never be a note here (a name
@@ -161,5 +161,5 @@ TEST_F(SoldesDossier, UneRestaurationGardeCeQuiNePeutEtreUneNote)
     EXPECT_EQ(lireTexteBrut(apres.CheminDossier / "a.txt"), "bon\r\n");
     EXPECT_EQ(lireTexteBrut(apres.CheminDossier / ("NOTES_61.EXE" + std::string(kFinArchiveConservee))), archivee);
     EXPECT_FALSE(fs::exists(m_programme / "dehors.txt"));
-    EXPECT_FALSE(SoldesARecalculer(apres.CheminDossier));
+    EXPECT_FALSE(MarqueDeRecalcul(apres.CheminDossier));
 }

@@ -24,7 +24,7 @@ std::vector<double> soldes(const Contexte& ctx, int fichier)
 {
     std::string octets;
     const FichierDonnees& f = ctx.fichier(fichier);
-    EXPECT_FALSE(f.lireBloc(1, f.nombre(), octets));
+    EXPECT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), octets));
     std::vector<double> v(octets.size() / 8);
     for (std::size_t i = 0; i < v.size(); ++i) std::memcpy(&v[i], octets.data() + 8 * i, 8);
     return v;

@@ -87,7 +87,7 @@ TEST_F(TableMontants, LitLAnneePrecedenteDansLeFichier18)
     ASSERT_FALSE(precedent.ouvrir(CheminFichierExercice(ctx(), Fic_SoldesGeneraux, 0), 8));
     std::string octets;
     const FichierDonnees& courant = ctx().fichier(Fic_SoldesGeneraux);
-    ASSERT_FALSE(courant.lireBloc(1, courant.nombre(), octets));
+    ASSERT_FALSE(courant.lireBloc(1, NombreEnregistrementsDe(courant), octets));
     ASSERT_FALSE(precedent.ecrireBloc(1, octets));
     comparer();
     TableMontantsLiasse table;

@@ -74,7 +74,8 @@ protected:
     std::vector<double> soldes()
     {
         std::string o;
-        EXPECT_FALSE(ctx().fichier(Fic_SoldesGeneraux).lireBloc(1, ctx().fichier(Fic_SoldesGeneraux).nombre(), o));
+        const FichierDonnees& f = ctx().fichier(Fic_SoldesGeneraux);
+        EXPECT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), o));
         std::vector<double> v(o.size() / 8);
         std::memcpy(v.data(), o.data(), v.size() * 8);
         return v;

@@ -92,7 +92,7 @@ protected:
     {
         ASSERT_FALSE(OuvrirFichier(ctx(), fichier));
         FichierDonnees& f = ctx().fichier(fichier);
-        ASSERT_FALSE(f.ecrire(f.nombre() + 1, enr));
+        ASSERT_FALSE(f.ecrire(NombreEnregistrementsDe(f) + 1, enr));
         FermerFichier(ctx(), fichier);
     }
 

@@ -384,9 +384,10 @@ TEST_F(DuplicationLectures, UneLectureEchoueeNeDonneJamaisUneCopieDite)
             std::replace_if(genre.begin(), genre.end(), [](char c) { return c >= '0' && c <= '9'; }, '#');
             if (!genres.insert({a.appel, a.chemin.lexically_normal().parent_path().string() + "/" + genre, rang}).second)
                 continue;
-            SCOPED_TRACE(testing::Message() << (a.appel == AppelLecture::Ouverture ? "ouverture"
-                                                : a.appel == AppelLecture::Etat    ? "état"
-                                                                                   : "lecture")
+            SCOPED_TRACE(testing::Message() << (a.appel == AppelLecture::Ouverture    ? "ouverture"
+                                                : a.appel == AppelLecture::Etat       ? "état"
+                                                : a.appel == AppelLecture::EtatOuvert ? "état du fichier ouvert"
+                                                                                      : "lecture")
                                             << " n° " << rang << " de " << chemin);
             {
                 PanneLecture panne(EchouerSur(a.appel, chemin, EIO, rang, false, true));

@@ -1,10 +1,13 @@
 // The undo journal and the all-or-nothing groups of writes built on it.
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
 
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
@@ -100,14 +103,14 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
             // Straight to the file, outside any group: a rewrite, an extension, a cut.
             ASSERT_FALSE(f.ecrireBloc(2, std::string(10, 'r')));
             modele.replace(10, 10, std::string(10, 'r'));
-            ASSERT_FALSE(f.ecrireBloc(f.nombre() + 2, std::string(20, 'e')));
+            ASSERT_FALSE(f.ecrireBloc(NombreEnregistrementsDe(f) + 2, std::string(20, 'e')));
             modele.resize(modele.size() / 10 * 10 + 10, '\0');
             modele += std::string(20, 'e');
-            ASSERT_FALSE(f.tronquer(f.nombre() - 1));
+            ASSERT_FALSE(f.tronquer(NombreEnregistrementsDe(f) - 1));
             modele.resize(modele.size() - 10);
             EXPECT_EQ(lireTexteBrut(m_fichier), modele);
             std::string lu;
-            ASSERT_FALSE(f.lireBloc(1, f.nombre(), lu));
+            ASSERT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), lu));
             EXPECT_EQ(lu, modele);
         }
         {
@@ -127,7 +130,7 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
                     if (modele.size() < debut + octets.size()) modele.resize(debut + octets.size(), '\0');
                     modele.replace(debut, octets.size(), octets);
                 }
-                EXPECT_EQ(f.nombre(), int64_t(modele.size() / 10));
+                EXPECT_EQ(NombreEnregistrementsDe(f), int64_t(modele.size() / 10));
                 std::string lu;
                 ASSERT_FALSE(f.lireBloc(1, 50, lu));
                 std::string attendu = modele;
@@ -142,7 +145,7 @@ TEST_F(GroupeEcritures, LesEcrituresRetenuesSeLisentEtSEcriventCommeSurLeFichier
         std::string lu;
         ASSERT_FALSE(f.lireBloc(1, 50, lu));
         EXPECT_EQ(lu, modele + std::string(500 - modele.size(), '\0'));
-        EXPECT_EQ(f.nombre(), int64_t(modele.size() / 10));
+        EXPECT_EQ(NombreEnregistrementsDe(f), int64_t(modele.size() / 10));
         EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
     }
 }
@@ -169,7 +172,7 @@ TEST_F(GroupeEcritures, UneImageGardeeResteFideleAuFichierQuandSesPagesServent)
             for (int k = 0; k < 4; ++k) {
                 // Mostly the first records (one page, soon used often), now
                 // and then one past the end (the file grows).
-                const int64_t premier = alea() % 5 == 0 ? f.nombre() + 1 + alea() % 3 : 1 + alea() % 8;
+                const int64_t premier = alea() % 5 == 0 ? NombreEnregistrementsDe(f) + 1 + alea() % 3 : 1 + alea() % 8;
                 std::string octets(10, '\0');
                 for (char& c : octets) c = char('a' + alea() % 26);
                 ASSERT_FALSE(f.ecrireBloc(premier, octets));
@@ -177,7 +180,7 @@ TEST_F(GroupeEcritures, UneImageGardeeResteFideleAuFichierQuandSesPagesServent)
                 if (modele.size() < debut + 10) modele.resize(debut + 10, '\0');
                 modele.replace(debut, 10, octets);
                 std::string lu;
-                ASSERT_FALSE(f.lireBloc(1, f.nombre(), lu));
+                ASSERT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), lu));
                 ASSERT_EQ(lu, modele);
             }
             if (garde) {
@@ -246,8 +249,35 @@ TEST_F(GroupeEcritures, UnGroupeAbandonneNEcritRien)
         ASSERT_FALSE(ctx().fichier(Fic_Ecritures).tronquer(5));
     }
     EXPECT_EQ(lireTexteBrut(m_fichier), avant);
-    EXPECT_EQ(ctx().fichier(Fic_Ecritures).nombre(), 30);
+    EXPECT_EQ(NombreEnregistrementsDe(ctx().fichier(Fic_Ecritures)), 30);
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+}
+
+// A file joins a group of writes with its length as its status gives it:
+// one whose status cannot be read refuses the write, naming the file. Taken
+// for zero, that length would make the group read zeros past what it wrote,
+// count one record, and journal a file of nothing for a roll-back.
+TEST_F(GroupeEcritures, UnEtatIlliseRefuseLEcritureDuGroupe)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    Resultat r;
+    {
+        GardeEcritures garde(ctx());
+        FichierDonnees& f = ctx().fichier(Fic_Ecritures);
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::EtatOuvert, "DONNEES.TST", EIO, 1, true));
+            r = f.ecrireBloc(1, std::string(10, 'z'));
+        }
+        std::string second;
+        ASSERT_FALSE(f.lireBloc(2, 1, second));
+        EXPECT_EQ(second, avant.substr(10, 10));
+        EXPECT_EQ(NombreEnregistrementsDe(f), 30);
+        ASSERT_FALSE(garde.valider());
+    }
+    EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->mots.at(0), "DONNEES.TST");
+    EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
 }
 
 // Stopped after each data write in turn, as a crash would stop it: the

@@ -5,8 +5,11 @@
 #include "storage/enr_achats.h"
 #include "storage/enr_plan.h"
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -215,4 +218,33 @@ TEST_F(Registre, RouvrirSuitUnFichierRemplaceParRenommage)
     std::string octets;
     ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lireOctets(3, octets).has_value());
     EXPECT_EQ(octets, std::string(82, 'b'));
+}
+
+// A count comes only from a status that was read: when the system cannot
+// give the status of the file, at its opening or at the refresh of a file
+// still open, the opening fails naming it and the count stays as it was.
+TEST_F(Registre, UnEtatIlliseNeDonneAucunNombre)
+{
+    preparerDossier(ctx(), "ABC");
+    ctx().NumeroExercice = 1;
+    ecrireTexteBrut(ctx().CheminDossier / "LGN70-1.ABC", std::string(82 * 2, 'a'));
+    for (const bool dejaOuvert : {false, true}) {
+        SCOPED_TRACE(dejaOuvert ? "rafraîchi" : "ouvert");
+        FermerFichiers(ctx());
+        ctx().NombreLignesEcritures = 7;
+        if (dejaOuvert) {
+            ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LignesEcritures).has_value());
+            ASSERT_EQ(ctx().NombreLignesEcritures, 2);
+        }
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::EtatOuvert, "LGN70-1.ABC", EIO, 1, true));
+            r = OuvrirFichier(ctx(), Fic_LignesEcritures);
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kMsgErreurFichier);
+        EXPECT_EQ(r->mots.at(0), "LGN70-1.ABC");
+        EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
+        EXPECT_EQ(ctx().NombreLignesEcritures, dejaOuvert ? 2 : 7);
+    }
 }

@@ -469,11 +469,11 @@ TEST_F(Sauvegarde, UnDossierSansIdentiteNiListeDesExercicesNEstNiSauvegardeNiRes
 TEST_F(Sauvegarde, LaMarqueDeRecalculDesSoldes)
 {
     fs::create_directories(dossier("ABC"));
-    EXPECT_FALSE(SoldesARecalculer(dossier("ABC")));
+    EXPECT_FALSE(MarqueDeRecalcul(dossier("ABC")));
     MarquerSoldesARecalculer(dossier("ABC"), true);
-    EXPECT_TRUE(SoldesARecalculer(dossier("ABC")));
+    EXPECT_TRUE(MarqueDeRecalcul(dossier("ABC")));
     MarquerSoldesARecalculer(dossier("ABC"), false);
-    EXPECT_FALSE(SoldesARecalculer(dossier("ABC")));
+    EXPECT_FALSE(MarqueDeRecalcul(dossier("ABC")));
 }
 
 // The backup's zip, its copy where the user chose and the restore each reach

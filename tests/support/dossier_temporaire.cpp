@@ -1,6 +1,7 @@
 #include "support/dossier_temporaire.h"
 
 #include "storage/programme.h"
+#include "storage/sauvegarde.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -80,4 +81,20 @@ std::string lireTexteBrut(const fs::path& chemin)
 {
     std::ifstream f(chemin, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+int64_t NombreEnregistrementsDe(const FichierDonnees& f)
+{
+    int64_t n = 0;
+    const Resultat r = f.nombre(n);
+    EXPECT_FALSE(r.has_value()) << (r ? r->detail : "");
+    return n;
+}
+
+bool MarqueDeRecalcul(const fs::path& cheminDossier)
+{
+    bool marque = false;
+    const Resultat r = SoldesARecalculer(cheminDossier, marque);
+    EXPECT_FALSE(r.has_value()) << (r ? r->detail : "");
+    return marque;
 }

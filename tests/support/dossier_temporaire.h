@@ -46,3 +46,8 @@ protected:
 // Writes a text file (bytes as given).
 void ecrireTexteBrut(const std::filesystem::path& chemin, const std::string& octets);
 std::string lireTexteBrut(const std::filesystem::path& chemin);
+// The record count of an open data file; a count that cannot be read fails the test.
+[[nodiscard]] int64_t NombreEnregistrementsDe(const FichierDonnees& f);
+// Whether the dossier folder carries the mark asking for its balances'
+// rebuild; a mark whose status cannot be read fails the test.
+[[nodiscard]] bool MarqueDeRecalcul(const std::filesystem::path& cheminDossier);

@@ -73,7 +73,7 @@ std::vector<double> valeurs(const Contexte& ctx, int fichier)
 {
     const FichierDonnees& f = ctx.fichier(fichier);
     std::string octets;
-    EXPECT_FALSE(f.lireBloc(1, f.nombre(), octets));
+    EXPECT_FALSE(f.lireBloc(1, NombreEnregistrementsDe(f), octets));
     std::vector<double> v(octets.size() / 8);
     for (std::size_t k = 0; k < v.size(); ++k) {
         uint64_t bits = 0;

@@ -76,6 +76,15 @@ int verdict(AppelLecture appel, Chemin&& chemin, bool ecriture = false)
     return r;
 }
 
+// The status asked of a path from a folder, or, with AT_EMPTY_PATH and no
+// path, of the open file itself.
+int verdictAt(int dossier, const char* chemin, int drapeaux)
+{
+    if ((drapeaux & AT_EMPTY_PATH) && (!chemin || !*chemin))
+        return verdict(AppelLecture::EtatOuvert, [&] { return cheminDuDescripteur(dossier); });
+    return verdict(AppelLecture::Etat, [&] { return cheminComplet(dossier, chemin); });
+}
+
 bool ecrit(int drapeaux) { return (drapeaux & O_ACCMODE) != O_RDONLY || (drapeaux & (O_CREAT | O_TRUNC)); }
 
 bool ecritMode(const char* mode) { return mode && (mode[0] != 'r' || std::string_view(mode).find('+') != std::string_view::npos); }
@@ -221,16 +230,38 @@ int lstat64(const char* __restrict chemin, struct stat64* __restrict etat) __THR
 
 int fstatat(int dossier, const char* __restrict chemin, struct stat* __restrict etat, int drapeaux) __THROW
 {
-    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(dossier, chemin); })) return -1;
+    if (verdictAt(dossier, chemin, drapeaux)) return -1;
     static const auto reelle = suivante<int (*)(int, const char*, struct stat*, int)>("fstatat");
     return reelle(dossier, chemin, etat, drapeaux);
 }
 
 int fstatat64(int dossier, const char* __restrict chemin, struct stat64* __restrict etat, int drapeaux) __THROW
 {
-    if (verdict(AppelLecture::Etat, [&] { return cheminComplet(dossier, chemin); })) return -1;
+    if (verdictAt(dossier, chemin, drapeaux)) return -1;
     static const auto reelle = suivante<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
     return reelle(dossier, chemin, etat, drapeaux);
+}
+
+int statx(int dossier, const char* __restrict chemin, int drapeaux, unsigned int masque,
+          struct statx* __restrict etat) __THROW
+{
+    if (verdictAt(dossier, chemin, drapeaux)) return -1;
+    static const auto reelle = suivante<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx");
+    return reelle(dossier, chemin, drapeaux, masque, etat);
+}
+
+int fstat(int fd, struct stat* etat) __THROW
+{
+    if (verdict(AppelLecture::EtatOuvert, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<int (*)(int, struct stat*)>("fstat");
+    return reelle(fd, etat);
+}
+
+int fstat64(int fd, struct stat64* etat) __THROW
+{
+    if (verdict(AppelLecture::EtatOuvert, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<int (*)(int, struct stat64*)>("fstat64");
+    return reelle(fd, etat);
 }
 
 ssize_t read(int fd, void* tampon, size_t n)

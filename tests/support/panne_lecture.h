@@ -1,7 +1,7 @@
 // Tests: the system calls that read the disk made to fail, as a disk that
 // gives an I/O error does. While an object lives, every opening of a file or
-// folder, every status of a path and every read of a file in this process
-// asks its rule first; a rule that answers an errno makes the call fail with
+// folder, every status of a path or of an open file and every read of a file
+// in this process asks its rule first; a rule that answers an errno makes the call fail with
 // it, the call not made. The calls are the C library's own (the test program
 // stands in front of it), so that the program's code, the standard library
 // and libzip meet the failure where the system would give it.
@@ -14,13 +14,16 @@
 
 enum class AppelLecture {
     Ouverture,   // open, openat, fopen, opendir: `ecriture` when it may write
-    Etat,        // stat, lstat, fstatat: the status of a path
+    Etat,        // stat, lstat, fstatat, statx: the status of a path
     Lecture,     // read, pread of a file opened by path
+    EtatOuvert,  // fstat, and fstatat or statx with AT_EMPTY_PATH: the status of an open file
 };
 
 struct AppelDisque {
     AppelLecture appel;
-    std::filesystem::path chemin;   // whole, as the system resolves it from the folder it names
+    // Whole, as the system resolves it from the folder it names; for a call on
+    // an open file, the path that the file was opened by.
+    std::filesystem::path chemin;
     bool ecriture = false;          // an opening that may write or create
 };
 

@@ -10,7 +10,7 @@ int32_t ajouter(Contexte& ctx, int numero, const T& enr)
 {
     EXPECT_FALSE(OuvrirFichier(ctx, numero));
     FichierDonnees& f = ctx.fichier(numero);
-    const int32_t n = static_cast<int32_t>(f.nombre()) + 1;
+    const int32_t n = static_cast<int32_t>(NombreEnregistrementsDe(f)) + 1;
     EXPECT_FALSE(f.ecrire(n, enr));
     // Reopening refreshes the record count of the context.
     EXPECT_FALSE(OuvrirFichier(ctx, numero));
@@ -35,7 +35,7 @@ int16_t VentesExemple::ajouterPiece(SourceVentes source, const std::vector<Enr_L
     const bool factures = source == SourceVentes::Factures;
     const int fichierLignes = factures ? Fic_LignesFactures : Fic_LignesCommandes;
     EXPECT_FALSE(OuvrirFichier(ctx(), fichierLignes));
-    entete.PremiereLigne = static_cast<int32_t>(ctx().fichier(fichierLignes).nombre()) + 1;
+    entete.PremiereLigne = static_cast<int32_t>(NombreEnregistrementsDe(ctx().fichier(fichierLignes))) + 1;
     FermerFichier(ctx(), fichierLignes);
     entete.DerniereLigne = entete.PremiereLigne - 1;
     for (const Enr_LignePieceVente& l : lignes) entete.DerniereLigne = ajouter(ctx(), fichierLignes, l);

@@ -27,6 +27,13 @@ void ecrireCommercial(Contexte& ctx, int fichier, int32_t n, const T& enr)
     ASSERT_FALSE(f.ecrire(n, enr));
 }
 
+int16_t numeroBanque(const Contexte& ctx, int16_t compte)
+{
+    int16_t numero = 0;
+    EXPECT_FALSE(NumeroBanque(ctx, compte, numero));
+    return numero;
+}
+
 }  // namespace
 
 // Cheques of two years on the cash account (sector PR): a donation of the
@@ -137,8 +144,10 @@ TEST_F(RemiseCheques, ListeDesDeuxExercicesEtRemiseLettree)
     ChargerExerciceExemple(ctx(), 2);
 
     // The bank record was created and is proposed next time.
-    EXPECT_EQ(NumeroBanque(ctx(), kBanque), 1);
-    EXPECT_EQ(DerniereBanqueValide(ctx()), 1);
+    EXPECT_EQ(numeroBanque(ctx(), kBanque), 1);
+    int16_t derniere = 0;
+    ASSERT_FALSE(DerniereBanqueValide(ctx(), derniere));
+    EXPECT_EQ(derniere, 1);
     Enr_Banque b;
     ASSERT_FALSE(LireBanque(ctx(), 1, b));
     EXPECT_EQ(b.Journal, kBQ);
@@ -179,5 +188,5 @@ TEST_F(RemiseCheques, RefusEtSelectionVideNEcriventRien)
     RecompterSelection(liste);
     EXPECT_FALSE(PasserRemise(ctx(), saisie(), liste));
     EXPECT_EQ(ctx().NombreEcritures, ecritures);
-    EXPECT_EQ(NumeroBanque(ctx(), kBanque), 0);
+    EXPECT_EQ(numeroBanque(ctx(), kBanque), 0);
 }

@@ -775,7 +775,9 @@ void GestionFactures::etoileClient()
         if (appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, n, c); })) afficherClient(c);
         return;
     }
-    if (!ChercherClientAutresDossiers(m_ctx, code, c)) return;
+    bool trouve = false;
+    if (!appelerNoyau(this, m_ctx, [&] { return ChercherClientAutresDossiers(m_ctx, code, c, trouve); }) || !trouve)
+        return;
     c.Solde = 0.0;
     afficherClient(c);
     m_saisie.entete.Client = 0;
@@ -924,7 +926,10 @@ void GestionFactures::etoileArticle()
         quitterCodeArticle();
         return;
     }
-    if (ChercherArticleAutresDossiers(m_ctx, code, m_article)) afficherArticle();
+    bool trouve = false;
+    if (appelerNoyau(this, m_ctx, [&] { return ChercherArticleAutresDossiers(m_ctx, code, m_article, trouve); }) &&
+        trouve)
+        afficherArticle();
 }
 
 void GestionFactures::DimensionnerColonnesLignes()

@@ -73,11 +73,13 @@ RemiseCheques::RemiseCheques(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     Libelle->setText(QStringLiteral("Remise chèques à l'encaissement"));
     Libelle->setCursorPosition(0);
     // The bank of the last remittance is proposed with its particulars.
-    if (const int16_t derniere = DerniereBanqueValide(m_ctx); derniere > 0) {
-        Enr_Banque b;
-        if (!LireBanque(m_ctx, derniere, b))
-            LeCompteG[0]->setText(q(NumeroCompteCourt(NumeroCompteG(m_ctx, b.CompteG))));
-    }
+    int16_t derniere = 0;
+    Enr_Banque banque;
+    const bool banqueLue = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = DerniereBanqueValide(m_ctx, derniere); r || derniere <= 0) return r;
+        return LireBanque(m_ctx, derniere, banque);
+    });
+    if (banqueLue && derniere > 0) LeCompteG[0]->setText(q(NumeroCompteCourt(NumeroCompteG(m_ctx, banque.CompteG))));
     std::vector<std::string> banques;
     appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_EtablissementsFinanciers, banques); });
     for (const std::string& b : banques)
@@ -344,9 +346,13 @@ void RemiseCheques::changerCompteG(int i)
         InterroSecteur[std::size_t(i)]->setEnabled(false);
     }
     if (i == 0 && m_recharger) {
-        const int16_t numero = NumeroBanque(m_ctx, compte);
+        int16_t numero = 0;
         Enr_Banque b;
-        if (numero > 0 && !LireBanque(m_ctx, numero, b)) {
+        const bool lue = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = NumeroBanque(m_ctx, compte, numero); r || numero <= 0) return r;
+            return LireBanque(m_ctx, numero, b);
+        });
+        if (lue && numero > 0) {
             LeJournal->setText(b.Journal > 0 && b.Journal < int16_t(m_ctx.TableJournaux.size())
                                    ? qt(m_ctx.TableJournaux[std::size_t(b.Journal)].Code)
                                    : QString());

@@ -8,6 +8,7 @@
 #include "platform/frm_message.h"
 #include "storage/contexte.h"
 #include "storage/enr_dossier.h"
+#include "storage/enr_ecriture.h"
 #include "storage/sauvegarde.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_suffixe.h"
@@ -129,34 +130,60 @@ TEST_F(RepriseRestauration, LeDossierRevientAvantLaListeEtLUtilisateurEnEstAvert
 }
 
 // A restore whose finishing step fails once the backup's copy is in place
-// (the notes archive cannot be read): the user is told the restore made
-// first, then what failed after it, never only "recommencez"; and nothing
-// is left for the next start to say again.
+// (the notes archive cannot be opened, the status of the lines file cannot
+// be read while the balances are rebuilt): the user is told the restore made
+// first, then what failed after it, never only "recommencez" nor
+// "Restauration terminée"; the balances stay marked for the opening to
+// rebuild, and nothing is left for the next start to say again.
 TEST_F(RepriseRestauration, UneFinDeRestaurationEnEchecDitLaRestaurationFaite)
 {
     dossierNomme(m_programme / "S-TVB.ABC", "AMIS DU MOULIN");
     ecrireTexteBrut(m_programme / "S-TVB.ABC" / "NOTES_61.ABC", "<file>ABC - C1.txt\r\nUne note\r\n");
+    std::string exercices = ecrire(Enr_Exercice{"01/01/24", "31/12/24", "  /  /  ", "1", "0"});
+    for (int n = 2; n <= kNombreExercices; ++n) exercices += ecrire(Enr_Exercice{});
+    ecrireTexteBrut(m_programme / "S-TVB.ABC" / "S-TVB_EX.ABC", exercices);
+    Enr_LigneEcriture ligne;
+    ligne.Ecriture = 1;
+    ligne.CompteG = 1;
+    ligne.Secteur = 1;
+    ligne.Debit = 100.0;
+    ecrireTexteBrut(m_programme / "S-TVB.ABC" / "LGN70-1.ABC", ecrire(ligne));
     fs::path zip;
     ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
     const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
     fs::copy_file(zip, sauvegarde);
-    fs::remove_all(m_programme / "S-TVB.ABC");
 
-    // The file dialog answered with the backup; every message noted and closed.
-    ReponsesRestauration reponses(sauvegarde);
-    QStringList& messages = reponses.messages;
-    QWidget parent;
-    {
-        const PanneLecture panne(EchouerSur(AppelLecture::Ouverture, "S-TVB.ABC/NOTES_61.ABC", EIO, 1, true));
-        EXPECT_TRUE(RestaurerDossierUI(&parent, ctx(), "ABC", nullptr, {}));
+    struct Cas {
+        const char* nom;
+        AppelLecture appel;
+        std::string fin;   // the file made to fail, named in the second message
+    };
+    const Cas cas[] = {{"notes illisibles", AppelLecture::Ouverture, "NOTES_61.ABC"},
+                       {"état des lignes illisible", AppelLecture::EtatOuvert, "LGN70-1.ABC"}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all(m_programme / "S-TVB.ABC");
+        // The file dialog answered with the backup; every message noted and closed.
+        ReponsesRestauration reponses(sauvegarde);
+        QStringList& messages = reponses.messages;
+        QWidget parent;
+        {
+            const PanneLecture panne(EchouerSur(c.appel, "S-TVB.ABC/" + c.fin, EIO, 1, true));
+            EXPECT_TRUE(RestaurerDossierUI(&parent, ctx(), "ABC", nullptr, {}));
+        }
+        reponses.arreter();
+        ASSERT_EQ(messages.size(), 2) << messages.join(" | ").toStdString();
+        EXPECT_TRUE(messages[0].contains("La restauration du dossier ABC est faite")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].contains(QString::fromStdString(c.fin))) << messages[1].toStdString();
+        // The backup's copy is the dossier, its notes still in their archive
+        // or its balances not made, for its opening.
+        if (c.appel == AppelLecture::Ouverture) {
+            EXPECT_TRUE(fs::exists(m_programme / "S-TVB.ABC" / "NOTES_61.ABC"));
+        }
+        EXPECT_TRUE(MarqueDeRecalcul(m_programme / "S-TVB.ABC"));
+        EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC" / "S-TVBG1.ABC"));
+        EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
     }
-    reponses.arreter();
-    ASSERT_EQ(messages.size(), 2) << messages.join(" | ").toStdString();
-    EXPECT_TRUE(messages[0].contains("La restauration du dossier ABC est faite")) << messages[0].toStdString();
-    EXPECT_TRUE(messages[1].contains("NOTES_61.ABC")) << messages[1].toStdString();
-    // The backup's copy is the dossier, its notes still in their archive for its opening.
-    EXPECT_TRUE(fs::exists(m_programme / "S-TVB.ABC" / "NOTES_61.ABC"));
-    EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
 }
 
 // A restore that fails and cannot put the old dossier back in its place (the

@@ -355,7 +355,9 @@ TEST_F(RemiseFenetre, DeLaSelectionALEcriture)
     // The remitted cheque has left the list; the bank record was made.
     ASSERT_EQ(w.ListeEcritures->NombreLignes(), 1);
     EXPECT_EQ(w.ListeEcritures->Texte(1, 1), "BQ5");
-    EXPECT_EQ(NumeroBanque(ctx(), kBanque), 1);
+    int16_t banque = 0;
+    ASSERT_FALSE(NumeroBanque(ctx(), kBanque, banque));
+    EXPECT_EQ(banque, 1);
     EXPECT_FALSE(w.Valider->isEnabled());
 
     w.close();
