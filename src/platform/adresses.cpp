@@ -63,6 +63,12 @@ bool OuvrirCourriel(const QString& adresse, const QString& sujet)
     return !url.isEmpty() && QDesktopServices::openUrl(url);
 }
 
+void OuvrirCourrielOuDire(QWidget* parent, Contexte& ctx, const QString& adresse, const QString& sujet)
+{
+    if (!OuvrirCourriel(adresse, sujet))
+        AfficherErreur(parent, ctx, ErreurHP2(kHp2MessagerieNonOuverte, {adresse.toStdString()}));
+}
+
 bool OuvrirCourriels(const QStringList& adresses)
 {
     const QUrl url = AdresseCourrielListe(adresses);

@@ -30,3 +30,8 @@ struct Contexte;
 // Opens the web address; when nothing can, says so over `parent`, naming it:
 // silence would leave the user waiting for a page that does not come.
 void OuvrirAdresseWebOuDire(QWidget* parent, Contexte& ctx, const QString& adresse);
+// HP2: the mail program could not be opened (word: to whom: the address, or "3 destinataires").
+inline constexpr int kHp2MessagerieNonOuverte = 980;
+// A new e-mail to `adresse` in the mail program; when none can open it, says
+// so over `parent`, naming the address.
+void OuvrirCourrielOuDire(QWidget* parent, Contexte& ctx, const QString& adresse, const QString& sujet);

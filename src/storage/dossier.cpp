@@ -99,7 +99,16 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
         const std::string nom = e.path().filename().string();
         if (nom.size() != 9 || nom.compare(0, 6, kPrefixeDossier) != 0) continue;
         const std::string code = nom.substr(6);
-        if (!SuffixeValide(code) || !e.is_directory(ec)) continue;
+        if (!SuffixeValide(code)) continue;
+        // A dossier folder (or the link to it) whose status cannot be read is
+        // listed as unreadable, never left out as if it were not there.
+        std::error_code ecDossier;
+        const bool estDossier = e.is_directory(ecDossier);
+        if (ecDossier && ecDossier != std::errc::no_such_file_or_directory && ecDossier != std::errc::not_a_directory) {
+            lignes.push_back(ligneIllisible(code, e.path(), ErreurDisque(e.path(), "état", ecDossier.value())));
+            continue;
+        }
+        if (!estDossier) continue;
         // A folder that holds data without a readable identity is a damaged
         // dossier, not an abandoned creation: kept as it is and listed, for
         // the user to restore or delete.

@@ -184,8 +184,16 @@ Resultat etatDuDossier(const fs::path& dossier, const std::string& suffixe, Etat
     for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
         std::string nom = it->path().filename().string();
         std::error_code ecFichier;
-        if (nom.starts_with(travail) && nom.ends_with('~')) etat.restes.push_back(nom);
-        else if (noteValide(nom) && it->is_regular_file(ecFichier)) etat.textes.push_back(nom);
+        if (nom.starts_with(travail) && nom.ends_with('~')) {
+            etat.restes.push_back(nom);
+        } else if (noteValide(nom)) {
+            // A note whose status cannot be read is no "name without a note":
+            // its newer text would be left out of the archive.
+            const bool fichier = it->is_regular_file(ecFichier);
+            if (ecFichier && ecFichier != std::errc::no_such_file_or_directory && ecFichier != std::errc::not_a_directory)
+                return erreurNotes(it->path(), "état", ecFichier.message());
+            if (fichier) etat.textes.push_back(nom);
+        }
         etat.noms.insert(std::move(nom));
     }
     // No folder, no notes: the dossier being left may have been deleted.

@@ -217,8 +217,12 @@ Resultat fichiersASauver(const fs::path& dossier, const std::string& suffixe, st
     std::error_code ec;
     std::uintmax_t tailleCommerciaux = 0;
     for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+        // A file whose status cannot be read is not taken for "no file": the
+        // backup would be said made without it.
+        fs::file_status etat;
+        if (const int e = lireEtat(it->path(), etat, true)) return ErreurDisque(it->path(), "état", e);
+        if (!fs::is_regular_file(etat)) continue;
         std::error_code ecFichier;
-        if (!it->is_regular_file(ecFichier)) continue;
         FichierASauver f{it->path().filename().string(), it->file_size(ecFichier), {}};
         if (ecFichier) return erreurZip(kMsgErreurFichier, ecFichier.message(), it->path());
         f.genre = FichierDuDossier(f.nom, suffixe);

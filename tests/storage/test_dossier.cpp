@@ -4,6 +4,10 @@
 #include "storage/dossier.h"
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
+#include "storage/controle_enregistrements.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +199,28 @@ TEST_F(Dossier, LaListeRetireLesDossiersVidesEtNommeCeuxSansIdentite)
     ASSERT_TRUE(avis);
     EXPECT_EQ(avis->message, kDebutMessagesHP2 + kHp2DossiersIllisibles);
     EXPECT_EQ(avis->mots.at(0), "dossier GAR (S-TVB_NM.GAR : fichier absent)");
+}
+
+// A dossier folder (a link to it, here) whose status cannot be read is
+// listed as unreadable, neither left out of the list nor removed.
+TEST_F(Dossier, UnDossierDontLEtatEstIlliseEstListeCommeIllisible)
+{
+    const fs::path ailleurs = m_programme.parent_path() / "ailleurs";
+    fs::create_directories(ailleurs / "S-TVB.LNK");
+    fs::create_symlink(ailleurs / "S-TVB.LNK", m_programme / "S-TVB.LNK");
+    std::vector<LigneDossier> lignes;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Etat, "S-TVB.LNK", EIO, 1, true));
+        lignes = ListerDossiers(ctx());
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_EQ(lignes.size(), 1u) << "le dossier manque à la liste";
+    EXPECT_EQ(lignes[0].code, "LNK");
+    ASSERT_TRUE(lignes[0].illisible);
+    EXPECT_NE(DecrireDommage(*lignes[0].illisible).find(std::strerror(EIO)), std::string::npos)
+        << DecrireDommage(*lignes[0].illisible);
+    EXPECT_TRUE(fs::is_symlink(m_programme / "S-TVB.LNK"));
+    EXPECT_TRUE(fs::is_directory(ailleurs / "S-TVB.LNK"));
 }
 
 // The fiscal-year slots of a new dossier are never written over a dossier

@@ -2,6 +2,7 @@
 #include "support/dossier_temporaire.h"
 #include "support/etapes_disque.h"
 #include "support/limite_ecriture.h"
+#include "support/panne_lecture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -482,6 +483,33 @@ TEST_F(Notes, UnDisquePleinArreteLOperationSansToucherAuxNotes)
         ASSERT_FALSE(executer(c.op, d).has_value());
         EXPECT_EQ(ecarts(contenu(d), c.apres), std::vector<std::string>{});
     }
+}
+
+// A note whose status cannot be read (a link, here, whose target the disk
+// cannot reach) stops the packing, said naming it: taken for a name without
+// a note, its newer text would be left out of the archive. Nothing moves.
+TEST_F(Notes, UneNoteDontLEtatEstIlliseArreteLeRegroupement)
+{
+    const fs::path d = m_racine->chemin() / "dossier";
+    const fs::path ailleurs = m_racine->chemin() / "ailleurs";
+    const std::string archivee = archive(m_racine->chemin() / "atelier", {{"a.txt", "ancien\r\n"}});
+    remplir(d, {{"NOTES_61.ABC", archivee}});
+    remplir(ailleurs, {{"a.txt", "nouveau\r\n"}});
+    fs::create_symlink(ailleurs / "a.txt", d / "a.txt");
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Etat, "dossier/a.txt", EIO, 1, true));
+        r = RegrouperNotes(d, "ABC");
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_TRUE(r.has_value()) << "regroupement dit fait sans la note";
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2NotesNonRegroupees);
+    ASSERT_EQ(r->mots.size(), 2u);
+    EXPECT_NE(r->mots[1].find("a.txt"), std::string::npos) << r->mots[1];
+    EXPECT_NE(r->mots[1].find(std::strerror(EIO)), std::string::npos) << r->mots[1];
+    EXPECT_EQ(lireTexteBrut(d / "NOTES_61.ABC"), archivee);
+    EXPECT_TRUE(fs::is_symlink(d / "a.txt"));
+    EXPECT_EQ(lireTexteBrut(ailleurs / "a.txt"), "nouveau\r\n");
 }
 
 // An archive holding two notes of the same name: the unpacking writes the

@@ -647,6 +647,30 @@ TEST_F(Sauvegarde, UneSynchronisationImpossibleEstUnEchecDit)
     EXPECT_EQ(noms(m_programme), std::vector<std::string>{"S-TVB.ABC"});
 }
 
+// A file of the dossier whose status cannot be read stops the backup, said
+// naming it: taken for "no file", it would be left out of a backup said made.
+// The file is a link here, as a dossier kept on another disk may hold: the
+// folder's listing then does not tell its kind, its status must be read.
+TEST_F(Sauvegarde, UnFichierDontLEtatEstIlliseArreteLaSauvegarde)
+{
+    remplir(dossier("ABC"), {{"S-TVB_NM.ABC", octetsIdentite("ABC")}, {"S-TVB_EX.ABC", std::string(26 * 99, 'a')}});
+    ecrireTexteBrut(m_home / "ecritures", "les écritures");
+    fs::create_symlink(m_home / "ecritures", dossier("ABC") / "ECR6-1.ABC");
+    const auto avant = contenu(dossier("ABC"));
+    fs::path zip;
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Etat, "S-TVB.ABC/ECR6-1.ABC", EIO, 1, true));
+        r = ConstruireSauvegarde(m_programme, "ABC", zip);
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_TRUE(r.has_value()) << "sauvegarde dite faite sans le fichier";
+    EXPECT_EQ(r->message, kMsgErreurFichier);
+    EXPECT_EQ(r->mots.at(0), "ECR6-1.ABC");
+    EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots[1];
+    EXPECT_EQ(contenu(dossier("ABC")), avant);
+}
+
 // The disk that does not confirm the dossier's new name once the restored
 // copy has it (an I/O error, as on a network share): the user's own dossier
 // takes its place back before the restore is said not made, on a file system

@@ -67,8 +67,6 @@ constexpr int kMsgDateIncorrecte = 35;
 constexpr int kMsgArticleManquant = 97;
 constexpr int kMsgAucuneAdresse = 130;
 constexpr int kMsgPlusieursDestinataires = 131;
-// The mail program could not be opened (word: the number of recipients).
-constexpr int kHp2MessagerieNonOuverte = 980;
 
 QColor couleurDe(int32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
@@ -922,8 +920,9 @@ void Frm_Repertoire::envoyerCourriel()
     QStringList liste;
     for (const std::string& a : adresses) liste << q(a);
     if (!OuvrirCourriels(liste))
-        AfficherErreur(this, m_ctx, Erreur{kDebutMessagesHP2 + kHp2MessagerieNonOuverte,
-                                           {std::to_string(adresses.size())}, {}});
+        AfficherErreur(this, m_ctx,
+                       ErreurHP2(kHp2MessagerieNonOuverte, {std::to_string(adresses.size()) +
+                                                            (adresses.size() > 1 ? " destinataires" : " destinataire")}));
 }
 
 // ---- events ----

@@ -632,7 +632,7 @@ bool RechercheClient::eventFilter(QObject* objet, QEvent* evenement)
 {
     if (objet == details->AutresInfos[0] && evenement->type() == QEvent::MouseButtonRelease) {
         const QString adresse = details->AutresInfos[0]->text();
-        if (!adresse.isEmpty()) OuvrirCourriel(adresse, QString());
+        if (!adresse.isEmpty()) OuvrirCourrielOuDire(this, m_ctx, adresse, QString());
         return true;
     }
     if (objet == c.Extrait && evenement->type() == QEvent::FocusIn) {

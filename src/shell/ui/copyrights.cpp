@@ -123,7 +123,7 @@ void Copyrights::fermer()
 void Copyrights::ouvrirCourriel()
 {
     const QString sujet = QString::fromStdString(m_ctx.TitreApplication) + QStringLiteral(" version ") + versionProgramme(QStringLiteral("-"));
-    OuvrirCourriel(m_adresseCourriel, sujet);
+    OuvrirCourrielOuDire(this, m_ctx, m_adresseCourriel, sujet);
 }
 
 void Copyrights::ouvrirSite() { OuvrirAdresseWebOuDire(this, m_ctx, m_adresseSite); }

@@ -1,6 +1,7 @@
 // Window tests of the customer, member and donor windows.
 #include "support/dossier_tiers.h"
 #include "support/captures.h"
+#include "support/modales.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,6 +112,17 @@ TEST_F(FenetresTiers, UnClientCreeAuClavierSeRetrouveEtSesNotesSOuvrentDuMenu)
     recherche.SSTab1->setCurrentIndex(0);
     recherche.c.ListeClients->SelectionnerLigne(1);
     EXPECT_EQ(recherche.details->AutresInfos[0]->text(), "h.dupont@exemple.fr");
+    {
+        // The e-mail address that no mail program opens is said, naming it
+        // ("refuser" is no slot: the desktop reports a failure).
+        QObject bureau;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &bureau, "refuser");
+        FermeBoites boites;
+        QTest::mouseClick(recherche.details->AutresInfos[0], Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        ASSERT_EQ(boites.textes.size(), 1) << "l'échec de la messagerie n'est pas dit";
+        EXPECT_TRUE(boites.textes[0].contains("h.dupont@exemple.fr")) << boites.textes[0].toStdString();
+    }
 
     // The pop-up item "<N>" opens the notes; the note typed is saved.
     quandModale([] {
