@@ -24,13 +24,7 @@ Resultat LirePieceVente(Contexte& ctx, int fichierEntetes, int fichierLignes, in
     };
     bool ouvert = false;
     if (Resultat r = ouvrir(fichierEntetes, ouvert)) return r;
-    FichierDonnees& fe = ctx.fichier(fichierEntetes);
-    int64_t nombre = 0;
-    Resultat r = fe.nombre(nombre);
-    if (!r)
-        r = numero < 1 || numero > nombre
-                ? Resultat(Erreur{kMsgErreurFichier, {fe.chemin().filename().string(), "n° " + std::to_string(numero)}, {}})
-                : fe.lire(numero, entete);
+    Resultat r = ctx.fichier(fichierEntetes).lireExistant(numero, entete);
     if (!ouvert) FermerFichier(ctx, fichierEntetes);
     if (r) return r;
     if (entete.DerniereLigne < entete.PremiereLigne) return std::nullopt;

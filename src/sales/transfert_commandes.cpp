@@ -34,13 +34,7 @@ Resultat ecrireEntete(Contexte& ctx, int fichier, int16_t numero, const Enr_Piec
 Resultat lireEntete(Contexte& ctx, int fichier, int16_t numero, Enr_PieceVente& e)
 {
     if (Resultat r = OuvrirFichier(ctx, fichier)) return r;
-    FichierDonnees& f = ctx.fichier(fichier);
-    int64_t nombre = 0;
-    Resultat r = f.nombre(nombre);
-    if (!r)
-        r = numero < 1 || numero > nombre
-                ? Resultat(Erreur{kMsgErreurFichier, {f.chemin().filename().string(), "n° " + std::to_string(numero)}, {}})
-                : f.lire(numero, e);
+    const Resultat r = ctx.fichier(fichier).lireExistant(numero, e);
     FermerFichier(ctx, fichier);
     return r;
 }

@@ -314,6 +314,12 @@ Resultat FichierDonnees::toujoursOuvertSur(const std::filesystem::path& chemin, 
     return std::nullopt;
 }
 
+Erreur FichierDonnees::erreurNumero(int64_t n) const
+{
+    return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "n° " + std::to_string(n)},
+                  "enregistrement " + std::to_string(n) + " absent de " + m_chemin.string()};
+}
+
 Resultat FichierDonnees::lireOctets(int64_t n, std::string& octets) const
 {
     return lireBloc(n, 1, octets);

@@ -141,6 +141,16 @@ public:
         enr = ::lire<T>(std::string_view(octets));
         return std::nullopt;
     }
+    // Record n, which must be one of the file's records: a number past its
+    // count (or a count that cannot be read) is an error naming the file.
+    template <Enregistrement T>
+    [[nodiscard]] Resultat lireExistant(int64_t n, T& enr) const
+    {
+        int64_t total = 0;
+        if (Resultat r = nombre(total)) return r;
+        if (n < 1 || n > total) return erreurNumero(n);
+        return lire(n, enr);
+    }
     template <Enregistrement T>
     [[nodiscard]] Resultat ecrire(int64_t n, const T& enr)
     {
@@ -149,6 +159,7 @@ public:
 
 private:
     [[nodiscard]] Erreur erreurSysteme(const char* operation) const;
+    [[nodiscard]] Erreur erreurNumero(int64_t n) const;
     // The file's length in bytes as its writes leave it: pending in the
     // transaction, known to the mapping, or else the status of the open file.
     [[nodiscard]] Resultat taille(int64_t& longueur) const;

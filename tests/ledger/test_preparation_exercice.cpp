@@ -147,6 +147,17 @@ protected:
         ASSERT_FALSE(MemoriserExerciceChoisi(ctx(), 2));
         ASSERT_FALSE(PreparerExercice(ctx(), recalculer));
     }
+    // Year 1 with one entry whose balances were never added, and the dossier
+    // marked for its balances to be rebuilt, as a restore leaves it.
+    void marquerApresUneEcriture()
+    {
+        Contexte& c = ctx();
+        AjouterEcritureExemple(c, "10/02/05", kBQ, "", "Dépôt",
+                               {LigneExemple(kBanque, 150, 0), LigneExemple(kAttente, 0, 150)}, false);
+        FermerFichiers(c);
+        MarquerSoldesARecalculer(c.CheminDossier, true);
+        ASSERT_FALSE(MemoriserExerciceChoisi(c, 1));
+    }
 };
 
 TEST_F(ReportSoldes, LeSoldeDeLAnneePrecedenteVaEnPeriodeZeroDesComptesDeDetail)
@@ -211,11 +222,7 @@ TEST_F(ReportSoldes, LeRecalculReconstruitLesSoldesPuisLeReportRemplaceLaPeriode
 TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
 {
     Contexte& c = ctx();
-    AjouterEcritureExemple(c, "10/02/05", kBQ, "", "Dépôt", {LigneExemple(kBanque, 150, 0), LigneExemple(kAttente, 0, 150)},
-                           false);
-    FermerFichiers(c);
-    MarquerSoldesARecalculer(c.CheminDossier, true);
-    ASSERT_FALSE(MemoriserExerciceChoisi(c, 1));
+    marquerApresUneEcriture();
     {
         const EtapesEnregistrees panne(m_programme, {{EtapeDisque::SynchroSysteme, EIO}});
         const Resultat r = PreparerExercice(c, false);
@@ -240,11 +247,7 @@ TEST_F(ReportSoldes, UnDossierMarqueRetrouveSesSoldesALOuverture)
 TEST_F(ReportSoldes, UneMarqueIllisibleArreteLOuverture)
 {
     Contexte& c = ctx();
-    AjouterEcritureExemple(c, "10/02/05", kBQ, "", "Dépôt", {LigneExemple(kBanque, 150, 0), LigneExemple(kAttente, 0, 150)},
-                           false);
-    FermerFichiers(c);
-    MarquerSoldesARecalculer(c.CheminDossier, true);
-    ASSERT_FALSE(MemoriserExerciceChoisi(c, 1));
+    marquerApresUneEcriture();
     Resultat r;
     {
         const PanneLecture panne(EchouerSur(AppelLecture::Etat, "SOLDES_A_RECALCULER", EIO, 1, true));

@@ -2,6 +2,7 @@
 #include "support/dossier_tiers.h"
 #include "support/captures.h"
 #include "support/modales.h"
+#include "support/ouvreur_bureau.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
@@ -115,7 +116,7 @@ TEST_F(FenetresTiers, UnClientCreeAuClavierSeRetrouveEtSesNotesSOuvrentDuMenu)
     {
         // The e-mail address that no mail program opens is said, naming it
         // ("refuser" is no slot: the desktop reports a failure).
-        QObject bureau;
+        OuvreurBureau bureau;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &bureau, "refuser");
         FermeBoites boites;
         QTest::mouseClick(recherche.details->AutresInfos[0], Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "platform/fenetres_apercu.h"
 #include "platform/frm_message.h"
 #include "platform/services_impression.h"
+#include "support/ouvreur_bureau.h"
 #include "support/dossier_temporaire.h"
 
 #include "lecture_pdf.h"
@@ -328,21 +329,6 @@ TEST_F(DocumentPdf, UneImpressionDitSiElleAEteFaite)
     EXPECT_TRUE(pages[1].trouver("Page"));
 }
 
-namespace {
-
-// Stands for the desktop that opens the files: notes what it is asked to
-// open. "refuser" is none of its slots: registered under that name, the
-// desktop reports a failure, as when no program of the machine opens PDFs.
-class OuvreurPdf : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void ouvrir(const QUrl& url) { urls << url; }
-};
-
-}   // namespace
-
 // "Exporter au format PDF", its file chosen and "open it?" answered Yes: the
 // PDF opens on the desktop; when no program can show it, a box says so,
 // naming the file.
@@ -353,7 +339,7 @@ TEST_F(DocumentPdf, LePdfExporteQueRienNOuvreLeDit)
     PreparerImpression(ctx(), doc, "1cm", 1, true);
     doc.TexteDansCadre("Exporté", 2, 3, 8, 1);
     doc.TerminerDocument();
-    OuvreurPdf ouvreur;
+    OuvreurBureau ouvreur;
     for (const char* slot : {"ouvrir", "refuser"}) {
         SCOPED_TRACE(slot);
         const QString fichier = pdf(slot) + QStringLiteral(".pdf");
@@ -724,4 +710,3 @@ TEST_F(DocumentPdf, LesMotsSontPlacesCommeLesPlaceLePeintre)
     EXPECT_LT(partDeCouleur(page1, dpi, espace, Qt::white), 0.97);
 }
 
-#include "test_document_impression.moc"

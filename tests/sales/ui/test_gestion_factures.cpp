@@ -1,4 +1,5 @@
 // The invoice window driven as a user drives it.
+#include "support/ouvreur_bureau.h"
 #include "support/dossier_factures.h"
 #include "support/captures.h"
 #include "support/modales.h"
@@ -38,17 +39,6 @@ void taper(QWidget* w, const QString& texte)
     if (auto* l = qobject_cast<QLineEdit*>(w)) l->selectAll();
     QTest::keyClicks(w, texte);
 }
-
-// Stands for the desktop that opens the files: notes what it is asked to open.
-// "refuser" is none of its slots: registered under that name, the desktop
-// reports a failure, as when no program of the machine opens PDF files.
-class OuvreurFichiers : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void ouvrir(const QUrl& url) { urls << url; }
-};
 
 } // namespace
 
@@ -275,7 +265,7 @@ TEST_F(FenetreFactures, UneImpressionQuiEchoueLeDitEtProposeLePdf)
     };
     f.resize(1000, 600);
     f.show();
-    OuvreurFichiers ouvreur;
+    OuvreurBureau ouvreur;
     struct Retrait {
         ~Retrait()
         {
@@ -342,4 +332,3 @@ TEST_F(FenetreFactures, UneImpressionQuiEchoueLeDitEtProposeLePdf)
     }
 }
 
-#include "test_gestion_factures.moc"

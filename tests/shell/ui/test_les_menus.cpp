@@ -12,6 +12,7 @@
 #include "shell/ui/les_menus.h"
 #include "storage/registre.h"
 #include "storage/catalogues.h"
+#include "support/ouvreur_bureau.h"
 #include "support/captures.h"
 #include "support/dossier_temporaire.h"
 #include "support/modales.h"
@@ -597,17 +598,6 @@ TEST_F(FenetrePrincipaleTest, CaptureDeLaFenetrePrincipale)
     EXPECT_TRUE(w.grab().save(chemin));
 }
 
-// Stands for the desktop that opens the files: notes what it is asked to open.
-// "refuser" is none of its slots: registered under that name, the desktop
-// reports a failure, as when no program of the machine opens HTML pages.
-class OuvreurFichiers : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void ouvrir(const QUrl& url) { urls << url; }
-};
-
 // "?" > "&Aide" that shows no help says so in a box naming the help file,
 // whether the file is missing or no program opens it; the help opened, no box.
 TEST_F(FenetrePrincipaleTest, LAideQuiNeSAffichePasLeDitEnNommantSonFichier)
@@ -616,7 +606,7 @@ TEST_F(FenetrePrincipaleTest, LAideQuiNeSAffichePasLeDitEnNommantSonFichier)
     LesMenus& w = fenetre();
     const fs::path aide = FichierAide(ctx());
     const QString chemin = QString::fromStdString(aide.string());
-    OuvreurFichiers ouvreur;
+    OuvreurBureau ouvreur;
     struct Cas {
         const char* quoi;
         bool present;
@@ -656,7 +646,7 @@ TEST_F(FenetrePrincipaleTest, LesComplementsSurInternetQuiNeSAffichentPasLeDisen
     LesMenus& w = fenetre();
     const QString adresse = QString::fromStdString(TexteMessage(ctx(), 20, "", ""));
     ASSERT_TRUE(adresse.startsWith(QStringLiteral("https://"))) << adresse.toStdString();
-    OuvreurFichiers ouvreur;
+    OuvreurBureau ouvreur;
     struct Cas {
         const char* quoi;
         const char* slot;
@@ -690,4 +680,3 @@ TEST_F(FenetrePrincipaleTest, LesComplementsSurInternetQuiNeSAffichentPasLeDisen
     }
 }
 
-#include "test_les_menus.moc"

@@ -279,8 +279,9 @@ TEST_F(LiensDesListes, EntreeSurUneLigneOuvreCeQueSonDoubleClicOuvre)
         ASSERT_NE(ouverte, nullptr);
         EXPECT_EQ(ouverte->objectName(), QString::fromLatin1(c.ouverte)) << "Entrée n'a rien ouvert";
         EXPECT_EQ(static_cast<int>(zone()->subWindowList().size()), avant + 1);
-        if (auto* ecritures = qobject_cast<Liste_Ecritures*>(ouverte))
+        if (auto* ecritures = qobject_cast<Liste_Ecritures*>(ouverte)) {
             EXPECT_EQ(ecritures->LeJournal->text().trimmed(), code.trimmed());
+        }
         for (QMdiSubWindow* s : zone()->subWindowList()) s->close();
         attendre();
     }

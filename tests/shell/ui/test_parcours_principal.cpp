@@ -121,17 +121,24 @@ double slot(const fs::path& fichier, int maxSecteurs, int compte, int bloc, int 
 
 }  // namespace
 
-class ParcoursPrincipal : public DossierTemporaire {};
+// A program folder with its installed data and every window registered, the
+// start's password and messaging program already behind it, on 14/12/26.
+class ParcoursPrincipal : public DossierTemporaire {
+protected:
+    void SetUp() override
+    {
+        DossierTemporaire::SetUp();
+        installerDonnees();
+        enregistrerToutesLesFenetres();
+        ChoixSuffixe::reglages.motDePasseDemande = false;
+        ChoixSuffixe::reglages.bulvexDemarre = true;
+        ctx().DateDuJour = "14/12/26";
+    }
+};
 
 TEST_F(ParcoursPrincipal, CreerUnDossierSaisirUneEcritureEtQuitter)
 {
-    installerDonnees();
-    enregistrerToutesLesFenetres();
-    ChoixSuffixe::reglages.motDePasseDemande = false;
-    ChoixSuffixe::reglages.bulvexDemarre = true;
     Contexte& c = ctx();
-    c.DateDuJour = "14/12/26";
-    const std::string annee = "26";
 
     Pilote pilote;
     auto principale = std::make_unique<LesMenus>(c);
@@ -217,7 +224,6 @@ TEST_F(ParcoursPrincipal, CreerUnDossierSaisirUneEcritureEtQuitter)
     EXPECT_EQ(slot(d / "S-TVBG1.ABC", s, cotisations.CompteG, cotisations.Secteur, SlotCredit(3)), 100.0);
     // The settings file names the dossier.
     EXPECT_NE(lireTexteBrut(m_programme / "TARVO.INI").find("ABC"), std::string::npos);
-    (void)annee;
 }
 
 // "Quitter" then "Oui" in the dossier dialog opened from the menu ends the
@@ -231,12 +237,7 @@ protected:
 
 void QuitterDepuisLeMenu::quitter(bool supprimer)
 {
-    installerDonnees();
-    enregistrerToutesLesFenetres();
-    ChoixSuffixe::reglages.motDePasseDemande = false;
-    ChoixSuffixe::reglages.bulvexDemarre = true;
     Contexte& c = ctx();
-    c.DateDuJour = "14/12/26";
     Pilote pilote;
     auto principale = std::make_unique<LesMenus>(c);
     ASSERT_TRUE(principale->demarrer());

@@ -69,6 +69,15 @@ protected:
         d.VersionDonnees = kVersionDonneesProgramme;
         ecrireTexteBrut(dossier / "S-TVB_NM.ABC", ecrire(d));
     }
+    // A backup of dossier ABC as it stands, under the name the backup gives it.
+    fs::path sauvegarder()
+    {
+        fs::path zip;
+        EXPECT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
+        const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
+        fs::copy_file(zip, sauvegarde);
+        return sauvegarde;
+    }
 
     std::vector<Avis> m_avis;
 };
@@ -148,10 +157,7 @@ TEST_F(RepriseRestauration, UneFinDeRestaurationEnEchecDitLaRestaurationFaite)
     ligne.Secteur = 1;
     ligne.Debit = 100.0;
     ecrireTexteBrut(m_programme / "S-TVB.ABC" / "LGN70-1.ABC", ecrire(ligne));
-    fs::path zip;
-    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
-    const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
-    fs::copy_file(zip, sauvegarde);
+    const fs::path sauvegarde = sauvegarder();
 
     struct Cas {
         const char* nom;
@@ -194,10 +200,7 @@ TEST_F(RepriseRestauration, UneRestaurationQuiLaisseLeDossierHorsDeSaPlaceLeReme
 {
     enregistrerFenetresDossier();
     dossierNomme(m_programme / "S-TVB.ABC", "AMIS DU MOULIN");
-    fs::path zip;
-    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
-    const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
-    fs::copy_file(zip, sauvegarde);
+    const fs::path sauvegarde = sauvegarder();
 
     ChoixSuffixe fenetre(ctx());
     fenetre.show();
@@ -271,10 +274,7 @@ TEST_F(RepriseRestauration, LaRestaurationFaiteEstDiteAvantQueSonSigneNeSoitReti
 TEST_F(RepriseRestauration, LaRestaurationEstDiteFaiteAvantSaConclusion)
 {
     dossierNomme(m_programme / "S-TVB.ABC", "AMIS DU MOULIN");
-    fs::path zip;
-    ASSERT_FALSE(ConstruireSauvegarde(m_programme, "ABC", zip).has_value());
-    const fs::path sauvegarde = m_home / "S-TVB.ABC [2024-03-05 14h30].zip";
-    fs::copy_file(zip, sauvegarde);
+    const fs::path sauvegarde = sauvegarder();
 
     struct Cas {
         const char* nom;
