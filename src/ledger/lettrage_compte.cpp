@@ -8,6 +8,7 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
+#include "storage/transaction_fichiers.h"
 
 #include <bit>
 #include <cmath>
@@ -60,6 +61,8 @@ public:
         if (Resultat r = m_propres[0].ouvrir(chemin, int(kLongueurLigne))) return r;
         if (Resultat r = m_propres[1].ouvrir(CheminFichierExercice(ctx, Fic_SoldesGeneraux, annee), 8)) return r;
         if (Resultat r = m_propres[2].ouvrir(CheminFichierExercice(ctx, Fic_SoldesAnalytiques, annee), 8)) return r;
+        // Their writes land with the rest of the command, or not at all.
+        for (FichierDonnees& f : m_propres) RattacherAuGroupe(ctx, f);
         m_lignes = &m_propres[0];
         m_generaux = &m_propres[1];
         m_analytiques = &m_propres[2];
@@ -86,12 +89,17 @@ struct Changement {
 using CleSlots = std::tuple<int, int16_t, int>;   // file, account, block
 
 // One command of lettering: the files of the years it touches, and the
-// lettered slots it has read, kept so that each is read once.
+// lettered slots it has read, kept so that each is read once. Its writes
+// are one group (GardeEcritures), joined to the caller's when there is one:
+// the lines and balances of every year it touches land together at
+// `valider`, or not at all.
 class Session {
 public:
     // With `lot`, each year's lines are read once whole and the changed lines
     // written in a few spans (the lines between them rewritten as they are).
-    Session(Contexte& ctx, SupportEcriture& support, bool lot) : m_ctx(ctx), m_support(support), m_lot(lot) {}
+    Session(Contexte& ctx, bool lot) : m_ctx(ctx), m_garde(ctx), m_lot(lot) {}
+
+    [[nodiscard]] Resultat valider() { return m_garde.valider(); }
 
     [[nodiscard]] Resultat annee(int16_t y, FichiersAnnee*& f)
     {
@@ -137,7 +145,6 @@ private:
     struct Ecriture {
         FichierDonnees* fichier;
         int64_t premier;
-        std::string avant;
         std::string apres;
     };
     [[nodiscard]] Resultat slots(int16_t y, FichiersAnnee& f, const CleSlots& cle, std::string*& octets);
@@ -156,10 +163,10 @@ private:
         tampon = &it->second;
         return std::nullopt;
     }
-    [[nodiscard]] Resultat reconstruire(int16_t y);
-
     Contexte& m_ctx;
-    SupportEcriture& m_support;
+    // Declared before the files: they close (handing their pending writes
+    // over) before a group left unvalidated is thrown away.
+    GardeEcritures m_garde;
     std::map<int16_t, std::unique_ptr<FichiersAnnee>> m_annees;
     std::map<std::pair<int16_t, CleSlots>, std::string> m_slots;
     std::map<int16_t, std::string> m_tampons;
@@ -179,28 +186,6 @@ Resultat Session::slots(int16_t y, FichiersAnnee& f, const CleSlots& cle, std::s
     }
     octets = &it->second;
     return std::nullopt;
-}
-
-// The balances of year y rebuilt from its lines, after writes that could be
-// neither completed nor put back. When that fails too, the dossier is marked
-// so that the next preparation of a year rebuilds every year's balances
-// before anything reads them, and the failure is returned.
-Resultat Session::reconstruire(int16_t y)
-{
-    for (auto it = m_slots.begin(); it != m_slots.end();) it = it->first.first == y ? m_slots.erase(it) : std::next(it);
-    m_tampons.erase(y);
-    Resultat r;
-    if (y == m_ctx.NumeroExercice) {
-        r = ReconstruireSoldes(m_ctx);
-    } else {
-        ExerciceTemporaire temporaire(m_ctx);
-        r = temporaire.charger(y);
-        if (!r) r = ReconstruireSoldes(m_ctx);
-        // The current year not loaded back leaves none loaded: that says most.
-        if (Resultat retour = temporaire.retablir()) r = retour;
-    }
-    if (r) MarquerSoldesARecalculer(m_ctx.CheminDossier, true);
-    return r;
 }
 
 Resultat Session::enregistrer(int16_t y, const std::vector<Changement>& changements)
@@ -245,15 +230,12 @@ Resultat Session::enregistrer(int16_t y, const std::vector<Changement>& changeme
     if (m_lot)
         if (Resultat r = lignes(y, *f, tampon)) return r;
     for (auto it = parRecord.begin(); it != parRecord.end();) {
-        Ecriture e{&f->lignes(), it->first, {}, {}};
+        Ecriture e{&f->lignes(), it->first, {}};
         int32_t fin = it->first - 1;
         while (it != parRecord.end() && (it->first == fin + 1 || (tampon && it->first - fin <= 16))) {
-            for (int32_t l = fin + 1; l < it->first; ++l) {   // an unchanged line between two changed ones
-                const std::string meme = tampon->substr(std::size_t(l - 1) * kLongueurLigne, kLongueurLigne);
-                e.avant += meme;
-                e.apres += meme;
-            }
-            e.avant += it->second.first;
+            // An unchanged line between two changed ones.
+            for (int32_t l = fin + 1; l < it->first; ++l)
+                e.apres.append(*tampon, std::size_t(l - 1) * kLongueurLigne, kLongueurLigne);
             e.apres += it->second.second;
             fin = it->first;
             ++it;
@@ -268,25 +250,12 @@ Resultat Session::enregistrer(int16_t y, const std::vector<Changement>& changeme
         ecrireDouble(apres, 0, lireDouble(apres, 0) + m.first);
         ecrireDouble(apres, 1, lireDouble(apres, 1) + m.second);
         const auto& [fichier, compte, bloc] = cle;
-        ecritures.push_back({&f->soldes(fichier), AdresseSolde(s, compte, bloc, kSlotLettreDebit), *octets, apres});
+        ecritures.push_back({&f->soldes(fichier), AdresseSolde(s, compte, bloc, kSlotLettreDebit), apres});
     }
 
-    for (std::size_t k = 0; k < ecritures.size(); ++k) {
-        const Ecriture& e = ecritures[k];
-        if (Resultat echec = m_support.ecrire(*e.fichier, e.premier, e.apres)) {
-            bool remis = true;
-            for (std::size_t j = k; j-- > 0;)
-                if (m_support.ecrire(*ecritures[j].fichier, ecritures[j].premier, ecritures[j].avant)) remis = false;
-            // What could not be put back is made right from the lines
-            // themselves; when even that fails, its failure is the one the
-            // user must see: the balances are left wrong until rebuilt.
-            if (!remis) {
-                if (Resultat r = reconstruire(y)) return r;
-            } else if (tampon)
-                for (const auto& [record, octets] : parRecord) noterLigne(y, record, octets.first);
-            return echec;
-        }
-    }
+    // Held in the group: a failure anywhere throws the whole command away.
+    for (const Ecriture& e : ecritures)
+        if (Resultat r = e.fichier->ecrireBloc(e.premier, e.apres)) return r;
     std::size_t k = nombreLignes;
     for (const auto& [cle, m] : mouvements) m_slots[{y, cle}] = ecritures[k++].apres;
     return std::nullopt;
@@ -364,23 +333,15 @@ Resultat decider(Session& session, EtatLettrage& etat, std::vector<RangConsultat
     return std::nullopt;
 }
 
-// Writes the lot, each year's lines and lettered slots as one unit; when a
-// year fails, the years already written are put back and nothing is kept.
+// Writes the lot, the lines and lettered slots of every year, as one group:
+// on a failure nothing is kept, and the window's state and column 8 go back.
 Resultat ecrire(Session& session, EtatLettrage& etat, std::vector<RangConsultation>& rangs, const Lot& lot,
                 std::vector<std::size_t>& changes)
 {
     Resultat echec;
-    for (auto it = lot.parAnnee.begin(); it != lot.parAnnee.end() && !echec; ++it) {
+    for (auto it = lot.parAnnee.begin(); it != lot.parAnnee.end() && !echec; ++it)
         echec = session.enregistrer(it->first, it->second);
-        if (!echec) continue;
-        // A year already written that cannot be put back keeps codes that
-        // the list no longer shows: that failure is the one reported.
-        for (auto faite = lot.parAnnee.begin(); faite != it; ++faite) {
-            std::vector<Changement> inverses(faite->second.rbegin(), faite->second.rend());
-            for (Changement& c : inverses) std::swap(c.avant, c.apres);
-            if (Resultat r = session.enregistrer(faite->first, inverses)) echec = r;
-        }
-    }
+    if (!echec) echec = session.valider();
     if (echec) {
         for (auto it = lot.anciensCodes.rbegin(); it != lot.anciensCodes.rend(); ++it)
             rangs[it->first].colonne(8) = it->second;
@@ -456,24 +417,35 @@ Resultat parGroupes(Session& session, EtatLettrage& etat, std::vector<RangConsul
 
 } // namespace
 
-Resultat SupportEcriture::ecrire(FichierDonnees& fichier, int64_t premier, std::string_view octets)
-{
-    return fichier.ecrireBloc(premier, octets);
-}
-
-Resultat BasculerLettrage(Contexte& ctx, EtatLettrage& etat, RangConsultation& rang, bool& fait,
-                          SupportEcriture* support)
+Resultat BasculerLettrage(Contexte& ctx, EtatLettrage& etat, RangConsultation& rang, bool& fait)
 {
     fait = false;
     if (ctx.SaisieEnCours != 0 || !estLigne(rang)) return std::nullopt;
-    SupportEcriture direct;
-    Session session(ctx, support ? *support : direct, false);
+    Session session(ctx, false);
     std::vector<RangConsultation> un{rang};
     std::vector<std::size_t> changes;
     Resultat r = basculer(session, etat, un, {0}, changes);
     rang = un.front();
     fait = !changes.empty();
     return r;
+}
+
+Resultat LettrerLignes(Contexte& ctx, int16_t annee, const std::vector<int32_t>& lignes, std::string_view code)
+{
+    if (lignes.empty()) return std::nullopt;
+    Session session(ctx, false);
+    std::vector<Changement> changements;
+    const std::string octets = octetsCode(std::string(code));
+    for (const int32_t n : lignes) {
+        Changement c{n, {}, {}};
+        if (Resultat r = session.lireLigne(annee, n, c.avant)) return r;
+        c.apres = c.avant;
+        c.apres.replace(kRangLettrage, 3, octets);
+        session.noterLigne(annee, n, c.apres);
+        changements.push_back(std::move(c));
+    }
+    if (Resultat r = session.enregistrer(annee, changements)) return r;
+    return session.valider();
 }
 
 std::optional<CommandeLettrage> CommandeDeBalise(std::string_view balise)
@@ -486,13 +458,12 @@ std::optional<CommandeLettrage> CommandeDeBalise(std::string_view balise)
 }
 
 Resultat LettrageAutomatique(Contexte& ctx, EtatLettrage& etat, std::vector<RangConsultation>& rangs,
-                             CommandeLettrage commande, std::vector<std::size_t>& changes, SupportEcriture* support)
+                             CommandeLettrage commande, std::vector<std::size_t>& changes)
 {
     changes.clear();
     if (ctx.SaisieEnCours != 0 || rangs.empty()) return std::nullopt;
     if (droiteSansBlancs(etat.lettre).empty()) etat.lettre = ProchainLettrage(etat.compteurs);
-    SupportEcriture direct;
-    Session session(ctx, support ? *support : direct, true);
+    Session session(ctx, true);
     switch (commande) {
     case CommandeLettrage::Lettrage: return parGroupes(session, etat, rangs, true, changes);
     case CommandeLettrage::Delettrage: return parGroupes(session, etat, rangs, false, changes);

@@ -168,6 +168,7 @@ FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
     : m_fd(autre.m_fd), m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement),
       m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)), m_image(std::move(autre.m_image))
 {
+    if (m_transaction) m_transaction->remplacer(&autre, this);
     autre.m_fd = -1;
     autre.m_transaction = nullptr;
     autre.m_recouvrement = nullptr;
@@ -177,12 +178,14 @@ FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
 {
     if (this != &autre) {
         fermer();
+        if (m_transaction) m_transaction->oublier(this);
         m_fd = autre.m_fd;
         m_longueur = autre.m_longueur;
         m_chemin = std::move(autre.m_chemin);
         m_transaction = autre.m_transaction;
         m_recouvrement = autre.m_recouvrement;
         m_image = std::move(autre.m_image);
+        if (m_transaction) m_transaction->remplacer(&autre, this);
         autre.m_fd = -1;
         autre.m_transaction = nullptr;
         autre.m_recouvrement = nullptr;
@@ -190,7 +193,11 @@ FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
     return *this;
 }
 
-FichierDonnees::~FichierDonnees() { fermer(); }
+FichierDonnees::~FichierDonnees()
+{
+    fermer();
+    if (m_transaction) m_transaction->oublier(this);
+}
 
 Erreur FichierDonnees::erreurSysteme(const char* operation) const
 {

@@ -322,6 +322,7 @@ FichierJournalAnnulation::~FichierJournalAnnulation()
     // wrote: should its flush fail and the mark be lost, the next opening
     // finds every file written and keeps them (AnnulerJournal).
     (void)assurerTermine();
+    definirMarque(false, false);
     if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
     if (m_fd >= 0) ::close(m_fd);
 }
@@ -377,10 +378,7 @@ Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
 {
     if (Resultat r = ouvrir()) return r;
     // The new journal overwrites the waiting mark: both go to disk together.
-    if (m_marqueEnAttente) {
-        m_marqueEnAttente = false;
-        std::erase(marquesEnAttente(), this);
-    }
+    definirMarque(false, false);
     Resultat r = ecrireA(0, octets);
     if (!r && synchronisation() && ::fdatasync(m_fd) != 0) r = erreurSysteme(m_chemin, "synchronisation");
     // A journal that could not be written whole must not be taken for one.
@@ -391,7 +389,17 @@ Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
     return r;
 }
 
-Resultat FichierJournalAnnulation::marquerTermine(bool synchroniser)
+void FichierJournalAnnulation::definirMarque(bool aEcrire, bool enAttente)
+{
+    const bool avant = m_marqueAEcrire || m_marqueEnAttente;
+    m_marqueAEcrire = aEcrire;
+    m_marqueEnAttente = enAttente;
+    const bool apres = aEcrire || enAttente;
+    if (apres && !avant) marquesEnAttente().push_back(this);
+    if (!apres && avant) std::erase(marquesEnAttente(), this);
+}
+
+Resultat FichierJournalAnnulation::ecrireMarque()
 {
     if (Resultat r = ouvrir()) return r;
     if (m_taille > kTailleConservee) {
@@ -401,36 +409,60 @@ Resultat FichierJournalAnnulation::marquerTermine(bool synchroniser)
     }
     if (m_taille >= int64_t(kSignatureTerminee.size()))
         if (Resultat r = ecrireA(0, kSignatureTerminee)) return r;
-    if (!synchronisation()) return std::nullopt;
+    return std::nullopt;
+}
+
+Resultat FichierJournalAnnulation::marquerTermine(bool synchroniser)
+{
+    if (Resultat r = ecrireMarque()) return r;
+    if (!synchronisation()) {
+        definirMarque(false, false);
+        return std::nullopt;
+    }
     if (!synchroniser) {
-        if (!m_marqueEnAttente) marquesEnAttente().push_back(this);
-        m_marqueEnAttente = true;
+        definirMarque(false, true);
         return std::nullopt;
     }
     return assurerTermineMaintenant();
 }
 
+void FichierJournalAnnulation::terminerGroupe()
+{
+    if (!marquerTermine(false)) return;
+    // Every data write is on disk: the group is made. The mark is written
+    // before any write outside a group or goes with the next journal; lost
+    // meanwhile, the next opening finds every file holding what the journal
+    // says was written, and keeps them.
+    definirMarque(true, false);
+}
+
 Resultat FichierJournalAnnulation::assurerTermine()
 {
+    if (m_marqueAEcrire) return marquerTermine(true);
     if (!m_marqueEnAttente) return std::nullopt;
     return assurerTermineMaintenant();
 }
 
 Resultat FichierJournalAnnulation::assurerTermineMaintenant()
 {
-    if (m_marqueEnAttente) {
-        m_marqueEnAttente = false;
-        std::erase(marquesEnAttente(), this);
+    // A flush that fails leaves the mark waiting: the next write outside a
+    // group tries again, and is refused while it cannot be made.
+    if (::fdatasync(m_fd) != 0) {
+        const Erreur e = erreurSysteme(m_chemin, "synchronisation");
+        definirMarque(false, true);
+        return e;
     }
-    if (::fdatasync(m_fd) != 0) return erreurSysteme(m_chemin, "synchronisation");
+    definirMarque(false, false);
     return std::nullopt;
 }
 
 Resultat AssurerJournauxTermines()
 {
     Resultat r;
-    while (!marquesEnAttente().empty())
-        if (Resultat e = marquesEnAttente().back()->assurerTermine(); e && !r) r = e;
+    // A journal whose mark still cannot be made stays in the list.
+    const std::vector<FichierJournalAnnulation*> journaux = marquesEnAttente();
+    for (FichierJournalAnnulation* j : journaux)
+        if (Resultat e = j->assurerTermine(); e && !r) r = e;
     return r;
 }
 

@@ -80,13 +80,22 @@ public:
     // (by AssurerJournauxTermines, the next journal, or the file's closing),
     // no other write may touch the files.
     [[nodiscard]] Resultat marquerTermine(bool synchroniser = true);
-    // Flushes a spent mark left unflushed.
+    // The end of a group whose data writes all reached the files (and were
+    // flushed, when journals are): the mark as marquerTermine(false), or,
+    // when it cannot be written now, left to AssurerJournauxTermines and the
+    // next journal. The group is made either way.
+    void terminerGroupe();
+    // Writes and flushes a spent mark left unwritten or unflushed.
     [[nodiscard]] Resultat assurerTermine();
 
 private:
     [[nodiscard]] Resultat ouvrir();
     [[nodiscard]] Resultat ecrireA(int64_t debut, std::string_view octets);
     [[nodiscard]] Resultat assurerTermineMaintenant();
+    [[nodiscard]] Resultat ecrireMarque();
+    // Sets what the mark still waits for (its write, its flush), keeping
+    // the list of waiting journals in step.
+    void definirMarque(bool aEcrire, bool enAttente);
 
     std::filesystem::path m_chemin;
     std::string m_dossier;
@@ -98,6 +107,7 @@ private:
     char* m_carte = nullptr;
     UsagePages m_usages;   // of the mapped part
     bool m_marqueEnAttente = false;   // spent mark written, not yet flushed
+    bool m_marqueAEcrire = false;     // spent mark not written yet (its write failed)
 };
 
 // Flushes the spent mark of every journal that left it unflushed: called

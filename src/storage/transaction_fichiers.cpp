@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -353,7 +354,32 @@ Resultat TransactionFichiers::valider()
     // finds every file written and keeps them; it is flushed before any
     // write outside a group (AssurerJournauxTermines) or goes with the next
     // journal.
-    return m_journal->marquerTermine(false);
+    m_journal->terminerGroupe();
+    return std::nullopt;
+}
+
+void TransactionFichiers::rattacher(FichierDonnees& f)
+{
+    if (std::find(m_rattaches.begin(), m_rattaches.end(), &f) == m_rattaches.end()) m_rattaches.push_back(&f);
+    f.rattacher(this);
+}
+
+void TransactionFichiers::oublier(const FichierDonnees* f) { std::erase(m_rattaches, f); }
+
+void TransactionFichiers::remplacer(const FichierDonnees* ancien, FichierDonnees* nouveau)
+{
+    std::replace(m_rattaches.begin(), m_rattaches.end(), const_cast<FichierDonnees*>(ancien), nouveau);
+}
+
+void TransactionFichiers::detacherRattaches()
+{
+    // Each leaves the list as it is detached.
+    for (FichierDonnees* f : std::exchange(m_rattaches, {})) f->rattacher(nullptr);
+}
+
+void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f)
+{
+    if (ctx.TransactionEnCours) ctx.TransactionEnCours->rattacher(f);
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)
@@ -363,9 +389,23 @@ fs::path CheminJournalAnnulation(const Contexte& ctx)
 
 void FermerJournalAnnulation(Contexte& ctx) { ctx.JournalAnnulation.reset(); }
 
+// The record counts that ctx keeps of its files, each put back with the files.
+constexpr int16_t Contexte::*kComptes16[] = {
+    &Contexte::NombreComptesG,        &Contexte::NombreComptesA,         &Contexte::NombreJournaux,
+    &Contexte::NombreEcritures,       &Contexte::NombreLignesEcritures,  &Contexte::NombreSecteurs,
+    &Contexte::NombreBudgets,         &Contexte::NombreDocumentsSynthese, &Contexte::NombreFournisseurs,
+    &Contexte::NombreDossiersCommerciaux, &Contexte::NombreArticles,     &Contexte::NombreClients,
+    &Contexte::NombreFactures,        &Contexte::NombreRecouvrements,    &Contexte::NombreCommandes,
+    &Contexte::NombreAcomptes,        &Contexte::NombreMouvementsStock,  &Contexte::NombreCotisations,
+    &Contexte::NombreRecusFiscaux,    &Contexte::NombreImmobilisations,  &Contexte::NombreLibellesStandard,
+    &Contexte::NombreBanques,         &Contexte::NombreVersements,
+};
+constexpr int32_t Contexte::*kComptes32[] = {&Contexte::NombreLignesFactures, &Contexte::NombreLignesCommandes};
+
 struct GardeEcritures::EtatMemoire {
-    int16_t NombreComptesG, NombreComptesA, NombreJournaux, NombreEcritures, NombreLignesEcritures;
-    int16_t NombreImmobilisations;
+    std::array<int16_t, std::size(kComptes16)> comptes16;
+    std::array<int32_t, std::size(kComptes32)> comptes32;
+    Enr_IdentiteDossier DossierCourant;
     Enr_Exercice ExerciceCourant;
     int32_t CleValidation;
     std::array<Enr_Journal, kMaxJournaux + 1> TableJournaux;
@@ -389,12 +429,9 @@ GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
     m_etat = std::move(etatDisponible());
     if (!m_etat) m_etat = std::make_unique<EtatMemoire>();
     EtatMemoire& e = *m_etat;
-    e.NombreComptesG = ctx.NombreComptesG;
-    e.NombreComptesA = ctx.NombreComptesA;
-    e.NombreJournaux = ctx.NombreJournaux;
-    e.NombreEcritures = ctx.NombreEcritures;
-    e.NombreLignesEcritures = ctx.NombreLignesEcritures;
-    e.NombreImmobilisations = ctx.NombreImmobilisations;
+    for (std::size_t i = 0; i < std::size(kComptes16); ++i) e.comptes16[i] = ctx.*kComptes16[i];
+    for (std::size_t i = 0; i < std::size(kComptes32); ++i) e.comptes32[i] = ctx.*kComptes32[i];
+    e.DossierCourant = ctx.DossierCourant;
     e.ExerciceCourant = ctx.ExerciceCourant;
     e.CleValidation = ctx.CleValidation;
     e.TableJournaux = ctx.TableJournaux;
@@ -422,6 +459,7 @@ GardeEcritures::~GardeEcritures()
 
 void GardeEcritures::detacher()
 {
+    m_transaction->detacherRattaches();
     for (FichierDonnees& f : m_ctx.fichiers) f.rattacher(nullptr);
     m_ctx.TransactionEnCours = nullptr;
 }
@@ -431,12 +469,9 @@ void GardeEcritures::abandonner()
     detacher();
     m_fini = true;
     const EtatMemoire& e = *m_etat;
-    m_ctx.NombreComptesG = e.NombreComptesG;
-    m_ctx.NombreComptesA = e.NombreComptesA;
-    m_ctx.NombreJournaux = e.NombreJournaux;
-    m_ctx.NombreEcritures = e.NombreEcritures;
-    m_ctx.NombreLignesEcritures = e.NombreLignesEcritures;
-    m_ctx.NombreImmobilisations = e.NombreImmobilisations;
+    for (std::size_t i = 0; i < std::size(kComptes16); ++i) m_ctx.*kComptes16[i] = e.comptes16[i];
+    for (std::size_t i = 0; i < std::size(kComptes32); ++i) m_ctx.*kComptes32[i] = e.comptes32[i];
+    m_ctx.DossierCourant = e.DossierCourant;
     m_ctx.ExerciceCourant = e.ExerciceCourant;
     m_ctx.CleValidation = e.CleValidation;
     m_ctx.TableJournaux = e.TableJournaux;

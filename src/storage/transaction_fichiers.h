@@ -75,12 +75,23 @@ public:
 
     // Journal written and flushed, data writes (flushed too when journals
     // are), journal marked spent. Bytes rewritten as they already are are
-    // neither journaled nor written.
+    // neither journaled nor written. Once every data write is made the group
+    // is made: a spent mark that cannot be written then is left for later
+    // (FichierJournalAnnulation::terminerGroupe), never reported as a failure.
     [[nodiscard]] Resultat valider();
+
+    // A data file opened outside the context (another year's files, say)
+    // joins the transaction: its writes are held with the others. It leaves
+    // when the transaction's files are detached, or when it is destroyed.
+    void rattacher(FichierDonnees& f);
+    void oublier(const FichierDonnees* f);
+    void remplacer(const FichierDonnees* ancien, FichierDonnees* nouveau);
+    void detacherRattaches();
 
 private:
     std::shared_ptr<FichierJournalAnnulation> m_journal;
     std::vector<std::unique_ptr<RecouvrementFichier>> m_fichiers;
+    std::vector<FichierDonnees*> m_rattaches;
 };
 
 // The undo journal of the dossier open in ctx (in its folder); ctx keeps it
@@ -90,8 +101,9 @@ private:
 // Opens a transaction over the data files of ctx for its lifetime, or joins
 // the one already open (a posting inside a batch, a batch inside a closing):
 // only the outermost guard writes. Leaving it without `valider` (an error, an
-// exception) throws the changes away and puts back the counts, the journal
-// table and the fiscal year that ctx holds in memory.
+// exception) throws the changes away and puts back what ctx holds in memory
+// of the files: the record counts, the dossier's identity, the journal
+// table and the fiscal year.
 class GardeEcritures {
 public:
     explicit GardeEcritures(Contexte& ctx);
@@ -113,6 +125,11 @@ private:
     std::unique_ptr<EtatMemoire> m_etat;
     bool m_fini = false;
 };
+
+// Joins `f`, a data file of the dossier folder opened outside ctx, to the
+// group of writes under way in ctx, if any (nothing otherwise): its writes
+// then land with the group's, or not at all.
+void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
 // interrupted group of writes (see AnnulerJournal); `annule` tells whether

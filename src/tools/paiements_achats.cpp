@@ -8,9 +8,11 @@
 #include "ledger/exercice.h"
 #include "ledger/lecture_annee.h"
 #include "ledger/lettrage.h"
+#include "ledger/lettrage_compte.h"
 #include "ledger/soldes.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "tools/achats.h"
 
 #include <algorithm>
@@ -25,20 +27,6 @@ constexpr int kMsgPieceReservee = 79;
 constexpr int kMsgFournisseurAbsent = 135;
 // No lettering code is left for the supplier account.
 constexpr int kMsgPlusDeLettrage = 860;
-
-// Letters lines of the loaded year: each out of the balances, coded, written, back in.
-Resultat lettrerLignes(Contexte& ctx, const std::vector<int32_t>& lignes, const std::string& code)
-{
-    for (const int32_t n : lignes) {
-        if (Resultat r = DecumulerLignes(ctx, n, n)) return r;
-        Enr_LigneEcriture l;
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(n, l)) return r;
-        l.Lettrage = ajusterTexte(code, 3);
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).ecrire(n, l)) return r;
-        if (Resultat r = CumulerLignes(ctx, n, n)) return r;
-    }
-    return std::nullopt;
-}
 
 // The open lines of `fournisseur` in the year read into `annee`.
 void lignesOuvertes(const LectureAnnee& annee, const Enr_Fournisseur& fournisseur, int signe,
@@ -208,12 +196,13 @@ Resultat EnregistrerPaiementAchat(Contexte& ctx, const Enr_ConfigAchats& config,
     if (aLettrer && NumeroLettrage(liste.codeLettrage) == 0)
         return refus(ChampPaiement::Fournisseur,
                      ErreurHP2(kMsgPlusDeLettrage, {NumeroCompteCourt(NumeroCompteG(ctx, f.Comptes[0]))}));
-    // Lines of the previous year are lettered in that year, loaded for a
-    // moment: a year its loading would refuse stops the payment before
-    // anything is written.
+    // Lines of the previous year are lettered in that year's own files: a
+    // year its loading would refuse stops the payment before anything is
+    // written.
     if (!anterieures.empty())
         if (Resultat r = ControlerChargementExercice(ctx, int16_t(ctx.NumeroExercice - 1))) return r;
 
+    std::optional<EcritureAPasser> ecriture;
     if (std::fabs(total) > 0.005) {
         const Enr_ModeReglement& m = config.ModesReglement[std::size_t(mode)];
         EcritureAPasser e;
@@ -244,30 +233,29 @@ Resultat EnregistrerPaiementAchat(Contexte& ctx, const Enr_ConfigAchats& config,
             reglement.Debit = -total;
         }
         e.lignes = {fournisseur, reglement};
-        EcriturePassee passee;
-        // Nothing is lettered when the entry is refused or fails.
-        if (Resultat r = PasserEcriture(ctx, e, TriIndex::Immediat, &passee)) return r;
-        resultat.ecriture = true;
-        resultat.numero = passee.numero;
+        ecriture = std::move(e);
     }
 
-    if (Resultat r = lettrerLignes(ctx, courantes, liste.codeLettrage)) return r;
-    if (!anterieures.empty()) {
-        // The previous year is loaded for its lines and balances, and the
-        // current one loaded back whatever happens: failing that, no year
-        // is loaded, which is what the user must learn first.
-        ExerciceTemporaire anterieur(ctx);
-        Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1));
-        if (!r) r = lettrerLignes(ctx, anterieures, liste.codeLettrage);
-        if (Resultat retour = anterieur.retablir()) r = retour;
-        if (r) return r;
+    // The entry, the lettering of the lines of both years and the supplier's
+    // payment mode are one group: a payment stopped or refused half-way
+    // leaves nothing, so that paying again pays once.
+    EcriturePassee passee;
+    GardeEcritures garde(ctx);
+    Resultat r;
+    if (ecriture) r = PasserEcriture(ctx, *ecriture, TriIndex::Immediat, &passee);
+    if (!r) r = LettrerLignes(ctx, ctx.NumeroExercice, courantes, liste.codeLettrage);
+    if (!r && !anterieures.empty()) r = LettrerLignes(ctx, int16_t(ctx.NumeroExercice - 1), anterieures, liste.codeLettrage);
+    if (!r) {
+        // The supplier remembers the payment mode.
+        f.ModeReglement = mode;
+        r = OuvrirFichier(ctx, Fic_Fournisseurs);
+        if (!r) r = ctx.fichier(Fic_Fournisseurs).ecrire(saisie.fournisseur, f);
+        FermerFichier(ctx, Fic_Fournisseurs);
     }
+    if (!r) r = garde.valider();
+    if (r) return r;
+    resultat.ecriture = ecriture.has_value();
+    resultat.numero = passee.numero;
     resultat.lignesLettrees = int(courantes.size() + anterieures.size());
-
-    // The supplier remembers the payment mode.
-    f.ModeReglement = mode;
-    if (Resultat r = OuvrirFichier(ctx, Fic_Fournisseurs)) return r;
-    Resultat r = ctx.fichier(Fic_Fournisseurs).ecrire(saisie.fournisseur, f);
-    FermerFichier(ctx, Fic_Fournisseurs);
-    return r;
+    return std::nullopt;
 }

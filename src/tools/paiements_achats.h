@@ -65,9 +65,9 @@ struct PaiementEnregistre {
 // Checks the payment (135, 35, 37, 79 in that order; the window shows 202
 // before 37), posts the entry when the selected total is not 0 to the cent,
 // letters the selected lines and the payment's supplier line with the list's
-// code (the previous year's lines in their own files, the loaded year loaded
-// back on every path) and saves the supplier's payment mode. A refused or
-// failed entry letters nothing; a selection that cancels out is lettered
+// code (the previous year's lines in their own files) and saves the
+// supplier's payment mode, all as one group of writes: refused or failed,
+// nothing of it stays. A selection that cancels out is lettered
 // without an entry. With lines of the previous year selected, a previous
 // year that its loading would refuse (ControlerChargementExercice) refuses
 // the payment before anything is written, its file named.

@@ -9,6 +9,7 @@
 #include "ledger/exercice.h"
 #include "ledger/lecture_annee.h"
 #include "ledger/lettrage.h"
+#include "ledger/lettrage_compte.h"
 #include "ledger/saisie_ecriture.h"
 #include "ledger/soldes.h"
 #include "storage/contexte.h"
@@ -20,6 +21,7 @@
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,20 +169,6 @@ RefusRemise refus(ChampRemise champ, std::initializer_list<int> numeros)
     return r;
 }
 
-// Letters lines of the loaded year: each out of the balances, coded, written, back in.
-Resultat lettrerLignes(Contexte& ctx, const std::vector<int32_t>& lignes, const std::string& code)
-{
-    for (const int32_t n : lignes) {
-        if (Resultat r = DecumulerLignes(ctx, n, n)) return r;
-        Enr_LigneEcriture l;
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(n, l)) return r;
-        l.Lettrage = ajusterTexte(code, 3);
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).ecrire(n, l)) return r;
-        if (Resultat r = CumulerLignes(ctx, n, n)) return r;
-    }
-    return std::nullopt;
-}
-
 // The record of the bank of `compteG` (0 when none) and the count of the
 // bank file (0 when it is not there), from a status that was read.
 Resultat chercherBanque(const Contexte& ctx, int16_t compteG, int16_t& numero, int64_t& nombre)
@@ -201,6 +189,23 @@ Resultat chercherBanque(const Contexte& ctx, int16_t compteG, int16_t& numero, i
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// The bank record: rewritten in place, or appended for a new bank account.
+// Through the dossier's file table, so that it joins the group under way.
+Resultat ecrireBanque(Contexte& ctx, int16_t numero, const Enr_Banque& saisie, int16_t compteG, int16_t journal,
+                      const std::string& libelle)
+{
+    Enr_Banque b = saisie;
+    b.CompteG = compteG;
+    b.Journal = journal;
+    b.Libelle = libelle;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Banques)) return r;
+    Resultat r = ctx.fichier(Fic_Banques).ecrire(numero, b);
+    FermerFichier(ctx, Fic_Banques);
+    if (!r) r = OuvrirFichier(ctx, Fic_Banques);   // the count follows the record written
+    FermerFichier(ctx, Fic_Banques);
+    return r;
 }
 
 } // namespace
@@ -359,9 +364,9 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
         return RefusRemise{{ErreurHP2(931)}, ChampRemise::CompteCheques};
 
     auto echec = [](const Erreur& e) { return RefusRemise{{e}, ChampRemise::Date}; };
-    // Cheques of the previous year are lettered in that year, loaded for a
-    // moment: a year its loading would refuse stops the remittance before
-    // anything is written.
+    // Cheques of the previous year are lettered in that year's own files: a
+    // year its loading would refuse stops the remittance before anything is
+    // written.
     const bool avecAnterieures = std::any_of(liste.cheques.begin(), liste.cheques.end(),
                                              [](const ChequeRemise& c) { return c.selectionne && c.ligne < 0; });
     if (avecAnterieures)
@@ -396,39 +401,29 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
     credit.Credit = liste.total;
     credit.Lettrage = ajusterTexte(liste.codeLettrage, 3);
     e.lignes = {debit, credit};
-    if (Resultat r = PasserEcriture(ctx, e, TriIndex::Immediat)) return echec(*r);
-
-    // The bank record: rewritten in place, or appended for a new bank account.
-    Enr_Banque b = saisie.banque;
-    b.CompteG = banque;
-    b.Journal = journal;
-    b.Libelle = e.entete.Libelle;
-    {
-        FichierDonnees f;
-        int64_t nombre = 0;
-        if (Resultat r = ouvrirBanques(ctx, f)) return echec(*r);
-        if (Resultat r = f.ecrire(numero, b)) return echec(*r);
-        if (Resultat r = f.nombre(nombre)) return echec(*r);
-        ctx.NombreBanques = int16_t(nombre);
-    }
-    ctx.DossierCourant.DerniereBanque = numero;
-    if (Resultat r = EcrireIdentite(ctx)) return echec(*r);
 
     std::vector<int32_t> courantes, anterieures;
     for (const ChequeRemise& c : liste.cheques) {
         if (!c.selectionne || c.ligne == 0) continue;
         (c.ligne > 0 ? courantes : anterieures).push_back(std::abs(c.ligne));
     }
-    if (Resultat r = lettrerLignes(ctx, courantes, liste.codeLettrage)) return echec(*r);
-    if (!anterieures.empty()) {
-        // The previous year is loaded for its lines and balances, and the
-        // current one loaded back whatever happens: failing that, no year
-        // is loaded, which is what the user must learn first.
-        ExerciceTemporaire anterieur(ctx);
-        Resultat r = anterieur.charger(int16_t(ctx.NumeroExercice - 1));
-        if (!r) r = lettrerLignes(ctx, anterieures, liste.codeLettrage);
-        if (Resultat retour = anterieur.retablir()) r = retour;
-        if (r) return echec(*r);
+    // The entry, the bank record, the identity's last bank and the lettering
+    // of the cheques of both years are one group: a remittance stopped or
+    // refused half-way leaves nothing, so that doing it again makes it once.
+    const int16_t derniereBanque = ctx.DossierCourant.DerniereBanque;
+    GardeEcritures garde(ctx);
+    Resultat r = PasserEcriture(ctx, e, TriIndex::Immediat);
+    if (!r) r = ecrireBanque(ctx, numero, saisie.banque, banque, journal, e.entete.Libelle);
+    if (!r) {
+        ctx.DossierCourant.DerniereBanque = numero;
+        r = EcrireIdentite(ctx);
+    }
+    if (!r) r = LettrerLignes(ctx, ctx.NumeroExercice, courantes, liste.codeLettrage);
+    if (!r && !anterieures.empty()) r = LettrerLignes(ctx, int16_t(ctx.NumeroExercice - 1), anterieures, liste.codeLettrage);
+    if (!r) r = garde.valider();
+    if (r) {
+        ctx.DossierCourant.DerniereBanque = derniereBanque;
+        return echec(*r);
     }
     return std::nullopt;
 }

@@ -69,8 +69,8 @@ struct RefusRemise {
 
 // Checks the remittance and posts it: the entry, the bank record and the
 // identity's last bank, then the lettering of the selected cheques (the
-// previous year's in its own files, the current year loaded back on every
-// path). With cheques of the previous year selected, a previous year that
+// previous year's in its own files), all as one group of writes: refused or
+// failed, nothing of it stays. With cheques of the previous year selected, a previous year that
 // its loading would refuse (ControlerChargementExercice) refuses the
 // remittance first, its file named, nothing written. A selected total below
 // 0.01 does nothing.

@@ -10,11 +10,14 @@
 #include "storage/controle_enregistrements.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
+#include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
 #include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 #include "tools/remise_cheques.h"
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -154,43 +157,35 @@ TEST_F(ChargementEnPassant, UnChargementTemporaireRefuseRendLAnneeCourante)
     EXPECT_FALSE(fs::exists(fichierAnnee1(Fic_LignesEcritures)));
 }
 
-// A lettering whose writes fail, and whose putting back fails too, leaves
-// the balances to a rebuild from the lines. When that rebuild fails as well
-// (here the year's lines file is gone by then), its failure is the one
-// returned for the window to show, and the dossier is marked so that the
-// next opening of a year rebuilds the balances.
-TEST_F(ChargementEnPassant, UneReconstructionQuiEchoueApresUnLettrageEstRapportee)
+// A lettering of an earlier year whose write fails there is thrown away
+// whole: the failure is the one returned, naming the file, no file of either
+// year changed, nothing left for a rebuild of the balances, and the loaded
+// year is still year 2.
+TEST_F(ChargementEnPassant, UnLettrageQuiEchoueDansLAnneeAnterieureNeLaisseRien)
 {
-    // The line is written, then the disk goes away with the lines file.
-    class SupportPerdu : public SupportEcriture {
-    public:
-        explicit SupportPerdu(fs::path lignes) : m_lignes(std::move(lignes)) {}
-        Resultat ecrire(FichierDonnees& f, int64_t premier, std::string_view octets) override
-        {
-            if (++m_ecritures == 1) return SupportEcriture::ecrire(f, premier, octets);
-            std::error_code ec;
-            fs::remove(m_lignes, ec);
-            return Erreur{kMsgErreurFichier, {"panne"}, {}};
-        }
-
-    private:
-        fs::path m_lignes;
-        int m_ecritures = 0;
-    };
     EtatLettrage etat;
     std::vector<RangConsultation> rangs = lignesClients(etat);
     ASSERT_EQ(rangs.size(), 1u);
     etat.lettre = "A";
-    SupportPerdu support(fichierAnnee1(Fic_LignesEcritures));
+    FermerFichiers(ctx());
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    ChargerDossierExemple(ctx(), 2);
     bool fait = true;
-    const Resultat r = BasculerLettrage(ctx(), etat, rangs.front(), fait, &support);
+    Resultat r;
+    {
+        PanneLecture panne(EchouerSur(AppelLecture::Ecriture, fichierAnnee1(Fic_LignesEcritures).filename().string(),
+                                      EIO, 1, true, true));
+        r = BasculerLettrage(ctx(), etat, rangs.front(), fait);
+    }
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
-    EXPECT_EQ(r->mots.at(0), fichierAnnee1(Fic_LignesEcritures).filename().string());
+    EXPECT_EQ(r->mots.at(0), fichierAnnee1(Fic_LignesEcritures).filename().string()) << r->detail;
     EXPECT_FALSE(fait);
     EXPECT_EQ(rangs.front().colonne(8), "");
-    EXPECT_TRUE(MarqueDeRecalcul(ctx().CheminDossier));
+    EXPECT_FALSE(MarqueDeRecalcul(ctx().CheminDossier));
     EXPECT_EQ(ctx().NumeroExercice, 2);
+    FermerFichiers(ctx());
+    const std::vector<std::string> changes = FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier));
+    EXPECT_EQ(changes, std::vector<std::string>{CheminJournalAnnulation(ctx()).filename().string()});
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
 #include "support/panne_lecture.h"
-#include "support/support_en_panne.h"
 
 #include <cstring>
 #include <filesystem>
@@ -546,9 +545,9 @@ TEST_F(ReportDesSoldes, LaDuplicationEnEurosReporteLesSoldesConvertis)
     EXPECT_EQ(banque2[1], 0.0);
 }
 
-// A lettering whose writes fail and cannot be put back rebuilds the year's
-// balances from its lines: the carry stays.
-TEST_F(ReportDesSoldes, UnLettrageEnPanneReconstruitAvecLeReport)
+// A lettering whose writes fail leaves the year's balances as they were:
+// the carry stays.
+TEST_F(ReportDesSoldes, UnLettrageEnPanneLaisseLeReport)
 {
     Contexte& c = ctx();
     AjouterEcritureExemple(c, "15/01/06", kOD, "OD", "Facture",
@@ -564,12 +563,17 @@ TEST_F(ReportDesSoldes, UnLettrageEnPanneReconstruitAvecLeReport)
         if (r.genre == GenreRang::Ligne) rang = &r;
     ASSERT_NE(rang, nullptr);
     etat.lettre = "A";
-    SupportEnPanne panne(3, true);
+    const std::string avant = octetsSoldes(c.CheminDossier, "EXE", 2);
     bool fait = true;
-    EXPECT_TRUE(BasculerLettrage(c, etat, *rang, fait, &panne));
+    {
+        PanneLecture panne(EchouerSur(AppelLecture::Synchro, CheminFichier(c, Fic_SoldesGeneraux).filename().string(),
+                                      EIO, 1, true));
+        EXPECT_TRUE(BasculerLettrage(c, etat, *rang, fait));
+    }
+    EXPECT_FALSE(fait);
     EXPECT_EQ(periodeZero(octetsSoldes(c.CheminDossier, "EXE", 2)), periodeZero(m_avant));
     EXPECT_EQ(bloc(c, kBanque, 0)[0], 1234.56);
-    EXPECT_TRUE(SoldesEgauxReconstruction(c));
+    EXPECT_EQ(octetsSoldes(c.CheminDossier, "EXE", 2), avant);
 }
 
 } // namespace

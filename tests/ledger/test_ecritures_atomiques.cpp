@@ -13,11 +13,16 @@
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
+#include "support/exercices_exemple.h"
+#include "support/panne_lecture.h"
+#include "storage/enr_libelle_standard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -85,6 +90,21 @@ void remplir(Contexte& ctx)
                            {LigneExemple(kClients, 12.3, 0, 2), LigneExemple(kPrestations, 0, 12.3, 2, 1)});
     int16_t faire = 1;
     ASSERT_FALSE(IndexerEcritures(ctx, faire, kModeRetrier));
+}
+
+// Refuses the undo journal's writes once a data file of the dossier was
+// flushed: the spent mark of a group whose data writes are all made.
+RegleLecture MarqueRefusee(const Contexte& ctx)
+{
+    const std::string journal = CheminJournalAnnulation(ctx).lexically_normal().string();
+    const fs::path dossier = ctx.CheminDossier.lexically_normal();
+    auto donneesSynchronisees = std::make_shared<bool>(false);
+    return [=](const AppelDisque& a) {
+        const fs::path chemin = a.chemin.lexically_normal();
+        if (a.appel == AppelLecture::Synchro && chemin.string() != journal && chemin.parent_path() == dossier)
+            *donneesSynchronisees = true;
+        return a.appel == AppelLecture::Ecriture && chemin.string() == journal && *donneesSynchronisees ? EIO : 0;
+    };
 }
 
 using Operation = std::function<Resultat(Contexte&)>;
@@ -279,6 +299,56 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRefuseeNeLaisseRien)
     EXPECT_EQ(ctx().NombreEcritures, ecritures);
     EXPECT_EQ(ctx().TableJournaux[kVT].DernierePiece, compteur);
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+}
+
+// Every data write of a posting reached the files and was flushed; only the
+// undo journal's spent mark cannot be written. The posting stays, so it is
+// said made (said failed, it would be keyed again and posted twice): the
+// year, loaded again, holds it once, and the mark waits to be written before
+// the next write made outside a group, or goes with the next journal.
+TEST_F(EcrituresAtomiques, UneMarqueDeFinNonEcriteLaisseLaComptabilisationDiteFaite)
+{
+    remplir(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    FichierDonnees& libelles = ctx().fichier(Fic_LibellesStandards);
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LibellesStandards));
+    {
+        PanneLecture panne(MarqueRefusee(ctx()));
+        const Resultat r = PasserEcriture(ctx(), nouvelle(ctx(), "05/05/05", "VT0004",
+                                                          {LigneExemple(kBanque, 50, 0), LigneExemple(kPrestations, 0, 50)}),
+                                          TriIndex::Immediat);
+        EXPECT_FALSE(r) << r->detail;
+        EXPECT_GE(panne.echecs(), 1);
+        EXPECT_EQ(ctx().NombreEcritures, ecritures + 1);
+        EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+        // A write outside a group is refused while the mark cannot be made.
+        EXPECT_TRUE(libelles.ecrire(1, Enr_LibelleStandard{}));
+    }
+    // Once the disk takes writes again, the mark is made first.
+    EXPECT_FALSE(libelles.ecrire(1, Enr_LibelleStandard{}));
+    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+    const std::unique_ptr<Contexte> apres = recharger();
+    EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
+    EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+}
+
+// The same mark lost with the power after such a posting: the next opening
+// finds every file holding what the journal says was written, and keeps it.
+TEST_F(EcrituresAtomiques, UnJournalDontLesEcrituresSontToutesFaitesEstGarde)
+{
+    remplir(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    {
+        PanneLecture panne(MarqueRefusee(ctx()));
+        ASSERT_FALSE(PasserEcriture(ctx(), nouvelle(ctx(), "05/05/05", "VT0004",
+                                                    {LigneExemple(kBanque, 50, 0), LigneExemple(kPrestations, 0, 50)}),
+                                    TriIndex::Immediat));
+    }
+    ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+    const std::unique_ptr<Contexte> apres = recharger();
+    EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
+    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
+    EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
 }
 
 TEST_F(EcrituresAtomiques, UnJournalDechireEstAbandonneEtUneAnneeSansJournalSeChargeCommeAvant)

@@ -6,10 +6,13 @@
 #include "ledger/lecture_annee.h"
 #include "ledger/soldes.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
-#include "support/support_en_panne.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -153,28 +156,71 @@ TEST_F(LettrageCompte, UneLigneDeLAnnee2LettreeDepuisLAnnee3)
     EXPECT_EQ(ctx().NumeroExercice, 3);
 }
 
-TEST_F(LettrageCompte, UneEcritureQuiEchoueNeLaissePasLesSoldesFaux)
+// A lettering is one group of writes over every year it touches: a failure
+// of the disk anywhere in it (the undo journal, another year's lines, a flush
+// of the loaded year's balances) leaves every file and the window's state as
+// they were, and is said; once every data write is made, a spent mark that
+// cannot be written leaves the lettering made, and says it made.
+TEST_F(LettrageCompte, UnePanneDuDisqueNeLaisseRienOuLeLettrageEntier)
 {
-    // A failure after the line is written must neither leave its amounts out of
-    // the balances nor report success.
-    struct Cas { int rang; bool toutes; };
-    for (const Cas c : {Cas{1, false}, Cas{2, false}, Cas{4, false}, Cas{3, true}}) {
-        SCOPED_TRACE(testing::Message() << "panne " << c.rang << (c.toutes ? " et suivantes" : ""));
-        ligne("15/01/05", 120, 0);
+    CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+    ligne("10/02/06", 75, 0);
+    CreerExerciceExemple(ctx(), 3, "01/01/07", "31/12/07");
+    ligne("10/02/07", 0, 75);
+    const std::string journal = CheminJournalAnnulation(ctx()).filename().string();
+    const auto nom = [&](int fichier, int annee) { return CheminFichierExercice(ctx(), fichier, annee).filename().string(); };
+    struct Cas {
+        const char* nom;
+        AppelLecture appel;
+        std::string fichier;
+        int rang;
+        bool fait;
+    };
+    const Cas cas[] = {
+        // The journal, opened afresh, is first made as long as the part kept mapped.
+        {"journal non écrit", AppelLecture::Ecriture, journal, 2, false},
+        {"ligne de l'année 2 refusée", AppelLecture::Ecriture, nom(Fic_LignesEcritures, 2), 1, false},
+        {"soldes de l'année 3 non synchronisés", AppelLecture::Synchro, nom(Fic_SoldesGeneraux, 3), 1, false},
+        {"marque de fin non écrite", AppelLecture::Ecriture, journal, 3, true},
+    };
+    FermerFichiers(ctx());
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        FermerFichiers(ctx());
+        RemettreInstantane(ctx().CheminDossier, avant);
+        ChargerDossierExemple(ctx(), 3);
+        m_etat = std::make_unique<EtatLettrage>();
         std::vector<RangConsultation> rangs = lister();
-        RangConsultation& rang = rangs.back();
-        m_etat->lettre = "A";
+        ASSERT_EQ(rangs.size(), 2u);
+        m_etat->lettre = "K";
         const double solde = m_etat->soldeLignesLettrees;
-        SupportEnPanne panne(c.rang, c.toutes);
-        bool fait = true;
-        EXPECT_TRUE(BasculerLettrage(ctx(), *m_etat, rang, fait, &panne).has_value());
-        EXPECT_FALSE(fait);
-        EXPECT_EQ(m_etat->soldeLignesLettrees, solde);
-        EXPECT_EQ(m_etat->compteurs[std::size_t(NumeroLettrage("A"))], 0);
-        EXPECT_EQ(rang.colonne(8), "");
-        if (!c.toutes) {
-            EXPECT_EQ(codeSurDisque(rang.ligne), "   ");
+        bool fait = !c.fait;
+        Resultat r;
+        {
+            PanneLecture panne(EchouerSur(c.appel, c.fichier, EIO, c.rang, false, true));
+            std::vector<std::size_t> changes;
+            r = LettrageAutomatique(ctx(), *m_etat, rangs, CommandeLettrage::ToutLettrer, changes);
+            fait = !changes.empty();
+            EXPECT_EQ(panne.echecs(), 1);
         }
+        EXPECT_EQ(r.has_value(), !c.fait);
+        EXPECT_EQ(fait, c.fait);
+        // Loaded again as after a restart: what the disk holds is what was said.
+        FermerFichiers(ctx());
+        ChargerDossierExemple(ctx(), 3);
+        const std::vector<std::string> changes = FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier));
+        if (!c.fait) {
+            EXPECT_EQ(changes, std::vector<std::string>{journal});
+            EXPECT_EQ(m_etat->soldeLignesLettrees, solde);
+            EXPECT_EQ(m_etat->compteurs[std::size_t(NumeroLettrage("K"))], 0);
+            EXPECT_EQ(codes(rangs), (std::vector<std::string>{"", ""}));
+        } else {
+            EXPECT_EQ(codes(rangs), (std::vector<std::string>{"K", "K"}));
+            EXPECT_EQ(codes(lister()), (std::vector<std::string>{"K", "K"}));
+        }
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+        ChargerExerciceExemple(ctx(), 2);
         EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
     }
 }

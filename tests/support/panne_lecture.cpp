@@ -122,11 +122,16 @@ RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int ran
     };
 }
 
-std::vector<AppelDisque> AppelsDisque(const std::function<void()>& operation)
+std::vector<AppelDisque> AppelsDisque(const std::function<void()>& operation, bool ecritures)
 {
     PanneLecture p({});
     operation();
-    return p.appels();
+    std::vector<AppelDisque> appels = p.appels();
+    if (!ecritures)
+        std::erase_if(appels, [](const AppelDisque& a) {
+            return a.appel == AppelLecture::Ecriture || a.appel == AppelLecture::Synchro;
+        });
+    return appels;
 }
 
 // What this program puts in front of the C library. Each asks the rule,
@@ -283,6 +288,55 @@ ssize_t pread64(int fd, void* tampon, size_t n, off64_t debut)
     if (verdict(AppelLecture::Lecture, [&] { return cheminDuDescripteur(fd); })) return -1;
     static const auto reelle = suivante<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
     return reelle(fd, tampon, n, debut);
+}
+
+ssize_t write(int fd, const void* tampon, size_t n)
+{
+    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<ssize_t (*)(int, const void*, size_t)>("write");
+    return reelle(fd, tampon, n);
+}
+
+ssize_t pwrite(int fd, const void* tampon, size_t n, off_t debut)
+{
+    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    return reelle(fd, tampon, n, debut);
+}
+
+ssize_t pwrite64(int fd, const void* tampon, size_t n, off64_t debut)
+{
+    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    return reelle(fd, tampon, n, debut);
+}
+
+int ftruncate(int fd, off_t longueur) __THROW
+{
+    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<int (*)(int, off_t)>("ftruncate");
+    return reelle(fd, longueur);
+}
+
+int ftruncate64(int fd, off64_t longueur) __THROW
+{
+    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<int (*)(int, off64_t)>("ftruncate64");
+    return reelle(fd, longueur);
+}
+
+int fsync(int fd)
+{
+    if (verdict(AppelLecture::Synchro, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<int (*)(int)>("fsync");
+    return reelle(fd);
+}
+
+int fdatasync(int fd)
+{
+    if (verdict(AppelLecture::Synchro, [&] { return cheminDuDescripteur(fd); })) return -1;
+    static const auto reelle = suivante<int (*)(int)>("fdatasync");
+    return reelle(fd);
 }
 
 } // extern "C"

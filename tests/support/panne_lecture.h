@@ -1,7 +1,7 @@
-// Tests: the system calls that read the disk made to fail, as a disk that
-// gives an I/O error does. While an object lives, every opening of a file or
-// folder, every status of a path or of an open file and every read of a file
-// in this process asks its rule first; a rule that answers an errno makes the call fail with
+// Tests: the system calls that reach the disk made to fail, as a disk that
+// gives an I/O error (or fills up) does. While an object lives, every opening
+// of a file or folder, every status of a path or of an open file, every read,
+// write, cut and flush of a file in this process asks its rule first; a rule that answers an errno makes the call fail with
 // it, the call not made. The calls are the C library's own (the test program
 // stands in front of it), so that the program's code, the standard library
 // and libzip meet the failure where the system would give it.
@@ -17,6 +17,8 @@ enum class AppelLecture {
     Etat,        // stat, lstat, fstatat, statx: the status of a path
     Lecture,     // read, pread of a file opened by path
     EtatOuvert,  // fstat, and fstatat or statx with AT_EMPTY_PATH: the status of an open file
+    Ecriture,    // write, pwrite, ftruncate of a file opened by path (not a store into a mapping)
+    Synchro,     // fsync, fdatasync of a file or folder opened by path
 };
 
 struct AppelDisque {
@@ -50,5 +52,7 @@ public:
 [[nodiscard]] RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int rang = 1,
                                       bool toutes = false, bool ecrituresAussi = false);
 
-// The calls that `operation` makes in this process, none failed.
-[[nodiscard]] std::vector<AppelDisque> AppelsDisque(const std::function<void()>& operation);
+// The calls that `operation` makes in this process, none failed: those that
+// read the disk (openings, statuses, reads), and with `ecritures` its writes,
+// cuts and flushes as well.
+[[nodiscard]] std::vector<AppelDisque> AppelsDisque(const std::function<void()>& operation, bool ecritures = false);
