@@ -388,12 +388,15 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
     if (Resultat r = AssurerJournauxTermines()) return r;
     const int64_t debut = (premier - 1) * m_longueur;
     if (ImageFichier* i = image()) {
-        if (i->ecrire(debut, octets)) return std::nullopt;
-        const Erreur e = erreurSysteme("écriture");
-        i->valide = false;
-        return e;
+        if (!i->ecrire(debut, octets)) {
+            const Erreur e = erreurSysteme("écriture");
+            i->valide = false;
+            return e;
+        }
+    } else if (!ecrireTout(m_fd, debut, octets.data(), octets.size())) {
+        return erreurSysteme("écriture");
     }
-    if (!ecrireTout(m_fd, debut, octets.data(), octets.size())) return erreurSysteme("écriture");
+    SignalerEcritureFaite(0);
     return std::nullopt;
 }
 
@@ -407,12 +410,16 @@ Resultat FichierDonnees::tronquer(int64_t nombre)
     }
     if (Resultat r = AssurerJournauxTermines()) return r;
     if (ImageFichier* i = image()) {
-        if (i->tronquer(nombre * m_longueur)) return std::nullopt;
+        if (i->tronquer(nombre * m_longueur)) {
+            SignalerEcritureFaite(0);
+            return std::nullopt;
+        }
         const Erreur e = erreurSysteme("troncature");
         i->valide = false;
         return e;
     }
     if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(nombre) * m_longueur) != 0) return erreurSysteme("troncature");
+    SignalerEcritureFaite(0);
     return std::nullopt;
 }
 

@@ -146,7 +146,8 @@ void DefinirSynchronisationJournal(bool synchroniser);
 void SynchroniserDossier(const std::filesystem::path& dossier);
 
 // Test builds: called after each data write of a journaled group (1 for the
-// first); throwing from it stops the writes there, as a crash would, and
+// first), and with 0 after each write made straight to a data file outside a
+// group; throwing from it stops the writes there, as a crash would, and
 // leaves the journal on disk. Empty in the program.
 void DefinirPointInterruptionEcritures(std::function<void(int ecriture)> point);
 void SignalerEcritureFaite(int ecriture);

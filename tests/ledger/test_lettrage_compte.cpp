@@ -9,10 +9,12 @@
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
+#include "support/epreuve_operation.h"
 #include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -222,6 +224,51 @@ TEST_F(LettrageCompte, UnePanneDuDisqueNeLaisseRienOuLeLettrageEntier)
         EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
         ChargerExerciceExemple(ctx(), 2);
         EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+    }
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, a lettering over two years (the toggle of a line of year 2
+// from year 3, then "Tout lettrer" of both years' lines) comes back whole or
+// not at all, said as it is, and the balances of both years agree with their
+// lines.
+TEST_F(LettrageCompte, ArreteOuEnPanneUnLettrageEstEntierOuAbsent)
+{
+    CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
+    ligne("10/02/06", 75, 0);
+    ligne("11/02/06", 0, 30, "R2", 2);
+    CreerExerciceExemple(ctx(), 3, "01/01/07", "31/12/07");
+    ligne("10/02/07", 0, 75);
+    const std::vector<RangConsultation> rangs = lister();
+    ASSERT_EQ(rangs.size(), 3u);
+    const EtatLettrage etat = *m_etat;
+    const auto ouvrir = [](Contexte& c) { ChargerDossierExemple(c, 3); };
+    const auto verifier = [](Contexte& c) {
+        EXPECT_TRUE(SoldesEgauxReconstruction(c));
+        ChargerExerciceExemple(c, 2);
+        EXPECT_TRUE(SoldesEgauxReconstruction(c));
+    };
+    const std::function<Resultat(Contexte&)> operations[] = {
+        [&](Contexte& c) {
+            auto e = std::make_unique<EtatLettrage>(etat);
+            e->lettre = "K";
+            RangConsultation rang = rangs[0];
+            bool fait = false;
+            return BasculerLettrage(c, *e, rang, fait);
+        },
+        [&](Contexte& c) {
+            auto e = std::make_unique<EtatLettrage>(etat);
+            e->lettre = "K";
+            std::vector<RangConsultation> r = rangs;
+            std::vector<std::size_t> changes;
+            return LettrageAutomatique(c, *e, r, CommandeLettrage::ToutLettrer, changes);
+        },
+    };
+    for (const auto& operation : operations) {
+        const BilanEpreuve bilan = EprouverOperation(ctx(), {operation, ouvrir, verifier});
+        EXPECT_GT(bilan.ecritures, 3);
+        EXPECT_GT(bilan.appels, 10);
+        if (HasFailure()) return;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 #include "tools/achats.h"
 
@@ -239,7 +240,7 @@ TEST_F(PaiementsAchats, SelectionThatCancelsOutIsLetteredWithoutAnEntry)
     EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
 }
 
-TEST_F(PaiementsAchats, PreviousYearLineIsLetteredInItsOwnFilesAndTheYearSwitchedBack)
+TEST_F(PaiementsAchats, PreviousYearLineIsLetteredInItsOwnFilesAndTheLoadedYearKept)
 {
     LignesFournisseur l = lignes(true);
     selectionner(l, {80.0, 120.0});
@@ -281,6 +282,30 @@ TEST_F(PaiementsAchats, PreviousYearLineIsLetteredInItsOwnFilesAndTheYearSwitche
     EXPECT_EQ(ctx().NombreEcritures, ecritures);
     EXPECT_TRUE(contenuDossier(ctx().CheminDossier) == avant);
     EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, a payment that letters lines of both years comes back whole
+// or not at all, said as it is: paying again after a failure pays once, and
+// the balances of both years agree with their lines.
+TEST_F(PaiementsAchats, StoppedOrFailedAPaymentIsWholeOrAbsent)
+{
+    LignesFournisseur l = lignes(true);
+    selectionner(l, {80.0, 120.0});
+    const SaisiePaiementAchat s = saisie(l);
+    const BilanEpreuve bilan = EprouverOperation(
+        ctx(),
+        {[&](Contexte& c) {
+             PaiementEnregistre fait;
+             return EnregistrerPaiementAchat(c, m_config, s, l, fait);
+         },
+         [](Contexte& c) { ChargerDossierExemple(c, 2); },
+         [](Contexte& c) {
+             EXPECT_TRUE(SoldesEgauxReconstruction(c));
+             ChargerExerciceExemple(c, 1);
+             EXPECT_TRUE(SoldesEgauxReconstruction(c));
+         }});
+    EXPECT_GT(bilan.ecritures, 5);
 }
 
 TEST_F(PaiementsAchats, RefusalsAndAFailedEntryLeaveTheFilesByteIdentical)

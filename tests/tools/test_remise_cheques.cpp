@@ -10,6 +10,7 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "support/dossier_ventes.h"
+#include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,35 @@ TEST_F(RemiseCheques, ListeDesDeuxExercicesEtRemiseLettree)
     ASSERT_EQ(liste.cheques.size(), 1u);
     EXPECT_EQ(liste.cheques[0].colonnes[0], "BQ5");
     EXPECT_NE(liste.codeLettrage, code);
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, a remittance of cheques of both years comes back whole or not
+// at all, said as it is: "Valider" again after a failure remits once, and the
+// balances of both years agree with their lines.
+TEST_F(RemiseCheques, ArreteeOuEnPanneUneRemiseEstEntiereOuAbsente)
+{
+    ListeCheques liste;
+    ASSERT_FALSE(ChargerListeCheques(ctx(), kCaisse, 1, true, liste));
+    ASSERT_EQ(liste.cheques.size(), 3u);
+    const BilanEpreuve bilan = EprouverOperation(
+        ctx(),
+        {[&](Contexte& c) -> Resultat {
+             const std::optional<RefusRemise> refus = PasserRemise(c, saisie(), liste);
+             if (!refus) return std::nullopt;
+             return refus->messages.at(0);
+         },
+         [&](Contexte& c) {
+             const std::string code = c.DossierCommercialCourant.Code;
+             ChargerDossierExemple(c, 2);
+             c.DossierCommercialCourant.Code = code;
+         },
+         [](Contexte& c) {
+             EXPECT_TRUE(SoldesEgauxReconstruction(c));
+             ChargerExerciceExemple(c, 1);
+             EXPECT_TRUE(SoldesEgauxReconstruction(c));
+         }});
+    EXPECT_GT(bilan.ecritures, 5);
 }
 
 TEST_F(RemiseCheques, RefusEtSelectionVideNEcriventRien)

@@ -1,0 +1,131 @@
+#include "support/epreuve_operation.h"
+
+#include "storage/contexte.h"
+#include "storage/journal_annulation.h"
+#include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <set>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Arret {};
+
+const char* nomAppel(AppelLecture a)
+{
+    switch (a) {
+    case AppelLecture::Ouverture: return "ouverture";
+    case AppelLecture::Etat: return "état";
+    case AppelLecture::Lecture: return "lecture";
+    case AppelLecture::EtatOuvert: return "état du fichier ouvert";
+    case AppelLecture::Ecriture: return "écriture";
+    case AppelLecture::Synchro: return "synchronisation";
+    }
+    return "?";
+}
+
+// The dossier's files as they stand, its undo journal left out: spent or
+// rolled back, it says nothing of what the dossier holds. An empty file is
+// left out too: opening a data file makes it, empty, where it is missing,
+// and the program reads both alike.
+InstantaneDossier etat(const Contexte& ctx)
+{
+    InstantaneDossier fichiers = PrendreInstantane(ctx.CheminDossier);
+    fichiers.erase(CheminJournalAnnulation(ctx).filename().string());
+    std::erase_if(fichiers, [](const auto& f) { return f.second.empty(); });
+    return fichiers;
+}
+
+} // namespace
+
+BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
+{
+    BilanEpreuve bilan;
+    const fs::path dossier = ctx.CheminDossier.lexically_normal();
+    // Every state is taken as a start leaves it: opened, checked, closed.
+    const auto ouvert = [&]() {
+        FermerFichiers(ctx);
+        e.ouvrir(ctx);
+        e.verifier(ctx);
+        FermerFichiers(ctx);
+        return etat(ctx);
+    };
+    const InstantaneDossier avant = ouvert();
+
+    // The operation whole: its writes and its calls on the dossier's files.
+    e.ouvrir(ctx);
+    Resultat r;
+    DefinirPointInterruptionEcritures([&](int) { ++bilan.ecritures; });
+    std::vector<AppelDisque> appels = AppelsDisque([&] { r = e.faire(ctx); }, true);
+    DefinirPointInterruptionEcritures({});
+    EXPECT_FALSE(r) << r->message << " " << r->detail;
+    const InstantaneDossier fait = ouvert();
+    EXPECT_NE(fait, avant);
+    if (r || ::testing::Test::HasFailure()) return bilan;
+
+    // The dossier opened again as after a start, checked, and what it holds:
+    // as made (true) or as before (false); anything else fails the test.
+    const auto constater = [&]() {
+        const InstantaneDossier trouve = ouvert();
+        if (trouve == fait) return true;
+        EXPECT_EQ(FichiersDifferents(avant, trouve), std::vector<std::string>{}) << "ni avant ni fait";
+        return false;
+    };
+
+    for (int arret = 1; arret <= bilan.ecritures; ++arret) {
+        SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret << " sur " << bilan.ecritures);
+        RemettreInstantane(ctx.CheminDossier, avant);
+        e.ouvrir(ctx);
+        int n = 0;
+        DefinirPointInterruptionEcritures([&](int) {
+            if (++n == arret) throw Arret{};
+        });
+        bool arrete = false;
+        try {
+            (void)e.faire(ctx);
+        } catch (const Arret&) {
+            arrete = true;
+        }
+        DefinirPointInterruptionEcritures({});
+        EXPECT_TRUE(arrete);
+        (void)constater();
+        if (::testing::Test::HasFailure()) return bilan;
+    }
+
+    // One failure a call: the rank of the call among those of its kind on its file.
+    std::map<std::pair<AppelLecture, std::string>, int> rangs;
+    for (const AppelDisque& a : appels) {
+        const fs::path chemin = a.chemin.lexically_normal();
+        if (chemin != dossier && chemin.parent_path() != dossier) continue;
+        const int rang = ++rangs[{a.appel, chemin.string()}];
+        ++bilan.appels;
+        SCOPED_TRACE(testing::Message() << nomAppel(a.appel) << " n° " << rang << " de " << chemin.string());
+        RemettreInstantane(ctx.CheminDossier, avant);
+        e.ouvrir(ctx);
+        const int numero = a.appel == AppelLecture::Ecriture ? ENOSPC : EIO;
+        {
+            PanneLecture panne(EchouerSur(a.appel, chemin.string(), numero, rang, false, true));
+            r = e.faire(ctx);
+        }
+        const bool trouveFait = constater();
+        // Said failed, nothing stays; said made, all of it.
+        EXPECT_EQ(trouveFait, !r) << (r ? r->detail : "dite faite");
+        if (r) {
+            // Done again once the disk answers: made, once.
+            e.ouvrir(ctx);
+            const Resultat encore = e.faire(ctx);
+            EXPECT_FALSE(encore) << encore->detail;
+            EXPECT_TRUE(constater()) << "refaite après l'échec";
+        }
+        if (::testing::Test::HasFailure()) return bilan;
+    }
+    RemettreInstantane(ctx.CheminDossier, avant);
+    return bilan;
+}
