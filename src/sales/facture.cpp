@@ -481,12 +481,6 @@ Resultat ecrireEntete(Contexte& ctx, SaisieFacture& s)
     return r;
 }
 
-// The counts of the sales files as they were, put back when the writes are abandoned.
-struct ComptesVentes {
-    int16_t articles, clients, factures, commandes;
-    int32_t lignes, lignesCommandes;
-};
-
 } // namespace
 
 std::string TypeFactureParDefaut(const Contexte& ctx)
@@ -689,8 +683,6 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         if (Resultat r = VerifierCapaciteExercice(ctx, s.numeroEcriture ? 0 : 1, ajoutees)) return refusErreur(*r);
     }
 
-    const ComptesVentes avant{ctx.NombreArticles, ctx.NombreClients,        ctx.NombreFactures,
-                              ctx.NombreCommandes, ctx.NombreLignesFactures, ctx.NombreLignesCommandes};
     const Enr_PieceVente enteteAvant = s.entete;
     const Enr_Client clientAvant = s.client;
     Resultat r;
@@ -710,13 +702,8 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         res.ecriture = passee.numero;
         res.indexATrier = passee.indexATrier;
     }
+    // Abandoned, the guard has put the counts back with the files.
     if (r) {
-        ctx.NombreArticles = avant.articles;
-        ctx.NombreClients = avant.clients;
-        ctx.NombreFactures = avant.factures;
-        ctx.NombreCommandes = avant.commandes;
-        ctx.NombreLignesFactures = avant.lignes;
-        ctx.NombreLignesCommandes = avant.lignesCommandes;
         s.entete = enteteAvant;
         s.client = clientAvant;
         res = FactureEnregistree{};

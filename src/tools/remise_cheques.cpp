@@ -410,7 +410,6 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
     // The entry, the bank record, the identity's last bank and the lettering
     // of the cheques of both years are one group: a remittance stopped or
     // refused half-way leaves nothing, so that doing it again makes it once.
-    const int16_t derniereBanque = ctx.DossierCourant.DerniereBanque;
     GardeEcritures garde(ctx);
     Resultat r = PasserEcriture(ctx, e, TriIndex::Immediat);
     if (!r) r = ecrireBanque(ctx, numero, saisie.banque, banque, journal, e.entete.Libelle);
@@ -420,11 +419,9 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
     }
     if (!r) r = LettrerLignes(ctx, ctx.NumeroExercice, courantes, liste.codeLettrage);
     if (!r && !anterieures.empty()) r = LettrerLignes(ctx, int16_t(ctx.NumeroExercice - 1), anterieures, liste.codeLettrage);
+    // Refused, the guard puts the identity's last bank back with the files.
     if (!r) r = garde.valider();
-    if (r) {
-        ctx.DossierCourant.DerniereBanque = derniereBanque;
-        return echec(*r);
-    }
+    if (r) return echec(*r);
     return std::nullopt;
 }
 
