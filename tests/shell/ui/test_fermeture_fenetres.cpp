@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -37,6 +38,7 @@ struct Commande {
     const char* entree;
     const char* dialogue;
 };
+void PrintTo(const Commande& c, std::ostream* os) { *os << c.entree; }
 const Commande kCommandes[] = {
     {"Changement_Dossier", "ChoixSuffixe"},
     {"Choix_Exercice", "ChoixExercice"},

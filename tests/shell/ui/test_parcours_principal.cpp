@@ -345,17 +345,17 @@ TEST_F(ParcoursPrincipal, UnLibelleEnCoursVaDansSonDossierQuandUnAutreSOuvre)
 
 // Leaving the program while a row is typed in the standard labels window
 // saves the row, whichever way the user leaves: the menu, the toolbar's
-// button, the main window's close box.
+// button, the main window's close box, the dossier dialog's "Quitter".
 class QuitterAvecUnLibelleEnCours : public ParcoursPrincipal {
 protected:
-    void quitter(const std::function<void(LesMenus&)>& sortie)
+    void quitter(const std::function<void(LesMenus&, Pilote&)>& sortie)
     {
         Pilote pilote;
         auto principale = std::make_unique<LesMenus>(ctx());
         ASSERT_TRUE(principale->demarrer());
         saisirLibelleSansLeValider(*principale);
         if (HasFatalFailure()) return;
-        sortie(*principale);   // "Oui" to "Quitter TARVO GESTION"
+        sortie(*principale, pilote);   // "Oui" to "Quitter TARVO GESTION"
         QApplication::processEvents();
         EXPECT_TRUE(principale->estTerminee()) << "le programme continue";
         principale.reset();
@@ -366,13 +366,20 @@ protected:
 
 TEST_F(QuitterAvecUnLibelleEnCours, ParLeMenu)
 {
-    quitter([](LesMenus& p) { p.action("Quitter")->trigger(); });
+    quitter([](LesMenus& p, Pilote&) { p.action("Quitter")->trigger(); });
 }
 TEST_F(QuitterAvecUnLibelleEnCours, ParLeBoutonDeLaBarre)
 {
-    quitter([](LesMenus& p) { p.boutonOutil("LaSortie")->click(); });
+    quitter([](LesMenus& p, Pilote&) { p.boutonOutil("LaSortie")->click(); });
 }
 TEST_F(QuitterAvecUnLibelleEnCours, ParLaCaseDeFermeture)
 {
-    quitter([](LesMenus& p) { p.close(); });
+    quitter([](LesMenus& p, Pilote&) { p.close(); });
+}
+TEST_F(QuitterAvecUnLibelleEnCours, ParLeDialogueDesDossiers)
+{
+    quitter([](LesMenus& p, Pilote& pilote) {
+        pilote.dansChoixSuffixe = [](ChoixSuffixe& d) { d.Quitter->click(); };
+        p.action("Changement_Dossier")->trigger();
+    });
 }
