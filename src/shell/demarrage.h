@@ -46,6 +46,9 @@ inline constexpr int kMsgProgrammeDejaLance = 87;
 // The help could not be shown: its file is missing, or no program of the
 // machine opens it (word: the file's path).
 inline constexpr int kHp2AideNonAffichee = 1200;
+// A child window stayed open when the program closed it: the command that
+// needed every window closed does not run (word: the window's title).
+inline constexpr int kHp2FenetreResteeOuverte = 1230;
 
 // Which of the four fiscal-year menu entries are enabled for the current year,
 // and whether the dashboard comes forward after a year is loaded. Without a

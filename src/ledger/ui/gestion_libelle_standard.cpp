@@ -1,6 +1,7 @@
 #include "ledger/ui/gestion_libelle_standard.h"
 #include "platform/controles_saisie.h"
 #include "platform/fenetre_fille.h"
+#include "platform/fermeture_par_le_programme.h"
 #include "platform/taille_minimale.h"
 
 #include "ledger/comptes.h"
@@ -406,16 +407,11 @@ void GestionLibelleStandard::changeEvent(QEvent* evenement)
         emit texteBarreEtat(isActiveWindow() ? TexteMessageQ(m_ctx, kMsgFenetreLibelles) : QString());
 }
 
-void GestionLibelleStandard::fermerParLeProgramme()
-{
-    m_fermetureProgramme = true;
-    if (m_editionOuverte) validerEdition();
-    close();
-}
-
 void GestionLibelleStandard::closeEvent(QCloseEvent* evenement)
 {
-    if (m_editionOuverte && !m_fermetureProgramme) {
+    // The user closes the edit first; a close ordered by the program closes
+    // it itself, as Enter does, so that the row typed is saved.
+    if (m_editionOuverte && !FermetureParLeProgramme(this)) {
         evenement->ignore();
         return;
     }

@@ -19,8 +19,6 @@ public:
     explicit GestionLibelleStandard(Contexte& ctx, QWidget* parent = nullptr);
     ~GestionLibelleStandard() override;
 
-    // A close ordered by the program first closes an open edit.
-    void fermerParLeProgramme();
     [[nodiscard]] bool editionOuverte() const { return m_editionOuverte; }
 
 signals:
@@ -62,7 +60,6 @@ private:
     bool m_modifie = false;
     bool m_affichee = false;
     bool m_editionOuverte = false;
-    bool m_fermetureProgramme = false;
     bool m_placementEnCours = false;
     int m_colonneFocus = 1;
     std::array<QString, 7> m_avant;

@@ -10,6 +10,7 @@
 #include "ledger/ecriture_modif.h"
 #include "ledger/saisie_ecriture.h"
 #include "platform/appel_noyau.h"
+#include "platform/fermeture_par_le_programme.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "storage/passage.h"
@@ -731,16 +732,12 @@ void SaisieEcritures::showEvent(QShowEvent* evenement)
     if (cadre->isActiveWindow() && cadre->windowState().testFlag(Qt::WindowActive)) activer();
 }
 
-void SaisieEcritures::fermerParLeProgramme()
-{
-    m_fermetureProgramme = true;
-    close();
-}
-
 void SaisieEcritures::closeEvent(QCloseEvent* evenement)
 {
-    // During an edit only the program may close the window.
-    if (m_enSaisie && !m_fermetureProgramme) {
+    // During an edit only the program may close the window (an edit holds
+    // SaisieEnCours, which keeps the commands that close every window from
+    // running meanwhile).
+    if (m_enSaisie && !FermetureParLeProgramme(this)) {
         evenement->ignore();
         return;
     }

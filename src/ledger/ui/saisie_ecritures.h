@@ -37,9 +37,6 @@ public:
     void RemplirLibellesStandards();
     // The same for every open entry window, after the labels were saved.
     static void RechargerLibellesOuverts();
-    // A close ordered by the program (change of dossier or year, exit) goes
-    // through even during an edit.
-    void fermerParLeProgramme();
     [[nodiscard]] bool enSaisie() const { return m_enSaisie; }
 
 signals:
@@ -166,7 +163,6 @@ private:
     int16_t m_indexAFaire = 0;
     bool m_enSaisie = false;
     bool m_saisieComptee = false;
-    bool m_fermetureProgramme = false;
     // Rows whose label follows the entry label while the combo is edited.
     std::vector<bool> m_suitLibelle;
     std::vector<Enr_LibelleStandard> m_libellesStandards;

@@ -4,6 +4,7 @@
 #include "ledger/ui/feuille_popup_menus.h"
 #include "parties/listes_reference.h"
 #include "platform/appel_noyau.h"
+#include "platform/fermeture_par_le_programme.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/outils_grille.h"
@@ -312,16 +313,10 @@ bool GestionListes::eventFilter(QObject* objet, QEvent* evenement)
     return QWidget::eventFilter(objet, evenement);
 }
 
-void GestionListes::fermerParLeProgramme()
-{
-    m_fermetureProgramme = true;
-    TerminerModification();
-    close();
-}
-
 void GestionListes::closeEvent(QCloseEvent* evenement)
 {
-    if (m_edition && !m_fermetureProgramme) {
+    // The user ends the edit first; a close ordered by the program ends it itself.
+    if (m_edition && !FermetureParLeProgramme(this)) {
         evenement->ignore();
         return;
     }

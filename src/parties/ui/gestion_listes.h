@@ -19,8 +19,6 @@ public:
     explicit GestionListes(Contexte& ctx, QWidget* parent = nullptr);
     ~GestionListes() override;
 
-    // A close ordered by the program first ends an open edit.
-    void fermerParLeProgramme();
     [[nodiscard]] bool editionOuverte() const { return m_edition; }
 
     QComboBox* Combo1 = nullptr;
@@ -54,7 +52,6 @@ private:
     bool m_majuscules = false;
     bool m_edition = false;
     bool m_premiereFin = true;
-    bool m_fermetureProgramme = false;
     bool m_placement = false;
     QString m_libelleInitial;
 };

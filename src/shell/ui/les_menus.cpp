@@ -9,6 +9,7 @@
 #include "shell/ui/icones.h"
 #include "shell/ui/message_shell.h"
 #include "platform/fenetre_fille.h"
+#include "platform/fermeture_par_le_programme.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
 #include "platform/passage_fenetres.h"
@@ -732,8 +733,7 @@ void LesMenus::executer(const Entree& e)
     case Genre::Exclusif:
     case Genre::ExclusifIgnore:
     case Genre::ExclusifMenus:
-        if (m_ctx.SaisieEnCours != 0) return;
-        FermerFenetresFilles();
+        if (!FermerFenetresFilles()) return;
         ouvrirModal(fenetre, {}, e.genre == Genre::ExclusifIgnore);
         if (e.genre == Genre::ExclusifMenus) ActualiserMenusExercice();
         else etapeTableauDeBord();
@@ -752,13 +752,11 @@ void LesMenus::executer(const Entree& e)
         ouvrirModal(fenetre);
         AfficherTitreFenetrePrincipale();
     } else if (nom == QLatin1String("Fichiers_Indexation") || nom == QLatin1String("ReEcritureFichierEcr")) {
-        if (m_ctx.SaisieEnCours != 0) return;
-        FermerFenetresFilles();
+        if (!FermerFenetresFilles()) return;
         ouvrirModal(fenetre);
         etapeTableauDeBord();
     } else if (nom == QLatin1String("Ouverture_Exercice")) {
-        if (m_ctx.SaisieEnCours != 0) return;
-        FermerFenetresFilles();   // no list keeps rows from before the entries
+        if (!FermerFenetresFilles()) return;   // no list keeps rows from before the entries
         ouvrirModal(fenetre);
         ActualiserMenusExercice();
     } else if (nom == QLatin1String("Quitter")) {
@@ -770,7 +768,7 @@ void LesMenus::executer(const Entree& e)
     } else if (nom == QLatin1String("Mnu_Achats_Reglements")) {
         if (m_ctx.SaisieEnCours != 0) return;
         ouvrirModal(procedures::VerifierConfigurationAchats);
-        FermerFenetresFilles();
+        if (!FermerFenetresFilles()) return;
         ouvrirModal(fenetre, {}, true);
         etapeTableauDeBord();
     } else if (nom == QLatin1String("Mnu_Historique_Dons")) {
@@ -782,7 +780,9 @@ void LesMenus::executer(const Entree& e)
     } else if (nom == QLatin1String("Cascade")) {
         DisposerEnCascade(m_zone);
     } else if (nom == QLatin1String("ToutFermer")) {
-        FermerFenetresFilles();
+        // Nothing is closed while an edit is under way, and the dashboard
+        // comes forward all the same; a window that stayed open is said.
+        if (m_ctx.SaisieEnCours == 0 && !FermerFenetresFilles()) return;
         etapeTableauDeBord();
     } else if (nom == QLatin1String("Aide_Tarvo")) {
         // Silence would leave the user waiting for a help that does not come.
@@ -851,34 +851,27 @@ QWidget* LesMenus::amenerFenetre(const QString& nom, const ProprietesFenetre& pr
     return fenetre;
 }
 
-void LesMenus::fermerFenetre(QWidget* fenetre)
-{
-    if (!fenetre) return;
-    QWidget* cadre = fenetre->parentWidget();
-    if (auto* s = qobject_cast<QMdiSubWindow*>(cadre)) s->close();
-    else fenetre->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+bool LesMenus::fermerFenetre(QWidget* fenetre) { return FermerParLeProgramme(fenetre); }
 
-void LesMenus::FermerFenetresFilles()
+bool LesMenus::FermerFenetresFilles()
 {
-    if (m_ctx.SaisieEnCours != 0) return;
-    // The active child first, again and again; a window that stays open ends the loop.
+    if (m_ctx.SaisieEnCours != 0) return false;
+    // The active child first, again and again. A window that stays open ends
+    // the loop: the command stops there, before it changes anything, rather
+    // than go on beside a window of the dossier or year it leaves.
     for (;;) {
         QMdiSubWindow* s = m_zone->activeSubWindow();
         if (!s) {
             const QList<QMdiSubWindow*> liste = m_zone->subWindowList();
-            if (liste.isEmpty()) break;
+            if (liste.isEmpty()) return true;
             s = liste.last();
         }
-        const QPointer<QMdiSubWindow> garde(s);
-        s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (garde && m_zone->subWindowList().contains(garde) && garde->isVisible()) break;
-        if (garde && m_zone->subWindowList().contains(garde)) {
-            m_zone->removeSubWindow(garde);
-            delete garde.data();
-        }
+        QWidget* fenetre = s->widget();
+        const QString titre = fenetre ? fenetre->windowTitle() : s->windowTitle();
+        if (FermerParLeProgramme(fenetre ? fenetre : s)) continue;
+        AmenerCadreEnVue(s);
+        AfficherErreur(this, m_ctx, ErreurHP2(kHp2FenetreResteeOuverte, {titre.toStdString()}));
+        return false;
     }
 }
 
@@ -919,8 +912,7 @@ void LesMenus::AfficherTitreFenetrePrincipale()
 
 void LesMenus::changerDeDossier(bool sauvegarder)
 {
-    if (m_ctx.SaisieEnCours != 0) return;
-    FermerFenetresFilles();
+    if (!FermerFenetresFilles()) return;
     FermerFichiers(m_ctx);
     ProprietesFenetre proprietes;
     if (sauvegarder) proprietes.insert(QStringLiteral("Sauvegarder"), true);
@@ -939,8 +931,7 @@ void LesMenus::changerDeDossier(bool sauvegarder)
 
 void LesMenus::changerDExercice()
 {
-    if (m_ctx.SaisieEnCours != 0) return;
-    FermerFenetresFilles();
+    if (!FermerFenetresFilles()) return;
     FermerFichiers(m_ctx);
     choisirExercice();
     ActualiserMenusExercice();
@@ -1016,7 +1007,12 @@ void LesMenus::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FermerFenetresFilles();
+    // The windows close as the program closes them, their edits saved; one
+    // that stays open keeps the program running.
+    if (!FermerFenetresFilles()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QuitterApplication();
 }

@@ -46,8 +46,11 @@ public:
     void ActualiserMenusExercice();
     // Caption of the window and of the three configuration entries.
     void AfficherTitreFenetrePrincipale() override;
-    // Closes every child window; nothing while SaisieEnCours is not zero.
-    void FermerFenetresFilles();
+    // Closes every child window as the program (their edits closed and saved
+    // first). False, and nothing closed, while SaisieEnCours is not zero;
+    // false as well when a window stayed open, which is brought forward and
+    // said: the caller then changes nothing.
+    [[nodiscard]] bool FermerFenetresFilles();
     // Packs the notes, closes the data files, rewrites the settings, ends.
     void QuitterApplication();
 
@@ -75,8 +78,8 @@ public:
     // Enables the entries, buttons and rows whose windows are registered
     // (after registrations made once the window exists).
     void actualiserDisponibilite();
-    // Closes one child window (its frame with it).
-    void fermerFenetre(QWidget* fenetre);
+    // Closes one child window (its frame with it) as the program; false when it stayed open.
+    bool fermerFenetre(QWidget* fenetre);
 
     // Runs the menu entry whose shortcut is written in the notation of
     // synthesised keys ("^e", "+{F7}", "+^{F5}", "{F8}", "%{F4}", "%og%s"),

@@ -6,6 +6,7 @@
 #include "storage/contexte.h"
 #include "ledger/soldes.h"
 #include "common/texte.h"
+#include "platform/fermeture_par_le_programme.h"
 #include "platform/grille.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
@@ -339,7 +340,7 @@ TEST_F(FenetreSaisieEcrituresMdi, LActivationDuCadreOuvreLEcritureTransmise)
     // Closing its frame during an edit is refused; the program may.
     cadre->close();
     EXPECT_TRUE(cadre->isVisible());
-    fenetre->fermerParLeProgramme();
+    EXPECT_TRUE(FermerParLeProgramme(fenetre));
     EXPECT_EQ(c.SaisieEnCours, 0);
 }
 

@@ -3,6 +3,7 @@
 // validate it, quit; then the entry, its date index and its balances on disk.
 #include "ledger/soldes.h"
 #include "common/texte.h"
+#include "ledger/ui/gestion_libelle_standard.h"
 #include "ledger/ui/saisie_ecritures.h"
 #include "shell/ui/application.h"
 #include "shell/ui/les_menus.h"
@@ -16,10 +17,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fstream>
 #include <functional>
@@ -275,3 +280,106 @@ void QuitterDepuisLeMenu::quitter(bool supprimer)
 
 TEST_F(QuitterDepuisLeMenu, LeDossierLaisseTelQuel) { quitter(false); }
 TEST_F(QuitterDepuisLeMenu, ApresLaSuppressionDuDossierOuvert) { quitter(true); }
+
+namespace {
+
+// In the standard labels window of the open dossier, a row added and typed
+// ("LOYERAUDIT"), neither validated nor abandoned.
+void saisirLibelleSansLeValider(LesMenus& principale)
+{
+    principale.action("Libelle_Standard")->trigger();
+    QApplication::processEvents();
+    auto* libelles = qobject_cast<GestionLibelleStandard*>(principale.fenetreOuverte("GestionLibelleStandard"));
+    ASSERT_NE(libelles, nullptr);
+    libelles->findChild<QPushButton*>("Ajouter")->click();
+    ASSERT_TRUE(libelles->editionOuverte());
+    QTest::keyClicks(libelles->findChild<QLineEdit*>("Libelle"), "LOYERAUDIT");
+    QApplication::processEvents();
+    ASSERT_TRUE(libelles->editionOuverte());
+}
+
+std::string libellesDuDossier(const fs::path& programme, const std::string& suffixe)
+{
+    return lireTexteBrut(programme / ("S-TVB." + suffixe) / ("LIB_STD6." + suffixe));
+}
+
+}  // namespace
+
+// The row typed in the standard labels window is the user's, validated or
+// not: opening another dossier saves it into its own dossier's labels, as
+// Enter would, before the dossier is left; the other dossier's labels stay
+// its own, and no window of the dossier left stays open over the other.
+TEST_F(ParcoursPrincipal, UnLibelleEnCoursVaDansSonDossierQuandUnAutreSOuvre)
+{
+    Contexte& c = ctx();
+    Pilote pilote;
+    auto principale = std::make_unique<LesMenus>(c);
+    ASSERT_TRUE(principale->demarrer());
+    ASSERT_EQ(c.SuffixeDossier, "ABC");
+    saisirLibelleSansLeValider(*principale);
+    if (HasFatalFailure()) return;
+    QList<QPointer<QWidget>> fenetresDeABC;
+    for (QMdiSubWindow* s : principale->zoneDocuments()->subWindowList()) fenetresDeABC << s->widget();
+    ASSERT_GE(fenetresDeABC.size(), 2);   // the dashboard behind the labels
+
+    pilote.dansChoixSuffixe = [](ChoixSuffixe& d) {
+        d.Suffixe->setText("DEF");   // a new dossier, its identity given in the dialog that follows
+        d.OK->click();
+    };
+    principale->action("Changement_Dossier")->trigger();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(c.SuffixeDossier, "DEF");
+    for (const QPointer<QWidget>& f : fenetresDeABC)
+        EXPECT_TRUE(f.isNull()) << (f ? f->objectName().toStdString() : "") << " reste ouverte sur le dossier DEF";
+    const std::string libellesDEF = libellesDuDossier(m_programme, "DEF");
+
+    principale->close();   // "Oui" to "Quitter TARVO GESTION"
+    QApplication::processEvents();
+    EXPECT_TRUE(principale->estTerminee());
+    principale.reset();
+    EXPECT_TRUE(pilote.inattendues.isEmpty()) << pilote.inattendues.join(", ").toStdString();
+    EXPECT_NE(libellesDuDossier(m_programme, "ABC").find("LOYERAUDIT"), std::string::npos);
+    EXPECT_EQ(libellesDuDossier(m_programme, "DEF"), libellesDEF);
+}
+
+// Leaving the program while a row is typed in the standard labels window
+// saves the row, whichever way the user leaves: the menu, the toolbar's
+// button, the main window's close box, the dossier dialog's "Quitter".
+class QuitterAvecUnLibelleEnCours : public ParcoursPrincipal {
+protected:
+    void quitter(const std::function<void(LesMenus&, Pilote&)>& sortie)
+    {
+        Pilote pilote;
+        auto principale = std::make_unique<LesMenus>(ctx());
+        ASSERT_TRUE(principale->demarrer());
+        saisirLibelleSansLeValider(*principale);
+        if (HasFatalFailure()) return;
+        sortie(*principale, pilote);   // "Oui" to "Quitter TARVO GESTION"
+        QApplication::processEvents();
+        EXPECT_TRUE(principale->estTerminee()) << "le programme continue";
+        principale.reset();
+        EXPECT_TRUE(pilote.inattendues.isEmpty()) << pilote.inattendues.join(", ").toStdString();
+        EXPECT_NE(libellesDuDossier(m_programme, "ABC").find("LOYERAUDIT"), std::string::npos) << "ligne perdue";
+    }
+};
+
+TEST_F(QuitterAvecUnLibelleEnCours, ParLeMenu)
+{
+    quitter([](LesMenus& p, Pilote&) { p.action("Quitter")->trigger(); });
+}
+TEST_F(QuitterAvecUnLibelleEnCours, ParLeBoutonDeLaBarre)
+{
+    quitter([](LesMenus& p, Pilote&) { p.boutonOutil("LaSortie")->click(); });
+}
+TEST_F(QuitterAvecUnLibelleEnCours, ParLaCaseDeFermeture)
+{
+    quitter([](LesMenus& p, Pilote&) { p.close(); });
+}
+TEST_F(QuitterAvecUnLibelleEnCours, ParLeDialogueDesDossiers)
+{
+    quitter([](LesMenus& p, Pilote& pilote) {
+        pilote.dansChoixSuffixe = [](ChoixSuffixe& d) { d.Quitter->click(); };
+        p.action("Changement_Dossier")->trigger();
+    });
+}
