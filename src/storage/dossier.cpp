@@ -48,11 +48,20 @@ Resultat tailleFichier(const fs::path& chemin, int64_t& taille)
     return std::nullopt;
 }
 
+// The notice of a folder without its identity beside the copies of the
+// dossier: where they are, by their full paths, for the user to find them.
+Erreur avisIncomplet(std::string_view suffixe, const std::vector<fs::path>& copies)
+{
+    std::string liste;
+    for (const fs::path& c : copies) liste += (liste.empty() ? "« " : ", « ") + c.string() + " »";
+    return ErreurHP2(kHp2DossierIncompletACote, {std::string(suffixe), liste});
+}
+
 // A dossier listed with the failure that keeps its identity from being read.
 LigneDossier ligneIllisible(const std::string& code, const fs::path& identite, const Erreur& e)
 {
     const std::string raison = e.mots.size() > 1 ? e.mots[1] : e.detail;
-    return {code, "", 0, Dommage{identite.filename().string(), 0, "fichier illisible (" + raison + ")"}};
+    return {code, "", 0, Dommage{identite.filename().string(), 0, "fichier illisible (" + raison + ")"}, std::nullopt};
 }
 
 } // namespace
@@ -113,7 +122,7 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
         // dossier, not an abandoned creation: kept as it is and listed, for
         // the user to restore or delete.
         if (std::optional<Dommage> illisible = IdentiteIllisible(e.path(), code)) {
-            lignes.push_back({code, "", 0, std::move(illisible)});
+            lignes.push_back({code, "", 0, std::move(illisible), std::nullopt});
             continue;
         }
         const fs::path identite = e.path() / ("S-TVB_NM." + code);
@@ -125,8 +134,10 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
         if (!lu && taille == 0) {
             // Beside a copy of the dossier, the start has spoken of this
             // folder: it stays, listed without a name, for the user to decide.
-            if (CopieDuDossierACote(ctx.DossierProgramme, code)) {
-                lignes.push_back({code, "", 0, std::nullopt});
+            // A program folder that cannot be read may hold one.
+            std::vector<fs::path> copies;
+            if (Resultat r = CopiesDuDossierACote(ctx.DossierProgramme, code, copies); r || !copies.empty()) {
+                lignes.push_back({code, "", 0, std::nullopt, r ? *r : avisIncomplet(code, copies)});
                 continue;
             }
             // A creation abandoned before its identity: nothing else is there.
@@ -141,7 +152,7 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
             continue;
         }
         const auto id = lire<Enr_IdentiteDossier>(std::string_view(octets));
-        lignes.push_back({code, droiteSansBlancs(id.Nom), id.Devise, std::nullopt});
+        lignes.push_back({code, droiteSansBlancs(id.Nom), id.Devise, std::nullopt, std::nullopt});
         ctx.DossierCourant = id;
     }
     std::sort(lignes.begin(), lignes.end(),
@@ -159,6 +170,22 @@ std::optional<Erreur> AvisDossiersIllisibles(const std::vector<LigneDossier>& li
     }
     if (liste.empty()) return std::nullopt;
     return ErreurHP2(kHp2DossiersIllisibles, {liste});
+}
+
+std::optional<Erreur> AvisDossierIncomplet(const Contexte& ctx, std::string_view suffixe)
+{
+    const fs::path dossier = CheminDossierDe(ctx, suffixe);
+    if (dossier.empty()) return std::nullopt;
+    fs::file_status etat;
+    if (const int e = lireEtat(dossier, etat, true)) return ErreurDisque(dossier, "état", e);
+    if (!fs::is_directory(etat)) return std::nullopt;
+    int64_t taille = 0;
+    if (Resultat r = tailleFichier(dossier / ("S-TVB_NM." + std::string(suffixe)), taille)) return r;
+    if (taille != 0) return std::nullopt;
+    std::vector<fs::path> copies;
+    if (Resultat r = CopiesDuDossierACote(ctx.DossierProgramme, std::string(suffixe), copies)) return r;
+    if (copies.empty()) return std::nullopt;
+    return avisIncomplet(suffixe, copies);
 }
 
 Resultat LireIdentite(Contexte& ctx, int64_t& longueur)

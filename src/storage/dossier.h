@@ -31,6 +31,10 @@ inline constexpr int kHp2ConversionEchouee = 164;
 // HP2: dossiers of the list whose identity cannot be read (word: each
 // dossier with its identity file and the damage).
 inline constexpr int kHp2DossiersIllisibles = 1181;
+// HP2: a folder without its identity in a dossier's place, which the start
+// left as it was beside the copies of the dossier that it kept (words: the
+// suffix, where those copies are): no dossier is created over it.
+inline constexpr int kHp2DossierIncompletACote = 1208;
 
 // Exactly three characters, each A-Z or 0-9.
 [[nodiscard]] bool SuffixeValide(std::string_view suffixe);
@@ -46,17 +50,21 @@ inline constexpr int kHp2DossiersIllisibles = 1181;
 [[nodiscard]] Resultat DefinirSuffixe(Contexte& ctx, std::string_view suffixe);
 
 // A row of the dossier list: code, right-trimmed name, currency byte; for a
-// dossier whose identity cannot be read, what is wrong with it.
+// dossier whose identity cannot be read, what is wrong with it; for a folder
+// that the start left without its identity beside copies of the dossier,
+// what its opening says instead (AvisDossierIncomplet).
 struct LigneDossier {
     std::string code;
     std::string nom;
     uint8_t devise = 0;
     std::optional<Dommage> illisible;
+    std::optional<Erreur> incomplet;
 };
 // The dossiers of the program folder ("S-TVB.???" folders), sorted by code.
 // A folder whose identity file is missing or empty is removed when it holds
 // nothing else, unless a copy of the dossier lies beside it
-// (CopieDuDossierACote): it is then listed without a name, as it is.
+// (CopiesDuDossierACote): it is then listed without a name, as it is, with
+// what its opening says in `incomplet`.
 // A folder that holds other files without a readable identity
 // (IdentiteIllisible) is kept as it is, nothing written, and listed without
 // a name, its damage in `illisible`.
@@ -64,6 +72,13 @@ struct LigneDossier {
 // The notice naming every dossier of the list that cannot be read; nothing
 // when each one can.
 [[nodiscard]] std::optional<Erreur> AvisDossiersIllisibles(const std::vector<LigneDossier>& lignes);
+// What opening dossier `suffixe` says instead of creating a dossier in its
+// folder, when that folder has no identity (missing or empty) while copies of
+// the dossier lie beside it: the start spoke of it, and a dossier made there
+// would pass for the real one beside the copies that hold its data
+// (kHp2DossierIncompletACote, naming where they are). A status or a folder
+// that cannot be read is the error naming it. Nothing for any other folder.
+[[nodiscard]] std::optional<Erreur> AvisDossierIncomplet(const Contexte& ctx, std::string_view suffixe);
 
 // Reads record 1 of file 1 into DossierCourant; `longueur` receives the file
 // length in bytes (0 for a new dossier).

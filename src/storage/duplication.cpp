@@ -12,6 +12,7 @@
 #include "storage/dossier.h"
 #include "storage/notes.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 
 #include <cstring>
 #include <set>
@@ -247,6 +248,12 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
         return ErreurDommage(*illisible);
 
     const fs::path temporaire = ctx.DossierProgramme / ("S-TVB." + nouveau + ".duplication~");
+    // A copy that a start kept under that name (none other was free) is never
+    // deleted to make this one: the code stays taken until it is set aside.
+    fs::file_status gardee;
+    if (const int e = lireEtat(temporaire / kSigneCopieGardee, gardee))
+        return copieNonFaite(nouveau, ErreurDisque(temporaire / kSigneCopieGardee, "état", e));
+    if (gardee.type() != fs::file_type::not_found) return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
     std::error_code ec;
     fs::remove_all(temporaire, ec);
     if (!fs::create_directory(temporaire, ec))

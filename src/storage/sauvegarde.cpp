@@ -330,9 +330,9 @@ Erreur restaurationDite(int numero, const std::string& suffixe, const Erreur& ca
 // The signs of a restore in a folder: the names and what each tells.
 enum class Signe { Aucun, Entiere, Faite };
 
-int poserSigne(const fs::path& dossier)
+int poserSigne(const fs::path& dossier, const char* nom)
 {
-    const fs::path signe = dossier / kSigneCopieEntiere;
+    const fs::path signe = dossier / nom;
     const int fd = ::open(signe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno != 0 ? errno : EIO;
     int e = synchroniserFichier(fd, signe);
@@ -436,6 +436,7 @@ struct Copie {
     bool dossier = false;   // a folder, or a link to one
     bool entiere = false;   // its identity whole, as the opening judges it
     Signe signe = Signe::Aucun;
+    bool gardee = false;    // a start kept it under its name (kSigneCopieGardee)
 };
 
 Erreur lectureImpossible(const fs::path& dossier, const std::string& quoi)
@@ -471,6 +472,10 @@ Resultat lireCopie(const fs::path& chemin, const std::string& suffixe, Copie& c)
         c.signe = signe;
         break;
     }
+    fs::file_status gardee;
+    if (const int e = lireEtat(chemin / kSigneCopieGardee, gardee))
+        return lectureImpossible(chemin, chemin / kSigneCopieGardee, e);
+    c.gardee = gardee.type() != fs::file_type::not_found;
     if (Resultat r = JugerIdentite(chemin, suffixe, c.entiere))
         return lectureImpossible(chemin, "S-TVB_NM." + suffixe + " : " + (r->mots.size() > 1 ? r->mots[1] : r->detail));
     return std::nullopt;
@@ -543,6 +548,13 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
         ajouter(liste, qui + " sous le nom " + copie.filename().string());
         return std::nullopt;
     };
+    // What is left over goes, but a copy that a start kept under its name:
+    // whatever stands in the dossier's place now, that one is set aside again
+    // and said kept, never deleted.
+    const auto retirer = [&](const Copie& c) -> Resultat {
+        if (!c.gardee) return supprimer(c.chemin);
+        return mettreACote(c.chemin, "la copie " + c.chemin.filename().string() + " est conservée", bilan.conserveesAcote);
+    };
     // The backup's copy in place, confirmed: the next step says the restore
     // made, and its sign goes once the user is told (ConclureRestauration).
     const auto signeConfirme = [&](const fs::path& p) -> Resultat {
@@ -557,7 +569,11 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
             if (Resultat lu = lireCopie(*chemin, suffixe, *copie)) return echouer(*lu);
         const bool copieRestauree = r.presente && r.signe != Signe::Aucun && r.entiere;
         Resultat fait;
-        if (d.presente && !d.entiere && (a.presente || r.presente || p.presente)) {
+        if (d.gardee) {
+            // A copy that a start kept, now in the dossier's place: it is the dossier.
+            if (const int x = retirerSigne(d.chemin, kSigneCopieGardee))
+                fait = ErreurDisque(d.chemin / kSigneCopieGardee, "suppression", x);
+        } else if (d.presente && !d.entiere && (a.presente || r.presente || p.presente)) {
             // A folder that is not whole, whatever its sign says: nothing is
             // deleted. Beside a copy in place, the old dossier is the
             // unsigned one; any other restore's copy is whole only with its sign.
@@ -595,12 +611,20 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
                 if (enPlace) bilan.incomplet = copie + " a été remise à sa place";
                 else if (!bilan.conservesIncomplet.empty()) bilan.incomplet = copie + " n'a pas pu être remise à sa place";
             }
+            // Nothing of these is deleted, as the notice says: a copy that
+            // keeps its working name says so to the starts to come, which
+            // would take it for a leftover once a dossier is made in that
+            // folder. One that moved is no longer there to sign; one that
+            // cannot be signed stays as the failure said leaves it.
+            if (fait)
+                for (const Copie* c : {&a, &r, &p})
+                    if (c->dossier && !c->gardee) (void)poserSigne(c->chemin, kSigneCopieGardee);
         } else if (d.signe == Signe::Faite) {
             // The restore confirmed: what is left of the old dossier goes. The
             // sign stays until the user is told (ConclureRestauration).
-            if (a.presente) fait = supprimer(a.chemin);
-            else if (r.presente) fait = supprimer(r.chemin);
-            else if (p.presente) fait = supprimer(p.chemin);
+            if (a.presente) fait = retirer(a);
+            else if (r.presente) fait = retirer(r);
+            else if (p.presente) fait = retirer(p);
             else {
                 bilan.restaureEnPlace = true;
                 break;
@@ -609,8 +633,8 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
             // The backup's copy in place, the restore not confirmed: undone
             // when the old dossier beside it is whole.
             const Copie* ancien = a.presente ? &a : r.presente && r.signe == Signe::Aucun ? &r : nullptr;
-            if (p.presente) fait = supprimer(p.chemin);
-            else if (r.presente && r.signe != Signe::Aucun) fait = supprimer(r.chemin);   // one more copy of the backup
+            if (p.presente) fait = retirer(p);
+            else if (r.presente && r.signe != Signe::Aucun) fait = retirer(r);   // one more copy of the backup
             else if (a.presente && r.presente) fait = mettreACote(r.chemin, "la copie " + r.chemin.filename().string() + " est conservée", bilan.conservesRestaure);
             else if (ancien && ancien->entiere) {
                 if (ancien == &r) {
@@ -632,14 +656,14 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
             // The dossier in place is whole and no restore signed it.
             if (r.presente) {
                 // The backup's copy never put in place, or cut short.
-                fait = supprimer(r.chemin);
-                bilan.defaite = bilan.defaite || !fait;
+                fait = retirer(r);
+                bilan.defaite = bilan.defaite || (!fait && !r.gardee);
             } else if (a.presente) {
                 // No restore under way left it: it may be the real dossier,
                 // out of its place while this one was made.
                 fait = mettreACote(a.chemin, "la copie " + a.chemin.filename().string() + " est conservée", bilan.conserveesAcote);
             } else if (p.presente) {
-                fait = supprimer(p.chemin);
+                fait = retirer(p);
             } else {
                 break;
             }
@@ -660,10 +684,10 @@ Resultat retablir(const fs::path& dossierProgramme, const std::string& suffixe, 
             fait = mettreACote(a.chemin, a.chemin.filename().string() + ", qui n'est pas un dossier, est conservé",
                                bilan.sansDossier);
         } else if (r.presente) {
-            fait = supprimer(r.chemin);   // cut short, of a dossier that was not there
-            bilan.coupeeSansDossier = bilan.coupeeSansDossier || !fait;
+            fait = retirer(r);   // cut short, of a dossier that was not there
+            bilan.coupeeSansDossier = bilan.coupeeSansDossier || (!fait && !r.gardee);
         } else if (p.presente) {
-            fait = supprimer(p.chemin);
+            fait = retirer(p);
         } else {
             break;
         }
@@ -830,7 +854,7 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
     // Every restored file on the disk, then the sign that only a whole copy
     // has, before the old dossier is moved away.
     int e = synchroniserSysteme(nouveau);
-    if (e == 0) e = poserSigne(nouveau);
+    if (e == 0) e = poserSigne(nouveau, kSigneCopieEntiere);
     if (e) {
         fs::remove_all(nouveau, ec);
         return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(nouveau, "synchronisation", e));
@@ -852,8 +876,9 @@ Resultat ConclureRestauration(const fs::path& dossierProgramme, const std::strin
     for (auto [copie, chemin] : {std::pair{&enPlace, &e.dossier}, {&ancien, &e.ancien}, {&restauration, &e.restauration}})
         if (Resultat lu = lireCopie(*chemin, suffixe, *copie)) return lu;
     if (!enPlace.entiere && (ancien.entiere || restauration.entiere)) return std::nullopt;
+    // A copy that a start kept is never deleted: the next start sets it aside.
     for (const Copie* vieux : {&ancien, &restauration})
-        if (vieux->presente)
+        if (vieux->presente && !vieux->gardee)
             if (const int r = supprimerTout(vieux->chemin)) return ErreurDisque(vieux->chemin, "suppression", r);
     if (const int r = retirerSigne(e.dossier, kSigneRestaurationFaite))
         return ErreurDisque(e.dossier / kSigneRestaurationFaite, "suppression", r);
@@ -894,19 +919,22 @@ std::vector<Erreur> RetablirDossiersInterrompus(const fs::path& dossierProgramme
     return avis;
 }
 
-bool CopieDuDossierACote(const fs::path& dossierProgramme, const std::string& suffixe)
+Resultat CopiesDuDossierACote(const fs::path& dossierProgramme, const std::string& suffixe, std::vector<fs::path>& copies)
 {
+    copies.clear();
     const std::string base = "S-TVB." + suffixe;
     std::error_code ec;
     for (fs::directory_iterator it(dossierProgramme, ec), fin; !ec && it != fin; it.increment(ec)) {
         const std::string nom = it->path().filename().string();
         if (!nom.starts_with(base)) continue;
         const std::string_view reste = std::string_view(nom).substr(base.size());
-        if (reste.starts_with(kFinDossierConserve)) return true;
-        for (const std::string_view terminaison : kFinsTravail)
-            if (reste == terminaison) return true;
+        if (reste.starts_with(kFinDossierConserve) ||
+            std::any_of(std::begin(kFinsTravail), std::end(kFinsTravail), [&](std::string_view t) { return reste == t; }))
+            copies.push_back(it->path());
     }
-    return bool(ec);
+    if (ec) return ErreurDisque(dossierProgramme, "lecture", ec.value());
+    std::sort(copies.begin(), copies.end());
+    return std::nullopt;
 }
 
 void MarquerSoldesARecalculer(const fs::path& cheminDossier, bool marque)

@@ -67,6 +67,12 @@ inline constexpr const char* kFinDossierConserve = ".conserve";
 // restore went. Working files: never in a backup, never copied.
 inline constexpr const char* kSigneCopieEntiere = "RESTAURATION_ENTIERE~";
 inline constexpr const char* kSigneRestaurationFaite = "RESTAURATION_FAITE~";
+// What a start writes in each copy that keeps its working name beside a
+// folder that is not whole in the dossier's place, once it has said that
+// none is deleted: whatever a later start finds in the dossier's place (a
+// dossier made in that folder since), a copy that bears it is set aside,
+// never deleted. A copy put in the dossier's place loses it. Working file.
+inline constexpr const char* kSigneCopieGardee = "COPIE_GARDEE~";
 // HP2: a backup not made of a dossier that cannot be read, its identity or
 // its list of years lost (words: the suffix, the damaged file and why).
 inline constexpr int kHp2SauvegardeDossierIllisible = 1183;
@@ -131,7 +137,8 @@ using Progression = std::function<void(int pourcent)>;
 // removed, then the sign of the restore, on the disk. A failure leaves both
 // for the next start, which says the restore made. Nothing is done while the
 // dossier in place is not whole and a whole copy lies beside it: the start's
-// recovery puts that copy back.
+// recovery puts that copy back. A copy that a start kept (kSigneCopieGardee)
+// stays, for the next start to set aside.
 [[nodiscard]] Resultat ConclureRestauration(const std::filesystem::path& dossierProgramme, const std::string& suffixe);
 // Once notice `avis` of RetablirDossiersInterrompus has reached the user:
 // when it says the backup's copy now the dossier (kHp2RestaurationMiseEnPlace,
@@ -161,7 +168,12 @@ using Progression = std::function<void(int pourcent)>;
 //   deleted: the other copies and that folder are kept under names ending
 //   kFinDossierConserve, and the first whole copy takes its place
 //   (kHp2DossierIncompletRetabli); a restore's copy put there is confirmed,
-//   and concluded once that is said.
+//   and concluded once that is said. A copy that keeps its working name then
+//   (no name left to set it aside, a step that failed) is signed kept
+//   (kSigneCopieGardee);
+// - a copy signed kept is never deleted, whatever stands in the dossier's
+//   place later (a dossier made in that folder since): where a leftover would
+//   go, it is set aside and said kept (kHp2CopieDossierConservee).
 // "Whole" is what the opening's identity check accepts, of the folder that a
 // link leads to, and for a restore's copy its sign too (the old dossier beside
 // a copy in place has none). A read that fails (a folder's status, a sign, an
@@ -172,11 +184,12 @@ using Progression = std::function<void(int pourcent)>;
 // is named in the notice as keeping its name.
 [[nodiscard]] std::vector<Erreur> RetablirDossiersInterrompus(const std::filesystem::path& dossierProgramme);
 
-// True when a copy of dossier `suffixe` lies beside its folder: one that a
-// restore or a duplication left (which the start's recovery speaks of) or
-// that the start kept aside (kFinDossierConserve). A program folder that
-// cannot be read counts as one: nothing is known.
-[[nodiscard]] bool CopieDuDossierACote(const std::filesystem::path& dossierProgramme, const std::string& suffixe);
+// The copies of dossier `suffixe` that lie beside its folder, sorted: those
+// that a restore or a duplication left (which the start's recovery speaks of)
+// and those that the start kept aside (kFinDossierConserve). A program folder
+// that cannot be read is an error naming it: nothing is known.
+[[nodiscard]] Resultat CopiesDuDossierACote(const std::filesystem::path& dossierProgramme, const std::string& suffixe,
+                                            std::vector<std::filesystem::path>& copies);
 
 // A dossier whose balances could not be rebuilt, or are not yet rebuilt
 // after a restore, carries this mark; the preparation of a fiscal year

@@ -257,6 +257,17 @@ TEST_F(Duplication, UnSuffixePrisOuInvalideEstRefuse)
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kMsgDossierExisteDeja);
     }
+    // A copy that a start kept under the working name of the copy to make (no
+    // other name was free) is never deleted for it: the code stays taken.
+    const fs::path gardee = m_programme / "S-TVB.KEP.duplication~";
+    fs::create_directories(gardee);
+    ecrireTexteBrut(gardee / "S-TVB_NM.KEP", "gardée");
+    ecrireTexteBrut(gardee / kSigneCopieGardee, "");
+    const Resultat r = DupliquerDossier(ctx(), "KEP", 1.0, {});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kMsgDossierExisteDeja);
+    EXPECT_EQ(lireTexteBrut(gardee / "S-TVB_NM.KEP"), "gardée");
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.KEP"));
     EXPECT_EQ(ctx().SuffixeDossier, "ABC");
 }
 

@@ -1080,6 +1080,8 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
          AppelLecture::Etat, "S-TVB.ABC.restauration~/RESTAURATION_ENTIERE~", "S-TVB.ABC.restauration~"},
         {"signe du dossier", {{"S-TVB.ABC", faite}, {"S-TVB.ABC.ancien~", dossierABC}}, AppelLecture::Etat,
          "S-TVB.ABC/RESTAURATION_FAITE~", "S-TVB.ABC"},
+        {"signe d'une copie gardée", {{"S-TVB.ABC", dossierABC}, {"S-TVB.ABC.restauration~", copie}},
+         AppelLecture::Etat, std::string("S-TVB.ABC.restauration~/") + kSigneCopieGardee, "S-TVB.ABC.restauration~"},
     };
     for (const Panne& p : pannes) {
         SCOPED_TRACE(p.nom);
@@ -1122,31 +1124,96 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
     EXPECT_EQ(noms(m_programme), (std::vector<std::string>{"S-TVB.AAA", "S-TVB.ABC.ancien~", "S-TVB.ZZZ"}));
 
     // An empty folder in the dossier's place, beside a whole copy or a copy
-    // cut short, when no name is left to set aside the one or the other: the
-    // notice says what keeps its name, and the failure follows. The dossier
-    // list, which would take the empty folder for an abandoned creation,
-    // leaves it where the start said it is; the next start says the same,
-    // and nothing is deleted.
-    for (const Fichiers* aCote : {&entiere, &copie}) {
-        SCOPED_TRACE(aCote == &entiere ? "copie entière" : "copie coupée");
+    // cut short, when no name is left to set aside the one or the other (or
+    // one is, for the copy): the notice says what keeps its name, and the
+    // failure follows. The dossier list, which would take the empty folder for
+    // an abandoned creation, leaves it where the start said it is, its row
+    // naming where the copy is; the next start says the same, and nothing is
+    // deleted. Then a dossier is made in that folder: the copy that the starts
+    // kept is never taken for a leftover of a restore and deleted for it, at
+    // the next start nor the one after; it is said kept beside the dossier.
+    struct Gardee {
+        const char* nom;
+        const Fichiers* aCote;
+        bool nomsPris;                  // every name to set aside taken
+        std::string garde;              // what the notice says keeps its name
+        std::vector<int> premier;       // said at the first start
+        std::vector<int> ensuite;       // said at the second start
+        std::vector<int> apresCreation; // said at each start once a dossier is made
+        std::string ou;                 // where the copy is kept
+    };
+    const std::vector<int> incompletEchec = {incomplet, kMsgErreurFichier};
+    const Gardee gardees[] = {
+        {"copie entière, aucun nom libre", &entiere, true, "S-TVB.ABC ", incompletEchec, incompletEchec,
+         {gardee, kMsgErreurFichier}, "S-TVB.ABC.restauration~"},
+        {"copie coupée, aucun nom libre", &copie, true, "S-TVB.ABC.restauration~ ", incompletEchec, incompletEchec,
+         {gardee, kMsgErreurFichier}, "S-TVB.ABC.restauration~"},
+        {"copie coupée, un nom libre", &copie, false, "", {incomplet}, {}, {}, "S-TVB.ABC.conserve"},
+    };
+    // The copy's files, byte for byte, in the folder where it is kept.
+    const auto copieGardee = [this](const std::string& ou, const Fichiers& fichiers) {
+        std::map<std::string, std::string> la = contenu(m_programme / ou);
+        for (const auto& [nom, octets] : fichiers)
+            if (la[nom] != octets) return false;
+        return true;
+    };
+    for (const Gardee& g : gardees) {
+        SCOPED_TRACE(g.nom);
         fs::remove_all(m_programme);
         fs::create_directories(m_programme);
         remplir(m_programme / "S-TVB.ABC", vide);
-        remplir(m_programme / "S-TVB.ABC.restauration~", *aCote);
-        for (int n = 1; n <= kNomsDeCote; ++n)
+        remplir(m_programme / "S-TVB.ABC.restauration~", *g.aCote);
+        for (int n = 1; n <= (g.nomsPris ? kNomsDeCote : 0); ++n)
             remplir(m_programme / ("S-TVB.ABC.conserve" + (n > 1 ? "-" + std::to_string(n) : std::string())), {{"x", "x"}});
-        const std::string garde = aCote == &entiere ? "S-TVB.ABC " : "S-TVB.ABC.restauration~ ";
         for (int demarrage = 1; demarrage <= 2; ++demarrage) {
+            SCOPED_TRACE(demarrage);
             const std::vector<Erreur> avis = demarrer(m_programme);
-            ASSERT_EQ(numeros(avis), (std::vector<int>{incomplet, kMsgErreurFichier}));
-            EXPECT_NE(avis[0].mots.at(1).find(garde + "n'a pas pu être renommé et garde son nom"), std::string::npos)
-                << avis[0].mots[1];
-            (void)ListerDossiers(ctx());
+            ASSERT_EQ(numeros(avis), demarrage == 1 ? g.premier : g.ensuite);
+            if (!g.garde.empty()) {
+                EXPECT_NE(avis[0].mots.at(1).find(g.garde + "n'a pas pu être renommé et garde son nom"), std::string::npos)
+                    << avis[0].mots[1];
+            }
+            const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
             ASSERT_TRUE(fs::is_directory(m_programme / "S-TVB.ABC"));
             EXPECT_TRUE(fs::is_empty(m_programme / "S-TVB.ABC"));
-            EXPECT_EQ(contenu(m_programme / "S-TVB.ABC.restauration~"), *aCote);
+            EXPECT_TRUE(copieGardee(g.ou, *g.aCote));
+            // The row says where the copy is, for its opening to say it.
+            ASSERT_EQ(lignes.size(), 1u);
+            ASSERT_TRUE(lignes[0].incomplet);
+            EXPECT_EQ(lignes[0].incomplet->message, kDebutMessagesHP2 + kHp2DossierIncompletACote);
+            EXPECT_NE(lignes[0].incomplet->mots.at(1).find((m_programme / g.ou).string()), std::string::npos)
+                << lignes[0].incomplet->mots[1];
+        }
+        // A dossier made in the empty folder, as the creation form writes it.
+        const Fichiers nouveau = {{"S-TVB_NM.ABC", octetsIdentite("<NOUVEAU DOSSIER>")}};
+        remplir(m_programme / "S-TVB.ABC", nouveau);
+        for (int demarrage = 1; demarrage <= 2; ++demarrage) {
+            SCOPED_TRACE(demarrage);
+            const std::vector<Erreur> avis = demarrer(m_programme);
+            ASSERT_EQ(numeros(avis), g.apresCreation);
+            if (!avis.empty()) {
+                EXPECT_NE(avis[0].mots.at(1).find(g.ou + " n'a pas pu être renommé et garde son nom"), std::string::npos)
+                    << avis[0].mots[1];
+            }
+            (void)ListerDossiers(ctx());
+            EXPECT_EQ(contenu(m_programme / "S-TVB.ABC"), nouveau);
+            EXPECT_TRUE(copieGardee(g.ou, *g.aCote));
         }
     }
+    // Once a name is free, the whole copy that a start kept takes the empty
+    // folder's place as it would have then, without the sign that kept it.
+    fs::remove_all(m_programme);
+    fs::create_directories(m_programme);
+    remplir(m_programme / "S-TVB.ABC", vide);
+    remplir(m_programme / "S-TVB.ABC.restauration~", entiere);
+    for (int n = 1; n <= kNomsDeCote; ++n)
+        remplir(m_programme / ("S-TVB.ABC.conserve" + (n > 1 ? "-" + std::to_string(n) : std::string())), {{"x", "x"}});
+    ASSERT_EQ(numeros(demarrer(m_programme)), incompletEchec);
+    fs::remove_all(m_programme / "S-TVB.ABC.conserve-7");
+    EXPECT_EQ(numeros(demarrer(m_programme)), std::vector<int>{incomplet});
+    EXPECT_EQ(contenu(m_programme / "S-TVB.ABC"), copie);
+    EXPECT_EQ(contenu(m_programme / "S-TVB.ABC.conserve-7"), vide);
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC.restauration~"));
 }
 
 // A disk that fails while a backup is read is said as such, naming the file

@@ -241,7 +241,9 @@ void ChoixSuffixe::RemplirListeDossiersComptables()
         auto* code = new QTableWidgetItem(QString::fromStdString(l.code));
         code->setBackground(QColor(255, 233, 186));
         ListeDossiers->setItem(ligne, 0, code);
-        ListeDossiers->setItem(ligne, 1, new QTableWidgetItem(QString::fromStdString(l.nom)));
+        // A folder that the start left without its identity says so in place of a name.
+        ListeDossiers->setItem(ligne, 1, new QTableWidgetItem(l.incomplet ? QStringLiteral("<DOSSIER INCOMPLET>")
+                                                                          : QString::fromStdString(l.nom)));
         ListeDossiers->setItem(ligne, 2, new QTableWidgetItem(l.devise == 0 ? "franc" : "euro"));
     }
     // Dossiers that cannot be read stay in the list without a name: said once for them all.
@@ -328,6 +330,14 @@ void ChoixSuffixe::accept()
         return;
     }
     const bool existe = ligneDuCode(QString::fromStdString(suffixe)) >= 0;
+    // A folder that the start left without its identity beside the copies it
+    // kept is never made a new dossier: it would pass for the real one. What
+    // it is and where the copies are is said instead.
+    if (existe)
+        if (const std::optional<Erreur> avis = AvisDossierIncomplet(m_ctx, suffixe)) {
+            boites::erreur(this, m_ctx, *avis);
+            return;
+        }
     if (!existe) {
         const QString texte = boites::texteHp2(m_ctx, kHp2QuestionCreerDossier, QString::fromStdString(suffixe));
         if (!boites::question(this, m_ctx, kHp2QuestionCreerDossier, texte, QMessageBox::Question)) {

@@ -7,11 +7,13 @@
 #include "ledger/ui/sauvegarde_dossier.h"
 #include "platform/frm_message.h"
 #include "storage/contexte.h"
+#include "storage/dossier.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/sauvegarde.h"
 #include "storage/ui/boites_dossier.h"
 #include "storage/ui/choix_suffixe.h"
+#include "storage/ui/modif_comptabilite.h"
 #include "support/dossier_temporaire.h"
 #include "support/panne_lecture.h"
 
@@ -27,6 +29,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -298,5 +301,57 @@ TEST_F(RepriseRestauration, LaRestaurationEstDiteFaiteAvantSaConclusion)
         EXPECT_EQ(signes, std::vector<bool>{true});
         EXPECT_FALSE(fs::exists(m_programme / "S-TVB.ABC" / kSigneRestaurationFaite));
         EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
+    }
+}
+
+// An empty folder in the dossier's place, which the start left as it was
+// beside the copy it kept (set aside, or under its own name when no other is
+// free): its row says what it is and where the copy lies when it is opened,
+// and never opens the creation form over it. A dossier made there would pass
+// for the real one, and the next start took the copy for a leftover.
+TEST_F(RepriseRestauration, LeDossierIncompletLaisseParLeDemarrageNEstPasCreeParDessus)
+{
+    for (const bool nomsPris : {false, true}) {
+        SCOPED_TRACE(nomsPris ? "aucun nom libre" : "un nom libre");
+        for (const auto& e : fs::directory_iterator(m_programme))
+            if (e.path().filename().string().starts_with("S-TVB.")) fs::remove_all(e.path());
+        fs::create_directories(m_programme / "S-TVB.ABC");
+        dossierNomme(m_programme / "S-TVB.ABC.restauration~", "SAUVEGARDE");
+        for (int n = 1; n <= (nomsPris ? kNomsDeCote : 0); ++n)
+            fs::create_directories(m_programme / ("S-TVB.ABC.conserve" + (n > 1 ? "-" + std::to_string(n) : std::string())));
+        const fs::path copie = m_programme / (nomsPris ? "S-TVB.ABC.restauration~" : "S-TVB.ABC.conserve");
+        m_avis.clear();
+
+        ChoixSuffixe fenetre(ctx());
+        fenetre.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(m_avis.empty());
+        EXPECT_EQ(m_avis[0].numero, kDebutMessagesHP2 + kHp2DossierIncompletRetabli);
+        ASSERT_EQ(fenetre.ListeDossiers->rowCount(), 1);
+        EXPECT_EQ(fenetre.ListeDossiers->item(0, 0)->text(), "ABC");
+        EXPECT_EQ(fenetre.ListeDossiers->item(0, 1)->text(), "<DOSSIER INCOMPLET>");
+
+        // The creation form, should it show, closed as it is.
+        bool formulaire = false;
+        QTimer minuterie;
+        QObject::connect(&minuterie, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<ModifComptabilite*>(QApplication::activeModalWidget())) {
+                formulaire = true;
+                d->done(QDialog::Rejected);
+            }
+        });
+        minuterie.start(20);
+        m_avis.clear();
+        fenetre.Suffixe->setText("ABC");
+        ASSERT_EQ(fenetre.OK->text(), "&Ouvrir");
+        QTest::mouseClick(fenetre.OK, Qt::LeftButton);
+        minuterie.stop();
+
+        EXPECT_FALSE(formulaire);
+        ASSERT_EQ(m_avis.size(), 1u);
+        EXPECT_EQ(m_avis[0].numero, kDebutMessagesHP2 + kHp2DossierIncompletACote);
+        EXPECT_NE(fenetre.result(), QDialog::Accepted);
+        EXPECT_TRUE(fs::is_empty(m_programme / "S-TVB.ABC"));
+        EXPECT_TRUE(fs::exists(copie / "S-TVB_NM.ABC"));
     }
 }
