@@ -111,15 +111,26 @@ Resultat ControlerChargementExercice(Contexte& ctx, int16_t numero, bool reconst
     return std::nullopt;
 }
 
-Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes,
-                         ControleChargement controle)
+namespace {
+
+// The year's own part of the context, forgotten when its loading stops half
+// way: its record and date keys, and its files closed (entries, lines, date
+// index, balances, budgets), so that no write goes into a year whose dates
+// and files are not one year's. The dossier, its chart, journals and sectors
+// stay loaded, for a year to be loaded in its place.
+void oublierAnnee(Contexte& ctx)
 {
-    // Writes interrupted by a crash are undone before anything is read.
-    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
-    if (controle != ControleChargement::DejaFait)
-        if (Resultat r = ControlerChargementExercice(ctx, ctx.NumeroExercice, reconstruireSoldes,
-                                                     controle == ControleChargement::FichiersARecreer))
-            return r;
+    for (int n = 1; n <= kMaxNumeroFichier; ++n)
+        if (EntreeDuRegistre(n).annuel) FermerFichier(ctx, n);
+    ctx.ExerciceCourant = Enr_Exercice{};
+    ctx.CleDebutExercice = ctx.CleFinExercice = ctx.CleValidation = 0;
+    ctx.NombreEcritures = ctx.NombreLignesEcritures = ctx.NombreBudgets = 0;
+}
+
+// The loading proper, once its checks are passed: the context takes the year
+// piece by piece.
+Resultat chargerAnnee(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes)
+{
     if (Resultat r = lireExercice(ctx)) return r;
     if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice)
         if (Resultat r = finExercice(ctx)) return r;
@@ -154,4 +165,30 @@ Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, b
     if (Resultat r = OuvrirFichier(ctx, Fic_Budgets)) return r;
     FermerFichier(ctx, Fic_Budgets);
     return std::nullopt;
+}
+
+} // namespace
+
+Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes,
+                         ControleChargement controle)
+{
+    // Writes interrupted by a crash are undone before anything is read.
+    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
+    if (controle != ControleChargement::DejaFait)
+        if (Resultat r = ControlerChargementExercice(ctx, ctx.NumeroExercice, reconstruireSoldes,
+                                                     controle == ControleChargement::FichiersARecreer))
+            return r;
+    // Stopped half way, by a failure or an exception, the loading leaves no
+    // year loaded rather than this year's dates over another year's files.
+    struct Garde {
+        Contexte& ctx;
+        bool charge = false;
+        ~Garde()
+        {
+            if (!charge) oublierAnnee(ctx);
+        }
+    } garde{ctx};
+    Resultat r = chargerAnnee(ctx, finExercice, reconstruireSoldes);
+    garde.charge = !r;
+    return r;
 }

@@ -56,7 +56,10 @@ enum class ControleChargement {
 // asked for the rebuild, which is then made whatever the files hold.
 // It runs ControlerChargementExercice first, as `controle` says: a year it
 // refuses is not loaded, nothing of ctx but NumeroExercice (the caller's)
-// has changed and nothing is written.
+// has changed and nothing is written. Past the checks, a failure or an
+// exception leaves no year loaded (ExerciceCharge false): the year's record
+// and date keys blank and its files closed, the dossier's chart, journals
+// and sectors kept, so that another year can be loaded in its place.
 [[nodiscard]] Resultat ChargerExercice(Contexte& ctx, const DemandeFinExercice& finExercice = {},
                                        bool reconstruireSoldes = false,
                                        ControleChargement controle = ControleChargement::Complet);

@@ -201,10 +201,14 @@ int16_t LectureAnnee::compteALigne(int32_t l) const
 ExerciceTemporaire::~ExerciceTemporaire()
 {
     // Reached with the year still switched only when the operation ends by
-    // an exception, which the window reports as an internal error; a year
-    // that cannot be loaded back is left unloaded by retablir, so nothing
-    // goes into the other year's files.
-    if (m_change) (void)retablir();
+    // an exception, which the window reports as an internal error. No
+    // exception leaves a destructor: one from the loading back has left no
+    // year loaded (retablir), so nothing goes into the other year's files.
+    if (!m_change) return;
+    try {
+        (void)retablir();
+    } catch (...) {
+    }
 }
 
 Resultat ExerciceTemporaire::charger(int16_t exercice)
@@ -213,6 +217,9 @@ Resultat ExerciceTemporaire::charger(int16_t exercice)
     if (!m_change) m_ancien = m_ctx.NumeroExercice;
     m_change = true;
     m_ctx.NumeroExercice = exercice;
+    // A loading that fails or throws half way leaves no year (ChargerExercice);
+    // one refused by its checks leaves the current year's files: either way
+    // retablir loads the current year back.
     return ChargerExercice(m_ctx);
 }
 
@@ -221,8 +228,15 @@ Resultat ExerciceTemporaire::retablir()
     if (!m_change) return std::nullopt;
     m_change = false;
     m_ctx.NumeroExercice = m_ancien;
-    Resultat r = ChargerExercice(m_ctx);
-    // Half loaded, the year would take writes into the other year's files.
+    // Half loaded, the year would take writes into the other year's files:
+    // a failure or an exception leaves none loaded.
+    Resultat r;
+    try {
+        r = ChargerExercice(m_ctx);
+    } catch (...) {
+        OublierExercice(m_ctx);
+        throw;
+    }
     if (r) OublierExercice(m_ctx);
     return r;
 }

@@ -86,8 +86,9 @@ private:
 // of every loading: a year they refuse is not loaded. `retablir` reports a
 // failure to load the current year back, which leaves no year loaded
 // (OublierExercice) rather than the other year's files open under its
-// number; every path of an operation calls it, the destructor making the
-// same attempt only when an exception ends the operation.
+// number, and so does an exception from that loading, passed on; every path
+// of an operation calls it, the destructor making the same attempt only when
+// an exception ends the operation.
 class ExerciceTemporaire {
 public:
     explicit ExerciceTemporaire(Contexte& ctx) : m_ctx(ctx) {}

@@ -169,7 +169,9 @@ Resultat CopierModele(Contexte& ctx, const std::string& nom, int numeroFichier, 
                             LongueurEnregistrement(numeroFichier), nombre);
 }
 
-Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
+namespace {
+
+Resultat preparer(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
 {
     // Writes interrupted by a crash are undone before anything is read, then
     // every file that the preparation reads or sizes from is checked before
@@ -205,4 +207,24 @@ Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichie
     if (Resultat r = OuvrirDossierCommercial(ctx)) return r;
     if (Resultat r = ouvrirFermer(ctx, Fic_Immobilisations)) return r;
     return preparerLibellesStandards(ctx);
+}
+
+} // namespace
+
+Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
+{
+    // A preparation stopped on its way, by a failure or an exception, leaves
+    // nothing loaded: neither the year half prepared nor the one before it,
+    // whose files and tables would be taken for the chosen year's.
+    struct Garde {
+        Contexte& ctx;
+        bool prepare = false;
+        ~Garde()
+        {
+            if (!prepare) OublierExercice(ctx);
+        }
+    } garde{ctx};
+    Resultat r = preparer(ctx, recalculerSoldes, creerFichiersDisparus);
+    garde.prepare = !r;
+    return r;
 }

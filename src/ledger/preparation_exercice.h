@@ -21,7 +21,8 @@ void DefinirDemandeFinExercice(DemandeFinExercice demande);
 // Runs with NumeroExercice chosen and DossierCourant loaded. A year in use
 // whose every file is missing is refused before anything is written
 // (kHp2FichiersExerciceDisparus), unless `creerFichiersDisparus`: the user's
-// answer to that question; its files are then made empty.
+// answer to that question; its files are then made empty. A preparation
+// that fails or throws leaves no year loaded (OublierExercice).
 [[nodiscard]] Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus = false);
 
 // Copies the template `nomModele` (program folder) record for record into the

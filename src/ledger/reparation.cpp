@@ -1,6 +1,7 @@
 #include "ledger/reparation.h"
 
 #include "storage/contexte.h"
+#include "common/durabilite.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/index_ecritures.h"
@@ -48,7 +49,7 @@ Erreur erreurSysteme(const fs::path& chemin, const char* operation)
                   std::string(operation) + " " + chemin.string() + ": " + texte};
 }
 
-Resultat renommer(const fs::path& de, const fs::path& vers)
+Resultat renommerTravail(const fs::path& de, const fs::path& vers)
 {
     if (::rename(de.c_str(), vers.c_str()) != 0) return erreurSysteme(de, "renommage");
     return std::nullopt;
@@ -162,16 +163,21 @@ Resultat TerminerOptimisationInterrompue(Contexte& ctx)
     std::error_code ec;
     fs::remove(temporaire(lignesTravail), ec);
     fs::remove(temporaire(ecrituresTravail), ec);
-    if (!fs::exists(ecrituresTravail)) {
+    // A work file whose status cannot be read proves nothing either way:
+    // nothing is switched on a guess, and the failure is said.
+    bool entetes = false, lignes = false;
+    if (Resultat r = LirePresence(ecrituresTravail, entetes, true)) return r;
+    if (!entetes) {
         // The switch had not begun: the year's files are the old ones, whole.
         fs::remove(lignesTravail, ec);
         return std::nullopt;
     }
+    if (Resultat r = LirePresence(lignesTravail, lignes, true)) return r;
     FermerFichier(ctx, Fic_Ecritures);
     FermerFichier(ctx, Fic_LignesEcritures);
-    if (fs::exists(lignesTravail))
-        if (Resultat r = renommer(lignesTravail, CheminFichier(ctx, Fic_LignesEcritures))) return r;
-    if (Resultat r = renommer(ecrituresTravail, CheminFichier(ctx, Fic_Ecritures))) return r;
+    if (lignes)
+        if (Resultat r = renommerTravail(lignesTravail, CheminFichier(ctx, Fic_LignesEcritures))) return r;
+    if (Resultat r = renommerTravail(ecrituresTravail, CheminFichier(ctx, Fic_Ecritures))) return r;
     SynchroniserDossier(ctx.CheminDossier);
     if (Resultat r = OuvrirFichier(ctx, Fic_Ecritures)) return r;
     return OuvrirFichier(ctx, Fic_LignesEcritures);

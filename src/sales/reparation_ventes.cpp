@@ -338,13 +338,18 @@ Resultat terminer(Contexte& ctx, const Compaction& c)
     const fs::path entetesTravail = ctx.CheminDossier / c.travailEntetes;
     std::error_code ec;
     fs::remove(temporaire(entetesTravail), ec);
-    if (!fs::exists(entetesTravail)) {
+    // A work file whose status cannot be read proves nothing either way:
+    // nothing is switched on a guess, and the failure is said.
+    bool entetes = false, lignes = false;
+    if (Resultat r = LirePresence(entetesTravail, entetes, true)) return r;
+    if (!entetes) {
         fs::remove(lignesTravail, ec);
         return std::nullopt;
     }
+    if (Resultat r = LirePresence(lignesTravail, lignes, true)) return r;
     FermerFichier(ctx, c.entetes);
     FermerFichier(ctx, c.lignes);
-    if (fs::exists(lignesTravail)) {
+    if (lignes) {
         if (Resultat r = renommer(lignesTravail, CheminFichier(ctx, c.lignes))) return r;
         SignalerEcritureFaite(4);
     }

@@ -1,5 +1,6 @@
 #include "storage/programme.h"
 
+#include "common/durabilite.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 
@@ -40,16 +41,23 @@ bool aDesCatalogues(const fs::path& dossier)
 }
 
 // Every installed file by its path inside the installed data, taken from the
-// first folder that holds it.
-std::map<fs::path, fs::path> fichiersInstalles(const std::vector<fs::path>& sources)
+// first folder that holds it. An entry whose status cannot be read (a link)
+// is left out and its failure kept in `echec`.
+std::map<fs::path, fs::path> fichiersInstalles(const std::vector<fs::path>& sources, Resultat& echec)
 {
     std::map<fs::path, fs::path> fichiers;
     for (const fs::path& source : sources) {
         std::error_code ec;
         for (fs::recursive_directory_iterator it(source, ec), fin; !ec && it != fin; it.increment(ec)) {
             const fs::path relatif = it->path().lexically_relative(source);
-            if (it.depth() == 0 && it->is_directory() && relatif != "aide") it.disable_recursion_pending();
-            if (it->is_regular_file() && EstDonneeInstallee(relatif)) fichiers.emplace(relatif, it->path());
+            std::error_code ecEtat;
+            const fs::file_status etat = it->status(ecEtat);
+            if (ecEtat && etat.type() != fs::file_type::not_found) {
+                if (!echec) echec = ErreurDisque(it->path(), "état", ecEtat.value());
+                continue;
+            }
+            if (it.depth() == 0 && fs::is_directory(etat) && relatif != "aide") it.disable_recursion_pending();
+            if (fs::is_regular_file(etat) && EstDonneeInstallee(relatif)) fichiers.emplace(relatif, it->path());
         }
     }
     return fichiers;
@@ -109,10 +117,12 @@ Resultat InstallerDonnees(const std::vector<fs::path>& sources, const fs::path& 
 {
     std::error_code ec;
     fs::create_directories(dossierProgramme, ec);
-    if (!fs::is_directory(dossierProgramme))
+    fs::file_status etat;
+    if (const int e = lireEtat(dossierProgramme, etat, true)) return ErreurDisque(dossierProgramme, "état", e);
+    if (!fs::is_directory(etat))
         return Erreur{kMsgErreurFichier, {dossierProgramme.string(), ec.message()}, "création " + dossierProgramme.string()};
     Resultat premiere;
-    for (const auto& [relatif, source] : fichiersInstalles(sources))
+    for (const auto& [relatif, source] : fichiersInstalles(sources, premiere))
         if (Resultat r = installerFichier(source, dossierProgramme / relatif); r && !premiere) premiere = std::move(r);
     return premiere;
 }

@@ -1,12 +1,15 @@
-// A fiscal year loaded for a moment by an operation (the lettering of a line
-// of an earlier year, the cheque remittance with the previous year's
-// cheques) passes the checks of its opening: a year whose entries or lines
-// were lost is named as its opening names it, and nothing is written.
+// An earlier fiscal year that an operation writes (the lettering of a line of
+// an earlier year, the cheque remittance with the previous year's cheques),
+// or loads for a moment, passes the checks of its opening: a year whose
+// entries or lines were lost is named as its opening names it, and nothing
+// is written. A loading that fails on its way leaves no year half loaded.
 #include "common/dates.h"
+#include "ledger/comptabilisation.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/exercice.h"
 #include "ledger/lecture_annee.h"
 #include "ledger/lettrage_compte.h"
+#include "ledger/preparation_exercice.h"
 #include "storage/controle_enregistrements.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
@@ -18,6 +21,7 @@
 #include "tools/remise_cheques.h"
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -67,6 +71,43 @@ protected:
     }
 
     fs::path fichierAnnee1(int numero) { return CheminFichierExercice(ctx(), numero, 1); }
+
+    // After a loading stopped half way: year 2 still loaded when `rendue`,
+    // else none and its files closed, and the user opens it again. An entry
+    // of year 2 then goes into year 2's files only.
+    void verifierEcritureSuivante(bool rendue)
+    {
+        EXPECT_EQ(ExerciceCharge(ctx()), rendue);
+        if (ExerciceCharge(ctx())) {
+            EXPECT_EQ(ctx().NumeroExercice, 2);
+            EXPECT_EQ(ctx().CleDebutExercice, CleDate("01/01/06"));
+            EXPECT_EQ(ctx().fichier(Fic_Ecritures).chemin(), CheminFichierExercice(ctx(), Fic_Ecritures, 2));
+        } else {
+            for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux})
+                EXPECT_FALSE(ctx().fichier(n).estOuvert()) << n;
+            ChargerDossierExemple(ctx(), 2);
+        }
+        const auto ecritures = [&](int annee) {
+            std::error_code ec;
+            return fs::file_size(CheminFichierExercice(ctx(), Fic_Ecritures, annee), ec) / LectureAnnee::kLongueurEcriture;
+        };
+        const std::uintmax_t avant = ecritures(2);
+        std::vector<std::string> annee1;
+        for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+            annee1.push_back(lireTexteBrut(fichierAnnee1(n)));
+        EcritureAPasser e;
+        e.entete.Date = "15/03/06";
+        e.entete.Periode = PeriodeExercice(ctx(), e.entete.Date);
+        e.entete.Journal = kOD;
+        e.entete.Libelle = "Après l'échec";
+        e.lignes = {LigneExemple(kBanque, 80, 0), LigneExemple(kPrestations, 0, 80)};
+        ASSERT_FALSE(PasserEcriture(ctx(), e, TriIndex::Immediat));
+        EXPECT_EQ(ecritures(2), avant + 1);
+        std::size_t k = 0;
+        for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures, Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+            EXPECT_TRUE(lireTexteBrut(fichierAnnee1(n)) == annee1[k++]) << fichierAnnee1(n).filename() << " changé";
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+    }
 };
 
 TEST_F(ChargementEnPassant, UneAnneePerdueEstNommeeCommeASonOuvertureSansRienEcrire)
@@ -155,6 +196,116 @@ TEST_F(ChargementEnPassant, UnChargementTemporaireRefuseRendLAnneeCourante)
     EXPECT_EQ(ctx().CleDebutExercice, CleDate("01/01/06"));
     EXPECT_FALSE(fs::exists(fichierAnnee1(Fic_Ecritures)));
     EXPECT_FALSE(fs::exists(fichierAnnee1(Fic_LignesEcritures)));
+}
+
+// Every loading of a year reads the status of the work file that an
+// interrupted optimisation of its lines leaves. When the system cannot give
+// it, the loading is said failed, naming that file, whichever road loads the
+// year: the previous year loaded for a moment (the current one comes back),
+// the current year loaded back after it, or the year's opening (no year is
+// left loaded, rather than one year's dates over another year's files). The
+// next entry, once the user has the year open again, goes into its own
+// year's files.
+TEST_F(ChargementEnPassant, UnEtatIllisibleAuChargementNeLaissePasDAnneeAMoitieChargee)
+{
+    const auto travail = [](int annee) { return "ECR6" + std::to_string(annee) + ".EXE"; };
+    const auto panne = [](const std::string& fichier) { return EchouerSur(AppelLecture::Etat, fichier, EIO, 1, true); };
+    struct Cas {
+        const char* nom;
+        std::string fichier;     // the file whose status cannot be read
+        bool anneeRendue;        // year 2 is still loaded afterwards
+        std::function<Resultat()> agir;
+    };
+    const Cas cas[] = {
+        {"exercice précédent chargé un moment", travail(1), true,
+         [&] {
+             ExerciceTemporaire anterieur(ctx());
+             Resultat r;
+             {
+                 const PanneLecture p(panne(travail(1)));
+                 r = anterieur.charger(1);
+             }
+             if (Resultat retour = anterieur.retablir()) r = retour;
+             return r;
+         }},
+        {"exercice courant chargé de nouveau", travail(2), false,
+         [&] {
+             ExerciceTemporaire anterieur(ctx());
+             Resultat r = anterieur.charger(1);
+             EXPECT_FALSE(r);
+             EXPECT_EQ(ctx().ExerciceCourant.DateDebut, "01/01/05");
+             const PanneLecture p(panne(travail(2)));
+             if (Resultat retour = anterieur.retablir()) r = retour;
+             return r;
+         }},
+        {"chargement d'un autre exercice", travail(1), false,
+         [&] {
+             const PanneLecture p(panne(travail(1)));
+             ctx().NumeroExercice = 1;
+             return ChargerExercice(ctx());
+         }},
+        {"ouverture de l'exercice", travail(2), false,
+         [&] {
+             const PanneLecture p(panne(travail(2)));
+             return PreparerExercice(ctx(), false);
+         }},
+        // Past the loading: the carry of year 1's balances, which the
+        // opening of a year without opening entries makes.
+        {"ouverture de l'exercice, report des soldes", fichierAnnee1(Fic_SoldesGeneraux).filename().string(), false,
+         [&] {
+             const PanneLecture p(panne(fichierAnnee1(Fic_SoldesGeneraux).filename().string()));
+             return PreparerExercice(ctx(), false);
+         }},
+    };
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, depart);
+        ChargerDossierExemple(ctx(), 2);
+        Resultat r;
+        try {
+            r = c.agir();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "exception: " << e.what();
+        }
+        EXPECT_TRUE(r.has_value()) << "dit fait";
+        if (r) {
+            EXPECT_EQ(r->mots.at(0), c.fichier) << r->detail;
+            EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
+        }
+        verifierEcritureSuivante(c.anneeRendue);
+        FermerFichiers(ctx());
+    }
+}
+
+// An exception half way through a loading (here from the question of the
+// end date of a year that has none) leaves no year loaded either, whether
+// the year is loaded on its own or as its opening loads it.
+TEST_F(ChargementEnPassant, UneExceptionAuChargementNeLaissePasDAnneeAMoitieChargee)
+{
+    CreerExerciceExemple(ctx(), 3, "01/01/07", kDateVide);
+    const DemandeFinExercice arret = [](Contexte&) -> Resultat { throw std::runtime_error("arrêt"); };
+    struct Cas {
+        const char* nom;
+        std::function<Resultat()> agir;
+    };
+    const Cas cas[] = {
+        {"chargement de l'exercice", [&] { return ChargerExercice(ctx(), arret); }},
+        {"ouverture de l'exercice",
+         [&] {
+             DefinirDemandeFinExercice(arret);
+             return PreparerExercice(ctx(), false);
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ChargerDossierExemple(ctx(), 2);
+        ctx().NumeroExercice = 3;
+        EXPECT_THROW((void)c.agir(), std::runtime_error);
+        DefinirDemandeFinExercice({});
+        verifierEcritureSuivante(false);
+    }
 }
 
 // A lettering of an earlier year whose write fails there is thrown away

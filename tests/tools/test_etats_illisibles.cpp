@@ -6,14 +6,17 @@
 // that a default or a new file would replace.
 #include "association/cotisations_non_soldees.h"
 #include "ledger/config_achats.h"
+#include "ledger/reparation.h"
 #include "ledger/soldes_dossier.h"
 #include "parties/notes_client.h"
 #include "receivables/impayes.h"
+#include "sales/reparation_ventes.h"
 #include "storage/dossier.h"
 #include "storage/duplication.h"
 #include "storage/enr_banque.h"
 #include "storage/enr_achats.h"
 #include "storage/enr_dossier.h"
+#include "storage/programme.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 #include "storage/textes_dossier.h"
@@ -232,4 +235,53 @@ TEST_F(EtatsIllisibles, UnFichierIlliseNEstJamaisRemplace)
         EXPECT_EQ(r->mots.at(0), c.chemin.filename().string());
         EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
     }
+}
+
+// A status that the system cannot give, where it decides what an operation
+// does next: whether an optimisation or a compaction that a crash stopped is
+// to be completed, whether the program folder is there for the installed
+// data, what an entry of the installed data is. Said, naming the file with
+// the system's reason, rather than an exception that the window would show
+// as an internal error (or one that would stop the start).
+TEST_F(EtatsIllisibles, UnEtatIllisibleEstDitPlutotQuUneException)
+{
+    const fs::path installees = m_racine->chemin() / "installe";
+    fs::create_directories(installees);
+    ecrireTexteBrut(installees / "Messages.HP2", "1150=recalcul\r\n");
+    ecrireTexteBrut(m_racine->chemin() / "astuces", "astuce\r\n");
+    fs::create_symlink(m_racine->chemin() / "astuces", installees / "Astuces.TVB");
+    SuiteCommande suite;
+    struct Cas {
+        const char* nom;
+        std::string fichier;   // whose status cannot be read, every time it is asked
+        std::function<Resultat()> agir;
+    };
+    const Cas cas[] = {
+        {"réparation des fichiers, optimisation interrompue", "ECR61.ABC",
+         [&] { return ReparerFichiers(ctx(), suite); }},
+        {"réparation des ventes, compaction interrompue", "C203-FCT.$$$", [&] { return ReparerVentes(ctx()); }},
+        {"installation des données, dossier du programme", m_programme.filename().string(),
+         [&] { return InstallerDonnees({installees}, m_programme); }},
+        {"installation des données, lien installé", "installe/Astuces.TVB",
+         [&] { return InstallerDonnees({installees}, m_programme); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Etat, c.fichier, EIO, 1, true));
+            try {
+                r = c.agir();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "exception: " << e.what();
+            }
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        EXPECT_TRUE(r.has_value()) << "dit fait";
+        if (!r) continue;
+        EXPECT_EQ(r->mots.at(0), fs::path(c.fichier).filename().string()) << r->detail;
+        EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
+    }
+    // The installed data that could be read is in place all the same.
+    EXPECT_EQ(lireTexteBrut(m_programme / "Messages.HP2"), "1150=recalcul\r\n");
 }

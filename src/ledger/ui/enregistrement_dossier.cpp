@@ -1,6 +1,7 @@
 #include "ledger/ui/enregistrement_dossier.h"
 
 #include "storage/contexte.h"
+#include "common/durabilite.h"
 #include "platform/fenetres.h"
 #include "storage/dossier.h"
 #include "storage/notes.h"
@@ -13,6 +14,23 @@
 #include <QLineEdit>
 #include "storage/ui/euros.h"
 #include "storage/ui/modif_comptabilite.h"
+
+namespace {
+
+// Whether dossier `suffixe` is there to back up or duplicate. A folder whose
+// status cannot be read is said, naming it, and nothing is done.
+bool dossierPresent(QWidget* parent, Contexte& ctx, const std::string& suffixe)
+{
+    bool present = false;
+    if (!SuffixeValide(suffixe)) return false;
+    if (const Resultat r = LirePresence(CheminDossierDe(ctx, suffixe), present, true)) {
+        boites::erreur(parent, ctx, *r);
+        return false;
+    }
+    return present;
+}
+
+} // namespace
 
 void enregistrerFenetresDossier()
 {
@@ -44,7 +62,7 @@ void enregistrerFenetresDossier()
     Accroches.sauvegarder = [](QWidget* parent, Contexte& ctx) {
         auto* d = qobject_cast<ChoixSuffixe*>(parent);
         const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
-        if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;
+        if (!dossierPresent(parent, ctx, suffixe)) return;
         SauvegarderDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr);
     };
     Accroches.restaurer = [](QWidget* parent, Contexte& ctx) {
@@ -60,7 +78,7 @@ void enregistrerFenetresDossier()
     Accroches.dupliquer = [](QWidget* parent, Contexte& ctx) {
         auto* d = qobject_cast<ChoixSuffixe*>(parent);
         const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
-        if (!SuffixeValide(suffixe) || !std::filesystem::exists(CheminDossierDe(ctx, suffixe))) return;
+        if (!dossierPresent(parent, ctx, suffixe)) return;
         ctx.SuffixeDossier = suffixe;
         ctx.CheminDossier = CheminDossierDe(ctx, suffixe);
         DuplicationDossier dialogue(ctx, parent);

@@ -2,6 +2,7 @@
 
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/plan_reference.h"
 #include "ledger/ui/fenetres_plan.h"
@@ -386,7 +387,13 @@ void ListeDesComptesG_Saisie::changerClasse(int classe)
 void ListeDesComptesG_Saisie::rechercherMotCle()
 {
     const std::string mot = droiteSansBlancs(Text_Recherche->text().toStdString());
-    if (mot.empty() || !std::filesystem::exists(CheminTextePlanReference(m_ctx))) return;
+    if (mot.empty()) return;
+    // Without its text the reference chart is not searched; a text whose
+    // status cannot be read is said.
+    bool present = false;
+    if (!appelerNoyau(this, m_ctx, [&] { return LirePresence(CheminTextePlanReference(m_ctx), present, true); }) ||
+        !present)
+        return;
     {
         const QSignalBlocker bloque(Text_Recherche);
         OptionPlanComptable[1]->setChecked(true);

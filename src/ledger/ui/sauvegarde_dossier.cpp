@@ -1,6 +1,7 @@
 #include "ledger/ui/sauvegarde_dossier.h"
 
 #include "storage/contexte.h"
+#include "common/durabilite.h"
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
 #include "platform/outils_grille.h"
@@ -85,7 +86,11 @@ bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffi
                                                      "Fichier au format zip (*.zip);;" + filtre);
     if (zip.isEmpty()) return false;
     const fs::path dossier = ctx.DossierProgramme / ("S-TVB." + suffixe);
-    if (fs::exists(dossier) &&
+    // A dossier whose status cannot be read is said, and nothing is restored:
+    // taken for a missing one, it would be replaced without the question.
+    bool existe = false;
+    if (!appelerNoyau(parent, ctx, [&] { return LirePresence(dossier, existe, true); })) return false;
+    if (existe &&
         !DemanderOuiNon(parent, ctx,
                         QString("Le dossier %1 existe déjà.\r\nSes fichiers seront remplacés par ceux de la sauvegarde.\r\n"
                                 "Voulez-vous continuer ?").arg(QString::fromStdString(suffixe)),
