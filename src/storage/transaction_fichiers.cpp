@@ -2,6 +2,7 @@
 
 #include "common/durabilite.h"
 #include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
 
 #include <algorithm>
@@ -380,6 +381,20 @@ void TransactionFichiers::detacherRattaches()
 void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f)
 {
     if (ctx.TransactionEnCours) ctx.TransactionEnCours->rattacher(f);
+}
+
+Resultat EcrireFichierEntier(Contexte& ctx, const fs::path& chemin, std::string_view octets)
+{
+    if (!ctx.TransactionEnCours) return ecrireFichierAtomique(chemin, octets);
+    // Read and written as records of one byte: the group holds the new bytes
+    // and the cut to their length; the file's descriptor stays with the
+    // group once this object closes.
+    FichierDonnees f;
+    if (Resultat r = f.ouvrir(chemin, 1)) return r;
+    ctx.TransactionEnCours->rattacher(f);
+    if (!octets.empty())
+        if (Resultat r = f.ecrireBloc(1, octets)) return r;
+    return f.tronquer(int64_t(octets.size()));
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)
