@@ -150,6 +150,28 @@ Resultat ZeroterBlocSoldes(Contexte& ctx, int fichier, int32_t compte)
     return f.ecrireBloc(premier, std::string(nombre * std::size_t(f.longueur()), '\0'));
 }
 
+namespace {
+
+// PremierEmplacementLibreG for a save: a chart that cannot be read is an
+// error, never a free slot (the account would be written over another).
+Resultat emplacementLibre(const Contexte& ctx, int16_t& place)
+{
+    place = 0;
+    const int n = ctx.NombreComptesG;
+    if (n <= 0) return std::nullopt;
+    constexpr std::size_t taille = Disposition<Enr_CompteGeneral>::taille;
+    std::string octets;
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, octets)) return r;
+    for (int i = 1; i <= n; ++i)
+        if (lire<Enr_CompteGeneral>(std::string_view(octets).substr(std::size_t(i - 1) * taille, taille)).Numero == 0) {
+            place = static_cast<int16_t>(i);
+            break;
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
 Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int16_t& enregistrement,
                             bool& ordreChange)
 {
@@ -165,7 +187,7 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
     GardeEcritures garde(ctx);
     int16_t place = enregistrement;
     if (nouveau) {
-        place = PremierEmplacementLibreG(ctx);
+        if (Resultat r = emplacementLibre(ctx, place)) return r;
         if (place == 0) {
             if (ctx.NombreComptesG >= kMaxComptesG)
                 return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, {}};

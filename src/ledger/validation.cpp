@@ -111,7 +111,7 @@ Resultat ValiderEcrituresJournal(Contexte& ctx, int16_t journal, const std::stri
     }
     if (Resultat r = garde.valider()) return r;
     nombre = valides;
-    return OuvrirFichier(ctx, Fic_Ecritures);
+    return std::nullopt;
 }
 
 Resultat ValiderExerciceJusquAu(Contexte& ctx, const std::string& date)

@@ -159,7 +159,8 @@ Resultat CodesClients(Contexte& ctx, bool avecHorsListes, std::vector<std::strin
             octets.emplace_back(slot, kLongueurCode);
         } else if (avecHorsListes) {
             std::string stocke;
-            if (!codeEnregistre(ctx, i + 1, propre, stocke)) octets.push_back(std::move(stocke));
+            if (Resultat r = codeEnregistre(ctx, i + 1, propre, stocke)) return r;
+            octets.push_back(std::move(stocke));
         }
     }
     for (std::string& o : octets) o = droiteSansBlancs(o);

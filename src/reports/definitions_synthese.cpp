@@ -6,6 +6,8 @@
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -106,9 +108,9 @@ Resultat EnregistrerDocumentSynthese(Contexte& ctx, int document, const Enr_Docu
     e.Nom = completer(enr.Nom, 30);
     Resultat r = ctx.fichier(Fic_DocumentsSynthese).ecrire(document, e);
     FermerFichier(ctx, Fic_DocumentsSynthese);
+    // The count follows the record written (as reopening the file would give).
+    if (!r) ctx.NombreDocumentsSynthese = std::max<int16_t>(ctx.NombreDocumentsSynthese, int16_t(document));
     if (!r) r = garde.valider();
-    if (!r) r = OuvrirFichier(ctx, Fic_DocumentsSynthese);
-    FermerFichier(ctx, Fic_DocumentsSynthese);
     return r;
 }
 
