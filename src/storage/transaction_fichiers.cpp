@@ -139,11 +139,20 @@ Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
     }
     // What the file will hold: found there after a crash, the group is whole.
     annulation.nouvelleLongueur = f.longueur();
-    std::string nouveaux;
+    std::size_t total = 0;
     for (const auto& [debut, octets] : plages) {
         annulation.nouvellesPlages.emplace_back(debut, uint32_t(octets.size()));
-        nouveaux += octets;
+        total += octets.size();
     }
+    // One range (records appended, a block rewritten) is read where it lies:
+    // a copy of many megabytes would cost more than the hash.
+    if (plages.size() == 1) {
+        annulation.empreinteNouvelle = EmpreinteOctets(plages.begin()->second);
+        return std::nullopt;
+    }
+    std::string nouveaux;
+    nouveaux.reserve(total);
+    for (const auto& [debut, octets] : plages) nouveaux += octets;
     annulation.empreinteNouvelle = EmpreinteOctets(nouveaux);
     return std::nullopt;
 }
@@ -242,6 +251,22 @@ void RecouvrementFichier::ecrire(int64_t debut, std::string_view octets)
         m_plages.emplace(debutFusion, std::move(fusion));
     }
     m_longueur = std::max(m_longueur, b);
+}
+
+void RecouvrementFichier::ecrireSansCopie(int64_t debut, std::string&& octets)
+{
+    if (octets.empty()) return;
+    const int64_t fin = debut + int64_t(octets.size());
+    auto apres = m_plages.upper_bound(debut);
+    const bool touche = (apres != m_plages.end() && apres->first <= fin) ||
+                        (apres != m_plages.begin() &&
+                         std::prev(apres)->first + int64_t(std::prev(apres)->second.size()) >= debut);
+    if (touche) {
+        ecrire(debut, std::string_view(octets));
+        return;
+    }
+    m_plages.emplace_hint(apres, debut, std::move(octets));
+    m_longueur = std::max(m_longueur, fin);
 }
 
 void RecouvrementFichier::tronquer(int64_t longueur)

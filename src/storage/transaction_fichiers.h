@@ -32,6 +32,8 @@ public:
     RecouvrementFichier& operator=(const RecouvrementFichier&) = delete;
 
     void ecrire(int64_t debut, std::string_view octets);
+    // The same, kept without a copy when they touch no range held.
+    void ecrireSansCopie(int64_t debut, std::string&& octets);
     void tronquer(int64_t longueur);
     // `octets` holds bytes [debut, debut + size) as the file has them: the
     // pending changes are laid over it.
