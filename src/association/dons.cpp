@@ -212,27 +212,6 @@ Resultat PreparerModificationDon(Contexte& ctx, int16_t numero, const Enr_DonCot
     return std::nullopt;
 }
 
-Resultat ReprendreNoteNouveau(const Contexte& ctx, std::string_view code)
-{
-    const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
-    const fs::path cible = CheminNoteClient(ctx, code);
-    bool aReprendre = false, existe = false;
-    if (Resultat r = LirePresence(nouveau, aReprendre)) return r;
-    if (!aReprendre) return std::nullopt;
-    if (Resultat r = LirePresence(cible, existe)) return r;
-    if (!existe) return DonnerNomNoteNouveau(ctx, code);
-    // The code has notes already: what was typed for the new donor goes at their end.
-    std::string ajout;
-    std::string existant;
-    if (Resultat r = lireFichierEntier(nouveau, ajout)) return r;
-    if (Resultat r = lireFichierEntier(cible, existant)) return r;
-    if (!existant.empty() && existant.back() != '\n') existant += "\r\n";
-    if (Resultat r = ecrireFichierAtomique(cible, existant + ajout)) return r;
-    std::error_code ec;
-    fs::remove(nouveau, ec);
-    return std::nullopt;
-}
-
 Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
 {
     fait = DonEnregistre{};
@@ -260,7 +239,7 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
         if (ajusterTexte(stocke.Code, 6) == ajusterTexte(don.CodeClient, 6)) client = don.Client;
     }
     if (client == 0) {
-        client = NumeroClient(ctx, don.CodeClient);
+        if (Resultat r = TrouverClient(ctx, don.CodeClient, client)) return r;
         if (client > 0)
             if (Resultat r = clients->lire(client, stocke)) return r;
     }
@@ -290,6 +269,11 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
                                     don.CodeClient));
     }
 
+    // The notes typed for a new donor take its code before the group of
+    // writes, and go back to "New" should the group fail.
+    NoteNouveauEnAttente notes(ctx);
+    if (nouveauClient)
+        if (Resultat r = notes.attribuer(don.CodeClient)) return r;
     // One group of writes: the entry, the donor and the donation land together.
     GardeEcritures garde(ctx);
     EcriturePassee passee;
@@ -350,9 +334,7 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
     if (Resultat r = dons->ecrire(s.numero, don)) return r;
     if (nouveauDon) ctx.NombreCotisations = s.numero;
     if (Resultat r = garde.valider()) return r;
-
-    if (nouveauClient)
-        if (Resultat r = ReprendreNoteNouveau(ctx, don.CodeClient)) return r;
+    notes.confirmer();
 
     fait.client = client;
     fait.nouveauClient = nouveauClient;

@@ -125,10 +125,6 @@ struct OuvertureDon {
 // account then cannot change).
 [[nodiscard]] Resultat DonAVersements(Contexte& ctx, int16_t numero, bool& avecVersements);
 
-// The notes typed for a donor not yet created ("<code> - New.txt") become the
-// notes of `code`: renamed, or added at the end of the notes it has already.
-[[nodiscard]] Resultat ReprendreNoteNouveau(const Contexte& ctx, std::string_view code);
-
 // Relinks every donation to the customer of its code (creating a customer
 // from the donation's snapshot for a code that none has), every fee payment
 // to its donation's customer, and every tax receipt to the customer of its

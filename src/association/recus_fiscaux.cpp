@@ -389,46 +389,36 @@ Resultat EnregistrerRecu(Contexte& ctx, SaisieRecu& s)
 Resultat SupprimerDernierRecu(Contexte& ctx, int16_t numero)
 {
     if (numero < 1 || numero != ctx.NombreRecusFiscaux) return Erreur{kMsgRecuPasLeDernier, {}, {}};
-    {
-        GardeEcritures garde(ctx);
-        FichierTemporaire dons(ctx, Fic_DonsCotisations);
-        FichierTemporaire versements(ctx, Fic_Versements);
-        if (Resultat r = dons.ouvrir()) return r;
-        if (Resultat r = versements.ouvrir()) return r;
-        int64_t nDons = 0, nVersements = 0;
-        if (Resultat r = dons->nombre(nDons)) return r;
-        if (Resultat r = versements->nombre(nVersements)) return r;
-        for (int64_t k = 1; k <= nDons; ++k) {
-            Enr_DonCotisation d;
-            if (Resultat r = dons->lire(k, d)) return r;
-            if (d.RecuFiscal != numero) continue;
-            d.RecuFiscal = 0;
-            if (Resultat r = dons->ecrire(k, d)) return r;
-        }
-        for (int64_t k = 1; k <= nVersements; ++k) {
-            Enr_Versement v;
-            if (Resultat r = versements->lire(k, v)) return r;
-            if (v.RecuFiscal != numero) continue;
-            v.RecuFiscal = 0;
-            if (Resultat r = versements->ecrire(k, v)) return r;
-        }
-        if (Resultat r = garde.valider()) return r;
+    // The donations and payments it covered set free and the receipt cut off
+    // the end of its file are one group of writes: stopped or refused
+    // half-way, the receipt and its links stay whole.
+    GardeEcritures garde(ctx);
+    FichierTemporaire dons(ctx, Fic_DonsCotisations);
+    FichierTemporaire versements(ctx, Fic_Versements);
+    FichierTemporaire recus(ctx, Fic_RecusFiscaux);
+    if (Resultat r = dons.ouvrir()) return r;
+    if (Resultat r = versements.ouvrir()) return r;
+    if (Resultat r = recus.ouvrir()) return r;
+    int64_t nDons = 0, nVersements = 0;
+    if (Resultat r = dons->nombre(nDons)) return r;
+    if (Resultat r = versements->nombre(nVersements)) return r;
+    for (int64_t k = 1; k <= nDons; ++k) {
+        Enr_DonCotisation d;
+        if (Resultat r = dons->lire(k, d)) return r;
+        if (d.RecuFiscal != numero) continue;
+        d.RecuFiscal = 0;
+        if (Resultat r = dons->ecrire(k, d)) return r;
     }
-    // The receipts before it replace the file in one rename: the file is
-    // never missing nor half written, whatever stops the program.
-    const bool ouvert = ctx.fichier(Fic_RecusFiscaux).estOuvert();
-    std::string octets;
-    {
-        FichierTemporaire recus(ctx, Fic_RecusFiscaux);
-        if (Resultat r = recus.ouvrir()) return r;
-        if (numero > 1)
-            if (Resultat r = recus->lireBloc(1, numero - 1, octets)) return r;
+    for (int64_t k = 1; k <= nVersements; ++k) {
+        Enr_Versement v;
+        if (Resultat r = versements->lire(k, v)) return r;
+        if (v.RecuFiscal != numero) continue;
+        v.RecuFiscal = 0;
+        if (Resultat r = versements->ecrire(k, v)) return r;
     }
-    FermerFichier(ctx, Fic_RecusFiscaux);
-    Resultat r = ecrireFichierAtomique(CheminFichier(ctx, Fic_RecusFiscaux), octets);
-    if (Resultat o = OuvrirFichier(ctx, Fic_RecusFiscaux); o && !r) r = o;
-    if (!ouvert) FermerFichier(ctx, Fic_RecusFiscaux);
-    return r;
+    if (Resultat r = recus->tronquer(numero - 1)) return r;
+    ctx.NombreRecusFiscaux = int16_t(numero - 1);
+    return garde.valider();
 }
 
 Resultat ListerSerieRecus(Contexte& ctx, const PeriodeRecu& periode, std::string_view signataire,

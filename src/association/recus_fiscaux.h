@@ -90,9 +90,8 @@ struct SaisieRecu {
 // 52 is full.
 [[nodiscard]] Resultat EnregistrerRecu(Contexte& ctx, SaisieRecu& saisie);
 
-// Deletes receipt `numero`, which must be the last (21): its gifts are freed,
-// then the file is replaced, by an atomic rename, by a copy holding the
-// receipts before it.
+// Deletes receipt `numero`, which must be the last (21): its gifts are freed
+// and the file cut to the receipts before it, all or nothing.
 [[nodiscard]] Resultat SupprimerDernierRecu(Contexte& ctx, int16_t numero);
 
 // One row of the series window: a donor still to receipt (recu 0) or a

@@ -7,6 +7,7 @@
 #include "common/texte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -149,6 +150,28 @@ Resultat ZeroterBlocSoldes(Contexte& ctx, int fichier, int32_t compte)
     return f.ecrireBloc(premier, std::string(nombre * std::size_t(f.longueur()), '\0'));
 }
 
+namespace {
+
+// PremierEmplacementLibreG for a save: a chart that cannot be read is an
+// error, never a free slot (the account would be written over another).
+Resultat emplacementLibre(const Contexte& ctx, int16_t& place)
+{
+    place = 0;
+    const int n = ctx.NombreComptesG;
+    if (n <= 0) return std::nullopt;
+    constexpr std::size_t taille = Disposition<Enr_CompteGeneral>::taille;
+    std::string octets;
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, octets)) return r;
+    for (int i = 1; i <= n; ++i)
+        if (lire<Enr_CompteGeneral>(std::string_view(octets).substr(std::size_t(i - 1) * taille, taille)).Numero == 0) {
+            place = static_cast<int16_t>(i);
+            break;
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
 Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int16_t& enregistrement,
                             bool& ordreChange)
 {
@@ -159,19 +182,26 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
     e.CodeAppel = ajusterTexte(e.CodeAppel, 8);
     const bool nouveau = enregistrement > ctx.NombreComptesG || enregistrement <= 0;
     if (nouveau || NumeroCompteG(ctx, enregistrement) != e.Numero) ordreChange = true;
+    // The account appended and its block of the balances are one group of
+    // writes (joined to the caller's when there is one).
+    GardeEcritures garde(ctx);
+    int16_t place = enregistrement;
     if (nouveau) {
-        int16_t place = PremierEmplacementLibreG(ctx);
+        if (Resultat r = emplacementLibre(ctx, place)) return r;
         if (place == 0) {
             if (ctx.NombreComptesG >= kMaxComptesG)
                 return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, {}};
             place = static_cast<int16_t>(ctx.NombreComptesG + 1);
+            // Past the count: left there, unread, should the group fail.
             ctx.OrdreComptesG[std::size_t(place)] = place;
             if (Resultat r = ZeroterBlocSoldes(ctx, Fic_SoldesGeneraux, place)) return r;
         }
-        enregistrement = place;
     }
-    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(enregistrement, e)) return r;
-    return OuvrirFichier(ctx, Fic_ComptesGeneraux);
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(place, e)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
+    if (Resultat r = garde.valider()) return r;
+    enregistrement = place;
+    return std::nullopt;
 }
 
 Resultat SupprimerCompteG(Contexte& ctx, int16_t enregistrement)

@@ -227,20 +227,25 @@ bool FinExerciceOuiParDefaut(const std::string& dateFin) { return dateFin.substr
 Resultat EnregistrerFinExercice(Contexte& ctx, const std::string& dateFin, bool& suivantCree)
 {
     suivantCree = false;
+    // The year's end and the next year's start are one group of writes (the
+    // year in memory put back with them should it fail).
+    GardeEcritures garde(ctx);
     ctx.ExerciceCourant.DateFin = dateFin;
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     FichierDonnees& f = ctx.fichier(Fic_Exercices);
     Resultat r = f.ecrire(ctx.NumeroExercice, ctx.ExerciceCourant);
     // File 7 has 99 slots: the last year has no following slot to start.
-    if (!r && ctx.NumeroExercice < kNombreExercices) {
-        Enr_Exercice suivant;
-        r = f.lire(ctx.NumeroExercice + 1, suivant);
+    const bool suivant = ctx.NumeroExercice < kNombreExercices;
+    if (!r && suivant) {
+        Enr_Exercice e;
+        r = f.lire(ctx.NumeroExercice + 1, e);
         if (!r) {
-            suivant.DateDebut = JourSuivant(dateFin);
-            r = f.ecrire(ctx.NumeroExercice + 1, suivant);
-            suivantCree = !r;
+            e.DateDebut = JourSuivant(dateFin);
+            r = f.ecrire(ctx.NumeroExercice + 1, e);
         }
     }
     FermerFichier(ctx, Fic_Exercices);
+    if (!r) r = garde.valider();
+    suivantCree = !r && suivant;
     return r;
 }

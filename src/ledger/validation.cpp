@@ -100,12 +100,18 @@ Resultat ValiderEcrituresJournal(Contexte& ctx, int16_t journal, const std::stri
     const int32_t t = CleDate(fin) - ctx.CleDebutExercice;
     std::vector<EntreeIndex> ordre;
     if (Resultat r = LireIndexDates(ctx, ordre)) return r;
+    // Every entry of the period in one group of writes: a validation stopped
+    // or refused half-way validates none, and is said as it is.
+    GardeEcritures garde(ctx);
+    int valides = 0;
     for (const EntreeIndex& x : ordre) {
         if (x.decalage < o) continue;
         if (x.decalage > t) break;
-        if (Resultat r = validerEcriture(ctx, x.ecriture, journal, nombre)) return r;
+        if (Resultat r = validerEcriture(ctx, x.ecriture, journal, valides)) return r;
     }
-    return OuvrirFichier(ctx, Fic_Ecritures);
+    if (Resultat r = garde.valider()) return r;
+    nombre = valides;
+    return std::nullopt;
 }
 
 Resultat ValiderExerciceJusquAu(Contexte& ctx, const std::string& date)

@@ -7,6 +7,7 @@
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,12 +41,13 @@ std::string slotDe(const Enr_Client& c)
 
 // Reads the code stored in record n through a handle of its own, so that a
 // file 33 the caller holds open is left alone.
-std::optional<std::string> codeEnregistre(const Contexte& ctx, int64_t n, FichierDonnees& propre)
+Resultat codeEnregistre(const Contexte& ctx, int64_t n, FichierDonnees& propre, std::string& code)
 {
-    if (!propre.estOuvert() && propre.ouvrir(CheminFichier(ctx, Fic_Clients), kLongueurClient)) return std::nullopt;
-    std::string octets;
-    if (propre.lireBloc(n, 1, octets)) return std::nullopt;
-    return octets.substr(0, kLongueurCode);
+    if (!propre.estOuvert())
+        if (Resultat r = propre.ouvrir(CheminFichier(ctx, Fic_Clients), kLongueurClient)) return r;
+    if (Resultat r = propre.lireBloc(n, 1, code)) return r;
+    code.resize(kLongueurCode);
+    return std::nullopt;
 }
 
 Resultat lireIndex(Contexte& ctx, std::string& octets)
@@ -84,27 +86,43 @@ Erreur fichierPlein(const Contexte& ctx)
 
 } // namespace
 
-int16_t NumeroClient(Contexte& ctx, std::string_view code)
+Resultat TrouverClient(Contexte& ctx, std::string_view code, int16_t& numero)
 {
-    if (droiteSansBlancs(code).empty()) return 0;
+    numero = 0;
+    if (droiteSansBlancs(code).empty()) return std::nullopt;
     const std::string cherche = codeIndex(code);
     std::string index;
-    if (lireIndex(ctx, index)) return 0;
+    if (Resultat r = lireIndex(ctx, index)) return r;
     const int64_t n = static_cast<int64_t>(index.size() / kLongueurCode);
     // Codes are unique: the slots in the lists are compared first, in memory;
     // only when none holds the code are the records off the lists read.
     std::vector<int64_t> blancs;
     for (int64_t i = 0; i < n; ++i) {
         const char* slot = index.data() + i * kLongueurCode;
-        if (slotBlanc(slot)) blancs.push_back(i);
-        else if (std::memcmp(slot, cherche.data(), kLongueurCode) == 0) return static_cast<int16_t>(i + 1);
+        if (slotBlanc(slot)) {
+            blancs.push_back(i);
+        } else if (std::memcmp(slot, cherche.data(), kLongueurCode) == 0) {
+            numero = static_cast<int16_t>(i + 1);
+            return std::nullopt;
+        }
     }
     FichierDonnees propre;
     for (const int64_t i : blancs) {
-        const std::optional<std::string> stocke = codeEnregistre(ctx, i + 1, propre);
-        if (stocke && *stocke == cherche) return static_cast<int16_t>(i + 1);
+        std::string stocke;
+        if (Resultat r = codeEnregistre(ctx, i + 1, propre, stocke)) return r;
+        if (stocke == cherche) {
+            numero = static_cast<int16_t>(i + 1);
+            return std::nullopt;
+        }
     }
-    return 0;
+    return std::nullopt;
+}
+
+int16_t NumeroClient(Contexte& ctx, std::string_view code)
+{
+    int16_t numero = 0;
+    if (TrouverClient(ctx, code, numero)) return 0;
+    return numero;
 }
 
 Resultat ReindexerClients(Contexte& ctx)
@@ -140,7 +158,9 @@ Resultat CodesClients(Contexte& ctx, bool avecHorsListes, std::vector<std::strin
         if (!slotBlanc(slot)) {
             octets.emplace_back(slot, kLongueurCode);
         } else if (avecHorsListes) {
-            if (const std::optional<std::string> stocke = codeEnregistre(ctx, i + 1, propre)) octets.push_back(*stocke);
+            std::string stocke;
+            if (Resultat r = codeEnregistre(ctx, i + 1, propre, stocke)) return r;
+            octets.push_back(std::move(stocke));
         }
     }
     for (std::string& o : octets) o = droiteSansBlancs(o);
@@ -169,12 +189,17 @@ Resultat AjouterClient(Contexte& ctx, const Enr_Client& client, int16_t& numero)
         FermerFichier(ctx, Fic_Clients);
         return fichierPlein(ctx);
     }
-    numero = static_cast<int16_t>(ctx.NombreClients + 1);
-    Resultat r = ctx.fichier(Fic_Clients).ecrire(numero, client);
-    if (!r) ctx.NombreClients = numero;
+    // The record and its code in the index land together (joined to the
+    // caller's group when there is one).
+    GardeEcritures garde(ctx);
+    const auto n = static_cast<int16_t>(ctx.NombreClients + 1);
+    Resultat r = ctx.fichier(Fic_Clients).ecrire(n, client);
+    if (!r) ctx.NombreClients = n;
     FermerFichier(ctx, Fic_Clients);
-    if (r) return r;
-    return ecrireSlot(ctx, numero, client);
+    if (!r) r = ecrireSlot(ctx, n, client);
+    if (!r) r = garde.valider();
+    if (!r) numero = n;
+    return r;
 }
 
 bool SecondeAdresseEgale(const Enr_Client& c)
@@ -330,7 +355,8 @@ Resultat EnregistrerFiche(Contexte& ctx, FenetreTiers fenetre, SaisieFiche& sais
     }
     Enr_Client f = saisie.fiche;
     f.Code = Majuscules(sansBlancs(f.Code));
-    const int16_t existant = NumeroClient(ctx, f.Code);
+    int16_t existant = 0;
+    if (Resultat r = TrouverClient(ctx, f.Code, existant)) return r;
     if (f.Code.empty() || (existant != 0 && existant != numeroFiche)) {
         champ = ChampFiche::Code;
         return Erreur{kMsgCodeClientIncorrect, {}, {}};
@@ -351,12 +377,13 @@ Resultat EnregistrerFiche(Contexte& ctx, FenetreTiers fenetre, SaisieFiche& sais
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
     FichierDonnees& fichier = ctx.fichier(Fic_Clients);
     const bool nouveau = numeroFiche < 1 || numeroFiche > ctx.NombreClients;
+    int16_t numero = numeroFiche;
     if (nouveau) {
         if (ctx.NombreClients >= kMaxClients) {
             FermerFichier(ctx, Fic_Clients);
             return fichierPlein(ctx);
         }
-        numeroFiche = static_cast<int16_t>(ctx.NombreClients + 1);
+        numero = static_cast<int16_t>(ctx.NombreClients + 1);
         f.CompteG = ctx.DossierCommercialCourant.CompteClients;
         f.Secteur = ctx.DossierCommercialCourant.SecteurClients;
         f.Solde = 0.0;
@@ -373,7 +400,7 @@ Resultat EnregistrerFiche(Contexte& ctx, FenetreTiers fenetre, SaisieFiche& sais
         }
     } else {
         Enr_Client stocke;
-        if (Resultat r = fichier.lire(numeroFiche, stocke)) {
+        if (Resultat r = fichier.lire(numero, stocke)) {
             FermerFichier(ctx, Fic_Clients);
             return r;
         }
@@ -402,12 +429,25 @@ Resultat EnregistrerFiche(Contexte& ctx, FenetreTiers fenetre, SaisieFiche& sais
             }
         }
     }
-    Resultat r = fichier.ecrire(numeroFiche, f);
-    if (!r && nouveau) ctx.NombreClients = numeroFiche;
+
+    // The record, its code in the index and, for a new record, the notes
+    // typed for it land together: a save stopped or refused half-way leaves
+    // nothing, so that saving again makes the record once.
+    NoteNouveauEnAttente notes(ctx);
+    if (nouveau)
+        if (Resultat r = notes.attribuer(f.Code)) {
+            FermerFichier(ctx, Fic_Clients);
+            return r;
+        }
+    GardeEcritures garde(ctx);
+    Resultat r = fichier.ecrire(numero, f);
     FermerFichier(ctx, Fic_Clients);
     if (r) return r;
-    if (Resultat e = ecrireSlot(ctx, numeroFiche, f)) return e;
+    if (nouveau) ctx.NombreClients = numero;
+    if (Resultat e = ecrireSlot(ctx, numero, f)) return e;
+    if (Resultat e = garde.valider()) return e;
+    notes.confirmer();
+    numeroFiche = numero;
     saisie.fiche = f;
-    if (nouveau) return DonnerNomNoteNouveau(ctx, f.Code);
     return std::nullopt;
 }

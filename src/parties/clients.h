@@ -27,6 +27,9 @@ inline constexpr int kHp2FichierClientsPlein = 740;
 // absent. Reads the index in one block; a blank slot is compared through the
 // record's own code.
 [[nodiscard]] int16_t NumeroClient(Contexte& ctx, std::string_view code);
+// The same for a save: a file that cannot be read is an error, never "no
+// customer has the code" (the save would make a second one).
+[[nodiscard]] Resultat TrouverClient(Contexte& ctx, std::string_view code, int16_t& numero);
 // Rebuilds file 37 from file 33 (written whole, then put in place by a rename).
 [[nodiscard]] Resultat ReindexerClients(Contexte& ctx);
 // The codes, right-trimmed, sorted by their code page 1252 bytes; those off

@@ -9,6 +9,7 @@
 #include "storage/enr_client.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -804,26 +805,22 @@ Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bo
     CodesPris pris(codes.size() + lignes.size());
     for (const std::string& c : codes) pris.ajouter(cleNumerique(cleCode(c)));
 
+    // The records, their codes in the index and the lists they add to are
+    // one group of writes: an import stopped or refused half-way leaves
+    // nothing of it, and its rows stay selected, so that importing again
+    // makes each record once.
+    GardeEcritures garde(ctx);
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;
     FichierDonnees& fichier = ctx.fichier(Fic_Clients);
     const int64_t premier = ctx.NombreClients + 1;
-    // The records are encoded into a block that stays in the processor's
-    // cache and written a block at a time; their codes go to the index in one
-    // write once every record is on disk.
+    // The records are encoded one after another into one buffer, handed to
+    // the group in one write; their codes go to the index in one write too.
     constexpr std::size_t kLongueur = Disposition<Enr_Client>::taille;
-    constexpr std::size_t kFichesParBloc = 256;
-    std::string bloc(kFichesParBloc * kLongueur, '\0');
-    std::size_t dansBloc = 0, surDisque = 0;
-    Resultat r;
-    const auto vider = [&] {
-        if (dansBloc == 0 || r) return;
-        r = fichier.ecrireBloc(premier + static_cast<int64_t>(surDisque),
-                               std::string_view(bloc.data(), dansBloc * kLongueur));
-        if (!r) surDisque += dansBloc;
-        dansBloc = 0;
-    };
+    const auto choisies = static_cast<int64_t>(std::count(selection.begin(), selection.end(), true));
+    std::string fiches;
+    fiches.reserve(static_cast<std::size_t>(std::clamp<int64_t>(kMaxClients - (premier - 1), 0, choisies)) * kLongueur);
     std::string index;
-    index.reserve(static_cast<std::size_t>(std::count(selection.begin(), selection.end(), true)) * 6);
+    index.reserve(static_cast<std::size_t>(choisies) * 6);
     std::vector<std::size_t> ecrites;
     std::vector<std::string> qualites, types;
     std::unordered_set<std::string> qualitesVues, typesVues;
@@ -832,7 +829,7 @@ Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bo
     std::unordered_set<std::string> qualitesLues, typesLus;
     Enr_Client c;
     bool tronque = false;
-    for (std::size_t i = 0; i < lignes.size() && !r; ++i) {
+    for (std::size_t i = 0; i < lignes.size(); ++i) {
         if (!selection[i]) continue;
         const LigneApercu l = lignes[i];
         const std::string code = droiteSansBlancs(l[0]);
@@ -855,8 +852,8 @@ Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bo
             break;
         }
         remplirFiche(ctx, l, c);
-        ecrire(c, reinterpret_cast<uint8_t*>(bloc.data() + dansBloc * kLongueur));
-        if (++dansBloc == kFichesParBloc) vider();
+        fiches.resize(fiches.size() + kLongueur);
+        ecrire(c, reinterpret_cast<uint8_t*>(fiches.data() + fiches.size() - kLongueur));
         index += cle;
         pris.ajouter(numero);
         ecrites.push_back(i);
@@ -865,23 +862,25 @@ Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes, std::vector<bo
         if (!c.TypeClient.empty() && typesLus.insert(c.TypeClient).second)
             ajouterDistinct(types, typesVues, valeurStockee(c.TypeClient, 15));
     }
-    vider();
-    // Only the records that reached the disk count (a failed block stops the
-    // run): their codes go to the index, their rows are deselected. An
-    // interruption before the index is written is mended by its rebuild.
-    ecrites.resize(surDisque);
-    index.resize(surDisque * 6);
-    ctx.NombreClients = static_cast<int16_t>(premier - 1 + static_cast<int64_t>(surDisque));
+    Resultat r;
+    if (!fiches.empty()) r = fichier.ecrireBlocSansCopie(premier, std::move(fiches));
     FermerFichier(ctx, Fic_Clients);
-    if (!index.empty()) {
-        Resultat e = OuvrirFichier(ctx, Fic_CodesClients);
-        if (!e) e = ctx.fichier(Fic_CodesClients).ecrireBloc(premier, index);
+    if (!r && !index.empty()) {
+        r = OuvrirFichier(ctx, Fic_CodesClients);
+        if (!r) r = ctx.fichier(Fic_CodesClients).ecrireBloc(premier, index);
         FermerFichier(ctx, Fic_CodesClients);
-        if (e && !r) r = e;
     }
+    if (!r) r = AjouterElementsListe(ctx, Fic_Qualites, qualites);
+    if (!r) r = AjouterElementsListe(ctx, Fic_TypesClients, types);
+    if (!r) r = garde.valider();
+    if (r) {
+        // Nothing was written: the refused names and a full file are said
+        // again when the import is done again.
+        bilan = {};
+        return r;
+    }
+    ctx.NombreClients = static_cast<int16_t>(premier - 1 + static_cast<int64_t>(ecrites.size()));
     for (std::size_t i : ecrites) selection[i] = false;
     bilan.importes = static_cast<int>(ecrites.size());
-    if (r) return r;
-    if (Resultat e = AjouterElementsListe(ctx, Fic_Qualites, qualites)) return e;
-    return AjouterElementsListe(ctx, Fic_TypesClients, types);
+    return std::nullopt;
 }

@@ -155,9 +155,10 @@ struct BilanImport {
 };
 
 // Appends the selected rows (in the order given) whose code is new to the
-// customer file and its code index, then adds the new qualities and types to
-// their lists. Rows written are deselected; refused rows, rows without code
-// and rows left when the file is full stay selected. Refused: 118 while an
-// edit is in progress, 158 when no row is selected; nothing is written then.
+// customer file and its code index, and adds the new qualities and types to
+// their lists, all or nothing. Rows written are deselected; refused rows,
+// rows without code and rows left when the file is full stay selected, and so
+// does every row when the import fails. Refused: 118 while an edit is in
+// progress, 158 when no row is selected; nothing is written then.
 [[nodiscard]] Resultat ImporterTiers(Contexte& ctx, const ApercuImport& lignes,
                                      std::vector<bool>& selection, BilanImport& bilan);

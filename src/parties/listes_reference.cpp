@@ -5,6 +5,7 @@
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 
@@ -62,7 +63,7 @@ Resultat EcrireListe(Contexte& ctx, int fichier, const std::vector<std::string>&
         lignes.push_back(std::move(t));
     }
     FermerFichier(ctx, fichier);
-    return ecrireFichierAtomique(CheminFichier(ctx, fichier), octetsListe(lignes));
+    return EcrireFichierEntier(ctx, CheminFichier(ctx, fichier), octetsListe(lignes));
 }
 
 Resultat AjouterElementsListe(Contexte& ctx, int fichier, const std::vector<std::string>& ajoutes)
@@ -81,5 +82,5 @@ Resultat AjouterElementsListe(Contexte& ctx, int fichier, const std::vector<std:
     }
     if (!change) return std::nullopt;
     FermerFichier(ctx, fichier);
-    return ecrireFichierAtomique(CheminFichier(ctx, fichier), octetsListe(elements));
+    return EcrireFichierEntier(ctx, CheminFichier(ctx, fichier), octetsListe(elements));
 }

@@ -5,6 +5,7 @@
 #include "common/texte.h"
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "storage/textes_dossier.h"
 
@@ -89,18 +90,71 @@ void SupprimerNoteNouveau(const Contexte& ctx)
     fs::remove(CheminNoteClient(ctx, kCodeNoteNouveau), ec);
 }
 
-Resultat DonnerNomNoteNouveau(const Contexte& ctx, std::string_view code)
+NoteNouveauEnAttente::~NoteNouveauEnAttente()
 {
-    const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
-    const fs::path cible = CheminNoteClient(ctx, code);
+    if (std::uncaught_exceptions() > m_exceptions) return;
+    try {
+        remettre();
+    } catch (...) {
+        // Memory exhausted while putting the notes back: they stay under the
+        // code's name, whole.
+    }
+}
+
+Resultat NoteNouveauEnAttente::attribuer(std::string_view code)
+{
+    remettre();
+    m_nouveau = CheminNoteClient(m_ctx, kCodeNoteNouveau);
+    m_cible = CheminNoteClient(m_ctx, code);
+    if (m_nouveau.empty() || m_cible.empty() || m_nouveau == m_cible) return std::nullopt;
     // A note whose status cannot be read is never taken for a missing one:
-    // the rename would put the new note over it.
-    bool aRenommer = false, prise = false;
-    if (Resultat r = LirePresence(nouveau, aRenommer)) return r;
-    if (Resultat r = LirePresence(cible, prise)) return r;
-    if (!aRenommer || prise) return std::nullopt;
-    std::error_code ec;
-    fs::rename(nouveau, cible, ec);
-    if (ec) return Erreur{kMsgErreurFichier, {cible.filename().string(), ec.message()}, ec.message()};
+    // the rename would put the new notes over it.
+    bool enAttente = false, prise = false;
+    if (Resultat r = LirePresence(m_nouveau, enAttente)) return r;
+    if (!enAttente) return std::nullopt;
+    if (Resultat r = LirePresence(m_cible, prise)) return r;
+    if (!prise) {
+        if (const int e = renommerSansRemplacer(m_nouveau, m_cible)) return ErreurDisque(m_cible, "renommage", e);
+        m_etat = Etat::Renommee;
+        // The new name holds before the record is written: lost in a power
+        // cut after it, the notes would be "New" again beside their record.
+        if (const int e = synchroniserDossierDisque(m_cible.parent_path())) {
+            remettre();
+            return ErreurDisque(m_cible.parent_path(), "synchronisation", e);
+        }
+        return std::nullopt;
+    }
+    std::string ajout, existant;
+    if (Resultat r = lireFichierEntier(m_nouveau, ajout)) return r;
+    if (Resultat r = lireFichierEntier(m_cible, existant)) return r;
+    std::string notes = existant;
+    if (!notes.empty() && notes.back() != '\n') notes += "\r\n";
+    notes += ajout;
+    if (Resultat r = ecrireFichierAtomique(m_cible, notes)) return r;
+    m_ancien = std::move(existant);
+    m_etat = Etat::Ajoutee;
     return std::nullopt;
+}
+
+void NoteNouveauEnAttente::confirmer()
+{
+    // Added to the code's notes, the "New" ones are a copy: should they stay
+    // (a failed removal), the next new record deletes them.
+    if (m_etat == Etat::Ajoutee) {
+        std::error_code ec;
+        fs::remove(m_nouveau, ec);
+    }
+    m_etat = Etat::Rien;
+}
+
+void NoteNouveauEnAttente::remettre()
+{
+    // Failures here leave the notes under the code's name: whole, and the
+    // code's once it is created.
+    if (m_etat == Etat::Renommee) {
+        if (renommerSansRemplacer(m_cible, m_nouveau) == 0) (void)synchroniserDossierDisque(m_cible.parent_path());
+    } else if (m_etat == Etat::Ajoutee) {
+        (void)ecrireFichierAtomique(m_cible, m_ancien);
+    }
+    m_etat = Etat::Rien;
 }

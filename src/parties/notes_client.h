@@ -6,6 +6,7 @@
 #pragma once
 #include "common/erreur.h"
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,5 +42,39 @@ struct NoteClient {
 
 // A new record or document is started: the notes left by an abandoned creation go.
 void SupprimerNoteNouveau(const Contexte& ctx);
-// A new record was saved under `code`: the "New" notes take its name unless it has notes already.
-[[nodiscard]] Resultat DonnerNomNoteNouveau(const Contexte& ctx, std::string_view code);
+
+// The notes typed for a record not yet created ("New") given to its code
+// before the record's group of writes, so that no stop can leave the record
+// written and its notes behind under "New", where the next new record would
+// delete them. When the code has no notes yet, the "New" file takes its name;
+// when it has (left by a creation that a stop undid), the new notes go at
+// their end and the "New" file goes once the record is written (`confirmer`).
+// Leaving the object unconfirmed after a failure said (nothing of the group
+// written) puts the notes back as they were. Left by an exception, or a stop
+// of the program, whether the record reached the disk is known only at the
+// next opening: the notes stay under the code's name, with the record or
+// without one, and then they are that code's notes when it is created again;
+// they are never deleted.
+class NoteNouveauEnAttente {
+public:
+    explicit NoteNouveauEnAttente(const Contexte& ctx) : m_ctx(ctx), m_exceptions(std::uncaught_exceptions()) {}
+    ~NoteNouveauEnAttente();
+    NoteNouveauEnAttente(const NoteNouveauEnAttente&) = delete;
+    NoteNouveauEnAttente& operator=(const NoteNouveauEnAttente&) = delete;
+
+    // Gives the "New" notes, when there are any, to `code`; on failure
+    // nothing is changed.
+    [[nodiscard]] Resultat attribuer(std::string_view code);
+    // The record is written: the notes stay with it.
+    void confirmer();
+
+private:
+    void remettre();
+
+    const Contexte& m_ctx;
+    std::filesystem::path m_nouveau;
+    std::filesystem::path m_cible;
+    enum class Etat { Rien, Renommee, Ajoutee } m_etat = Etat::Rien;
+    std::string m_ancien;   // the code's notes before the new ones were added
+    int m_exceptions;       // exceptions under way when the object was made
+};

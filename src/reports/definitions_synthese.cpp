@@ -4,6 +4,9 @@
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
+
+#include <algorithm>
 
 
 namespace {
@@ -96,16 +99,18 @@ Resultat EnregistrerDocumentSynthese(Contexte& ctx, int document, const Enr_Docu
     std::string octets;
     octets.reserve(lignes.size() * kLongueurLigne);
     for (const Enr_LigneSynthese& l : lignes) octets += ecrire(l);
-    // The lines first, through a neighbour file renamed over the old one: the
-    // document record then never names lines that were half written.
-    if (Resultat r = ecrireFichierAtomique(CheminLignesSynthese(ctx, document), octets)) return r;
+    // The lines and the document record are one group of writes: the record
+    // never names lines that were not written, nor old lines a new name.
+    GardeEcritures garde(ctx);
+    if (Resultat r = EcrireFichierEntier(ctx, CheminLignesSynthese(ctx, document), octets)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_DocumentsSynthese)) return r;
     Enr_DocumentSynthese e = enr;
     e.Nom = completer(enr.Nom, 30);
     Resultat r = ctx.fichier(Fic_DocumentsSynthese).ecrire(document, e);
     FermerFichier(ctx, Fic_DocumentsSynthese);
-    if (!r) r = OuvrirFichier(ctx, Fic_DocumentsSynthese);
-    FermerFichier(ctx, Fic_DocumentsSynthese);
+    // The count follows the record written (as reopening the file would give).
+    if (!r) ctx.NombreDocumentsSynthese = std::max<int16_t>(ctx.NombreDocumentsSynthese, int16_t(document));
+    if (!r) r = garde.valider();
     return r;
 }
 

@@ -21,9 +21,8 @@ struct Contexte;
 [[nodiscard]] Resultat NomsDocumentsSynthese(Contexte& ctx, std::vector<std::string>& noms);
 // Every line of document N in order; a missing lines file is created empty.
 [[nodiscard]] Resultat LireLignesSynthese(const Contexte& ctx, int document, std::vector<Enr_LigneSynthese>& lignes);
-// Writes document N into file 24 and replaces its lines file by `lignes`:
-// the new lines are written beside the old file and renamed over it, so a
-// failed save leaves the former lines whole.
+// Writes document N into file 24 and replaces its lines file by `lignes`,
+// all or nothing: a failed save leaves the former document and lines whole.
 [[nodiscard]] Resultat EnregistrerDocumentSynthese(Contexte& ctx, int document, const Enr_DocumentSynthese& enr,
                                                    const std::vector<Enr_LigneSynthese>& lignes);
 

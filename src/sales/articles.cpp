@@ -9,6 +9,7 @@
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <cstring>
 #include <filesystem>
@@ -133,12 +134,21 @@ Resultat ChargerIndexArticles(Contexte& ctx, IndexArticles& index)
     return std::nullopt;
 }
 
+Resultat TrouverArticle(Contexte& ctx, std::string_view code, int16_t& numero)
+{
+    numero = 0;
+    if (droiteSansBlancs(code).empty()) return std::nullopt;
+    IndexArticles index;
+    if (Resultat r = ChargerIndexArticles(ctx, index)) return r;
+    numero = index.chercher(code);
+    return std::nullopt;
+}
+
 int16_t NumeroArticle(Contexte& ctx, std::string_view code)
 {
-    if (droiteSansBlancs(code).empty()) return 0;
-    IndexArticles index;
-    if (ChargerIndexArticles(ctx, index)) return 0;
-    return index.chercher(code);
+    int16_t numero = 0;
+    if (TrouverArticle(ctx, code, numero)) return 0;
+    return numero;
 }
 
 Resultat RemplirCodesArticles(Contexte& ctx, bool avecHorsVente, std::vector<std::string>& codes)
@@ -206,8 +216,9 @@ Resultat EcrireArticle(Contexte& ctx, int16_t& numero, const Enr_Article& articl
         if (ctx.NombreArticles >= kMaxArticles) return fin(fichierPlein(ctx, Fic_Articles, kMaxArticles));
         numero = static_cast<int16_t>(ctx.NombreArticles + 1);
     }
-    // The slot first: an index slot with no record behind it heals at the
-    // next opening, a record missing from the index would not be found.
+    // The slot and the record land together (joined to the caller's group
+    // when there is one).
+    GardeEcritures garde(ctx);
     const bool indexOuvert = ctx.fichier(Fic_CodesArticles).estOuvert();
     if (!indexOuvert)
         if (Resultat r = OuvrirFichier(ctx, Fic_CodesArticles)) return fin(r);
@@ -216,7 +227,7 @@ Resultat EcrireArticle(Contexte& ctx, int16_t& numero, const Enr_Article& articl
     if (r) return fin(r);
     if (Resultat e = ctx.fichier(Fic_Articles).ecrire(numero, article)) return fin(e);
     if (nouveau) ctx.NombreArticles = numero;
-    return fin(std::nullopt);
+    return fin(garde.valider());
 }
 
 Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoile& resultat)
@@ -285,7 +296,8 @@ Resultat ValiderArticle(Contexte& ctx, const SaisieArticle& saisie, int16_t& num
 {
     champ = ChampArticle::Aucun;
     indice = 0;
-    const int16_t existant = NumeroArticle(ctx, saisie.code);
+    int16_t existant = 0;
+    if (Resultat r = TrouverArticle(ctx, saisie.code, existant)) return r;
     if ((existant != 0 && existant != numero) || droiteSansBlancs(saisie.code).empty()) {
         champ = ChampArticle::Code;
         return Erreur{kMsgCodeArticleIncorrect, {}, {}};

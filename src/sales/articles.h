@@ -31,6 +31,9 @@ inline constexpr int kHp2FichierVentesPlein = 830;
 // characters (exact, case-sensitive), on sale or not; 0 when the code is
 // blank or no article has it. Of two articles with one code the lower wins.
 [[nodiscard]] int16_t NumeroArticle(Contexte& ctx, std::string_view code);
+// The same for a save: a file that cannot be read is an error, never "no
+// article has the code" (the save would make a second one).
+[[nodiscard]] Resultat TrouverArticle(Contexte& ctx, std::string_view code, int16_t& numero);
 // The codes of every article read once, for the look-up of many codes (the
 // lines of an invoice): slot n holds article n's code as the index holds it
 // or, for a blank slot (off sale), the code its record holds.

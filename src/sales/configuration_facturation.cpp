@@ -7,6 +7,7 @@
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <cmath>
 
@@ -221,14 +222,6 @@ std::optional<RefusConfiguration> AppliquerConfiguration(const Contexte& ctx, Sa
 Resultat EnregistrerConfiguration(Contexte& ctx, const Enr_DossierCommercial& d, const Enr_ConfigAssociation& a,
                                   const std::string& notePied)
 {
-    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
-    Resultat r = ctx.fichier(Fic_DossiersCommerciaux).ecrire(ctx.NumeroDossierCommercial, d);
-    FermerFichier(ctx, Fic_DossiersCommerciaux);
-    if (r) return r;
-    ctx.DossierCommercialCourant = d;
-
-    // The note goes to a new file renamed over the old one: a failed write
-    // leaves the old note whole.
     std::string octets;
     std::size_t debut = 0;
     while (debut <= notePied.size()) {
@@ -239,13 +232,22 @@ Resultat EnregistrerConfiguration(Contexte& ctx, const Enr_DossierCommercial& d,
         octets += utf8VersCp1252(ligne) + "\r\n";
         debut = fin + 1;
     }
+    // The commercial dossier, the footer note and the association settings
+    // are one group of writes: a save stopped or refused half-way leaves the
+    // settings as they were, on disk and in memory.
+    GardeEcritures garde(ctx);
+    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
+    Resultat r = ctx.fichier(Fic_DossiersCommerciaux).ecrire(ctx.NumeroDossierCommercial, d);
+    FermerFichier(ctx, Fic_DossiersCommerciaux);
+    if (r) return r;
     FermerFichier(ctx, Fic_NotePiedDeFacture);
-    if (Resultat e = ecrireFichierAtomique(CheminFichier(ctx, Fic_NotePiedDeFacture), octets)) return e;
-
+    if (Resultat e = EcrireFichierEntier(ctx, CheminFichier(ctx, Fic_NotePiedDeFacture), octets)) return e;
     if (Resultat e = OuvrirFichier(ctx, Fic_ConfigAssociation)) return e;
     r = ctx.fichier(Fic_ConfigAssociation).ecrire(1, a);
     FermerFichier(ctx, Fic_ConfigAssociation);
+    if (!r) r = garde.valider();
     if (r) return r;
+    ctx.DossierCommercialCourant = d;
     ctx.ConfigAssociationCourante = a;
     return std::nullopt;
 }

@@ -65,8 +65,8 @@ struct RefusConfiguration {
                                                                        Enr_DossierCommercial& dossier,
                                                                        Enr_ConfigAssociation& association);
 
-// Writes the commercial dossier (file 31), the footer note (a new file
-// renamed over the old one) and the association settings (file 50), then puts
-// the two records in place in the context.
+// Writes the commercial dossier (file 31), the footer note and the
+// association settings (file 50), all or nothing, then puts the two records
+// in place in the context.
 [[nodiscard]] Resultat EnregistrerConfiguration(Contexte& ctx, const Enr_DossierCommercial& dossier,
                                                 const Enr_ConfigAssociation& association, const std::string& notePied);

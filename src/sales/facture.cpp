@@ -222,7 +222,7 @@ std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture&
     s.entete.Journal = IndexJournal(ctx, s.journal);
     if (s.entete.Journal == 0) return refus(kMsgFactureJournalInconnu, 0, ChampFacture::Journal);
 
-    s.entete.Client = NumeroClient(ctx, s.client.Code);
+    if (Resultat r = TrouverClient(ctx, s.client.Code, s.entete.Client)) return RefusFacture{{*r}};
     if (droiteSansBlancs(s.typePiece).empty())
         s.typePiece = s.genre == GenrePiece::Commande ? TypeCommandeParDefaut(ctx) : TypeFactureParDefaut(ctx);
     s.entete.TypePiece = coupe(s.typePiece, 22);
@@ -685,6 +685,11 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
 
     const Enr_PieceVente enteteAvant = s.entete;
     const Enr_Client clientAvant = s.client;
+    // The notes typed for a new customer take its code before the group of
+    // writes, and go back to "New" should the group fail.
+    NoteNouveauEnAttente notes(ctx);
+    if (s.entete.Client == 0)
+        if (Resultat r = notes.attribuer(s.client.Code)) return refusErreur(*r);
     Resultat r;
     {
         GardeEcritures garde(ctx);
@@ -712,7 +717,7 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
     // The counts follow the records written (as reopening the files would give).
     int32_t& lignes = commande ? ctx.NombreLignesCommandes : ctx.NombreLignesFactures;
     lignes = std::max<int32_t>(lignes, s.entete.DerniereLigne);
-    if (res.nouveauClient) res.notesNouveauClient = DonnerNomNoteNouveau(ctx, s.client.Code);
+    notes.confirmer();
     res.commandeSansLigne = sansEntete;
     res.numero = sansEntete ? 0 : s.numero;
     res.total = s.entete.TotalTTC;

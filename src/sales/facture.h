@@ -122,9 +122,6 @@ struct FactureEnregistree {
     // A new order without lines: its customer was written, its header was
     // not (message 104 for the window to show); `numero` is 0.
     bool commandeSansLigne = false;
-    // The notes typed for a new customer could not take its code (they stay
-    // under the name of a new record): the document itself is saved.
-    Resultat notesNouveauClient;
 };
 
 // The signed amounts of an invoice's entry by (general account, analytic

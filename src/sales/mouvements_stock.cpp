@@ -5,6 +5,7 @@
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 namespace {
 
@@ -63,14 +64,15 @@ Resultat ValiderMouvement(Contexte& ctx, const SaisieMouvement& saisie, BilanMou
     double quantiteInitiale = 0.0;
     int16_t numeroArticle = 0;
     if (nouveau) {
-        numeroArticle = NumeroArticle(ctx, saisie.code);
+        if (Resultat r = TrouverArticle(ctx, saisie.code, numeroArticle)) return r;
     } else {
         // The article of a stored movement stays the one it names, and the
         // quantity taken back is the one stored, whatever the window kept.
         if (Resultat r = LireMouvement(ctx, saisie.numero, mouvement)) return r;
         numeroArticle = mouvement.Article;
         quantiteInitiale = mouvement.Quantite;
-        if (numeroArticle < 1 || numeroArticle > ctx.NombreArticles) numeroArticle = NumeroArticle(ctx, saisie.code);
+        if (numeroArticle < 1 || numeroArticle > ctx.NombreArticles)
+            if (Resultat r = TrouverArticle(ctx, saisie.code, numeroArticle)) return r;
     }
     mouvement.Quantite = ArrondirCentimes(saisie.quantite);
     mouvement.CoutUnitaire = ArrondirCentimes(saisie.coutUnitaire);
@@ -95,26 +97,34 @@ Resultat ValiderMouvement(Contexte& ctx, const SaisieMouvement& saisie, BilanMou
         article.Stock = 0.0;
         article.EnVente.assign(1, 'O');
         article.Reserve = std::string(6, ' ');
-        bilan.articleCree = true;
     }
     article.Designation = ajusterTexte(article.Designation, 40);
     article.PrixTTC = ArrondirCentimes(article.PrixTTC);
     article.Stock = ArrondirCentimes(article.Stock - quantiteInitiale + mouvement.Quantite);
-    if (Resultat r = EcrireArticle(ctx, numeroArticle, article)) return r;
-    bilan.article = numeroArticle;
-    bilan.stock = article.Stock;
-    if (!ecrireMouvement) return std::nullopt;
 
-    mouvement.Article = numeroArticle;
-    mouvement.Date = *date;
-    mouvement.Libelle = ajusterTexte(saisie.libelle, 40);
-    const int16_t numero = nouveau ? static_cast<int16_t>(ctx.NombreMouvementsStock + 1) : saisie.numero;
-    if (Resultat r = OuvrirFichier(ctx, Fic_MouvementsStock)) return r;
-    Resultat r = ctx.fichier(Fic_MouvementsStock).ecrire(numero, mouvement);
-    if (!r && nouveau) ctx.NombreMouvementsStock = numero;
-    FermerFichier(ctx, Fic_MouvementsStock);
-    if (r) return r;
-    bilan.mouvementEcrit = true;
+    // The article (and its code in the index) and the movement are one group
+    // of writes: a save stopped or refused half-way leaves the stock as it
+    // was, so that saving again moves it once.
+    const bool articleCree = numeroArticle == 0;
+    GardeEcritures garde(ctx);
+    if (Resultat r = EcrireArticle(ctx, numeroArticle, article)) return r;
+    int16_t numero = 0;
+    if (ecrireMouvement) {
+        mouvement.Article = numeroArticle;
+        mouvement.Date = *date;
+        mouvement.Libelle = ajusterTexte(saisie.libelle, 40);
+        numero = nouveau ? static_cast<int16_t>(ctx.NombreMouvementsStock + 1) : saisie.numero;
+        if (Resultat r = OuvrirFichier(ctx, Fic_MouvementsStock)) return r;
+        Resultat r = ctx.fichier(Fic_MouvementsStock).ecrire(numero, mouvement);
+        if (!r && nouveau) ctx.NombreMouvementsStock = numero;
+        FermerFichier(ctx, Fic_MouvementsStock);
+        if (r) return r;
+    }
+    if (Resultat r = garde.valider()) return r;
+    bilan.article = numeroArticle;
+    bilan.articleCree = articleCree;
+    bilan.stock = article.Stock;
+    bilan.mouvementEcrit = ecrireMouvement;
     bilan.mouvement = numero;
     return std::nullopt;
 }

@@ -373,6 +373,16 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
     return std::nullopt;
 }
 
+Resultat FichierDonnees::ecrireBlocSansCopie(int64_t premier, std::string&& octets)
+{
+    RecouvrementFichier* r = nullptr;
+    if (m_fd >= 0 && premier >= 1)
+        if (Resultat e = rejoindre(r)) return e;
+    if (!r) return ecrireBloc(premier, std::string_view(octets));
+    r->ecrireSansCopie(int64_t(premier - 1) * m_longueur, std::move(octets));
+    return std::nullopt;
+}
+
 Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
 {
     if (m_fd < 0 || premier < 1)

@@ -118,6 +118,9 @@ public:
     // `nombre` records from record `premier`, in one system call.
     [[nodiscard]] Resultat lireBloc(int64_t premier, int64_t nombre, std::string& octets) const;
     [[nodiscard]] Resultat ecrireBloc(int64_t premier, std::string_view octets);
+    // The same, the bytes handed over: a group of writes keeps them without a
+    // copy (records appended by the megabyte).
+    [[nodiscard]] Resultat ecrireBlocSansCopie(int64_t premier, std::string&& octets);
     // Cuts the file to `nombre` records.
     [[nodiscard]] Resultat tronquer(int64_t nombre);
     [[nodiscard]] Resultat synchroniser();

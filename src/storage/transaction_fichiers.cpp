@@ -2,6 +2,7 @@
 
 #include "common/durabilite.h"
 #include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
 
 #include <algorithm>
@@ -138,11 +139,20 @@ Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
     }
     // What the file will hold: found there after a crash, the group is whole.
     annulation.nouvelleLongueur = f.longueur();
-    std::string nouveaux;
+    std::size_t total = 0;
     for (const auto& [debut, octets] : plages) {
         annulation.nouvellesPlages.emplace_back(debut, uint32_t(octets.size()));
-        nouveaux += octets;
+        total += octets.size();
     }
+    // One range (records appended, a block rewritten) is read where it lies:
+    // a copy of many megabytes would cost more than the hash.
+    if (plages.size() == 1) {
+        annulation.empreinteNouvelle = EmpreinteOctets(plages.begin()->second);
+        return std::nullopt;
+    }
+    std::string nouveaux;
+    nouveaux.reserve(total);
+    for (const auto& [debut, octets] : plages) nouveaux += octets;
     annulation.empreinteNouvelle = EmpreinteOctets(nouveaux);
     return std::nullopt;
 }
@@ -241,6 +251,22 @@ void RecouvrementFichier::ecrire(int64_t debut, std::string_view octets)
         m_plages.emplace(debutFusion, std::move(fusion));
     }
     m_longueur = std::max(m_longueur, b);
+}
+
+void RecouvrementFichier::ecrireSansCopie(int64_t debut, std::string&& octets)
+{
+    if (octets.empty()) return;
+    const int64_t fin = debut + int64_t(octets.size());
+    auto apres = m_plages.upper_bound(debut);
+    const bool touche = (apres != m_plages.end() && apres->first <= fin) ||
+                        (apres != m_plages.begin() &&
+                         std::prev(apres)->first + int64_t(std::prev(apres)->second.size()) >= debut);
+    if (touche) {
+        ecrire(debut, std::string_view(octets));
+        return;
+    }
+    m_plages.emplace_hint(apres, debut, std::move(octets));
+    m_longueur = std::max(m_longueur, fin);
 }
 
 void RecouvrementFichier::tronquer(int64_t longueur)
@@ -380,6 +406,20 @@ void TransactionFichiers::detacherRattaches()
 void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f)
 {
     if (ctx.TransactionEnCours) ctx.TransactionEnCours->rattacher(f);
+}
+
+Resultat EcrireFichierEntier(Contexte& ctx, const fs::path& chemin, std::string_view octets)
+{
+    if (!ctx.TransactionEnCours) return ecrireFichierAtomique(chemin, octets);
+    // Read and written as records of one byte: the group holds the new bytes
+    // and the cut to their length; the file's descriptor stays with the
+    // group once this object closes.
+    FichierDonnees f;
+    if (Resultat r = f.ouvrir(chemin, 1)) return r;
+    ctx.TransactionEnCours->rattacher(f);
+    if (!octets.empty())
+        if (Resultat r = f.ecrireBloc(1, octets)) return r;
+    return f.tronquer(int64_t(octets.size()));
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)

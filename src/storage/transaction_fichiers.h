@@ -32,6 +32,8 @@ public:
     RecouvrementFichier& operator=(const RecouvrementFichier&) = delete;
 
     void ecrire(int64_t debut, std::string_view octets);
+    // The same, kept without a copy when they touch no range held.
+    void ecrireSansCopie(int64_t debut, std::string&& octets);
     void tronquer(int64_t longueur);
     // `octets` holds bytes [debut, debut + size) as the file has them: the
     // pending changes are laid over it.
@@ -130,6 +132,16 @@ private:
 // group of writes under way in ctx, if any (nothing otherwise): its writes
 // then land with the group's, or not at all.
 void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
+
+// Writes the whole of `chemin`, a file of the dossier folder that holds no
+// fixed records (a reference list, a note, the lines of a synthesis
+// document). While a group of writes is under way in ctx, its new bytes join
+// the group: written in place at its end, or not at all, and put back with
+// it. Otherwise the file is replaced through a temporary neighbour and an
+// atomic rename (ecrireFichierAtomique). Within a group the file is made,
+// empty, before the group ends when it was missing: its readers take an empty
+// file for a missing one.
+[[nodiscard]] Resultat EcrireFichierEntier(Contexte& ctx, const std::filesystem::path& chemin, std::string_view octets);
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
 // interrupted group of writes (see AnnulerJournal); `annule` tells whether

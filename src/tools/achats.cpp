@@ -8,6 +8,7 @@
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,7 @@ Resultat EnregistrerAchat(Contexte& ctx, const Enr_ConfigAchats& config, const S
 
     const bool aEcrire = std::any_of(lignes.begin(), lignes.end(), [](const Ligne& l) { return l.ecrite; });
     double somme = 0.0;
+    std::optional<EcritureAPasser> ecriture;
     if (aEcrire) {
         EcritureAPasser e;
         e.entete.Date = *date;
@@ -313,12 +315,8 @@ Resultat EnregistrerAchat(Contexte& ctx, const Enr_ConfigAchats& config, const S
                 ligneEcriture(f.Comptes[0], f.Analytiques[0], f.Secteurs[0], saisie.objet, -somme, code);
             }
         }
-        EcriturePassee passee;
-        if (Resultat r = PasserEcriture(ctx, e, TriIndex::Immediat, &passee)) return r;
-        resultat.ecriture = true;
-        resultat.numero = passee.numero;
+        ecriture = std::move(e);
     }
-    resultat.date = *date;
 
     // The supplier remembers this invoice's accounts and labels.
     f.Code = code;
@@ -333,6 +331,14 @@ Resultat EnregistrerAchat(Contexte& ctx, const Enr_ConfigAchats& config, const S
     }
     f.ReglementImmediat = saisie.reglementImmediat ? "O" : "N";
     f.ModeReglement = saisie.modeReglement;
+
+    // The entry and the supplier are one group of writes: a purchase stopped
+    // or refused half-way leaves nothing, so that validating it again posts it
+    // once.
+    GardeEcritures garde(ctx);
+    EcriturePassee passee;
+    if (ecriture)
+        if (Resultat r = PasserEcriture(ctx, *ecriture, TriIndex::Immediat, &passee)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_Fournisseurs)) return r;
     if (numero == 0) {
         if (!saisie.reglementImmediat) f.ModeReglement = 0;
@@ -348,7 +354,11 @@ Resultat EnregistrerAchat(Contexte& ctx, const Enr_ConfigAchats& config, const S
     }
     Resultat r = ctx.fichier(Fic_Fournisseurs).ecrire(numero, f);
     FermerFichier(ctx, Fic_Fournisseurs);
+    if (!r) r = garde.valider();
     if (r) return r;
+    resultat.ecriture = ecriture.has_value();
+    resultat.numero = passee.numero;
+    resultat.date = *date;
     resultat.fournisseur = numero;
     resultat.proposerPaiement = somme != 0.0 && !saisie.reglementImmediat;
     if (!aEcrire) return Erreur{kMsgAucunMontant, {}, {}};

@@ -8,6 +8,7 @@
 #include "storage/contexte.h"
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,13 +204,17 @@ Resultat EnregistrerImmobilisation(Contexte& ctx, int16_t numero, SaisieImmo& s,
         if (r.CompteA == 0) return refus(Z::CompteA, 0, 1, kMsgCompteAInconnu);
     }
 
+    // The asset and its depreciation entry are one group of writes: saved
+    // half-way, the asset would name an entry that its amounts do not make.
+    GardeEcritures garde(ctx);
     if (Resultat e = OuvrirFichier(ctx, Fic_Immobilisations)) return e;
     Resultat e = ctx.fichier(Fic_Immobilisations).ecrire(numero, r);
     FermerFichier(ctx, Fic_Immobilisations);
-    if (e) return e;
-    immo = r;
     int16_t ecrite = 0;
-    return PasserEcritureDotation(ctx, numero, ecrite);
+    if (!e) e = PasserEcritureDotation(ctx, numero, ecrite);
+    if (!e) e = garde.valider();
+    if (!e) immo = r;
+    return e;
 }
 
 std::vector<LigneTableauAmortissement> TableauAmortissement(const Enr_Immobilisation& immo)

@@ -10,6 +10,7 @@
 #include "ledger/saisie_ecriture.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <array>
@@ -309,7 +310,13 @@ std::optional<double> SoldeLignesImport(const std::vector<LigneImport>& lignes)
     return solde;
 }
 
-std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes, int* passees)
+bool FichierDuDossier(const Contexte& ctx, const fs::path& chemin)
+{
+    return !chemin.empty() && chemin.lexically_normal().parent_path() == ctx.CheminDossier.lexically_normal();
+}
+
+std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes, int* passees,
+                                               const SourceImport* source)
 {
     if (passees) *passees = 0;
     if (ctx.SaisieEnCours != 0) return refus(-1, -1, {kMsgSaisieEnCours});
@@ -357,7 +364,16 @@ std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneI
 
     // One batch: the year's room is checked for the whole grid, and a failure
     // midway leaves no entry of it, so the rows can never be posted twice.
-    if (Resultat r = PasserEcrituresGroupees(ctx, ecritures, 1)) return refus(-1, -1, std::vector<Erreur>{*r});
+    // The sheet that held the rows loses them in the same group.
+    Resultat r;
+    {
+        GardeEcritures garde(ctx);
+        r = PasserEcrituresGroupees(ctx, ecritures, 1);
+        if (!r && source && FichierDuDossier(ctx, source->chemin))
+            r = EcrireFichierEntier(ctx, source->chemin, EcrireLignesImport({}, source->nonChargees));
+        if (!r) r = garde.valider();
+    }
+    if (r) return refus(-1, -1, std::vector<Erreur>{*r});
     lignes.clear();
     if (passees) *passees = int(ecritures.size());
     return std::nullopt;

@@ -103,8 +103,20 @@ struct RefusImport {
 // The date cells of the rows checked are rewritten "dd/mm/yy", the lettering
 // codes upper-cased and the sector of an account with an imposed sector set to it.
 // Nothing is written when it refuses; `passees` gets the count of entries posted.
+// `source`, when given, is the file the rows come from: once they are posted
+// it keeps only the lines not loaded. A file of the dossier folder (the sheet)
+// is rewritten in the entries' group of writes, so that no stop can leave rows
+// posted and still in their file, to be posted again; another file is left to
+// the caller (FichierDuDossier tells which).
+struct SourceImport {
+    std::filesystem::path chemin;
+    std::vector<LigneNonChargee> nonChargees;
+};
 [[nodiscard]] std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneImport>& lignes,
-                                                             int* passees = nullptr);
+                                                             int* passees = nullptr,
+                                                             const SourceImport* source = nullptr);
+// True when `chemin` names a file of the dossier folder of ctx.
+[[nodiscard]] bool FichierDuDossier(const Contexte& ctx, const std::filesystem::path& chemin);
 
 // True when a running balance is back within 0.001 of zero, which closes a
 // group; the balance is first taken to the millionth, so that 200,001 - 200

@@ -16,6 +16,7 @@
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "support/epreuve_operation.h"
 
 #include <filesystem>
 
@@ -267,6 +268,25 @@ TEST_F(Dons, LesNotesDuNouveauDonateurRejoignentCellesQueSonCodeAvaitDeja)
     enregistrer(saisie("NOT2", 1, 5.0));
     ASSERT_FALSE(lireFichierEntier(CheminNoteClient(ctx(), "NOT2"), texte));
     EXPECT_EQ(texte, "seul");
+}
+
+// A donation that creates its donor, met by a failure of the disk or killed
+// anywhere: the notes typed for the new donor are never lost, and never left
+// under "New" beside the donor made.
+TEST_F(Dons, UnDonQuiCreeSonDonateurGardeSesNotes)
+{
+    enregistrer(saisie("ANCIEN", 1, 5.0));
+    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "Rappeler en juin\r\n");
+    const SaisieDon s = saisie("NOUV", 2, 25.0);
+    const BilanEpreuve bilan = EprouverNotesNouvelles(ctx(), {[&](Contexte& c) {
+                                                                  SaisieDon copie = s;
+                                                                  DonEnregistre fait;
+                                                                  return EnregistrerDon(c, copie, fait);
+                                                              },
+                                                              [](Contexte& c) { ChargerDossierExemple(c); },
+                                                              [](Contexte& c) { return NumeroClient(c, "NOUV") != 0; },
+                                                              "NOUV"});
+    EXPECT_GT(bilan.ecritures, 5);
 }
 
 TEST_F(Dons, VerifierLiensDonateursRecreeLeDonateurEtRelieVersementsEtRecus)

@@ -10,6 +10,7 @@
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "support/epreuve_operation.h"
 
 #include <filesystem>
 
@@ -245,6 +246,38 @@ TEST_F(RecusFiscaux, SeulLeDernierRecuSeSupprime)
     // Nothing left beside the file.
     for (const auto& e : fs::directory_iterator(ctx().CheminDossier))
         EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, the deletion of the last receipt comes back whole or not at
+// all: the receipt stays with the gifts it covers, or goes and frees them.
+TEST_F(RecusFiscaux, ArreteeOuEnPanneLaSuppressionDuDernierRecuEstEntiereOuAbsente)
+{
+    const int16_t a = ajouterClient("DUPONT", "DUPONT");
+    for (int16_t n = 1; n <= 3; ++n) {
+        Enr_RecuFiscal r;
+        r.Client = a;
+        r.CodeClient = "DUPONT";
+        r.Nom = "R" + std::to_string(n);
+        ecrire(Fic_RecusFiscaux, n, r);
+    }
+    don(1, a, "10/03/24", 100.0, true, "C", "O", 3);
+    don(2, a, "10/03/24", 50.0, true, "C", "O", 2);
+    don(3, a, "10/03/24", 10.0, false);
+    versement(1, 3, a, "11/03/24", 10.0);
+    {
+        Enr_Versement v = lire<Enr_Versement>(Fic_Versements, 1);
+        v.RecuFiscal = 3;
+        ecrire(Fic_Versements, 1, v);
+    }
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[](Contexte& c) { return SupprimerDernierRecu(c, 3); },
+                                                         [](Contexte& c) {
+                                                             ChargerDossierExemple(c);
+                                                             ASSERT_FALSE(OuvrirFichier(c, Fic_RecusFiscaux));
+                                                             FermerFichier(c, Fic_RecusFiscaux);
+                                                         },
+                                                         [](Contexte&) {}});
+    EXPECT_GE(bilan.ecritures, 3);
 }
 
 TEST_F(RecusFiscaux, SerieListeDonateursEtRecusDeLaPeriode)

@@ -6,6 +6,8 @@
 #include "ledger/plan_reference.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
+#include "support/exercices_exemple.h"
 
 using ComptesGeneraux = DossierExemple;
 
@@ -104,6 +106,24 @@ TEST_F(ComptesGeneraux, EmplacementLibreReutiliseSinonAjoutAvecBlocDeSoldesAZero
     ASSERT_FALSE(soldes.lireBloc(premier, int64_t(kSlotsParBloc) * (s + 1), bloc));
     EXPECT_EQ(bloc, std::string(bloc.size(), '\0'));
     EXPECT_GE(NombreEnregistrementsDe(soldes), TailleFichierSoldes(s, n + 1));
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, an account appended to the chart comes back with its block of
+// the balances, or not at all, said as it is.
+TEST_F(ComptesGeneraux, ArreteOuEnPanneUnCompteAjouteEstEntierOuAbsent)
+{
+    Enr_CompteGeneral c;
+    c.Numero = 44560000;
+    c.Libelle = "TVA";
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& x) {
+                                                             int16_t enr = static_cast<int16_t>(x.NombreComptesG + 1);
+                                                             bool ordre = false;
+                                                             return EnregistrerCompteG(x, c, enr, ordre);
+                                                         },
+                                                         [](Contexte& x) { ChargerDossierExemple(x); },
+                                                         [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); }});
+    EXPECT_GE(bilan.ecritures, 2);
 }
 
 TEST_F(ComptesGeneraux, PlanCompletRefuseLaCreationDepuisLaReference)

@@ -5,7 +5,9 @@
 #include "ledger/exercices.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "support/dossier_temporaire.h"
+#include "support/epreuve_operation.h"
 
 #include <filesystem>
 
@@ -113,6 +115,29 @@ TEST_F(ExercicesTest, UnExerciceDAvrilProposeDecembreEtFinitEnMarsSurDemande)
     EXPECT_EQ(un.DateFin, "31/03/06");
     EXPECT_EQ(deux.DateDebut, "01/04/06");
     EXPECT_EQ(deux.DateFin, "  /  /  ");
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, the end of the year and the start of the next are written
+// both or neither, said as it is; said failed, the year in memory keeps no
+// end either.
+TEST_F(ExercicesTest, ArreteeOuEnPanneLaFinDeLExerciceEstEntiereOuAbsente)
+{
+    ecrireExercices({exercice("01/04/05", "  /  /  ", "0")});
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[](Contexte& c) {
+                                                             bool suivant = false;
+                                                             const Resultat r = EnregistrerFinExercice(c, "31/03/06", suivant);
+                                                             EXPECT_EQ(suivant, !r);
+                                                             EXPECT_EQ(c.ExerciceCourant.DateFin, r ? "  /  /  " : "31/03/06");
+                                                             return r;
+                                                         },
+                                                         [](Contexte& c) {
+                                                             ASSERT_FALSE(AnnulerEcrituresInterrompues(c));
+                                                             c.NumeroExercice = 1;
+                                                             ASSERT_FALSE(LireExercice(c, 1, c.ExerciceCourant));
+                                                         },
+                                                         [](Contexte&) {}});
+    EXPECT_GE(bilan.ecritures, 1);
 }
 
 // A year ending in February of a leap year ends on the 29th, never "always 28":

@@ -7,6 +7,7 @@
 #include "ledger/validation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
 
 namespace {
 
@@ -117,6 +118,25 @@ TEST_F(Validation, LaValidationDEcrituresNeToucheQueLeJournalEtLaPeriode)
     EXPECT_EQ(valide(c, ha7), "0");
     // The validation date does not move.
     EXPECT_EQ(c.CleValidation, 0);
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, the validation of a journal's entries over a period validates
+// all of them or none, said as it is.
+TEST_F(Validation, ArreteeOuEnPanneLaValidationDEcrituresEstEntiereOuAbsente)
+{
+    Contexte& c = ctx();
+    for (const char* date : {"05/03/05", "07/03/05", "20/03/05", "10/03/05"})
+        AjouterEcritureExemple(c, date, kBQ, "", "E", {LigneExemple(kBanque, 1, 0), LigneExemple(kCaisse, 0, 1)});
+    int16_t faire = 1;
+    ASSERT_FALSE(IndexerEcritures(c, faire, 1));
+    const BilanEpreuve bilan = EprouverOperation(c, {[](Contexte& x) {
+                                                         int nombre = 0;
+                                                         return ValiderEcrituresJournal(x, kBQ, "01/03/05", "15/03/05",
+                                                                                        nombre);
+                                                     },
+                                                     [](Contexte& x) { ChargerDossierExemple(x); }, [](Contexte&) {}});
+    EXPECT_GE(bilan.ecritures, 2);
 }
 
 TEST_F(Validation, LesDatesDeLaValidationDEcrituresSontControleesDansLOrdre)

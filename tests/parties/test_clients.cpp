@@ -9,6 +9,7 @@
 #include "storage/enr_don_cotisation.h"
 #include "storage/enr_piece_vente.h"
 #include "storage/registre.h"
+#include "support/epreuve_operation.h"
 
 #include <bit>
 #include <cstring>
@@ -323,6 +324,73 @@ TEST_F(Clients, UnFichierPleinRefuseLaFicheSuivanteAvantToutEcriture)
     int16_t n = 0;
     EXPECT_TRUE(AjouterClient(ctx(), Enr_Client{}, n));
     EXPECT_FALSE(OuvrirDossierCommercial(ctx()));   // still opens
+}
+
+namespace {
+
+void ouvrirTiers(Contexte& c)
+{
+    ChargerDossierExemple(c);
+    c.NumeroDossierCommercial = 1;
+    ASSERT_FALSE(OuvrirDossierCommercial(c));
+}
+
+// Every record is found by its code through the index.
+void verifierIndex(Contexte& c)
+{
+    std::vector<std::string> codes;
+    ASSERT_FALSE(CodesClients(c, true, codes));
+    EXPECT_EQ(codes.size(), std::size_t(c.NombreClients));
+    for (const std::string& code : codes) {
+        Enr_Client fiche;
+        ASSERT_FALSE(LireClient(c, NumeroClient(c, code), fiche));
+        EXPECT_EQ(droiteSansBlancs(fiche.Code), code);
+    }
+}
+
+} // namespace
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, a record saved (a new one, a change of an existing one) comes
+// back whole or not at all, said as it is, its code in the index with it;
+// saving again after a failure makes it once.
+TEST_F(Clients, ArreteeOuEnPanneUneFicheEstEntiereOuAbsente)
+{
+    ajouterClient("AA", "Ancien");
+    const struct { const char* code; int16_t numero; } cas[] = {{"NOUV", 2}, {"AA", 1}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.code);
+        const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& x) {
+                                                                 SaisieFiche s = saisie(c.code);
+                                                                 // The change takes it off the lists: its slot changes too.
+                                                                 if (c.numero == 1) s.fiche.HorsListes = "O";
+                                                                 int16_t numero = c.numero;
+                                                                 ChampFiche champ;
+                                                                 return EnregistrerFiche(x, FenetreTiers::Clients, s,
+                                                                                         numero, champ);
+                                                             },
+                                                             ouvrirTiers, verifierIndex});
+        EXPECT_GE(bilan.ecritures, 2);
+        if (HasFailure()) return;
+    }
+}
+
+// Met by a failure of the disk anywhere, or killed anywhere, in the save of a
+// new record, the notes typed for it are never lost: with the record once it
+// is there, never left under "New" for the next new record to delete.
+TEST_F(Clients, TueeEnCoursUneNouvelleFicheGardeSesNotes)
+{
+    ajouterClient("AA");
+    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "Premier contact\r\n");
+    const BilanEpreuve bilan = EprouverNotesNouvelles(
+        ctx(), {[](Contexte& x) {
+                    SaisieFiche s = saisie("NOUV");
+                    int16_t numero = 2;
+                    ChampFiche champ;
+                    return EnregistrerFiche(x, FenetreTiers::Donateurs, s, numero, champ);
+                },
+                ouvrirTiers, [](Contexte& x) { return NumeroClient(x, "NOUV") != 0; }, "NOUV"});
+    EXPECT_GE(bilan.ecritures, 2);
 }
 
 TEST_F(Clients, LesNotesDUneNouvelleFicheSuiventSonCode)

@@ -1,9 +1,11 @@
 // The import of third parties: the reading of the file, the mapping of its
 // header, the preview rows and their append to the customer file.
 #include "support/dossier_tiers.h"
+#include "support/epreuve_operation.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
+#include "ledger/dossier_commercial.h"
 #include "parties/clients.h"
 #include "parties/import_tiers.h"
 #include "parties/listes_reference.h"
@@ -11,6 +13,7 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +391,41 @@ TEST_F(ImportTiers, LesCodesNouveauxSontAjoutesEtLesAutresNommesEtLaissesSelecti
     EXPECT_EQ(b.importes, 0);
     EXPECT_EQ(b.nomsRefuses, "ALPHA BIS\nEXISTANT\nHORS LISTE");
     EXPECT_EQ(ctx().NombreClients, 4);
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, an import comes back whole or not at all: the records, their
+// codes in the index and the lists they add to, said as it is; importing the
+// same rows again after a failure makes each record once.
+TEST_F(ImportTiers, ArreteOuEnPanneUnImportEstEntierOuAbsent)
+{
+    ajouterClient("EXIST1", "DEJA LA");
+    ajouterClient("HORS", "PARTI", "", true);
+    ASSERT_FALSE(EcrireListe(ctx(), Fic_Qualites, {"Trésorier"}));
+    const ApercuImport l = lignes("A1;Alpha;Paris;président;membre\r\nEXIST1;Existant\r\nhors;Hors liste\r\n"
+                                  "B2;Beta;;;bienfaiteur\r\n",
+                                  {{14, 4}, {13, 5}});
+    const BilanEpreuve bilan = EprouverOperation(
+        ctx(), {[&](Contexte& c) {
+                    std::vector<bool> selection(l.size(), true);
+                    BilanImport b;
+                    const Resultat r = ImporterTiers(c, l, selection, b);
+                    // Said failed, every row stays selected for the next try.
+                    EXPECT_EQ(std::count(selection.begin(), selection.end(), true), r ? 4 : 2);
+                    return r;
+                },
+                [](Contexte& c) {
+                    ChargerDossierExemple(c);
+                    c.NumeroDossierCommercial = 1;
+                    ASSERT_FALSE(OuvrirDossierCommercial(c));
+                },
+                [](Contexte& c) {
+                    std::vector<std::string> codes;
+                    ASSERT_FALSE(CodesClients(c, true, codes));
+                    EXPECT_EQ(codes.size(), std::size_t(c.NombreClients));
+                    for (const std::string& code : codes) EXPECT_NE(NumeroClient(c, code), 0) << code;
+                }});
+    EXPECT_GE(bilan.ecritures, 4);
 }
 
 TEST_F(ImportTiers, UneSaisieEnCoursOuAucuneLigneChoisieNeRienEcrit)

@@ -68,11 +68,46 @@ TEST_F(NotesEtListes, LesNotesNouvellesSEffacentAuDebutDUneCreation)
     ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "x\r\n");
     SupprimerNoteNouveau(ctx());
     EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), kCodeNoteNouveau)));
-    // A code that already has notes keeps them: the new ones stay aside.
-    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "nouvelles\r\n");
-    ecrireTexteBrut(CheminNoteClient(ctx(), "AB"), "anciennes\r\n");
-    ASSERT_FALSE(DonnerNomNoteNouveau(ctx(), "AB"));
-    EXPECT_EQ(lireTexteBrut(CheminNoteClient(ctx(), "AB")), "anciennes\r\n");
+}
+
+// The notes typed for a new record follow its code while the record is
+// written: renamed when the code has none, added at the end of those it has
+// (left by a creation that a stop undid). Until the record is written,
+// leaving puts everything back as it was.
+TEST_F(NotesEtListes, LesNotesNouvellesSuiventLeCodeJusquALaFinDeLEcriture)
+{
+    const fs::path nouveau = CheminNoteClient(ctx(), kCodeNoteNouveau);
+    const fs::path ab = CheminNoteClient(ctx(), "AB");
+    const fs::path cd = CheminNoteClient(ctx(), "CD");
+    ecrireTexteBrut(nouveau, "nouvelles\r\n");
+    ecrireTexteBrut(ab, "anciennes");
+    for (const bool confirme : {false, true}) {
+        SCOPED_TRACE(confirme ? "enregistrement fait" : "enregistrement manqué");
+        {
+            NoteNouveauEnAttente notes(ctx());
+            ASSERT_FALSE(notes.attribuer("AB"));
+            EXPECT_EQ(lireTexteBrut(ab), "anciennes\r\nnouvelles\r\n");
+            if (confirme) notes.confirmer();
+        }
+        EXPECT_EQ(lireTexteBrut(ab), confirme ? "anciennes\r\nnouvelles\r\n" : "anciennes");
+        EXPECT_EQ(fs::exists(nouveau), !confirme);
+    }
+    ecrireTexteBrut(nouveau, "pour CD\r\n");
+    for (const bool confirme : {false, true}) {
+        SCOPED_TRACE(confirme ? "enregistrement fait" : "enregistrement manqué");
+        {
+            NoteNouveauEnAttente notes(ctx());
+            ASSERT_FALSE(notes.attribuer("CD"));
+            EXPECT_FALSE(fs::exists(nouveau));
+            if (confirme) notes.confirmer();
+        }
+        EXPECT_EQ(lireTexteBrut(confirme ? cd : nouveau), "pour CD\r\n");
+        EXPECT_NE(fs::exists(nouveau), fs::exists(cd));
+    }
+    // No notes typed: nothing to give.
+    NoteNouveauEnAttente aucune(ctx());
+    ASSERT_FALSE(aucune.attribuer("EF"));
+    EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), "EF")));
 }
 
 TEST_F(NotesEtListes, LEditeurDeListesEcritSansLignesVidesAvecUneMajuscule)

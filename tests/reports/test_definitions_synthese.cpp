@@ -2,6 +2,7 @@
 
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
 
 #include <filesystem>
 
@@ -53,17 +54,23 @@ TEST_F(DossierExemple, UnDocumentReenregistreEstReecritDepuisSesLignes)
     EXPECT_EQ(ctx().NombreDocumentsSynthese, 7);
 }
 
-TEST_F(DossierExemple, UnEnregistrementManqueLaisseLesAnciennesLignesEntieres)
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, a document saved (lines added, lines taken off) comes back
+// with its lines or not at all: the record never names lines that are not
+// its own, and the former lines stay whole when the save is said failed.
+TEST_F(DossierExemple, ArreteOuEnPanneUnDocumentEstEntierOuAbsent)
 {
-    ASSERT_FALSE(EnregistrerDocumentSynthese(ctx(), 1, document("Bilan"), {ligne("Clients", "A41")}));
-    const std::filesystem::path chemin = CheminLignesSynthese(ctx(), 1);
-    // The neighbour file cannot be made: the save fails before touching the lines.
-    std::filesystem::create_directory(chemin.string() + ".tmp~");
-    EXPECT_TRUE(EnregistrerDocumentSynthese(ctx(), 1, document("Bilan"), {}));
-    std::vector<Enr_LigneSynthese> relues;
-    ASSERT_FALSE(LireLignesSynthese(ctx(), 1, relues));
-    ASSERT_EQ(relues.size(), 1u);
-    EXPECT_EQ(relues[0].Code1, "A41");
+    const std::vector<Enr_LigneSynthese> deux = {ligne("Clients", "A41"), ligne("Banque", "A51")};
+    ASSERT_FALSE(EnregistrerDocumentSynthese(ctx(), 1, document("Bilan"), deux));
+    const std::vector<Enr_LigneSynthese> cas[] = {{deux[0], ligne("Caisse", "A53"), deux[1]}, {deux[1]}};
+    for (const std::vector<Enr_LigneSynthese>& lignes : cas) {
+        SCOPED_TRACE(lignes.size());
+        const BilanEpreuve bilan = EprouverOperation(
+            ctx(), {[&](Contexte& c) { return EnregistrerDocumentSynthese(c, 1, document("Bilan modifié"), lignes); },
+                    [](Contexte& c) { ChargerDossierExemple(c); }, [](Contexte&) {}});
+        EXPECT_GE(bilan.ecritures, 2);
+        if (HasFailure()) return;
+    }
 }
 
 TEST_F(DossierExemple, UnDocumentSansFichierDeLignesSOuvreVide)

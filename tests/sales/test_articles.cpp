@@ -7,6 +7,7 @@
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "support/epreuve_operation.h"
 
 #include <cstring>
 #include <filesystem>
@@ -253,6 +254,46 @@ TEST_F(Articles, LaFicheArticleVerifieCodeComptesEtAnalytique)
     EXPECT_EQ(a.EnVente, "N");
     EXPECT_EQ(index().substr(8, 8), std::string(8, ' '));
     EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), n);
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, an article saved (a new one, one taken off sale) comes back
+// whole or not at all with its slot in the code index, said as it is; saving
+// again after a failure makes it once.
+TEST_F(Articles, ArreteOuEnPanneUnArticleEstEntierOuAbsent)
+{
+    ajouter("PRIS");
+    SaisieArticle s;
+    s.designation = "Nouvel article";
+    s.prixTTC = 4.5;
+    s.comptes.comptes = {"706", "706", "706", "706"};
+    const struct { const char* code; int16_t numero; bool enVente; } cas[] = {{"NEUF", 2, true}, {"PRIS", 1, false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.code);
+        SaisieArticle x = s;
+        x.code = c.code;
+        x.enVente = c.enVente;
+        const BilanEpreuve bilan = EprouverOperation(
+            ctx(), {[&](Contexte& ctx) {
+                        int16_t n = c.numero;
+                        ChampArticle champ{};
+                        int indice = 0;
+                        return ValiderArticle(ctx, x, n, champ, indice);
+                    },
+                    [](Contexte& ctx) {
+                        ChargerDossierExemple(ctx);
+                        ctx.NumeroDossierCommercial = 1;
+                        ASSERT_FALSE(OuvrirDossierCommercial(ctx));
+                    },
+                    [](Contexte& ctx) {
+                        std::vector<std::string> codes;
+                        ASSERT_FALSE(RemplirCodesArticles(ctx, true, codes));
+                        for (std::size_t k = 0; k < codes.size(); ++k)
+                            EXPECT_EQ(NumeroArticle(ctx, codes[k]), int16_t(k + 1)) << codes[k];
+                    }});
+        EXPECT_GE(bilan.ecritures, 2);
+        if (HasFailure()) return;
+    }
 }
 
 TEST_F(Articles, UnCompteVideSeMontre4718)

@@ -13,7 +13,9 @@
 #include "parties/clients.h"
 #include "parties/notes_client.h"
 #include "storage/registre.h"
+#include "ledger/dossier_commercial.h"
 #include "support/dossier_factures.h"
+#include "support/epreuve_operation.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +340,33 @@ TEST_F(Factures, LeNumeroSaisiEstControle)
     std::string t = "1";
     int16_t n = 0;
     EXPECT_EQ(NumeroFactureSaisi(ctx(), t, n)->message, 118);
+}
+
+// An invoice that creates its customer, met by a failure of the disk or
+// killed anywhere: the notes typed for the new customer are never lost, and
+// never left under "New" beside the customer made.
+TEST_F(Factures, UneFactureQuiCreeSonClientGardeSesNotes)
+{
+    ajouterArticle("A", 10.0);
+    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "Livrer le matin\r\n");
+    SaisieFacture s = nouvelle("NOUV");
+    s.lignes = {ligne("A", 2, 10.0)};
+    const BilanEpreuve bilan = EprouverNotesNouvelles(
+        ctx(), {[&](Contexte& c) -> Resultat {
+                    SaisieFacture copie = s;
+                    QuestionsFacture oui{[](const std::string&) { return true; }, [](const std::string&) { return true; }};
+                    FactureEnregistree r;
+                    const std::optional<RefusFacture> refus = EnregistrerFacture(c, copie, oui, r);
+                    if (!refus) return std::nullopt;
+                    return refus->messages.at(0);
+                },
+                [](Contexte& c) {
+                    ChargerDossierExemple(c);
+                    c.NumeroDossierCommercial = 1;
+                    ASSERT_FALSE(OuvrirDossierCommercial(c));
+                },
+                [](Contexte& c) { return NumeroClient(c, "NOUV") != 0; }, "NOUV"});
+    EXPECT_GT(bilan.ecritures, 5);
 }
 
 // Every refusal comes before the first write: the dossier's files are left

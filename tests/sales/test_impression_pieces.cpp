@@ -8,9 +8,11 @@
 
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "ledger/dossier_commercial.h"
 #include "storage/registre.h"
 #include "support/dossier_factures.h"
 #include "support/enregistrement_brut.h"
+#include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +241,34 @@ protected:
     }
     SaisieConfiguration m_saisie;
 };
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, the save of the settings writes the commercial dossier, the
+// footer note and the association settings all or none, said as it is; said
+// failed, the settings in memory are those of the files.
+TEST_F(ConfigurationVentes, ArreteOuEnPanneUnOKEstEntierOuAbsent)
+{
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_NotePiedDeFacture), "Ancienne note\r\n");
+    m_saisie.montants[1] = "-5";
+    m_saisie.couleurFond = Rgb(1, 2, 3);
+    Enr_DossierCommercial d = ctx().DossierCommercialCourant;
+    Enr_ConfigAssociation a = ctx().ConfigAssociationCourante;
+    ASSERT_FALSE(AppliquerConfiguration(ctx(), m_saisie, d, a));
+    const BilanEpreuve bilan = EprouverOperation(
+        ctx(), {[&](Contexte& c) {
+                    const Resultat r = EnregistrerConfiguration(c, d, a, "Ligne un\nLigne deux");
+                    EXPECT_EQ(c.DossierCommercialCourant.CouleurFond == Rgb(1, 2, 3), !r);
+                    EXPECT_EQ(c.ConfigAssociationCourante.MontantsDefaut[1] == -5.0, !r);
+                    return r;
+                },
+                [](Contexte& c) {
+                    ChargerDossierExemple(c);
+                    c.NumeroDossierCommercial = 1;
+                    ASSERT_FALSE(OuvrirDossierCommercial(c));
+                },
+                [](Contexte&) {}});
+    EXPECT_GE(bilan.ecritures, 3);
+}
 
 TEST_F(ConfigurationVentes, LesRefusDuOK)
 {

@@ -1,5 +1,8 @@
 #include "support/dossier_tiers.h"
 
+#include "ledger/dossier_commercial.h"
+#include "support/epreuve_operation.h"
+
 #include "common/texte.h"
 #include "sales/articles.h"
 #include "sales/inventaire.h"
@@ -13,6 +16,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+Enr_Article lireArticleDe(Contexte& ctx, int16_t n)
+{
+    Enr_Article a;
+    EXPECT_FALSE(LireArticle(ctx, n, a));
+    return a;
+}
 
 Enr_MouvementStock mvt(int16_t article, double quantite, double cout)
 {
@@ -126,6 +136,47 @@ TEST_F(Stock, UnNouveauMouvementNulEnregistreLArticleSeulement)
     EXPECT_EQ(NumeroArticle(ctx(), "NUL"), 1);
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
     EXPECT_EQ(ctx().NombreMouvementsStock, 0);
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, a movement (on a known article, on a code that creates its
+// article, the change of a stored one) comes back whole or not at all, said
+// as it is: each article's stock stays the sum of its movements, and saving
+// again after a failure moves the stock once.
+TEST_F(Stock, ArreteOuEnPanneUnMouvementEstEntierOuAbsent)
+{
+    const int16_t vis = article("VIS", 5.0);
+    mouvements({mvt(vis, 5.0, 1.0)});
+    SaisieMouvement modification = saisie("VIS", -2.0);
+    modification.numero = 1;
+    const SaisieMouvement operations[] = {saisie("VIS", 8.0), saisie("NEUF", 7.0), modification};
+    const auto ouvrir = [](Contexte& c) {
+        ChargerDossierExemple(c);
+        c.NumeroDossierCommercial = 1;
+        ASSERT_FALSE(OuvrirDossierCommercial(c));
+    };
+    const auto verifier = [](Contexte& c) {
+        ASSERT_FALSE(OuvrirFichier(c, Fic_Articles));
+        FermerFichier(c, Fic_Articles);
+        for (int16_t a = 1; a <= c.NombreArticles; ++a) {
+            ListeMouvements liste;
+            ASSERT_FALSE(ListerMouvementsArticle(c, a, liste));
+            EXPECT_EQ(liste.ventes, 0.0) << "article " << a;
+            EXPECT_EQ(NumeroArticle(c, lireArticleDe(c, a).Code), a);
+        }
+    };
+    for (const SaisieMouvement& s : operations) {
+        SCOPED_TRACE(s.code);
+        const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& c) -> Resultat {
+                                                                  BilanMouvement b;
+                                                                  ChampArticle champ{};
+                                                                  int indice = 0;
+                                                                  return ValiderMouvement(c, s, b, champ, indice);
+                                                              },
+                                                              ouvrir, verifier});
+        EXPECT_GE(bilan.ecritures, 2);
+        if (HasFailure()) return;
+    }
 }
 
 TEST_F(Stock, MontrerUnArticleNeChangeJamaisSonPrix)

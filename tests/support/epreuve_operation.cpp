@@ -1,13 +1,19 @@
 #include "support/epreuve_operation.h"
 
+#include "parties/notes_client.h"
 #include "storage/contexte.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
+#include "support/dossier_temporaire.h"
+#include "support/etapes_disque.h"
 #include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
 
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
@@ -126,6 +132,106 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
         }
         if (::testing::Test::HasFailure()) return bilan;
     }
+    RemettreInstantane(ctx.CheminDossier, avant);
+    return bilan;
+}
+
+BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
+{
+    BilanEpreuve bilan;
+    FermerFichiers(ctx);
+    const InstantaneDossier avant = PrendreInstantane(ctx.CheminDossier);
+    const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
+    const fs::path cible = CheminNoteClient(ctx, e.code);
+    const std::string texte = lireTexteBrut(nouveau);
+    const auto remettre = [&]() {
+        FermerFichiers(ctx);
+        RemettreInstantane(ctx.CheminDossier, avant);
+        e.ouvrir(ctx);
+    };
+    // The dossier opened again as after a start; true when the record is there.
+    const auto constater = [&]() {
+        FermerFichiers(ctx);
+        e.ouvrir(ctx);
+        const bool cree = e.cree(ctx);
+        const bool enAttente = fs::exists(nouveau);
+        const bool donnees = fs::exists(cible);
+        if (cree) {
+            EXPECT_FALSE(enAttente) << "notes du nouveau laissées à côté de sa fiche";
+            EXPECT_TRUE(donnees);
+            if (donnees) {
+                EXPECT_EQ(lireTexteBrut(cible), texte);
+            }
+        } else {
+            EXPECT_NE(enAttente, donnees) << "notes perdues ou en double";
+            if (enAttente != donnees) {
+                EXPECT_EQ(lireTexteBrut(enAttente ? nouveau : cible), texte);
+            }
+        }
+        return cree;
+    };
+
+    // The save whole: its data writes, disk steps and calls on the disk.
+    remettre();
+    int etapes = 0;
+    std::vector<AppelDisque> appels;
+    DefinirPointInterruptionEcritures([&](int) { ++bilan.ecritures; });
+    etapes = CompterEtapesDisque([&] { appels = AppelsDisque([&] { EXPECT_FALSE(e.faire(ctx)); }, true); });
+    DefinirPointInterruptionEcritures({});
+    EXPECT_TRUE(constater()) << "enregistrement non fait";
+    if (::testing::Test::HasFailure()) return bilan;
+
+    // A failure of the disk at each call on the dossier's files: said failed,
+    // the notes are back under "New" as typed; said made, with the record.
+    const fs::path dossier = ctx.CheminDossier.lexically_normal();
+    std::map<std::pair<AppelLecture, std::string>, int> rangs;
+    for (const AppelDisque& a : appels) {
+        const fs::path chemin = a.chemin.lexically_normal();
+        if (chemin != dossier && chemin.parent_path() != dossier) continue;
+        const int rang = ++rangs[{a.appel, chemin.string()}];
+        ++bilan.appels;
+        SCOPED_TRACE(testing::Message() << nomAppel(a.appel) << " n° " << rang << " de " << chemin.string());
+        remettre();
+        Resultat r;
+        {
+            PanneLecture panne(EchouerSur(a.appel, chemin.string(), a.appel == AppelLecture::Ecriture ? ENOSPC : EIO,
+                                          rang, false, true));
+            r = e.faire(ctx);
+        }
+        EXPECT_EQ(constater(), !r) << (r ? r->detail : "dite faite");
+        if (r) {
+            EXPECT_TRUE(fs::exists(nouveau)) << "notes du nouveau non remises";
+            EXPECT_FALSE(fs::exists(cible));
+        }
+        if (::testing::Test::HasFailure()) return bilan;
+    }
+
+    for (int k = 1; k <= etapes; ++k) {
+        SCOPED_TRACE(testing::Message() << "tué à l'étape " << k << " sur " << etapes);
+        remettre();
+        EXPECT_TRUE(ExecuterTueALEtape([&] { (void)e.faire(ctx); }, k));
+        (void)constater();
+        if (::testing::Test::HasFailure()) return bilan;
+    }
+    for (int k = 1; k <= bilan.ecritures; ++k) {
+        SCOPED_TRACE(testing::Message() << "tué après l'écriture " << k << " sur " << bilan.ecritures);
+        remettre();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int n = 0;
+            DefinirPointInterruptionEcritures([&](int) {
+                if (++n == k) ::raise(SIGKILL);
+            });
+            (void)e.faire(ctx);
+            ::_exit(0);
+        }
+        int statut = 0;
+        ::waitpid(pid, &statut, 0);
+        EXPECT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL);
+        (void)constater();
+        if (::testing::Test::HasFailure()) return bilan;
+    }
+    FermerFichiers(ctx);
     RemettreInstantane(ctx.CheminDossier, avant);
     return bilan;
 }

@@ -10,6 +10,7 @@
 #include "common/erreur.h"
 
 #include <functional>
+#include <string>
 
 struct Contexte;
 
@@ -35,3 +36,24 @@ struct BilanEpreuve {
 // Runs the trials on the dossier of `ctx` (loaded or not; its files closed
 // at the end, the dossier as before the operation). gtest assertions.
 BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& epreuve);
+
+// A save that creates a record (a customer, a member or donor) with the notes
+// typed for it under "New", met by a failure of the disk at each of its calls
+// on the dossier's files, then killed in a child process at each of its disk
+// steps (renames, syncs) and just after each of its data writes, as a crash
+// or a power cut stops the program. Each time, the dossier opened again holds
+// the notes whole, never lost: with the record when it is there (under its
+// code, no "New" left for the next new record to delete), back under "New"
+// when the save was said failed, and after a kill without the record either
+// under "New" or under the code, where they become the record's when it is
+// saved again. The "New" notes must be in ctx's dossier. The bilan counts the
+// data writes and the calls on the disk.
+struct EpreuveNotes {
+    std::function<Resultat(Contexte&)> faire;
+    std::function<void(Contexte&)> ouvrir;
+    // Whether the record is there, on the dossier so opened.
+    std::function<bool(Contexte&)> cree;
+    std::string code;   // the new record's code
+};
+// The dossier is put back as it was at the end. gtest assertions.
+BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& epreuve);

@@ -7,6 +7,8 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
+#include "support/exercices_exemple.h"
 #include "tools/achats.h"
 
 #include <fstream>
@@ -226,6 +228,32 @@ TEST_F(Achats, RefusalsWriteNothing)
         AchatEnregistre fait;
         EXPECT_FALSE(EnregistrerAchat(ctx(), m_config, s, fait)) << piece;
     }
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, a purchase from a new supplier (the entry, the purchase
+// journal's counter and the supplier) comes back whole or not at all, said as
+// it is: validating again after a failure posts it once.
+TEST_F(Achats, StoppedOrFailedAPurchaseIsWholeOrAbsent)
+{
+    AchatEnregistre connu;
+    ASSERT_FALSE(EnregistrerAchat(ctx(), m_config, facture("DUPONT", 10, 0), connu));
+    SaisieAchat s = facture("MARTIN", 100.0, 19.6);
+    s.piece = "HA2";
+    const BilanEpreuve bilan = EprouverOperation(
+        ctx(),
+        {[&](Contexte& c) -> Resultat {
+             AchatEnregistre fait;
+             const Resultat r = EnregistrerAchat(c, m_config, s, fait);
+             // Said failed: nothing to show as made.
+             if (r) {
+                 EXPECT_EQ(fait.fournisseur, 0);
+             }
+             return r;
+         },
+         [](Contexte& c) { ChargerDossierExemple(c); },
+         [](Contexte& c) { EXPECT_TRUE(SoldesEgauxReconstruction(c)); }});
+    EXPECT_GT(bilan.ecritures, 5);
 }
 
 TEST_F(Achats, NewSupplierTakesTheLastFreeSlotAndDeletionBlanksOnlyTheCode)

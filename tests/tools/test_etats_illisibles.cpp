@@ -210,7 +210,10 @@ TEST_F(EtatsIllisibles, UnFichierIlliseNEstJamaisRemplace)
         {"feuille de saisie", AppelLecture::Etat, CheminFeuilleSaisie(ctx()),
          [&] { return ChargerFeuilleSaisie(CheminFeuilleSaisie(ctx()), feuille); }},
         {"note du client qui reçoit celle du nouveau", AppelLecture::Etat, CheminNoteClient(ctx(), "C00012"),
-         [&] { return DonnerNomNoteNouveau(ctx(), "C00012"); }},
+         [&] {
+             NoteNouveauEnAttente notes(ctx());
+             return notes.attribuer("C00012");
+         }},
         {"liste des exercices", AppelLecture::Etat, CheminFichier(ctx(), Fic_Exercices),
          [&] { return CreerExercices(ctx()); }},
         {"configuration des achats", AppelLecture::EtatOuvert, CheminFichier(ctx(), Fic_ConfigAchats),

@@ -10,6 +10,8 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
+#include "support/exercices_exemple.h"
 #include "tools/immobilisations.h"
 #include "tools/liste_immobilisations.h"
 
@@ -179,6 +181,28 @@ TEST_F(Immobilisations, SavePostsTheEntryAndALetteredEntryLocks)
     ASSERT_FALSE(LireEtatEcritureImmo(ctx(), 1, etat));
     EXPECT_TRUE(etat.bloquee);
     EXPECT_EQ(etat.lignesLettrees, 1);
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, the save of an asset and its depreciation entry comes back
+// whole or not at all, said as it is: saving again after a failure posts the
+// entry once.
+TEST_F(Immobilisations, StoppedOrFailedAnAssetAndItsEntryAreWholeOrAbsent)
+{
+    SaisieImmo s = ordinateur();
+    s.dotationExercice = "120";
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& c) {
+                                                             SaisieImmo x = s;
+                                                             Enr_Immobilisation immo;
+                                                             bool avertir = false;
+                                                             return EnregistrerImmobilisation(c, 1, x, immo, avertir);
+                                                         },
+                                                         [](Contexte& c) {
+                                                             ChargerDossierExemple(c);
+                                                             c.ExerciceCourant.Ouverture = "1";
+                                                         },
+                                                         [](Contexte& c) { EXPECT_TRUE(SoldesEgauxReconstruction(c)); }});
+    EXPECT_GT(bilan.ecritures, 5);
 }
 
 TEST_F(Immobilisations, ScheduleStartsWithTheCarryAndSkipsEmptyYears)

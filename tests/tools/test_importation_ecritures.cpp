@@ -10,6 +10,8 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
+#include "support/exercices_exemple.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +428,39 @@ TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
     ASSERT_FALSE(ChargerFeuilleSaisie(chemin, encore));
     EXPECT_TRUE(encore.lignes.empty());
     EXPECT_EQ(encore.nonChargees.size(), 2u);
+}
+
+// Stopped after each of its writes, or met by a failure of the disk at each
+// of its calls, the inclusion of the sheet's rows posts its entries and takes
+// the rows out of the sheet together, or does neither, said as it is: no
+// stop leaves rows posted and still in the sheet, to be posted again.
+TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLaFeuilleEnsemble)
+{
+    const fs::path chemin = CheminFeuilleSaisie(ctx());
+    ecrireFichier(chemin, "1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
+                          "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
+                          "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n"
+                          "2\t02/10/25\tBQ\t\t512\tz\t\t4,00\t0,00\t\t\tPR\r\n"
+                          "2\t02/10/25\tBQ\t\t401\tz\t\t0,00\t4,00\t\t\tPR\r\n");
+    FichierImport f;
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_EQ(f.lignes.size(), 4u);
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& c) -> Resultat {
+                                                             std::vector<LigneImport> lignes = f.lignes;
+                                                             const SourceImport source{chemin, f.nonChargees};
+                                                             const auto refus = InclureLignesImport(c, lignes, nullptr, &source);
+                                                             if (!refus) return std::nullopt;
+                                                             return refus->messages.at(0);
+                                                         },
+                                                         [](Contexte& c) { ChargerDossierExemple(c); },
+                                                         [](Contexte& c) { EXPECT_TRUE(SoldesEgauxReconstruction(c)); }});
+    EXPECT_GT(bilan.ecritures, 5);
+    // Made: only the line that was not loaded stays in the sheet.
+    std::vector<LigneImport> lignes = f.lignes;
+    const SourceImport source{chemin, f.nonChargees};
+    ChargerDossierExemple(ctx());
+    ASSERT_FALSE(InclureLignesImport(ctx(), lignes, nullptr, &source));
+    EXPECT_EQ(lire(chemin), "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n");
 }
 
 // The groups are cut and the grid's balance tested on the amounts as read,

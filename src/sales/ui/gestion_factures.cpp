@@ -1298,9 +1298,6 @@ void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre
 void GestionFactures::apresEnregistrement(const SaisieFacture& f, const FactureEnregistree& r, bool nouvelle)
 {
     const bool commande = m_genre == GenrePiece::Commande;
-    // The document is saved; the notes typed for its new customer may not
-    // have followed it.
-    if (r.notesNouveauClient) AfficherErreur(this, m_ctx, *r.notesNouveauClient);
     // The code list of the window offers the customer just created.
     if (r.nouveauClient) CodeClient->addItem(q(droiteSansBlancs(f.codeClient)));
     if (r.commandeSansLigne) {

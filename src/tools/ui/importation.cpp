@@ -548,8 +548,9 @@ void Importation::inclure()
     std::vector<LigneImport> lignes = lignesGrille();
     std::optional<RefusImport> refus;
     int passees = 0;
+    const SourceImport source{m_fichierCourant, m_nonChargees};
     if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            refus = InclureLignesImport(m_ctx, lignes, &passees);
+            refus = InclureLignesImport(m_ctx, lignes, &passees, &source);
             return std::nullopt;
         }))
         return;
@@ -570,9 +571,10 @@ void Importation::inclure()
         return;
     }
     // Posted: the rows leave the grid and its file, whatever the mode; the
-    // lines that were not loaded stay in the file.
+    // lines that were not loaded stay in the file. The sheet of the dossier
+    // was rewritten with the entries; a file chosen elsewhere is rewritten now.
     remplirGrille({});
-    EnregistrerFeuilleSaisie();
+    if (!FichierDuDossier(m_ctx, m_fichierCourant)) EnregistrerFeuilleSaisie();
     ViderZonesLigne();
     ListeLignes->SelectionnerLigne(-1);
     AfficherErreur(this, m_ctx, Erreur{kMsgEcrituresPassees, {std::to_string(passees)}, {}});

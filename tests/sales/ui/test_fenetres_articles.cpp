@@ -3,6 +3,7 @@
 #include "support/modales.h"
 #include "support/dossier_tiers.h"
 #include "support/captures.h"
+#include "support/panne_lecture.h"
 
 #include "common/texte.h"
 #include "platform/document_impression.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,6 +269,47 @@ TEST_F(FenetresArticles, UnArticleSesMouvementsSaListeEtLInventaire)
     EXPECT_NEAR(titre->haut, 3.6, 0.4);
     inventaire.imprimer();
     EXPECT_EQ(inventaire.Imprimer->text(), QStringLiteral("Imprimer"));
+}
+
+// A movement that the disk refuses (the movements file full) is said failed
+// with the stock as it was, and the window keeps what was typed; saved again
+// once the disk takes it, it moves the stock once.
+TEST_F(FenetresArticles, UnMouvementRefuseParLeDisqueGardeSaSaisieEtPasseUneFoisEnsuite)
+{
+    Enr_Article a;
+    a.Code = "VIS";
+    a.Designation = "Vis";
+    int16_t n = 0;
+    ASSERT_FALSE(EcrireArticle(ctx(), n, a));
+    MouvementsStock mvt(ctx());
+    mvt.show();
+    QApplication::processEvents();
+    mvt.ajouter();
+    mvt.CodeArticle->setEditText(QStringLiteral("VIS"));
+    mvt.codeQuitte();
+    mvt.Quantite->setText(QStringLiteral("20"));
+    const std::string mouvements = CheminFichier(ctx(), Fic_MouvementsStock).filename().string();
+    QStringList textes;
+    {
+        const PanneLecture disquePlein(EchouerSur(AppelLecture::Ecriture, mouvements, ENOSPC, 1, true));
+        FermeBoites boites;
+        mvt.valider();
+        attendre();
+        textes = boites.textes;
+    }
+    ASSERT_EQ(textes.size(), 1);
+    EXPECT_TRUE(textes[0].contains(QString::fromStdString(mouvements))) << textes[0].toStdString();
+    EXPECT_EQ(article("VIS").Stock, 0.0);
+    EXPECT_TRUE(mvt.enSaisie());
+    EXPECT_EQ(mvt.Quantite->text(), QStringLiteral("20"));
+    {
+        FermeBoites boites;
+        mvt.valider();
+        attendre();
+        EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
+    }
+    EXPECT_FALSE(mvt.enSaisie());
+    EXPECT_EQ(article("VIS").Stock, 20.0);
 }
 
 // An articles or stock movements file that cannot be opened (a folder in its

@@ -4,6 +4,7 @@
 // menu entries and side-bar rows that reach them.
 #include "support/dossier_exemple.h"
 #include "support/captures.h"
+#include "support/panne_lecture.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,6 +224,41 @@ TEST_F(FenetresAchats, InvoiceKeyedIsPostedThenPaidForItsSupplier)
     EXPECT_EQ(ctx().NombreEcritures, 1);
     EXPECT_EQ(f.focusWidget(), f.Piece);
 
+}
+
+// A purchase that the disk refuses (the suppliers file full) is said failed
+// with nothing posted, and the window keeps what was typed; validated again
+// once the disk takes it, it is posted once and nothing speaks of a failure.
+TEST_F(FenetresAchats, APurchaseRefusedByTheDiskKeepsItsInputAndIsPostedOnceAfter)
+{
+    configurer();
+    Boites boites;
+    Frm_Achats f(ctx());
+    f.show();
+    attendre();
+    f.CodeFournisseur->setEditText("MARTIN");
+    f.NomFournisseur->setText("PAPETERIE MARTIN");
+    f.Libelle->setText("Fournitures");
+    f.LeCompteG[0]->setText("606");
+    f.Debit[0]->setText("100,00");
+    const std::string fournisseurs = CheminFichier(ctx(), Fic_Fournisseurs).filename().string();
+    {
+        const PanneLecture disquePlein(EchouerSur(AppelLecture::Ecriture, fournisseurs, ENOSPC, 1, true));
+        f.Valider->click();
+        attendre();
+    }
+    ASSERT_EQ(boites.textes.size(), 1);
+    EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(fournisseurs))) << boites.textes[0].toStdString();
+    EXPECT_EQ(ctx().NombreEcritures, 0);
+    EXPECT_EQ(f.CodeFournisseur->currentText(), "MARTIN");
+    EXPECT_EQ(f.Debit[0]->text(), "100,00");
+    EXPECT_EQ(f.Piece->text(), "HA1");
+    f.Valider->click();
+    attendre();
+    ASSERT_EQ(boites.textes.size(), 2);   // the payment question alone
+    EXPECT_FALSE(boites.textes[1].contains(QString::fromStdString(fournisseurs)));
+    EXPECT_EQ(ctx().NombreEcritures, 1);
+    EXPECT_EQ(f.Piece->text(), "HA2");
 }
 
 // Known failure, left for the next change: the rows loaded for the supplier
