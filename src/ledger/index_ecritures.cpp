@@ -166,16 +166,14 @@ Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
     if (Resultat r = RefuserPlanCoupe(ctx, n)) return r;
     std::string octets(std::size_t(n) * 2, '\0');
     for (int k = 1; k <= n; ++k) ecrireI16(octets, std::size_t(k - 1), ctx.OrdreComptesG[std::size_t(k)]);
-    FermerFichier(ctx, Fic_OrdreComptesG);
-    std::error_code ec;
-    std::filesystem::remove(CheminFichier(ctx, Fic_OrdreComptesG), ec);
+    // Written over and cut to the chart's length (never removed first: in a
+    // group of writes the order goes with the accounts, or stays as it was).
     if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
-    if (n > 0)
-        if (Resultat r = ctx.fichier(Fic_OrdreComptesG).ecrireBloc(1, octets)) {
-            FermerFichier(ctx, Fic_OrdreComptesG);
-            return r;
-        }
+    FichierDonnees& ordre = ctx.fichier(Fic_OrdreComptesG);
+    Resultat r = n > 0 ? ordre.ecrireBloc(1, octets) : std::nullopt;
+    if (!r) r = ordre.tronquer(n);
     FermerFichier(ctx, Fic_OrdreComptesG);
+    if (r) return r;
     faire = 0;
     return std::nullopt;
 }

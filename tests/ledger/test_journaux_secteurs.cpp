@@ -6,6 +6,8 @@
 #include "ledger/soldes.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
+#include "support/exercices_exemple.h"
 
 using JournauxSecteurs = DossierExemple;
 
@@ -80,4 +82,17 @@ TEST_F(JournauxSecteurs, CompteAnalytiqueReprendUnEmplacementSinonEtendLesSoldes
     EXPECT_EQ(ctx().NombreComptesA, n + 1);
     EXPECT_GE(NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques)),
               TailleFichierSoldes(ctx().DossierCourant.MaxSecteurs, n + 1));
+}
+
+TEST_F(JournauxSecteurs, ArreteOuEnPanneUnCompteAnalytiqueAjouteEstEntierOuAbsent)
+{
+    // A new analytic account takes a block of balances and its record.
+    const BilanEpreuve bilan =
+        EprouverOperation(ctx(), {[](Contexte& x) {
+                                      int16_t a = 0;
+                                      return EnregistrerCompteA(x, a, "XYZ", "AJOUT");
+                                  },
+                                  [](Contexte& x) { ChargerDossierExemple(x); },
+                                  [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); }});
+    EXPECT_GE(bilan.ecritures, 2);
 }

@@ -6,6 +6,8 @@
 #include "ledger/soldes.h"
 #include "sales/compte_acomptes.h"
 #include "storage/registre.h"
+#include "support/epreuve_operation.h"
+#include "support/exercices_exemple.h"
 
 class CompteAcomptesTest : public DossierExemple {
 protected:
@@ -79,4 +81,23 @@ TEST_F(CompteAcomptesTest, UnPlanPleinEstRefuseSansRienEcrire)
     EXPECT_EQ(r->message, kMsgTableSaturee);
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
     EXPECT_EQ(ctx().NombreComptesG, nombre);
+}
+
+TEST_F(CompteAcomptesTest, ArreteOuEnPanneLeCompteDAcomptesEstEntierOuAbsent)
+{
+    // Its balances, its record and the chart's order.
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[](Contexte& x) {
+                                                             int16_t acomptes = 0;
+                                                             return CompteAcomptes(x, exemple::kClients, acomptes);
+                                                         },
+                                                         [](Contexte& x) { ChargerDossierExemple(x); },
+                                                         [](Contexte& x) {
+                                                             EXPECT_TRUE(SoldesEgauxReconstruction(x));
+                                                             const int16_t n = IndexCompteG(x, 41910000);
+                                                             if (n != 0) {
+                                                                 EXPECT_EQ(RangCompteTrie(x, n),
+                                                                           RangCompteTrie(x, exemple::kClients) + 1);
+                                                             }
+                                                         }});
+    EXPECT_GE(bilan.ecritures, 3);
 }
