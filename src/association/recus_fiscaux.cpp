@@ -186,6 +186,29 @@ Erreur recusPlein(const Contexte& ctx)
                   "fichier plein"};
 }
 
+// Sets free every donation and payment that receipt `numero` covers.
+Resultat libererDonsEtVersements(FichierDonnees& dons, FichierDonnees& versements, int16_t numero)
+{
+    int64_t nDons = 0, nVersements = 0;
+    if (Resultat r = dons.nombre(nDons)) return r;
+    if (Resultat r = versements.nombre(nVersements)) return r;
+    for (int64_t k = 1; k <= nDons; ++k) {
+        Enr_DonCotisation d;
+        if (Resultat r = dons.lire(k, d)) return r;
+        if (d.RecuFiscal != numero) continue;
+        d.RecuFiscal = 0;
+        if (Resultat r = dons.ecrire(k, d)) return r;
+    }
+    for (int64_t k = 1; k <= nVersements; ++k) {
+        Enr_Versement v;
+        if (Resultat r = versements.lire(k, v)) return r;
+        if (v.RecuFiscal != numero) continue;
+        v.RecuFiscal = 0;
+        if (Resultat r = versements.ecrire(k, v)) return r;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Resultat LirePeriodeRecu(std::string_view du, std::string_view au, PeriodeRecu& periode, ChampRecu& champ)
@@ -328,24 +351,10 @@ Resultat EnregistrerRecu(Contexte& ctx, SaisieRecu& s)
     FichierTemporaire versements(ctx, Fic_Versements);
     if (Resultat r = dons.ouvrir()) return r;
     if (Resultat r = versements.ouvrir()) return r;
-    int64_t nDons = 0, nVersements = 0;
+    int64_t nDons = 0;
     if (Resultat r = dons->nombre(nDons)) return r;
-    if (Resultat r = versements->nombre(nVersements)) return r;
     // Every gift of this receipt is freed, then the marked rows are linked.
-    for (int64_t k = 1; k <= nDons; ++k) {
-        Enr_DonCotisation d;
-        if (Resultat r = dons->lire(k, d)) return r;
-        if (d.RecuFiscal != s.numero) continue;
-        d.RecuFiscal = 0;
-        if (Resultat r = dons->ecrire(k, d)) return r;
-    }
-    for (int64_t k = 1; k <= nVersements; ++k) {
-        Enr_Versement v;
-        if (Resultat r = versements->lire(k, v)) return r;
-        if (v.RecuFiscal != s.numero) continue;
-        v.RecuFiscal = 0;
-        if (Resultat r = versements->ecrire(k, v)) return r;
-    }
+    if (Resultat r = libererDonsEtVersements(*dons, *versements, s.numero)) return r;
 
     double montant = 0.0;
     recu.TypesVersement = "NNN";
@@ -399,23 +408,7 @@ Resultat SupprimerDernierRecu(Contexte& ctx, int16_t numero)
     if (Resultat r = dons.ouvrir()) return r;
     if (Resultat r = versements.ouvrir()) return r;
     if (Resultat r = recus.ouvrir()) return r;
-    int64_t nDons = 0, nVersements = 0;
-    if (Resultat r = dons->nombre(nDons)) return r;
-    if (Resultat r = versements->nombre(nVersements)) return r;
-    for (int64_t k = 1; k <= nDons; ++k) {
-        Enr_DonCotisation d;
-        if (Resultat r = dons->lire(k, d)) return r;
-        if (d.RecuFiscal != numero) continue;
-        d.RecuFiscal = 0;
-        if (Resultat r = dons->ecrire(k, d)) return r;
-    }
-    for (int64_t k = 1; k <= nVersements; ++k) {
-        Enr_Versement v;
-        if (Resultat r = versements->lire(k, v)) return r;
-        if (v.RecuFiscal != numero) continue;
-        v.RecuFiscal = 0;
-        if (Resultat r = versements->ecrire(k, v)) return r;
-    }
+    if (Resultat r = libererDonsEtVersements(*dons, *versements, numero)) return r;
     if (Resultat r = recus->tronquer(numero - 1)) return r;
     ctx.NombreRecusFiscaux = int16_t(numero - 1);
     return garde.valider();

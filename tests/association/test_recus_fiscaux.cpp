@@ -107,6 +107,27 @@ protected:
             t += std::string(1, e.genre) + std::to_string(e.numero) + (e.marque ? "x" : "") + " ";
         return t;
     }
+    // `nombre` receipts for one donor: gift 1 and the payment of gift 3 on
+    // the last, gift 2 on the one before, gift 3 on none.
+    int16_t recusAvecDons(int16_t nombre)
+    {
+        const int16_t a = ajouterClient("DUPONT", "DUPONT");
+        for (int16_t n = 1; n <= nombre; ++n) {
+            Enr_RecuFiscal r;
+            r.Client = a;
+            r.CodeClient = "DUPONT";
+            r.Nom = "R" + std::to_string(n);
+            ecrire(Fic_RecusFiscaux, n, r);
+        }
+        don(1, a, "10/03/24", 100.0, true, "C", "O", nombre);
+        don(2, a, "10/03/24", 50.0, true, "C", "O", int16_t(nombre - 1));
+        don(3, a, "10/03/24", 10.0, false);
+        versement(1, 3, a, "11/03/24", 10.0);
+        Enr_Versement v = lire<Enr_Versement>(Fic_Versements, 1);
+        v.RecuFiscal = nombre;
+        ecrire(Fic_Versements, 1, v);
+        return a;
+    }
 };
 
 TEST_F(RecusFiscaux, PeriodeDUneSeuleAnneeCivile)
@@ -209,23 +230,7 @@ TEST_F(RecusFiscaux, ValiderLieLesDonsMarquesEtNeChangeQueLesLignesBasculees)
 
 TEST_F(RecusFiscaux, SeulLeDernierRecuSeSupprime)
 {
-    const int16_t a = ajouterClient("DUPONT", "DUPONT");
-    for (int16_t n = 1; n <= 10; ++n) {
-        Enr_RecuFiscal r;
-        r.Client = a;
-        r.CodeClient = "DUPONT";
-        r.Nom = "R" + std::to_string(n);
-        ecrire(Fic_RecusFiscaux, n, r);
-    }
-    don(1, a, "10/03/24", 100.0, true, "C", "O", 10);
-    don(2, a, "10/03/24", 50.0, true, "C", "O", 9);
-    don(3, a, "10/03/24", 10.0, false);
-    versement(1, 3, a, "11/03/24", 10.0);
-    {
-        Enr_Versement v = lire<Enr_Versement>(Fic_Versements, 1);
-        v.RecuFiscal = 10;
-        ecrire(Fic_Versements, 1, v);
-    }
+    recusAvecDons(10);
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_RecusFiscaux));   // refreshes the count, left open
     ASSERT_EQ(ctx().NombreRecusFiscaux, 10);
 
@@ -253,23 +258,7 @@ TEST_F(RecusFiscaux, SeulLeDernierRecuSeSupprime)
 // all: the receipt stays with the gifts it covers, or goes and frees them.
 TEST_F(RecusFiscaux, ArreteeOuEnPanneLaSuppressionDuDernierRecuEstEntiereOuAbsente)
 {
-    const int16_t a = ajouterClient("DUPONT", "DUPONT");
-    for (int16_t n = 1; n <= 3; ++n) {
-        Enr_RecuFiscal r;
-        r.Client = a;
-        r.CodeClient = "DUPONT";
-        r.Nom = "R" + std::to_string(n);
-        ecrire(Fic_RecusFiscaux, n, r);
-    }
-    don(1, a, "10/03/24", 100.0, true, "C", "O", 3);
-    don(2, a, "10/03/24", 50.0, true, "C", "O", 2);
-    don(3, a, "10/03/24", 10.0, false);
-    versement(1, 3, a, "11/03/24", 10.0);
-    {
-        Enr_Versement v = lire<Enr_Versement>(Fic_Versements, 1);
-        v.RecuFiscal = 3;
-        ecrire(Fic_Versements, 1, v);
-    }
+    recusAvecDons(3);
     const BilanEpreuve bilan = EprouverOperation(ctx(), {[](Contexte& c) { return SupprimerDernierRecu(c, 3); },
                                                          [](Contexte& c) {
                                                              ChargerDossierExemple(c);

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -35,6 +36,26 @@ const char* nomAppel(AppelLecture a)
     case AppelLecture::Synchro: return "synchronisation";
     }
     return "?";
+}
+
+// Calls `essayer` once for each call on the dossier's files (the folder or
+// a file in it) in `appels`, with the rule that fails that call only: an I/O
+// error, a full disk for a write, the call named by its rank among those of
+// its kind on its file. Stops at the first test failure.
+void pourChaquePanne(const fs::path& dossier, const std::vector<AppelDisque>& appels, BilanEpreuve& bilan,
+                     const std::function<void(RegleLecture)>& essayer)
+{
+    std::map<std::pair<AppelLecture, std::string>, int> rangs;
+    for (const AppelDisque& a : appels) {
+        const fs::path chemin = a.chemin.lexically_normal();
+        if (chemin != dossier && chemin.parent_path() != dossier) continue;
+        const int rang = ++rangs[{a.appel, chemin.string()}];
+        ++bilan.appels;
+        SCOPED_TRACE(testing::Message() << nomAppel(a.appel) << " n° " << rang << " de " << chemin.string());
+        const int numero = a.appel == AppelLecture::Ecriture ? ENOSPC : EIO;
+        essayer(EchouerSur(a.appel, chemin.string(), numero, rang, false, true));
+        if (::testing::Test::HasFailure()) return;
+    }
 }
 
 // The dossier's files as they stand, its undo journal left out: spent or
@@ -105,19 +126,11 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
         if (::testing::Test::HasFailure()) return bilan;
     }
 
-    // One failure a call: the rank of the call among those of its kind on its file.
-    std::map<std::pair<AppelLecture, std::string>, int> rangs;
-    for (const AppelDisque& a : appels) {
-        const fs::path chemin = a.chemin.lexically_normal();
-        if (chemin != dossier && chemin.parent_path() != dossier) continue;
-        const int rang = ++rangs[{a.appel, chemin.string()}];
-        ++bilan.appels;
-        SCOPED_TRACE(testing::Message() << nomAppel(a.appel) << " n° " << rang << " de " << chemin.string());
+    pourChaquePanne(dossier, appels, bilan, [&](RegleLecture regle) {
         RemettreInstantane(ctx.CheminDossier, avant);
         e.ouvrir(ctx);
-        const int numero = a.appel == AppelLecture::Ecriture ? ENOSPC : EIO;
         {
-            PanneLecture panne(EchouerSur(a.appel, chemin.string(), numero, rang, false, true));
+            PanneLecture panne(std::move(regle));
             r = e.faire(ctx);
         }
         const bool trouveFait = constater();
@@ -130,8 +143,8 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
             EXPECT_FALSE(encore) << encore->detail;
             EXPECT_TRUE(constater()) << "refaite après l'échec";
         }
-        if (::testing::Test::HasFailure()) return bilan;
-    }
+    });
+    if (::testing::Test::HasFailure()) return bilan;
     RemettreInstantane(ctx.CheminDossier, avant);
     return bilan;
 }
@@ -183,19 +196,11 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
 
     // A failure of the disk at each call on the dossier's files: said failed,
     // the notes are back under "New" as typed; said made, with the record.
-    const fs::path dossier = ctx.CheminDossier.lexically_normal();
-    std::map<std::pair<AppelLecture, std::string>, int> rangs;
-    for (const AppelDisque& a : appels) {
-        const fs::path chemin = a.chemin.lexically_normal();
-        if (chemin != dossier && chemin.parent_path() != dossier) continue;
-        const int rang = ++rangs[{a.appel, chemin.string()}];
-        ++bilan.appels;
-        SCOPED_TRACE(testing::Message() << nomAppel(a.appel) << " n° " << rang << " de " << chemin.string());
+    pourChaquePanne(ctx.CheminDossier.lexically_normal(), appels, bilan, [&](RegleLecture regle) {
         remettre();
         Resultat r;
         {
-            PanneLecture panne(EchouerSur(a.appel, chemin.string(), a.appel == AppelLecture::Ecriture ? ENOSPC : EIO,
-                                          rang, false, true));
+            PanneLecture panne(std::move(regle));
             r = e.faire(ctx);
         }
         EXPECT_EQ(constater(), !r) << (r ? r->detail : "dite faite");
@@ -203,8 +208,8 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
             EXPECT_TRUE(fs::exists(nouveau)) << "notes du nouveau non remises";
             EXPECT_FALSE(fs::exists(cible));
         }
-        if (::testing::Test::HasFailure()) return bilan;
-    }
+    });
+    if (::testing::Test::HasFailure()) return bilan;
 
     for (int k = 1; k <= etapes; ++k) {
         SCOPED_TRACE(testing::Message() << "tué à l'étape " << k << " sur " << etapes);
