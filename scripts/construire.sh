@@ -4,7 +4,9 @@
 # caps the parallel jobs on a shared machine (all the processors otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables and function names only (-g1): enough for a backtrace, and a
+# build that costs a fifth less than one with the full debugging information.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cibles=()
 (($#)) && cibles=(--target "$@")
 cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${cibles[@]}"
