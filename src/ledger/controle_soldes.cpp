@@ -7,6 +7,7 @@
 #include "ledger/soldes_dossier.h"
 #include "storage/contexte.h"
 #include "storage/journal_annulation.h"
+#include "storage/transaction_fichiers.h"
 #include "storage/registre.h"
 
 #include <cmath>
@@ -136,7 +137,7 @@ Resultat PreparerSoldesOuverture(Contexte& ctx, bool recalculer)
     if (Resultat r = ControlerSoldesExercice(ctx, numero, dommages)) return r;
     if (dommages.empty()) return std::nullopt;
     // Written outside any group of writes: no roll-back may undo part of it.
-    if (Resultat r = AssurerJournauxTermines()) return r;
+    if (Resultat r = AssurerJournauxTermines(CheminJournalAnnulation(ctx))) return r;
     for (const Dommage& d : dommages) {
         for (const int fichier : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques}) {
             const fs::path chemin = CheminFichierExercice(ctx, fichier, numero);

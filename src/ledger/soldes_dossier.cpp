@@ -7,6 +7,7 @@
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/journal_annulation.h"
+#include "storage/transaction_fichiers.h"
 #include "storage/notes.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
@@ -38,7 +39,7 @@ Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice)
 Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice)
 {
     // Written outside any group of writes: no roll-back may undo part of it.
-    if (Resultat r = AssurerJournauxTermines()) return r;
+    if (Resultat r = AssurerJournauxTermines(CheminJournalAnnulation(ctx))) return r;
     const auto annexe = std::make_unique<Contexte>();
     annexe->DossierProgramme = ctx.DossierProgramme;
     annexe->DossierDocuments = ctx.DossierDocuments;

@@ -320,7 +320,7 @@ private:
 
 Resultat renommer(const fs::path& de, const fs::path& vers)
 {
-    if (Resultat r = AssurerJournauxTermines()) return r;   // no roll-back may reach the new file
+    if (Resultat r = AssurerJournauxTermines(vers)) return r;   // no roll-back may reach the new file
     if (::rename(de.c_str(), vers.c_str()) != 0) return erreurSysteme(de, "renommage");
     return std::nullopt;
 }

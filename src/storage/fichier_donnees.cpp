@@ -282,6 +282,8 @@ Resultat FichierDonnees::taille(int64_t& longueur) const
     longueur = 0;
     if (m_fd < 0)
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"}, "fichier fermé " + m_chemin.string()};
+    // Never the length that a refused group left half made.
+    if (Resultat r = ReprendreAnnulations(m_chemin)) return r;
     if (const RecouvrementFichier* r = recouvrement()) {
         longueur = r->longueur();
         return std::nullopt;
@@ -310,6 +312,7 @@ Resultat FichierDonnees::toujoursOuvertSur(const std::filesystem::path& chemin, 
     meme = false;
     nombre = 0;
     if (m_fd < 0 || m_longueur <= 0 || chemin != m_chemin) return std::nullopt;
+    if (Resultat r = ReprendreAnnulations(m_chemin)) return r;
     struct stat ouvert {}, nomme {};
     if (::fstat(m_fd, &ouvert) != 0) return erreurSysteme("état");
     // A name that leads to nothing any more is reopened (and made again).
@@ -349,6 +352,11 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
         std::fill(octets.begin(), octets.end(), '\0');
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "lecture"},
                       "lecture hors fichier " + m_chemin.string()};
+    }
+    // Never the bytes that a refused group left half written.
+    if (Resultat r = ReprendreAnnulations(m_chemin)) {
+        std::fill(octets.begin(), octets.end(), '\0');
+        return r;
     }
     std::size_t lus = 0;
     const off_t debut = static_cast<off_t>(premier - 1) * m_longueur;
@@ -395,7 +403,7 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
         return std::nullopt;
     }
     // Straight to the file: no waiting roll-back may reach this write.
-    if (Resultat r = AssurerJournauxTermines()) return r;
+    if (Resultat r = AssurerJournauxTermines(m_chemin)) return r;
     const int64_t debut = (premier - 1) * m_longueur;
     if (ImageFichier* i = image()) {
         if (!i->ecrire(debut, octets)) {
@@ -418,7 +426,7 @@ Resultat FichierDonnees::tronquer(int64_t nombre)
         recouvre->tronquer(nombre * m_longueur);
         return std::nullopt;
     }
-    if (Resultat r = AssurerJournauxTermines()) return r;
+    if (Resultat r = AssurerJournauxTermines(m_chemin)) return r;
     if (ImageFichier* i = image()) {
         if (i->tronquer(nombre * m_longueur)) {
             SignalerEcritureFaite(0);
@@ -490,7 +498,7 @@ std::filesystem::path CheminTemporaireAtomique(const std::filesystem::path& chem
 
 Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets)
 {
-    if (Resultat r = AssurerJournauxTermines()) return r;
+    if (Resultat r = AssurerJournauxTermines(chemin)) return r;
     const std::filesystem::path temporaire = CheminTemporaireAtomique(chemin);
     const auto echec = [&](const char* quoi) {
         const std::string texte = std::strerror(errno);

@@ -43,6 +43,23 @@ std::vector<FichierJournalAnnulation*>& marquesEnAttente()
     return journaux;
 }
 
+// The journals of refused groups whose roll-back was refused too, by path.
+std::vector<std::string>& annulationsEnAttente()
+{
+    static std::vector<std::string> journaux;
+    return journaux;
+}
+// Whether that list holds any: the one test that every read makes.
+bool g_annulationsEnAttente = false;
+
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve);
+
+bool annulationEnAttente(const fs::path& chemin)
+{
+    const std::vector<std::string>& j = annulationsEnAttente();
+    return std::find(j.begin(), j.end(), chemin.native()) != j.end();
+}
+
 std::function<void(int)>& pointInterruption()
 {
     static std::function<void(int)> point;
@@ -376,6 +393,9 @@ Resultat FichierJournalAnnulation::ecrireA(int64_t debut, std::string_view octet
 
 Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
 {
+    // A journal whose roll-back waits is the only trace of what its files
+    // must get back: it is never written over.
+    if (Resultat r = ReprendreAnnulations(m_chemin)) return r;
     if (Resultat r = ouvrir()) return r;
     // The new journal overwrites the waiting mark: both go to disk together.
     definirMarque(false, false);
@@ -456,8 +476,9 @@ Resultat FichierJournalAnnulation::assurerTermineMaintenant()
     return std::nullopt;
 }
 
-Resultat AssurerJournauxTermines()
+Resultat AssurerJournauxTermines(const fs::path& fichier)
 {
+    if (Resultat r = ReprendreAnnulations(fichier)) return r;
     Resultat r;
     // A journal whose mark still cannot be made stays in the list.
     const std::vector<FichierJournalAnnulation*> journaux = marquesEnAttente();
@@ -473,7 +494,49 @@ bool JournalAnnulationEnAttente(const fs::path& chemin)
     return lireJournal(chemin, octets) == std::nullopt && DecoderJournalAnnulation(octets, fichiers);
 }
 
+Resultat AnnulerApresRefus(const fs::path& chemin)
+{
+    EtatJournal etat;
+    Resultat r = AnnulerJournal(chemin, etat, false);
+    if (r && !annulationEnAttente(chemin)) {
+        annulationsEnAttente().push_back(chemin.native());
+        g_annulationsEnAttente = true;
+    }
+    return r;
+}
+
+Resultat ReprendreAnnulations(const fs::path& fichier)
+{
+    if (!g_annulationsEnAttente) return std::nullopt;
+    const std::vector<std::string> journaux = annulationsEnAttente();
+    for (const std::string& j : journaux) {
+        const fs::path chemin(j);
+        if (!fichier.empty() && chemin.parent_path() != fichier.parent_path()) continue;
+        EtatJournal etat;
+        if (Resultat r = AnnulerJournal(chemin, etat, false)) {
+            Erreur e = ErreurHP2(kHp2AnnulationEnAttente, {chemin.parent_path().filename().string()});
+            e.detail = "retour en arrière de " + j + " refusé : " + r->detail;
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
 Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve)
+{
+    // A group said failed is never kept, even when its writes all landed.
+    if (annulationEnAttente(chemin)) garderAcheve = false;
+    Resultat r = annulerJournal(chemin, etat, garderAcheve);
+    if (!r && g_annulationsEnAttente) {
+        std::erase(annulationsEnAttente(), chemin.native());
+        g_annulationsEnAttente = !annulationsEnAttente().empty();
+    }
+    return r;
+}
+
+namespace {
+
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve)
 {
     etat = EtatJournal::Absent;
     std::string octets;
@@ -503,6 +566,8 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
     ::close(fd);
     return r;
 }
+
+} // namespace
 
 void SynchroniserDossier(const fs::path& dossier)
 {

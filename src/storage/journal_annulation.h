@@ -113,8 +113,29 @@ private:
 // Flushes the spent mark of every journal that left it unflushed: called
 // before any write made outside a group of writes (a file written straight,
 // or replaced whole), so that no roll-back could ever undo part of it.
-// Costs nothing when no mark waits.
-[[nodiscard]] Resultat AssurerJournauxTermines();
+// Costs nothing when no mark waits. A roll-back left waiting in the folder of
+// `fichier` (any folder when empty) is tried first: while it cannot be made,
+// the write is refused (AnnulerApresRefus below).
+[[nodiscard]] Resultat AssurerJournauxTermines(const std::filesystem::path& fichier = {});
+
+// HP2 message: a group of writes refused half way could not be rolled back;
+// nothing more is written until it is (word: the dossier's folder).
+inline constexpr int kHp2AnnulationEnAttente = 1231;
+// The roll-back of a group whose data writes were refused half way, made at
+// once (AnnulerJournal, the files always put back). When it is refused too
+// (a disk that gives I/O errors, a full copy-on-write file system) the journal
+// stays live on disk and is noted waiting: no other journal may be written
+// over it, and no write outside a group may start, in its folder, until
+// AnnulerJournal has put the files back (ReprendreAnnulations, or the next
+// opening of the dossier). Returns the roll-back's failure.
+[[nodiscard]] Resultat AnnulerApresRefus(const std::filesystem::path& chemin);
+// Tries again the roll-backs left waiting in the folder of `fichier` (any
+// folder when empty); while one still fails, kHp2AnnulationEnAttente (the
+// dossier must be reopened), its system reason in the detail. The data files
+// call it before they are read, sized, joined to a group or written, so that
+// no operation reads what a refused group left half written, nor writes over
+// it; it costs one test when nothing waits.
+[[nodiscard]] Resultat ReprendreAnnulations(const std::filesystem::path& fichier = {});
 
 // True when `chemin` holds a whole live journal: writes were interrupted.
 [[nodiscard]] bool JournalAnnulationEnAttente(const std::filesystem::path& chemin);
@@ -131,7 +152,9 @@ enum class EtatJournal {
 // spent. A spent journal or an empty file is no journal (Absent). With
 // `garderAcheve`, a journal whose files all hold what the group wrote (new
 // length and checksum of the bytes written) is only marked spent (Acheve):
-// the group ended whole and only its spent mark was lost.
+// the group ended whole and only its spent mark was lost. A journal left
+// waiting by AnnulerApresRefus belongs to a group said failed: it is always
+// rolled back, and no longer waits once this succeeds.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
                                       bool garderAcheve = true);
 

@@ -367,12 +367,14 @@ Resultat TransactionFichiers::valider()
     }
     if (r) {
         // A write refused half-way (a full disk): the files go back at once.
-        // Should that fail too, the journal stays and the next opening of the
-        // dossier puts them back; the caller reports the first failure.
+        // Should that fail too, the journal stays, noted waiting: nothing
+        // more is written in the dossier until the roll-back is made, at the
+        // next write or at the next opening. The caller reports the first
+        // failure.
         for (const auto& f : m_fichiers)
             if (f->image()) f->image()->valide = false;
-        EtatJournal etat;
-        (void)AnnulerJournal(m_journal->chemin(), etat, false);
+        if (Resultat a = AnnulerApresRefus(m_journal->chemin()))
+            r->detail += " ; retour en arrière refusé : " + a->detail;
         return r;
     }
     // The data is on disk and the journal tells what was written: the spent

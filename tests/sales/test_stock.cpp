@@ -9,8 +9,13 @@
 #include "sales/mouvements_stock.h"
 #include "sales/services_articles.h"
 #include "storage/fichier_donnees.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -304,4 +309,99 @@ TEST_F(Stock, LInventaireValoriseLesStocksPositifs)
     EXPECT_EQ(lignes[1].code, "D");
     EXPECT_DOUBLE_EQ(lignes[1].valeur, ValeurPEPS(liste, d, 5.0));
     EXPECT_DOUBLE_EQ(total, 37.0);
+}
+
+// A movement whose writes the disk refuses half way (or whose flush it
+// refuses once every write is made), and then refuses the roll-back too (a
+// disk giving I/O errors): the files keep part or all of it and its journal
+// stays live. No later group may take that state for its "before": until the
+// roll-back is made every operation is refused with the message to reopen the
+// dossier, writing nothing. Once the disk answers, the roll-back is made first
+// (by the next operation, or by the next opening, which never keeps a group
+// said failed) and the movement, done again, moves the stock once.
+TEST_F(Stock, UnRetourEnArriereRefuseEstFaitAvantToutAutreEcriture)
+{
+    const int16_t vis = article("VIS", 3.0);
+    const int16_t autre = article("AUTRE", 1.0);
+    const auto ouvrir = [](Contexte& c) {
+        ChargerDossierExemple(c);
+        c.NumeroDossierCommercial = 1;
+        ASSERT_FALSE(OuvrirDossierCommercial(c));
+    };
+    const auto mouvement = [&](const std::string& code) {
+        BilanMouvement b;
+        return valider(saisie(code, 10.0), b);
+    };
+    const fs::path dossier = ctx().CheminDossier.lexically_normal();
+    const std::string journal = CheminJournalAnnulation(ctx()).filename().string();
+    const auto donnees = [&](const AppelDisque& a, AppelLecture appel) {
+        const fs::path chemin = a.chemin.lexically_normal();
+        return a.appel == appel && chemin.parent_path() == dossier && chemin.filename().string() != journal;
+    };
+    FermerFichiers(ctx());
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+
+    // The data writes of the movement made whole.
+    ouvrir(ctx());
+    int ecritures = 0;
+    for (const AppelDisque& a : AppelsDisque([&] { ASSERT_FALSE(mouvement("VIS")); }, true))
+        ecritures += donnees(a, AppelLecture::Ecriture) ? 1 : 0;
+    ASSERT_GE(ecritures, 2);
+
+    // The disk takes `faites` data writes, then refuses every one; or takes
+    // them all, then refuses every flush of a data file and every write.
+    std::vector<std::pair<std::string, std::function<RegleLecture()>>> pannes;
+    for (int faites = 1; faites < ecritures; ++faites)
+        pannes.emplace_back(std::to_string(faites) + " écriture(s) faite(s)", [=] {
+            return [=, n = 0](const AppelDisque& a) mutable {
+                return donnees(a, AppelLecture::Ecriture) && ++n > faites ? EIO : 0;
+            };
+        });
+    pannes.emplace_back("synchronisation refusée", [=] {
+        return [=, n = 0](const AppelDisque& a) mutable {
+            if (donnees(a, AppelLecture::Synchro)) return EIO;
+            return donnees(a, AppelLecture::Ecriture) && ++n > ecritures ? EIO : 0;
+        };
+    });
+
+    const auto constater = [&](double stock, int16_t mouvements) {
+        FermerFichiers(ctx());
+        ouvrir(ctx());
+        EXPECT_EQ(lireArticle(vis).Stock, stock);
+        EXPECT_EQ(lireArticle(autre).Stock, 1.0);
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
+        EXPECT_EQ(ctx().NombreMouvementsStock, mouvements);
+    };
+    for (const auto& [nom, regle] : pannes) {
+        for (const bool rouvrir : {false, true}) {
+            SCOPED_TRACE(testing::Message() << nom << (rouvrir ? ", dossier rouvert" : ", opération refaite"));
+            FermerFichiers(ctx());
+            RemettreInstantane(ctx().CheminDossier, avant);
+            ouvrir(ctx());
+            {
+                PanneLecture panne(regle());
+                ASSERT_TRUE(mouvement("VIS"));
+                ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+                const InstantaneDossier enPanne = PrendreInstantane(ctx().CheminDossier);
+                for (const std::string code : {"VIS", "AUTRE"}) {
+                    const Resultat r = mouvement(code);
+                    ASSERT_TRUE(r) << code;
+                    EXPECT_TRUE(r->message == kDebutMessagesHP2 + kHp2AnnulationEnAttente || r->message == 10) << code << " " << r->detail;
+                }
+                EXPECT_EQ(FichiersDifferents(enPanne, PrendreInstantane(ctx().CheminDossier)),
+                          std::vector<std::string>{});
+            }
+            if (rouvrir) {
+                // As a year's opening does before it reads anything.
+                FermerFichiers(ctx());
+                ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx()));
+                constater(3.0, 0);
+                ASSERT_FALSE(mouvement("VIS"));
+            } else {
+                ASSERT_FALSE(mouvement("VIS"));
+            }
+            constater(13.0, 1);
+            if (HasFailure()) return;
+        }
+    }
 }
