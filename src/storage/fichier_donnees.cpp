@@ -456,6 +456,8 @@ Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& oct
         return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte}, "lecture " + chemin.string() + ": " + texte};
     };
     octets.clear();
+    // A text file of the dossier goes back with a refused group's data files.
+    if (Resultat r = ReprendreAnnulations(chemin)) return r;
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return echec(errno);
     // One buffer of the file's size, filled by as few reads as the system
@@ -496,32 +498,49 @@ std::filesystem::path CheminTemporaireAtomique(const std::filesystem::path& chem
     return chemin.string() + ".tmp~";
 }
 
-Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets)
+Resultat ecrireFichierDurable(const std::filesystem::path& chemin, std::string_view octets)
 {
-    if (Resultat r = AssurerJournauxTermines(chemin)) return r;
-    const std::filesystem::path temporaire = CheminTemporaireAtomique(chemin);
-    const auto echec = [&](const char* quoi) {
-        const std::string texte = std::strerror(errno);
+    const auto echec = [&](const char* quoi, int numero) {
+        const std::string texte = std::strerror(numero);
         std::error_code ec;
-        std::filesystem::remove(temporaire, ec);
+        std::filesystem::remove(chemin, ec);
         return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
                       std::string(quoi) + " " + chemin.string() + ": " + texte};
     };
-    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return echec("création");
+    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return echec("création", errno);
     std::size_t ecrits = 0;
     while (ecrits < octets.size()) {
         const ssize_t r = ::write(fd, octets.data() + ecrits, octets.size() - ecrits);
         if (r < 0) {
             if (errno == EINTR) continue;
+            const int e = errno;
             ::close(fd);
-            return echec("écriture");
+            return echec("écriture", e);
         }
         ecrits += static_cast<std::size_t>(r);
     }
-    if (::fsync(fd) != 0) { ::close(fd); return echec("synchronisation"); }
+    if (::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return echec("synchronisation", e);
+    }
     ::close(fd);
-    if (::rename(temporaire.c_str(), chemin.c_str()) != 0) return echec("renommage");
+    return std::nullopt;
+}
+
+Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets)
+{
+    if (Resultat r = AssurerJournauxTermines(chemin)) return r;
+    const std::filesystem::path temporaire = CheminTemporaireAtomique(chemin);
+    if (Resultat r = ecrireFichierDurable(temporaire, octets)) return r;
+    if (::rename(temporaire.c_str(), chemin.c_str()) != 0) {
+        const std::string texte = std::strerror(errno);
+        std::error_code ec;
+        std::filesystem::remove(temporaire, ec);
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
+                      "renommage " + chemin.string() + ": " + texte};
+    }
     // The new name must outlive a power cut too, or the old file comes back.
     if (SynchronisationJournal()) SynchroniserDossier(chemin.parent_path());
     return std::nullopt;

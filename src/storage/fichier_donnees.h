@@ -185,5 +185,8 @@ private:
 [[nodiscard]] Resultat lireFichierEntier(const std::filesystem::path& chemin, std::string& octets);
 // Writes a whole file through a temporary neighbour and an atomic rename.
 [[nodiscard]] Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets);
+// Writes a whole file in place (made or emptied first) and flushes it; on
+// failure the file is removed. For a file no one reads until it is renamed.
+[[nodiscard]] Resultat ecrireFichierDurable(const std::filesystem::path& chemin, std::string_view octets);
 // That temporary neighbour of `chemin`, which a kill may leave behind.
 [[nodiscard]] std::filesystem::path CheminTemporaireAtomique(const std::filesystem::path& chemin);

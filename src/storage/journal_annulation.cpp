@@ -17,7 +17,9 @@ namespace {
 constexpr std::string_view kSignature = "TVBANNUL";
 // What overwrites the signature of a journal whose writes are all done.
 constexpr std::string_view kSignatureTerminee = "TVBANFIN";
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
+// Journals before outside files could join a group: read, with none.
+constexpr uint32_t kVersionSansExterieurs = 3;
 // Journals before the written bytes were told: read, always rolled back.
 constexpr uint32_t kVersionSansNouveau = 2;
 // Head: signature, version (4 bytes), length of the whole journal (8 bytes).
@@ -147,6 +149,18 @@ bool nomSur(const std::string& nom)
     return true;
 }
 
+// An outside file is named by its whole path, with nothing that could make
+// its rename act elsewhere than beside it.
+bool cheminExterieurSur(const std::string& chemin)
+{
+    if (chemin.empty() || chemin.front() != '/' || chemin.back() == '/') return false;
+    for (const char c : chemin)
+        if (c == '\\' || static_cast<unsigned char>(c) < 32) return false;
+    for (const fs::path& partie : fs::path(chemin))
+        if (partie == "..") return false;
+    return true;
+}
+
 Erreur erreurSysteme(const fs::path& chemin, const char* operation)
 {
     return ErreurDisque(chemin, operation, errno);
@@ -209,6 +223,27 @@ bool fichierAcheve(const fs::path& dossier, const FichierAnnulation& f)
     return acheve && empreinte(octets) == f.empreinteNouvelle;
 }
 
+} // namespace
+
+Resultat PlacerRemplacement(const fs::path& fichier, bool dejaPlacePossible)
+{
+    const fs::path attente = CheminRemplacement(fichier);
+    if (const int e = renommer(attente, fichier)) {
+        if (e == ENOENT && dejaPlacePossible) return std::nullopt;
+        return ErreurDisque(fichier, "renommage", e);
+    }
+    // From the rename on the file holds the group's content: a folder that
+    // cannot be flushed is no failure of the group (its names go to disk
+    // with the system's next flush, as after any rename).
+    if (synchronisation()) (void)synchroniserDossierDisque(fichier.parent_path());
+    return std::nullopt;
+}
+
+namespace {
+
+// Nothing waiting beside the file: the rename was made before the stop.
+Resultat placerRemplacement(const std::string& fichier) { return PlacerRemplacement(fichier, true); }
+
 // The whole journal file; a missing file reads as empty.
 Resultat lireJournal(const fs::path& chemin, std::string& octets)
 {
@@ -241,9 +276,13 @@ Resultat lireJournal(const fs::path& chemin, std::string& octets)
 
 uint64_t EmpreinteOctets(std::string_view octets) { return empreinte(octets); }
 
-std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers)
+fs::path CheminRemplacement(const fs::path& fichier) { return fichier.string() + ".groupe~"; }
+
+std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers,
+                                     const std::vector<std::string>& remplacements)
 {
-    std::size_t taille = kTete + 4 + kQueue;
+    std::size_t taille = kTete + 4 + 4 + kQueue;
+    for (const std::string& r : remplacements) taille += 2 + r.size();
     for (const FichierAnnulation& f : fichiers) {
         taille += 2 + f.nom.size() + 8 + 4;
         for (const PlageAnnulation& p : f.plages) taille += 8 + 4 + p.octets.size();
@@ -273,18 +312,27 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
         }
         ajouter(sortie, f.empreinteNouvelle);
     }
+    ajouter(sortie, static_cast<uint32_t>(remplacements.size()));
+    for (const std::string& r : remplacements) {
+        ajouter(sortie, static_cast<uint16_t>(r.size()));
+        sortie += r;
+    }
     ajouter(sortie, empreinte(sortie));
     return sortie;
 }
 
-bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers)
+bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers,
+                              std::vector<std::string>* remplacements)
 {
     fichiers.clear();
+    if (remplacements) remplacements->clear();
     if (octets.size() < kTete + 4 + kQueue || octets.substr(0, kSignature.size()) != kSignature) return false;
     Lecteur tete(octets.substr(kSignature.size(), kTete - kSignature.size()));
     uint32_t version = 0;
     uint64_t longueur = 0;
-    if (!tete.lire(version) || (version != kVersion && version != kVersionSansNouveau) || !tete.lire(longueur))
+    if (!tete.lire(version) ||
+        (version != kVersion && version != kVersionSansExterieurs && version != kVersionSansNouveau) ||
+        !tete.lire(longueur))
         return false;
     if (longueur < kTete + 4 + kQueue || longueur > octets.size()) return false;
     const std::string_view corps = octets.substr(0, std::size_t(longueur) - kQueue);
@@ -307,7 +355,7 @@ bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnula
             if (!l.lire(p.debut) || p.debut < 0 || !l.lire(taille) || !l.lire(taille, p.octets)) return false;
             f.plages.push_back(std::move(p));
         }
-        if (version == kVersion) {
+        if (version >= kVersionSansExterieurs) {
             uint32_t nouvelles = 0;
             if (!l.lire(f.nouvelleLongueur) || !l.lire(nouvelles)) return false;
             for (uint32_t k = 0; k < nouvelles; ++k) {
@@ -320,10 +368,22 @@ bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnula
         }
         fichiers.push_back(std::move(f));
     }
+    std::vector<std::string> exterieurs;
+    if (version >= kVersion) {
+        uint32_t n = 0;
+        if (!l.lire(n)) return false;
+        for (uint32_t i = 0; i < n; ++i) {
+            uint16_t taille = 0;
+            std::string chemin;
+            if (!l.lire(taille) || !l.lire(taille, chemin) || !cheminExterieurSur(chemin)) return false;
+            exterieurs.push_back(std::move(chemin));
+        }
+    }
     if (!l.fini()) {
         fichiers.clear();
         return false;
     }
+    if (remplacements) *remplacements = std::move(exterieurs);
     return true;
 }
 
@@ -546,14 +606,26 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
         return std::nullopt;
 
     std::vector<FichierAnnulation> fichiers;
-    if (DecoderJournalAnnulation(octets, fichiers)) {
+    std::vector<std::string> exterieurs;
+    if (DecoderJournalAnnulation(octets, fichiers, &exterieurs)) {
         const bool acheve = garderAcheve && std::all_of(fichiers.begin(), fichiers.end(), [&](const FichierAnnulation& f) {
                                 return fichierAcheve(chemin.parent_path(), f);
                             });
         etat = acheve ? EtatJournal::Acheve : EtatJournal::Annule;
-        if (!acheve)
+        if (acheve) {
+            // A stop between the data writes and the outside files' renames:
+            // the renames are made now, the group whole.
+            for (const std::string& e : exterieurs)
+                if (Resultat r = placerRemplacement(e)) return r;
+        } else {
             for (const FichierAnnulation& f : fichiers)
                 if (Resultat r = restaurer(chemin.parent_path(), f)) return r;
+            // The outside files keep their content: what waited beside them goes.
+            for (const std::string& e : exterieurs) {
+                std::error_code ec;
+                fs::remove(CheminRemplacement(e), ec);
+            }
+        }
     } else {
         etat = EtatJournal::Abandonne;
     }

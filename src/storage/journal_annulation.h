@@ -45,13 +45,28 @@ struct FichierAnnulation {
 // The 64-bit checksum of the journal, for the bytes a group writes.
 [[nodiscard]] uint64_t EmpreinteOctets(std::string_view octets);
 
+// A file outside the journal's folder (an imported text file) replaced with
+// the group: its new content waits beside it, under this name, written and
+// flushed before the journal; it takes the file's place by a rename once the
+// group's data writes are made. Rolling the group back removes it; finding
+// the group whole, the roll-back makes the rename that a stop left unmade.
+[[nodiscard]] std::filesystem::path CheminRemplacement(const std::filesystem::path& fichier);
+// Renames what waits beside `fichier` over it, then flushes its folder's
+// names (best effort: the rename made, the file holds its new content). With `dejaPlacePossible`, nothing waiting is taken for a rename
+// already made.
+[[nodiscard]] Resultat PlacerRemplacement(const std::filesystem::path& fichier, bool dejaPlacePossible);
+
 // The journal's bytes: a signature, a version, the length of the whole
-// journal, the files, then the checksum of all that.
-[[nodiscard]] std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers);
+// journal, the files, the outside files replaced with the group (whole
+// paths), then the checksum of all that.
+[[nodiscard]] std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers,
+                                                   const std::vector<std::string>& remplacements = {});
 // False when the bytes do not begin with a whole live journal (torn, damaged,
-// spent, foreign) or name a file outside the journal's folder. Bytes past the
-// journal's recorded length are ignored.
-[[nodiscard]] bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers);
+// spent, foreign) or name a file outside the journal's folder (or an outside
+// file by a path that is not whole). Bytes past the journal's recorded length
+// are ignored.
+[[nodiscard]] bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers,
+                                            std::vector<std::string>* remplacements = nullptr);
 
 // The journal file of one dossier, kept open from one group of writes to the
 // next. Each group overwrites it from its start; it is never removed, and
@@ -152,7 +167,8 @@ enum class EtatJournal {
 // spent. A spent journal or an empty file is no journal (Absent). With
 // `garderAcheve`, a journal whose files all hold what the group wrote (new
 // length and checksum of the bytes written) is only marked spent (Acheve):
-// the group ended whole and only its spent mark was lost. A journal left
+// the group ended whole and only its spent mark was lost (its outside files
+// then take their new content, when a stop left them without). A journal left
 // waiting by AnnulerApresRefus belongs to a group said failed: it is always
 // rolled back, and no longer waits once this succeeds.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,

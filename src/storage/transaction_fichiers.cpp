@@ -305,7 +305,25 @@ TransactionFichiers::TransactionFichiers(std::shared_ptr<FichierJournalAnnulatio
 {
 }
 
-TransactionFichiers::~TransactionFichiers() = default;
+TransactionFichiers::~TransactionFichiers()
+{
+    // A group not made leaves the outside file as it was. Once the journal
+    // names it, what waits beside it is the journal's: renamed or removed
+    // with the group's roll-back.
+    if (!m_exterieur.empty() && !m_exterieurPlace && !m_exterieurJournalise) {
+        std::error_code ec;
+        fs::remove(CheminRemplacement(m_exterieur), ec);
+    }
+}
+
+Resultat TransactionFichiers::remplacerExterieur(const fs::path& fichier)
+{
+    if (!m_exterieur.empty() && m_exterieur != fichier.native())
+        return Erreur{kMsgErreurInterne, {}, "deux fichiers extérieurs dans un groupe : " + m_exterieur + ", " +
+                                                 fichier.string()};
+    m_exterieur = fichier.native();
+    return std::nullopt;
+}
 
 RecouvrementFichier* TransactionFichiers::trouver(const std::string& chemin)
 {
@@ -336,8 +354,18 @@ Resultat TransactionFichiers::valider()
         if (Resultat r = anciennesValeurs(*f, a)) return r;
         if (f->modifie()) annulation.push_back(std::move(a));
     }
-    if (annulation.empty()) return std::nullopt;
-    if (Resultat r = m_journal->ecrire(EncoderJournalAnnulation(annulation))) return r;
+    if (annulation.empty()) {
+        // The outside file alone: its rename is whole by itself.
+        if (m_exterieur.empty()) return std::nullopt;
+        if (Resultat r = PlacerRemplacement(m_exterieur, false)) return r;
+        m_exterieurPlace = true;
+        SignalerEcritureFaite(1);
+        return std::nullopt;
+    }
+    const std::vector<std::string> exterieurs = m_exterieur.empty() ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{m_exterieur};
+    if (Resultat r = m_journal->ecrire(EncoderJournalAnnulation(annulation, exterieurs))) return r;
+    m_exterieurJournalise = !m_exterieur.empty();
     // Until every write is made the copies in memory are not to be trusted:
     // an interruption half-way leaves them dropped.
     for (const auto& f : m_fichiers)
@@ -364,6 +392,15 @@ Resultat TransactionFichiers::valider()
                 r = erreurSysteme(f->chemin(), "synchronisation");
                 break;
             }
+    }
+    // The outside file last, once the data is on disk: from its rename on,
+    // the group is made.
+    if (!r && !m_exterieur.empty()) {
+        r = PlacerRemplacement(m_exterieur, false);
+        if (!r) {
+            m_exterieurPlace = true;
+            SignalerEcritureFaite(++compteur);
+        }
     }
     if (r) {
         // A write refused half-way (a full disk): the files go back at once.
@@ -422,6 +459,17 @@ Resultat EcrireFichierEntier(Contexte& ctx, const fs::path& chemin, std::string_
     if (!octets.empty())
         if (Resultat r = f.ecrireBloc(1, octets)) return r;
     return f.tronquer(int64_t(octets.size()));
+}
+
+Resultat EcrireFichierExterieur(Contexte& ctx, const fs::path& chemin, std::string_view octets)
+{
+    if (!ctx.TransactionEnCours) return ecrireFichierAtomique(chemin, octets);
+    // Named whole in the journal, whatever the current folder is then.
+    std::error_code ec;
+    const fs::path complet = fs::absolute(chemin, ec).lexically_normal();
+    if (ec) return ErreurDisque(chemin, "chemin", ec.value());
+    if (Resultat r = ecrireFichierDurable(CheminRemplacement(complet), octets)) return r;
+    return ctx.TransactionEnCours->remplacerExterieur(complet);
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)

@@ -90,10 +90,20 @@ public:
     void remplacer(const FichierDonnees* ancien, FichierDonnees* nouveau);
     void detacherRattaches();
 
+    // A file outside the dossier folder whose new content already waits
+    // beside it (CheminRemplacement) takes its place with the group: renamed
+    // once every data write is made, named in the journal so that a stop
+    // before the rename is finished or undone with the group. One outside
+    // file a group; what waits is removed when the group is not made.
+    [[nodiscard]] Resultat remplacerExterieur(const std::filesystem::path& fichier);
+
 private:
     std::shared_ptr<FichierJournalAnnulation> m_journal;
     std::vector<std::unique_ptr<RecouvrementFichier>> m_fichiers;
     std::vector<FichierDonnees*> m_rattaches;
+    std::string m_exterieur;          // "" when none
+    bool m_exterieurPlace = false;
+    bool m_exterieurJournalise = false;
 };
 
 // The undo journal of the dossier open in ctx (in its folder); ctx keeps it
@@ -142,6 +152,15 @@ void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
 // empty, before the group ends when it was missing: its readers take an empty
 // file for a missing one.
 [[nodiscard]] Resultat EcrireFichierEntier(Contexte& ctx, const std::filesystem::path& chemin, std::string_view octets);
+
+// Writes the whole of `chemin`, a file outside the dossier folder (a text
+// file of rows imported from elsewhere). While a group of writes is under way
+// in ctx, the file takes its new content with the group, or keeps its old
+// one: the new content is written and flushed beside it now, and renamed over
+// it once the group's data writes are made; a stop before the rename is
+// finished or undone by the next opening of the dossier, as the group is.
+// Otherwise the file is replaced at once (ecrireFichierAtomique).
+[[nodiscard]] Resultat EcrireFichierExterieur(Contexte& ctx, const std::filesystem::path& chemin, std::string_view octets);
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
 // interrupted group of writes (see AnnulerJournal); `annule` tells whether

@@ -364,13 +364,17 @@ std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneI
 
     // One batch: the year's room is checked for the whole grid, and a failure
     // midway leaves no entry of it, so the rows can never be posted twice.
-    // The sheet that held the rows loses them in the same group.
+    // The file that held the rows, the sheet or one chosen elsewhere, loses
+    // them in the same group.
     Resultat r;
     {
         GardeEcritures garde(ctx);
         r = PasserEcrituresGroupees(ctx, ecritures, 1);
-        if (!r && source && FichierDuDossier(ctx, source->chemin))
-            r = EcrireFichierEntier(ctx, source->chemin, EcrireLignesImport({}, source->nonChargees));
+        if (!r && source && !source->chemin.empty()) {
+            const std::string reste = EcrireLignesImport({}, source->nonChargees);
+            r = FichierDuDossier(ctx, source->chemin) ? EcrireFichierEntier(ctx, source->chemin, reste)
+                                                      : EcrireFichierExterieur(ctx, source->chemin, reste);
+        }
         if (!r) r = garde.valider();
     }
     if (r) return refus(-1, -1, std::vector<Erreur>{*r});

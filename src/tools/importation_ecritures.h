@@ -104,10 +104,11 @@ struct RefusImport {
 // codes upper-cased and the sector of an account with an imposed sector set to it.
 // Nothing is written when it refuses; `passees` gets the count of entries posted.
 // `source`, when given, is the file the rows come from: once they are posted
-// it keeps only the lines not loaded. A file of the dossier folder (the sheet)
-// is rewritten in the entries' group of writes, so that no stop can leave rows
-// posted and still in their file, to be posted again; another file is left to
-// the caller (FichierDuDossier tells which).
+// it keeps only the lines not loaded. It is rewritten in the entries' group of
+// writes, the sheet of the dossier folder as the group's own file, a file
+// chosen elsewhere by a rename made with the group (EcrireFichierExterieur),
+// so that no stop can leave rows posted and still in their file, to be posted
+// again, nor rows taken out of it and not posted.
 struct SourceImport {
     std::filesystem::path chemin;
     std::vector<LigneNonChargee> nonChargees;

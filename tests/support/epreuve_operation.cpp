@@ -2,6 +2,7 @@
 
 #include "parties/notes_client.h"
 #include "storage/contexte.h"
+#include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
@@ -42,13 +43,14 @@ const char* nomAppel(AppelLecture a)
 // a file in it) in `appels`, with the rule that fails that call only: an I/O
 // error, a full disk for a write, the call named by its rank among those of
 // its kind on its file. Stops at the first test failure.
-void pourChaquePanne(const fs::path& dossier, const std::vector<AppelDisque>& appels, BilanEpreuve& bilan,
-                     const std::function<void(RegleLecture)>& essayer)
+void pourChaquePanne(const std::vector<fs::path>& dossiers, const std::vector<AppelDisque>& appels,
+                     BilanEpreuve& bilan, const std::function<void(RegleLecture)>& essayer)
 {
     std::map<std::pair<AppelLecture, std::string>, int> rangs;
     for (const AppelDisque& a : appels) {
         const fs::path chemin = a.chemin.lexically_normal();
-        if (chemin != dossier && chemin.parent_path() != dossier) continue;
+        const auto dedans = [&](const fs::path& d) { return chemin == d || chemin.parent_path() == d; };
+        if (std::none_of(dossiers.begin(), dossiers.end(), dedans)) continue;
         const int rang = ++rangs[{a.appel, chemin.string()}];
         ++bilan.appels;
         SCOPED_TRACE(testing::Message() << nomAppel(a.appel) << " n° " << rang << " de " << chemin.string());
@@ -61,13 +63,32 @@ void pourChaquePanne(const fs::path& dossier, const std::vector<AppelDisque>& ap
 // The dossier's files as they stand, its undo journal left out: spent or
 // rolled back, it says nothing of what the dossier holds. An empty file is
 // left out too: opening a data file makes it, empty, where it is missing,
-// and the program reads both alike.
-InstantaneDossier etat(const Contexte& ctx)
+// and the program reads both alike. The outside files are in it by their
+// whole path.
+InstantaneDossier etat(const Contexte& ctx, const std::vector<fs::path>& exterieurs = {})
 {
     InstantaneDossier fichiers = PrendreInstantane(ctx.CheminDossier);
     fichiers.erase(CheminJournalAnnulation(ctx).filename().string());
+    for (const fs::path& e : exterieurs) {
+        std::string octets;
+        if (!lireFichierEntier(e, octets)) fichiers[e.string()] = octets;
+    }
     std::erase_if(fichiers, [](const auto& f) { return f.second.empty(); });
     return fichiers;
+}
+
+// The outside files put back as `avant` holds them, and nothing left beside them.
+void remettreExterieurs(const InstantaneDossier& avant, const std::vector<fs::path>& exterieurs)
+{
+    for (const fs::path& e : exterieurs) {
+        std::error_code ec;
+        fs::remove(CheminRemplacement(e), ec);
+        fs::remove(e, ec);
+        const auto it = avant.find(e.string());
+        if (it != avant.end()) {
+            ASSERT_FALSE(ecrireFichierAtomique(e, it->second));
+        }
+    }
 }
 
 } // namespace
@@ -75,16 +96,23 @@ InstantaneDossier etat(const Contexte& ctx)
 BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
 {
     BilanEpreuve bilan;
-    const fs::path dossier = ctx.CheminDossier.lexically_normal();
+    std::vector<fs::path> dossiers{ctx.CheminDossier.lexically_normal()};
+    for (const fs::path& x : e.exterieurs) dossiers.push_back(x.parent_path().lexically_normal());
     // Every state is taken as a start leaves it: opened, checked, closed.
     const auto ouvert = [&]() {
         FermerFichiers(ctx);
         e.ouvrir(ctx);
         e.verifier(ctx);
         FermerFichiers(ctx);
-        return etat(ctx);
+        return etat(ctx, e.exterieurs);
     };
     const InstantaneDossier avant = ouvert();
+    InstantaneDossier avantDossier = avant;
+    std::erase_if(avantDossier, [](const auto& f) { return fs::path(f.first).is_absolute(); });
+    const auto remettre = [&]() {
+        RemettreInstantane(ctx.CheminDossier, avantDossier);
+        remettreExterieurs(avant, e.exterieurs);
+    };
 
     // The operation whole: its writes and its calls on the dossier's files.
     e.ouvrir(ctx);
@@ -108,7 +136,7 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
 
     for (int arret = 1; arret <= bilan.ecritures; ++arret) {
         SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret << " sur " << bilan.ecritures);
-        RemettreInstantane(ctx.CheminDossier, avant);
+        remettre();
         e.ouvrir(ctx);
         int n = 0;
         DefinirPointInterruptionEcritures([&](int) {
@@ -126,8 +154,8 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
         if (::testing::Test::HasFailure()) return bilan;
     }
 
-    pourChaquePanne(dossier, appels, bilan, [&](RegleLecture regle) {
-        RemettreInstantane(ctx.CheminDossier, avant);
+    pourChaquePanne(dossiers, appels, bilan, [&](RegleLecture regle) {
+        remettre();
         e.ouvrir(ctx);
         {
             PanneLecture panne(std::move(regle));
@@ -145,7 +173,7 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
         }
     });
     if (::testing::Test::HasFailure()) return bilan;
-    RemettreInstantane(ctx.CheminDossier, avant);
+    remettre();
     return bilan;
 }
 
@@ -196,7 +224,7 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
 
     // A failure of the disk at each call on the dossier's files: said failed,
     // the notes are back under "New" as typed; said made, with the record.
-    pourChaquePanne(ctx.CheminDossier.lexically_normal(), appels, bilan, [&](RegleLecture regle) {
+    pourChaquePanne({ctx.CheminDossier.lexically_normal()}, appels, bilan, [&](RegleLecture regle) {
         remettre();
         Resultat r;
         {

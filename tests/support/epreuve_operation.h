@@ -9,8 +9,10 @@
 #pragma once
 #include "common/erreur.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct Contexte;
 
@@ -25,6 +27,10 @@ struct EpreuveOperation {
     // balances equal to a rebuild from the lines, a stock equal to its
     // movements...); gtest assertions.
     std::function<void(Contexte&)> verifier;
+    // Files outside the dossier folder that the operation writes (an
+    // imported file): their content is part of "before" and "made", and the
+    // calls on their folders fail in turn as the dossier's do.
+    std::vector<std::filesystem::path> exterieurs = {};
 };
 
 // What was tried: the operation's data writes and its calls on the disk.

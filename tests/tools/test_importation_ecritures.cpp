@@ -8,13 +8,18 @@
 #include "ledger/soldes_exercice.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
+#include "storage/journal_annulation.h"
+#include "storage/transaction_fichiers.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/epreuve_operation.h"
+#include "support/etapes_disque.h"
+#include "support/instantane_dossier.h"
 #include "support/exercices_exemple.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 
@@ -461,6 +466,90 @@ TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLaFeuilleEnsem
     ChargerDossierExemple(ctx());
     ASSERT_FALSE(InclureLignesImport(ctx(), lignes, nullptr, &source));
     EXPECT_EQ(lire(chemin), "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n");
+}
+
+// The same with a file chosen outside the dossier folder: stopped after each
+// of its writes (the file's rename among them), or met by a failure of the
+// disk at each of its calls (on the dossier's files and on the file's
+// folder), the inclusion posts its entries and takes the rows out of the file
+// together, or does neither; a stop is finished or undone by the next
+// opening, so that no later inclusion of the file posts the rows twice.
+TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLeFichierExterieurEnsemble)
+{
+    const fs::path dehors = ctx().DossierProgramme / "importations";
+    fs::create_directories(dehors);
+    const fs::path chemin = dehors / "banque.txt";
+    ecrireFichier(chemin, "1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
+                          "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
+                          "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n"
+                          "2\t02/10/25\tBQ\t\t512\tz\t\t4,00\t0,00\t\t\tPR\r\n"
+                          "2\t02/10/25\tBQ\t\t401\tz\t\t0,00\t4,00\t\t\tPR\r\n");
+    FichierImport f;
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_EQ(f.lignes.size(), 4u);
+    const auto inclure = [&](Contexte& c) -> Resultat {
+        std::vector<LigneImport> lignes = f.lignes;
+        const SourceImport source{chemin, f.nonChargees};
+        const auto refus = InclureLignesImport(c, lignes, nullptr, &source);
+        if (!refus) return std::nullopt;
+        return refus->messages.at(0);
+    };
+    const BilanEpreuve bilan =
+        EprouverOperation(ctx(), {inclure, [](Contexte& c) { ChargerDossierExemple(c); },
+                                  [](Contexte& c) { EXPECT_TRUE(SoldesEgauxReconstruction(c)); }, {chemin}});
+    EXPECT_GT(bilan.ecritures, 5);
+    EXPECT_FALSE(fs::exists(CheminRemplacement(chemin)));
+
+    // A rename of the file refused (a full disk) leaves the entries unposted
+    // and the file whole; done again, the rows are posted once and leave it.
+    ChargerDossierExemple(ctx());
+    {
+        EtapesEnregistrees refus(dehors, {{EtapeDisque::Renommage, ENOSPC}});
+        ASSERT_TRUE(inclure(ctx()));
+    }
+    EXPECT_EQ(ctx().NombreEcritures, 0);
+    EXPECT_EQ(f.lignes.size(), 4u);
+    FichierImport encore;
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, encore));
+    EXPECT_EQ(encore.lignes.size(), 4u);
+    EXPECT_FALSE(fs::exists(CheminRemplacement(chemin)));
+    ASSERT_FALSE(inclure(ctx()));
+    EXPECT_EQ(ctx().NombreEcritures, 2);
+    EXPECT_EQ(lire(chemin), "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n");
+
+    // Killed at each step of the disk (the rename, the flush of the file's
+    // folder): the next opening finds the entries posted exactly when the
+    // rows have left the file.
+    FermerFichiers(ctx());
+    ecrireFichier(chemin, "3\t03/10/25\tOD\t\t606\tw\t\t2,00\t0,00\t\t\tPR\r\n"
+                          "3\t03/10/25\tOD\t\t512\tw\t\t0,00\t2,00\t\t\tPR\r\n");
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    std::string fichierDepart;
+    ASSERT_FALSE(lireFichierEntier(chemin, fichierDepart));
+    FichierImport deux;
+    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, deux));
+    const auto inclureDeux = [&] {
+        ChargerDossierExemple(ctx());
+        std::vector<LigneImport> lignes = deux.lignes;
+        const SourceImport source{chemin, deux.nonChargees};
+        (void)InclureLignesImport(ctx(), lignes, nullptr, &source);
+        FermerFichiers(ctx());
+    };
+    const int etapes = CompterEtapesDisque(inclureDeux);
+    ASSERT_GE(etapes, 1);
+    for (int k = 1; k <= etapes; ++k) {
+        SCOPED_TRACE(testing::Message() << "tué à l'étape " << k << " sur " << etapes);
+        RemettreInstantane(ctx().CheminDossier, depart);
+        ASSERT_FALSE(ecrireFichierAtomique(chemin, fichierDepart));
+        EXPECT_TRUE(ExecuterTueALEtape(inclureDeux, k));
+        ChargerDossierExemple(ctx());
+        FichierImport reste;
+        ASSERT_FALSE(ChargerFeuilleSaisie(chemin, reste));
+        EXPECT_EQ(ctx().NombreEcritures, reste.lignes.empty() ? 3 : 2);
+        EXPECT_TRUE(reste.lignes.empty() || reste.lignes.size() == 2u);
+        EXPECT_FALSE(fs::exists(CheminRemplacement(chemin)));
+        FermerFichiers(ctx());
+    }
 }
 
 // The groups are cut and the grid's balance tested on the amounts as read,

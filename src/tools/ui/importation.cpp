@@ -570,11 +570,9 @@ void Importation::inclure()
         if (refus->ligne >= 0 && refus->champ >= 0) champs()[std::size_t(refus->champ)]->setFocus();
         return;
     }
-    // Posted: the rows leave the grid and its file, whatever the mode; the
-    // lines that were not loaded stay in the file. The sheet of the dossier
-    // was rewritten with the entries; a file chosen elsewhere is rewritten now.
+    // Posted: the rows left the grid's file with the entries, whatever the
+    // mode; the lines that were not loaded stay in it.
     remplirGrille({});
-    if (!FichierDuDossier(m_ctx, m_fichierCourant)) EnregistrerFeuilleSaisie();
     ViderZonesLigne();
     ListeLignes->SelectionnerLigne(-1);
     AfficherErreur(this, m_ctx, Erreur{kMsgEcrituresPassees, {std::to_string(passees)}, {}});
