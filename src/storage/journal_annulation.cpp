@@ -196,31 +196,44 @@ Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
 }
 
 // Whether the file already holds what the group wrote: its new length and
-// the checksum of the bytes written.
-bool fichierAcheve(const fs::path& dossier, const FichierAnnulation& f)
+// the checksum of the bytes written. A file that cannot be read is said, never
+// taken for one that does not hold them: the group would be undone.
+Resultat fichierAcheve(const fs::path& dossier, const FichierAnnulation& f, bool& acheve)
 {
-    if (f.nouvelleLongueur < 0) return false;
+    acheve = false;
+    if (f.nouvelleLongueur < 0) return std::nullopt;
     const fs::path chemin = dossier / f.nom;
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "ouverture"));
     struct stat st {};
-    bool acheve = ::fstat(fd, &st) == 0 && int64_t(st.st_size) == f.nouvelleLongueur;
+    if (::fstat(fd, &st) != 0) {
+        const Erreur e = erreurSysteme(chemin, "état");
+        ::close(fd);
+        return e;
+    }
+    bool egal = int64_t(st.st_size) == f.nouvelleLongueur;
     std::string octets;
     for (const auto& [debut, taille] : f.nouvellesPlages) {
-        if (!acheve) break;
+        if (!egal) break;
         const std::size_t deja = octets.size();
         octets.resize(deja + taille);
         std::size_t lus = 0;
         while (lus < taille) {
             const ssize_t r = ::pread(fd, octets.data() + deja + lus, taille - lus, off_t(debut) + off_t(lus));
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
+            if (r < 0) {
+                const Erreur e = erreurSysteme(chemin, "lecture");
+                ::close(fd);
+                return e;
+            }
+            if (r == 0) break;
             lus += std::size_t(r);
         }
-        acheve = lus == taille;
+        egal = lus == taille;
     }
     ::close(fd);
-    return acheve && empreinte(octets) == f.empreinteNouvelle;
+    acheve = egal && empreinte(octets) == f.empreinteNouvelle;
+    return std::nullopt;
 }
 
 } // namespace
@@ -264,7 +277,14 @@ Resultat lireJournal(const fs::path& chemin, std::string& octets)
     while (lus < octets.size()) {
         const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
+        // A journal cut short by a failed read would pass for a torn one,
+        // and its files would keep a group's half.
+        if (r < 0) {
+            const Erreur e = erreurSysteme(chemin, "lecture");
+            ::close(fd);
+            return e;
+        }
+        if (r == 0) break;
         lus += std::size_t(r);
     }
     ::close(fd);
@@ -608,9 +628,11 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
     std::vector<FichierAnnulation> fichiers;
     std::vector<std::string> exterieurs;
     if (DecoderJournalAnnulation(octets, fichiers, &exterieurs)) {
-        const bool acheve = garderAcheve && std::all_of(fichiers.begin(), fichiers.end(), [&](const FichierAnnulation& f) {
-                                return fichierAcheve(chemin.parent_path(), f);
-                            });
+        bool acheve = garderAcheve;
+        for (const FichierAnnulation& f : fichiers) {
+            if (!acheve) break;
+            if (Resultat r = fichierAcheve(chemin.parent_path(), f, acheve)) return r;
+        }
         etat = acheve ? EtatJournal::Acheve : EtatJournal::Annule;
         if (acheve) {
             // A stop between the data writes and the outside files' renames:

@@ -55,6 +55,16 @@ TEST(JournalAnnulation, UnJournalIncompletOuAltereEstRefuse)
         SCOPED_TRACE(nom);
         EXPECT_FALSE(DecoderJournalAnnulation(EncoderJournalAnnulation({{nom, 0, {}, -1, {}, 0}}), lu));
     }
+    // An outside file replaced with the group is named by its whole path, and
+    // by nothing that could lead its rename elsewhere.
+    std::vector<std::string> exterieurs;
+    ASSERT_TRUE(DecoderJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {"/dehors/banque.txt"}), lu,
+                                         &exterieurs));
+    EXPECT_EQ(exterieurs, std::vector<std::string>{"/dehors/banque.txt"});
+    for (const char* chemin : {"banque.txt", "/dehors/../etc/passwd", "/dehors/", "", "/dehors/a\nb"}) {
+        SCOPED_TRACE(chemin);
+        EXPECT_FALSE(DecoderJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {chemin}), lu, &exterieurs));
+    }
 }
 
 class GroupeEcritures : public DossierTemporaire {
@@ -391,6 +401,45 @@ TEST_F(GroupeEcritures, UneMarqueDeFinPerdueGardeLeGroupeSeulementSIlEstEntier)
         ctx().fichier(Fic_Ecritures).oublierImage();
         ctx().fichier(Fic_LignesEcritures).oublierImage();
     }
+}
+
+// The roll-back's own reads (the journal, the files it checks for the
+// group's bytes) that fail are said, and nothing is done: a journal cut short
+// by a failed read is not taken for a torn one (its group's half would stay),
+// nor a data file that cannot be read for one without the group's bytes (a
+// group made would be undone). Read again once the disk answers, the group
+// found whole is kept.
+TEST_F(GroupeEcritures, UneLectureRefuseeDuRetourEnArriereEstDiteEtNeDecideRien)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    {
+        GardeEcritures garde(ctx());
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(2, std::string(10, 'x')));
+        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+        ASSERT_FALSE(garde.valider());
+    }
+    const std::string apres = lireTexteBrut(m_fichier);
+    const std::string apresAutre = lireTexteBrut(m_autre);
+    std::string journal = lireTexteBrut(CheminJournalAnnulation(ctx()));
+    journal.replace(0, 8, "TVBANNUL");
+    ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal);
+    FermerFichiers(ctx());
+    for (const fs::path& illisible : {CheminJournalAnnulation(ctx()), m_fichier, m_autre}) {
+        SCOPED_TRACE(illisible.filename().string());
+        EtatJournal etat = EtatJournal::Absent;
+        {
+            PanneLecture panne(EchouerSur(AppelLecture::Lecture, illisible.filename().string(), EIO, 1, true));
+            ASSERT_TRUE(AnnulerJournal(CheminJournalAnnulation(ctx()), etat));
+        }
+        EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+        EXPECT_EQ(lireTexteBrut(m_fichier), apres);
+        EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
+    }
+    EtatJournal etat = EtatJournal::Absent;
+    ASSERT_FALSE(AnnulerJournal(CheminJournalAnnulation(ctx()), etat));
+    EXPECT_EQ(etat, EtatJournal::Acheve);
+    EXPECT_EQ(lireTexteBrut(m_fichier), apres);
+    EXPECT_NE(apres, avant);
 }
 
 TEST_F(GroupeEcritures, UnJournalDechireEstAbandonneSansToucherAuxFichiers)
