@@ -498,14 +498,19 @@ std::filesystem::path CheminTemporaireAtomique(const std::filesystem::path& chem
     return chemin.string() + ".tmp~";
 }
 
-Resultat ecrireFichierDurable(const std::filesystem::path& chemin, std::string_view octets)
+namespace {
+
+// Writes `chemin` whole and flushes it; a failure names `dit`, the file the
+// user knows of, and removes what was written.
+Resultat ecrireEtSynchroniser(const std::filesystem::path& chemin, const std::filesystem::path& dit,
+                              std::string_view octets)
 {
     const auto echec = [&](const char* quoi, int numero) {
         const std::string texte = std::strerror(numero);
         std::error_code ec;
         std::filesystem::remove(chemin, ec);
-        return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
-                      std::string(quoi) + " " + chemin.string() + ": " + texte};
+        return Erreur{kMsgErreurFichier, {dit.filename().string(), texte},
+                      std::string(quoi) + " " + dit.string() + ": " + texte};
     };
     const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return echec("création", errno);
@@ -529,11 +534,19 @@ Resultat ecrireFichierDurable(const std::filesystem::path& chemin, std::string_v
     return std::nullopt;
 }
 
+} // namespace
+
+Resultat ecrireFichierDurable(const std::filesystem::path& chemin, std::string_view octets,
+                              const std::filesystem::path& dit)
+{
+    return ecrireEtSynchroniser(chemin, dit, octets);
+}
+
 Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets)
 {
     if (Resultat r = AssurerJournauxTermines(chemin)) return r;
     const std::filesystem::path temporaire = CheminTemporaireAtomique(chemin);
-    if (Resultat r = ecrireFichierDurable(temporaire, octets)) return r;
+    if (Resultat r = ecrireEtSynchroniser(temporaire, chemin, octets)) return r;
     if (::rename(temporaire.c_str(), chemin.c_str()) != 0) {
         const std::string texte = std::strerror(errno);
         std::error_code ec;

@@ -186,7 +186,9 @@ private:
 // Writes a whole file through a temporary neighbour and an atomic rename.
 [[nodiscard]] Resultat ecrireFichierAtomique(const std::filesystem::path& chemin, std::string_view octets);
 // Writes a whole file in place (made or emptied first) and flushes it; on
-// failure the file is removed. For a file no one reads until it is renamed.
-[[nodiscard]] Resultat ecrireFichierDurable(const std::filesystem::path& chemin, std::string_view octets);
+// failure the file is removed, and the error names `dit` (the file that this
+// one is to replace). For a file no one reads until it is renamed.
+[[nodiscard]] Resultat ecrireFichierDurable(const std::filesystem::path& chemin, std::string_view octets,
+                                            const std::filesystem::path& dit);
 // That temporary neighbour of `chemin`, which a kill may leave behind.
 [[nodiscard]] std::filesystem::path CheminTemporaireAtomique(const std::filesystem::path& chemin);

@@ -468,7 +468,7 @@ Resultat EcrireFichierExterieur(Contexte& ctx, const fs::path& chemin, std::stri
     std::error_code ec;
     const fs::path complet = fs::absolute(chemin, ec).lexically_normal();
     if (ec) return ErreurDisque(chemin, "chemin", ec.value());
-    if (Resultat r = ecrireFichierDurable(CheminRemplacement(complet), octets)) return r;
+    if (Resultat r = ecrireFichierDurable(CheminRemplacement(complet), octets, complet)) return r;
     return ctx.TransactionEnCours->remplacerExterieur(complet);
 }
 
