@@ -49,6 +49,13 @@ Resultat effacerLignes(Contexte& ctx, int32_t premiere, int32_t derniere)
 
 }  // namespace
 
+void PoserPlageSansLignes(Enr_Ecriture& entete, int32_t derniere)
+{
+    const bool tient = derniere >= 0 && derniere < kMaxEnregistrementsExercice;
+    entete.PremiereLigne = tient ? static_cast<int16_t>(derniere + 1) : int16_t{0};
+    entete.DerniereLigne = tient ? static_cast<int16_t>(derniere) : int16_t{-1};
+}
+
 Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, int nouvellesLignes)
 {
     const auto refus = [&](int fichier) {
@@ -106,8 +113,12 @@ Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, Ec
     if (Resultat r = ecrireLignes(ctx, debut, lignes)) return r;
 
     Enr_Ecriture entete = ecriture.entete;
-    entete.PremiereLigne = static_cast<int16_t>(debut);
-    entete.DerniereLigne = static_cast<int16_t>(debut + nombre - 1);
+    if (nombre == 0) {
+        PoserPlageSansLignes(entete, debut - 1);
+    } else {
+        entete.PremiereLigne = static_cast<int16_t>(debut);
+        entete.DerniereLigne = static_cast<int16_t>(debut + nombre - 1);
+    }
     if (Resultat r = ctx.fichier(Fic_Ecritures).ecrire(numero, entete)) return r;
 
     // The new lines go into the balances as they were just written.

@@ -55,6 +55,13 @@ struct EcriturePassee {
     bool indexATrier = false;
 };
 
+// Gives `entete` the line range of an entry without lines placed after line
+// `derniere` of the year's line file: derniere + 1 to derniere. When that
+// first line does not hold in the 16-bit field (a full line file, or no line
+// before it), the range is 0 to -1, the one a deletion leaves: both read back
+// as no lines, and the year still opens.
+void PoserPlageSansLignes(Enr_Ecriture& entete, int32_t derniere);
+
 // Refuses, before anything is written, a posting that would take the year
 // past kMaxEnregistrementsExercice entries or lines: `nouvellesEcritures`
 // headers and `nouvellesLignes` appended lines on top of the current counts.

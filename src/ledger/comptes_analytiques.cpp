@@ -8,6 +8,8 @@
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,7 +50,8 @@ Resultat EnregistrerCompteA(Contexte& ctx, int16_t& compte, std::string_view ref
         for (std::size_t i = 0; i < plan.size() && place == 0; ++i)
             if (droiteSansBlancs(plan[i].Reference).empty()) place = static_cast<int16_t>(i + 1);
         if (place == 0) {
-            if (ctx.NombreComptesA >= INT16_MAX) return Erreur{kMsgTableSaturee, {}, {}};
+            if (ctx.NombreComptesA >= INT16_MAX)
+                return Erreur{kMsgTableSaturee, {std::to_string(INT16_MAX)}, "plan analytique complet"};
             place = static_cast<int16_t>(ctx.NombreComptesA + 1);
             if (Resultat r = ZeroterBlocSoldes(ctx, Fic_SoldesAnalytiques, place)) return r;
         }

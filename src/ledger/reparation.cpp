@@ -98,13 +98,18 @@ Resultat compacter(const Contexte& ctx, std::string& ecritures, std::string& nou
         if (sortie + int32_t(table.size()) > std::numeric_limits<int16_t>::max())
             return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_LignesEcritures).filename().string(), "32767"},
                           "plus de 32767 lignes après optimisation"};
-        e.PremiereLigne = static_cast<int16_t>(sortie + 1);
-        for (Enr_LigneEcriture& l : table) {
-            l.Ecriture = static_cast<int16_t>(j);
-            nouvellesLignes += ecrire(l);
-            ++sortie;
+        if (table.empty()) {
+            // After 32767 lines, the first line of an empty range would not hold in 16 bits.
+            PoserPlageSansLignes(e, sortie);
+        } else {
+            e.PremiereLigne = static_cast<int16_t>(sortie + 1);
+            for (Enr_LigneEcriture& l : table) {
+                l.Ecriture = static_cast<int16_t>(j);
+                nouvellesLignes += ecrire(l);
+                ++sortie;
+            }
+            e.DerniereLigne = static_cast<int16_t>(sortie);
         }
-        e.DerniereLigne = static_cast<int16_t>(sortie);
         ecrire(e, octets);
     }
     return std::nullopt;
@@ -224,6 +229,72 @@ Resultat reconstruireCompteursPieces(Contexte& ctx)
     return garde.valider();
 }
 
+// An entry without lines: its last line one below its first, as the 16-bit
+// fields hold them (a first line carried past 32767 reads -32768, and the
+// last one 32767).
+bool sansLignes(const Enr_Ecriture& e) { return static_cast<int16_t>(e.PremiereLigne - 1) == e.DerniereLigne; }
+
+// The loaded year's file when it is open on `chemin`; otherwise `propre`,
+// opened on it for the time of the repair (the file exists).
+Resultat fichierAnnee(Contexte& ctx, int numero, const fs::path& chemin, std::size_t longueur, FichierDonnees& propre,
+                      FichierDonnees*& fichier)
+{
+    FichierDonnees& charge = ctx.fichier(numero);
+    if (charge.estOuvert() && charge.chemin() == chemin) {
+        fichier = &charge;
+        return std::nullopt;
+    }
+    if (Resultat r = propre.ouvrir(chemin, int(longueur))) return r;
+    fichier = &propre;
+    return std::nullopt;
+}
+
+// The entries without lines of year NumeroExercice whose empty range starts
+// outside the line file (past its end, or below 0, as a first line written
+// past 32767 left it) get the empty range after the file's last line, or 0
+// to -1 when the file is full. Such an entry owns no line: it keeps all it
+// holds, and the other entries keep their lines. The headers are rewritten
+// as one group of writes; `reparees` tells whether any was.
+Resultat reparerPlagesSansLignes(Contexte& ctx, bool& reparees)
+{
+    reparees = false;
+    const fs::path cheminEcritures = CheminFichierExercice(ctx, Fic_Ecritures, ctx.NumeroExercice);
+    const fs::path cheminLignes = CheminFichierExercice(ctx, Fic_LignesEcritures, ctx.NumeroExercice);
+    bool ecrituresPresentes = false, lignesPresentes = false;
+    if (Resultat r = LirePresence(cheminEcritures, ecrituresPresentes, true)) return r;
+    if (Resultat r = LirePresence(cheminLignes, lignesPresentes, true)) return r;
+    if (!ecrituresPresentes) return std::nullopt;
+
+    FichierDonnees propres[2];
+    FichierDonnees* ecritures = nullptr;
+    if (Resultat r = fichierAnnee(ctx, Fic_Ecritures, cheminEcritures, kLongueurEcriture, propres[0], ecritures))
+        return r;
+    int64_t nombreLignes = 0;
+    if (lignesPresentes) {
+        FichierDonnees* lignes = nullptr;
+        if (Resultat r = fichierAnnee(ctx, Fic_LignesEcritures, cheminLignes, kLongueurLigne, propres[1], lignes))
+            return r;
+        if (Resultat r = lignes->nombre(nombreLignes)) return r;
+    }
+    int64_t nombre = 0;
+    if (Resultat r = ecritures->nombre(nombre)) return r;
+    std::string octets;
+    if (nombre > 0)
+        if (Resultat r = ecritures->lireBloc(1, nombre, octets)) return r;
+
+    GardeEcritures garde(ctx);
+    if (ecritures == &propres[0]) RattacherAuGroupe(ctx, propres[0]);
+    for (int64_t n = 1; n <= nombre; ++n) {
+        Enr_Ecriture e =
+            lire<Enr_Ecriture>(std::string_view(octets).substr(std::size_t(n - 1) * kLongueurEcriture, kLongueurEcriture));
+        if (!sansLignes(e) || (e.PremiereLigne >= 0 && e.PremiereLigne <= nombreLignes + 1)) continue;
+        PoserPlageSansLignes(e, int32_t(std::min<int64_t>(nombreLignes, kMaxEnregistrementsExercice)));
+        if (Resultat r = ecritures->ecrire(n, e)) return r;
+        reparees = true;
+    }
+    return garde.valider();
+}
+
 } // namespace
 
 Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
@@ -248,6 +319,17 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     for (const Dommage& d : suite.dommages)
         if (d.fichier != ecritures.filename().string() && d.fichier != lignes.filename().string())
             return std::nullopt;
+    // An entry without lines whose range left a sound line file is put back
+    // within it; the check then names what is left.
+    if (endommage({ecritures}) && !endommage({lignes})) {
+        bool reparees = false;
+        if (Resultat r = reparerPlagesSansLignes(ctx, reparees)) return r;
+        if (reparees) {
+            suite.dommages.clear();
+            if (Resultat r = ControlerExerciceTout(ctx, ctx.NumeroExercice, PorteeControle::Complete, suite.dommages))
+                return r;
+        }
+    }
 
     // The chart's count sizes the account order, whether or not a year is loaded.
     if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;

@@ -1,4 +1,5 @@
 #include "ledger/comptabilisation.h"
+#include "ledger/controle_exercice.h"
 #include "ledger/ecriture_modif.h"
 #include "ledger/saisie_ecriture.h"
 
@@ -10,6 +11,8 @@
 #include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +270,77 @@ TEST_F(Comptabilisation, LaCapaciteEstVerifieeAvantTouteEcriture)
     // Shrinking in place needs no room.
     EXPECT_FALSE(PasserEcriture(ctx(), existante(ctx(), n, {LigneExemple(kBanque, 0, 0)}), TriIndex::Immediat));
     EXPECT_TRUE(VerifierCapaciteExercice(ctx(), 0, 1));
+}
+
+// Every road that posts an entry without lines into a year whose line file
+// holds its 32767 lines: the first line after the file's last does not hold
+// in 16 bits, and a header that kept it would lock the year at its opening.
+TEST_F(Comptabilisation, UneEcritureSansLignesDansUnExercicePleinLaisseLExerciceOuvrable)
+{
+    const int16_t vide = AjouterEcritureExemple(ctx(), "05/01/05", kOD, "", "Sans lignes", {});
+    const int16_t deuxLignes = AjouterEcritureExemple(ctx(), "06/01/05", kOD, "", "Deux lignes",
+                                                      {LigneExemple(kBanque, 10, 0), LigneExemple(kCaisse, 0, 10)});
+    RemplirLignesBlanches(ctx());
+    ASSERT_FALSE(ControlerOuvertureExercice(ctx(), 1));
+
+    struct Cas {
+        const char* nom;
+        std::function<Resultat()> passer;
+        bool nouvelle;
+    };
+    const Cas cas[] = {
+        {"la fenêtre de saisie, sans lignes",
+         [&] {
+             EcritureAPasser e;
+             e.numero = ctx().NombreEcritures + 1;
+             const auto refus = VerifierSaisieEcriture(ctx(), SaisieEcriture{"15/03/05", "OD", "", "Vide", {}}, e);
+             if (refus) return Resultat{refus->messages.at(0)};
+             return PasserEcriture(ctx(), e, TriIndex::Differe);
+         },
+         true},
+        {"le duplicata d'une écriture sans lignes",
+         [&] {
+             EcriturePassee p;
+             return DupliquerEcriture(ctx(), vide, TriIndex::Immediat, p);
+         },
+         true},
+        {"la contrepassation d'une écriture sans lignes",
+         [&] {
+             EcriturePassee p;
+             return ContrepasserEcriture(ctx(), vide, TriIndex::Immediat, p);
+         },
+         true},
+        {"un lot d'écritures générées sans lignes",
+         [&] {
+             return PasserEcrituresGroupees(ctx(), {nouvelle(ctx(), "07/01/05", kOD, "", {}),
+                                                    nouvelle(ctx(), "08/01/05", kOD, "", {})}, 1);
+         },
+         true},
+        {"une écriture modifiée pour n'avoir plus de lignes",
+         [&] { return PasserEcriture(ctx(), existante(ctx(), deuxLignes, {}), TriIndex::Immediat); }, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const int16_t avant = ctx().NombreEcritures;
+        const std::string lignesAvant = contenu(ctx(), Fic_LignesEcritures);
+        const Resultat r = c.passer();
+        ASSERT_FALSE(r) << r->detail;
+        EXPECT_EQ(ctx().NombreLignesEcritures, kMaxEnregistrementsExercice);
+        if (c.nouvelle) {
+            EXPECT_EQ(contenu(ctx(), Fic_LignesEcritures), lignesAvant);
+        }
+        const int16_t premiere = c.nouvelle ? int16_t(avant + 1) : deuxLignes;
+        const int16_t derniere = c.nouvelle ? ctx().NombreEcritures : deuxLignes;
+        ASSERT_LE(premiere, derniere);
+        for (int16_t n = premiere; n <= derniere; ++n) {
+            const Enr_Ecriture h = entete(ctx(), n);
+            EXPECT_GE(h.PremiereLigne, 0) << "écriture " << n;
+            EXPECT_EQ(h.DerniereLigne, h.PremiereLigne - 1) << "écriture " << n;
+        }
+        const Resultat ouverture = ControlerOuvertureExercice(ctx(), 1);
+        EXPECT_FALSE(ouverture) << ouverture->detail;
+    }
+    verifierSoldesReconstruits();
 }
 
 TEST_F(Comptabilisation, ContrepassationEtDuplicataSontDeNouvellesEcritures)

@@ -10,6 +10,7 @@
 #include "ledger/a_nouveaux.h"
 #include "ledger/cloture.h"
 #include "ledger/comptabilisation.h"
+#include "ledger/controle_exercice.h"
 #include "ledger/exercices.h"
 #include "ledger/preparation_exercice.h"
 #include "ledger/consultation_compte.h"
@@ -256,6 +257,23 @@ TEST_F(CycleExercice, UneClotureQuiDepasseraitLaCapaciteNEcritRien)
     Enr_Exercice un;
     ASSERT_FALSE(LireExercice(c, 1, un));
     EXPECT_EQ(un.Cloture, "0");
+}
+
+// The closing packs the year's lines first: an entry without lines after
+// the year's 32767 lines leaves the closed year openable.
+TEST_F(CycleExercice, LaClotureDUnExerciceDeLignesPleinLeLaisseOuvrable)
+{
+    Contexte& c = ctx();
+    RemplirAvantUneEcritureSansLignes(c);
+    double resultat = -1.0;
+    ASSERT_FALSE(CloturerExercice(c, resultat));
+    EXPECT_EQ(resultat, 0.0);
+    const Resultat ouverture = ControlerOuvertureExercice(c, 1);
+    EXPECT_FALSE(ouverture) << ouverture->detail;
+    const Enr_Ecriture vide = ecriture(c, 2);
+    EXPECT_GE(vide.PremiereLigne, 0);
+    EXPECT_EQ(vide.DerniereLigne, vide.PremiereLigne - 1);
+    EXPECT_EQ(ecriture(c, 1).DerniereLigne, kMaxEnregistrementsExercice);
 }
 
 TEST_F(CycleExercice, SansCompteDeClasse6LaClotureEstRefusee)

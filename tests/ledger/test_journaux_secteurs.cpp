@@ -4,6 +4,7 @@
 
 #include "ledger/comptes.h"
 #include "ledger/soldes.h"
+#include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/epreuve_operation.h"
@@ -82,6 +83,26 @@ TEST_F(JournauxSecteurs, CompteAnalytiqueReprendUnEmplacementSinonEtendLesSoldes
     EXPECT_EQ(ctx().NombreComptesA, n + 1);
     EXPECT_GE(NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques)),
               TailleFichierSoldes(ctx().DossierCourant.MaxSecteurs, n + 1));
+}
+
+// A file of 32767 analytic accounts without a free slot takes no more; the
+// refusal says the limit.
+TEST_F(JournauxSecteurs, UnPlanAnalytiquePleinRefuseUnNouveauCompteEnDisantSaLimite)
+{
+    Enr_CompteAnalytique pris;
+    pris.Reference = "ZZZ";
+    pris.Libelle = "Pris";
+    std::string octets;
+    for (int n = ctx().NombreComptesA + 1; n <= INT16_MAX; ++n) octets += ecrire(pris);
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesAnalytiques).ecrireBloc(ctx().NombreComptesA + 1, octets));
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesAnalytiques));
+    ASSERT_EQ(ctx().NombreComptesA, INT16_MAX);
+    int16_t a = 0;
+    const Resultat r = EnregistrerCompteA(ctx(), a, "NEU", "NEUF");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kMsgTableSaturee);
+    EXPECT_EQ(r->mots, std::vector<std::string>{"32767"});
+    EXPECT_EQ(ctx().NombreComptesA, INT16_MAX);
 }
 
 TEST_F(JournauxSecteurs, ArreteOuEnPanneUnCompteAnalytiqueAjouteEstEntierOuAbsent)

@@ -3,14 +3,18 @@
 #include "support/dossier_exemple.h"
 
 #include "ledger/comptabilisation.h"
+#include "ledger/controle_exercice.h"
+#include "ledger/ecriture_modif.h"
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
 #include "storage/registre.h"
+#include "support/instantane_dossier.h"
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -220,6 +224,115 @@ TEST_F(DossierExemple, UneOptimisationInterrompueEstRattrapeeParLaReparation)
             EXPECT_EQ(session->NombreLignesEcritures, 7);
             attendreMemeAnnee(avant, photographier(*session));
         }
+    }
+}
+
+// Packing the lines of a year whose entries hold its 32767 lines puts an
+// entry without lines after the last of them, where its first line would not
+// hold in 16 bits: the optimisation, and the deletion that runs it, leave the
+// year openable and every line with its entry.
+TEST_F(DossierExemple, DesLignesTasseesJusquALaLimiteLaissentLExerciceOuvrable)
+{
+    RemplirAvantUneEcritureSansLignes(ctx());
+    ASSERT_FALSE(ControlerOuvertureExercice(ctx(), 1));
+    FermerFichiers(ctx());
+    const InstantaneDossier plein = PrendreInstantane(ctx().CheminDossier);
+
+    struct Cas {
+        const char* nom;
+        std::function<Resultat(Contexte&)> tasser;
+    };
+    const Cas cas[] = {
+        {"l'optimisation",
+         [](Contexte& c) {
+             SuiteCommande suite;
+             return OptimiserEcritures(c, suite);
+         }},
+        {"la suppression de l'écriture sans lignes",
+         [](Contexte& c) {
+             bool supprimee = false;
+             const Resultat r = SupprimerEcriture(c, 2, &supprimee);
+             EXPECT_TRUE(supprimee);
+             return r;
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, plein);
+        ChargerDossierExemple(ctx());
+        const Resultat r = c.tasser(ctx());
+        ASSERT_FALSE(r) << r->detail;
+        const Resultat ouverture = ControlerOuvertureExercice(ctx(), 1);
+        EXPECT_FALSE(ouverture) << ouverture->detail;
+        const Enr_Ecriture pleine = ecriture(ctx(), 1), vide = ecriture(ctx(), 2);
+        EXPECT_EQ(pleine.PremiereLigne, 1);
+        EXPECT_EQ(pleine.DerniereLigne, kMaxEnregistrementsExercice);
+        EXPECT_GE(vide.PremiereLigne, 0);
+        EXPECT_EQ(vide.DerniereLigne, vide.PremiereLigne - 1);
+        EXPECT_EQ(ctx().NombreLignesEcritures, kMaxEnregistrementsExercice);
+        FermerFichiers(ctx());
+    }
+}
+
+// An entry without lines whose range starts outside the line file locks the
+// year at its opening: -32768 to 32767, as a first line written past 32767
+// leaves it, or a first line past the file's end. The repair puts the range
+// back within the file, whether the year was refused or is loaded, and
+// keeps the entry, the other entries and every line as they were.
+TEST_F(DossierExemple, LaReparationRendOuvrableUnExerciceBloqueParUneEcritureSansLignes)
+{
+    AjouterEcritureExemple(ctx(), "05/01/05", kOD, "OD0001", "Avant",
+                           {LigneExemple(kBanque, 10, 0), LigneExemple(kCaisse, 0, 10)});
+    AjouterEcritureExemple(ctx(), "06/01/05", kBQ, "BQ0001", "Sans lignes", {});
+    AjouterEcritureExemple(ctx(), "07/01/05", kOD, "OD0002", "Après",
+                           {LigneExemple(kCaisse, 4, 0), LigneExemple(kBanque, 0, 4)});
+    FermerFichiers(ctx());
+    const InstantaneDossier sain = PrendreInstantane(ctx().CheminDossier);
+
+    struct Cas {
+        const char* nom;
+        bool plein;          // the line file holds its 32767 lines
+        int16_t premiere, derniere;
+        bool charge;         // the year is loaded when the repair runs
+        int16_t premiereReparee, derniereReparee;
+    };
+    const Cas cas[] = {
+        {"première ligne -32768 d'un exercice plein, refusé", true, -32768, 32767, false, 0, -1},
+        {"première ligne après la fin du fichier, exercice chargé", false, 500, 499, true, 5, 4},
+    };
+    const std::string nomEcritures = CheminFichierExercice(ctx(), Fic_Ecritures, 1).filename().string();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, sain);
+        ChargerDossierExemple(ctx());
+        if (c.plein) RemplirLignesBlanches(ctx());
+        Enr_Ecriture bloquee = ecriture(ctx(), 2);
+        bloquee.PremiereLigne = c.premiere;
+        bloquee.DerniereLigne = c.derniere;
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrire(2, bloquee));
+        const Resultat refus = ControlerOuvertureExercice(ctx(), 1);
+        ASSERT_TRUE(refus);
+        EXPECT_EQ(refus->mots.at(0), nomEcritures);
+        EXPECT_NE(refus->mots.at(1).find("PremiereLigne"), std::string::npos) << refus->mots.at(1);
+        const std::string voisines = ecrire(ecriture(ctx(), 1)) + ecrire(ecriture(ctx(), 3));
+        const std::string lignes = octetsFichier(ctx(), Fic_LignesEcritures);
+        if (!c.charge) FermerFichiers(ctx());
+
+        ctx().NumeroExercice = 1;
+        SuiteCommande suite;
+        ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        EXPECT_TRUE(suite.dommages.empty()) << suite.dommages.front().champ;
+        FermerFichiers(ctx());
+        ChargerDossierExemple(ctx());
+        const Enr_Ecriture reparee = ecriture(ctx(), 2);
+        EXPECT_EQ(reparee.PremiereLigne, c.premiereReparee);
+        EXPECT_EQ(reparee.DerniereLigne, c.derniereReparee);
+        bloquee.PremiereLigne = reparee.PremiereLigne;
+        bloquee.DerniereLigne = reparee.DerniereLigne;
+        EXPECT_EQ(ecrire(reparee), ecrire(bloquee));
+        EXPECT_EQ(ecrire(ecriture(ctx(), 1)) + ecrire(ecriture(ctx(), 3)), voisines);
+        EXPECT_EQ(octetsFichier(ctx(), Fic_LignesEcritures), lignes);
+        FermerFichiers(ctx());
     }
 }
 

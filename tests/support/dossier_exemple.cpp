@@ -1,6 +1,7 @@
 #include "support/dossier_exemple.h"
 
 #include "ledger/comptes.h"
+#include "ledger/comptabilisation.h"
 #include "common/cp1252.h"
 #include "common/dates.h"
 #include "ledger/exercice.h"
@@ -204,4 +205,30 @@ void DossierExemple::SetUp()
     preparerDossier(ctx(), m_options.suffixe);
     CreerDossierExemple(ctx(), m_options);
     ChargerDossierExemple(ctx());
+}
+
+void RemplirLignesBlanches(Contexte& ctx)
+{
+    std::string blanches;
+    const std::string blanche = ecrire(Enr_LigneEcriture{});
+    for (int n = ctx.NombreLignesEcritures + 1; n <= kMaxEnregistrementsExercice; ++n) blanches += blanche;
+    ASSERT_FALSE(ctx.fichier(Fic_LignesEcritures).ecrireBloc(ctx.NombreLignesEcritures + 1, blanches));
+    ASSERT_FALSE(OuvrirFichier(ctx, Fic_LignesEcritures));
+    ASSERT_EQ(ctx.NombreLignesEcritures, kMaxEnregistrementsExercice);
+}
+
+void RemplirAvantUneEcritureSansLignes(Contexte& ctx)
+{
+    using namespace exemple;
+    const int16_t pleine = AjouterEcritureExemple(ctx, "05/01/05", kOD, "", "Pleine", {});
+    AjouterEcritureExemple(ctx, "06/01/05", kOD, "", "Sans lignes", {});
+    EcritureAPasser e;
+    e.numero = pleine;
+    ASSERT_FALSE(ctx.fichier(Fic_Ecritures).lire(pleine, e.entete));
+    const std::size_t moitie = kMaxEnregistrementsExercice / 2;
+    e.lignes.assign(moitie, LigneExemple(kBanque, 1, 0));
+    e.lignes.insert(e.lignes.end(), moitie, LigneExemple(kCaisse, 0, 1));
+    e.lignes.push_back(LigneExemple(kBanque, 0, 0));
+    ASSERT_FALSE(PasserEcriture(ctx, e, TriIndex::Immediat));
+    ASSERT_EQ(ctx.NombreLignesEcritures, kMaxEnregistrementsExercice);
 }

@@ -55,6 +55,15 @@ int16_t AjouterEcritureExemple(Contexte& ctx, const std::string& date, int16_t j
                                const std::string& libelle, std::vector<Enr_LigneEcriture> lignes,
                                bool cumuler = true);
 
+// Blank lines (belonging to no entry) appended to the loaded year's line
+// file until it holds its 32767 lines; the count refreshed.
+void RemplirLignesBlanches(Contexte& ctx);
+// Into the loaded year 1: entry 1 holding the year's 32767 lines, on the bank
+// and cash accounts only (no income or expense), and entry 2 after it
+// without lines, posted before entry 1 took its lines. The year opens; once
+// its lines are packed, no first line after them holds in 16 bits.
+void RemplirAvantUneEcritureSansLignes(Contexte& ctx);
+
 // The fixture: a fresh dossier made and loaded before each test.
 class DossierExemple : public DossierTemporaire {
 protected:

@@ -442,8 +442,7 @@ void SaisieEcritures::nouvelleEcriture()
     m_numeroEcriture = m_ctx.NombreEcritures + 1;
     m_numero->setText(QString::number(m_numeroEcriture));
     m_entete = Enr_Ecriture{};
-    m_entete.PremiereLigne = static_cast<int16_t>(m_ctx.NombreLignesEcritures + 1);
-    m_entete.DerniereLigne = m_ctx.NombreLignesEcritures;
+    PoserPlageSansLignes(m_entete, m_ctx.NombreLignesEcritures);
     DebuterSaisieEcriture();
 }
 

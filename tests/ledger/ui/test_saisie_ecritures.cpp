@@ -1,6 +1,8 @@
 #include "chemins_construction.h"
 #include "ledger/ui/saisie_ecritures.h"
 
+#include "ledger/comptabilisation.h"
+#include "ledger/controle_exercice.h"
 #include "ledger/libelles_standards.h"
 
 #include "storage/contexte.h"
@@ -240,6 +242,35 @@ TEST_F(FenetreSaisieEcritures, UnLibelleStandardDonneSesComptesAuxTroisPremieres
         EXPECT_EQ(grille->Texte(2, r), attendus[r - 1][2]);
     }
     EXPECT_EQ(gardien.boites(), 0);
+}
+
+// An entry saved without lines in a year whose line file holds its 32767
+// lines reads back as an entry without lines, and the year still opens.
+TEST_F(FenetreSaisieEcritures, UneEcritureSansLignesDansUnExercicePleinLaisseLExerciceOuvrable)
+{
+    GardienBoites gardien;
+    RemplirLignesBlanches(ctx());
+    controle<QLineEdit>(*m_fenetre, "Numero")->setFocus();
+    touche(Qt::Key_Return);   // "&Ajouter (+)"
+    ASSERT_EQ(QApplication::focusWidget(), controle<QLineEdit>(*m_fenetre, "LaDate"));
+    QApplication::processEvents();
+    taper(QStringLiteral("15/03/05"));
+    touche(Qt::Key_Tab);
+    taper(QStringLiteral("od"));
+    touche(Qt::Key_Tab);
+    QTest::mouseClick(controle<QPushButton>(*m_fenetre, "Valider"), Qt::LeftButton);
+    EXPECT_EQ(gardien.boites(), 0);
+    EXPECT_FALSE(m_fenetre->enSaisie());
+    m_fenetre->close();
+
+    ASSERT_EQ(ctx().NombreEcritures, 1);
+    EXPECT_EQ(ctx().NombreLignesEcritures, kMaxEnregistrementsExercice);
+    Enr_Ecriture e;
+    ASSERT_FALSE(ctx().fichier(Fic_Ecritures).lire(1, e));
+    EXPECT_GE(e.PremiereLigne, 0);
+    EXPECT_EQ(e.DerniereLigne, e.PremiereLigne - 1);
+    const Resultat ouverture = ControlerOuvertureExercice(ctx(), 1);
+    EXPECT_FALSE(ouverture) << ouverture->detail;
 }
 
 TEST_F(FenetreSaisieEcritures, UneEcritureOuverteParSonNumeroEstModifieeEnPlace)
