@@ -276,3 +276,31 @@ TEST_F(DossierCommercial, UnCodeExistantNEstJamaisCreeUneSecondeFois)
         EXPECT_EQ(ctx().NumeroDossierCommercial, 2);
     }
 }
+
+// Opening a commercial dossier whose settings were never written writes the
+// identity naming it and its default settings: both or neither, said as it
+// is; said failed, the dossier open before stays the one in memory.
+TEST_F(DossierCommercial, LOuvertureDUnDossierEstEntiereOuAbsente)
+{
+    ctx().NumeroDossierCommercial = 1;
+    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    ASSERT_FALSE(AjouterDossierCommercial(ctx(), "DEF"));
+    ASSERT_FALSE(ChoisirDossierCommercial(ctx(), 1));
+    fs::resize_file(ctx().CheminDossier / "C201_CDM.DEF", 0);
+    const auto faire = [](Contexte& c) {
+        c.NumeroDossierCommercial = 1;
+        c.DossierCommercialCourant.Code = "ABC";
+        const Resultat r = ChoisirDossierCommercial(c, 2);
+        EXPECT_EQ(c.NumeroDossierCommercial, r ? 1 : 2);
+        EXPECT_EQ(c.DossierCommercialCourant.Code, r ? "ABC" : "DEF");
+        return r;
+    };
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {faire,
+                                                         [](Contexte& c) {
+                                                             ASSERT_FALSE(AnnulerEcrituresInterrompues(c));
+                                                             int64_t longueur = 0;
+                                                             ASSERT_FALSE(LireIdentite(c, longueur));
+                                                         },
+                                                         [](Contexte&) {}});
+    EXPECT_GE(bilan.ecritures, 2);
+}

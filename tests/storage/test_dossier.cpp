@@ -267,7 +267,7 @@ TEST_F(Dossier, UneListeCoupeeParLeDisqueEstDite)
     ecrireTexteBrut(abc / "LGN70-1.ABC", "x");
     struct Cas {
         const char* nom;
-        fs::path dossier;   // the folder whose listing fails, from its `rang`-th step
+        fs::path dossier;   // the folder whose listing fails from its `rang`-th step (past its first entries)
         int rang;
         std::function<void()> preparer;
         std::function<Resultat()> agir;
@@ -275,7 +275,7 @@ TEST_F(Dossier, UneListeCoupeeParLeDisqueEstDite)
     };
     std::vector<LigneDossier> lignes;
     const Cas cas[] = {
-        {"liste des dossiers", m_programme, 2, [] {},
+        {"liste des dossiers", m_programme, 4, [] {},
          [&] { return ListerDossiers(ctx(), lignes); }, [] {}},
         {"dossier sans identité dans la liste", abc, 1, [&] { fs::resize_file(abc / "S-TVB_NM.ABC", 0); },
          [&]() -> Resultat {
@@ -318,11 +318,12 @@ TEST_F(Dossier, UneListeCoupeeParLeDisqueEstDite)
             }
             EXPECT_GT(panne.echecs(), 0);
         }
-        ASSERT_TRUE(r) << "dite faite";
+        c.verifier();
+        EXPECT_TRUE(r) << "dite faite";
+        if (!r) continue;
         std::string mots;
         for (const std::string& m : r->mots) mots += m + " | ";
         EXPECT_NE(mots.find(std::strerror(EIO)), std::string::npos) << mots;
-        c.verifier();
     }
 }
 

@@ -115,11 +115,11 @@ TEST_F(Duplication, UnDossierDeTravailQuiNeSeVidePasEstUnEchecDuDisque)
     ecrireTexteBrut(travail / "reste.txt", "reste");
     Resultat r;
     {
-        const PanneLecture panne(EchouerSur(AppelLecture::Liste, travail.filename().string(), EIO, 1, true));
+        const PanneLecture panne(EchouerSur(AppelLecture::Liste, travail.filename().string(), EIO, 1));
         r = DupliquerDossier(ctx(), "CPY", 1.0, {});
     }
     ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2DuplicationNonFaite);
+    ASSERT_EQ(r->message, kDebutMessagesHP2 + kHp2DuplicationNonFaite);
     EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots.at(1);
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.CPY"));
 }

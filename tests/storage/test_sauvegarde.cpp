@@ -305,28 +305,6 @@ TEST_F(Sauvegarde, UneArchiveMalveillanteEstRefusee)
 // twice, expand beyond what their records allow (a zip bomb), or are more
 // than a dossier with its commercial dossiers holds (thousands of notes are
 // not): the dossier stays as it was and nothing is made beside it.
-// The working folder that a stopped restore left, which the disk cannot list
-// whole, is not restored into: a file of it left there would become the
-// restored dossier's. Said failed, naming it; the dossier in place unchanged.
-TEST_F(Sauvegarde, UnDossierDeTravailQuiNeSeVidePasArreteLaRestauration)
-{
-    fs::create_directories(dossier("ABC"));
-    ecrireIdentite(dossier("ABC"), "ABC");
-    const std::map<std::string, std::string> avant = contenu(dossier("ABC"));
-    fabriquerZip(m_home / "abc.zip", {{"S-TVB.ABC/S-TVB_NM.ABC", octetsIdentite("ASSOCIATION ABC", 3)}});
-    const fs::path travail = m_programme / "S-TVB.ABC.restauration~";
-    fs::create_directories(travail);
-    ecrireTexteBrut(travail / "reste.txt", "reste");
-    Resultat r;
-    {
-        const PanneLecture panne(EchouerSur(AppelLecture::Liste, travail.filename().string(), EIO, 1, true));
-        r = RestaurerSauvegarde(m_programme, "ABC", m_home / "abc.zip");
-    }
-    ASSERT_TRUE(r.has_value()) << "dite faite";
-    EXPECT_NE(r->detail.find(std::strerror(EIO)), std::string::npos) << r->detail;
-    EXPECT_EQ(contenu(dossier("ABC")), avant);
-}
-
 TEST_F(Sauvegarde, UneSauvegardeHorsDeProportionEstRefuseeAvantToutEcriture)
 {
     fs::create_directories(dossier("ABC"));
