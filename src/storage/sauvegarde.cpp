@@ -814,21 +814,15 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
     }
     const fs::path& nouveau = lieux.restauration;
     std::error_code ec;
-    // What a stopped restore left there goes first, whole: a file of it left
-    // behind would become the restored dossier's.
     fs::remove_all(nouveau, ec);
-    const char* etape = "suppression";
-    if (!ec) {
-        etape = "création";
-        fs::create_directories(nouveau, ec);
-    }
+    fs::create_directories(nouveau, ec);
     const auto abandonner = [&](Erreur e) {
         zip_discard(archive);
         std::error_code ignore;
         fs::remove_all(nouveau, ignore);
         return e;
     };
-    if (ec) return abandonner(ErreurDisque(nouveau, etape, ec.value()));
+    if (ec) return abandonner(ErreurDisque(nouveau, "création", ec.value()));
     for (std::size_t k = 0; k < entrees.size(); ++k) {
         if (Resultat r = extraire(archive, entrees[k], nouveau, zip)) return abandonner(*r);
         if (progression) progression(int((k + 1) * 100 / entrees.size()));
