@@ -10,6 +10,7 @@
 #include "storage/controle_ventes.h"
 #include "storage/dossier.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <system_error>
@@ -31,9 +32,15 @@ std::string ajuste(std::string_view texte, std::size_t n)
     return s;
 }
 
-int16_t compteStandard(const Contexte& ctx, int32_t role)
+// The record of the chart `plan` (read whole) that holds the account
+// configured for `role`; 0 when the chart has none.
+int16_t indexStandard(const Contexte& ctx, const std::vector<Enr_CompteGeneral>& plan, int32_t role)
 {
-    return IndexCompteG(ctx, CompteStandard(ctx, role));
+    const int32_t numero = CompteStandard(ctx, role);
+    if (numero <= 0) return 0;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].Numero == numero) return static_cast<int16_t>(i + 1);
+    return 0;
 }
 
 int16_t journalOuPremier(const Contexte& ctx, const char* code)
@@ -114,8 +121,7 @@ Resultat configurationDuPremier(Contexte& ctx, Enr_ConfigAssociation& config)
     Resultat r = ctx.fichier(Fic_DossiersCommerciaux).lire(1, premier);
     FermerFichier(ctx, Fic_DossiersCommerciaux);
     if (r) return r;
-    config = ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant);
-    if (!SuffixeValide(premier.Code)) return std::nullopt;
+    if (!SuffixeValide(premier.Code)) return ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant, config);
 
     const Enr_DossierCommercial courant = ctx.DossierCommercialCourant;
     ctx.DossierCommercialCourant.Code = premier.Code;
@@ -124,12 +130,34 @@ Resultat configurationDuPremier(Contexte& ctx, Enr_ConfigAssociation& config)
     // The first dossier's settings that cannot be read are said, not replaced by the defaults.
     int64_t taille = 0;
     if (Resultat r = tailleFichier(chemin, taille)) return r;
-    if (taille < int64_t(Disposition<Enr_ConfigAssociation>::taille)) return std::nullopt;
+    if (taille < int64_t(Disposition<Enr_ConfigAssociation>::taille))
+        return ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant, config);
     std::string octets;
     if (Resultat r = lireFichierEntier(chemin, octets)) return r;
     config = lire<Enr_ConfigAssociation>(std::string_view(octets));
     return std::nullopt;
 }
+
+// What ctx holds of the commercial dossier open, put back when an opening or
+// a creation fails: its writes went with their group, and the sales files
+// must go on being named by the dossier that is open on the disk.
+struct DossierCommercialOuvert {
+    explicit DossierCommercialOuvert(Contexte& c)
+        : ctx(c), dossier(c.DossierCommercialCourant), numero(c.NumeroDossierCommercial),
+          config(c.ConfigAssociationCourante)
+    {
+    }
+    void remettre() const
+    {
+        ctx.DossierCommercialCourant = dossier;
+        ctx.NumeroDossierCommercial = numero;
+        ctx.ConfigAssociationCourante = config;
+    }
+    Contexte& ctx;
+    const Enr_DossierCommercial dossier;
+    const int16_t numero;
+    const Enr_ConfigAssociation config;
+};
 
 } // namespace
 
@@ -147,9 +175,14 @@ std::string NaturesReglement(const std::array<Enr_ModeReglement, 5>& modes)
     return natures;
 }
 
-Enr_DossierCommercial DossierCommercialParDefaut(const Contexte& ctx, const std::string& code)
+Resultat DossierCommercialParDefaut(const Contexte& ctx, const std::string& code, Enr_DossierCommercial& dc)
 {
-    Enr_DossierCommercial dc;
+    // The chart is read once, whole: one that cannot be read is said, never
+    // taken for a chart without the standard accounts.
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
+    const auto compteStandard = [&](int32_t role) { return indexStandard(ctx, plan, role); };
+    dc = Enr_DossierCommercial{};
     const Enr_IdentiteDossier& id = ctx.DossierCourant;
     dc.Nom = ajuste(id.Nom, 40);
     dc.Adresse1 = ajuste(id.Adresse1, 40);
@@ -157,7 +190,7 @@ Enr_DossierCommercial DossierCommercialParDefaut(const Contexte& ctx, const std:
     dc.Adresse3 = ajuste(id.Adresse3, 40);
     dc.ExportPDF = "N";
     dc.ImprimerEntete = " ";
-    const int16_t attente = compteStandard(ctx, 4718);
+    const int16_t attente = compteStandard(4718);
 
     struct LigneTVA { int code; int taux; int32_t role; };
     const LigneTVA tva[5] = {{0, 0, 4718}, {105, 101, 44571}, {106, 102, 445711}, {107, 103, 445712}, {108, 104, 4718}};
@@ -169,7 +202,7 @@ Enr_DossierCommercial DossierCommercialParDefaut(const Contexte& ctx, const std:
             std::replace(taux.begin(), taux.end(), ',', '.');
             t.Taux = ValeurNombre(taux) / 100.0;
         }
-        t.CompteG = tva[k].role == 4718 ? attente : compteStandard(ctx, tva[k].role);
+        t.CompteG = tva[k].role == 4718 ? attente : compteStandard(tva[k].role);
     }
 
     struct Mode { const char* libelle; int32_t role; const char* journal; };
@@ -180,23 +213,26 @@ Enr_DossierCommercial DossierCommercialParDefaut(const Contexte& ctx, const std:
     for (std::size_t k = 0; k < 5; ++k) {
         Enr_ModeReglement& m = dc.ModesReglement[k];
         m.Libelle = modes[k].libelle;
-        m.Compte = modes[k].role == 4718 ? attente : compteStandard(ctx, modes[k].role);
+        m.Compte = modes[k].role == 4718 ? attente : compteStandard(modes[k].role);
         m.Secteur = 1;
         m.Journal = journalOuPremier(ctx, modes[k].journal);
     }
     dc.JournalVentes = journalOuPremier(ctx, "VT");
     dc.SecteurClients = 1;
-    dc.CompteClients = compteStandard(ctx, 411);
+    dc.CompteClients = compteStandard(411);
     dc.CouleurFond = Rgb(18, 92, 216);
     dc.CouleurTexte = Rgb(255, 255, 255);
     dc.Code = code;
     definirTypesParDefaut(dc);
-    return dc;
+    return std::nullopt;
 }
 
-Enr_ConfigAssociation ConfigAssociationParDefaut(const Contexte& ctx, const Enr_DossierCommercial& dc)
+Resultat ConfigAssociationParDefaut(const Contexte& ctx, const Enr_DossierCommercial& dc, Enr_ConfigAssociation& c)
 {
-    Enr_ConfigAssociation c;
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
+    const auto compteStandard = [&](int32_t role) { return indexStandard(ctx, plan, role); };
+    c = Enr_ConfigAssociation{};
     c.NomComplet = ajuste(dc.Nom, 70);
     c.TypesReglement = NaturesReglement(dc.ModesReglement);
     c.ObjetEnGras = "NNNNNN";
@@ -205,19 +241,19 @@ Enr_ConfigAssociation ConfigAssociationParDefaut(const Contexte& ctx, const Enr_
     c.Journaux.fill(1);
     c.Journaux[3] = journalOuPremier(ctx, "DC");
     c.MontantsDefaut.fill(0.0);
-    const int16_t attente = compteStandard(ctx, 4718);
-    const int16_t dons = compteStandard(ctx, 754);
+    const int16_t attente = compteStandard(4718);
+    const int16_t dons = compteStandard(754);
     c.Comptes.fill(attente);
     c.Comptes[1] = dons;
-    c.Comptes[3] = compteStandard(ctx, 756);
+    c.Comptes[3] = compteStandard(756);
     for (const std::size_t k : {5u, 7u, 9u, 11u}) c.Comptes[k] = dons;
-    c.Comptes[6] = compteStandard(ctx, 411);
+    c.Comptes[6] = compteStandard(411);
     c.Secteurs.fill(1);
     c.ReglementImmediat = "ONOOOO";
     c.BaseRecuFiscal = "OOOOOO";
     c.Analytiques.fill(0);
     c.ImprimerAttestation = "O";
-    return c;
+    return std::nullopt;
 }
 
 Resultat CreerDossierCommercial(Contexte& ctx)
@@ -227,7 +263,7 @@ Resultat CreerDossierCommercial(Contexte& ctx)
     if (ctx.NumeroDossierCommercial < 1) return codeRefuse(code);
     FichierDonnees& f = ctx.fichier(Fic_DossiersCommerciaux);
     if (ctx.NumeroDossierCommercial == 1) {
-        ctx.DossierCommercialCourant = DossierCommercialParDefaut(ctx, code);
+        if (Resultat r = DossierCommercialParDefaut(ctx, code, ctx.DossierCommercialCourant)) return r;
     } else {
         if (Resultat r = f.lire(1, ctx.DossierCommercialCourant)) return r;
         ctx.DossierCommercialCourant.Code = code;
@@ -240,7 +276,9 @@ Resultat CreerDossierCommercial(Contexte& ctx)
     return std::nullopt;
 }
 
-Resultat OuvrirDossierCommercial(Contexte& ctx)
+namespace {
+
+Resultat ouvrirDossierCommercial(Contexte& ctx)
 {
     if (!SuffixeValide(ctx.SuffixeDossier)) return Erreur{kMsgAideCreerDossier, {}, "dossier comptable non ouvert"};
     if (ctx.NumeroDossierCommercial < 1) ctx.NumeroDossierCommercial = 1;
@@ -289,7 +327,7 @@ Resultat OuvrirDossierCommercial(Contexte& ctx)
         r = ctx.fichier(Fic_ConfigAssociation).lire(1, ctx.ConfigAssociationCourante);
     } else {
         if (ctx.NumeroDossierCommercial == 1)
-            ctx.ConfigAssociationCourante = ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant);
+            r = ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant, ctx.ConfigAssociationCourante);
         else
             r = configurationDuPremier(ctx, ctx.ConfigAssociationCourante);
         if (!r) r = ctx.fichier(Fic_ConfigAssociation).ecrire(1, ctx.ConfigAssociationCourante);
@@ -299,39 +337,71 @@ Resultat OuvrirDossierCommercial(Contexte& ctx)
     return ouvrirEtFermer(ctx, {Fic_DonsCotisations, Fic_RecusFiscaux, Fic_Versements});
 }
 
-std::vector<LigneDossierCommercial> ListerDossiersCommerciaux(Contexte& ctx)
+} // namespace
+
+Resultat OuvrirDossierCommercial(Contexte& ctx)
 {
-    std::vector<LigneDossierCommercial> lignes;
-    if (OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return lignes;
-    for (int16_t n = 1; n <= ctx.NombreDossiersCommerciaux; ++n) {
-        Enr_DossierCommercial dc;
-        if (ctx.fichier(Fic_DossiersCommerciaux).lire(n, dc)) break;
-        lignes.push_back({droiteSansBlancs(dc.Code), droiteSansBlancs(dc.Nom), n});
+    // Dossier 1's record made at its first opening, the identity naming the
+    // dossier and its default settings: all written, or none.
+    const DossierCommercialOuvert avant(ctx);
+    Resultat r;
+    {
+        GardeEcritures garde(ctx);
+        r = ouvrirDossierCommercial(ctx);
+        if (!r) r = garde.valider();
     }
+    if (r) avant.remettre();
+    return r;
+}
+
+Resultat ListerDossiersCommerciaux(Contexte& ctx, std::vector<LigneDossierCommercial>& lignes)
+{
+    lignes.clear();
+    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
+    constexpr std::size_t taille = Disposition<Enr_DossierCommercial>::taille;
+    const int16_t n = ctx.NombreDossiersCommerciaux;
+    std::string octets;
+    const Resultat r = n > 0 ? ctx.fichier(Fic_DossiersCommerciaux).lireBloc(1, n, octets) : std::nullopt;
     FermerFichier(ctx, Fic_DossiersCommerciaux);
+    if (r) return r;
+    for (int16_t k = 1; k <= n; ++k) {
+        const auto dc = lire<Enr_DossierCommercial>(std::string_view(octets).substr(std::size_t(k - 1) * taille, taille));
+        lignes.push_back({droiteSansBlancs(dc.Code), droiteSansBlancs(dc.Nom), k});
+    }
     std::stable_sort(lignes.begin(), lignes.end(),
                      [](const auto& a, const auto& b) { return a.code < b.code; });
-    return lignes;
+    return std::nullopt;
 }
 
 Resultat AjouterDossierCommercial(Contexte& ctx, const std::string& code)
 {
     if (!SuffixeValide(code)) return codeRefuse(code);
+    // A code that file 31 holds is opened from the list, never made a second
+    // time; a file 31 that cannot be read says so and makes nothing.
+    std::vector<LigneDossierCommercial> lignes;
+    if (Resultat r = ListerDossiersCommerciaux(ctx, lignes)) return r;
+    for (const LigneDossierCommercial& l : lignes)
+        if (l.code == code) return ErreurHP2(kHp2DossierCommercialExistant, {code});
     // Files left under that code are checked before its record is written.
     if (Resultat r = ControlerOuvertureDossierCommercial(ctx, code)) return r;
-    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
-    const Enr_DossierCommercial ancien = ctx.DossierCommercialCourant;
-    const int16_t ancienNumero = ctx.NumeroDossierCommercial;
-    ctx.DossierCommercialCourant.Code = code;
-    ctx.NumeroDossierCommercial = static_cast<int16_t>(ctx.NombreDossiersCommerciaux + 1);
-    Resultat r = CreerDossierCommercial(ctx);
-    FermerFichier(ctx, Fic_DossiersCommerciaux);
-    if (r) {
-        ctx.DossierCommercialCourant = ancien;
-        ctx.NumeroDossierCommercial = ancienNumero;
-        return r;
+    // Its record, its settings and the identity naming it are one group: a
+    // record left by a failure would be listed, and made again beside it.
+    const DossierCommercialOuvert avant(ctx);
+    Resultat r;
+    {
+        GardeEcritures garde(ctx);
+        r = OuvrirFichier(ctx, Fic_DossiersCommerciaux);
+        if (!r) {
+            ctx.DossierCommercialCourant.Code = code;
+            ctx.NumeroDossierCommercial = static_cast<int16_t>(ctx.NombreDossiersCommerciaux + 1);
+            r = CreerDossierCommercial(ctx);
+            FermerFichier(ctx, Fic_DossiersCommerciaux);
+        }
+        if (!r) r = OuvrirDossierCommercial(ctx);
+        if (!r) r = garde.valider();
     }
-    return OuvrirDossierCommercial(ctx);
+    if (r) avant.remettre();
+    return r;
 }
 
 Resultat ChoisirDossierCommercial(Contexte& ctx, int16_t numero)
@@ -340,6 +410,9 @@ Resultat ChoisirDossierCommercial(Contexte& ctx, int16_t numero)
     const std::string code = CodeDossierCommercial(ctx, numero);
     if (!code.empty())
         if (Resultat r = ControlerOuvertureDossierCommercial(ctx, code)) return r;
+    const int16_t ancien = ctx.NumeroDossierCommercial;
     ctx.NumeroDossierCommercial = numero;
-    return OuvrirDossierCommercial(ctx);
+    const Resultat r = OuvrirDossierCommercial(ctx);
+    if (r) ctx.NumeroDossierCommercial = ancien;
+    return r;
 }

@@ -132,8 +132,17 @@ void oublierAnnee(Contexte& ctx)
 Resultat chargerAnnee(Contexte& ctx, const DemandeFinExercice& finExercice, bool reconstruireSoldes)
 {
     if (Resultat r = lireExercice(ctx)) return r;
-    if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice)
+    if (dateVide(ctx.ExerciceCourant.DateFin) && finExercice) {
+        // A stored end date tells that the year was opened, its files made
+        // (FichiersExerciceDisparus): they are made, empty, before it is
+        // asked, so that an opening stopped in between leaves a year that
+        // the next opening takes up, not one whose files seem lost.
+        for (const std::filesystem::path& f : FichiersDeLExercice(ctx, ctx.NumeroExercice)) {
+            FichierDonnees fichier;
+            if (Resultat r = fichier.ouvrir(f, 1)) return r;
+        }
         if (Resultat r = finExercice(ctx)) return r;
+    }
 
     ctx.CleDebutExercice = CleDate(ctx.ExerciceCourant.DateDebut);
     ctx.CleFinExercice = CleDate(ctx.ExerciceCourant.DateFin);

@@ -112,6 +112,8 @@ Resultat preparerDocumentsSynthese(Contexte& ctx)
         for (int i = 1; !r && i <= n; ++i) {
             char numero[12];
             std::snprintf(numero, sizeof numero, "%02d", i);
+            // The lines file of each document is opened in turn on the same
+            // slot of ctx, which the group of writes holds: each joins it.
             FichierDonnees& lignes = ctx.fichier(Fic_LignesSynthese);
             r = lignes.ouvrir(CheminLignesSynthese(ctx, i), LongueurEnregistrement(Fic_LignesSynthese));
             int16_t copies = 0;
@@ -159,6 +161,22 @@ Resultat preparerLibellesStandards(Contexte& ctx)
     return r;
 }
 
+// The files that a new dossier gets from its templates and defaults (the
+// chart with the standard accounts and their order, journals and sectors,
+// the synthesis documents with their lines, the standard labels) are filled
+// as one group of writes. A file is filled only while it is empty: one
+// filled half by a stop would never be filled again. Stopped or refused, the
+// group leaves them all as they were, and the next opening fills them.
+Resultat preparerFichiersDuDossier(Contexte& ctx)
+{
+    GardeEcritures garde(ctx);
+    if (Resultat r = preparerPlan(ctx)) return r;
+    if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
+    if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
+    if (Resultat r = preparerLibellesStandards(ctx)) return r;
+    return garde.valider();
+}
+
 } // namespace
 
 void DefinirDemandeFinExercice(DemandeFinExercice demande) { demandeFinExercice() = std::move(demande); }
@@ -188,9 +206,7 @@ Resultat preparer(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDispar
         if (Resultat r = RecalculerSoldesMarques(ctx)) return r;
     // Damaged balance files are refused, or made ready for their rebuild.
     if (Resultat r = PreparerSoldesOuverture(ctx, recalculerSoldes)) return r;
-    if (Resultat r = preparerPlan(ctx)) return r;
-    if (Resultat r = preparerJournauxSecteurs(ctx)) return r;
-    if (Resultat r = preparerDocumentsSynthese(ctx)) return r;
+    if (Resultat r = preparerFichiersDuDossier(ctx)) return r;
     // The rebuild asked for is made as the year is loaded.
     if (Resultat r = chargerAnnee(ctx, recalculerSoldes)) return r;
     // Until the year has its opening entries, every opening shows the
@@ -205,8 +221,7 @@ Resultat preparer(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDispar
     if (ctx.DossierCourant.DossierCommercial == 0) ctx.DossierCourant.DossierCommercial = 1;
     ctx.NumeroDossierCommercial = ctx.DossierCourant.DossierCommercial;
     if (Resultat r = OuvrirDossierCommercial(ctx)) return r;
-    if (Resultat r = ouvrirFermer(ctx, Fic_Immobilisations)) return r;
-    return preparerLibellesStandards(ctx);
+    return ouvrirFermer(ctx, Fic_Immobilisations);
 }
 
 } // namespace

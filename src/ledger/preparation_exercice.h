@@ -22,7 +22,9 @@ void DefinirDemandeFinExercice(DemandeFinExercice demande);
 // whose every file is missing is refused before anything is written
 // (kHp2FichiersExerciceDisparus), unless `creerFichiersDisparus`: the user's
 // answer to that question; its files are then made empty. A preparation
-// that fails or throws leaves no year loaded (OublierExercice).
+// that fails or throws leaves no year loaded (OublierExercice). The files
+// filled from the templates while empty are filled as one group of writes,
+// whole or not at all: what a stopped opening did not fill, the next fills.
 [[nodiscard]] Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus = false);
 
 // Copies the template `nomModele` (program folder) record for record into the

@@ -35,13 +35,20 @@ bool codeCommercialValide(std::string_view code)
            });
 }
 
-// True when the dossier folder holds a regular file other than `sauf`.
-bool autresFichiers(const fs::path& dossier, const fs::path& sauf)
+// `autres` true when the dossier folder holds anything but `sauf`; a listing
+// that the disk stops gives its errno, and no answer.
+int autresFichiers(const fs::path& dossier, const fs::path& sauf, bool& autres)
 {
+    autres = false;
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dossier, ec))
-        if (e.path().filename() != sauf.filename()) return true;
-    return false;
+    for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec))
+        if (it->path().filename() != sauf.filename()) {
+            autres = true;
+            return 0;
+        }
+    // No folder holds nothing: the identity says what is missing.
+    if (ec == std::errc::no_such_file_or_directory) return 0;
+    return ec.value();
 }
 
 void controlerCommercial(const Contexte& ctx, const Enr_IdentiteDossier& id, std::vector<Dommage>& dommages)
@@ -186,16 +193,17 @@ Resultat LireFichierAControler(const fs::path& chemin, std::size_t maximum, std:
     return lireFichierEntier(chemin, octets);
 }
 
-std::vector<std::string> FichiersAnnuelsDuDossier(const fs::path& dossier, std::string_view suffixe)
+int FichiersAnnuelsDuDossier(const fs::path& dossier, std::string_view suffixe, std::vector<std::string>& noms)
 {
-    std::vector<std::string> noms;
+    noms.clear();
     std::error_code ec;
     for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
         std::string nom = it->path().filename().string();
         if (EstFichierAnnuel(nom, suffixe)) noms.push_back(std::move(nom));
     }
     std::sort(noms.begin(), noms.end());
-    return noms;
+    if (ec == std::errc::no_such_file_or_directory) return 0;
+    return ec.value();
 }
 
 namespace {
@@ -221,7 +229,13 @@ std::optional<Dommage> ListeExercicesPerdue(const fs::path& dossier, std::string
         const bool vide = fs::is_regular_file(chemin, ec) && fs::file_size(chemin, ec) == 0 && !ec;
         if (!vide) return std::nullopt;
     }
-    const std::vector<std::string> annuels = FichiersAnnuelsDuDossier(dossier, suffixe);
+    std::vector<std::string> annuels;
+    // A folder whose listing the disk stops may hold the years' files: the
+    // list is then not known to be new, and no blank one goes in its place.
+    if (const int e = FichiersAnnuelsDuDossier(dossier, suffixe, annuels))
+        return Dommage{chemin.filename().string(), 0,
+                       std::string(absent ? "fichier absent" : "fichier vide") +
+                           ", et les fichiers du dossier ne peuvent pas être listés (" + std::strerror(e) + ")"};
     if (annuels.empty()) return std::nullopt;
     std::string trace = annuels.front();
     if (annuels.size() > 1)
@@ -251,9 +265,15 @@ std::optional<Dommage> IdentiteIllisible(const fs::path& dossier, std::string_vi
     std::optional<Dommage> dommage;
     const Resultat lu = LireFichierAControler(chemin, kTailleIdentite, octets, dommage);
     if (!lu && !dommage && !octets.empty()) return std::nullopt;
-    if (!autresFichiers(dossier, chemin)) return std::nullopt;
-    if (dommage) return dommage;
     const std::string nom = chemin.filename().string();
+    // A listing that the disk stops may hide the dossier's data: the folder
+    // is then no abandoned creation, nor a new dossier.
+    bool autres = false;
+    if (const int e = autresFichiers(dossier, chemin, autres))
+        return Dommage{nom, 0, etatDit(chemin, "fichier vide") + ", et les fichiers du dossier ne peuvent pas être listés (" +
+                                   std::strerror(e) + ")"};
+    if (!autres) return std::nullopt;
+    if (dommage) return dommage;
     if (lu) return Dommage{nom, 0, "fichier illisible (" + (lu->mots.size() > 1 ? lu->mots[1] : lu->detail) + ")"};
     return Dommage{nom, 0, etatDit(chemin, "fichier vide")};
 }

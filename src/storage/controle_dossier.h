@@ -21,19 +21,22 @@ struct Contexte;
                                              std::string& octets, std::optional<Dommage>& dommage);
 
 // The fiscal-year files (EstFichierAnnuel) that the folder of dossier
-// `suffixe` holds, sorted by name.
-[[nodiscard]] std::vector<std::string> FichiersAnnuelsDuDossier(const std::filesystem::path& dossier,
-                                                              std::string_view suffixe);
+// `suffixe` holds, sorted by name, into `noms`. Gives 0, or the errno of a
+// listing that the disk stopped (`noms` then holds only what was read); a
+// missing folder holds none.
+[[nodiscard]] int FichiersAnnuelsDuDossier(const std::filesystem::path& dossier, std::string_view suffixe,
+                                           std::vector<std::string>& noms);
 // The list of fiscal years ("S-TVB_EX." + suffix) missing or empty while the
 // folder holds fiscal-year files: the years' dates are lost, and the slots of
 // a new dossier written in its place would hide every year but the first.
 // Its damage; nothing while the list is there or no year was ever opened.
+// A folder that cannot be listed is damage too: its years may be there.
 [[nodiscard]] std::optional<Dommage> ListeExercicesPerdue(const std::filesystem::path& dossier,
                                                           std::string_view suffixe);
 // The identity file ("S-TVB_NM." + suffix) missing, empty or unreadable
 // while the folder holds other files: a dossier that cannot be read, not an
 // abandoned creation. Its damage; nothing for a readable identity or an
-// otherwise empty folder.
+// otherwise empty folder. A folder that cannot be listed is damage too.
 // The identity of the folder as the opening judges it: `entiere` when it is
 // the current record, sound, or an older version's for the conversion; not
 // when it is missing, empty, cut or damaged. A read that fails gives its

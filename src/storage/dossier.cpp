@@ -100,11 +100,13 @@ Resultat DefinirSuffixe(Contexte& ctx, std::string_view suffixe)
     return std::nullopt;
 }
 
-std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
+Resultat ListerDossiers(Contexte& ctx, std::vector<LigneDossier>& lignes)
 {
-    std::vector<LigneDossier> lignes;
+    lignes.clear();
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(ctx.DossierProgramme, ec)) {
+    // Stepped without throwing: a listing that the disk stops is said.
+    for (fs::directory_iterator it(ctx.DossierProgramme, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
         const std::string nom = e.path().filename().string();
         if (nom.size() != 9 || nom.compare(0, 6, kPrefixeDossier) != 0) continue;
         const std::string code = nom.substr(6);
@@ -157,7 +159,8 @@ std::vector<LigneDossier> ListerDossiers(Contexte& ctx)
     }
     std::sort(lignes.begin(), lignes.end(),
               [](const LigneDossier& a, const LigneDossier& b) { return a.code < b.code; });
-    return lignes;
+    if (ec) return ErreurHP2(kHp2ListeDossiersIncomplete, {ctx.DossierProgramme.string(), ec.message()});
+    return std::nullopt;
 }
 
 std::optional<Erreur> AvisDossiersIllisibles(const std::vector<LigneDossier>& lignes)
@@ -273,16 +276,22 @@ Resultat SupprimerDossier(Contexte& ctx, std::string_view suffixe)
     const fs::path dossier = CheminDossierDe(ctx, suffixe);
     if (dossier.empty()) return erreurSuffixe(suffixe);
     if (ctx.SuffixeDossier == suffixe) FermerFichiers(ctx);
-    std::error_code ec;
-    if (!fs::is_symlink(dossier, ec)) {
-        for (const fs::directory_entry& e : fs::directory_iterator(dossier, ec)) {
-            std::error_code ignore;
-            if (!e.is_directory(ignore)) fs::remove(e.path(), ignore);
-        }
-    }
-    fs::remove(dossier, ec);
     ctx.SuffixeDossier.clear();
     ctx.CheminDossier.clear();
+    fs::file_status etat;
+    if (const int e = lireEtat(dossier, etat, false)) return ErreurDisque(dossier, "état", e);
+    if (etat.type() == fs::file_type::not_found) return std::nullopt;
+    // A link is removed, never what it leads to.
+    std::error_code ec;
+    if (!fs::is_symlink(etat)) {
+        for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+            std::error_code ecFichier;
+            if (it->is_directory(ecFichier) || ecFichier) continue;
+            if (fs::remove(it->path(), ecFichier); ecFichier) return ErreurDisque(it->path(), "suppression", ecFichier.value());
+        }
+        if (ec) return ErreurDisque(dossier, "lecture", ec.value());
+    }
+    if (fs::remove(dossier, ec); ec) return ErreurDisque(dossier, "suppression", ec.value());
     return std::nullopt;
 }
 

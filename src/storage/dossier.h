@@ -35,6 +35,9 @@ inline constexpr int kHp2DossiersIllisibles = 1181;
 // left as it was beside the copies of the dossier that it kept (words: the
 // suffix, where those copies are): no dossier is created over it.
 inline constexpr int kHp2DossierIncompletACote = 1208;
+// HP2: the program folder's listing stopped part way (words: the folder,
+// the system's reason); the dossiers read before it are listed.
+inline constexpr int kHp2ListeDossiersIncomplete = 1245;
 
 // Exactly three characters, each A-Z or 0-9.
 [[nodiscard]] bool SuffixeValide(std::string_view suffixe);
@@ -67,8 +70,10 @@ struct LigneDossier {
 // what its opening says in `incomplet`.
 // A folder that holds other files without a readable identity
 // (IdentiteIllisible) is kept as it is, nothing written, and listed without
-// a name, its damage in `illisible`.
-[[nodiscard]] std::vector<LigneDossier> ListerDossiers(Contexte& ctx);
+// a name, its damage in `illisible`. A listing of the program folder that
+// the disk stops is said (kHp2ListeDossiersIncomplete), `lignes` holding
+// the dossiers read before it.
+[[nodiscard]] Resultat ListerDossiers(Contexte& ctx, std::vector<LigneDossier>& lignes);
 // The notice naming every dossier of the list that cannot be read; nothing
 // when each one can.
 [[nodiscard]] std::optional<Erreur> AvisDossiersIllisibles(const std::vector<LigneDossier>& lignes);
@@ -101,7 +106,8 @@ inline constexpr std::array<std::string_view, 3> kSousDossiersDocuments{"Facture
 // "Ru dorirur/<suffix>" and its subfolders in the documents folder.
 [[nodiscard]] Resultat CreerDossiersDocuments(Contexte& ctx);
 // Deletes every file of the dossier folder and the folder. The documents
-// folder of the dossier stays.
+// folder of the dossier stays. A file or a listing that the disk refuses is
+// said, naming it: the folder is then still there.
 [[nodiscard]] Resultat SupprimerDossier(Contexte& ctx, std::string_view suffixe);
 
 // The identity as the user typed it in the identity dialog.

@@ -255,7 +255,9 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
         return copieNonFaite(nouveau, ErreurDisque(temporaire / kSigneCopieGardee, "état", e));
     if (gardee.type() != fs::file_type::not_found) return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
     std::error_code ec;
-    fs::remove_all(temporaire, ec);
+    // What a stopped copy left there goes first; a folder that cannot be
+    // emptied (or listed) is said as such, not as a code already taken.
+    if (fs::remove_all(temporaire, ec); ec) return copieNonFaite(nouveau, ErreurDisque(temporaire, "suppression", ec.value()));
     if (!fs::create_directory(temporaire, ec))
         return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
     const auto echec = [&](Erreur e) {

@@ -41,8 +41,8 @@ bool aDesCatalogues(const fs::path& dossier)
 }
 
 // Every installed file by its path inside the installed data, taken from the
-// first folder that holds it. An entry whose status cannot be read (a link)
-// is left out and its failure kept in `echec`.
+// first folder that holds it. An entry whose status cannot be read (a link),
+// or a listing that stops, leaves files out, its failure kept in `echec`.
 std::map<fs::path, fs::path> fichiersInstalles(const std::vector<fs::path>& sources, Resultat& echec)
 {
     std::map<fs::path, fs::path> fichiers;
@@ -59,6 +59,9 @@ std::map<fs::path, fs::path> fichiersInstalles(const std::vector<fs::path>& sour
             if (it.depth() == 0 && fs::is_directory(etat) && relatif != "aide") it.disable_recursion_pending();
             if (fs::is_regular_file(etat) && EstDonneeInstallee(relatif)) fichiers.emplace(relatif, it->path());
         }
+        // A listing that the disk stops leaves files out: said, as an entry is.
+        // A source folder that is not there has nothing to install.
+        if (ec && ec != std::errc::no_such_file_or_directory && !echec) echec = ErreurDisque(source, "lecture", ec.value());
     }
     return fichiers;
 }

@@ -389,7 +389,8 @@ TEST_F(ControleDossier, UneIdentiteVideeOuPerdueNeFaitPasDisparaitreLeDossier)
         if (supprimer) fs::remove(identite);
         else ecrireTexteBrut(identite, "");
         const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
-        const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
+        std::vector<LigneDossier> lignes;
+        ASSERT_FALSE(ListerDossiers(ctx(), lignes));
         ASSERT_EQ(lignes.size(), 1u);
         EXPECT_EQ(lignes[0].code, "EXE");
         const std::optional<Erreur> avis = AvisDossiersIllisibles(lignes);

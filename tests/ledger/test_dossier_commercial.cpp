@@ -5,7 +5,9 @@
 #include "storage/dossier.h"
 #include "ledger/dossier_commercial.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "support/dossier_temporaire.h"
+#include "support/epreuve_operation.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,14 @@ protected:
         ctx().TableJournaux[2].Code = "VT";
     }
     std::string fichier(const std::string& nom) { return lireTexteBrut(ctx().CheminDossier / nom); }
+    // The codes of file 31's records, in record order.
+    std::vector<std::string> codes()
+    {
+        const std::string octets = fichier("C983_DOS.ABC");
+        std::vector<std::string> c;
+        for (std::size_t k = 0; k + 542 <= octets.size(); k += 542) c.push_back(octets.substr(k + 539, 3));
+        return c;
+    }
 };
 
 } // namespace
@@ -84,7 +94,8 @@ TEST(EnrDossierCommercial, LongueursEtOctetsDesCouleurs)
 
 TEST_F(DossierCommercial, LesValeursParDefautDuCodeXYZ)
 {
-    const Enr_DossierCommercial dc = DossierCommercialParDefaut(ctx(), "XYZ");
+    Enr_DossierCommercial dc;
+    ASSERT_FALSE(DossierCommercialParDefaut(ctx(), "XYZ", dc));
     EXPECT_EQ(dc.Nom, "Les Amis du Moulin                      ");
     EXPECT_EQ(dc.Adresse3.substr(0, 11), "75001 PARIS");
     EXPECT_EQ(dc.ExportPDF, "N");
@@ -117,7 +128,8 @@ TEST_F(DossierCommercial, LesValeursParDefautDuCodeXYZ)
         EXPECT_EQ(dc.ModesReglement[k].Journal, k == 2 || k == 3 ? 1 : modes[k].journal);
     }
 
-    const Enr_ConfigAssociation c = ConfigAssociationParDefaut(ctx(), dc);
+    Enr_ConfigAssociation c;
+    ASSERT_FALSE(ConfigAssociationParDefaut(ctx(), dc, c));
     EXPECT_EQ(c.TypesReglement, "CECAA");
     EXPECT_EQ(c.LibellesTypes[0], "Don manuel");
     EXPECT_EQ(c.LibellesTypes[1], "Cotisation");
@@ -164,7 +176,8 @@ TEST_F(DossierCommercial, UnSecondDossierCopieLePremier)
     EXPECT_EQ(droiteSansBlancs(ctx().ConfigAssociationCourante.Signataire), "Le trésorier");
     EXPECT_EQ(fichier("C201_CDM.DEF"), fichier("C201_CDM.ABC"));
 
-    const std::vector<LigneDossierCommercial> lignes = ListerDossiersCommerciaux(ctx());
+    std::vector<LigneDossierCommercial> lignes;
+    ASSERT_FALSE(ListerDossiersCommerciaux(ctx(), lignes));
     ASSERT_EQ(lignes.size(), 2u);
     EXPECT_EQ(lignes[1].code, "DEF");
     EXPECT_EQ(lignes[1].numero, 2);
@@ -195,7 +208,9 @@ TEST_F(DossierCommercial, UnCodeInvalideNeDevientJamaisUnNomDeFichier)
     ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(2, abime));
     FermerFichier(ctx(), Fic_DossiersCommerciaux);
     EXPECT_TRUE(ChoisirDossierCommercial(ctx(), 2));
-    EXPECT_EQ(ListerDossiersCommerciaux(ctx()).size(), 2u);
+    std::vector<LigneDossierCommercial> lignes;
+    ASSERT_FALSE(ListerDossiersCommerciaux(ctx(), lignes));
+    EXPECT_EQ(lignes.size(), 2u);
 }
 
 TEST_F(DossierCommercial, UnIndexDeCodesFauxEstReconstruit)
@@ -209,4 +224,83 @@ TEST_F(DossierCommercial, UnIndexDeCodesFauxEstReconstruit)
     ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
     EXPECT_EQ(appels, Fic_CodesArticles);
     DefinirReindexation({});
+}
+
+// Stopped after each of its writes or met by a failure of the disk at each of
+// its calls, a new commercial dossier is made whole (its record, its settings
+// and the identity naming it) or not at all, said as it is: a failure said
+// leaves no record under its code, and the creation done again makes one.
+TEST_F(DossierCommercial, UnNouveauDossierEstEntierOuAbsent)
+{
+    ctx().NumeroDossierCommercial = 1;
+    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    const auto faire = [](Contexte& c) {
+        // Said failed, the dossier open before stays the one in memory.
+        const std::string ouvert = c.DossierCommercialCourant.Code;
+        const Resultat r = AjouterDossierCommercial(c, "XYZ");
+        EXPECT_EQ(c.DossierCommercialCourant.Code, r ? ouvert : "XYZ");
+        return r;
+    };
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {faire,
+                                                         [](Contexte& c) {
+                                                             ASSERT_FALSE(AnnulerEcrituresInterrompues(c));
+                                                             int64_t longueur = 0;
+                                                             ASSERT_FALSE(LireIdentite(c, longueur));
+                                                         },
+                                                         [&](Contexte& c) {
+                                                             const std::vector<std::string> lus = codes();
+                                                             EXPECT_LE(std::count(lus.begin(), lus.end(), "XYZ"), 1);
+                                                             // The identity names a record of file 31.
+                                                             EXPECT_LE(c.DossierCourant.DossierCommercial, int(lus.size()));
+                                                         }});
+    EXPECT_GE(bilan.ecritures, 3);
+}
+
+// A code already in file 31 is never made a second time: refused, said, and
+// nothing written; the dossier open stays open.
+TEST_F(DossierCommercial, UnCodeExistantNEstJamaisCreeUneSecondeFois)
+{
+    ctx().NumeroDossierCommercial = 1;
+    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    ASSERT_FALSE(AjouterDossierCommercial(ctx(), "DEF"));
+    FermerFichiers(ctx());
+    const std::string avant = fichier("C983_DOS.ABC");
+    for (const char* code : {"ABC", "DEF"}) {
+        SCOPED_TRACE(code);
+        const Resultat r = AjouterDossierCommercial(ctx(), code);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2DossierCommercialExistant);
+        EXPECT_EQ(r->mots.at(0), code);
+        EXPECT_EQ(fichier("C983_DOS.ABC"), avant);
+        EXPECT_EQ(ctx().DossierCommercialCourant.Code, "DEF");
+        EXPECT_EQ(ctx().NumeroDossierCommercial, 2);
+    }
+}
+
+// Opening a commercial dossier whose settings were never written writes the
+// identity naming it and its default settings: both or neither, said as it
+// is; said failed, the dossier open before stays the one in memory.
+TEST_F(DossierCommercial, LOuvertureDUnDossierEstEntiereOuAbsente)
+{
+    ctx().NumeroDossierCommercial = 1;
+    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    ASSERT_FALSE(AjouterDossierCommercial(ctx(), "DEF"));
+    ASSERT_FALSE(ChoisirDossierCommercial(ctx(), 1));
+    fs::resize_file(ctx().CheminDossier / "C201_CDM.DEF", 0);
+    const auto faire = [](Contexte& c) {
+        c.NumeroDossierCommercial = 1;
+        c.DossierCommercialCourant.Code = "ABC";
+        const Resultat r = ChoisirDossierCommercial(c, 2);
+        EXPECT_EQ(c.NumeroDossierCommercial, r ? 1 : 2);
+        EXPECT_EQ(c.DossierCommercialCourant.Code, r ? "ABC" : "DEF");
+        return r;
+    };
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {faire,
+                                                         [](Contexte& c) {
+                                                             ASSERT_FALSE(AnnulerEcrituresInterrompues(c));
+                                                             int64_t longueur = 0;
+                                                             ASSERT_FALSE(LireIdentite(c, longueur));
+                                                         },
+                                                         [](Contexte&) {}});
+    EXPECT_GE(bilan.ecritures, 2);
 }

@@ -7,11 +7,13 @@
 #include "common/texte.h"
 #include "ledger/exercices.h"
 #include "ledger/preparation_exercice.h"
+#include "storage/dossier.h"
 #include "storage/sauvegarde.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
 #include "support/etapes_disque.h"
 #include "support/panne_lecture.h"
 
@@ -131,6 +133,46 @@ TEST_F(NouveauDossier, UnFichierExistantNEstJamaisRemplace)
     ASSERT_EQ(ctx().NombreJournaux, 1);
     EXPECT_EQ(ctx().TableJournaux[1].Code, "BQ");
     EXPECT_EQ(ctx().TableJournaux[1].DernierePiece, 12);
+}
+
+// The first opening of a new dossier stopped after any of its writes, or met
+// by a failure of the disk at any of its calls, is finished by the next: the
+// files filled from the templates are all whole, never a synthesis document
+// left without its lines (nor a chart or a list of labels half copied) that
+// no later opening would fill again, being no longer empty.
+TEST_F(NouveauDossier, UnePremiereOuvertureArreteeEstAcheveeParLaSuivante)
+{
+    std::string plan;
+    for (const int32_t numero : {10100000, 10200000}) {
+        Enr_CompteGeneral c;
+        c.Numero = numero;
+        plan += ecrire(c);
+    }
+    ecrireOctets(m_programme / "S-TVB_G2.TVD", plan);
+    ecrireOctets(m_programme / "S-TVB_J2.TVD", ecrire(Enr_Journal{"VT", "Ventes", 0}) + ecrire(Enr_Journal{"BQ", "Banque", 0}));
+    ecrireOctets(m_programme / "S-TVB_DS.TVD", std::string(32, 'A') + std::string(32, 'B') + std::string(32, 'C'));
+    for (const char* n : {"01", "02", "03"})
+        ecrireOctets(m_programme / ("S-TVBS" + std::string(n) + ".TVD"), std::string(63 * 2, n[1]));
+    ecrireOctets(m_programme / "LIB_STD6.TVD", std::string(93 * 2, 'S'));
+
+    const BilanEpreuve bilan = EprouverOuverture(
+        ctx(), {[](Contexte& c) -> Resultat {
+                    int64_t longueur = 0;
+                    if (Resultat r = LireIdentite(c, longueur)) return r;
+                    c.NumeroExercice = 1;
+                    return PreparerExercice(c, false);
+                },
+                [](Contexte& c) {
+                    EXPECT_EQ(c.NombreComptesG, 2 + 19);
+                    EXPECT_EQ(c.NombreJournaux, 2);
+                    ASSERT_EQ(c.NombreDocumentsSynthese, 3);
+                    for (int i = 1; i <= 3; ++i) {
+                        std::error_code ec;
+                        EXPECT_EQ(fs::file_size(CheminLignesSynthese(c, i), ec), 63u * 2u) << "document " << i;
+                    }
+                    EXPECT_EQ(c.NombreLibellesStandard, 2);
+                }});
+    EXPECT_GE(bilan.ecritures, 5);
 }
 
 // Year 2 of the example dossier, prepared after year 1 got its entries.

@@ -6,8 +6,10 @@
 #include "support/dossier_temporaire.h"
 #include "support/panne_lecture.h"
 #include "storage/controle_enregistrements.h"
+#include "storage/controle_dossier.h"
 
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -171,7 +173,8 @@ TEST_F(Dossier, LaListeRetireLesDossiersVidesEtNommeCeuxSansIdentite)
     fs::create_directories(m_programme / "S-TVB.RST.restauration~");
     fs::create_directories(m_programme / "S-TVB.VID.copie");           // no copy the start leaves
 
-    const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
+    std::vector<LigneDossier> lignes;
+    ASSERT_FALSE(ListerDossiers(ctx(), lignes));
     ASSERT_EQ(lignes.size(), 5u);
     for (const std::size_t k : {3u, 4u}) {
         EXPECT_EQ(lignes[k].code, k == 3 ? "KEP" : "RST");
@@ -211,7 +214,7 @@ TEST_F(Dossier, UnDossierDontLEtatEstIlliseEstListeCommeIllisible)
     std::vector<LigneDossier> lignes;
     {
         const PanneLecture panne(EchouerSur(AppelLecture::Etat, "S-TVB.LNK", EIO, 1, true));
-        lignes = ListerDossiers(ctx());
+        EXPECT_FALSE(ListerDossiers(ctx(), lignes));
         EXPECT_GT(panne.echecs(), 0);
     }
     ASSERT_EQ(lignes.size(), 1u) << "le dossier manque à la liste";
@@ -251,6 +254,79 @@ TEST_F(Dossier, LesCreneauxDExercicesNeRemplacentPasUneListePerdue)
     EXPECT_EQ(fs::file_size(dossier / "S-TVB_EX.ABC"), 2574u);
 }
 
+// A folder's listing that the disk stops part way is said, naming the folder,
+// and never throws through the dossier dialog nor passes for the whole
+// folder: a dossier whose identity is empty is then neither removed as an
+// abandoned creation nor opened as a new dossier, a lost list of years is
+// not replaced by a new dossier's, a deletion is not said made.
+TEST_F(Dossier, UneListeCoupeeParLeDisqueEstDite)
+{
+    creer("ABC");
+    creer("DEF");
+    const fs::path abc = m_programme / "S-TVB.ABC";
+    ecrireTexteBrut(abc / "LGN70-1.ABC", "x");
+    struct Cas {
+        const char* nom;
+        fs::path dossier;   // the folder whose listing fails from its `rang`-th step (past its first entries)
+        int rang;
+        std::function<void()> preparer;
+        std::function<Resultat()> agir;
+        std::function<void()> verifier;
+    };
+    std::vector<LigneDossier> lignes;
+    const Cas cas[] = {
+        {"liste des dossiers", m_programme, 4, [] {},
+         [&] { return ListerDossiers(ctx(), lignes); }, [] {}},
+        {"dossier sans identité dans la liste", abc, 1, [&] { fs::resize_file(abc / "S-TVB_NM.ABC", 0); },
+         [&]() -> Resultat {
+             if (Resultat r = ListerDossiers(ctx(), lignes)) return r;
+             const auto l = std::find_if(lignes.begin(), lignes.end(), [](const LigneDossier& x) { return x.code == "ABC"; });
+             if (l == lignes.end() || !l->illisible) return std::nullopt;
+             return ErreurDommage(*l->illisible);
+         },
+         [&] { EXPECT_TRUE(fs::exists(abc / "S-TVB_NM.ABC")); }},
+        {"ouverture d'un dossier sans identité", abc, 1, [&] { fs::resize_file(abc / "S-TVB_NM.ABC", 0); },
+         [&]() -> Resultat {
+             if (Resultat r = DefinirSuffixe(ctx(), "ABC")) return r;
+             return ControlerOuvertureDossier(ctx());
+         },
+         [] {}},
+        {"liste des exercices perdue", abc, 1, [&] { fs::remove(abc / "S-TVB_EX.ABC"); },
+         [&]() -> Resultat {
+             if (Resultat r = DefinirSuffixe(ctx(), "ABC")) return r;
+             return CreerExercices(ctx());
+         },
+         [&] { EXPECT_FALSE(fs::exists(abc / "S-TVB_EX.ABC")); }},
+        {"suppression", m_programme / "S-TVB.DEF", 2, [] {}, [&] { return SupprimerDossier(ctx(), "DEF"); },
+         [&] { EXPECT_TRUE(fs::exists(m_programme / "S-TVB.DEF")); }},
+    };
+    FermerFichiers(ctx());
+    const fs::path depart = m_racine->chemin() / "depart";
+    fs::copy(m_programme, depart, fs::copy_options::recursive);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all(m_programme);
+        fs::copy(depart, m_programme, fs::copy_options::recursive);
+        c.preparer();
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Liste, c.dossier.filename().string(), EIO, c.rang, true));
+            try {
+                r = c.agir();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "exception: " << e.what();
+            }
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        c.verifier();
+        EXPECT_TRUE(r) << "dite faite";
+        if (!r) continue;
+        std::string mots;
+        for (const std::string& m : r->mots) mots += m + " | ";
+        EXPECT_NE(mots.find(std::strerror(EIO)), std::string::npos) << mots;
+    }
+}
+
 TEST_F(Dossier, LaSuppressionGardeLeDossierDesDocuments)
 {
     creer("ABC");
@@ -260,7 +336,9 @@ TEST_F(Dossier, LaSuppressionGardeLeDossierDesDocuments)
     EXPECT_FALSE(fs::exists(m_programme / "S-TVB.BAT"));
     EXPECT_TRUE(fs::exists(m_programme / "S-TVB.ABC" / "S-TVB_NM.ABC"));
     EXPECT_TRUE(fs::is_directory(m_home / "Documents" / "Ru dorirur" / "BAT"));
-    ASSERT_EQ(ListerDossiers(ctx()).size(), 1u);
+    std::vector<LigneDossier> lignes;
+    ASSERT_FALSE(ListerDossiers(ctx(), lignes));
+    ASSERT_EQ(lignes.size(), 1u);
 }
 
 TEST_F(Dossier, LaListeDesStructuresManquanteEstCreee)

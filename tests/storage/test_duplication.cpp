@@ -106,6 +106,24 @@ TEST_F(Duplication, EnEurosLesMontantsSontDivisesEtLaSourceIntacte)
     }
 }
 
+// The working folder that a stopped copy left, which the disk cannot list
+// whole, stops the copy with the disk's failure, not as a code already taken.
+TEST_F(Duplication, UnDossierDeTravailQuiNeSeVidePasEstUnEchecDuDisque)
+{
+    const fs::path travail = m_programme / "S-TVB.CPY.duplication~";
+    fs::create_directories(travail);
+    ecrireTexteBrut(travail / "reste.txt", "reste");
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Liste, travail.filename().string(), EIO, 1));
+        r = DupliquerDossier(ctx(), "CPY", 1.0, {});
+    }
+    ASSERT_TRUE(r.has_value());
+    ASSERT_EQ(r->message, kDebutMessagesHP2 + kHp2DuplicationNonFaite);
+    EXPECT_NE(r->mots.at(1).find(std::strerror(EIO)), std::string::npos) << r->mots.at(1);
+    EXPECT_FALSE(fs::exists(m_programme / "S-TVB.CPY"));
+}
+
 TEST_F(Duplication, UneCopieSimpleNeChangeAucunMontant)
 {
     ASSERT_FALSE(DupliquerDossier(ctx(), "CPY", 1.0, {}).has_value());

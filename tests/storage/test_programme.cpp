@@ -2,6 +2,10 @@
 
 #include "storage/fichier_donnees.h"
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
@@ -84,4 +88,22 @@ TEST_F(InstallationDonnees, UnFichierQuiNePeutEtreRemplaceEstSignale)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kMsgErreurFichier);
     EXPECT_EQ(lireTexteBrut(m_programme / "Messages.HP2"), "1150=recalcul\r\n");
+}
+
+// An installed data folder whose listing the disk stops part way is said:
+// the files it did not list are not installed, and the start must not take
+// the program folder for ready.
+TEST_F(InstallationDonnees, UneListeCoupeeDesDonneesInstalleesEstDite)
+{
+    for (const char* nom : {"Messages.HP1", "Messages.HP2", "Astuces.TVB", "S-TVB_G2.TVB", "S-TVB_J2.TVB"})
+        installer(nom, nom);
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Liste, installe().filename().string(), EIO, 4, true));
+        r = InstallerDonnees({installe()}, m_programme);
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_TRUE(r) << "dite faite";
+    EXPECT_EQ(r->mots.at(0), installe().filename().string());
+    EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
 }

@@ -1005,7 +1005,8 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
                     return a.mots.size() > 1 && a.mots[1].find(nom) != std::string::npos;
                 })) << nom;
             }
-        (void)ListerDossiers(ctx());
+        std::vector<LigneDossier> lignes;
+        EXPECT_FALSE(ListerDossiers(ctx(), lignes));
         EXPECT_EQ(etat(), c.apres);
         // What is put right stays so: the next start does nothing.
         EXPECT_TRUE(RetablirDossiersInterrompus(m_programme).empty());
@@ -1173,7 +1174,8 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
                 EXPECT_NE(avis[0].mots.at(1).find(g.garde + "n'a pas pu être renommé et garde son nom"), std::string::npos)
                     << avis[0].mots[1];
             }
-            const std::vector<LigneDossier> lignes = ListerDossiers(ctx());
+            std::vector<LigneDossier> lignes;
+            ASSERT_FALSE(ListerDossiers(ctx(), lignes));
             ASSERT_TRUE(fs::is_directory(m_programme / "S-TVB.ABC"));
             EXPECT_TRUE(fs::is_empty(m_programme / "S-TVB.ABC"));
             EXPECT_TRUE(copieGardee(g.ou, *g.aCote));
@@ -1195,7 +1197,8 @@ TEST_F(Sauvegarde, LeDemarrageRetablitCeQuUneRestaurationALaisse)
                 EXPECT_NE(avis[0].mots.at(1).find(g.ou + " n'a pas pu être renommé et garde son nom"), std::string::npos)
                     << avis[0].mots[1];
             }
-            (void)ListerDossiers(ctx());
+            std::vector<LigneDossier> lignes;
+            EXPECT_FALSE(ListerDossiers(ctx(), lignes));
             EXPECT_EQ(contenu(m_programme / "S-TVB.ABC"), nouveau);
             EXPECT_TRUE(copieGardee(g.ou, *g.aCote));
         }

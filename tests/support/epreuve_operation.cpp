@@ -35,6 +35,7 @@ const char* nomAppel(AppelLecture a)
     case AppelLecture::EtatOuvert: return "état du fichier ouvert";
     case AppelLecture::Ecriture: return "écriture";
     case AppelLecture::Synchro: return "synchronisation";
+    case AppelLecture::Liste: return "liste";
     }
     return "?";
 }
@@ -174,6 +175,79 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
     });
     if (::testing::Test::HasFailure()) return bilan;
     remettre();
+    return bilan;
+}
+
+BilanEpreuve EprouverOuverture(Contexte& ctx, const EpreuveOuverture& e)
+{
+    BilanEpreuve bilan;
+    FermerFichiers(ctx);
+    const InstantaneDossier avant = PrendreInstantane(ctx.CheminDossier);
+    const InstantaneDossier depart = etat(ctx);
+    // Opened with the disk answering, checked, and what it leaves.
+    const auto ouvrir = [&]() {
+        FermerFichiers(ctx);
+        const Resultat r = e.ouvrir(ctx);
+        EXPECT_FALSE(r) << r->message << " " << r->detail;
+        if (!r) e.verifier(ctx);
+        FermerFichiers(ctx);
+        return etat(ctx);
+    };
+
+    // The opening whole: its data writes and its calls on the dossier's files.
+    Resultat r;
+    DefinirPointInterruptionEcritures([&](int) { ++bilan.ecritures; });
+    std::vector<AppelDisque> appels = AppelsDisque([&] { r = e.ouvrir(ctx); }, true);
+    DefinirPointInterruptionEcritures({});
+    EXPECT_FALSE(r) << r->message << " " << r->detail;
+    if (!r) e.verifier(ctx);
+    FermerFichiers(ctx);
+    const InstantaneDossier fait = etat(ctx);
+    EXPECT_NE(fait, depart) << "rien d'écrit";
+    if (r || ::testing::Test::HasFailure()) return bilan;
+    // Opened again, an opened dossier stays as it is.
+    EXPECT_EQ(FichiersDifferents(fait, ouvrir()), std::vector<std::string>{}) << "deuxième ouverture";
+    if (::testing::Test::HasFailure()) return bilan;
+
+    const auto constaterFinie = [&]() {
+        EXPECT_EQ(FichiersDifferents(fait, ouvrir()), std::vector<std::string>{}) << "ouverture suivante";
+    };
+    for (int arret = 1; arret <= bilan.ecritures; ++arret) {
+        SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret << " sur " << bilan.ecritures);
+        FermerFichiers(ctx);
+        RemettreInstantane(ctx.CheminDossier, avant);
+        int n = 0;
+        DefinirPointInterruptionEcritures([&](int) {
+            if (++n == arret) throw Arret{};
+        });
+        bool arrete = false;
+        try {
+            (void)e.ouvrir(ctx);
+        } catch (const Arret&) {
+            arrete = true;
+        }
+        DefinirPointInterruptionEcritures({});
+        EXPECT_TRUE(arrete);
+        constaterFinie();
+        if (::testing::Test::HasFailure()) return bilan;
+    }
+
+    pourChaquePanne(ctx.CheminDossier.lexically_normal(), appels, bilan, [&](RegleLecture regle) {
+        FermerFichiers(ctx);
+        RemettreInstantane(ctx.CheminDossier, avant);
+        {
+            PanneLecture panne(std::move(regle));
+            r = e.ouvrir(ctx);
+        }
+        FermerFichiers(ctx);
+        // Said made, all of it is there.
+        if (!r) {
+            EXPECT_EQ(FichiersDifferents(fait, etat(ctx)), std::vector<std::string>{}) << "dite faite";
+        }
+        constaterFinie();
+    });
+    FermerFichiers(ctx);
+    RemettreInstantane(ctx.CheminDossier, avant);
     return bilan;
 }
 

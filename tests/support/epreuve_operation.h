@@ -43,6 +43,23 @@ struct BilanEpreuve {
 // at the end, the dossier as before the operation). gtest assertions.
 BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& epreuve);
 
+// An opening of the dossier (the preparation of its year, a new dossier's
+// files filled from the templates) put through the same stops and failures.
+// An opening is done again at the next start: what a stopped or failed one
+// leaves must be finished by the next, never left half made for good. So
+// after each stop or failure, an opening with the disk answering succeeds
+// and leaves the dossier exactly as the opening done whole in one go; an
+// opening said made under a failure has already left it so.
+struct EpreuveOuverture {
+    // Opens the dossier and its year into a context whose files are closed,
+    // as a start does; its result.
+    std::function<Resultat(Contexte&)> ouvrir;
+    // What must hold once it is opened (the statements' lines, the chart...).
+    std::function<void(Contexte&)> verifier;
+};
+// The dossier is put back as it was at the end. gtest assertions.
+BilanEpreuve EprouverOuverture(Contexte& ctx, const EpreuveOuverture& epreuve);
+
 // A save that creates a record (a customer, a member or donor) with the notes
 // typed for it under "New", met by a failure of the disk at each of its calls
 // on the dossier's files, then killed in a child process at each of its disk

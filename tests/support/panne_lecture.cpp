@@ -205,6 +205,22 @@ DIR* opendir(const char* chemin)
     return reelle(chemin);
 }
 
+// A listing stopped part way: readdir gives no entry and sets errno, as the
+// system does when it cannot read the folder's next entries.
+struct dirent* readdir(DIR* dossier)
+{
+    if (verdict(AppelLecture::Liste, [&] { return cheminDuDescripteur(::dirfd(dossier)); })) return nullptr;
+    static const auto reelle = suivante<struct dirent* (*)(DIR*)>("readdir");
+    return reelle(dossier);
+}
+
+struct dirent64* readdir64(DIR* dossier)
+{
+    if (verdict(AppelLecture::Liste, [&] { return cheminDuDescripteur(::dirfd(dossier)); })) return nullptr;
+    static const auto reelle = suivante<struct dirent64* (*)(DIR*)>("readdir64");
+    return reelle(dossier);
+}
+
 int stat(const char* __restrict chemin, struct stat* __restrict etat) __THROW
 {
     if (verdict(AppelLecture::Etat, [&] { return cheminComplet(AT_FDCWD, chemin); })) return -1;

@@ -1,7 +1,8 @@
 // Tests: the system calls that reach the disk made to fail, as a disk that
 // gives an I/O error (or fills up) does. While an object lives, every opening
 // of a file or folder, every status of a path or of an open file, every read,
-// write, cut and flush of a file in this process asks its rule first; a rule that answers an errno makes the call fail with
+// write, cut and flush of a file and every step of a folder's listing in this
+// process asks its rule first; a rule that answers an errno makes the call fail with
 // it, the call not made. The calls are the C library's own (the test program
 // stands in front of it), so that the program's code, the standard library
 // and libzip meet the failure where the system would give it.
@@ -19,6 +20,7 @@ enum class AppelLecture {
     EtatOuvert,  // fstat, and fstatat or statx with AT_EMPTY_PATH: the status of an open file
     Ecriture,    // write, pwrite, ftruncate of a file opened by path (not a store into a mapping)
     Synchro,     // fsync, fdatasync of a file or folder opened by path
+    Liste,       // readdir: the next entry of a folder being listed, by the folder's path
 };
 
 struct AppelDisque {

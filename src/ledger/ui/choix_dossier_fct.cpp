@@ -35,15 +35,7 @@ ChoixDossierFct::ChoixDossierFct(Contexte& ctx, QWidget* parent) : QDialog(paren
     ListeDossiers->setColumnWidth(0, 800 / 15);
     ListeDossiers->setMinimumSize(380, 180);
     ListeDossiers->installEventFilter(this);
-    for (const LigneDossierCommercial& l : ListerDossiersCommerciaux(ctx)) {
-        const int ligne = ListeDossiers->rowCount();
-        ListeDossiers->insertRow(ligne);
-        auto* code = new QTableWidgetItem(QString::fromStdString(l.code));
-        code->setBackground(QColor(255, 233, 186));
-        code->setData(Qt::UserRole, int(l.numero));
-        ListeDossiers->setItem(ligne, 0, code);
-        ListeDossiers->setItem(ligne, 1, new QTableWidgetItem(QString::fromStdString(l.nom)));
-    }
+    remplirListe();
 
     Label_creer_dossier = new QPushButton("Créer un nouveau dossier", this);
     Label_creer_dossier->setObjectName("Label_creer_dossier");
@@ -100,6 +92,30 @@ ChoixDossierFct::ChoixDossierFct(Contexte& ctx, QWidget* parent) : QDialog(paren
     suffixeChange(Suffixe->text());
 }
 
+void ChoixDossierFct::remplirListe()
+{
+    std::vector<LigneDossierCommercial> lignes;
+    const Resultat r = ListerDossiersCommerciaux(m_ctx, lignes);
+    const QSignalBlocker bloque(ListeDossiers);
+    ListeDossiers->setRowCount(0);
+    for (const LigneDossierCommercial& l : lignes) {
+        const int ligne = ListeDossiers->rowCount();
+        ListeDossiers->insertRow(ligne);
+        auto* code = new QTableWidgetItem(QString::fromStdString(l.code));
+        code->setBackground(QColor(255, 233, 186));
+        code->setData(Qt::UserRole, int(l.numero));
+        ListeDossiers->setItem(ligne, 0, code);
+        ListeDossiers->setItem(ligne, 1, new QTableWidgetItem(QString::fromStdString(l.nom)));
+    }
+    if (r) boites::erreur(this, m_ctx, *r);
+}
+
+void ChoixDossierFct::relireListe()
+{
+    remplirListe();
+    suffixeChange(Suffixe->text());
+}
+
 void ChoixDossierFct::suffixeChange(const QString& texte)
 {
     const QString filtre = QString::fromStdString(FiltrerSuffixe(texte.toStdString()));
@@ -152,6 +168,7 @@ void ChoixDossierFct::accept()
     if (m_numero != 0) {
         if (const Resultat r = ChoisirDossierCommercial(m_ctx, m_numero)) {
             boites::erreur(this, m_ctx, *r);
+            relireListe();
             return;
         }
     } else {
@@ -163,6 +180,7 @@ void ChoixDossierFct::accept()
         }
         if (const Resultat r = AjouterDossierCommercial(m_ctx, code)) {
             boites::erreur(this, m_ctx, *r);
+            relireListe();
             return;
         }
         if (Accroches.configurationFacturation) Accroches.configurationFacturation(this, m_ctx);

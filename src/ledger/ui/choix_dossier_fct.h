@@ -25,6 +25,10 @@ protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
+    // The rows of file 31's dossiers; a file that cannot be read is said.
+    void remplirListe();
+    // After a failure: the list as the disk now holds it, the code typed kept.
+    void relireListe();
     void suffixeChange(const QString& texte);
     void ligneCourante(int ligne);
 

@@ -234,7 +234,9 @@ void ChoixSuffixe::demarrerBulvex(const QString& argument)
 void ChoixSuffixe::RemplirListeDossiersComptables()
 {
     ListeDossiers->setRowCount(0);
-    const std::vector<LigneDossier> lignes = ListerDossiers(m_ctx);
+    std::vector<LigneDossier> lignes;
+    // A listing that the disk stopped is said; the dossiers read before it stay listed.
+    const Resultat liste = ListerDossiers(m_ctx, lignes);
     for (const LigneDossier& l : lignes) {
         const int ligne = ListeDossiers->rowCount();
         ListeDossiers->insertRow(ligne);
@@ -250,6 +252,7 @@ void ChoixSuffixe::RemplirListeDossiersComptables()
     if (const std::optional<Erreur> avis = AvisDossiersIllisibles(lignes))
         boites::texte(this, m_ctx, kHp2DossiersIllisibles, QString::fromStdString(avis->mots.at(0)),
                       QMessageBox::Warning);
+    if (liste) boites::erreur(this, m_ctx, *liste);
     ListeDossiers->setFocus();
     const QString suffixe = QString::fromStdString(m_ctx.SuffixeDossier);
     if (Suffixe->text() == suffixe) suffixeChange(suffixe);

@@ -16,6 +16,7 @@
 #include "storage/ui/modif_comptabilite.h"
 #include "storage/ui/mot_de_passe_fenetre.h"
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,9 +28,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -417,6 +420,47 @@ TEST_F(FenetresDossier, ChoixDossierFctCreeUnDossierCommercial)
     EXPECT_EQ(ctx().DossierCommercialCourant.Code, "DEF");
     EXPECT_EQ(ctx().NumeroDossierCommercial, 2);
     EXPECT_TRUE(fs::exists(ctx().CheminDossier / "C201_CDM.DEF"));
+}
+
+// A list of commercial dossiers that the disk did not give when the window
+// opened is said; a code typed then that file 31 holds is refused as one
+// that exists, never made a second time, and the list read again shows it,
+// to be opened.
+TEST_F(FenetresDossier, ChoixDossierFctNeCreeJamaisUnCodeExistant)
+{
+    ASSERT_FALSE(DefinirSuffixe(ctx(), "ABC"));
+    ASSERT_FALSE(CreerDossier(ctx()));
+    ctx().DossierCourant = IdentiteParDefaut("15/06/24");
+    ASSERT_FALSE(EcrireIdentite(ctx()));
+    ctx().NumeroDossierCommercial = 1;
+    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    const fs::path fichier31 = ctx().CheminDossier / "C983_DOS.ABC";
+    const std::string avant = lireTexteBrut(fichier31);
+
+    m_boites.clear();
+    std::unique_ptr<ChoixDossierFct> fenetre;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier31.filename().string(), EIO, 1, true));
+        fenetre = std::make_unique<ChoixDossierFct>(ctx());
+    }
+    ASSERT_EQ(m_boites.size(), 1u);
+    EXPECT_EQ(m_boites[0].numero, kMsgErreurFichier);
+    EXPECT_EQ(fenetre->ListeDossiers->rowCount(), 0);
+    afficher(*fenetre);
+    fenetre->Suffixe->setText("ABC");
+    ASSERT_EQ(fenetre->OK->text(), "&Créer");
+    m_reponse = true;
+    QTest::mouseClick(fenetre->OK, Qt::LeftButton);
+    EXPECT_NE(fenetre->result(), QDialog::Accepted);
+    EXPECT_EQ(m_boites.back().numero, kDebutMessagesHP2 + kHp2DossierCommercialExistant);
+    EXPECT_EQ(lireTexteBrut(fichier31), avant);
+    ASSERT_EQ(fenetre->ListeDossiers->rowCount(), 1);
+    EXPECT_EQ(fenetre->OK->text(), "&Ouvrir");
+
+    QTest::mouseClick(fenetre->OK, Qt::LeftButton);
+    EXPECT_EQ(fenetre->result(), QDialog::Accepted);
+    EXPECT_EQ(lireTexteBrut(fichier31), avant);
+    EXPECT_EQ(ctx().NumeroDossierCommercial, 1);
 }
 
 // Line 7 of an older settings file holds the password in clear.
