@@ -232,7 +232,7 @@ BilanEpreuve EprouverOuverture(Contexte& ctx, const EpreuveOuverture& e)
         if (::testing::Test::HasFailure()) return bilan;
     }
 
-    pourChaquePanne(ctx.CheminDossier.lexically_normal(), appels, bilan, [&](RegleLecture regle) {
+    pourChaquePanne({ctx.CheminDossier.lexically_normal()}, appels, bilan, [&](RegleLecture regle) {
         FermerFichiers(ctx);
         RemettreInstantane(ctx.CheminDossier, avant);
         {
