@@ -5,10 +5,12 @@
 #include "ledger/soldes.h"
 #include "ledger/plan_reference.h"
 #include "storage/catalogues.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
 
 #include <cerrno>
@@ -197,6 +199,46 @@ TEST_F(ComptesGeneraux, ArreteOuEnPanneUnNumeroEtSaPlaceDansLOrdreVontEnsemble)
             ASSERT_FALSE(SupprimerCompteG(ctx(), exemple::kAttente));
         }
         (void)EprouverOperation(ctx(), {c.faire, ouvrirExemple, verifierOrdreEtSoldes});
+        if (HasFailure()) return;
+    }
+}
+
+// The standard accounts that a year's preparation adds (47180000 back in its
+// freed slot, the others appended) and the order rebuilt over them: stopped
+// after any of their writes, the dossier opens as it was or with all of them,
+// its order in chart order.
+TEST_F(ComptesGeneraux, ArretesLesComptesStandardsEtLeurOrdreVontEnsemble)
+{
+    ASSERT_FALSE(SupprimerCompteG(ctx(), exemple::kAttente));
+    FermerFichiers(ctx());
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const auto plan = [&] { return lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)); };
+    const std::string planAvant = plan();
+    ouvrirExemple(ctx());
+    int ecritures = 0;
+    DefinirPointInterruptionEcritures([&](int) { ++ecritures; });
+    ASSERT_FALSE(CreerComptesStandards(ctx()));
+    DefinirPointInterruptionEcritures({});
+    FermerFichiers(ctx());
+    const std::string planFait = plan();
+    ASSERT_NE(planFait, planAvant);
+    struct Arret {};
+    for (int arret = 1; arret <= ecritures; ++arret) {
+        SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret << " sur " << ecritures);
+        RemettreInstantane(ctx().CheminDossier, avant);
+        ouvrirExemple(ctx());
+        int n = 0;
+        DefinirPointInterruptionEcritures([&](int) {
+            if (++n == arret) throw Arret{};
+        });
+        EXPECT_THROW((void)CreerComptesStandards(ctx()), Arret);
+        DefinirPointInterruptionEcritures({});
+        FermerFichiers(ctx());
+        ouvrirExemple(ctx());
+        verifierOrdreEtSoldes(ctx());
+        FermerFichiers(ctx());
+        const std::string trouve = plan();
+        EXPECT_TRUE(trouve == planAvant || trouve == planFait) << "ni avant ni fait";
         if (HasFailure()) return;
     }
 }
