@@ -8,6 +8,7 @@
 #include "storage/enr_ecriture.h"
 #include "storage/programme.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <fstream>
@@ -279,6 +280,9 @@ int32_t CompteStandard(const Contexte& ctx, int32_t role)
 
 Resultat CreerComptesStandards(Contexte& ctx)
 {
+    // The accounts added and the order rebuilt over them are one group of
+    // writes: no stop leaves a reused slot out of its place in the order.
+    GardeEcritures garde(ctx);
     bool ajoute = false;
     for (int message = 71; message <= 89; ++message) {
         const std::string texte = TexteMessage(ctx, message, "", "");
@@ -295,9 +299,9 @@ Resultat CreerComptesStandards(Contexte& ctx)
     }
     if (ajoute) {
         int16_t faire = 1;
-        return TrierComptes(ctx, faire, kModeReconstruire);
+        if (Resultat r = TrierComptes(ctx, faire, kModeReconstruire)) return r;
     }
-    return std::nullopt;
+    return garde.valider();
 }
 
 Resultat AjouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, bool& ajoute)

@@ -59,7 +59,8 @@ struct Contexte;
 // The account number configured for a standard role (HP2 messages 71 to 89); 0 when unset.
 [[nodiscard]] int32_t CompteStandard(const Contexte& ctx, int32_t role);
 // Adds to the chart every standard account that it lacks, then rebuilds the
-// account order when one was added. Lines without a number are skipped.
+// account order when one was added, all in one group of writes. Lines
+// without a number are skipped.
 [[nodiscard]] Resultat CreerComptesStandards(Contexte& ctx);
 // Writes one account into the chart (first free slot that no entry line of
 // any year names, else appended) unless its number is already there;

@@ -1,6 +1,7 @@
 #include "ledger/comptes_generaux.h"
 
 #include "ledger/comptes.h"
+#include "ledger/index_ecritures.h"
 #include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "ledger/soldes.h"
@@ -170,6 +171,14 @@ Resultat emplacementLibre(const Contexte& ctx, int16_t& place)
     return std::nullopt;
 }
 
+// The chart's order sorted again over the chart as it now stands (file 11
+// rewritten within the group under way).
+Resultat retrierOrdre(Contexte& ctx)
+{
+    int16_t faire = 1;
+    return TrierComptes(ctx, faire, kModeRetrier);
+}
+
 } // namespace
 
 Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int16_t& enregistrement,
@@ -181,9 +190,17 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
     e.CodeLiasseCredit = ajusterTexte(e.CodeLiasseCredit, 3);
     e.CodeAppel = ajusterTexte(e.CodeAppel, 8);
     const bool nouveau = enregistrement > ctx.NombreComptesG || enregistrement <= 0;
-    if (nouveau || NumeroCompteG(ctx, enregistrement) != e.Numero) ordreChange = true;
-    // The account appended and its block of the balances are one group of
-    // writes (joined to the caller's when there is one).
+    bool renumerote = nouveau;
+    if (!nouveau) {
+        // The number it had, read or said: never a failed read taken for a change.
+        Enr_CompteGeneral ancien;
+        if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lire(enregistrement, ancien)) return r;
+        renumerote = ancien.Numero != e.Numero;
+    }
+    // The account, its block of the balances when appended and its place in
+    // the chart's order are one group of writes (joined to the caller's when
+    // there is one): no stop leaves the account out of the order the reports
+    // walk.
     GardeEcritures garde(ctx);
     int16_t place = enregistrement;
     if (nouveau) {
@@ -192,24 +209,33 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
             if (ctx.NombreComptesG >= kMaxComptesG)
                 return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, {}};
             place = static_cast<int16_t>(ctx.NombreComptesG + 1);
-            // Past the count: left there, unread, should the group fail.
             ctx.OrdreComptesG[std::size_t(place)] = place;
             if (Resultat r = ZeroterBlocSoldes(ctx, Fic_SoldesGeneraux, place)) return r;
         }
     }
     if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(place, e)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
+    if (renumerote)
+        if (Resultat r = retrierOrdre(ctx)) return r;
     if (Resultat r = garde.valider()) return r;
     enregistrement = place;
+    if (renumerote) ordreChange = true;
     return std::nullopt;
 }
 
 Resultat SupprimerCompteG(Contexte& ctx, int16_t enregistrement)
 {
     if (enregistrement <= 0 || enregistrement > ctx.NombreComptesG) return std::nullopt;
-    Enr_CompteGeneral e = LireCompteG(ctx, enregistrement);
+    // Read or said: a failed read written back would blank the label and codes kept.
+    Enr_CompteGeneral e;
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lire(enregistrement, e)) return r;
     e.Numero = 0;
     e.CodeAppel = std::string(8, ' ');
+    // The freed slot takes its place among the free slots, first in the
+    // order, in the same group of writes.
+    GardeEcritures garde(ctx);
     if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(enregistrement, e)) return r;
-    return OuvrirFichier(ctx, Fic_ComptesGeneraux);
+    if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
+    if (Resultat r = retrierOrdre(ctx)) return r;
+    return garde.valider();
 }

@@ -2,7 +2,7 @@
 // digits, the number and search-code checks, the default synthesis codes of
 // the structure's "CodDefSt.TV" file, the default side, and what saving or
 // deleting an account writes (free slots first, an appended account extends
-// the account order and the current year's balance file).
+// the current year's balance file, the account order follows every number).
 #pragma once
 #include "common/erreur.h"
 #include "storage/enr_plan.h"
@@ -62,12 +62,14 @@ enum class GenreCompte {
 // the record becomes the first free slot, or is appended: OrdreComptesG
 // extended, the account's balance block of the current year zeroed, the count
 // raised. A full chart (1000 records, no free slot) is refused with message
-// 192. `enregistrement` receives the record written; `ordreChange` is set
-// when the number was created or changed (the account order must be rebuilt).
+// 192. A number created or changed re-sorts the account order (file 11 and
+// OrdreComptesG) in the same group of writes as the record, and sets
+// `ordreChange`. `enregistrement` receives the record written.
 [[nodiscard]] Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int16_t& enregistrement,
                                           bool& ordreChange);
 // Frees record `enregistrement`: number 0 and blank search code; the label,
-// codes, sector and side stay in the file.
+// codes, sector and side stay in the file. The account order is re-sorted in
+// the same group of writes (the free slot goes first).
 [[nodiscard]] Resultat SupprimerCompteG(Contexte& ctx, int16_t enregistrement);
 
 // Writes zero records over the block of account `compte` (from 1) of balance

@@ -48,6 +48,18 @@ void trierParDecalage(std::vector<int16_t>& ordre, std::vector<int32_t>& decalag
     }
 }
 
+// The key of an account in chart order: its number as text, so that a class
+// or total account comes right before its sub-accounts, and free slots ("0")
+// before every account.
+std::string cleOrdreCompte(int32_t numero) { return std::to_string(numero); }
+
+// Number of record i (1 to n) of the chart bytes read in one block.
+int32_t numeroDansPlan(const std::string& comptes, int i)
+{
+    return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(comptes.data()) +
+                                      std::size_t(i - 1) * Disposition<Enr_CompteGeneral>::taille);
+}
+
 Erreur erreurDecalage(const Contexte& ctx, int ecriture)
 {
     return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_IndexEcritures).filename().string(), "date"},
@@ -139,15 +151,11 @@ Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
     std::string comptes;
     if (n > 0)
         if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, comptes)) return r;
-    const auto numero = [&](int i) {
-        if (i < 1 || i > n) return int32_t{0};
-        return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(comptes.data()) +
-                                          std::size_t(i - 1) * Disposition<Enr_CompteGeneral>::taille);
-    };
+    const auto numero = [&](int i) { return i < 1 || i > n ? int32_t{0} : numeroDansPlan(comptes, i); };
     std::vector<std::string> cles(std::size_t(n) + 1);
     for (int k = 1; k <= n; ++k) {
         if (mode != kModeRetrier) ctx.OrdreComptesG[std::size_t(k)] = static_cast<int16_t>(k);
-        cles[std::size_t(k)] = std::to_string(numero(ctx.OrdreComptesG[std::size_t(k)]));
+        cles[std::size_t(k)] = cleOrdreCompte(numero(ctx.OrdreComptesG[std::size_t(k)]));
     }
     // Bubble passes from the last row up: equal keys (free slots "0") keep their order.
     bool echange = true;
@@ -203,17 +211,32 @@ Resultat ChargerOrdreComptesG(Contexte& ctx)
     if (r) return r;
     // Every chart record exactly once: anything else would leave accounts out
     // of every list and report, or show one twice. Rebuilt, and said.
+    const auto reconstruire = [&](const std::string& dommage) {
+        ctx.AvisEnAttente.push_back(
+            ErreurHP2(kHp2OrdreComptesReconstruit, {CheminFichier(ctx, Fic_OrdreComptesG).filename().string(), dommage}));
+        int16_t faire = 1;
+        return TrierComptes(ctx, faire, kModeReconstruire);
+    };
     std::vector<bool> vu(std::size_t(n) + 1, false);
     for (int k = 1; k <= n; ++k) {
         const int16_t i = lireI16(octets, std::size_t(k - 1));
-        if (i < 1 || i > n || vu[std::size_t(i)]) {
-            ctx.AvisEnAttente.push_back(ErreurHP2(kHp2OrdreComptesReconstruit,
-                                                  {CheminFichier(ctx, Fic_OrdreComptesG).filename().string(),
-                                                   "enregistrement " + std::to_string(k) + " : " + std::to_string(i)}));
-            int16_t faire = 1;
-            return TrierComptes(ctx, faire, kModeReconstruire);
-        }
+        if (i < 1 || i > n || vu[std::size_t(i)])
+            return reconstruire("enregistrement " + std::to_string(k) + " : " + std::to_string(i));
         vu[std::size_t(i)] = true;
+    }
+    // In chart order too: the reports walk it from one account to the next
+    // (the closing from class 6 to the end of class 7), and an account out of
+    // its place would be left out of them. Equal keys (free slots) may stand
+    // in any order, as the sort leaves them.
+    std::string comptes;
+    if (n > 0)
+        if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, comptes)) return r;
+    for (int k = 2; k <= n; ++k) {
+        const int32_t avant = numeroDansPlan(comptes, lireI16(octets, std::size_t(k - 2)));
+        const int32_t apres = numeroDansPlan(comptes, lireI16(octets, std::size_t(k - 1)));
+        if (cleOrdreCompte(apres) < cleOrdreCompte(avant))
+            return reconstruire("enregistrement " + std::to_string(k) + " : le compte " + std::to_string(apres) +
+                                " placé après le compte " + std::to_string(avant));
     }
     ctx.OrdreComptesG.fill(0);
     for (int k = 1; k <= n; ++k) ctx.OrdreComptesG[std::size_t(k)] = lireI16(octets, std::size_t(k - 1));

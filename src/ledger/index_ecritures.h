@@ -32,7 +32,10 @@ inline constexpr int kHp2OrdreComptesReconstruit = 1148;
 
 // Reads file 11 into OrdreComptesG, rebuilding it first (mode 2) when its
 // record count differs from NombreComptesG. Content that is not every chart
-// record once is rebuilt the same way, with a notice in AvisEnAttente. An
-// order that shows the chart cut short refuses the chart, writing nothing.
-// Needs file 2 open.
+// record once, or not in chart order (equal keys in any order), is rebuilt
+// the same way, with a notice in AvisEnAttente. An order that shows the chart
+// cut short refuses the chart, writing nothing. The rebuild is a straight
+// write, the order being derived from the chart: one that a stop leaves half
+// written is found wrong by the next loading and rebuilt again. Needs file 2
+// open.
 [[nodiscard]] Resultat ChargerOrdreComptesG(Contexte& ctx);

@@ -3,7 +3,6 @@
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "common/cp1252.h"
-#include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "ledger/comptes_generaux.h"
 #include "storage/fichier_donnees.h"
@@ -135,10 +134,10 @@ Resultat CreerCompteDepuisReference(Contexte& ctx, const Enr_CompteGeneral& refe
     if (c.Prepositionnement > 2) c.Prepositionnement = 2;
     int16_t place = static_cast<int16_t>(ctx.NombreComptesG + 1);
     bool ordreChange = false;
+    // The account and its place in the order: one group of writes.
     if (Resultat r = EnregistrerCompteG(ctx, c, place, ordreChange)) return r;
     enregistrement = place;
-    int16_t faire = 1;
-    return TrierComptes(ctx, faire, kModeRetrier);
+    return std::nullopt;
 }
 
 NumeroImporte NumeroDepuisReference(int32_t numero)

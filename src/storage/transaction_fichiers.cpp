@@ -499,6 +499,7 @@ struct GardeEcritures::EtatMemoire {
     Enr_Exercice ExerciceCourant;
     int32_t CleValidation;
     std::array<Enr_Journal, kMaxJournaux + 1> TableJournaux;
+    std::array<int16_t, kMaxComptesG + 1> OrdreComptesG;
 };
 
 namespace {
@@ -525,6 +526,7 @@ GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
     e.ExerciceCourant = ctx.ExerciceCourant;
     e.CleValidation = ctx.CleValidation;
     e.TableJournaux = ctx.TableJournaux;
+    e.OrdreComptesG = ctx.OrdreComptesG;
     // The journal kept from the last group, unless ctx now holds another dossier.
     const FichierJournalAnnulation* j = ctx.JournalAnnulation.get();
     const std::string& nom = j ? j->chemin().native() : std::string();
@@ -565,6 +567,7 @@ void GardeEcritures::abandonner()
     m_ctx.ExerciceCourant = e.ExerciceCourant;
     m_ctx.CleValidation = e.CleValidation;
     m_ctx.TableJournaux = e.TableJournaux;
+    m_ctx.OrdreComptesG = e.OrdreComptesG;
 }
 
 Resultat GardeEcritures::valider()

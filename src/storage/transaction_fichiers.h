@@ -115,7 +115,7 @@ private:
 // only the outermost guard writes. Leaving it without `valider` (an error, an
 // exception) throws the changes away and puts back what ctx holds in memory
 // of the files: the record counts, the dossier's identity, the journal
-// table and the fiscal year.
+// table, the account order and the fiscal year.
 class GardeEcritures {
 public:
     explicit GardeEcritures(Contexte& ctx);

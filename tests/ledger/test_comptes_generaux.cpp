@@ -4,12 +4,42 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "ledger/plan_reference.h"
+#include "storage/catalogues.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
 
 using ComptesGeneraux = DossierExemple;
+
+namespace {
+
+// The dossier opened as a start opens it.
+void ouvrirExemple(Contexte& x)
+{
+    x.AvisEnAttente.clear();
+    ChargerDossierExemple(x);
+}
+
+// Its account order found in chart order, not rebuilt by the opening (that
+// would be said), and the balances those of the lines.
+void verifierOrdreEtSoldes(Contexte& x)
+{
+    for (const Erreur& avis : x.AvisEnAttente)
+        EXPECT_NE(avis.message, kDebutMessagesHP2 + kHp2OrdreComptesReconstruit) << avis.mots.at(1);
+    for (int k = 2; k <= x.NombreComptesG; ++k)
+        EXPECT_LE(std::to_string(NumeroCompteG(x, x.OrdreComptesG[std::size_t(k - 1)])),
+                  std::to_string(NumeroCompteG(x, x.OrdreComptesG[std::size_t(k)])))
+            << "rang " << k;
+    EXPECT_TRUE(SoldesEgauxReconstruction(x));
+}
+
+} // namespace
 
 TEST_F(ComptesGeneraux, NumerosDetailTotalisateurEtRefuses)
 {
@@ -101,7 +131,8 @@ TEST_F(ComptesGeneraux, EmplacementLibreReutiliseSinonAjoutAvecBlocDeSoldesAZero
     ASSERT_FALSE(EnregistrerCompteG(ctx(), c, enr, ordre));
     EXPECT_EQ(enr, n + 1);
     EXPECT_EQ(ctx().NombreComptesG, n + 1);
-    EXPECT_EQ(ctx().OrdreComptesG[std::size_t(n + 1)], n + 1);
+    // In its place in the order at once, right after 44500000.
+    EXPECT_EQ(RangCompteTrie(ctx(), n + 1), RangCompteTrie(ctx(), exemple::kAttente) + 1);
     std::string bloc;
     ASSERT_FALSE(soldes.lireBloc(premier, int64_t(kSlotsParBloc) * (s + 1), bloc));
     EXPECT_EQ(bloc, std::string(bloc.size(), '\0'));
@@ -121,9 +152,115 @@ TEST_F(ComptesGeneraux, ArreteOuEnPanneUnCompteAjouteEstEntierOuAbsent)
                                                              bool ordre = false;
                                                              return EnregistrerCompteG(x, c, enr, ordre);
                                                          },
-                                                         [](Contexte& x) { ChargerDossierExemple(x); },
-                                                         [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); }});
+                                                         ouvrirExemple, verifierOrdreEtSoldes});
     EXPECT_GE(bilan.ecritures, 2);
+}
+
+// The same for every save that gives a number or takes one: the account and
+// its place in the chart's order go together, or neither. An account that
+// the order leaves out of its place is left out of the reports that walk it:
+// the closing, from class 6 to the end of class 7, would leave 62300000 out
+// of the year's result.
+TEST_F(ComptesGeneraux, ArreteOuEnPanneUnNumeroEtSaPlaceDansLOrdreVontEnsemble)
+{
+    Enr_CompteGeneral frais;
+    frais.Numero = 62300000;
+    frais.Libelle = "Publicité";
+    struct Cas {
+        const char* nom;
+        bool emplacementLibre;   // 47180000 deleted first: its slot is free
+        std::function<Resultat(Contexte&)> faire;
+    };
+    const Cas cas[] = {
+        {"renuméroté", false,
+         [&](Contexte& x) {
+             int16_t enr = exemple::kAttente;
+             bool ordre = false;
+             return EnregistrerCompteG(x, frais, enr, ordre);
+         }},
+        {"supprimé", false, [](Contexte& x) { return SupprimerCompteG(x, exemple::kAttente); }},
+        {"emplacement libre repris", true,
+         [&](Contexte& x) {
+             int16_t enr = static_cast<int16_t>(x.NombreComptesG + 1);
+             bool ordre = false;
+             return EnregistrerCompteG(x, frais, enr, ordre);
+         }},
+        {"créé depuis le plan de référence", true,
+         [&](Contexte& x) {
+             int16_t enr = 0;
+             return CreerCompteDepuisReference(x, frais, enr);
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        FermerFichiers(ctx());
+        ChargerDossierExemple(ctx());
+        if (c.emplacementLibre && NumeroCompteG(ctx(), exemple::kAttente) != 0) {
+            ASSERT_FALSE(SupprimerCompteG(ctx(), exemple::kAttente));
+        }
+        (void)EprouverOperation(ctx(), {c.faire, ouvrirExemple, verifierOrdreEtSoldes});
+        if (HasFailure()) return;
+    }
+}
+
+// The standard accounts that a year's preparation adds (47180000 back in its
+// freed slot, the others appended) and the order rebuilt over them: stopped
+// after any of their writes, the dossier opens as it was or with all of them,
+// its order in chart order.
+TEST_F(ComptesGeneraux, ArretesLesComptesStandardsEtLeurOrdreVontEnsemble)
+{
+    ASSERT_FALSE(SupprimerCompteG(ctx(), exemple::kAttente));
+    FermerFichiers(ctx());
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const auto plan = [&] { return lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)); };
+    const std::string planAvant = plan();
+    ouvrirExemple(ctx());
+    int ecritures = 0;
+    DefinirPointInterruptionEcritures([&](int) { ++ecritures; });
+    ASSERT_FALSE(CreerComptesStandards(ctx()));
+    DefinirPointInterruptionEcritures({});
+    FermerFichiers(ctx());
+    const std::string planFait = plan();
+    ASSERT_NE(planFait, planAvant);
+    struct Arret {};
+    for (int arret = 1; arret <= ecritures; ++arret) {
+        SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret << " sur " << ecritures);
+        RemettreInstantane(ctx().CheminDossier, avant);
+        ouvrirExemple(ctx());
+        int n = 0;
+        DefinirPointInterruptionEcritures([&](int) {
+            if (++n == arret) throw Arret{};
+        });
+        EXPECT_THROW((void)CreerComptesStandards(ctx()), Arret);
+        DefinirPointInterruptionEcritures({});
+        FermerFichiers(ctx());
+        ouvrirExemple(ctx());
+        verifierOrdreEtSoldes(ctx());
+        FermerFichiers(ctx());
+        const std::string trouve = plan();
+        EXPECT_TRUE(trouve == planAvant || trouve == planFait) << "ni avant ni fait";
+        if (HasFailure()) return;
+    }
+}
+
+// A renumbering that the disk refuses leaves the order in memory as the
+// files still have it: the lists and reports of the session walk the chart
+// as it stands, not as the save would have left it.
+TEST_F(ComptesGeneraux, UnNumeroRefuseParLeDisqueLaisseLOrdreEnMemoire)
+{
+    const auto avant = ctx().OrdreComptesG;
+    Enr_CompteGeneral frais = LireCompteG(ctx(), exemple::kAttente);
+    frais.Numero = 62300000;
+    int16_t enr = exemple::kAttente;
+    bool ordre = false;
+    {
+        PanneLecture panne(EchouerSur(AppelLecture::Ecriture, CheminFichier(ctx(), Fic_OrdreComptesG).filename().string(),
+                                      ENOSPC, 1, true));
+        ASSERT_TRUE(EnregistrerCompteG(ctx(), frais, enr, ordre));
+        ASSERT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(ctx().OrdreComptesG, avant);
+    EXPECT_FALSE(ordre);
 }
 
 TEST_F(ComptesGeneraux, PlanCompletRefuseLaCreationDepuisLaReference)

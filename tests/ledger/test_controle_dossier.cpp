@@ -1,5 +1,6 @@
 // Damaged dossier files: every opening road refuses them before writing,
 // naming the file, and the repair names what it cannot rebuild.
+#include "ledger/cloture.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
 #include "ledger/controle_exercice.h"
@@ -19,6 +20,7 @@
 #include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
 #include "storage/enr_synthese.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
@@ -921,8 +923,9 @@ TEST_F(DossierOuvert, UnOrdreDesComptesEndommageEstReconstruitEtSignale)
 {
     const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
     const std::string sain = m_ouvert.at(ordre.filename().string());
+    // Garbage, zeros, an account twice, two accounts out of chart order.
     const std::string abimes[] = {aleatoire(sain.size(), 9), std::string(sain.size(), '\0'),
-                                  sain.substr(2, 2) + sain.substr(2)};
+                                  sain.substr(2, 2) + sain.substr(2), sain.substr(2, 2) + sain.substr(0, 2) + sain.substr(4)};
     for (const std::string& abime : abimes) {
         RemettreInstantane(ctx().CheminDossier, m_ouvert);
         ecrireTexteBrut(ordre, abime);
@@ -940,6 +943,89 @@ TEST_F(DossierOuvert, UnOrdreDesComptesEndommageEstReconstruitEtSignale)
     ASSERT_FALSE(ouvrir());
     FermerFichiers(ctx());
     EXPECT_TRUE(ctx().AvisEnAttente.empty());
+}
+
+// A renumbering stopped before the order was written left 62300000 in the
+// place of the unused 40800000 it was: the closing, which walks the order
+// from class 6 to the end of class 7, would leave it out of the result and
+// of the closing entries. The opening finds the order out of chart order,
+// rebuilds it and says so; stopped after any of its writes, it leaves a
+// dossier that the next opening sets right the same way.
+TEST_F(DossierOuvert, UnOrdreHorsDeLOrdreDesNumerosEstReconstruitAvantLaCloture)
+{
+    ASSERT_FALSE(ouvrir());
+    for (const auto& [numero, libelle] : {std::pair{6, "CHARGES"}, {40800000, "Factures non parvenues"}}) {
+        Enr_CompteGeneral c;
+        c.Numero = numero;
+        c.Libelle = libelle;
+        bool ajoute = false;
+        ASSERT_FALSE(AjouterCompteG(ctx(), c, ajoute));
+    }
+    int16_t faire = 1;
+    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeRetrier));
+    const int16_t i = IndexCompteG(ctx(), 40800000);
+    ASSERT_NE(i, 0);
+    FermerFichiers(ctx());
+    const fs::path plan = CheminFichier(ctx(), Fic_ComptesGeneraux);
+    const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
+    std::string octets = lireTexteBrut(plan);
+    codec::ecrireEntier(int32_t{62300000}, reinterpret_cast<uint8_t*>(octets.data()) + std::size_t(i - 1) * 51);
+    ecrireTexteBrut(plan, octets);
+    const InstantaneDossier desordre = PrendreInstantane(ctx().CheminDossier);
+
+    // Opened: the order rebuilt (said, unless a stopped opening had rebuilt
+    // it already) puts 62300000 among the accounts of class 6.
+    const auto ouvrirEtConstater = [&](bool dit) {
+        ctx().AvisEnAttente.clear();
+        ASSERT_FALSE(ouvrir());
+        const auto avis = std::count_if(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(), [](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2OrdreComptesReconstruit;
+        });
+        EXPECT_EQ(avis, dit ? 1 : 0);
+        if (avis > 0) {
+            EXPECT_EQ(ctx().AvisEnAttente.front().mots.at(0), ordre.filename().string());
+        }
+        EXPECT_GT(RangCompteTrie(ctx(), i), RangCompteTrie(ctx(), IndexCompteG(ctx(), 6)));
+        EXPECT_LT(RangCompteTrie(ctx(), i), RangCompteTrie(ctx(), exemple::kClasse7));
+    };
+    int ecritures = 0;
+    DefinirPointInterruptionEcritures([&](int) { ++ecritures; });
+    ouvrirEtConstater(true);
+    DefinirPointInterruptionEcritures({});
+    FermerFichiers(ctx());
+    ASSERT_GT(ecritures, 0);
+    const std::string reconstruit = lireTexteBrut(ordre);
+    struct Arret {};
+    for (int arret = 1; arret <= ecritures; ++arret) {
+        SCOPED_TRACE(testing::Message() << "arrêt après l'écriture " << arret << " sur " << ecritures);
+        RemettreInstantane(ctx().CheminDossier, desordre);
+        int n = 0;
+        DefinirPointInterruptionEcritures([&](int) {
+            if (++n == arret) throw Arret{};
+        });
+        EXPECT_THROW((void)ouvrir(), Arret);
+        DefinirPointInterruptionEcritures({});
+        FermerFichiers(ctx());
+        ouvrirEtConstater(lireTexteBrut(ordre) != reconstruit);
+        FermerFichiers(ctx());
+        EXPECT_EQ(lireTexteBrut(ordre), reconstruit);
+        if (HasFailure()) return;
+    }
+
+    RemettreInstantane(ctx().CheminDossier, desordre);
+    ouvrirEtConstater(true);
+    AjouterEcritureExemple(ctx(), "10/05/05", exemple::kOD, "OD0001", "Publicité",
+                           {LigneExemple(i, 100.0, 0.0), LigneExemple(exemple::kBanque, 0.0, 100.0)});
+    double resultat = 0.0;
+    ASSERT_FALSE(CloturerExercice(ctx(), resultat));
+    EXPECT_EQ(resultat, 120.0 - 45.5 - 100.0);
+    // Closed with the year: nothing of its 100,00 stays on 62300000.
+    std::vector<double> slots;
+    ASSERT_FALSE(LireSoldesCompte(ctx(), i, 0, slots));
+    double debits = 0.0, credits = 0.0;
+    SommerPeriodes(slots, 0, 13, debits, credits);
+    EXPECT_EQ(debits, 100.0);
+    EXPECT_EQ(credits, 100.0);
 }
 
 // A chart cut at a record boundary loses accounts in silence, and its

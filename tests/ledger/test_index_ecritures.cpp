@@ -2,6 +2,7 @@
 #include "support/dossier_exemple.h"
 
 #include "ledger/comptes.h"
+#include "ledger/comptes_generaux.h"
 #include "ledger/index_ecritures.h"
 #include "storage/registre.h"
 
@@ -135,16 +136,25 @@ TEST_F(DossierExemple, LOrdreDesComptesEstReconstruitQuandSaTailleDiffere)
     ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
     EXPECT_EQ(enregistrements(ctx(), Fic_OrdreComptesG), attendu);
     EXPECT_EQ(ctx().OrdreComptesG[8], kClasse7);
-    // A file of the right size that lists every account once is read as it stands.
-    ASSERT_FALSE(ctx().fichier(Fic_OrdreComptesG).ouvrir(CheminFichier(ctx(), Fic_OrdreComptesG), 2));
-    std::string octets(4, '\0');
-    codec::ecrireEntier(kPrestations, reinterpret_cast<uint8_t*>(octets.data()));
-    codec::ecrireEntier(kClasse7, reinterpret_cast<uint8_t*>(octets.data()) + 2);
-    ASSERT_FALSE(ctx().fichier(Fic_OrdreComptesG).ecrireBloc(8, octets));
-    FermerFichier(ctx(), Fic_OrdreComptesG);
+}
+
+// Free slots ("0") are equal keys: an order that lists them otherwise than
+// record order is in chart order all the same, read as it stands.
+TEST_F(DossierExemple, DesEmplacementsLibresDansUnAutreOrdreSontEnOrdre)
+{
+    ASSERT_FALSE(SupprimerCompteG(ctx(), kFournisseurs));
+    ASSERT_FALSE(SupprimerCompteG(ctx(), kAttente));
+    std::vector<int16_t> libres = enregistrements(ctx(), Fic_OrdreComptesG);
+    ASSERT_EQ(std::vector<int16_t>(libres.begin(), libres.begin() + 2), (std::vector<int16_t>{kFournisseurs, kAttente}));
+    std::swap(libres[0], libres[1]);
+    std::string octets(libres.size() * 2, '\0');
+    for (std::size_t k = 0; k < libres.size(); ++k)
+        codec::ecrireEntier(libres[k], reinterpret_cast<uint8_t*>(octets.data()) + 2 * k);
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), octets);
     ctx().AvisEnAttente.clear();
     ASSERT_FALSE(ChargerOrdreComptesG(ctx()));
-    EXPECT_EQ(ctx().OrdreComptesG[8], kPrestations);
-    EXPECT_EQ(ctx().OrdreComptesG[9], kClasse7);
+    EXPECT_EQ(ctx().OrdreComptesG[1], kAttente);
+    EXPECT_EQ(ctx().OrdreComptesG[2], kFournisseurs);
     EXPECT_TRUE(ctx().AvisEnAttente.empty());
+    EXPECT_EQ(enregistrements(ctx(), Fic_OrdreComptesG), libres);
 }

@@ -11,6 +11,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <fstream>
 
@@ -128,6 +129,9 @@ void CreerDossierExemple(Contexte& ctx, const OptionsDossierExemple& options)
 
 void ChargerDossierExemple(Contexte& ctx, int16_t exercice)
 {
+    // As a start does: a group of writes that a stop interrupted is rolled
+    // back before the chart and its order are read.
+    ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx));
     ASSERT_FALSE(OuvrirFichier(ctx, Fic_IdentiteDossier));
     ASSERT_FALSE(ctx.fichier(Fic_IdentiteDossier).lire(1, ctx.DossierCourant));
     FermerFichier(ctx, Fic_IdentiteDossier);

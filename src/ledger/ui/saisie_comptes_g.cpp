@@ -3,7 +3,6 @@
 #include "ledger/comptes.h"
 #include "storage/contexte.h"
 #include "common/cp1252.h"
-#include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "ledger/comptes_generaux.h"
 #include "ledger/ui/liste_comptes_pcg.h"
@@ -175,7 +174,6 @@ SaisieComptesG::SaisieComptesG(Contexte& ctx, QWidget* parent) : QDialog(parent)
 SaisieComptesG::~SaisieComptesG()
 {
     if (m_enEdition) TerminerSaisie(m_ctx, kSaisieReference);
-    trierSiBesoin();
 }
 
 void SaisieComptesG::showEvent(QShowEvent* e)
@@ -186,19 +184,12 @@ void SaisieComptesG::showEvent(QShowEvent* e)
     if (m_ctx.CodeChoisi == kCodeChoisiCreation) ajouterCompte();
 }
 
-void SaisieComptesG::changeEvent(QEvent* e)
-{
-    QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && !isActiveWindow()) trierSiBesoin();
-}
-
 void SaisieComptesG::closeEvent(QCloseEvent* e)
 {
     if (m_enEdition) {
         e->ignore();
         return;
     }
-    trierSiBesoin();
     QDialog::closeEvent(e);
 }
 
@@ -208,18 +199,7 @@ void SaisieComptesG::reject()
         abandonner();
         return;
     }
-    trierSiBesoin();
     QDialog::reject();
-}
-
-void SaisieComptesG::trierSiBesoin()
-{
-    if (!m_ordre) return;
-    int16_t faire = 1;
-    m_ordre = false;
-    // The failure is shown; the window closes all the same, as nothing in it
-    // would mend the order file.
-    appelerNoyau(this, m_ctx, [&] { return TrierComptes(m_ctx, faire, kModeRetrier); });
 }
 
 void SaisieComptesG::terminerModification()
@@ -428,14 +408,13 @@ void SaisieComptesG::valider()
     m_compte.CodeAppel = s(Code_Appel->text());
     m_compte.Secteur = IndexSecteur(m_ctx, s(LeSecteur->text()));
     int16_t enregistrement = m_enregistrement;
+    // The account's place in the chart's order is written with it.
     bool ordre = false;
     if (!appelerNoyau(this, m_ctx, [&] { return EnregistrerCompteG(m_ctx, m_compte, enregistrement, ordre); }))
         return;
-    m_ordre = m_ordre || ordre;
     terminerModification();
     if (m_ctx.CodeChoisi == kCodeChoisiCreation) {
         m_ctx.CodeChoisi = NumeroCompteCourt(numero);
-        trierSiBesoin();
         accept();
     }
 }
@@ -454,7 +433,6 @@ void SaisieComptesG::supprimer()
     const QString question = TexteMessageQ(m_ctx, 120, q(NumeroLibelleCompteG(m_ctx, m_enregistrement)));
     if (!DemanderOuiNon(this, m_ctx, question)) return;
     if (!appelerNoyau(this, m_ctx, [&] { return SupprimerCompteG(m_ctx, m_enregistrement); })) return;
-    m_ordre = true;
     terminerModification();
 }
 

@@ -56,7 +56,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
     void reject() override;
 
 private:
@@ -67,13 +66,11 @@ private:
     void interrogerCompte();
     void interrogerSecteur();
     void importer();
-    void trierSiBesoin();
     void fermerSiCreation(bool avecCode);
 
     Contexte& m_ctx;
     Enr_CompteGeneral m_compte;
     int16_t m_enregistrement = 0;
-    bool m_ordre = false;
     bool m_activee = false;
     bool m_enEdition = false;
     bool m_remplissage = false;   // opening or import: keep the side they set
