@@ -64,6 +64,15 @@ protected:
     }
 };
 
+// Opens the dossier as a start does: an interrupted group rolled back, then
+// its identity read.
+void rouvrirIdentite(Contexte& c)
+{
+    ASSERT_FALSE(AnnulerEcrituresInterrompues(c));
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(c, longueur));
+}
+
 } // namespace
 
 TEST(EnrDossierCommercial, LongueursEtOctetsDesCouleurs)
@@ -242,11 +251,7 @@ TEST_F(DossierCommercial, UnNouveauDossierEstEntierOuAbsent)
         return r;
     };
     const BilanEpreuve bilan = EprouverOperation(ctx(), {faire,
-                                                         [](Contexte& c) {
-                                                             ASSERT_FALSE(AnnulerEcrituresInterrompues(c));
-                                                             int64_t longueur = 0;
-                                                             ASSERT_FALSE(LireIdentite(c, longueur));
-                                                         },
+                                                         rouvrirIdentite,
                                                          [&](Contexte& c) {
                                                              const std::vector<std::string> lus = codes();
                                                              EXPECT_LE(std::count(lus.begin(), lus.end(), "XYZ"), 1);
@@ -296,11 +301,7 @@ TEST_F(DossierCommercial, LOuvertureDUnDossierEstEntiereOuAbsente)
         return r;
     };
     const BilanEpreuve bilan = EprouverOperation(ctx(), {faire,
-                                                         [](Contexte& c) {
-                                                             ASSERT_FALSE(AnnulerEcrituresInterrompues(c));
-                                                             int64_t longueur = 0;
-                                                             ASSERT_FALSE(LireIdentite(c, longueur));
-                                                         },
+                                                         rouvrirIdentite,
                                                          [](Contexte&) {}});
     EXPECT_GE(bilan.ecritures, 2);
 }

@@ -435,6 +435,27 @@ TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
     EXPECT_EQ(encore.nonChargees.size(), 2u);
 }
 
+namespace {
+
+// Two groups of rows, and between them a line that cannot be loaded.
+constexpr const char* kQuatreLignesEtUneIllisible = "1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
+                                                    "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
+                                                    "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n"
+                                                    "2\t02/10/25\tBQ\t\t512\tz\t\t4,00\t0,00\t\t\tPR\r\n"
+                                                    "2\t02/10/25\tBQ\t\t401\tz\t\t0,00\t4,00\t\t\tPR\r\n";
+
+// The rows of `f`, read from `chemin`, included as the window includes them.
+Resultat inclureFichier(Contexte& c, const fs::path& chemin, const FichierImport& f)
+{
+    std::vector<LigneImport> lignes = f.lignes;
+    const SourceImport source{chemin, f.nonChargees};
+    const auto refus = InclureLignesImport(c, lignes, nullptr, &source);
+    if (!refus) return std::nullopt;
+    return refus->messages.at(0);
+}
+
+} // namespace
+
 // Stopped after each of its writes, or met by a failure of the disk at each
 // of its calls, the inclusion of the sheet's rows posts its entries and takes
 // the rows out of the sheet together, or does neither, said as it is: no
@@ -442,21 +463,11 @@ TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
 TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLaFeuilleEnsemble)
 {
     const fs::path chemin = CheminFeuilleSaisie(ctx());
-    ecrireFichier(chemin, "1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
-                          "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
-                          "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n"
-                          "2\t02/10/25\tBQ\t\t512\tz\t\t4,00\t0,00\t\t\tPR\r\n"
-                          "2\t02/10/25\tBQ\t\t401\tz\t\t0,00\t4,00\t\t\tPR\r\n");
+    ecrireFichier(chemin, kQuatreLignesEtUneIllisible);
     FichierImport f;
     ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
     ASSERT_EQ(f.lignes.size(), 4u);
-    const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& c) -> Resultat {
-                                                             std::vector<LigneImport> lignes = f.lignes;
-                                                             const SourceImport source{chemin, f.nonChargees};
-                                                             const auto refus = InclureLignesImport(c, lignes, nullptr, &source);
-                                                             if (!refus) return std::nullopt;
-                                                             return refus->messages.at(0);
-                                                         },
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& c) { return inclureFichier(c, chemin, f); },
                                                          [](Contexte& c) { ChargerDossierExemple(c); },
                                                          [](Contexte& c) { EXPECT_TRUE(SoldesEgauxReconstruction(c)); }});
     EXPECT_GT(bilan.ecritures, 5);
@@ -479,21 +490,11 @@ TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLeFichierExter
     const fs::path dehors = ctx().DossierProgramme / "importations";
     fs::create_directories(dehors);
     const fs::path chemin = dehors / "banque.txt";
-    ecrireFichier(chemin, "1\t01/10/25\tOD\t\t606\tx\t\t7,00\t0,00\t\t\tPR\r\n"
-                          "1;01/10/25;OD;;606;x;;7,00;0,00;;;PR\r\n"
-                          "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n"
-                          "2\t02/10/25\tBQ\t\t512\tz\t\t4,00\t0,00\t\t\tPR\r\n"
-                          "2\t02/10/25\tBQ\t\t401\tz\t\t0,00\t4,00\t\t\tPR\r\n");
+    ecrireFichier(chemin, kQuatreLignesEtUneIllisible);
     FichierImport f;
     ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
     ASSERT_EQ(f.lignes.size(), 4u);
-    const auto inclure = [&](Contexte& c) -> Resultat {
-        std::vector<LigneImport> lignes = f.lignes;
-        const SourceImport source{chemin, f.nonChargees};
-        const auto refus = InclureLignesImport(c, lignes, nullptr, &source);
-        if (!refus) return std::nullopt;
-        return refus->messages.at(0);
-    };
+    const auto inclure = [&](Contexte& c) { return inclureFichier(c, chemin, f); };
     const BilanEpreuve bilan =
         EprouverOperation(ctx(), {inclure, [](Contexte& c) { ChargerDossierExemple(c); },
                                   [](Contexte& c) { EXPECT_TRUE(SoldesEgauxReconstruction(c)); }, {chemin}});

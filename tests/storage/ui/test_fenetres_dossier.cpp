@@ -72,6 +72,18 @@ protected:
         DossierTemporaire::TearDown();
     }
 
+    // The dossier ABC made, its identity written and its first commercial
+    // dossier opened.
+    void ouvrirDossierABC()
+    {
+        ASSERT_FALSE(DefinirSuffixe(ctx(), "ABC"));
+        ASSERT_FALSE(CreerDossier(ctx()));
+        ctx().DossierCourant = IdentiteParDefaut("15/06/24");
+        ASSERT_FALSE(EcrireIdentite(ctx()));
+        ctx().NumeroDossierCommercial = 1;
+        ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    }
+
     // Runs `action` on the modal dialog of type T as soon as it shows.
     template <class T>
     void quandModal(std::function<void(T*)> action)
@@ -390,12 +402,8 @@ TEST_F(FenetresDossier, LesSymbolesEuroPassentEnCapitales)
 
 TEST_F(FenetresDossier, ChoixDossierFctCreeUnDossierCommercial)
 {
-    ASSERT_FALSE(DefinirSuffixe(ctx(), "ABC"));
-    ASSERT_FALSE(CreerDossier(ctx()));
-    ctx().DossierCourant = IdentiteParDefaut("15/06/24");
-    ASSERT_FALSE(EcrireIdentite(ctx()));
-    ctx().NumeroDossierCommercial = 1;
-    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    ouvrirDossierABC();
+    if (HasFatalFailure()) return;
     int reglages = 0;
     Accroches.configurationFacturation = [&](QWidget*, Contexte&) { ++reglages; };
 
@@ -428,12 +436,8 @@ TEST_F(FenetresDossier, ChoixDossierFctCreeUnDossierCommercial)
 // to be opened.
 TEST_F(FenetresDossier, ChoixDossierFctNeCreeJamaisUnCodeExistant)
 {
-    ASSERT_FALSE(DefinirSuffixe(ctx(), "ABC"));
-    ASSERT_FALSE(CreerDossier(ctx()));
-    ctx().DossierCourant = IdentiteParDefaut("15/06/24");
-    ASSERT_FALSE(EcrireIdentite(ctx()));
-    ctx().NumeroDossierCommercial = 1;
-    ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
+    ouvrirDossierABC();
+    if (HasFatalFailure()) return;
     const fs::path fichier31 = ctx().CheminDossier / "C983_DOS.ABC";
     const std::string avant = lireTexteBrut(fichier31);
 
