@@ -78,7 +78,8 @@ Resultat VerifierNumeroCompte(const Contexte& ctx, std::string_view texte, bool 
     if (valeur <= 0 || valeur > 99999999) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
     const auto n = static_cast<int32_t>(valeur);
     if (GenreNumeroCompte(n) == GenreCompte::Refuse) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
-    const int16_t autre = IndexCompteG(ctx, n);
+    int16_t autre = 0;
+    if (Resultat r = IndexCompteG(ctx, n, autre)) return r;
     if (autre != 0 && autre != enregistrement) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
     numero = n;
     return std::nullopt;
@@ -89,7 +90,8 @@ Resultat VerifierCodeAppel(const Contexte& ctx, std::string_view code, int16_t e
     const std::string c = droiteSansBlancs(code);
     if (c.empty()) return std::nullopt;
     if (EstNumerique(c)) return Erreur{kMsgCodeAppelRefuse, {}, {}};
-    const int16_t autre = IndexCodeAppel(ctx, c);
+    int16_t autre = 0;
+    if (Resultat r = IndexCodeAppel(ctx, c, autre)) return r;
     if (autre != 0 && autre != enregistrement) return Erreur{kMsgCodeAppelRefuse, {}, {}};
     return std::nullopt;
 }
@@ -181,7 +183,10 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
     e.CodeLiasseCredit = ajusterTexte(e.CodeLiasseCredit, 3);
     e.CodeAppel = ajusterTexte(e.CodeAppel, 8);
     const bool nouveau = enregistrement > ctx.NombreComptesG || enregistrement <= 0;
-    if (nouveau || NumeroCompteG(ctx, enregistrement) != e.Numero) ordreChange = true;
+    int32_t ancien = 0;
+    if (!nouveau)
+        if (Resultat r = NumeroCompteG(ctx, enregistrement, ancien)) return r;
+    if (nouveau || ancien != e.Numero) ordreChange = true;
     // The account appended and its block of the balances are one group of
     // writes (joined to the caller's when there is one).
     GardeEcritures garde(ctx);
@@ -207,7 +212,8 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
 Resultat SupprimerCompteG(Contexte& ctx, int16_t enregistrement)
 {
     if (enregistrement <= 0 || enregistrement > ctx.NombreComptesG) return std::nullopt;
-    Enr_CompteGeneral e = LireCompteG(ctx, enregistrement);
+    Enr_CompteGeneral e;
+    if (Resultat r = LireCompteG(ctx, enregistrement, e)) return r;
     e.Numero = 0;
     e.CodeAppel = std::string(8, ' ');
     if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(enregistrement, e)) return r;

@@ -227,7 +227,11 @@ Resultat CreerDossierCommercial(Contexte& ctx)
     if (ctx.NumeroDossierCommercial < 1) return codeRefuse(code);
     FichierDonnees& f = ctx.fichier(Fic_DossiersCommerciaux);
     if (ctx.NumeroDossierCommercial == 1) {
-        ctx.DossierCommercialCourant = DossierCommercialParDefaut(ctx, code);
+        // Its accounts and VAT codes come from the chart and the catalogue: a read that failed writes nothing.
+        VeilleLectures veille(ctx);
+        Enr_DossierCommercial defaut = DossierCommercialParDefaut(ctx, code);
+        if (Resultat r = veille.echec()) return r;
+        ctx.DossierCommercialCourant = std::move(defaut);
     } else {
         if (Resultat r = f.lire(1, ctx.DossierCommercialCourant)) return r;
         ctx.DossierCommercialCourant.Code = code;
@@ -288,9 +292,12 @@ Resultat OuvrirDossierCommercial(Contexte& ctx)
     if (configurations > 0) {
         r = ctx.fichier(Fic_ConfigAssociation).lire(1, ctx.ConfigAssociationCourante);
     } else {
-        if (ctx.NumeroDossierCommercial == 1)
-            ctx.ConfigAssociationCourante = ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant);
-        else
+        if (ctx.NumeroDossierCommercial == 1) {
+            VeilleLectures veille(ctx);
+            Enr_ConfigAssociation defaut = ConfigAssociationParDefaut(ctx, ctx.DossierCommercialCourant);
+            r = veille.echec();
+            if (!r) ctx.ConfigAssociationCourante = std::move(defaut);
+        } else
             r = configurationDuPremier(ctx, ctx.ConfigAssociationCourante);
         if (!r) r = ctx.fichier(Fic_ConfigAssociation).ecrire(1, ctx.ConfigAssociationCourante);
     }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -39,16 +40,18 @@ const char* nomAppel(AppelLecture a)
 }
 
 // Calls `essayer` once for each call on the dossier's files (the folder or
-// a file in it) in `appels`, with the rule that fails that call only: an I/O
-// error, a full disk for a write, the call named by its rank among those of
-// its kind on its file. Stops at the first test failure.
+// a file in it) and on `autres` in `appels`, with the rule that fails that
+// call only: an I/O error, a full disk for a write, the call named by its
+// rank among those of its kind on its file. Stops at the first test failure.
 void pourChaquePanne(const fs::path& dossier, const std::vector<AppelDisque>& appels, BilanEpreuve& bilan,
-                     const std::function<void(RegleLecture)>& essayer)
+                     const std::function<void(RegleLecture)>& essayer, const std::vector<fs::path>& autres = {})
 {
     std::map<std::pair<AppelLecture, std::string>, int> rangs;
     for (const AppelDisque& a : appels) {
         const fs::path chemin = a.chemin.lexically_normal();
-        if (chemin != dossier && chemin.parent_path() != dossier) continue;
+        const bool autre = std::any_of(autres.begin(), autres.end(),
+                                       [&](const fs::path& f) { return f.lexically_normal() == chemin; });
+        if (chemin != dossier && chemin.parent_path() != dossier && !autre) continue;
         const int rang = ++rangs[{a.appel, chemin.string()}];
         ++bilan.appels;
         SCOPED_TRACE(testing::Message() << nomAppel(a.appel) << " n° " << rang << " de " << chemin.string());
@@ -143,7 +146,7 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
             EXPECT_FALSE(encore) << encore->detail;
             EXPECT_TRUE(constater()) << "refaite après l'échec";
         }
-    });
+    }, e.autresFichiers);
     if (::testing::Test::HasFailure()) return bilan;
     RemettreInstantane(ctx.CheminDossier, avant);
     return bilan;

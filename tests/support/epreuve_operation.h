@@ -9,8 +9,10 @@
 #pragma once
 #include "common/erreur.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct Contexte;
 
@@ -25,6 +27,9 @@ struct EpreuveOperation {
     // balances equal to a rebuild from the lines, a stock equal to its
     // movements...); gtest assertions.
     std::function<void(Contexte&)> verifier;
+    // Files outside the dossier folder that the operation reads (the message
+    // catalogue): its calls on them fail one at a time as well.
+    std::vector<std::filesystem::path> autresFichiers = {};
 };
 
 // What was tried: the operation's data writes and its calls on the disk.
