@@ -205,7 +205,9 @@ Resultat PreparerModificationDon(Contexte& ctx, int16_t numero, const Enr_DonCot
         Enr_LigneEcriture l;
         if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(k, l)) return r;
         if (!droiteSansBlancs(l.Lettrage).empty()) {
-            ouverture.refus = ErreurHP2(kHp2LigneDonLettree, {NumeroLibelleCompteG(ctx, l.CompteG), droiteSansBlancs(l.Lettrage)});
+            std::string compte;
+            if (Resultat r = NumeroLibelleCompteG(ctx, l.CompteG, compte)) return r;
+            ouverture.refus = ErreurHP2(kHp2LigneDonLettree, {compte, droiteSansBlancs(l.Lettrage)});
             return std::nullopt;
         }
     }

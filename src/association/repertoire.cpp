@@ -381,7 +381,9 @@ Resultat ExporterRepertoire(Contexte& ctx, const std::vector<std::string>& codes
 {
     std::vector<Enr_Client> clients;
     if (Resultat r = fichesDesCodes(ctx, codes, clients)) return r;
-    std::string texte = droiteSansBlancs(TexteMessage(ctx, 48, "", ""));
+    std::string texte;
+    if (Resultat r = TexteMessage(ctx, 48, "", "", texte)) return r;
+    texte = droiteSansBlancs(texte);
     for (const Enr_Client& c : clients) texte += LigneExtraitRepertoire(c);
     return EcrireExportTexte(DossierExportsTexte(ctx), "Extrait repertoire", texte, chemin);
 }

@@ -86,12 +86,15 @@ std::string TexteCotisation(const Enr_DonCotisation& don)
            + "\r\n" + droiteSansBlancs(don.Adresse3);
 }
 
-std::string CompteEcartPropose(const Contexte& ctx, double ecart, const std::string& compteMembre)
+Resultat CompteEcartPropose(const Contexte& ctx, double ecart, const std::string& compteMembre, std::string& compte)
 {
+    compte = compteMembre;
     const double d = ArrondirCentimes(ecart);
-    if (d > 0.0 && d <= 1.0) return NumeroCompteCourt(CompteStandard(ctx, kRoleEcartDebiteur));
-    if (d < 0.0 && d >= -1.0) return NumeroCompteCourt(CompteStandard(ctx, kRoleEcartCrediteur));
-    return compteMembre;
+    if (d > 1.0 || d < -1.0 || d == 0.0) return std::nullopt;
+    int32_t numero = 0;
+    if (Resultat r = CompteStandard(ctx, d > 0.0 ? kRoleEcartDebiteur : kRoleEcartCrediteur, numero)) return r;
+    compte = NumeroCompteCourt(numero);
+    return std::nullopt;
 }
 
 Resultat PreparerModificationVersement(Contexte& ctx, int16_t numero, OuvertureVersement& o)
@@ -119,8 +122,9 @@ Resultat PreparerModificationVersement(Contexte& ctx, int16_t numero, OuvertureV
         Enr_LigneEcriture l;
         if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(k, l)) return r;
         if (!droiteSansBlancs(l.Lettrage).empty()) {
-            o.refus = ErreurHP2(kHp2LigneVersementLettree,
-                                {NumeroLibelleCompteG(ctx, l.CompteG), droiteSansBlancs(l.Lettrage)});
+            std::string compte;
+            if (Resultat r = NumeroLibelleCompteG(ctx, l.CompteG, compte)) return r;
+            o.refus = ErreurHP2(kHp2LigneVersementLettree, {compte, droiteSansBlancs(l.Lettrage)});
             return std::nullopt;
         }
     }

@@ -48,7 +48,8 @@ struct CotisationAPayer {
 // The account proposed for the difference (amount due - amount received):
 // the write-off account when 0 < d <= 1, the gain account when -1 <= d < 0,
 // the member's account `compteMembre` otherwise (short numbers).
-[[nodiscard]] std::string CompteEcartPropose(const Contexte& ctx, double ecart, const std::string& compteMembre);
+[[nodiscard]] Resultat CompteEcartPropose(const Contexte& ctx, double ecart, const std::string& compteMembre,
+                                          std::string& compte);
 
 // A payment opened for modification: refused (88 receipt, 80 closed or
 // validated, HP2 53 lettered) or open; `ecriture` 0 when its entry is gone.

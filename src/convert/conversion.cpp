@@ -388,7 +388,12 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
         int16_t faire = 1;
         if (Resultat r = ChargerJournaux(ctx, faire)) throw EchecConversion{*r};
         for (const auto& dc : dcs)
-            mettreAJourConfig(d, dc.code, [&](Enr_ConfigAssociation& c) { MettreAJourConfigAssociation(ctx, dc.modes, c); });
+            mettreAJourConfig(d, dc.code, [&](Enr_ConfigAssociation& c) {
+                // Its accounts come from the chart and the catalogue: a read that failed rewrites nothing.
+                VeilleLectures veille(ctx);
+                MettreAJourConfigAssociation(ctx, dc.modes, c);
+                if (Resultat r = veille.echec()) throw EchecConversion{*r};
+            });
         FermerFichier(ctx, Fic_Journaux);
         FermerFichier(ctx, Fic_ComptesGeneraux);
     }

@@ -31,7 +31,8 @@ static Resultat passerEcrituresOuvertureGroupe(Contexte& ctx, int& ecrituresPass
     if (ctx.NumeroExercice > 1)
         if (Resultat r = LireExercice(ctx, int16_t(ctx.NumeroExercice - 1), precedent)) return r;
     if (ctx.NumeroExercice <= 1 || precedent.Cloture != "1") return Erreur{kMsgExercicePrecedentOuvert, {}, {}};
-    const int16_t contrepartie = IndexCompteG(ctx, CompteStandard(ctx, kRoleOuverture));
+    int16_t contrepartie = 0;
+    if (Resultat r = IndexCompteStandard(ctx, kRoleOuverture, contrepartie)) return r;
     if (contrepartie == 0) return Erreur{kMsgCompteOuvertureManquant, {}, {}};
 
     std::vector<Enr_CompteGeneral> plan;

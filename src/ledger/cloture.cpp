@@ -15,6 +15,7 @@
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,15 @@ constexpr int kRoleBenefice = 12;
 constexpr int kRolePerte = 129;
 
 // The rows of OrdreComptesG from class 6 up to the last account of class 7
-// (numbers compared as text, so 6, 60, 60100000, ..., 7, ..., 79999999).
+// (numbers compared as text, so 6, 60, 60100000, ..., 7, ..., 79999999), in
+// `plan`, the chart read whole.
 std::vector<int16_t> comptesGestion(const Contexte& ctx, const std::vector<Enr_CompteGeneral>& plan)
 {
     std::vector<int16_t> comptes;
-    const int16_t rang = RangCompteTrie(ctx, IndexCompteG(ctx, 6));
+    const auto classe6 =
+        std::find_if(plan.begin(), plan.end(), [](const Enr_CompteGeneral& c) { return c.Numero == 6; });
+    if (classe6 == plan.end()) return comptes;
+    const int16_t rang = RangCompteTrie(ctx, static_cast<int16_t>(classe6 - plan.begin() + 1));
     if (rang == 0) return comptes;
     const int n = std::min<int>(ctx.NombreComptesG, kMaxComptesG);
     for (int k = rang; k <= n; ++k) {
@@ -60,9 +65,12 @@ Resultat validerToutes(Contexte& ctx)
 
 Resultat VerifierComptesCloture(const Contexte& ctx)
 {
-    if (IndexCompteG(ctx, 6) == 0 || IndexCompteG(ctx, 7) == 0 ||
-        IndexCompteG(ctx, CompteStandard(ctx, kRoleBenefice)) == 0 ||
-        IndexCompteG(ctx, CompteStandard(ctx, kRolePerte)) == 0)
+    int16_t classe6 = 0, classe7 = 0, benefice = 0, perte = 0;
+    if (Resultat r = IndexCompteG(ctx, 6, classe6)) return r;
+    if (Resultat r = IndexCompteG(ctx, 7, classe7)) return r;
+    if (Resultat r = IndexCompteStandard(ctx, kRoleBenefice, benefice)) return r;
+    if (Resultat r = IndexCompteStandard(ctx, kRolePerte, perte)) return r;
+    if (classe6 == 0 || classe7 == 0 || benefice == 0 || perte == 0)
         return Erreur{kMsgComptesClotureManquants, {}, {}};
     return std::nullopt;
 }
@@ -93,8 +101,8 @@ static Resultat preparerClotureGroupe(Contexte& ctx, double& resultat)
 static Resultat passerEcrituresClotureGroupe(Contexte& ctx, double resultat)
 {
     if (Resultat r = VerifierComptesCloture(ctx)) return r;
-    const int32_t numeroResultat = CompteStandard(ctx, resultat >= 0 ? kRoleBenefice : kRolePerte);
-    const int16_t compteResultat = IndexCompteG(ctx, numeroResultat);
+    int16_t compteResultat = 0;
+    if (Resultat r = IndexCompteStandard(ctx, resultat >= 0 ? kRoleBenefice : kRolePerte, compteResultat)) return r;
 
     std::vector<Enr_CompteGeneral> plan;
     if (Resultat r = LirePlanComptable(ctx, plan)) return r;

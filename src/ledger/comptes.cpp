@@ -11,8 +11,12 @@
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,12 +24,12 @@ constexpr std::size_t kLongueurCompteG = Disposition<Enr_CompteGeneral>::taille;
 constexpr std::size_t kLongueurCompteA = Disposition<Enr_CompteAnalytique>::taille;
 constexpr std::size_t kLongueurJournal = Disposition<Enr_Journal>::taille;
 
-// The bytes of records 1 to n of an open chart file, in one read ("" when it cannot be read).
-std::string lireTout(const Contexte& ctx, int numero, int n)
+// The bytes of records 1 to n of an open chart file, in one read.
+Resultat lireTout(const Contexte& ctx, int numero, int n, std::string& octets)
 {
-    std::string octets;
-    if (n <= 0 || ctx.fichier(numero).lireBloc(1, n, octets)) return {};
-    return octets;
+    octets.clear();
+    if (n <= 0) return std::nullopt;
+    return ctx.fichier(numero).lireBloc(1, n, octets);
 }
 
 int32_t numeroDans(const std::string& octets, std::size_t rang)
@@ -33,33 +37,74 @@ int32_t numeroDans(const std::string& octets, std::size_t rang)
     return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(octets.data()) + rang * kLongueurCompteG);
 }
 
-// The chart records (1 to n) that an entry line of any fiscal year names,
-// the line files read a block at a time.
-std::vector<bool> comptesPortantDesLignes(const Contexte& ctx, int n)
+Erreur erreurLecture(const std::filesystem::path& chemin, int numero)
 {
-    std::vector<bool> portes(std::size_t(n) + 1, false);
+    const std::string raison = std::strerror(numero);
+    return Erreur{kMsgErreurFichier, {chemin.filename().string(), raison},
+                  "lecture " + chemin.string() + ": " + raison};
+}
+
+// Marks in `portes` the chart records (1 to n) that the lines of one year's
+// file name, read a block at a time; a year without its file names none.
+Resultat marquerComptesDesLignes(const std::filesystem::path& chemin, std::vector<bool>& portes)
+{
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? std::nullopt : Resultat(erreurLecture(chemin, errno));
     constexpr std::size_t longueur = Disposition<Enr_LigneEcriture>::taille;
     std::string bloc(longueur * 1024, '\0');
-    for (int annee = 1; annee <= kNombreExercices; ++annee) {
-        std::ifstream f(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), std::ios::binary);
-        while (f) {
-            f.read(bloc.data(), std::streamsize(bloc.size()));
-            const std::size_t lus = std::size_t(f.gcount()) / longueur;
-            for (std::size_t k = 0; k < lus; ++k) {
-                const auto compte = codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(bloc.data()) + k * longueur + 2);
-                if (compte >= 1 && compte <= n) portes[std::size_t(compte)] = true;
-            }
+    std::size_t gardes = 0;   // bytes of a line cut by the end of the last read
+    Resultat r;
+    for (;;) {
+        const ssize_t lus = ::read(fd, bloc.data() + gardes, bloc.size() - gardes);
+        if (lus < 0 && errno == EINTR) continue;
+        if (lus < 0) {
+            r = erreurLecture(chemin, errno);
+            break;
         }
+        if (lus == 0) break;
+        const std::size_t total = gardes + std::size_t(lus);
+        const std::size_t entieres = total / longueur;
+        for (std::size_t k = 0; k < entieres; ++k) {
+            const auto* ligne = reinterpret_cast<const uint8_t*>(bloc.data()) + k * longueur;
+            const auto compte = codec::lireEntier<int16_t>(ligne + 2);
+            if (compte >= 1 && std::size_t(compte) < portes.size()) portes[std::size_t(compte)] = true;
+        }
+        gardes = total - entieres * longueur;
+        std::memmove(bloc.data(), bloc.data() + entieres * longueur, gardes);
     }
-    return portes;
+    ::close(fd);
+    return r;
+}
+
+// The chart records (1 to n) that an entry line of any fiscal year names.
+Resultat comptesPortantDesLignes(const Contexte& ctx, int n, std::vector<bool>& portes)
+{
+    portes.assign(std::size_t(n) + 1, false);
+    for (int annee = 1; annee <= kNombreExercices; ++annee)
+        if (Resultat r = marquerComptesDesLignes(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), portes))
+            return r;
+    return std::nullopt;
 }
 
 template <class T>
-T lireEnregistrement(const Contexte& ctx, int numero, int16_t i)
+Resultat lireEnregistrement(const Contexte& ctx, int numero, int16_t i, T& enr)
 {
-    T enr{};
-    if (i <= 0 || ctx.fichier(numero).lire(i, enr)) return T{};
-    return enr;
+    enr = T{};
+    if (i <= 0) return std::nullopt;
+    if (Resultat r = ctx.fichier(numero).lire(i, enr)) {
+        enr = T{};
+        return r;
+    }
+    return std::nullopt;
+}
+
+// The answer of a lenient lookup: that of its checked form, whose failure is
+// noted in ctx (the answer is then the checked form's "nothing").
+template <class T>
+T toleree(const Contexte& ctx, const Resultat& r, T reponse)
+{
+    if (r) NoterEchecLecture(ctx, *r);
+    return reponse;
 }
 
 bool estChiffres(std::string_view s)
@@ -115,38 +160,76 @@ int16_t indexCode(std::string_view code, int16_t nombre, const auto& table)
 
 } // namespace
 
+Resultat LireCompteG(const Contexte& ctx, int16_t i, Enr_CompteGeneral& compte)
+{
+    return lireEnregistrement(ctx, Fic_ComptesGeneraux, i, compte);
+}
+
 Enr_CompteGeneral LireCompteG(const Contexte& ctx, int16_t i)
 {
-    return lireEnregistrement<Enr_CompteGeneral>(ctx, Fic_ComptesGeneraux, i);
+    Enr_CompteGeneral c;
+    const Resultat r = LireCompteG(ctx, i, c);
+    return toleree(ctx, r, std::move(c));
+}
+
+Resultat NumeroCompteG(const Contexte& ctx, int16_t i, int32_t& numero)
+{
+    Enr_CompteGeneral c;
+    const Resultat r = LireCompteG(ctx, i, c);
+    numero = c.Numero;
+    return r;
 }
 
 int32_t NumeroCompteG(const Contexte& ctx, int16_t i)
 {
-    return i == 0 ? 0 : LireCompteG(ctx, i).Numero;
+    int32_t n = 0;
+    const Resultat r = NumeroCompteG(ctx, i, n);
+    return toleree(ctx, r, n);
+}
+
+Resultat IndexCompteG(const Contexte& ctx, int32_t numero, int16_t& index)
+{
+    index = 0;
+    if (numero <= 0) return std::nullopt;
+    std::string octets;
+    if (Resultat r = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG, octets)) return r;
+    const std::size_t n = octets.size() / kLongueurCompteG;
+    for (std::size_t i = 0; i < n; ++i)
+        if (numeroDans(octets, i) == numero) {
+            index = static_cast<int16_t>(i + 1);
+            break;
+        }
+    return std::nullopt;
 }
 
 int16_t IndexCompteG(const Contexte& ctx, int32_t numero)
 {
-    if (numero <= 0) return 0;
-    const std::string octets = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG);
-    const std::size_t n = octets.size() / kLongueurCompteG;
-    for (std::size_t i = 0; i < n; ++i)
-        if (numeroDans(octets, i) == numero) return static_cast<int16_t>(i + 1);
-    return 0;
+    int16_t i = 0;
+    const Resultat r = IndexCompteG(ctx, numero, i);
+    return toleree(ctx, r, i);
 }
 
-int16_t IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie)
+Resultat IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie, int16_t& index)
 {
+    index = 0;
     std::string texte(debutUtf8(saisie, 8));
     const std::string chiffres = sansBlancs(texte);
     if (estChiffres(chiffres)) {
         std::string sansZeros = chiffres.substr(std::min(chiffres.find_first_not_of('0'), chiffres.size() - 1));
         std::string complet = sansZeros;
         if (complet.size() < 8) complet.append(8 - complet.size(), '0');
-        if (const int16_t i = IndexCompteG(ctx, static_cast<int32_t>(std::stol(complet)))) return i;
+        if (Resultat r = IndexCompteG(ctx, static_cast<int32_t>(std::stol(complet)), index)) return r;
+        if (index != 0) return std::nullopt;
         texte = sansZeros;
     }
-    return IndexCodeAppel(ctx, texte);
+    return IndexCodeAppel(ctx, texte, index);
+}
+
+int16_t IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie)
+{
+    int16_t i = 0;
+    const Resultat r = IndexCompteGSaisi(ctx, saisie, i);
+    return toleree(ctx, r, i);
 }
 
 std::string NumeroCompteCourt(int32_t numero)
@@ -158,30 +241,64 @@ std::string NumeroCompteCourt(int32_t numero)
     return texte;
 }
 
+Resultat NumeroLibelleCompteG(const Contexte& ctx, int16_t i, std::string& texte)
+{
+    texte.clear();
+    if (i == 0) return std::nullopt;
+    Enr_CompteGeneral c;
+    if (Resultat r = LireCompteG(ctx, i, c)) return r;
+    texte = (EstCompteDetail(c.Numero) ? NumeroCompteCourt(c.Numero) : std::to_string(c.Numero)) + "-" +
+            droiteSansBlancs(c.Libelle);
+    return std::nullopt;
+}
+
 std::string NumeroLibelleCompteG(const Contexte& ctx, int16_t i)
 {
-    if (i == 0) return {};
-    const Enr_CompteGeneral c = LireCompteG(ctx, i);
-    return (EstCompteDetail(c.Numero) ? NumeroCompteCourt(c.Numero) : std::to_string(c.Numero)) + "-" + droiteSansBlancs(c.Libelle);
+    std::string texte;
+    const Resultat r = NumeroLibelleCompteG(ctx, i, texte);
+    return toleree(ctx, r, std::move(texte));
+}
+
+Resultat CodeAppelCompteG(const Contexte& ctx, int16_t i, std::string& code)
+{
+    code.clear();
+    if (i == 0) return std::nullopt;
+    Enr_CompteGeneral c;
+    if (Resultat r = LireCompteG(ctx, i, c)) return r;
+    code = droiteSansBlancs(c.CodeAppel);
+    return std::nullopt;
 }
 
 std::string CodeAppelCompteG(const Contexte& ctx, int16_t i)
 {
-    if (i == 0) return {};
-    return droiteSansBlancs(LireCompteG(ctx, i).CodeAppel);
+    std::string code;
+    const Resultat r = CodeAppelCompteG(ctx, i, code);
+    return toleree(ctx, r, std::move(code));
+}
+
+Resultat IndexCodeAppel(const Contexte& ctx, std::string_view code, int16_t& index)
+{
+    index = 0;
+    const std::string cherche = droiteSansBlancs(code);
+    if (cherche.empty()) return std::nullopt;
+    std::string octets;
+    if (Resultat r = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG, octets)) return r;
+    const std::size_t n = octets.size() / kLongueurCompteG;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * kLongueurCompteG, kLongueurCompteG));
+        if (droiteSansBlancs(c.CodeAppel) == cherche) {
+            index = static_cast<int16_t>(i + 1);
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 int16_t IndexCodeAppel(const Contexte& ctx, std::string_view code)
 {
-    const std::string cherche = droiteSansBlancs(code);
-    if (cherche.empty()) return 0;
-    const std::string octets = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG);
-    const std::size_t n = octets.size() / kLongueurCompteG;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * kLongueurCompteG, kLongueurCompteG));
-        if (droiteSansBlancs(c.CodeAppel) == cherche) return static_cast<int16_t>(i + 1);
-    }
-    return 0;
+    int16_t i = 0;
+    const Resultat r = IndexCodeAppel(ctx, code, i);
+    return toleree(ctx, r, i);
 }
 
 int16_t RangCompteTrie(const Contexte& ctx, int16_t i)
@@ -192,29 +309,63 @@ int16_t RangCompteTrie(const Contexte& ctx, int16_t i)
     return 0;
 }
 
+Resultat ReferenceCompteA(const Contexte& ctx, int16_t i, std::string& reference)
+{
+    reference = "   ";
+    if (i == 0) return std::nullopt;
+    Enr_CompteAnalytique a;
+    const Resultat r = lireEnregistrement(ctx, Fic_ComptesAnalytiques, i, a);
+    reference = a.Reference;
+    return r;
+}
+
 std::string ReferenceCompteA(const Contexte& ctx, int16_t i)
 {
-    if (i == 0) return "   ";
-    return lireEnregistrement<Enr_CompteAnalytique>(ctx, Fic_ComptesAnalytiques, i).Reference;
+    std::string reference;
+    const Resultat r = ReferenceCompteA(ctx, i, reference);
+    return toleree(ctx, r, std::move(reference));
+}
+
+Resultat LibelleCompteA(const Contexte& ctx, int16_t i, std::string& libelle)
+{
+    libelle.clear();
+    if (i == 0) return std::nullopt;
+    Enr_CompteAnalytique a;
+    const Resultat r = lireEnregistrement(ctx, Fic_ComptesAnalytiques, i, a);
+    libelle = droiteSansBlancs(a.Libelle);
+    return r;
 }
 
 std::string LibelleCompteA(const Contexte& ctx, int16_t i)
 {
-    if (i == 0) return {};
-    return droiteSansBlancs(lireEnregistrement<Enr_CompteAnalytique>(ctx, Fic_ComptesAnalytiques, i).Libelle);
+    std::string libelle;
+    const Resultat r = LibelleCompteA(ctx, i, libelle);
+    return toleree(ctx, r, std::move(libelle));
+}
+
+Resultat IndexCompteA(const Contexte& ctx, std::string_view reference, int16_t& index)
+{
+    index = 0;
+    if (droiteSansBlancs(reference).empty()) return std::nullopt;
+    const std::string cherche = ajusterTexte(reference, 3);
+    std::string octets;
+    if (Resultat r = lireTout(ctx, Fic_ComptesAnalytiques, ctx.NombreComptesA, octets)) return r;
+    const std::size_t n = octets.size() / kLongueurCompteA;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = lire<Enr_CompteAnalytique>(std::string_view(octets).substr(i * kLongueurCompteA, kLongueurCompteA));
+        if (c.Reference == cherche) {
+            index = static_cast<int16_t>(i + 1);
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 int16_t IndexCompteA(const Contexte& ctx, std::string_view reference)
 {
-    if (droiteSansBlancs(reference).empty()) return 0;
-    const std::string cherche = ajusterTexte(reference, 3);
-    const std::string octets = lireTout(ctx, Fic_ComptesAnalytiques, ctx.NombreComptesA);
-    const std::size_t n = octets.size() / kLongueurCompteA;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = lire<Enr_CompteAnalytique>(std::string_view(octets).substr(i * kLongueurCompteA, kLongueurCompteA));
-        if (c.Reference == cherche) return static_cast<int16_t>(i + 1);
-    }
-    return 0;
+    int16_t i = 0;
+    const Resultat r = IndexCompteA(ctx, reference, i);
+    return toleree(ctx, r, i);
 }
 
 int16_t IndexJournal(const Contexte& ctx, std::string_view code)
@@ -272,10 +423,28 @@ int MessageCompteStandard(int32_t role)
     }
 }
 
+Resultat CompteStandard(const Contexte& ctx, int32_t role, int32_t& numero)
+{
+    numero = 0;
+    std::string texte;
+    if (Resultat r = TexteMessage(ctx, MessageCompteStandard(role), "", "", texte)) return r;
+    numero = static_cast<int32_t>(ValeurEntiere(ChampTexte(texte, 1, "")));
+    return std::nullopt;
+}
+
 int32_t CompteStandard(const Contexte& ctx, int32_t role)
 {
-    const std::string champ = ChampTexte(TexteMessage(ctx, MessageCompteStandard(role), "", ""), 1, "");
-    return static_cast<int32_t>(ValeurEntiere(champ));
+    int32_t n = 0;
+    const Resultat r = CompteStandard(ctx, role, n);
+    return toleree(ctx, r, n);
+}
+
+Resultat IndexCompteStandard(const Contexte& ctx, int32_t role, int16_t& index)
+{
+    index = 0;
+    int32_t numero = 0;
+    if (Resultat r = CompteStandard(ctx, role, numero)) return r;
+    return IndexCompteG(ctx, numero, index);
 }
 
 Resultat CreerComptesStandards(Contexte& ctx)
@@ -285,7 +454,8 @@ Resultat CreerComptesStandards(Contexte& ctx)
     GardeEcritures garde(ctx);
     bool ajoute = false;
     for (int message = 71; message <= 89; ++message) {
-        const std::string texte = TexteMessage(ctx, message, "", "");
+        std::string texte;
+        if (Resultat r = TexteMessage(ctx, message, "", "", texte)) return r;
         Enr_CompteGeneral c;
         c.Numero = static_cast<int32_t>(ValeurEntiere(ChampTexte(texte, 1, "")));
         if (c.Numero <= 0) continue;   // no line for this role: nothing to create
@@ -306,13 +476,17 @@ Resultat CreerComptesStandards(Contexte& ctx)
 
 Resultat AjouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, bool& ajoute)
 {
-    if (IndexCompteG(ctx, compte.Numero) != 0) return std::nullopt;
-    const std::string octets = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG);
+    int16_t present = 0;
+    if (Resultat r = IndexCompteG(ctx, compte.Numero, present)) return r;
+    if (present != 0) return std::nullopt;
+    std::string octets;
+    if (Resultat r = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG, octets)) return r;
     int slot = ctx.NombreComptesG + 1;
     std::vector<bool> portes;   // read only once a free slot shows
     for (std::size_t i = 0; i < octets.size() / kLongueurCompteG; ++i) {
         if (numeroDans(octets, i) != 0) continue;
-        if (portes.empty()) portes = comptesPortantDesLignes(ctx, ctx.NombreComptesG);
+        if (portes.empty())
+            if (Resultat r = comptesPortantDesLignes(ctx, ctx.NombreComptesG, portes)) return r;
         if (portes[i + 1]) continue;   // a damaged chart: the account would take over the lines
         slot = static_cast<int>(i) + 1;
         break;

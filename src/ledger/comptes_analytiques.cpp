@@ -71,7 +71,9 @@ Resultat SupprimerCompteA(Contexte& ctx, int16_t compte)
     if (compte <= 0 || compte > ctx.NombreComptesA) return std::nullopt;
     Enr_CompteAnalytique e;
     e.Reference = "   ";
-    e.Libelle = ajusterTexte(LibelleCompteA(ctx, compte), 30);
+    std::string libelle;
+    if (Resultat r = LibelleCompteA(ctx, compte, libelle)) return r;
+    e.Libelle = ajusterTexte(libelle, 30);
     if (Resultat r = ctx.fichier(Fic_ComptesAnalytiques).ecrire(compte, e)) return r;
     return OuvrirFichier(ctx, Fic_ComptesAnalytiques);
 }

@@ -79,7 +79,8 @@ Resultat VerifierNumeroCompte(const Contexte& ctx, std::string_view texte, bool 
     if (valeur <= 0 || valeur > 99999999) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
     const auto n = static_cast<int32_t>(valeur);
     if (GenreNumeroCompte(n) == GenreCompte::Refuse) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
-    const int16_t autre = IndexCompteG(ctx, n);
+    int16_t autre = 0;
+    if (Resultat r = IndexCompteG(ctx, n, autre)) return r;
     if (autre != 0 && autre != enregistrement) return Erreur{kMsgNumeroCompteRefuse, {}, {}};
     numero = n;
     return std::nullopt;
@@ -90,7 +91,8 @@ Resultat VerifierCodeAppel(const Contexte& ctx, std::string_view code, int16_t e
     const std::string c = droiteSansBlancs(code);
     if (c.empty()) return std::nullopt;
     if (EstNumerique(c)) return Erreur{kMsgCodeAppelRefuse, {}, {}};
-    const int16_t autre = IndexCodeAppel(ctx, c);
+    int16_t autre = 0;
+    if (Resultat r = IndexCodeAppel(ctx, c, autre)) return r;
     if (autre != 0 && autre != enregistrement) return Erreur{kMsgCodeAppelRefuse, {}, {}};
     return std::nullopt;
 }

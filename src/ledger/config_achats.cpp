@@ -18,10 +18,10 @@ int16_t journalOuPremier(const Contexte& ctx, const char* code)
 Resultat CreerConfigurationAchats(Contexte& ctx)
 {
     Enr_ConfigAchats c;
-    c.CompteFournisseurs = IndexCompteG(ctx, CompteStandard(ctx, 401));
+    if (Resultat r = IndexCompteStandard(ctx, 401, c.CompteFournisseurs)) return r;
     c.SecteurFournisseurs = 1;
     c.JournalAchats = journalOuPremier(ctx, "HA");
-    c.CompteTVA = IndexCompteG(ctx, CompteStandard(ctx, 44566));
+    if (Resultat r = IndexCompteStandard(ctx, 44566, c.CompteTVA)) return r;
     c.SecteurTVA = 1;
     struct Mode { const char* libelle; int32_t role; const char* journal; };
     const Mode modes[5] = {
@@ -31,7 +31,7 @@ Resultat CreerConfigurationAchats(Contexte& ctx)
     for (std::size_t k = 0; k < 5; ++k) {
         Enr_ModeReglement& m = c.ModesReglement[k];
         m.Libelle = modes[k].libelle;
-        m.Compte = IndexCompteG(ctx, CompteStandard(ctx, modes[k].role));
+        if (Resultat r = IndexCompteStandard(ctx, modes[k].role, m.Compte)) return r;
         m.Secteur = 1;
         m.Journal = journalOuPremier(ctx, modes[k].journal);
     }

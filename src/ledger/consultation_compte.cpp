@@ -256,6 +256,8 @@ Resultat SoldeLettre(const Contexte& ctx, int fichier, int16_t compte, int16_t b
 Resultat ConstruireConsultation(const Contexte& ctx, const CriteresConsultation& c, Consultation& res,
                                 CompteursLettrage& compteurs)
 {
+    // The rows are grouped and totalled by the accounts' codes: none may come from a read that failed.
+    VeilleLectures veille(ctx);
     res = Consultation{};
     res.lettre = c.lettre;
     if (Resultat r = SoldePeriodes(ctx, Fic_SoldesGeneraux, c.compte, ctx.SecteurCourant, 0, 12, res.soldeDuCompte))
@@ -309,12 +311,13 @@ Resultat ConstruireConsultation(const Contexte& ctx, const CriteresConsultation&
     compteurs.fill(0);
     if (Resultat r = compterAutresAnnees(ctx, lues, compteurs, c.compte)) return r;
     if (droiteSansBlancs(res.lettre).empty()) res.lettre = ProchainLettrage(compteurs);
-    return std::nullopt;
+    return veille.echec();
 }
 
 Resultat ConstruireConsultationAnalytique(const Contexte& ctx, int16_t compteA, int periode, bool repartition,
                                           ConsultationAnalytique& res)
 {
+    VeilleLectures veille(ctx);
     res = ConsultationAnalytique{};
     const int n = (periode == 1 && ctx.ExerciceCourant.Ouverture == "1") ? 0 : periode;
     double report = 0.0;
@@ -354,7 +357,7 @@ Resultat ConstruireConsultationAnalytique(const Contexte& ctx, int16_t compteA, 
             res.rangs.push_back(std::move(r));
         }
     }
-    if (!repartition || res.rangs.empty()) return std::nullopt;
+    if (!repartition || res.rangs.empty()) return veille.echec();
 
     trierParCle(res.rangs);
     res.rangs.push_back(rangCloture(ctx, res.solde));
@@ -381,5 +384,5 @@ Resultat ConstruireConsultationAnalytique(const Contexte& ctx, int16_t compteA, 
         if (i + 1 < total) res.rangs[i].colonne(11) = montantTexte(ctx, somme);
     }
     trierParCle(res.rangs);
-    return std::nullopt;
+    return veille.echec();
 }

@@ -177,6 +177,8 @@ std::string NaturesReglement(const std::array<Enr_ModeReglement, 5>& modes)
 
 Resultat DossierCommercialParDefaut(const Contexte& ctx, const std::string& code, Enr_DossierCommercial& dc)
 {
+    // The standard accounts come from the catalogue: one that cannot be read writes nothing.
+    const VeilleLectures veille(ctx);
     // The chart is read once, whole: one that cannot be read is said, never
     // taken for a chart without the standard accounts.
     std::vector<Enr_CompteGeneral> plan;
@@ -224,11 +226,13 @@ Resultat DossierCommercialParDefaut(const Contexte& ctx, const std::string& code
     dc.CouleurTexte = Rgb(255, 255, 255);
     dc.Code = code;
     definirTypesParDefaut(dc);
-    return std::nullopt;
+    return veille.echec();
 }
 
 Resultat ConfigAssociationParDefaut(const Contexte& ctx, const Enr_DossierCommercial& dc, Enr_ConfigAssociation& c)
 {
+    // The standard accounts come from the catalogue: one that cannot be read writes nothing.
+    const VeilleLectures veille(ctx);
     std::vector<Enr_CompteGeneral> plan;
     if (Resultat r = LirePlanComptable(ctx, plan)) return r;
     const auto compteStandard = [&](int32_t role) { return indexStandard(ctx, plan, role); };
@@ -253,7 +257,7 @@ Resultat ConfigAssociationParDefaut(const Contexte& ctx, const Enr_DossierCommer
     c.BaseRecuFiscal = "OOOOOO";
     c.Analytiques.fill(0);
     c.ImprimerAttestation = "O";
-    return std::nullopt;
+    return veille.echec();
 }
 
 Resultat CreerDossierCommercial(Contexte& ctx)

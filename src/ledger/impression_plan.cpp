@@ -54,11 +54,15 @@ Resultat BornesPlanComptable(std::string& compteIni, std::string& compteFin, Bor
     return std::nullopt;
 }
 
-std::vector<LignePlan> LignesPlanComptable(const Contexte& ctx, const BornesPlan& bornes)
+Resultat LignesPlanComptable(const Contexte& ctx, const BornesPlan& bornes, std::vector<LignePlan>& lignes)
 {
-    std::vector<LignePlan> lignes;
+    lignes.clear();
     for (int k = 1; k <= ctx.NombreComptesG; ++k) {
-        const Enr_CompteGeneral c = LireCompteG(ctx, ctx.OrdreComptesG[std::size_t(k)]);
+        Enr_CompteGeneral c;
+        if (Resultat r = LireCompteG(ctx, ctx.OrdreComptesG[std::size_t(k)], c)) {
+            lignes.clear();
+            return r;
+        }
         if (c.Numero <= 0) continue;
         const std::string numero = std::to_string(c.Numero);
         const std::string cle = (numero + "0000000").substr(0, 8);
@@ -74,5 +78,5 @@ std::vector<LignePlan> LignesPlanComptable(const Contexte& ctx, const BornesPlan
         l.sens = c.Prepositionnement == 0 ? "D" : c.Prepositionnement == 1 ? "C" : "";
         lignes.push_back(std::move(l));
     }
-    return lignes;
+    return std::nullopt;
 }

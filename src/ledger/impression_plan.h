@@ -38,5 +38,7 @@ struct LignePlan {
     std::string secteur;       // 8-digit accounts only
     std::string sens;          // "D", "C" or ""
 };
-// The rows of the accounts in range, in account order.
-[[nodiscard]] std::vector<LignePlan> LignesPlanComptable(const Contexte& ctx, const BornesPlan& bornes);
+// The rows of the accounts in range, in account order; a chart that cannot be
+// read is an error (never a printout without its accounts).
+[[nodiscard]] Resultat LignesPlanComptable(const Contexte& ctx, const BornesPlan& bornes,
+                                           std::vector<LignePlan>& lignes);

@@ -126,6 +126,11 @@ int16_t CompteGChoisi(const Contexte& ctx, int32_t numeroComplet)
     return IndexCompteG(ctx, numeroComplet);
 }
 
+Resultat CompteGChoisi(const Contexte& ctx, int32_t numeroComplet, int16_t& enregistrement)
+{
+    return IndexCompteG(ctx, numeroComplet, enregistrement);
+}
+
 Resultat CreerCompteDepuisReference(Contexte& ctx, const Enr_CompteGeneral& reference, int16_t& enregistrement)
 {
     Enr_CompteGeneral c = reference;

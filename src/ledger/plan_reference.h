@@ -42,6 +42,9 @@ struct Contexte;
 // whole number written "#######0" (so "401" from a detail row is never taken
 // for the total account 401): exact number first. 0 when the dossier lacks it.
 [[nodiscard]] int16_t CompteGChoisi(const Contexte& ctx, int32_t numeroComplet);
+// The same, a chart that cannot be read said (never a missing account, which
+// the picker would offer to create a second time).
+[[nodiscard]] Resultat CompteGChoisi(const Contexte& ctx, int32_t numeroComplet, int16_t& enregistrement);
 
 // Adds a reference account to the dossier (first free slot, else appended as
 // a new account is) with a blank search code and no sector, then rebuilds the

@@ -102,6 +102,13 @@ std::optional<EchecRecherche> lireAnnee(AnneeRecherche& annee)
     return std::nullopt;
 }
 
+// The accounts shown come from the chart: one read that failed on the way is said, the lines not shown.
+std::optional<EchecRecherche> lectureEchouee(const VeilleLectures& veille)
+{
+    if (Resultat r = veille.echec()) return EchecRecherche{*r, ChampRecherche::Aucun};
+    return std::nullopt;
+}
+
 } // namespace
 
 bool ConditionMontant(Condition condition, double x, double a)
@@ -119,6 +126,7 @@ bool ConditionMontant(Condition condition, double x, double a)
 std::optional<EchecRecherche> RechercherJournal(const Contexte& ctx, CritereJournal& critere,
                                                 std::vector<LigneRecherche>& lignes)
 {
+    VeilleLectures veille(ctx);
     const std::optional<std::string> date = LireDate(critere.dateDebut);
     if (!date) return echec(kMsgDateInvalide, ChampRecherche::DateDebut);
     critere.dateDebut = *date;
@@ -134,12 +142,13 @@ std::optional<EchecRecherche> RechercherJournal(const Contexte& ctx, CritereJour
     annee.pourChaqueLigne([&](const AnneeRecherche::Entree& e, int32_t l) {
         if (CleDate(e.ecriture.Date) >= cle && (tous || e.ecriture.Journal == j)) lignes.push_back(annee.rangee(e, l));
     });
-    return std::nullopt;
+    return lectureEchouee(veille);
 }
 
 std::optional<EchecRecherche> RechercherExtrait(const Contexte& ctx, CritereExtrait& critere,
                                                 std::vector<LigneRecherche>& lignes)
 {
+    VeilleLectures veille(ctx);
     critere.extraitPiece = droiteSansBlancs(critere.extraitPiece);
     critere.extraitLibelle = droiteSansBlancs(critere.extraitLibelle);
     if (critere.option == 0 && critere.extraitPiece.empty()) return echec(kMsgExtraitVide, ChampRecherche::Extrait0);
@@ -168,14 +177,17 @@ std::optional<EchecRecherche> RechercherExtrait(const Contexte& ctx, CritereExtr
             }
         }
     }
-    return std::nullopt;
+    return lectureEchouee(veille);
 }
 
 std::optional<EchecRecherche> RechercherReference(const Contexte& ctx, CritereReference& critere,
                                                   std::vector<LigneRecherche>& lignes, bool& avecSolde)
 {
+    VeilleLectures veille(ctx);
     critere.piece = droiteSansBlancs(critere.piece);
-    const int16_t compte = IndexCompteGSaisi(ctx, critere.compteG);
+    int16_t compte = 0;
+    if (Resultat r = IndexCompteGSaisi(ctx, critere.compteG, compte))
+        return EchecRecherche{*r, ChampRecherche::CompteG};
     critere.compteG = droiteSansBlancs(critere.compteG);
     if (!critere.compteG.empty() && compte == 0) return echec(kMsgCompteInconnuRecherche, ChampRecherche::CompteG);
     if (critere.piece.empty() && compte == 0) return echec(kMsgExtraitVide, ChampRecherche::Piece);
@@ -195,12 +207,13 @@ std::optional<EchecRecherche> RechercherReference(const Contexte& ctx, CritereRe
         r.solde = solde;
         lignes.push_back(std::move(r));
     });
-    return std::nullopt;
+    return lectureEchouee(veille);
 }
 
 std::optional<EchecRecherche> RechercherMontant(const Contexte& ctx, CritereMontant& critere,
                                                 std::vector<LigneRecherche>& lignes)
 {
+    VeilleLectures veille(ctx);
     if (critere.condition1 == Condition::Aucune) critere.montantMini = "0.00";
     if (critere.condition2 == Condition::Aucune) {
         critere.montantMaxi = "0.00";
@@ -226,5 +239,5 @@ std::optional<EchecRecherche> RechercherMontant(const Contexte& ctx, CritereMont
         const bool c2 = ConditionMontant(critere.condition2, x2, a);
         if (critere.et ? (c1 && c2) : (c1 || c2)) lignes.push_back(annee.rangee(e, l));
     });
-    return std::nullopt;
+    return lectureEchouee(veille);
 }

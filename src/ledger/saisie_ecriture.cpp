@@ -30,9 +30,13 @@ std::optional<RefusSaisie> verifierLigne(const Contexte& ctx, const LigneSaisie&
                                          Enr_LigneEcriture& ligne)
 {
     ligne = Enr_LigneEcriture{};
-    ligne.CompteG = IndexCompteGSaisi(ctx, saisie.compteG);
+    // A chart that cannot be read is said as such, never as an unknown account.
+    if (Resultat r = IndexCompteGSaisi(ctx, saisie.compteG, ligne.CompteG))
+        return RefusSaisie{{*r}, ChampRefuse::Ligne, rang, 1};
     const bool sansAnalytique = sansBlancs(saisie.compteA).empty();
-    ligne.CompteA = sansAnalytique ? 0 : IndexCompteA(ctx, saisie.compteA);
+    if (!sansAnalytique)
+        if (Resultat r = IndexCompteA(ctx, saisie.compteA, ligne.CompteA))
+            return RefusSaisie{{*r}, ChampRefuse::Ligne, rang, 7};
     ligne.Secteur = IndexSecteur(ctx, saisie.secteur);
     if (ligne.CompteG == 0) return refus(ChampRefuse::Ligne, {kMsgCompteGInconnu}, rang, 1);
     if (!sansAnalytique && ligne.CompteA == 0) return refus(ChampRefuse::Ligne, {kMsgCompteAInconnu}, rang, 7);

@@ -308,8 +308,8 @@ Resultat montantCode(const Contexte& ctx, std::string_view code, int p1, int p2,
         if (c.CodeLiasseDebit != code && c.CodeLiasseCredit != code) continue;
         double courant = 0.0, anterieur = 0.0;
         if (!standardsLus) {
-            compteResultat = CompteStandard(ctx, 12);
-            compteResultatDeficit = CompteStandard(ctx, 129);
+            if (Resultat r = CompteStandard(ctx, 12, compteResultat)) return r;
+            if (Resultat r = CompteStandard(ctx, 129, compteResultatDeficit)) return r;
             standardsLus = true;
         }
         if (!resultatsAjoutes && (c.Numero == compteResultat || c.Numero == compteResultatDeficit)) {

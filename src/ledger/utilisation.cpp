@@ -183,10 +183,12 @@ public:
         return false;
     }
 
+    // True when a standard role names the account, or when the catalogue cannot be read.
     bool standard(int32_t numero) const
     {
         for (int m = 71; m <= 89; ++m) {
-            const std::string texte = TexteMessage(m_ctx, m, "", "");
+            std::string texte;
+            if (Resultat r = TexteMessage(m_ctx, m, "", "", texte)) return echouer(std::move(r));
             if (!texte.empty() && ValeurEntiere(ChampTexte(texte, 1, "")) == numero) return true;
         }
         return false;

@@ -46,7 +46,7 @@ Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient
 {
     note = NoteClient{};
     note.fichier = CheminNoteClient(ctx, code);
-    note.texteInitial = TexteMessage(ctx, kHp2TexteNoteInitial, "", "");
+    if (Resultat r = TexteMessage(ctx, kHp2TexteNoteInitial, "", "", note.texteInitial)) return r;
     // The editor works with "\n" line ends, as LireTexteDossier gives them.
     for (std::size_t p = note.texteInitial.find("\r\n"); p != std::string::npos; p = note.texteInitial.find("\r\n", p))
         note.texteInitial.replace(p, 2, "\n");

@@ -14,12 +14,16 @@ class QWidget;
 // Writes an unexpected failure to the program's log (standard error).
 void journaliser(const char* texte);
 
+// A refusal given after a lookup took a read that failed for "nothing" (a
+// chart that could not be read said "unknown account") is said as that
+// read's failure, the first noted during the call: it is what is true.
 template <class Appel>
 bool appelerNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 {
     try {
+        const VeilleLectures veille(ctx);
         if (const std::optional<Erreur> erreur = appel()) {
-            AfficherErreur(fenetre, ctx, *erreur);
+            AfficherRefusNoyau(fenetre, ctx, *erreur);
             return false;
         }
         return true;
@@ -28,4 +32,18 @@ bool appelerNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
         AfficherErreur(fenetre, ctx, Erreur{kMsgErreurInterne, {}, {}});
         return false;
     }
+}
+
+// For a call that only reads (a form filled from the files, a list, a
+// report): a lookup that took a read that failed for "nothing" on the way
+// fails it too, said as that read's failure, so that nothing is shown or
+// saved again on its answer. Never for a call that writes: its group of
+// writes already refuses on such a read.
+template <class Appel>
+bool lireParNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
+{
+    return appelerNoyau(fenetre, ctx, [&]() -> Resultat {
+        if (Resultat r = appel()) return r;
+        return ctx.EchecLecture;   // only what the call noted: appelerNoyau watches it apart
+    });
 }

@@ -122,6 +122,12 @@ void montrer(QWidget* parent, const MessageAAfficher& m)
 
 } // namespace
 
+void AfficherRefusNoyau(QWidget* parent, Contexte& ctx, const Erreur& erreur)
+{
+    const Erreur montree = ctx.EchecLecture ? *ctx.EchecLecture : erreur;
+    AfficherErreur(parent, ctx, montree);
+}
+
 void journaliser(const char* texte)
 {
     std::cerr << "tarvo: " << (texte ? texte : "") << std::endl;

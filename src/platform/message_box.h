@@ -20,6 +20,11 @@ void AfficherBoiteMessage(QWidget* parent, const QString& texte, int icone, cons
 // Shows a core failure through the catalogue (see Erreur::message).
 void AfficherErreur(QWidget* parent, Contexte& ctx, const Erreur& erreur);
 
+// Shows the core's refusal of a window's call, or rather the failure of a
+// read that a lookup took for "nothing" during it (Contexte::EchecLecture,
+// watched apart for the call), the first one: that is what is true.
+void AfficherRefusNoyau(QWidget* parent, Contexte& ctx, const Erreur& erreur);
+
 // Lets core code show catalogue messages (ctx.SignalerMessage) in boxes
 // parented to `parent`.
 void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);

@@ -204,7 +204,8 @@ Resultat PreparerTexteRelances(const Contexte& ctx, std::string_view racine)
     const auto taille = std::filesystem::file_size(chemin, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(chemin, "état", ec.value());
     if (!ec && taille > 0) return std::nullopt;
-    std::string texte = TexteMessage(ctx, 14, "", "");
+    std::string texte;
+    if (Resultat r = TexteMessage(ctx, 14, "", "", texte)) return r;
     return ecrireFichierAtomique(chemin, utf8VersCp1252(texte) + "\r\n");
 }
 

@@ -433,7 +433,7 @@ std::string NomExportPieces(const Contexte& ctx, SourceVentes source)
 Resultat TexteExportPieces(Contexte& ctx, SourceVentes source, PlagePieces plage, std::string& texte)
 {
     const bool factures = source == SourceVentes::Factures;
-    texte = TexteMessage(ctx, factures ? 47 : 46, "", "");
+    if (Resultat r = TexteMessage(ctx, factures ? 47 : 46, "", "", texte)) return r;
     const Fichiers f = fichiersDe(source);
     LectureFichiers fichiers(ctx);
     for (int numero : {f.entetes, f.lignes, int(Fic_Clients)})

@@ -212,8 +212,11 @@ Resultat OuvrirReglement(Contexte& ctx, GenreReglement genre, std::string_view t
     for (int32_t l = trouvee.entete.PremiereLigne; l >= 1 && l <= trouvee.entete.DerniereLigne; ++l) {
         Enr_LigneEcriture ligne;
         if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(l, ligne)) return r;
-        if (!droiteSansBlancs(ligne.Lettrage).empty())
-            return ErreurHP2(kHp2LigneLettree, {NumeroLibelleCompteG(ctx, ligne.CompteG), droiteSansBlancs(ligne.Lettrage)});
+        if (!droiteSansBlancs(ligne.Lettrage).empty()) {
+            std::string compte;
+            if (Resultat r = NumeroLibelleCompteG(ctx, ligne.CompteG, compte)) return r;
+            return ErreurHP2(kHp2LigneLettree, {compte, droiteSansBlancs(ligne.Lettrage)});
+        }
     }
     ouvert->modifiable = true;
     return std::nullopt;
@@ -242,13 +245,14 @@ std::optional<RefusReglement> ValiderReglement(Contexte& ctx, GenreReglement gen
     if (enr.Journal == 0) return refus(ChampReglement::Journal, {Erreur{kMsgJournalInconnu, {}, {}}});
     LignesReglement lignes;
     for (std::size_t i = 0; i < 3; ++i) {
-        lignes.comptes[i] = IndexCompteGSaisi(ctx, debutUtf8(saisie.comptes[i], 8));
+        if (Resultat r = IndexCompteGSaisi(ctx, debutUtf8(saisie.comptes[i], 8), lignes.comptes[i]))
+            return refus(ChampReglement::Aucun, {*r});
         lignes.secteurs[i] = IndexSecteur(ctx, saisie.secteurs[i]);
     }
     if (lignes.comptes[1] == 0) return refus(ChampReglement::Compte1, {Erreur{kMsgCompteGInconnu, {}, {}}});
     if (lignes.comptes[2] == 0) return refus(ChampReglement::Compte2, {Erreur{kMsgCompteGInconnu, {}, {}}});
     if (lignes.secteurs[1] == 0) return refus(ChampReglement::Secteur1, {Erreur{kMsgSecteurInconnu, {}, {}}});
-    lignes.compteA = IndexCompteA(ctx, saisie.compteA);
+    if (Resultat r = IndexCompteA(ctx, saisie.compteA, lignes.compteA)) return refus(ChampReglement::Aucun, {*r});
     if (!sansBlancs(saisie.compteA).empty() && lignes.compteA == 0)
         return refus(ChampReglement::CompteA, {Erreur{kMsgCompteAInconnu, {}, {}}});
 

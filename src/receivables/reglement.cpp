@@ -17,21 +17,29 @@ bool AjoutReglementPermis(const Contexte& ctx)
 
 double EcartReglement(double du, double recu) { return ArrondirCentimes(du - recu); }
 
-std::optional<std::string> CompteEcartPropose(const Contexte& ctx, PropositionEcart proposition, double ecart,
-                                              std::string_view compteRegle)
+Resultat CompteEcartPropose(const Contexte& ctx, PropositionEcart proposition, double ecart,
+                            std::string_view compteRegle, std::optional<std::string>& compte)
 {
+    compte.reset();
     if (proposition == PropositionEcart::Aucune) {
-        if (MontantNul(ecart)) return std::string(compteRegle);
+        if (MontantNul(ecart)) compte = std::string(compteRegle);
         return std::nullopt;
     }
     // Catalogue texts 86 and 85 hold the accounts of small shortfalls and surpluses.
+    int message = 0;
     if (ecart >= -kToleranceMontant) {
-        if (ecart > kToleranceMontant && ecart <= 1.0 + kToleranceMontant)
-            return ChampTexte(TexteMessage(ctx, 86, "", ""), 1, "");
-        return std::string(compteRegle);
+        if (ecart > kToleranceMontant && ecart <= 1.0 + kToleranceMontant) message = 86;
+    } else if (ecart >= -1.0 - kToleranceMontant) {
+        message = 85;
     }
-    if (ecart >= -1.0 - kToleranceMontant) return ChampTexte(TexteMessage(ctx, 85, "", ""), 1, "");
-    return std::string(compteRegle);
+    if (message == 0) {
+        compte = std::string(compteRegle);
+        return std::nullopt;
+    }
+    std::string texte;
+    if (Resultat r = TexteMessage(ctx, message, "", "", texte)) return r;
+    compte = ChampTexte(texte, 1, "");
+    return std::nullopt;
 }
 
 void DefinirMontantsReglement(LignesReglement& lignes, double du, double recu)

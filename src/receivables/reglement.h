@@ -5,6 +5,7 @@
 // payment on its document. Plain functions on the values they need, so that
 // each kind of payment keeps its own record and files.
 #pragma once
+#include "common/erreur.h"
 #include "storage/enr_ecriture.h"
 
 #include <array>
@@ -40,10 +41,11 @@ enum class PropositionEcart {
 };
 // amount due - amount received, in cents.
 [[nodiscard]] double EcartReglement(double du, double recu);
-// The account text proposed for the difference line, or nothing when the
-// field keeps what it holds. `compteRegle` is the text of the settled account.
-[[nodiscard]] std::optional<std::string> CompteEcartPropose(const Contexte& ctx, PropositionEcart proposition,
-                                                            double ecart, std::string_view compteRegle);
+// The account text proposed for the difference line into `compte`, or
+// nothing when the field keeps what it holds. `compteRegle` is the text of the
+// settled account. A catalogue that cannot be read is returned.
+[[nodiscard]] Resultat CompteEcartPropose(const Contexte& ctx, PropositionEcart proposition, double ecart,
+                                          std::string_view compteRegle, std::optional<std::string>& compte);
 
 // The three lines of a payment as its record holds them: [0] the settled
 // account, [1] the bank or cash account, [2] the difference; amounts positive

@@ -261,15 +261,23 @@ Resultat VerifierBudget(const Contexte& ctx, std::string_view reference, std::st
     if (type == "G") {
         budget.CodeSynthese = "   ";
         const bool chiffres = ref.size() <= 9 && std::all_of(ref.begin(), ref.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (chiffres) budget.Compte = IndexCompteG(ctx, int32_t(ValeurEntiere(ref)));
-        if (budget.Compte == 0) budget.Compte = IndexCompteGSaisi(ctx, ref);
+        Resultat lu;
+        if (chiffres) lu = IndexCompteG(ctx, int32_t(ValeurEntiere(ref)), budget.Compte);
+        if (!lu && budget.Compte == 0) lu = IndexCompteGSaisi(ctx, ref, budget.Compte);
+        if (lu) {
+            champ = ChampBudget::Reference;
+            return lu;
+        }
         if (budget.Compte == 0) {
             champ = ChampBudget::Reference;
             return Erreur{kMsgCompteGInconnu, {}, {}};
         }
     } else if (type == "A") {
         budget.CodeSynthese = "   ";
-        budget.Compte = IndexCompteA(ctx, ref);
+        if (Resultat r = IndexCompteA(ctx, ref, budget.Compte)) {
+            champ = ChampBudget::Reference;
+            return r;
+        }
         if (budget.Compte == 0) {
             champ = ChampBudget::Reference;
             return Erreur{kMsgCompteAInconnu, {}, {}};
@@ -369,20 +377,25 @@ Resultat LibelleDeReference(Contexte& ctx, char type, std::string_view reference
         int16_t i = 0;
         const bool chiffres = !ref.empty() && ref.size() <= 9
                               && std::all_of(ref.begin(), ref.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (chiffres) i = IndexCompteG(ctx, int32_t(ValeurEntiere(ref)));
-        if (i == 0 && !ref.empty()) i = IndexCompteGSaisi(ctx, ref);
+        if (chiffres)
+            if (Resultat r = IndexCompteG(ctx, int32_t(ValeurEntiere(ref)), i)) return r;
+        if (i == 0 && !ref.empty())
+            if (Resultat r = IndexCompteGSaisi(ctx, ref, i)) return r;
         if (i == 0) return std::nullopt;
-        const Enr_CompteGeneral c = LireCompteG(ctx, i);
+        Enr_CompteGeneral c;
+        if (Resultat r = LireCompteG(ctx, i, c)) return r;
         l.trouve = true;
         l.libelle = trim(c.Libelle);
         l.secteurImpose = c.Secteur;
         if (c.Prepositionnement == 1) l.sens = 'C';
         else if (c.Prepositionnement == 0) l.sens = 'D';
     } else if (type == 'A') {
-        const int16_t i = IndexCompteA(ctx, ref);
+        int16_t i = 0;
+        if (Resultat r = IndexCompteA(ctx, ref, i)) return r;
         if (i == 0) return std::nullopt;
         l.trouve = true;
-        l.libelle = trim(LibelleCompteA(ctx, i));
+        if (Resultat r = LibelleCompteA(ctx, i, l.libelle)) return r;
+        l.libelle = trim(l.libelle);
     } else if (!ref.empty()) {
         // Documents that cannot be read are reported, never taken for a code
         // that no synthesis line carries.
@@ -576,7 +589,8 @@ Resultat ComparerBudgets(Contexte& ctx, int m1, int m2, std::vector<LigneCompara
                 if (Resultat r = analytiques.charger(ctx.fichier(Fic_SoldesAnalytiques), ctx.DossierCourant.MaxSecteurs))
                     return r;
             }
-            const std::string reference = ReferenceCompteA(ctx, b.Compte);
+            std::string reference;
+            if (Resultat r = ReferenceCompteA(ctx, b.Compte, reference)) return r;
             l.reference = trim(reference);
             l.lien = true;
             realise = analytiques.mouvement(b.Compte, bloc, m1, m2);

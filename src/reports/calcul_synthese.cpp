@@ -218,7 +218,8 @@ Resultat DetailCodeSynthese(const Contexte& ctx, std::string_view code, int peri
     for (int k = 1; k <= std::min<int>(ctx.NombreComptesG, kMaxComptesG); ++k) {
         const int16_t i = ctx.OrdreComptesG[std::size_t(k)];
         if (i < 1) continue;
-        const Enr_CompteGeneral c = LireCompteG(ctx, i);
+        Enr_CompteGeneral c;
+        if (Resultat r = LireCompteG(ctx, i, c)) return r;
         if (c.Numero < 10000000 || c.Numero > 99999999) continue;
         if (c.CodeLiasseDebit != complet && c.CodeLiasseCredit != complet) continue;
         std::array<double, kSlotsParBloc> slots{};
@@ -228,7 +229,10 @@ Resultat DetailCodeSynthese(const Contexte& ctx, std::string_view code, int peri
             solde += slots[std::size_t(SlotDebit(p) - 1)] - slots[std::size_t(SlotCredit(p) - 1)];
         solde = ArrondirCentimes(solde);
         if ((solde > 0 && c.CodeLiasseDebit != complet) || (solde < 0 && c.CodeLiasseCredit != complet)) solde = 0;
-        if (solde != 0) comptes.push_back({i, NumeroLibelleCompteG(ctx, i), solde});
+        if (solde == 0) continue;
+        std::string texte;
+        if (Resultat r = NumeroLibelleCompteG(ctx, i, texte)) return r;
+        comptes.push_back({i, std::move(texte), solde});
     }
     return std::nullopt;
 }

@@ -109,7 +109,10 @@ std::string TexteExportEcritures(const Contexte& ctx, const LectureAnnee& annee,
 Resultat ExporterEcrituresTexte(const Contexte& ctx, const LectureAnnee& annee, const std::string& dateDebut,
                                 const std::string& dateFin, int16_t journal, fs::path& chemin)
 {
+    // Its accounts and heading come from the chart and the catalogue: a read of them that failed exports nothing.
+    VeilleLectures veille(ctx);
     const std::string octets = utf8VersCp1252(TexteExportEcritures(ctx, annee, dateDebut, dateFin, journal));
+    if (Resultat r = veille.echec()) return r;
     const fs::path dossier = DossierExportEcritures(ctx);
     std::error_code ec;
     fs::create_directories(dossier, ec);

@@ -96,8 +96,9 @@ Resultat TableMontantsLiasse::Calculer(const Contexte& ctx, int p1, int p2, int1
             precedent.ajouter(j, bloc, p1, p2, resultat.precedent);
         }
     };
-    const int32_t compteResultat = CompteStandard(ctx, 12);
-    const int32_t compteResultatDeficit = CompteStandard(ctx, 129);
+    int32_t compteResultat = 0, compteResultatDeficit = 0;
+    if (Resultat r = CompteStandard(ctx, 12, compteResultat)) return r;
+    if (Resultat r = CompteStandard(ctx, 129, compteResultatDeficit)) return r;
     std::unordered_map<std::string, bool> resultatPlace;
 
     for (std::size_t rang = 0; rang < plan.size(); ++rang) {

@@ -51,11 +51,15 @@ void ajouterLettrage(const Slots& s, std::vector<LigneSoldesMois>& lignes)
 Resultat SoldesMensuelsG(const Contexte& ctx, int16_t compte, std::vector<LigneSoldesMois>& lignes)
 {
     lignes.clear();
-    const std::string numero = std::to_string(NumeroCompteG(ctx, compte));
+    int32_t racine = 0;
+    if (Resultat r = NumeroCompteG(ctx, compte, racine)) return r;
+    const std::string numero = std::to_string(racine);
     Slots total{};
     for (int k = RangCompteTrie(ctx, compte); k >= 1 && k <= ctx.NombreComptesG; ++k) {
         const int16_t i = ctx.OrdreComptesG[std::size_t(k)];
-        if (!std::to_string(NumeroCompteG(ctx, i)).starts_with(numero)) break;
+        int32_t n = 0;
+        if (Resultat r = NumeroCompteG(ctx, i, n)) return r;
+        if (!std::to_string(n).starts_with(numero)) break;
         Slots s{};
         if (Resultat r = LireBlocSoldes(ctx, Fic_SoldesGeneraux, i, ctx.SecteurCourant, s)) return r;
         for (std::size_t j = 0; j < s.size(); ++j) total[j] += s[j];

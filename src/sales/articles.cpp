@@ -276,14 +276,14 @@ Resultat ResoudreComptesArticle(const Contexte& ctx, const ComptesSaisis& saisis
                                 ChampArticle& champ, int& indice)
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        article.Comptes[i] = IndexCompteGSaisi(ctx, saisis.comptes[i]);
+        if (Resultat r = IndexCompteGSaisi(ctx, saisis.comptes[i], article.Comptes[i])) return r;
         if (article.Comptes[i] == 0) {
             champ = ChampArticle::Compte;
             indice = static_cast<int>(i);
             return Erreur{kMsgCompteGeneralInconnu, {}, {}};
         }
     }
-    article.CompteA = IndexCompteA(ctx, saisis.compteA);
+    if (Resultat r = IndexCompteA(ctx, saisis.compteA, article.CompteA)) return r;
     if (article.CompteA == 0 && !sansBlancs(saisis.compteA).empty()) {
         champ = ChampArticle::CompteA;
         return Erreur{kMsgCompteAnalytiqueInconnu, {}, {}};

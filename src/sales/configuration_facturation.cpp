@@ -37,6 +37,8 @@ int ongletJournal(int n) { return n <= 4 ? 3 : 5; }
 
 Resultat LireConfiguration(Contexte& ctx, SaisieConfiguration& s)
 {
+    // The boxes are saved again as they are filled: none may come from a read that failed.
+    VeilleLectures veille(ctx);
     const Enr_DossierCommercial& d = ctx.DossierCommercialCourant;
     const Enr_ConfigAssociation& a = ctx.ConfigAssociationCourante;
     s = {};
@@ -98,7 +100,7 @@ Resultat LireConfiguration(Contexte& ctx, SaisieConfiguration& s)
     s.exportPDF = d.ExportPDF == "O";
     s.couleurFond = d.CouleurFond;
     s.couleurTexte = d.CouleurTexte;
-    return std::nullopt;
+    return veille.echec();
 }
 
 std::optional<RefusConfiguration> AppliquerConfiguration(const Contexte& ctx, SaisieConfiguration& s,
@@ -120,7 +122,8 @@ std::optional<RefusConfiguration> AppliquerConfiguration(const Contexte& ctx, Sa
     // 3. Accounts.
     std::array<int16_t, 18> comptes{};
     for (std::size_t n = 0; n < 18; ++n) {
-        comptes[n] = IndexCompteGSaisi(ctx, rt(s.comptes[n]));
+        if (Resultat r = IndexCompteGSaisi(ctx, rt(s.comptes[n]), comptes[n]))
+            return RefusConfiguration{ongletCompte(int(n)), 0, C::Compte, int(n), r};
         if (comptes[n] == 0) return RefusConfiguration{ongletCompte(int(n)), kMsgCompteGInconnu, C::Compte, int(n)};
     }
     for (std::size_t i = 0; i < 5; ++i) {
@@ -170,7 +173,8 @@ std::optional<RefusConfiguration> AppliquerConfiguration(const Contexte& ctx, Sa
     // 8. Analytic accounts (blank: none).
     for (std::size_t k = 0; k < 6; ++k) {
         const std::string ref = rt(s.analytiques[k]);
-        const int16_t i = ref.empty() ? 0 : IndexCompteA(ctx, ref);
+        int16_t i = 0;
+        if (Resultat r = IndexCompteA(ctx, ref, i)) return RefusConfiguration{2, 0, C::CompteA, int(k), r};
         if (!ref.empty() && i == 0) return RefusConfiguration{2, 9, C::CompteA, int(k)};
         a.Analytiques[k] = i;
     }

@@ -55,6 +55,7 @@ struct RefusConfiguration {
     int message = 0;    // catalogue message
     ChampConfiguration champ = ChampConfiguration::CodeTVA;
     int index = 0;      // the box of that kind
+    Resultat lecture = std::nullopt;   // a read of the chart that failed, said instead of the message
 };
 
 // The checks of OK; on success `dossier` and `association` (copies of the

@@ -69,7 +69,6 @@ RefusFacture refusErreur(Erreur e)
     return r;
 }
 
-int16_t compteDuRole(const Contexte& ctx, int32_t role) { return IndexCompteG(ctx, CompteStandard(ctx, role)); }
 
 // The row of the dossier's VAT codes whose text is the cell's: the last one
 // when several codes share a text; 0 when none has it.
@@ -185,17 +184,25 @@ struct Recherches {
     IndexArticles articles;
     bool articlesLus = false;
 
-    int16_t compteG(const Contexte& ctx, std::string_view saisie)
+    Resultat compteG(const Contexte& ctx, std::string_view saisie, int16_t& compte)
     {
         auto it = comptesG.find(saisie);
-        if (it == comptesG.end()) it = comptesG.emplace(std::string(saisie), IndexCompteGSaisi(ctx, saisie)).first;
-        return it->second;
+        if (it == comptesG.end()) {
+            if (Resultat r = IndexCompteGSaisi(ctx, saisie, compte)) return r;
+            it = comptesG.emplace(std::string(saisie), compte).first;
+        }
+        compte = it->second;
+        return std::nullopt;
     }
-    int16_t compteA(const Contexte& ctx, std::string_view saisie)
+    Resultat compteA(const Contexte& ctx, std::string_view saisie, int16_t& compte)
     {
         auto it = comptesA.find(saisie);
-        if (it == comptesA.end()) it = comptesA.emplace(std::string(saisie), IndexCompteA(ctx, saisie)).first;
-        return it->second;
+        if (it == comptesA.end()) {
+            if (Resultat r = IndexCompteA(ctx, saisie, compte)) return r;
+            it = comptesA.emplace(std::string(saisie), compte).first;
+        }
+        compte = it->second;
+        return std::nullopt;
     }
     Resultat chargerArticles(Contexte& ctx)
     {
@@ -213,7 +220,7 @@ std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture&
     if (droiteSansBlancs(s.codeClient).empty()) return refus(kMsgFactureClientManquant, -1, ChampFacture::CodeClient);
     remplirClientEtEntete(ctx, s);
 
-    s.entete.CompteG = IndexCompteGSaisi(ctx, s.compteGClient);
+    if (Resultat r = IndexCompteGSaisi(ctx, s.compteGClient, s.entete.CompteG)) return RefusFacture{{*r}};
     if (s.entete.CompteG == 0) return refus(kMsgFactureCompteGInconnu, 0, ChampFacture::CompteGClient);
     s.client.CompteG = s.entete.CompteG;
     s.entete.Secteur = IndexSecteur(ctx, s.secteur);
@@ -234,10 +241,13 @@ std::optional<RefusFacture> verifierEnteteEtLignes(Contexte& ctx, SaisieFacture&
     for (std::size_t i = 0; i < s.lignes.size(); ++i) {
         const LigneFacture& l = s.lignes[i];
         const int rang = int(i) + 1;
-        if (recherches.compteG(ctx, l.cellule(kColCompteG)) == 0)
-            return refusLigne(kMsgFactureCompteGInconnu, rang, kColCompteG);
-        if (!droiteSansBlancs(l.cellule(kColCompteA)).empty() && recherches.compteA(ctx, l.cellule(kColCompteA)) == 0)
-            return refusLigne(kMsgFactureCompteAInconnu, rang, kColCompteA);
+        int16_t compte = 0;
+        if (Resultat r = recherches.compteG(ctx, l.cellule(kColCompteG), compte)) return RefusFacture{{*r}};
+        if (compte == 0) return refusLigne(kMsgFactureCompteGInconnu, rang, kColCompteG);
+        if (!droiteSansBlancs(l.cellule(kColCompteA)).empty()) {
+            if (Resultat r = recherches.compteA(ctx, l.cellule(kColCompteA), compte)) return RefusFacture{{*r}};
+            if (compte == 0) return refusLigne(kMsgFactureCompteAInconnu, rang, kColCompteA);
+        }
         const std::string code = coupe(l.cellule(kColCode), 8);
         if (code.empty()) return refusLigne(kMsgFactureCodeArticleManquant, rang, kColCode);
         if (articles.chercher(code) == 0 && !(q.creerArticle && q.creerArticle(code)))
@@ -299,7 +309,8 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
     const int categorie = s.entete.Categorie;
     const std::size_t cat = std::size_t(categorie);
     const auto& tva = ctx.DossierCommercialCourant.CodesTVA;
-    const int16_t attente = compteDuRole(ctx, kRoleAttente);
+    int16_t attente = 0;
+    if (Resultat r = IndexCompteStandard(ctx, kRoleAttente, attente)) return r;
     std::map<std::string, int16_t> nouveauxCodes;
     if (!s.lignes.empty())
         if (Resultat r = recherches.chargerArticles(ctx)) return r;
@@ -351,15 +362,19 @@ Resultat preparerLignes(Contexte& ctx, const SaisieFacture& s, const QuestionsFa
         l.Quantite = nombreCellule(cellules.cellule(kColQuantite));
         l.PoidsUnitaire = nombreCellule(cellules.cellule(kColPoids));
         article.PrixTTC = categorie >= 2 ? ArrondirCentimes(l.PrixTTC * (1.0 + tva[k].Taux / 100.0)) : l.PrixTTC;
-        l.CompteG = recherches.compteG(ctx, cellules.cellule(kColCompteG));
+        if (Resultat r = recherches.compteG(ctx, cellules.cellule(kColCompteG), l.CompteG)) return r;
         article.Comptes[cat] = l.CompteG;
-        l.CompteA = droiteSansBlancs(cellules.cellule(kColCompteA)).empty() ? 0
-                                                                             : recherches.compteA(ctx, cellules.cellule(kColCompteA));
+        l.CompteA = 0;
+        if (!droiteSansBlancs(cellules.cellule(kColCompteA)).empty())
+            if (Resultat r = recherches.compteA(ctx, cellules.cellule(kColCompteA), l.CompteA)) return r;
         article.CompteA = l.CompteA;
         article.PoidsUnitaire = l.PoidsUnitaire;
 
         if (numero) {
+            // The question names the accounts: one that could not be read is said instead of asked about.
+            VeilleLectures veille(ctx);
             const std::string question = texteArticleChange(ctx, article, stocke, categorie, attente);
+            if (Resultat r = veille.echec()) return r;
             if (!question.empty() && !(q.changerArticle && q.changerArticle(question))) {
                 article.Designation = stocke.Designation;
                 article.PrixTTC = stocke.PrixTTC;
@@ -611,13 +626,15 @@ Resultat ConstruireEcritureFacture(const Contexte& ctx, const Enr_PieceVente& en
     cents[client] = total;
     if (ecart != 0) {
         const int32_t role = ecart > 0 ? kRoleEcartDebit : kRoleEcartCredit;
-        const int16_t compte = compteDuRole(ctx, role);
+        int16_t compte = 0;
+        if (Resultat r = IndexCompteStandard(ctx, role, compte)) return r;
         if (compte == 0)
             return ErreurHP2(kHp2FactureEcartSansCompte, {FormaterNombre(std::fabs(double(ecart)) / 100.0, "##0.00"),
                                                           std::to_string(role)});
         cents[{compte, 0}] += ecart;
     }
-    const int16_t attente = compteDuRole(ctx, kRoleAttente);
+    int16_t attente = 0;
+    if (Resultat r = IndexCompteStandard(ctx, kRoleAttente, attente)) return r;
     if (auto a = cents.find({attente, 0}); attente && a != cents.end()) ecriture.attente = std::fabs(double(a->second)) / 100.0;
 
     m.clear();

@@ -28,6 +28,8 @@ Resultat NumeroFactureSaisi(const Contexte& ctx, std::string& texte, int16_t& nu
 
 Resultat ChargerFacture(Contexte& ctx, int16_t numero, SaisieFacture& s, GenrePiece genre)
 {
+    // The form is saved again as it is filled: no account of it may come from a read that failed.
+    VeilleLectures veille(ctx);
     Enr_PieceVente e;
     std::vector<Enr_LignePieceVente> lignes;
     if (Resultat r = LirePieceVente(ctx, FichierEntetes(genre), FichierLignes(genre), numero, e, lignes)) return r;
@@ -71,7 +73,7 @@ Resultat ChargerFacture(Contexte& ctx, int16_t numero, SaisieFacture& s, GenrePi
     s.echeance = d(e.Echeance);
     s.modeReglement = d(e.ModeReglement);
     for (const Enr_LignePieceVente& l : lignes) s.lignes.push_back(LigneDeFacture(ctx, l));
-    return std::nullopt;
+    return veille.echec();
 }
 
 Resultat PreparerModification(Contexte& ctx, SaisieFacture& s, bool& sansEcriture)
@@ -92,8 +94,11 @@ Resultat PreparerModification(Contexte& ctx, SaisieFacture& s, bool& sansEcritur
     for (int32_t n = e.PremiereLigne; n <= e.DerniereLigne; ++n) {
         Enr_LigneEcriture l;
         if (Resultat r = ctx.fichier(Fic_LignesEcritures).lire(n, l)) return r;
-        if (!droiteSansBlancs(l.Lettrage).empty())
-            return ErreurHP2(kHp2FactureLettree, {NumeroLibelleCompteG(ctx, l.CompteG), droiteSansBlancs(l.Lettrage)});
+        if (!droiteSansBlancs(l.Lettrage).empty()) {
+            std::string compte;
+            if (Resultat r = NumeroLibelleCompteG(ctx, l.CompteG, compte)) return r;
+            return ErreurHP2(kHp2FactureLettree, {compte, droiteSansBlancs(l.Lettrage)});
+        }
     }
     s.numeroEcriture = trouvee.numero;
     s.ecriture = trouvee.entete;

@@ -160,7 +160,8 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
     if (Resultat r = VerifierCommandeOuverte(numero, commande)) return r;
     if (ctx.NombreFactures >= kLimite16)
         return Erreur{kMsgFichierPlein, {CheminFichier(ctx, Fic_Factures).filename().string(), "32767"}, {}};
-    const int16_t attente = IndexCompteG(ctx, CompteStandard(ctx, kRoleAttente));
+    int16_t attente = 0;
+    if (Resultat r = IndexCompteStandard(ctx, kRoleAttente, attente)) return r;
     if (attente == 0) return ErreurHP2(kHp2TransfertSansCompteRole, {std::to_string(kRoleAttente)});
     if (commande.Client < 1 || commande.Client > ctx.NombreClients)
         return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_Clients).filename().string(),

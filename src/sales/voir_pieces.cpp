@@ -52,9 +52,12 @@ Resultat LireEcritureFactureVue(Contexte& ctx, int numero, const std::string& da
             LigneEcritureVue v;
             if (l.Secteur >= 0 && l.Secteur < int(ctx.TableSecteurs.size()))
                 v.secteur = ctx.TableSecteurs[std::size_t(l.Secteur)].Code.substr(0, 2);
-            v.compteG = NumeroCompteCourt(NumeroCompteG(ctx, l.CompteG));
-            v.compteA = droiteSansBlancs(ReferenceCompteA(ctx, l.CompteA));
-            if (l.CompteG != 0) v.libelle = droiteSansBlancs(LireCompteG(ctx, l.CompteG).Libelle);
+            Enr_CompteGeneral compte;
+            if (Resultat r = LireCompteG(ctx, l.CompteG, compte)) return r;
+            v.compteG = NumeroCompteCourt(compte.Numero);
+            if (Resultat r = ReferenceCompteA(ctx, l.CompteA, v.compteA)) return r;
+            v.compteA = droiteSansBlancs(v.compteA);
+            if (l.CompteG != 0) v.libelle = droiteSansBlancs(compte.Libelle);
             v.reference = droiteSansBlancs(l.Reference);
             v.debit = l.Debit;
             v.credit = l.Credit;

@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "storage/registre.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 
@@ -45,30 +46,52 @@ std::string motOuVide(const std::vector<std::string>& mots, std::size_t i)
     return i < mots.size() ? mots[i] : std::string();
 }
 
-// The formatted line of HP2 message N; nullopt when the catalogue has no line
-// for N, or is missing (then message 129 is signalled).
-std::optional<std::string> chercherHP2(const Contexte& ctx, int numero, const std::string& parametre1,
-                                       const std::string& parametre2)
+// The bytes of "Messages.HP2"; `absent` when there is no such file.
+Resultat lireCatalogueHP2(const std::filesystem::path& chemin, std::string& octets, bool& absent)
 {
-    const std::filesystem::path chemin = ctx.DossierProgramme / "Messages.HP2";
-    std::error_code ec;
-    if (!std::filesystem::exists(chemin, ec)) {
+    absent = false;
+    if (Resultat r = lireFichierEntier(chemin, octets)) {
+        // Told apart after the fact: only a name that leads to nothing is a missing catalogue.
+        std::error_code ec;
+        if (std::filesystem::status(chemin, ec).type() == std::filesystem::file_type::not_found) {
+            absent = true;
+            return std::nullopt;
+        }
+        return r;
+    }
+    return std::nullopt;
+}
+
+// The formatted line of HP2 message N into `texte`; nullopt there when the
+// catalogue has no line for N, or is missing (then message 129 is signalled).
+Resultat chercherHP2(const Contexte& ctx, int numero, const std::string& parametre1, const std::string& parametre2,
+                     std::optional<std::string>& texte)
+{
+    texte.reset();
+    std::string octets;
+    bool absent = false;
+    if (Resultat r = lireCatalogueHP2(ctx.DossierProgramme / "Messages.HP2", octets, absent)) return r;
+    if (absent) {
         if (ctx.SignalerMessage) ctx.SignalerMessage(129);
         return std::nullopt;
     }
-    std::ifstream f(chemin, std::ios::binary);
     // The "=" ends the key, so the line of 55 never answers for 5.
     const std::string cle = std::to_string(numero) + "=";
-    std::string ligne;
-    while (lireLigne(f, ligne)) {
-        if (ligne.compare(0, cle.size(), cle) != 0) continue;
-        std::string texte = cp1252VersUtf8(std::string_view(ligne).substr(cle.size()));
+    const std::string_view tout(octets);
+    for (std::size_t debut = 0; debut < tout.size();) {
+        const std::size_t fin = std::min(tout.find('\n', debut), tout.size());
+        std::string_view ligne = tout.substr(debut, fin - debut);
+        debut = fin + 1;
+        if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
+        if (!ligne.starts_with(cle)) continue;
+        std::string t = cp1252VersUtf8(ligne.substr(cle.size()));
         // In this order: a first parameter holding "<Parametre2>" gets it filled too.
-        remplacerTout(texte, "<App.Title>", ctx.TitreApplication);
-        remplacerTout(texte, "<vbCrLf>", "\r\n");
-        remplacerTout(texte, "<Parametre1>", parametre1);
-        remplacerTout(texte, "<Parametre2>", parametre2);
-        return texte;
+        remplacerTout(t, "<App.Title>", ctx.TitreApplication);
+        remplacerTout(t, "<vbCrLf>", "\r\n");
+        remplacerTout(t, "<Parametre1>", parametre1);
+        remplacerTout(t, "<Parametre2>", parametre2);
+        texte = std::move(t);
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -80,16 +103,21 @@ MessageAAfficher messageAbsent(const Contexte& ctx, int numero, const std::strin
             TexteMessageAbsent(numero, catalogue, mots)};
 }
 
-MessageAAfficher boiteHP2(const Contexte& ctx, int numero, const std::vector<std::string>& mots)
+MessageAAfficher preparer(Contexte& ctx, int numero, const std::vector<std::string>* mots);
+
+MessageAAfficher boiteHP2(Contexte& ctx, int numero, const std::vector<std::string>& mots)
 {
-    const std::optional<std::string> texte = chercherHP2(ctx, numero, motOuVide(mots, 0), motOuVide(mots, 1));
+    std::optional<std::string> texte;
+    // A catalogue that cannot be read is said as such (a message of the other catalogue).
+    if (const Resultat r = chercherHP2(ctx, numero, motOuVide(mots, 0), motOuVide(mots, 1), texte))
+        return preparer(ctx, r->message, &r->mots);
     if (!texte) return messageAbsent(ctx, numero, "Messages.HP2", mots);
     if (texte->empty()) return {};
     return {MessageAAfficher::Genre::BoiteMessage, kIconeErreur, {}, *texte};
 }
 
 // The HP2 messages shown as 200-212, about the open files and fiscal year.
-MessageAAfficher messageFichiers(const Contexte& ctx, int numero)
+MessageAAfficher messageFichiers(Contexte& ctx, int numero)
 {
     const Enr_Exercice& ex = ctx.ExerciceCourant;
     const auto nombre = [](auto n) { return std::vector<std::string>{std::to_string(n)}; };
@@ -170,16 +198,29 @@ std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int
     return bloc;
 }
 
+Resultat TexteMessage(const Contexte& ctx, int numero, const std::string& parametre1, const std::string& parametre2,
+                      std::string& texte)
+{
+    std::optional<std::string> trouve;
+    const Resultat r = chercherHP2(ctx, numero, parametre1, parametre2, trouve);
+    texte = trouve.value_or(std::string());
+    return r;
+}
+
 std::string TexteMessage(const Contexte& ctx, int numero, const std::string& parametre1,
                          const std::string& parametre2)
 {
-    return chercherHP2(ctx, numero, parametre1, parametre2).value_or(std::string());
+    std::string texte;
+    if (const Resultat r = TexteMessage(ctx, numero, parametre1, parametre2, texte)) NoterEchecLecture(ctx, *r);
+    return texte;
 }
 
 std::string TexteMessageOuNumero(const Contexte& ctx, int numero, const std::string& parametre1,
                                  const std::string& parametre2)
 {
-    if (std::optional<std::string> texte = chercherHP2(ctx, numero, parametre1, parametre2)) return *std::move(texte);
+    std::optional<std::string> texte;
+    if (const Resultat r = chercherHP2(ctx, numero, parametre1, parametre2, texte)) NoterEchecLecture(ctx, *r);
+    if (texte) return *std::move(texte);
     return TexteMessageAbsent(numero, "Messages.HP2", {parametre1, parametre2});
 }
 

@@ -29,10 +29,16 @@ struct BlocMessage {
 [[nodiscard]] std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int numero,
                                                      const std::string& titreApplication);
 
-// The formatted HP2 message N with its two parameters; "" when there is none.
-// When "Messages.HP2" is missing, catalogue message 129 is signalled through
-// ctx.SignalerMessage and "" is returned. Data lines (standard accounts, VAT
-// codes) and texts written into files are read through this one.
+// The formatted HP2 message N with its two parameters into `texte`; "" when
+// there is none. When "Messages.HP2" is missing, catalogue message 129 is
+// signalled through ctx.SignalerMessage and the text is "". A catalogue that
+// is there but cannot be opened or read is an error naming it, never taken
+// for a missing line. Data lines (standard accounts, VAT codes) and texts
+// written into files are read through this one.
+[[nodiscard]] Resultat TexteMessage(const Contexte& ctx, int numero, const std::string& parametre1,
+                                    const std::string& parametre2, std::string& texte);
+// The same, "" when the catalogue cannot be read, the failure noted in ctx
+// (NoterEchecLecture): for the texts that are shown.
 [[nodiscard]] std::string TexteMessage(const Contexte& ctx, int numero,
                                        const std::string& parametre1, const std::string& parametre2);
 

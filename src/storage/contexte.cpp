@@ -27,6 +27,16 @@ std::string Contexte::SymboleDevise() const
     return droiteSansBlancs(debutUtf8(TableDevises[ligne].Symboles, 3));
 }
 
+VeilleLectures::VeilleLectures(const Contexte& ctx) : m_ctx(ctx), m_avant(std::move(ctx.EchecLecture))
+{
+    ctx.EchecLecture.reset();
+}
+
+VeilleLectures::~VeilleLectures()
+{
+    if (m_avant) m_ctx.EchecLecture = std::move(m_avant);
+}
+
 bool ExerciceCharge(const Contexte& ctx)
 {
     return ctx.NumeroExercice >= 1 && ctx.NumeroExercice <= kNombreExercices &&

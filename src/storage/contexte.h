@@ -119,6 +119,13 @@ struct Contexte {
     // empty, nothing is shown (tests, the conversion utility).
     std::function<void(int)> SignalerMessage;
 
+    // The first failure of a read that a lenient lookup (the chart, the
+    // message catalogue) took for "nothing" since the outermost group of
+    // writes or the window's call to the core began. That group refuses to
+    // write, and the window says it, so that nothing is made or shown on the
+    // answer of a read that failed. Forgotten when the files are closed.
+    mutable Resultat EchecLecture;
+
     // What the core found and mended on its way without stopping (a derived
     // file rebuilt after damage, a damaged remembered value set aside), for
     // the window that started the work to show once it ends, then clear.
@@ -126,6 +133,30 @@ struct Contexte {
 
     // Lines 8 and 9 of the settings file, written back exactly as they were read.
     std::array<std::string, 2> LignesReservees;
+};
+
+// Notes the failure of a read that a lenient lookup answered "nothing" for
+// (the first one is kept): see Contexte::EchecLecture.
+inline void NoterEchecLecture(const Contexte& ctx, const Erreur& erreur)
+{
+    if (!ctx.EchecLecture) ctx.EchecLecture = erreur;
+}
+
+// Watches the lenient lookups of a stretch of code that must not rest on a
+// read that failed (a form filled from the files, a report's figures, a
+// window's call to the core): `echec` gives the first such failure since the
+// watch began. A failure noted before it stays the first one when it ends.
+class VeilleLectures {
+public:
+    explicit VeilleLectures(const Contexte& ctx);
+    ~VeilleLectures();
+    VeilleLectures(const VeilleLectures&) = delete;
+    VeilleLectures& operator=(const VeilleLectures&) = delete;
+    [[nodiscard]] Resultat echec() const { return m_ctx.EchecLecture; }
+
+private:
+    const Contexte& m_ctx;
+    Resultat m_avant;
 };
 
 // True while a fiscal year is loaded: a year chosen with its dates read, and

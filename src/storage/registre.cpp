@@ -257,4 +257,5 @@ void FermerFichiers(Contexte& ctx)
     for (int n = 1; n <= kMaxNumeroFichier; ++n)
         if (n != Fic_Verrou) ctx.fichier(n).fermer();
     FermerJournalAnnulation(ctx);
+    ctx.EchecLecture.reset();
 }

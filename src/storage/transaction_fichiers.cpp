@@ -517,6 +517,7 @@ std::unique_ptr<GardeEcritures::EtatMemoire>& etatDisponible()
 GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
 {
     if (ctx.TransactionEnCours) return;
+    ctx.EchecLecture.reset();
     m_etat = std::move(etatDisponible());
     if (!m_etat) m_etat = std::make_unique<EtatMemoire>();
     EtatMemoire& e = *m_etat;
@@ -573,6 +574,11 @@ void GardeEcritures::abandonner()
 Resultat GardeEcritures::valider()
 {
     if (!m_transaction || m_fini) return std::nullopt;
+    // A lookup answered "nothing" on a read that failed: what the group holds may rest on it.
+    if (m_ctx.EchecLecture) {
+        abandonner();
+        return m_ctx.EchecLecture;
+    }
     // Detached first: the writes below go to the files themselves.
     detacher();
     Resultat r = m_transaction->valider();

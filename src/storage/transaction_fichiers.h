@@ -115,7 +115,10 @@ private:
 // only the outermost guard writes. Leaving it without `valider` (an error, an
 // exception) throws the changes away and puts back what ctx holds in memory
 // of the files: the record counts, the dossier's identity, the journal
-// table, the account order and the fiscal year.
+// table, the account order and the fiscal year. A read that a lenient
+// lookup took for "nothing" while the outermost guard was open
+// (Contexte::EchecLecture) makes its `valider` refuse, nothing written, with
+// that read's failure.
 class GardeEcritures {
 public:
     explicit GardeEcritures(Contexte& ctx);

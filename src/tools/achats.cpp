@@ -104,11 +104,15 @@ Resultat VerifierSaisieConfigurationAchats(const Contexte& ctx, const SaisieConf
     Enr_ConfigAchats c = config;
     std::array<int16_t, 7> comptes{};
     for (int k = 0; k < 7; ++k) {
-        comptes[std::size_t(k)] = IndexCompteGSaisi(ctx, saisie.comptes[std::size_t(k)]);
+        if (Resultat r = IndexCompteGSaisi(ctx, saisie.comptes[std::size_t(k)], comptes[std::size_t(k)]))
+            return refus(Zone::Compte, k, *r);
         if (comptes[std::size_t(k)] == 0) return refus(Zone::Compte, k, Erreur{kMsgCompteInconnu, {}, {}});
     }
-    const std::string racine = TexteMessage(ctx, kTexteRacineFournisseurs, "", "");
-    const std::string numero = std::to_string(NumeroCompteG(ctx, comptes[0]));
+    std::string racine;
+    if (Resultat r = TexteMessage(ctx, kTexteRacineFournisseurs, "", "", racine)) return refus(Zone::Compte, 0, *r);
+    int32_t fournisseurs = 0;
+    if (Resultat r = NumeroCompteG(ctx, comptes[0], fournisseurs)) return refus(Zone::Compte, 0, *r);
+    const std::string numero = std::to_string(fournisseurs);
     if (numero.compare(0, racine.size(), racine) != 0)
         return refus(Zone::Compte, 0, ErreurHP2(kTexteCompteFournisseurs));
     std::array<int16_t, 7> secteurs{};
@@ -250,8 +254,8 @@ Resultat EnregistrerAchat(Contexte& ctx, const Enr_ConfigAchats& config, const S
     for (int i = 0; i < 4; ++i) {
         const LigneAchat& s = saisie.lignes[std::size_t(i)];
         Ligne& l = lignes[std::size_t(i)];
-        l.compteG = IndexCompteGSaisi(ctx, s.compte);
-        l.compteA = IndexCompteA(ctx, s.compteA);
+        if (Resultat r = IndexCompteGSaisi(ctx, s.compte, l.compteG)) return r;
+        if (Resultat r = IndexCompteA(ctx, s.compteA, l.compteA)) return r;
         l.secteur = IndexSecteur(ctx, s.secteur);
         l.montant = montantLigne(s.montant);
         // An amount that rounds to nothing is no line: it would post a lone

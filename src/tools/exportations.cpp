@@ -192,7 +192,9 @@ std::string NomExportation(const Contexte& ctx, TypeExportation type)
     return code;
 }
 
-Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& texte)
+namespace {
+
+Resultat texteExportation(Contexte& ctx, TypeExportation type, std::string& texte)
 {
     if (type == TypeExportation::DonsCotisations) {
         texte = TexteMessage(ctx, 42, "", "");
@@ -242,6 +244,19 @@ Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& text
         fin(texte);
     }
     FermerFichier(ctx, Fic_MouvementsStock);
+    return r;
+}
+
+} // namespace
+
+Resultat TexteExportation(Contexte& ctx, TypeExportation type, std::string& texte)
+{
+    // Its headings, accounts and analytic codes come from the catalogue and
+    // the chart: a read of them that failed exports nothing.
+    VeilleLectures veille(ctx);
+    Resultat r = texteExportation(ctx, type, texte);
+    if (!r) r = veille.echec();
+    if (r) texte.clear();
     return r;
 }
 

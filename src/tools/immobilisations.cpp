@@ -186,12 +186,18 @@ Resultat EnregistrerImmobilisation(Contexte& ctx, int16_t numero, SaisieImmo& s,
     r.Journal = IndexJournal(ctx, s.journal);
     if (r.Journal == 0) return refus(Z::Journal, 0, 1, kMsgJournalInconnu);
     for (int i = 0; i < 2; ++i) {
-        r.Comptes[std::size_t(i)] = IndexCompteGSaisi(ctx, s.comptes[std::size_t(i)]);
+        if (Resultat e = IndexCompteGSaisi(ctx, s.comptes[std::size_t(i)], r.Comptes[std::size_t(i)])) {
+            if (fautif) *fautif = ChampImmo{Z::Compte, i, 1};
+            return e;
+        }
         if (r.Comptes[std::size_t(i)] == 0) return refus(Z::Compte, i, 1, kMsgCompteInconnu);
     }
     if (r.DureeMois != 0) {
-        const std::string racine = TexteMessage(ctx, kTexteRacineAmortissements, "", "");
-        const std::string court = NumeroCompteCourt(NumeroCompteG(ctx, r.Comptes[1]));
+        std::string racine;
+        if (Resultat e = TexteMessage(ctx, kTexteRacineAmortissements, "", "", racine)) return e;
+        int32_t amortissements = 0;
+        if (Resultat e = NumeroCompteG(ctx, r.Comptes[1], amortissements)) return e;
+        const std::string court = NumeroCompteCourt(amortissements);
         avertirCompte = court.compare(0, racine.size(), racine) != 0;
     }
     for (int i = 0; i < 2; ++i) {
@@ -200,7 +206,10 @@ Resultat EnregistrerImmobilisation(Contexte& ctx, int16_t numero, SaisieImmo& s,
     }
     r.CompteA = 0;
     if (!sansBlancs(s.compteA).empty()) {
-        r.CompteA = IndexCompteA(ctx, s.compteA);
+        if (Resultat e = IndexCompteA(ctx, s.compteA, r.CompteA)) {
+            if (fautif) *fautif = ChampImmo{Z::CompteA, 0, 1};
+            return e;
+        }
         if (r.CompteA == 0) return refus(Z::CompteA, 0, 1, kMsgCompteAInconnu);
     }
 

@@ -112,31 +112,43 @@ class Recherches {
 public:
     explicit Recherches(const Contexte& ctx) : m_ctx(ctx) {}
 
-    int16_t compteG(std::string_view saisie)
+    // Each a chart that cannot be read as its failure, never as no account.
+    Resultat compteG(std::string_view saisie, int16_t& compte)
     {
-        return memoriser(m_comptesG, saisie, [&] { return IndexCompteGSaisi(m_ctx, saisie); });
+        return memoriser(m_comptesG, saisie, compte, [&] { return IndexCompteGSaisi(m_ctx, saisie, compte); });
     }
-    int16_t compteA(std::string_view reference)
+    Resultat compteA(std::string_view reference, int16_t& compte)
     {
-        return memoriser(m_comptesA, reference, [&] { return IndexCompteA(m_ctx, reference); });
+        return memoriser(m_comptesA, reference, compte, [&] { return IndexCompteA(m_ctx, reference, compte); });
     }
     // The sector an account imposes (0 when none).
-    int16_t secteurImpose(int16_t compte)
+    Resultat secteurImpose(int16_t compte, int16_t& secteur)
     {
-        auto [it, nouveau] = m_secteurs.try_emplace(compte, 0);
-        if (nouveau) it->second = LireCompteG(m_ctx, compte).Secteur;
-        return it->second;
+        const auto it = m_secteurs.find(compte);
+        if (it != m_secteurs.end()) {
+            secteur = it->second;
+            return std::nullopt;
+        }
+        Enr_CompteGeneral c;
+        if (Resultat r = LireCompteG(m_ctx, compte, c)) return r;
+        secteur = c.Secteur;
+        m_secteurs.emplace(compte, secteur);
+        return std::nullopt;
     }
 
 private:
     template <class F>
-    static int16_t memoriser(std::unordered_map<std::string, int16_t>& table, std::string_view cle, F chercher)
+    static Resultat memoriser(std::unordered_map<std::string, int16_t>& table, std::string_view cle, int16_t& i,
+                              F chercher)
     {
         const auto it = table.find(std::string(cle));
-        if (it != table.end()) return it->second;
-        const int16_t i = chercher();
+        if (it != table.end()) {
+            i = it->second;
+            return std::nullopt;
+        }
+        if (Resultat r = chercher()) return r;
         table.emplace(std::string(cle), i);
-        return i;
+        return std::nullopt;
     }
 
     const Contexte& m_ctx;
@@ -168,14 +180,18 @@ std::optional<RefusImport> verifierLigne(const Contexte& ctx, Recherches& recher
         return refus(rang, int(kPiece), {kMsgPieceGeneree});
 
     ligne = Enr_LigneEcriture{};
-    ligne.CompteG = recherches.compteG(debutUtf8(l[kCompteG], 8));
+    if (Resultat r = recherches.compteG(debutUtf8(l[kCompteG], 8), ligne.CompteG))
+        return refus(rang, int(kCompteG), std::vector<Erreur>{*r});
     if (ligne.CompteG == 0) return refus(rang, int(kCompteG), {kMsgCompteGInconnu});
     if (!sansBlancs(l[kCompteA]).empty()) {
-        ligne.CompteA = recherches.compteA(l[kCompteA]);
+        if (Resultat r = recherches.compteA(l[kCompteA], ligne.CompteA))
+            return refus(rang, int(kCompteA), std::vector<Erreur>{*r});
         if (ligne.CompteA == 0) return refus(rang, int(kCompteA), {kMsgCompteAInconnu});
     }
     // An account with an imposed sector takes it on every row, shown or not.
-    const int16_t impose = recherches.secteurImpose(ligne.CompteG);
+    int16_t impose = 0;
+    if (Resultat r = recherches.secteurImpose(ligne.CompteG, impose))
+        return refus(rang, int(kCompteG), std::vector<Erreur>{*r});
     if (impose > 0 && impose < int16_t(ctx.TableSecteurs.size()) &&
         !droiteSansBlancs(ctx.TableSecteurs[std::size_t(impose)].Code).empty())
         l[kSecteur] = droiteSansBlancs(ctx.TableSecteurs[std::size_t(impose)].Code);

@@ -76,7 +76,10 @@ Resultat ListerImmobilisations(Contexte& ctx, bool avecCedees, std::vector<Ligne
         l.anterieur = ArrondirCentimes(anterieur);
         l.exercice = ArrondirCentimes(immo.Dotations[k]);
         l.nette = ArrondirCentimes(l.valeur - l.anterieur - l.exercice);
-        l.compte = CompteImmobilisation(NumeroCompteCourt(NumeroCompteG(ctx, immo.Comptes[1])));
+        // The list is grouped and subtotalled by this account.
+        int32_t compte = 0;
+        if ((r = NumeroCompteG(ctx, immo.Comptes[1], compte))) break;
+        l.compte = CompteImmobilisation(NumeroCompteCourt(compte));
         std::string cle = cleTri(l);
         tries.emplace_back(std::move(cle), std::move(l));
     }

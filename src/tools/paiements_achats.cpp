@@ -193,9 +193,11 @@ Resultat EnregistrerPaiementAchat(Contexte& ctx, const Enr_ConfigAchats& config,
     // are lettered together with no entry.
     const double total = TotalPaiement(liste);
     const bool aLettrer = !courantes.empty() || !anterieures.empty();
-    if (aLettrer && NumeroLettrage(liste.codeLettrage) == 0)
-        return refus(ChampPaiement::Fournisseur,
-                     ErreurHP2(kMsgPlusDeLettrage, {NumeroCompteCourt(NumeroCompteG(ctx, f.Comptes[0]))}));
+    if (aLettrer && NumeroLettrage(liste.codeLettrage) == 0) {
+        int32_t compte = 0;
+        if (Resultat r = NumeroCompteG(ctx, f.Comptes[0], compte)) return refus(ChampPaiement::Fournisseur, *r);
+        return refus(ChampPaiement::Fournisseur, ErreurHP2(kMsgPlusDeLettrage, {NumeroCompteCourt(compte)}));
+    }
     // Lines of the previous year are lettered in that year's own files: a
     // year its loading would refuse stops the payment before anything is
     // written.

@@ -352,11 +352,14 @@ std::optional<RefusRemise> PasserRemise(Contexte& ctx, const SaisieRemise& saisi
     const int16_t journal = IndexJournal(ctx, saisie.journal);
     if (journal == 0) return refus(ChampRemise::Journal, {kMsgJournalInconnu});
     if (EstPieceGeneree(saisie.piece)) return refus(ChampRemise::Piece, {kMsgPieceGeneree});
-    const int16_t banque = IndexCompteGSaisi(ctx, debutUtf8(saisie.compteBanque, 8));
+    int16_t banque = 0, cheques = 0;
+    if (Resultat r = IndexCompteGSaisi(ctx, debutUtf8(saisie.compteBanque, 8), banque))
+        return RefusRemise{{*r}, ChampRemise::CompteBanque};
     if (banque == 0) return refus(ChampRemise::CompteBanque, {kMsgCompteGInconnu});
     const int16_t secteurBanque = IndexSecteur(ctx, saisie.secteurBanque);
     if (secteurBanque == 0) return refus(ChampRemise::SecteurBanque, {kMsgSecteurInconnu});
-    const int16_t cheques = IndexCompteGSaisi(ctx, debutUtf8(saisie.compteCheques, 8));
+    if (Resultat r = IndexCompteGSaisi(ctx, debutUtf8(saisie.compteCheques, 8), cheques))
+        return RefusRemise{{*r}, ChampRemise::CompteCheques};
     if (cheques == 0) return refus(ChampRemise::CompteCheques, {kMsgCompteGInconnu});
     const int16_t secteurCheques = IndexSecteur(ctx, saisie.secteurCheques);
     if (secteurCheques == 0) return refus(ChampRemise::SecteurCheques, {kMsgSecteurInconnu});

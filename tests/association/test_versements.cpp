@@ -122,11 +122,13 @@ TEST_F(Versements, UneCotisationPayeeParChequeEstSoldeeEtLeMembreNeDoitPlusRien)
 
 TEST_F(Versements, UnPetitEcartVaAuCompteDePertesEtLaCotisationEstSoldee)
 {
-    EXPECT_EQ(CompteEcartPropose(ctx(), 0.50, "411"), "6588");
-    EXPECT_EQ(CompteEcartPropose(ctx(), 1.00, "411"), "6588");
-    EXPECT_EQ(CompteEcartPropose(ctx(), 1.01, "411"), "411");
-    EXPECT_EQ(CompteEcartPropose(ctx(), -0.80, "411"), "7588");
-    EXPECT_EQ(CompteEcartPropose(ctx(), 0.0, "411"), "411");
+    const std::pair<double, const char*> propositions[] = {
+        {0.50, "6588"}, {1.00, "6588"}, {1.01, "411"}, {-0.80, "7588"}, {0.0, "411"}};
+    for (const auto& [ecart, attendu] : propositions) {
+        std::string compte;
+        ASSERT_FALSE(CompteEcartPropose(ctx(), ecart, "411", compte));
+        EXPECT_EQ(compte, attendu) << ecart;
+    }
 
     const int16_t fee = cotisation("ECA", 40.0);
     SaisieVersement s = paiement(fee, 39.50, m_perte);

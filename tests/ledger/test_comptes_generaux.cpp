@@ -82,6 +82,24 @@ TEST_F(ComptesGeneraux, CodeAppelNumeriqueOuDejaPrisRefuse)
     EXPECT_FALSE(VerifierCodeAppel(ctx(), "   ", exemple::kCaisse));
 }
 
+// A chart that cannot be read is said: read as empty, it would let a second
+// account take a number or a search code already in it.
+TEST_F(ComptesGeneraux, UnPlanIllisibleNeLaissePasPasserUnNumeroDejaPris)
+{
+    Enr_CompteGeneral banque = LireCompteG(ctx(), exemple::kBanque);
+    banque.CodeAppel = "BANQUE";
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(exemple::kBanque, banque));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+    int32_t numero = 0;
+    for (const Resultat& r :
+         {VerifierNumeroCompte(ctx(), "512", false, 0, numero), VerifierCodeAppel(ctx(), "BANQUE", 0)}) {
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kMsgErreurFichier);
+        EXPECT_EQ(r->mots.at(0), plan);
+    }
+}
+
 TEST_F(ComptesGeneraux, CodesParDefautPremierPrefixeQuiConvient)
 {
     std::string db = "X", cr = "Y";

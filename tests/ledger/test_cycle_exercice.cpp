@@ -24,6 +24,7 @@
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 #include "support/dossier_exemple.h"
+#include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 #include "support/panne_lecture.h"
 
@@ -312,6 +313,61 @@ TEST_F(CycleExercice, SansSoldeAReporterLOuvertureMarqueLExerciceSansEcriture)
     EXPECT_EQ(deux.Ouverture, "1");
     EXPECT_EQ(bloc(c, kBanque, 0)[0], 0.0);
     EXPECT_TRUE(SoldesEgauxReconstruction(c));
+}
+
+// Both steps of the closing, stopped after each of their writes or met by a
+// failure of the disk at each of their calls, on the dossier's files and on
+// the catalogue that names the result accounts: each step is made as it is
+// without failure (the same result, the same entries on the same accounts, the
+// year closed and opening again) or refused with the dossier as before.
+void eprouverCloture(Contexte& c, double attendu)
+{
+    const std::vector<std::filesystem::path> catalogue{c.DossierProgramme / "Messages.HP2"};
+    const auto ouvrir = [](Contexte& x) { ChargerDossierExemple(x); };
+    const auto verifier = [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); };
+    const auto preparer = [&](Contexte& x) -> Resultat {
+        double resultat = 0.0;
+        const Resultat r = PreparerCloture(x, resultat);
+        if (!r) {
+            EXPECT_EQ(resultat, attendu);
+        }
+        return r;
+    };
+    const BilanEpreuve preparation = EprouverOperation(c, {preparer, ouvrir, verifier, catalogue});
+    EXPECT_GE(preparation.ecritures, 1);
+    if (::testing::Test::HasFailure()) return;
+
+    ChargerDossierExemple(c);
+    double resultat = 0.0;
+    ASSERT_FALSE(PreparerCloture(c, resultat));
+    ASSERT_EQ(resultat, attendu);
+    const auto passer = [&](Contexte& x) { return PasserEcrituresCloture(x, attendu); };
+    const BilanEpreuve ecritures = EprouverOperation(c, {passer, ouvrir, verifier, catalogue});
+    EXPECT_GE(ecritures.ecritures, 1);
+}
+
+TEST_F(CycleExercice, UneClotureBeneficiaireEnPanneEstCelleDUnDisqueSainOuRien)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "15/03/05", kVT, "VT0001", "Prestation",
+                           {LigneExemple(kBanque, 1000, 0), LigneExemple(kPrestations, 0, 1000)});
+    AjouterEcritureExemple(c, "20/04/05", kHA, "HA0001", "Achat",
+                           {LigneExemple(kAchats, 400, 0), LigneExemple(kBanque, 0, 400)});
+    AjouterEcritureExemple(c, "21/04/05", kHA, "HA0002", "Achat",
+                           {LigneExemple(kAchats, 150, 0, 2), LigneExemple(kBanque, 0, 150, 2)});
+    eprouverCloture(c, 450.0);
+}
+
+TEST_F(CycleExercice, UneClotureDeficitaireEnPanneEstCelleDUnDisqueSainOuRien)
+{
+    Contexte& c = ctx();
+    AjouterEcritureExemple(c, "15/03/05", kVT, "VT0001", "Prestation",
+                           {LigneExemple(kBanque, 300, 0), LigneExemple(kPrestations, 0, 300)});
+    AjouterEcritureExemple(c, "20/04/05", kHA, "HA0001", "Achat",
+                           {LigneExemple(kAchats, 1000, 0), LigneExemple(kBanque, 0, 1000)});
+    AjouterEcritureExemple(c, "21/04/05", kHA, "HA0002", "Achat",
+                           {LigneExemple(kAchats, 56, 0, 2), LigneExemple(kBanque, 0, 56, 2)});
+    eprouverCloture(c, -756.0);
 }
 
 namespace fs = std::filesystem;

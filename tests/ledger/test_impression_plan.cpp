@@ -48,8 +48,10 @@ TEST_F(ImpressionPlan, LaPlageTientLesComptesQuElleCoiffe)
     BornesPlan b;
     bool premier = false;
     ASSERT_FALSE(BornesPlanComptable(ini, fin, b, premier));
+    std::vector<LignePlan> lignes;
+    ASSERT_FALSE(LignesPlanComptable(ctx(), b, lignes));
     std::vector<std::string> textes;
-    for (const LignePlan& l : LignesPlanComptable(ctx(), b)) textes.push_back(l.numeroLibelle);
+    for (const LignePlan& l : lignes) textes.push_back(l.numeroLibelle);
     ASSERT_EQ(textes.size(), 3u);   // 401, 40100000, 4011 in record order of the order file
     EXPECT_NE(std::find(textes.begin(), textes.end(), "  401 - TOTAL"), textes.end());
     EXPECT_NE(std::find(textes.begin(), textes.end(), "       40100000 - Fournisseurs"), textes.end());

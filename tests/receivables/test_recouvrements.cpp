@@ -194,11 +194,16 @@ TEST_F(Recouvrements, LeCompteProposePourLEcartSuitLeMontantAuCentimePres)
                         Cas{-0.80, "75880000"}, Cas{-1.00, "75880000"}, Cas{-1.01, "411"},
                         Cas{EcartReglement(1.57, 0.57), "65880000"}, Cas{EcartReglement(0.57, 0.56), "65880000"}}) {
         SCOPED_TRACE(c.ecart);
-        EXPECT_EQ(CompteEcartPropose(ctx(), PropositionEcart::Arrondis, c.ecart, "411"), c.compte);
+        std::optional<std::string> compte;
+        ASSERT_FALSE(CompteEcartPropose(ctx(), PropositionEcart::Arrondis, c.ecart, "411", compte));
+        EXPECT_EQ(compte, c.compte);
     }
     // Deposits: the settled account comes back only when nothing is left over.
-    EXPECT_EQ(CompteEcartPropose(ctx(), PropositionEcart::Aucune, 0.0, "4191"), "4191");
-    EXPECT_FALSE(CompteEcartPropose(ctx(), PropositionEcart::Aucune, 0.5, "4191"));
+    std::optional<std::string> depot;
+    ASSERT_FALSE(CompteEcartPropose(ctx(), PropositionEcart::Aucune, 0.0, "4191", depot));
+    EXPECT_EQ(depot, "4191");
+    ASSERT_FALSE(CompteEcartPropose(ctx(), PropositionEcart::Aucune, 0.5, "4191", depot));
+    EXPECT_FALSE(depot);
     // A cent computed from binary amounts is still a cent.
     EXPECT_TRUE(AuMoinsUnCentime(0.57 - 0.56));
     EXPECT_TRUE(AuMoinsUnCentime(-(1.0 - 0.99)));

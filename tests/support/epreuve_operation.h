@@ -28,8 +28,9 @@ struct EpreuveOperation {
     // movements...); gtest assertions.
     std::function<void(Contexte&)> verifier;
     // Files outside the dossier folder that the operation writes (an
-    // imported file): their content is part of "before" and "made", and the
-    // calls on their folders fail in turn as the dossier's do.
+    // imported file) or reads (the message catalogue): their content is part
+    // of "before" and "made", and the calls on their folders fail in turn as
+    // the dossier's do.
     std::vector<std::filesystem::path> exterieurs = {};
 };
 

@@ -502,6 +502,8 @@ bool GestionDons::ChargerDon(int16_t numero)
     m_client = Enr_Client{};
     if (d.Client > 0) appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, d.Client, m_client); });
     const bool charge = m_charge;
+    // The boxes are saved again as they are filled: a chart that could not be read stops here.
+    VeilleLectures veille(m_ctx);
     CodeClient->blockSignals(true);
     CodeClient->setEditText(qt(d.CodeClient));
     CodeClient->blockSignals(false);
@@ -531,6 +533,10 @@ bool GestionDons::ChargerDon(int16_t numero)
     m_ancienDiffere = m_etaitImmediat ? 0.0 : d.Montant;
     m_libelleChange = false;
     m_charge = charge;
+    if (Resultat r = veille.echec()) {
+        AfficherErreur(this, m_ctx, *r);
+        return false;
+    }
     return true;
 }
 
@@ -727,13 +733,26 @@ void GestionDons::valider()
     }
     if (LeTypeClient->currentText().trimmed().isEmpty())
         LeTypeClient->setEditText(q("DONATEUR " + droiteSansBlancs(m_ctx.DossierCommercialCourant.Code)));
-    if (!LeCompteA->text().trimmed().isEmpty() && IndexCompteA(m_ctx, s(LeCompteA->text())) == 0) {
-        refuser(9, LeCompteA);
-        return;
+    // A chart that cannot be read is said as such, never as an unknown account.
+    int16_t compteA = 0;
+    std::array<int16_t, 2> comptes{};
+    if (!LeCompteA->text().trimmed().isEmpty()) {
+        if (!appelerNoyau(this, m_ctx, [&] { return IndexCompteA(m_ctx, s(LeCompteA->text()), compteA); })) {
+            LeCompteA->setFocus();
+            return;
+        }
+        if (compteA == 0) {
+            refuser(9, LeCompteA);
+            return;
+        }
     }
     for (std::size_t i = 0; i < 2; ++i) {
         changerCompte(int(i));
-        if (IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text())) == 0) {
+        if (!appelerNoyau(this, m_ctx, [&] { return IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text()), comptes[i]); })) {
+            LeCompteG[i]->setFocus();
+            return;
+        }
+        if (comptes[i] == 0) {
             refuser(10, LeCompteG[i]);
             return;
         }
@@ -766,10 +785,10 @@ void GestionDons::valider()
     d.Date = *date;
     d.Journal = IndexJournal(m_ctx, s(LeJournal->text()));
     for (std::size_t i = 0; i < 2; ++i) {
-        d.Comptes[i] = IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text()));
+        d.Comptes[i] = comptes[i];
         d.Secteurs[i] = IndexSecteur(m_ctx, s(LeSecteur[i]->text()));
     }
-    d.CompteA = LeCompteA->text().trimmed().isEmpty() ? 0 : IndexCompteA(m_ctx, s(LeCompteA->text()));
+    d.CompteA = compteA;
     d.Montant = ValeurMontantSaisi(LeMontant->text());
     d.TypeReglement = TypeRglt->currentIndex() == 1 ? "C" : TypeRglt->currentIndex() == 2 ? "E" : "A";
     d.ModeReglement = static_cast<uint8_t>(ModeRglt->currentIndex() >= 0 && ModeRglt->currentIndex() <= 4
@@ -839,6 +858,8 @@ void GestionDons::valider()
 void GestionDons::appliquerLibelle()
 {
     if (!m_libelleChange) return;
+    // The accounts it proposes are saved as they are shown: one that a failed read left blank is said.
+    VeilleLectures veille(m_ctx);
     QString texte = Libelle->currentText().left(30);
     if (texte != Libelle->currentText()) Libelle->setEditText(texte);
     const std::string libelle = s(texte);
@@ -888,6 +909,7 @@ void GestionDons::appliquerLibelle()
         }
     }
     m_libelleChange = false;
+    if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
 }
 
 void GestionDons::changerModeReglement()

@@ -387,8 +387,10 @@ void GestionVersementsCotisations::choisirMode()
 void GestionVersementsCotisations::calculerEcart()
 {
     const double ecart = ArrondirCentimes(valeur(LeMontant[0]) - valeur(LeMontant[1]));
-    if (LeCompteG[2]->isEnabled())
-        LeCompteG[2]->setText(q(CompteEcartPropose(m_ctx, ecart, s(LeCompteG[0]->text()))));
+    std::string propose;
+    if (LeCompteG[2]->isEnabled() &&
+        appelerNoyau(this, m_ctx, [&] { return CompteEcartPropose(m_ctx, ecart, s(LeCompteG[0]->text()), propose); }))
+        LeCompteG[2]->setText(q(propose));
     LeMontant[2]->setText(TexteMontantSaisi(ecart >= 0 ? ecart : 0.0));
     LeMontant[3]->setText(TexteMontantSaisi(ecart < 0 ? -ecart : 0.0));
 }
@@ -438,6 +440,8 @@ void GestionVersementsCotisations::modifier()
     OuvertureVersement o;
     if (!appelerNoyau(this, m_ctx, [&] { return PreparerModificationVersement(m_ctx, int16_t(n), o); })) return;
     const Enr_Versement& v = o.versement;
+    // The boxes are saved again as they are filled: a chart that could not be read stops here.
+    VeilleLectures veille(m_ctx);
     DateRecouvrement->setText(q(SerieVersDateCourte(v.Date)));
     NumeroCotisation->setText(QString::number(v.DonCotisation));
     if (v.ModeReglement <= 4) {
@@ -454,6 +458,11 @@ void GestionVersementsCotisations::modifier()
     LeMontant[0]->setText(TexteMontantSaisi(-v.Montants[0]));
     LeMontant[1]->setText(TexteMontantSaisi(v.Montants[1]));
     NomClient->setText(q(TexteCotisation(o.don)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (Resultat r = veille.echec()) {
+        AfficherErreur(this, m_ctx, *r);
+        NumeroRecouvrement->setFocus();
+        return;
+    }
     if (o.refus) {
         if (o.refus->message == kDebutMessagesHP2 + kHp2LigneVersementLettree)
             AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2LigneVersementLettree, q(o.refus->mots.at(0)),
@@ -511,8 +520,15 @@ void GestionVersementsCotisations::valider()
         LeJournal->setFocus();
         return;
     }
+    // A chart that cannot be read is said as such, never as an unknown account.
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!appelerNoyau(this, m_ctx,
+                          [&] { return IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text()), v.Comptes[i]); })) {
+            LeCompteG[i]->setFocus();
+            return;
+        }
     for (std::size_t i = 1; i < 3; ++i)
-        if (IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text())) == 0) {
+        if (v.Comptes[i] == 0) {
             AfficherMessage(this, m_ctx, 10);
             LeCompteG[i]->setFocus();
             return;
@@ -522,16 +538,16 @@ void GestionVersementsCotisations::valider()
         LeSecteur[1]->setFocus();
         return;
     }
-    v.CompteA = IndexCompteA(m_ctx, s(LeCompteA->text()));
+    if (!appelerNoyau(this, m_ctx, [&] { return IndexCompteA(m_ctx, s(LeCompteA->text()), v.CompteA); })) {
+        LeCompteA->setFocus();
+        return;
+    }
     if (!LeCompteA->text().trimmed().isEmpty() && v.CompteA == 0) {
         AfficherMessage(this, m_ctx, 9);
         LeCompteA->setFocus();
         return;
     }
-    for (std::size_t i = 0; i < 3; ++i) {
-        v.Comptes[i] = IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text()));
-        v.Secteurs[i] = IndexSecteur(m_ctx, s(LeSecteur[i]->text()));
-    }
+    for (std::size_t i = 0; i < 3; ++i) v.Secteurs[i] = IndexSecteur(m_ctx, s(LeSecteur[i]->text()));
     LeMontant[0]->setText(TexteMontantSaisi(valeur(LeMontant[0])));
     LeMontant[1]->setText(TexteMontantSaisi(valeur(LeMontant[1])));
     v.Montants = {-valeur(LeMontant[0]), valeur(LeMontant[1]), 0.0};

@@ -157,8 +157,14 @@ void Grand_LivreAEcr::choisirCompte()
     Solde->clear();
     SoldeLettrage->clear();
     vider();
-    m_compte = IndexCompteA(m_ctx, s(Reference->text()));
-    CadreCompte->setTitle(q(droiteSansBlancs(LibelleCompteA(m_ctx, m_compte))));
+    m_compte = 0;
+    std::string libelle;
+    const bool lu = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = IndexCompteA(m_ctx, s(Reference->text()), m_compte)) return r;
+        return LibelleCompteA(m_ctx, m_compte, libelle);
+    });
+    if (!lu) m_compte = 0;
+    CadreCompte->setTitle(q(libelle));
     if (m_compte == 0) return;
     OK->setEnabled(true);
     OK->setDefault(true);

@@ -178,12 +178,21 @@ void Grand_LivreEcr::choisirCompte()
     SoldeLettrage->clear();
     m_soldeDuCompte = 0.0;
     vider();
-    m_compte = IndexCompteGSaisi(m_ctx, s(Numero->text()));
-    CadreCompte->setTitle(q(NumeroLibelleCompteG(m_ctx, m_compte)));
+    // A chart that cannot be read is said, never taken for no account.
+    m_compte = 0;
+    std::string titre;
+    int32_t numeroCompte = 0;
+    const bool lu = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = IndexCompteGSaisi(m_ctx, s(Numero->text()), m_compte)) return r;
+        if (Resultat r = NumeroLibelleCompteG(m_ctx, m_compte, titre)) return r;
+        return NumeroCompteG(m_ctx, m_compte, numeroCompte);
+    });
+    if (!lu) m_compte = 0;
+    CadreCompte->setTitle(q(titre));
     EcrituresExerciceAnterieur->setChecked(false);
     if (m_compte == 0) return;
     // Earlier years only exist from the second year on.
-    const std::string numero = std::to_string(NumeroCompteG(m_ctx, m_compte));
+    const std::string numero = std::to_string(numeroCompte);
     if (!Check_RepartitionParCompte->isChecked() && numero[0] < '6' && m_ctx.NumeroExercice > 1)
         EcrituresExerciceAnterieur->setChecked(true);
     OK->setEnabled(true);

@@ -23,6 +23,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QColor couleurVb(int32_t v)
@@ -32,9 +34,10 @@ QColor couleurVb(int32_t v)
 
 } // namespace
 
-void ConstruirePlanComptable(const Contexte& ctx, DocumentImpression& document, const BornesPlan& bornes)
+Resultat ConstruirePlanComptable(const Contexte& ctx, DocumentImpression& document, const BornesPlan& bornes)
 {
-    const std::vector<LignePlan> lignes = LignesPlanComptable(ctx, bornes);
+    std::vector<LignePlan> lignes;
+    if (Resultat r = LignesPlanComptable(ctx, bornes, lignes)) return r;
     const QImage icone = Feuille_PopUpMenus::instance()
                              ? Feuille_PopUpMenus::instance()->image("Icone_Soldes").toImage()
                              : QImage();
@@ -102,6 +105,7 @@ void ConstruirePlanComptable(const Contexte& ctx, DocumentImpression& document, 
     document.TerminerTableau();
     document.TerminerDocument();
     QObject::disconnect(entete);
+    return std::nullopt;
 }
 
 ImprimerPlanComptableG::ImprimerPlanComptableG(Contexte& ctx, QWidget* parent)
@@ -184,9 +188,14 @@ bool ImprimerPlanComptableG::apercu()
     CompteIni->setCurrentText(QString::fromStdString(bornes.debut));
     CompteFin->setCurrentText(QString::fromStdString(bornes.fin));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ConstruirePlanComptable(m_ctx, *m_document, bornes);
-    VSPrinter1->DefinirDocument(m_document);
+    const Resultat lu = ConstruirePlanComptable(m_ctx, *m_document, bornes);
     QApplication::restoreOverrideCursor();
+    if (lu) {
+        if (!std::exchange(m_echecLectureDit, true)) AfficherErreur(this, m_ctx, *lu);
+        return false;
+    }
+    m_echecLectureDit = false;
+    VSPrinter1->DefinirDocument(m_document);
     CompteIni->setFocus();
     return true;
 }

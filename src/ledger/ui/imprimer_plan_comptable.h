@@ -2,6 +2,8 @@
 // laid out on the report frame and shown in a preview that prints or saves
 // a PDF from its right click.
 #pragma once
+#include "common/erreur.h"
+
 #include <QWidget>
 
 struct Contexte;
@@ -12,8 +14,10 @@ class QComboBox;
 class QPushButton;
 
 // Lays out the chart of the accounts in `bornes` on `document` (page frame
-// and title "PLAN COMPTABLE" on every page).
-void ConstruirePlanComptable(const Contexte& ctx, DocumentImpression& document, const BornesPlan& bornes);
+// and title "PLAN COMPTABLE" on every page). A chart that cannot be read is
+// returned, the document left as it was.
+[[nodiscard]] Resultat ConstruirePlanComptable(const Contexte& ctx, DocumentImpression& document,
+                                               const BornesPlan& bornes);
 
 class ImprimerPlanComptableG : public QWidget {
     Q_OBJECT
@@ -38,4 +42,7 @@ private:
     void menuApercu(const QPoint& position);
     Contexte& m_ctx;
     DocumentImpression* m_document;
+    // The preview is made again at each activation: a chart that cannot be
+    // read is said once, not again at the activation that closing the box brings.
+    bool m_echecLectureDit = false;
 };

@@ -146,9 +146,14 @@ void ListeDesComptesG::afficherClasse(int classe)
     Classes->definir(classe);
     ListeComptes->SuspendreAffichage();
     ListeComptes->Vider();
+    // A chart that cannot be read is said, never listed without its accounts.
+    std::vector<Enr_CompteGeneral> plan;
+    if (!appelerNoyau(this, m_ctx, [&] { return LirePlanComptable(m_ctx, plan); })) plan.clear();
     const char chiffre = static_cast<char>('0' + classe);
     for (int k = 1; k <= m_ctx.NombreComptesG; ++k) {
-        const Enr_CompteGeneral c = LireCompteG(m_ctx, m_ctx.OrdreComptesG[std::size_t(k)]);
+        const int16_t i = m_ctx.OrdreComptesG[std::size_t(k)];
+        if (i < 1 || std::size_t(i) > plan.size()) continue;
+        const Enr_CompteGeneral& c = plan[std::size_t(i - 1)];
         if (c.Numero <= 0 || std::to_string(c.Numero)[0] != chiffre) continue;
         AjouterLigneCompte(m_ctx, *ListeComptes, c, true);
         if (c.Numero >= 10000000) FormaterLien(*ListeComptes, 1);
@@ -362,10 +367,13 @@ void ListeDesComptesG_Saisie::remplir()
     if (m_vueReference) {
         ajouterLignes(ComptesReferenceClasse(m_ctx, m_classe), true);
     } else {
+        std::vector<Enr_CompteGeneral> plan;
+        if (!appelerNoyau(this, m_ctx, [&] { return LirePlanComptable(m_ctx, plan); })) plan.clear();
         const char chiffre = static_cast<char>('0' + m_classe);
         for (int k = 1; k <= m_ctx.NombreComptesG; ++k) {
             const int16_t i = m_ctx.OrdreComptesG[std::size_t(k)];
-            const Enr_CompteGeneral c = LireCompteG(m_ctx, i);
+            if (i < 1 || std::size_t(i) > plan.size()) continue;
+            const Enr_CompteGeneral& c = plan[std::size_t(i - 1)];
             if (c.Numero <= 0 || std::to_string(c.Numero)[0] != chiffre) continue;
             ajouterLignes({c}, false);
             if (i == m_aSelectionner) courante = ListeComptes->DerniereLigneAjoutee();
@@ -419,7 +427,12 @@ void ListeDesComptesG_Saisie::choisir()
     // The row is looked up by its whole number: the short number of a detail
     // row could name a total account, or nothing.
     const int32_t numero = complet.toInt();
-    if (CompteGChoisi(m_ctx, numero) != 0) {
+    int16_t present = 0;
+    if (!appelerNoyau(this, m_ctx, [&] { return CompteGChoisi(m_ctx, numero, present); })) {
+        m_ctx.CodeChoisi.clear();
+        return;
+    }
+    if (present != 0) {
         accept();
         return;
     }

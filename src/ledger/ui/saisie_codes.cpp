@@ -182,15 +182,24 @@ void SaisieCodes::reject()
 
 void SaisieCodes::ouvrir()
 {
-    const int16_t i = index(s(Reference->text()));
+    int16_t i = 0;
+    std::string code, libelle;
+    int16_t piece = 0;
+    // A file that cannot be read is said as such, never as an unknown code.
+    const bool lu = lireParNoyau(this, m_ctx, [&] {
+        i = index(s(Reference->text()));
+        if (i != 0) lire(i, code, libelle, piece);
+        return Resultat{};
+    });
+    if (!lu) {
+        Reference->setFocus();
+        return;
+    }
     if (i == 0) {
         AfficherMessage(this, m_ctx, m_genre.messageInconnu);
         Reference->setFocus();
         return;
     }
-    std::string code, libelle;
-    int16_t piece = 0;
-    lire(i, code, libelle, piece);
     m_enregistrement = i;
     NouvelleReference->setText(q(droiteSansBlancs(code)));
     Libelle->setText(q(droiteSansBlancs(libelle)));

@@ -319,17 +319,27 @@ void SaisieComptesG::ouvrirCompte()
 {
     const std::string texte = sansBlancs(s(Numero->text()));
     int16_t i = 0;
-    if (!texte.empty() && EstNumerique(texte) && texte.find_first_not_of("0123456789") == std::string::npos
-        && texte.size() <= 8)
-        i = IndexCompteG(m_ctx, static_cast<int32_t>(std::stol(texte)));
-    if (i == 0) i = IndexCompteGSaisi(m_ctx, texte);
+    Enr_CompteGeneral compte;
+    // A chart that cannot be read is said as such, never as an unknown account.
+    const bool lu = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (!texte.empty() && EstNumerique(texte) && texte.find_first_not_of("0123456789") == std::string::npos
+            && texte.size() <= 8)
+            if (Resultat r = IndexCompteG(m_ctx, static_cast<int32_t>(std::stol(texte)), i)) return r;
+        if (i == 0)
+            if (Resultat r = IndexCompteGSaisi(m_ctx, texte, i)) return r;
+        return LireCompteG(m_ctx, i, compte);
+    });
+    if (!lu) {
+        Numero->setFocus();
+        return;
+    }
     if (i == 0) {
         AfficherMessage(this, m_ctx, kMsgCompteGInconnu);
         Numero->setFocus();
         return;
     }
     m_enregistrement = i;
-    m_compte = LireCompteG(m_ctx, i);
+    m_compte = compte;
     m_remplissage = true;
     m_enEdition = true;   // field rules run while the fields are filled
     NouveauNumero->setText(QString::number(m_compte.Numero));

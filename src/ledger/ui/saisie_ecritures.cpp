@@ -569,7 +569,10 @@ bool SaisieEcritures::debutCommande(int32_t& numero)
         return false;
     }
     m_numero->setText(QString::number(n));
-    afficherEcriture(n);
+    if (!afficherEcriture(n)) {
+        m_numero->setFocus();
+        return false;
+    }
     if (const Resultat r = ControlerEcritureModifiable(m_ctx, m_entete)) {
         AfficherErreur(this, m_ctx, *r);
         m_numero->setFocus();
@@ -579,10 +582,22 @@ bool SaisieEcritures::debutCommande(int32_t& numero)
     return true;
 }
 
-void SaisieEcritures::afficherEcriture(int32_t numero)
+bool SaisieEcritures::afficherEcriture(int32_t numero)
 {
     EcritureLue ecriture;
-    if (!appelerNoyau(this, m_ctx, [&] { return ChargerEcriture(m_ctx, numero, ecriture); })) return;
+    // The lines' accounts are read before anything is shown: the grid is saved again as it is filled.
+    std::vector<std::pair<int32_t, std::string>> comptes;
+    const bool lue = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = ChargerEcriture(m_ctx, numero, ecriture)) return r;
+        for (const Enr_LigneEcriture& l : ecriture.lignes) {
+            auto& [general, analytique] = comptes.emplace_back();
+            if (Resultat r = NumeroCompteG(m_ctx, l.CompteG, general)) return r;
+            if (l.CompteA != 0)
+                if (Resultat r = ReferenceCompteA(m_ctx, l.CompteA, analytique)) return r;
+        }
+        return std::nullopt;
+    });
+    if (!lue) return false;
     m_numeroEcriture = numero;
     m_entete = ecriture.entete;
     m_date->setText(q(ecriture.entete.Date));
@@ -594,15 +609,16 @@ void SaisieEcritures::afficherEcriture(int32_t numero)
     m_entete.Libelle = ecriture.entete.Libelle;
     m_lignes->SuspendreAffichage();
     m_lignes->Vider();
-    for (const Enr_LigneEcriture& l : ecriture.lignes) {
+    for (std::size_t k = 0; k < ecriture.lignes.size(); ++k) {
+        const Enr_LigneEcriture& l = ecriture.lignes[k];
         const QStringList cellules{
-            q(NumeroCompteCourt(NumeroCompteG(m_ctx, l.CompteG))),
+            q(NumeroCompteCourt(comptes[k].first)),
             q(droiteSansBlancs(l.Libelle)),
             q(droiteSansBlancs(l.Reference)),
             q(FormaterNombre(l.Debit, "########0.00")),
             q(FormaterNombre(l.Credit, "########0.00")),
             q(droiteSansBlancs(l.Lettrage)),
-            l.CompteA == 0 ? QString() : q(droiteSansBlancs(ReferenceCompteA(m_ctx, l.CompteA))),
+            l.CompteA == 0 ? QString() : q(droiteSansBlancs(comptes[k].second)),
             codeSecteur(l.Secteur),
         };
         m_lignes->AjouterLigne(cellules.join(QLatin1Char('\t')));
@@ -613,6 +629,7 @@ void SaisieEcritures::afficherEcriture(int32_t numero)
     m_suitLibelle.assign(ecriture.lignes.size(), false);
     CalculerTotauxEcriture();
     boutonDefautRepos();
+    return true;
 }
 
 void SaisieEcritures::clicModifier()

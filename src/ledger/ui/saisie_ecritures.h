@@ -77,7 +77,8 @@ private:
 
     // Existing entries.
     bool debutCommande(int32_t& numero);
-    void afficherEcriture(int32_t numero);
+    // False, said, when the entry or the chart that names its accounts cannot be read.
+    [[nodiscard]] bool afficherEcriture(int32_t numero);
     void clicModifier();
     void clicSupprimer();
     void clicContrepasser();

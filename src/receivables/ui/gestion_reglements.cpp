@@ -426,6 +426,7 @@ void GestionReglements::chargerDocument()
     NumeroFacture->setText(QString::number(doc->numero));
     m_enCours.numeroPiece = doc->numero;
     m_enCours.ancienRegle = 0.0;
+    VeilleLectures veille(m_ctx);
     afficherDocument(*doc, doc->reste);
     ModeRglt->setEditText(qt(doc->piece.ModeReglement));
     LeMontant[1]->setText(LeMontant[0]->text());
@@ -438,6 +439,14 @@ void GestionReglements::chargerDocument()
             ModeRglt->setCurrentIndex(k);
             choisirMode(k);
         }
+    if (Resultat lecture = veille.echec()) {
+        AfficherErreur(this, m_ctx, *lecture);
+        viderLignes();
+        activerLignes(false);
+        NomClient->clear();
+        Valider->setEnabled(false);
+        return;
+    }
     activerLignes(true);
     Valider->setEnabled(true);
     recalculerEcart();
@@ -496,7 +505,10 @@ void GestionReglements::recalculerEcart()
     const double ecart = EstNumerique(du) && EstNumerique(recu) ? EcartReglement(LireMontant(du), LireMontant(recu)) : 0.0;
     if (LeCompteG[2]->isEnabled() || m_genre == GenreReglement::Commande) {
         const PropositionEcart p = m_genre == GenreReglement::Commande ? PropositionEcart::Aucune : PropositionEcart::Arrondis;
-        if (const auto compte = CompteEcartPropose(m_ctx, p, ecart, m_compteRegle)) LeCompteG[2]->setText(qt(*compte));
+        std::optional<std::string> compte;
+        const bool propose =
+            appelerNoyau(this, m_ctx, [&] { return CompteEcartPropose(m_ctx, p, ecart, m_compteRegle, compte); });
+        if (propose && compte) LeCompteG[2]->setText(qt(*compte));
     }
     LeMontant[2]->setText(ecart >= 0 ? TexteMontantSaisi(ecart) : TexteMontantSaisi(0.0));
     LeMontant[3]->setText(ecart < 0 ? TexteMontantSaisi(-ecart) : TexteMontantSaisi(0.0));
@@ -505,8 +517,16 @@ void GestionReglements::recalculerEcart()
 void GestionReglements::modifier()
 {
     std::optional<ReglementOuvert> o;
-    const Resultat r = OuvrirReglement(m_ctx, m_genre, s(NumeroRecouvrement->text()), o);
-    if (o) montrerReglement(*o);
+    Resultat r = OuvrirReglement(m_ctx, m_genre, s(NumeroRecouvrement->text()), o);
+    if (o) {
+        // The boxes are saved again as they are filled: a chart that could not be read stops here.
+        VeilleLectures veille(m_ctx);
+        montrerReglement(*o);
+        if (Resultat lecture = veille.echec()) {
+            r = lecture;
+            o->modifiable = false;
+        }
+    }
     if (r) {
         if (r->message == kDebutMessagesHP2 + kHp2LigneLettree) {
             AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2LigneLettree, qt(r->mots.at(0)), qt(r->mots.at(1))), 16, {});

@@ -240,9 +240,24 @@ void FrmBudget::afficherBudget(const Enr_Budget& b)
     const int k = type == "G" ? 0 : type == "A" ? 1 : type == "S" ? 2 : -1;
     if (k < 0) return;
     OptionTypeCompte[std::size_t(k)]->setChecked(true);
-    if (k == 0) ReferenceCompte->setText(QString::number(NumeroCompteG(m_ctx, b.Compte)));
-    else if (k == 1) ReferenceCompte->setText(q(droiteSansBlancs(ReferenceCompteA(m_ctx, b.Compte))));
-    else ReferenceCompte->setText(q(droiteSansBlancs(b.CodeSynthese)));
+    // An account that cannot be read is said and left out of the box, never shown as another one.
+    QString reference = q(droiteSansBlancs(b.CodeSynthese));
+    appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        reference.clear();
+        if (k == 0) {
+            int32_t numero = 0;
+            if (Resultat r = NumeroCompteG(m_ctx, b.Compte, numero)) return r;
+            reference = QString::number(numero);
+        } else if (k == 1) {
+            std::string code;
+            if (Resultat r = ReferenceCompteA(m_ctx, b.Compte, code)) return r;
+            reference = q(droiteSansBlancs(code));
+        } else {
+            reference = q(droiteSansBlancs(b.CodeSynthese));
+        }
+        return std::nullopt;
+    });
+    ReferenceCompte->setText(reference);
     if (b.Secteur >= 0 && b.Secteur <= kMaxSecteurs)
         LeSecteur->setText(q(droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(b.Secteur)].Code)));
     OptionSensCompte[droiteSansBlancs(b.Sens) == "D" ? 0 : 1]->setChecked(true);

@@ -164,7 +164,7 @@ bool ImpressionDesJournaux::valider()
             m_journal = journaux[i];
             if (i > 0) m_document->NouvellePage();
             ImprimerEnTetesJournal();
-            ImprimerJournal(annee);
+            if (!ImprimerJournal(annee)) return false;
         }
         m_document->TerminerDocument();
     }
@@ -241,10 +241,15 @@ void ImpressionDesJournaux::imprimerReport(const char* libelle, double debit, do
     m_document->TerminerTableau();
 }
 
-void ImpressionDesJournaux::ImprimerJournal(const LectureAnnee& annee)
+bool ImpressionDesJournaux::ImprimerJournal(const LectureAnnee& annee)
 {
     CurseurAttente attente;
-    const JournalImprime j = CalculerJournal(m_ctx, annee, dateDebut(), dateFin(), m_journal);
+    JournalImprime j;
+    if (!lireParNoyau(this, m_ctx, [&] {
+            j = CalculerJournal(m_ctx, annee, dateDebut(), dateFin(), m_journal);
+            return Resultat{};
+        }))
+        return false;
     if (j.avecReport) imprimerReport("Report", j.reportDebit, j.reportCredit);
     ProprietesCellule base;
     base.police = q(m_ctx.PoliceImpression);
@@ -281,4 +286,5 @@ void ImpressionDesJournaux::ImprimerJournal(const LectureAnnee& annee)
         m_dansTableau = false;
     }
     imprimerReport("A reporter", j.totalDebit, j.totalCredit);
+    return true;
 }

@@ -26,7 +26,8 @@ public:
 private:
     void enTetePage();
     void ImprimerEnTetesJournal();
-    void ImprimerJournal(const LectureAnnee& annee);
+    // False when the chart could not be read (said): the journal is not printed.
+    [[nodiscard]] bool ImprimerJournal(const LectureAnnee& annee);
     void imprimerReport(const char* libelle, double debit, double credit);
     void exporter(const LectureAnnee& annee, const std::vector<int16_t>& journaux);
 

@@ -123,12 +123,25 @@ bool ImpressionGrandLivreAnalyse::valider()
     CriteresGrandLivre criteres;
     criteres.dateDebut = dateDebut();
     criteres.dateFin = dateFin();
-    for (int l : lignes) criteres.comptesAnalytiques.push_back(IndexCompteA(m_ctx, ListeComptes->item(l, 0)->text().toStdString()));
+    const bool lus = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        for (int l : lignes) {
+            int16_t i = 0;
+            if (Resultat r = IndexCompteA(m_ctx, ListeComptes->item(l, 0)->text().toStdString(), i)) return r;
+            criteres.comptesAnalytiques.push_back(i);
+        }
+        return std::nullopt;
+    });
+    if (!lus) return false;
     LectureAnnee annee;
     if (!appelerNoyau(this, m_ctx, [&] { return annee.lire(m_ctx); })) return false;
     {
         CurseurAttente attente;
-        const std::vector<CompteGrandLivre> comptes = CalculerGrandLivreAnalyse(m_ctx, annee, criteres);
+        std::vector<CompteGrandLivre> comptes;
+        if (!lireParNoyau(this, m_ctx, [&] {
+                comptes = CalculerGrandLivreAnalyse(m_ctx, annee, criteres);
+                return Resultat{};
+            }))
+            return false;
         PreparerImpression(m_ctx, *m_document, "5.2cm", 1, true);
         ImprimerComptesGrandLivre(m_ctx, *m_document, comptes, GenreGrandLivre::Analytique, m_dansTableau,
                                   m_titreCompte);

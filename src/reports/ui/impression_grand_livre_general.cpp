@@ -121,7 +121,13 @@ bool ImpressionGrandLivreGeneral::valider()
         criteres.compteDebut = bornes.debut;
         criteres.compteFin = bornes.fin;
         criteres.avecContreparties = AvecCtreParties->isChecked();
-        const std::vector<CompteGrandLivre> comptes = CalculerGrandLivreGeneral(m_ctx, annee, criteres);
+        // A chart that cannot be read would leave accounts out of the printout: it is said instead.
+        std::vector<CompteGrandLivre> comptes;
+        if (!lireParNoyau(this, m_ctx, [&] {
+                comptes = CalculerGrandLivreGeneral(m_ctx, annee, criteres);
+                return Resultat{};
+            }))
+            return false;
         PreparerImpression(m_ctx, *m_document, "5.2cm", 1, true);
         ImprimerComptesGrandLivre(m_ctx, *m_document, comptes,
                                   criteres.avecContreparties ? GenreGrandLivre::General

@@ -4,6 +4,7 @@
 #include "ledger/comptes.h"
 #include "ledger/ui/fenetres_plan.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/appel_noyau.h"
 #include "platform/clic_lien.h"
 #include "platform/fenetre_fille.h"
 #include "platform/grille.h"
@@ -145,20 +146,28 @@ void FenetreSoldesCompte::choisirCompte()
     m_lien = false;
     OK->setEnabled(false);
     const std::string texte = Numero->text().toStdString();
-    if (m_analytique) {
-        m_indexCompte = IndexCompteA(m_ctx, texte);
-        Libelle->setText(m_indexCompte ? QString::fromStdString(LibelleCompteA(m_ctx, m_indexCompte)) : QString());
-        m_lien = m_indexCompte != 0;
-    } else {
-        Libelle->clear();
-        if (EstNumerique(texte)) m_indexCompte = IndexCompteG(m_ctx, int32_t(ValeurEntiere(texte)));
-        if (m_indexCompte == 0) m_indexCompte = IndexCompteGSaisi(m_ctx, texte);
-        if (m_indexCompte != 0) {
-            Libelle->setText(QString::fromStdString(NumeroLibelleCompteG(m_ctx, m_indexCompte)));
-            const int32_t numero = NumeroCompteG(m_ctx, m_indexCompte);
-            m_lien = numero >= 10000000;
-            (SoldesCrediteursParDefaut(numero) ? Option_credit : Option_debit)->setChecked(true);
+    // A chart that cannot be read is said, never taken for no account.
+    std::string libelle;
+    int32_t numero = 0;
+    const bool lu = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (m_analytique) {
+            if (Resultat r = IndexCompteA(m_ctx, texte, m_indexCompte)) return r;
+            return LibelleCompteA(m_ctx, m_indexCompte, libelle);
         }
+        if (EstNumerique(texte))
+            if (Resultat r = IndexCompteG(m_ctx, int32_t(ValeurEntiere(texte)), m_indexCompte)) return r;
+        if (m_indexCompte == 0)
+            if (Resultat r = IndexCompteGSaisi(m_ctx, texte, m_indexCompte)) return r;
+        if (Resultat r = NumeroLibelleCompteG(m_ctx, m_indexCompte, libelle)) return r;
+        return NumeroCompteG(m_ctx, m_indexCompte, numero);
+    });
+    if (!lu) m_indexCompte = 0;
+    Libelle->setText(m_indexCompte ? QString::fromStdString(libelle) : QString());
+    if (m_analytique) {
+        m_lien = m_indexCompte != 0;
+    } else if (m_indexCompte != 0) {
+        m_lien = numero >= 10000000;
+        (SoldesCrediteursParDefaut(numero) ? Option_credit : Option_debit)->setChecked(true);
     }
     QFont police = Libelle->font();
     police.setUnderline(m_lien);

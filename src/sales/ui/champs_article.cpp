@@ -5,6 +5,7 @@
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/controles_saisie.h"
 #include "platform/grille.h"
+#include "platform/message_box.h"
 #include "platform/recherche_par_touche.h"
 #include "storage/contexte.h"
 #include "storage/passage.h"
@@ -127,9 +128,16 @@ void ChampsArticle::afficher(const Enr_Article& a)
     PU_TTC->setText(q(FormaterNombre(a.PrixTTC, "#####0.00")));
     CodeTVA->setCurrentIndex(std::min<int>(a.CodeTVA, CodeTVA->count() - 1));
     PoidsUnitaire->setText(q(FormaterNombre(a.PoidsUnitaire, "###0")));
+    // The boxes are saved again as they are filled: accounts that could not be read are said, never shown as others.
+    VeilleLectures veille(m_ctx);
     for (std::size_t i = 0; i < 4; ++i) Compte[i]->setText(q(CompteArticleAffiche(m_ctx, a.Comptes[i])));
     LeCompteA->setText(a.CompteA == 0 ? QString() : qt(ReferenceCompteA(m_ctx, a.CompteA)));
     InfoComptable->clear();
+    if (Resultat r = veille.echec()) {
+        for (QLineEdit* c : Compte) c->clear();
+        LeCompteA->clear();
+        AfficherErreur(this, m_ctx, *r);
+    }
 }
 
 void ChampsArticle::effacer()

@@ -499,7 +499,8 @@ void ConfigurationFacturation::valider()
     Enr_ConfigAssociation association = m_ctx.ConfigAssociationCourante;
     if (const auto refus = AppliquerConfiguration(m_ctx, m_saisie, dossier, association)) {
         SSTab1->setCurrentIndex(refus->onglet);
-        AfficherMessage(this, m_ctx, refus->message);
+        if (refus->lecture) AfficherErreur(this, m_ctx, *refus->lecture);
+        else AfficherMessage(this, m_ctx, refus->message);
         if (QLineEdit* e = champRefuse(*refus)) {
             e->setFocus();
             e->selectAll();

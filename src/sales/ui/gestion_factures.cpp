@@ -731,7 +731,11 @@ SaisieFacture GestionFactures::LireSaisie() const
 void GestionFactures::afficherClient(const Enr_Client& c)
 {
     SaisieFacture f = LireSaisie();
-    AfficherClientFacture(m_ctx, f, c);
+    // Its account goes into a box saved with the invoice: one that could not be read is said.
+    lireParNoyau(this, m_ctx, [&] {
+        AfficherClientFacture(m_ctx, f, c);
+        return Resultat{};
+    });
     f.entete.Client = m_saisie.entete.Client;
     AfficherSaisie(f);
     SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, ::SoldeAvantFacture(f), "#,###,##0.00")));
@@ -909,7 +913,11 @@ void GestionFactures::quitterCodeArticle()
 // customer's category.
 void GestionFactures::afficherArticle()
 {
-    const ArticleLigne a = AfficherArticleLigne(m_ctx, m_article, CategorieClient->currentIndex());
+    ArticleLigne a;
+    lireParNoyau(this, m_ctx, [&] {
+        a = AfficherArticleLigne(m_ctx, m_article, CategorieClient->currentIndex());
+        return Resultat{};
+    });
     PU_TTC->setText(q(a.prix));
     DesignationArticle->setText(q(a.designation));
     CodeTVA->setCurrentIndex(a.codeTVA);
@@ -1098,7 +1106,10 @@ void GestionFactures::clicAjouterFacture()
     ReinitialiserFenetre();
     SupprimerNoteNouveau(m_ctx);
     SaisieFacture f;
-    NouvelleFacture(m_ctx, f, m_dateProposee, m_genre);
+    lireParNoyau(this, m_ctx, [&] {
+        NouvelleFacture(m_ctx, f, m_dateProposee, m_genre);
+        return Resultat{};
+    });
     AfficherSaisie(f);
     NumeroFacture->setText(QString::number(f.numero));
     PasserEnSaisie();

@@ -179,9 +179,14 @@ void ConfigurationAchats::construire()
 void ConfigurationAchats::charger()
 {
     Enr_ConfigAchats config;
-    if (!appelerNoyau(this, m_ctx, [&] { return LireConfigurationAchats(m_ctx, config); })) return;
+    SaisieConfigurationAchats s;
+    if (!lireParNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = LireConfigurationAchats(m_ctx, config)) return r;
+            s = SaisieDeConfigurationAchats(m_ctx, config);
+            return std::nullopt;
+        }))
+        return;
     m_configure = config.Configure == "O";
-    const SaisieConfigurationAchats s = SaisieDeConfigurationAchats(m_ctx, config);
     for (std::size_t i = 0; i < 7; ++i) {
         Compte[i]->setText(enQ(s.comptes[i]));
         LeSecteur[i]->setText(enQ(s.secteurs[i]));

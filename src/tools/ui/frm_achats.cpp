@@ -287,6 +287,8 @@ void Frm_Achats::AfficherFournisseur()
     Check_SupprimerFournisseur->setEnabled(true);
     if (!appelerNoyau(this, m_ctx, [&] { return LireFournisseur(m_ctx, m_numero, m_fournisseur); })) return;
     const Enr_Fournisseur& f = m_fournisseur;
+    // The lines are saved as they are filled: an account that could not be read is said, its line left empty.
+    VeilleLectures veille(m_ctx);
     const std::string libelles = ajusterTexte(f.Libelles, 225);
     NomFournisseur->setText(enQ(droiteSansBlancs(f.Nom)));
     Libelle->setText(enQ(droiteSansBlancs(libelles.substr(0, 45))));
@@ -299,6 +301,13 @@ void Frm_Achats::AfficherFournisseur()
     Check_ReglementImmediat->setChecked(f.ReglementImmediat == "O");
     if (f.ReglementImmediat != "O") InfoComptable->setText(enQ(NumeroLibelleCompteG(m_ctx, f.Comptes[0])));
     if (f.ModeReglement >= 0 && f.ModeReglement < ModeReglement->count()) ModeReglement->setCurrentIndex(f.ModeReglement);
+    if (Resultat r = veille.echec()) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            LeCompteA[k]->clear();
+            LeCompteG[k]->clear();
+        }
+        AfficherErreur(this, m_ctx, *r);
+    }
 }
 
 void Frm_Achats::supprimerFournisseur(bool coche)

@@ -404,7 +404,14 @@ void GestionImmo::modifier()
     }
     if (!appelerNoyau(this, m_ctx, [&] { return LireImmobilisation(m_ctx, numero, m_immo); })) return;
     m_numero = numero;
-    afficherImmo();
+    // The boxes are saved again as they are filled: a chart that could not be read stops here.
+    if (!lireParNoyau(this, m_ctx, [&] {
+            afficherImmo();
+            return Resultat{};
+        })) {
+        CodeImmo->setFocus();
+        return;
+    }
     EtatEcritureImmo etat;
     if (!appelerNoyau(this, m_ctx, [&] { return LireEtatEcritureImmo(m_ctx, numero, etat); })) return;
     m_bloquee = etat.bloquee;

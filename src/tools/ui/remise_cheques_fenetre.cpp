@@ -75,11 +75,13 @@ RemiseCheques::RemiseCheques(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     // The bank of the last remittance is proposed with its particulars.
     int16_t derniere = 0;
     Enr_Banque banque;
+    int32_t compteBanque = 0;
     const bool banqueLue = appelerNoyau(this, m_ctx, [&]() -> Resultat {
         if (Resultat r = DerniereBanqueValide(m_ctx, derniere); r || derniere <= 0) return r;
-        return LireBanque(m_ctx, derniere, banque);
+        if (Resultat r = LireBanque(m_ctx, derniere, banque)) return r;
+        return NumeroCompteG(m_ctx, banque.CompteG, compteBanque);
     });
-    if (banqueLue && derniere > 0) LeCompteG[0]->setText(q(NumeroCompteCourt(NumeroCompteG(m_ctx, banque.CompteG))));
+    if (banqueLue && derniere > 0) LeCompteG[0]->setText(q(NumeroCompteCourt(compteBanque)));
     std::vector<std::string> banques;
     appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_EtablissementsFinanciers, banques); });
     for (const std::string& b : banques)
