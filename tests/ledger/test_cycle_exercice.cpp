@@ -315,35 +315,27 @@ TEST_F(CycleExercice, SansSoldeAReporterLOuvertureMarqueLExerciceSansEcriture)
     EXPECT_TRUE(SoldesEgauxReconstruction(c));
 }
 
-// Both steps of the closing, stopped after each of their writes or met by a
-// failure of the disk at each of their calls, on the dossier's files and on
-// the catalogue that names the result accounts: each step is made as it is
-// without failure (the same result, the same entries on the same accounts, the
-// year closed and opening again) or refused with the dossier as before.
+// The closing, as its window makes it (both its steps in one group of
+// writes), stopped after each of its writes or met by a failure of the disk at
+// each of its calls, on the dossier's files and on the catalogue that names
+// the result accounts: it is made as it is without failure (the same result,
+// the same entries on the same accounts, the year closed and opening again) or
+// refused with the dossier as before.
 void eprouverCloture(Contexte& c, double attendu)
 {
     const std::vector<std::filesystem::path> catalogue{c.DossierProgramme / "Messages.HP2"};
     const auto ouvrir = [](Contexte& x) { ChargerDossierExemple(x); };
     const auto verifier = [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); };
-    const auto preparer = [&](Contexte& x) -> Resultat {
+    const auto cloturer = [&](Contexte& x) -> Resultat {
         double resultat = 0.0;
-        const Resultat r = PreparerCloture(x, resultat);
+        const Resultat r = CloturerExercice(x, resultat);
         if (!r) {
             EXPECT_EQ(resultat, attendu);
         }
         return r;
     };
-    const BilanEpreuve preparation = EprouverOperation(c, {preparer, ouvrir, verifier, catalogue});
-    EXPECT_GE(preparation.ecritures, 1);
-    if (::testing::Test::HasFailure()) return;
-
-    ChargerDossierExemple(c);
-    double resultat = 0.0;
-    ASSERT_FALSE(PreparerCloture(c, resultat));
-    ASSERT_EQ(resultat, attendu);
-    const auto passer = [&](Contexte& x) { return PasserEcrituresCloture(x, attendu); };
-    const BilanEpreuve ecritures = EprouverOperation(c, {passer, ouvrir, verifier, catalogue});
-    EXPECT_GE(ecritures.ecritures, 1);
+    const BilanEpreuve bilan = EprouverOperation(c, {cloturer, ouvrir, verifier, catalogue});
+    EXPECT_GE(bilan.ecritures, 2);
 }
 
 TEST_F(CycleExercice, UneClotureBeneficiaireEnPanneEstCelleDUnDisqueSainOuRien)

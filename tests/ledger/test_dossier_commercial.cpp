@@ -165,6 +165,38 @@ TEST_F(DossierCommercial, LaPremiereOuvertureCreeLeDossier1)
     EXPECT_EQ(ctx().DossierCourant.DossierCommercial, 1);
 }
 
+// The first opening writes dossier 1 with defaults whose accounts come from
+// the chart and from the catalogue's standard accounts: stopped, or met by a
+// failure of the disk at each call on the dossier and on the catalogue, it is
+// made with the accounts of a chart and a catalogue that were read, or not at
+// all, said as it is.
+TEST_F(DossierCommercial, LaPremiereOuvertureNePrendJamaisUneLectureRateePourUnCompte)
+{
+    const auto ouvrir = [](Contexte& c) {
+        rouvrirIdentite(c);
+        ASSERT_FALSE(OuvrirFichier(c, Fic_ComptesGeneraux));
+        c.NombreJournaux = 2;
+        c.TableJournaux[1].Code = "BQ";
+        c.TableJournaux[2].Code = "VT";
+    };
+    const auto verifier = [&](Contexte& c) {
+        const std::string octets = fichier("C983_DOS.ABC");
+        if (octets.empty()) return;
+        Enr_DossierCommercial dc;
+        ASSERT_FALSE(OuvrirFichier(c, Fic_DossiersCommerciaux));
+        ASSERT_FALSE(c.fichier(Fic_DossiersCommerciaux).lire(1, dc));
+        FermerFichier(c, Fic_DossiersCommerciaux);
+        EXPECT_EQ(dc.CompteClients, 4);
+        EXPECT_EQ(dc.CodesTVA[1].CompteG, 6);
+    };
+    const BilanEpreuve bilan = EprouverOperation(ctx(), {[](Contexte& c) {
+                                                             c.NumeroDossierCommercial = 1;
+                                                             return OuvrirDossierCommercial(c);
+                                                         },
+                                                         ouvrir, verifier, {m_programme / "Messages.HP2"}});
+    EXPECT_GE(bilan.ecritures, 2);
+}
+
 TEST_F(DossierCommercial, UnSecondDossierCopieLePremier)
 {
     ctx().NumeroDossierCommercial = 1;

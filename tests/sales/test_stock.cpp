@@ -386,7 +386,7 @@ TEST_F(Stock, UnRetourEnArriereRefuseEstFaitAvantToutAutreEcriture)
                 for (const std::string code : {"VIS", "AUTRE"}) {
                     const Resultat r = mouvement(code);
                     ASSERT_TRUE(r) << code;
-                    EXPECT_TRUE(r->message == kDebutMessagesHP2 + kHp2AnnulationEnAttente || r->message == 10) << code << " " << r->detail;
+                    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2AnnulationEnAttente) << code << " " << r->detail;
                 }
                 EXPECT_EQ(FichiersDifferents(enPanne, PrendreInstantane(ctx().CheminDossier)),
                           std::vector<std::string>{});

@@ -142,20 +142,18 @@ void ClotureExercice::cloturer()
         m_reponse->setFocus();
         return;
     }
+    // The whole closing is one group of writes, its result shown once it is
+    // made: a stop while the result is on the screen, or a refusal of the
+    // closing entries, leaves the year as it was, no entry validated.
     double resultat = 0.0;
-    bool fait = appelerNoyau(this, m_ctx, [&] {
+    const bool fait = appelerNoyau(this, m_ctx, [&] {
         CurseurAttente attente;
-        return PreparerCloture(m_ctx, resultat);
+        return CloturerExercice(m_ctx, resultat);
     });
     if (!fait) return;
     const std::string texte = "Résultat de l'exercice : " + FormaterNombre(resultat, "###,###,##0.00") + " " +
                               m_ctx.SymboleDevise();
     AfficherBoiteMessage(this, QString::fromStdString(texte), kIconeInformation, QString());
-    fait = appelerNoyau(this, m_ctx, [&] {
-        CurseurAttente attente;
-        return PasserEcrituresCloture(m_ctx, resultat);
-    });
-    if (!fait) return;
     AfficherMessage(this, m_ctx, kMsgClotureFaite);
     accept();
 }

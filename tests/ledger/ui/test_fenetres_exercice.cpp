@@ -2,7 +2,9 @@
 // confirmations, driven as a user would, offscreen.
 #include "storage/contexte.h"
 #include "common/texte.h"
+#include "ledger/comptes.h"
 #include "ledger/exercices.h"
+#include "ledger/index_ecritures.h"
 #include "ledger/ui/choix_exercice.h"
 #include "ledger/ui/cloture_exercice.h"
 #include "ledger/ui/fenetres_exercice.h"
@@ -11,6 +13,8 @@
 #include "platform/fenetres.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/modales.h"
+#include "support/panne_lecture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +27,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -225,3 +230,68 @@ TEST(EnregistrementFenetresExercice, LesMenusTrouventLesFenetresDeLExercice)
 }
 
 } // namespace
+
+// The closing refused by the disk when it marks the year closed, after its
+// entries were validated, packed and its closing entries built: the whole
+// closing is one group, so the year is left as it was, every entry still open
+// to change, and the result is never shown for a closing that is not made.
+TEST_F(FenetresExercice, UneClotureRefuseeNeValideAucuneEcriture)
+{
+    ChargerDossierExemple(ctx());
+    // The closing needs the class accounts 6 and 7 and the result accounts.
+    Enr_CompteGeneral classe6;
+    classe6.Numero = 6;
+    bool ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(ctx(), classe6, ajoute));
+    ASSERT_FALSE(CreerComptesStandards(ctx()));
+    int16_t faire = 1;
+    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
+    AjouterEcritureExemple(ctx(), "15/03/05", 1, "", "Vente",
+                           {LigneExemple(exemple::kBanque, 100, 0), LigneExemple(exemple::kPrestations, 0, 100)});
+    const auto valide = [&] {
+        Enr_Ecriture e;
+        EXPECT_FALSE(ctx().fichier(Fic_Ecritures).lire(1, e));
+        return e.Valide;
+    };
+    ASSERT_EQ(valide(), "0");
+    ClotureExercice fenetre(ctx());
+    fenetre.show();
+    QApplication::processEvents();
+    QTest::mouseClick(fenetre.Option1Oui(0), Qt::LeftButton);
+    QTest::mouseClick(fenetre.Option1Non(1), Qt::LeftButton);
+    QTest::mouseClick(fenetre.Option1Oui(2), Qt::LeftButton);
+    fenetre.LaReponse()->clear();
+    QTest::keyClicks(fenetre.LaReponse(), "oui");
+    ASSERT_TRUE(fenetre.OK()->isEnabled());
+
+    // The question answered "Oui", then every box closed and kept.
+    QStringList boites;
+    quandModale([&](QWidget* m) {
+        if (auto* q = qobject_cast<QMessageBox*>(m); q && q->button(QMessageBox::Yes)) {
+            q->button(QMessageBox::Yes)->click();
+            return false;
+        }
+        auto* message = qobject_cast<FrmMessage*>(m);
+        const QString texte = message ? message->message() : m->windowTitle();
+        boites << texte;
+        static_cast<QDialog*>(m)->reject();
+        // Answered until the closing's failure is said.
+        return !texte.contains("Résultat de l'exercice");
+    });
+    const std::string exercices = CheminFichier(ctx(), Fic_Exercices).filename().string();
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Ecriture, exercices, ENOSPC, 1, true, true));
+        QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    }
+    EXPECT_NE(fenetre.result(), QDialog::Accepted);
+    ASSERT_FALSE(boites.isEmpty());
+    EXPECT_TRUE(boites.back().contains(QString::fromStdString(exercices))) << boites.join(" | ").toStdString();
+    EXPECT_FALSE(boites.join(" ").contains("Résultat de l'exercice")) << boites.join(" | ").toStdString();
+    FermerFichiers(ctx());
+    ChargerDossierExemple(ctx());
+    EXPECT_EQ(valide(), "0");
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(ctx(), 1, un));
+    EXPECT_EQ(un.Cloture, "0");
+    EXPECT_EQ(ctx().NombreEcritures, 1);
+}
