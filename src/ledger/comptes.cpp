@@ -32,6 +32,17 @@ Resultat lireTout(const Contexte& ctx, int numero, int n, std::string& octets)
     return ctx.fichier(numero).lireBloc(1, n, octets);
 }
 
+// The first record (from 1) of `octets`, records of T end to end, that
+// `trouve` accepts; 0 when none.
+template <class T, class Trouve>
+int16_t premierEnregistrement(const std::string& octets, Trouve&& trouve)
+{
+    constexpr std::size_t t = Disposition<T>::taille;
+    for (std::size_t i = 0; i < octets.size() / t; ++i)
+        if (trouve(lire<T>(std::string_view(octets).substr(i * t, t)))) return static_cast<int16_t>(i + 1);
+    return 0;
+}
+
 int32_t numeroDans(const std::string& octets, std::size_t rang)
 {
     return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(octets.data()) + rang * kLongueurCompteG);
@@ -283,14 +294,8 @@ Resultat IndexCodeAppel(const Contexte& ctx, std::string_view code, int16_t& ind
     if (cherche.empty()) return std::nullopt;
     std::string octets;
     if (Resultat r = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG, octets)) return r;
-    const std::size_t n = octets.size() / kLongueurCompteG;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * kLongueurCompteG, kLongueurCompteG));
-        if (droiteSansBlancs(c.CodeAppel) == cherche) {
-            index = static_cast<int16_t>(i + 1);
-            break;
-        }
-    }
+    index = premierEnregistrement<Enr_CompteGeneral>(
+        octets, [&](const Enr_CompteGeneral& c) { return droiteSansBlancs(c.CodeAppel) == cherche; });
     return std::nullopt;
 }
 
@@ -350,14 +355,8 @@ Resultat IndexCompteA(const Contexte& ctx, std::string_view reference, int16_t& 
     const std::string cherche = ajusterTexte(reference, 3);
     std::string octets;
     if (Resultat r = lireTout(ctx, Fic_ComptesAnalytiques, ctx.NombreComptesA, octets)) return r;
-    const std::size_t n = octets.size() / kLongueurCompteA;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = lire<Enr_CompteAnalytique>(std::string_view(octets).substr(i * kLongueurCompteA, kLongueurCompteA));
-        if (c.Reference == cherche) {
-            index = static_cast<int16_t>(i + 1);
-            break;
-        }
-    }
+    index = premierEnregistrement<Enr_CompteAnalytique>(
+        octets, [&](const Enr_CompteAnalytique& c) { return c.Reference == cherche; });
     return std::nullopt;
 }
 

@@ -26,6 +26,7 @@
 #include "support/dossier_exemple.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
 
 #include <cstring>
@@ -338,28 +339,32 @@ void eprouverCloture(Contexte& c, double attendu)
     EXPECT_GE(bilan.ecritures, 2);
 }
 
-TEST_F(CycleExercice, UneClotureBeneficiaireEnPanneEstCelleDUnDisqueSainOuRien)
+// A year with a profit and one with a loss (the result goes to a different
+// standard account), each of its own dossier.
+TEST_F(CycleExercice, UneClotureEnPanneEstCelleDUnDisqueSainOuRien)
 {
+    struct Cas {
+        const char* nom;
+        double vente, achat, achatSecteur2, resultat;
+    };
+    const Cas cas[] = {{"bénéfice", 1000, 400, 150, 450.0}, {"perte", 300, 1000, 56, -756.0}};
     Contexte& c = ctx();
-    AjouterEcritureExemple(c, "15/03/05", kVT, "VT0001", "Prestation",
-                           {LigneExemple(kBanque, 1000, 0), LigneExemple(kPrestations, 0, 1000)});
-    AjouterEcritureExemple(c, "20/04/05", kHA, "HA0001", "Achat",
-                           {LigneExemple(kAchats, 400, 0), LigneExemple(kBanque, 0, 400)});
-    AjouterEcritureExemple(c, "21/04/05", kHA, "HA0002", "Achat",
-                           {LigneExemple(kAchats, 150, 0, 2), LigneExemple(kBanque, 0, 150, 2)});
-    eprouverCloture(c, 450.0);
-}
-
-TEST_F(CycleExercice, UneClotureDeficitaireEnPanneEstCelleDUnDisqueSainOuRien)
-{
-    Contexte& c = ctx();
-    AjouterEcritureExemple(c, "15/03/05", kVT, "VT0001", "Prestation",
-                           {LigneExemple(kBanque, 300, 0), LigneExemple(kPrestations, 0, 300)});
-    AjouterEcritureExemple(c, "20/04/05", kHA, "HA0001", "Achat",
-                           {LigneExemple(kAchats, 1000, 0), LigneExemple(kBanque, 0, 1000)});
-    AjouterEcritureExemple(c, "21/04/05", kHA, "HA0002", "Achat",
-                           {LigneExemple(kAchats, 56, 0, 2), LigneExemple(kBanque, 0, 56, 2)});
-    eprouverCloture(c, -756.0);
+    FermerFichiers(c);
+    const InstantaneDossier depart = PrendreInstantane(c.CheminDossier);
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        FermerFichiers(c);
+        RemettreInstantane(c.CheminDossier, depart);
+        ChargerDossierExemple(c);
+        AjouterEcritureExemple(c, "15/03/05", kVT, "VT0001", "Prestation",
+                               {LigneExemple(kBanque, k.vente, 0), LigneExemple(kPrestations, 0, k.vente)});
+        AjouterEcritureExemple(c, "20/04/05", kHA, "HA0001", "Achat",
+                               {LigneExemple(kAchats, k.achat, 0), LigneExemple(kBanque, 0, k.achat)});
+        AjouterEcritureExemple(c, "21/04/05", kHA, "HA0002", "Achat",
+                               {LigneExemple(kAchats, k.achatSecteur2, 0, 2), LigneExemple(kBanque, 0, k.achatSecteur2, 2)});
+        eprouverCloture(c, k.resultat);
+        if (HasFailure()) return;
+    }
 }
 
 namespace fs = std::filesystem;

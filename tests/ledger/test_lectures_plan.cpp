@@ -52,6 +52,21 @@ class LecturesDuPlan : public DossierExemple {};
 // Every operation that looks an account up, met by a chart that cannot be
 // read: the failure is said naming the file (never message 10 or 9, "unknown
 // account", nor a check passed on an empty chart), and nothing is written.
+// An entry of two lines on 512 (with the analytic account `compteA`) checked
+// as its window checks it: the first refusal.
+std::optional<Erreur> verifierVirement(Contexte& x, const std::string& compteA)
+{
+    SaisieEcriture s{"10/03/05", "OD", "P1", "Virement", {}};
+    LigneSaisie l;
+    l.compteG = "512";
+    l.debit = "10,00";
+    l.secteur = "PR";
+    l.compteA = compteA;
+    s.lignes = {l, l};
+    EcritureAPasser e;
+    return premier(VerifierSaisieEcriture(x, s, e));
+}
+
 TEST_F(LecturesDuPlan, UnPlanIllisibleEstDitEtRienNEstEcrit)
 {
     Contexte& c = ctx();
@@ -66,27 +81,8 @@ TEST_F(LecturesDuPlan, UnPlanIllisibleEstDitEtRienNEstEcrit)
         std::function<std::optional<Erreur>(Contexte&)> faire;
     };
     const Cas cas[] = {
-        {"saisie d'écriture", generaux, [](Contexte& x) {
-             SaisieEcriture s{"10/03/05", "OD", "P1", "Virement", {}};
-             LigneSaisie l;
-             l.compteG = "512";
-             l.debit = "10,00";
-             l.secteur = "PR";
-             s.lignes = {l, l};
-             EcritureAPasser e;
-             return premier(VerifierSaisieEcriture(x, s, e));
-         }},
-        {"compte analytique d'une écriture", analytiques, [](Contexte& x) {
-             SaisieEcriture s{"10/03/05", "OD", "P1", "Virement", {}};
-             LigneSaisie l;
-             l.compteG = "512";
-             l.debit = "10,00";
-             l.secteur = "PR";
-             l.compteA = "ANI";
-             s.lignes = {l, l};
-             EcritureAPasser e;
-             return premier(VerifierSaisieEcriture(x, s, e));
-         }},
+        {"saisie d'écriture", generaux, [](Contexte& x) { return verifierVirement(x, ""); }},
+        {"compte analytique d'une écriture", analytiques, [](Contexte& x) { return verifierVirement(x, "ANI"); }},
         {"importation", generaux, [](Contexte& x) {
              LigneImport l{"1", "10/03/05", "OD", "P1", "512", "Import", "", "10,00", "0,00", "", "", "PR"};
              LigneImport m = l;
