@@ -143,6 +143,7 @@ Resultat ListerExercices(Contexte& ctx, ListeExercices& liste)
     liste = {};
     // Writes interrupted by a crash are undone before the files are checked.
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
+    RemplacementsExterieursALOuverture(ctx);
     if (Resultat r = ControlerOuvertureDossier(ctx)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_Exercices)) return r;
     FichierDonnees& f = ctx.fichier(Fic_Exercices);

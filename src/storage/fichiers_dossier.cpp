@@ -18,8 +18,9 @@ constexpr std::uintmax_t kMaxEnregistrements = 32767;
 constexpr std::uint64_t kFichiersLignesSynthese = 100;
 // Texts of a commercial dossier kept under its code (letters, input masks).
 constexpr const char* kTextesCommerciaux[] = {"Relances.", "RELCOTIS.", "MASQU_62.", "RF_TEXTE.", "AT_TEXTE."};
-// Files of the dossier outside the registry: the notes archive, the undo journal.
-constexpr const char* kAutresFichiersDossier[] = {"NOTES_61.", "S-TVB_AN."};
+// Files of the dossier outside the registry: the notes archive, the undo
+// journal, the renames of imported files that wait for their file.
+constexpr const char* kAutresFichiersDossier[] = {"NOTES_61.", "S-TVB_AN.", "S-TVB_RE."};
 // Every customer code of a commercial dossier may have its notes file, and
 // so may a record not yet saved (" - New.txt").
 constexpr std::uint64_t kNotesParDossierCommercial = kMaxEnregistrements + 1;

@@ -15,9 +15,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kSignature = "TVBANNUL";
-// What overwrites the signature of a journal whose writes are all done.
+// What overwrites the signature of a journal whose group was made but for
+// the renames of its outside files.
+constexpr std::string_view kSignatureFaite = "TVBANFAI";
+// What overwrites the signature of a journal whose group is made whole.
 constexpr std::string_view kSignatureTerminee = "TVBANFIN";
-constexpr uint32_t kVersion = 4;
+constexpr uint32_t kVersion = 5;
+// Journals before the group's decision was written, whose outside files were
+// named by their path alone: read, kept when every file holds the group.
+constexpr uint32_t kVersionSansDecision = 4;
 // Journals before outside files could join a group: read, with none.
 constexpr uint32_t kVersionSansExterieurs = 3;
 // Journals before the written bytes were told: read, always rolled back.
@@ -54,7 +60,7 @@ std::vector<std::string>& annulationsEnAttente()
 // Whether that list holds any: the one test that every read makes.
 bool g_annulationsEnAttente = false;
 
-Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve);
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis);
 
 bool annulationEnAttente(const fs::path& chemin)
 {
@@ -150,16 +156,9 @@ bool nomSur(const std::string& nom)
 }
 
 // An outside file is named by its whole path, with nothing that could make
-// its rename act elsewhere than beside it.
-bool cheminExterieurSur(const std::string& chemin)
-{
-    if (chemin.empty() || chemin.front() != '/' || chemin.back() == '/') return false;
-    for (const char c : chemin)
-        if (c == '\\' || static_cast<unsigned char>(c) < 32) return false;
-    for (const fs::path& partie : fs::path(chemin))
-        if (partie == "..") return false;
-    return true;
-}
+// its rename act elsewhere than beside it: what CheminExterieurJournalisable
+// lets a writer put in, and nothing else.
+bool cheminExterieurSur(std::string_view chemin) { return CheminExterieurJournalisable(chemin); }
 
 Erreur erreurSysteme(const fs::path& chemin, const char* operation)
 {
@@ -180,12 +179,14 @@ Resultat ecrireTout(int fd, std::string_view octets, int64_t debut, const fs::pa
     return std::nullopt;
 }
 
-// One file put back: old bytes, then old length, then flushed.
+// One file put back: old bytes, then old length, then flushed. A file that
+// is missing is left so: made up from the journal's pieces, it would hold
+// only the ranges saved and zeros, and pass for whole.
 Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
 {
     const fs::path chemin = dossier / f.nom;
-    const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return erreurSysteme(chemin, "ouverture");
+    const int fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "ouverture"));
     Resultat r;
     for (const PlageAnnulation& p : f.plages)
         if ((r = ecrireTout(fd, p.octets, p.debut, chemin))) break;
@@ -254,33 +255,31 @@ Resultat PlacerRemplacement(const fs::path& fichier, bool dejaPlacePossible)
 
 namespace {
 
-// Nothing waiting beside the file: the rename was made before the stop.
-Resultat placerRemplacement(const std::string& fichier) { return PlacerRemplacement(fichier, true); }
-
-// The whole journal file; a missing file reads as empty.
-Resultat lireJournal(const fs::path& chemin, std::string& octets)
+// The whole of a file; `present` false (and no error) when nothing bears its
+// name. Any other failure is the system's errno: nothing is known of the file.
+int lireTout(const fs::path& chemin, std::string& octets, bool& present)
 {
     octets.clear();
+    present = false;
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        return erreurSysteme(chemin, "ouverture");
-    }
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        const Erreur e = erreurSysteme(chemin, "lecture");
+        const int e = errno;
         ::close(fd);
         return e;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
     }
     octets.resize(std::size_t(st.st_size));
     std::size_t lus = 0;
     while (lus < octets.size()) {
         const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
         if (r < 0 && errno == EINTR) continue;
-        // A journal cut short by a failed read would pass for a torn one,
-        // and its files would keep a group's half.
         if (r < 0) {
-            const Erreur e = erreurSysteme(chemin, "lecture");
+            const int e = errno;
             ::close(fd);
             return e;
         }
@@ -288,8 +287,56 @@ Resultat lireJournal(const fs::path& chemin, std::string& octets)
         lus += std::size_t(r);
     }
     ::close(fd);
-    octets.resize(lus);
+    // A file that changes while it is read is read again later.
+    if (lus != octets.size()) return EAGAIN;
+    present = true;
+    return 0;
+}
+
+// The whole journal file; a missing file reads as empty.
+Resultat lireJournal(const fs::path& chemin, std::string& octets)
+{
+    bool present = false;
+    // A journal cut short by a failed read would pass for a torn one, and its
+    // files would keep a group's half.
+    if (const int e = lireTout(chemin, octets, present)) return ErreurDisque(chemin, "lecture", e);
     return std::nullopt;
+}
+
+// What waits beside an outside file is the group's when it holds its content.
+bool remplacementDuGroupe(const RemplacementExterieur& r)
+{
+    std::string octets;
+    bool present = false;
+    return lireTout(CheminRemplacement(r.chemin), octets, present) == 0 && present && octets == r.contenu;
+}
+
+void retirerAttente(const fs::path& fichier)
+{
+    std::error_code ec;
+    fs::remove(CheminRemplacement(fichier), ec);
+}
+
+// An outside file's record, as a journal and the list of renames waiting
+// hold it: its path, what the group read of it, and its new content.
+void encoderExterieur(std::string& sortie, const RemplacementExterieur& r)
+{
+    ajouter(sortie, static_cast<uint16_t>(r.chemin.size()));
+    sortie += r.chemin;
+    ajouter(sortie, r.ancienneLongueur);
+    ajouter(sortie, r.ancienneEmpreinte);
+    ajouter(sortie, static_cast<uint32_t>(r.contenu.size()));
+    sortie += r.contenu;
+}
+
+std::size_t tailleExterieur(const RemplacementExterieur& r) { return 2 + r.chemin.size() + 8 + 8 + 4 + r.contenu.size(); }
+
+bool decoderExterieur(Lecteur& l, RemplacementExterieur& r)
+{
+    uint16_t taille = 0;
+    uint32_t contenu = 0;
+    return l.lire(taille) && l.lire(taille, r.chemin) && l.lire(r.ancienneLongueur) && r.ancienneLongueur >= -1 &&
+           l.lire(r.ancienneEmpreinte) && l.lire(contenu) && l.lire(contenu, r.contenu);
 }
 
 } // namespace
@@ -298,11 +345,82 @@ uint64_t EmpreinteOctets(std::string_view octets) { return empreinte(octets); }
 
 fs::path CheminRemplacement(const fs::path& fichier) { return fichier.string() + ".groupe~"; }
 
+bool CheminExterieurJournalisable(std::string_view chemin)
+{
+    if (chemin.empty() || chemin.size() > UINT16_MAX || chemin.front() != '/' || chemin.back() == '/') return false;
+    if (chemin.find('\0') != std::string_view::npos) return false;
+    for (const fs::path& partie : fs::path(std::string(chemin)))
+        if (partie == "..") return false;
+    return true;
+}
+
+IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::string& raison)
+{
+    raison.clear();
+    const auto enAttente = [&](int e) {
+        raison = std::strerror(e);
+        return IssueRemplacement::EnAttente;
+    };
+    const fs::path fichier(r.chemin);
+    if (!r.lie) {
+        // The previous version's reading: nothing waiting is a rename made.
+        if (Resultat e = PlacerRemplacement(fichier, true)) {
+            raison = e->detail;
+            return IssueRemplacement::EnAttente;
+        }
+        return IssueRemplacement::Fait;
+    }
+    std::string actuel;
+    bool present = false;
+    if (const int e = lireTout(fichier, actuel, present)) return enAttente(e);
+    if (!present) {
+        // An absent folder (a medium not plugged in, a share not mounted) is
+        // no rename made: the rows would be posted again.
+        fs::file_status etat;
+        if (const int e = lireEtat(fichier.parent_path(), etat, true)) return enAttente(e);
+        if (etat.type() != fs::file_type::directory) return enAttente(ENOENT);
+        if (r.ancienneLongueur >= 0) {
+            // The file was there when the group read it. What waits beside it
+            // shows the folder is the one the group wrote in: the user took the
+            // file away, and it stays away. Nothing beside it either: the folder
+            // may stand for a medium not there (an empty mount point).
+            std::string attente;
+            bool attend = false;
+            if (const int e = lireTout(CheminRemplacement(fichier), attente, attend)) return enAttente(e);
+            if (!attend) return enAttente(ENOENT);
+            retirerAttente(fichier);
+            return IssueRemplacement::Modifie;
+        }
+    } else {
+        if (actuel == r.contenu) {
+            // Renamed before the stop: what else waits there is of a group never made.
+            retirerAttente(fichier);
+            return IssueRemplacement::Fait;
+        }
+        if (int64_t(actuel.size()) != r.ancienneLongueur || empreinte(actuel) != r.ancienneEmpreinte) {
+            // Changed since the group read it: kept as the user left it.
+            retirerAttente(fichier);
+            return IssueRemplacement::Modifie;
+        }
+    }
+    // What waits beside the file is made again from the journal when it is
+    // gone or other than the group's.
+    if (!remplacementDuGroupe(r)) {
+        if (Resultat e = ecrireFichierDurable(CheminRemplacement(fichier), r.contenu, fichier)) {
+            raison = e->mots.size() > 1 ? e->mots[1] : e->detail;
+            return IssueRemplacement::EnAttente;
+        }
+    }
+    if (const int e = renommer(CheminRemplacement(fichier), fichier)) return enAttente(e);
+    if (synchronisation()) (void)synchroniserDossierDisque(fichier.parent_path());
+    return IssueRemplacement::Fait;
+}
+
 std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers,
-                                     const std::vector<std::string>& remplacements)
+                                     const std::vector<RemplacementExterieur>& remplacements)
 {
     std::size_t taille = kTete + 4 + 4 + kQueue;
-    for (const std::string& r : remplacements) taille += 2 + r.size();
+    for (const RemplacementExterieur& r : remplacements) taille += tailleExterieur(r);
     for (const FichierAnnulation& f : fichiers) {
         taille += 2 + f.nom.size() + 8 + 4;
         for (const PlageAnnulation& p : f.plages) taille += 8 + 4 + p.octets.size();
@@ -333,78 +451,99 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
         ajouter(sortie, f.empreinteNouvelle);
     }
     ajouter(sortie, static_cast<uint32_t>(remplacements.size()));
-    for (const std::string& r : remplacements) {
-        ajouter(sortie, static_cast<uint16_t>(r.size()));
-        sortie += r;
-    }
-    ajouter(sortie, empreinte(sortie));
+    for (const RemplacementExterieur& r : remplacements) encoderExterieur(sortie, r);
+    // The signature is left out: the decision is written over it.
+    ajouter(sortie, empreinte(std::string_view(sortie).substr(kSignature.size())));
     return sortie;
 }
 
-bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers,
-                              std::vector<std::string>* remplacements)
+LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& j)
 {
-    fichiers.clear();
-    if (remplacements) remplacements->clear();
-    if (octets.size() < kTete + 4 + kQueue || octets.substr(0, kSignature.size()) != kSignature) return false;
+    j = JournalLu{};
+    if (octets.size() < kSignature.size()) return LectureJournal::Aucun;
+    const std::string_view signature = octets.substr(0, kSignature.size());
+    if (signature != kSignature && signature != kSignatureFaite) return LectureJournal::Aucun;
+    j.fait = signature == kSignatureFaite;
+    if (octets.size() < kTete + 4 + kQueue) return LectureJournal::Dechire;
     Lecteur tete(octets.substr(kSignature.size(), kTete - kSignature.size()));
-    uint32_t version = 0;
     uint64_t longueur = 0;
-    if (!tete.lire(version) ||
-        (version != kVersion && version != kVersionSansExterieurs && version != kVersionSansNouveau) ||
+    if (!tete.lire(j.version) ||
+        (j.version != kVersion && j.version != kVersionSansDecision && j.version != kVersionSansExterieurs &&
+         j.version != kVersionSansNouveau) ||
         !tete.lire(longueur))
-        return false;
-    if (longueur < kTete + 4 + kQueue || longueur > octets.size()) return false;
+        return LectureJournal::Dechire;
+    // Only a journal that writes its decision can carry one.
+    if (j.fait && j.version < kVersion) return LectureJournal::Dechire;
+    if (longueur < kTete + 4 + kQueue || longueur > octets.size()) return LectureJournal::Dechire;
     const std::string_view corps = octets.substr(0, std::size_t(longueur) - kQueue);
     Lecteur queue(octets.substr(corps.size(), kQueue));
     uint64_t somme = 0;
-    if (!queue.lire(somme) || somme != empreinte(corps)) return false;
+    const std::string_view couvert = j.version >= kVersion ? corps.substr(kSignature.size()) : corps;
+    if (!queue.lire(somme) || somme != empreinte(couvert)) return LectureJournal::Dechire;
 
+    // Whole from here on: what cannot be read back is refused, never dropped
+    // as a torn journal would be.
+    const auto refuser = [&]() {
+        j.fichiers.clear();
+        j.exterieurs.clear();
+        return LectureJournal::Refuse;
+    };
     Lecteur l(corps.substr(kTete));
     uint32_t nombre = 0;
-    if (!l.lire(nombre)) return false;
+    if (!l.lire(nombre)) return refuser();
     for (uint32_t i = 0; i < nombre; ++i) {
         FichierAnnulation f;
         uint16_t tailleNom = 0;
         uint32_t plages = 0;
-        if (!l.lire(tailleNom) || !l.lire(tailleNom, f.nom) || !nomSur(f.nom)) return false;
-        if (!l.lire(f.longueur) || f.longueur < 0 || !l.lire(plages)) return false;
+        if (!l.lire(tailleNom) || !l.lire(tailleNom, f.nom) || !nomSur(f.nom)) return refuser();
+        if (!l.lire(f.longueur) || f.longueur < 0 || !l.lire(plages)) return refuser();
         for (uint32_t k = 0; k < plages; ++k) {
             PlageAnnulation p;
             uint32_t taille = 0;
-            if (!l.lire(p.debut) || p.debut < 0 || !l.lire(taille) || !l.lire(taille, p.octets)) return false;
+            if (!l.lire(p.debut) || p.debut < 0 || !l.lire(taille) || !l.lire(taille, p.octets)) return refuser();
             f.plages.push_back(std::move(p));
         }
-        if (version >= kVersionSansExterieurs) {
+        if (j.version >= kVersionSansExterieurs) {
             uint32_t nouvelles = 0;
-            if (!l.lire(f.nouvelleLongueur) || !l.lire(nouvelles)) return false;
+            if (!l.lire(f.nouvelleLongueur) || !l.lire(nouvelles)) return refuser();
             for (uint32_t k = 0; k < nouvelles; ++k) {
                 int64_t debut = 0;
                 uint32_t taille = 0;
-                if (!l.lire(debut) || debut < 0 || !l.lire(taille)) return false;
+                if (!l.lire(debut) || debut < 0 || !l.lire(taille)) return refuser();
                 f.nouvellesPlages.emplace_back(debut, taille);
             }
-            if (!l.lire(f.empreinteNouvelle)) return false;
+            if (!l.lire(f.empreinteNouvelle)) return refuser();
         }
-        fichiers.push_back(std::move(f));
+        j.fichiers.push_back(std::move(f));
     }
-    std::vector<std::string> exterieurs;
-    if (version >= kVersion) {
+    if (j.version >= kVersionSansDecision) {
         uint32_t n = 0;
-        if (!l.lire(n)) return false;
+        if (!l.lire(n)) return refuser();
         for (uint32_t i = 0; i < n; ++i) {
-            uint16_t taille = 0;
-            std::string chemin;
-            if (!l.lire(taille) || !l.lire(taille, chemin) || !cheminExterieurSur(chemin)) return false;
-            exterieurs.push_back(std::move(chemin));
+            RemplacementExterieur r;
+            if (j.version >= kVersion) {
+                if (!decoderExterieur(l, r)) return refuser();
+            } else {
+                uint16_t taille = 0;
+                if (!l.lire(taille) || !l.lire(taille, r.chemin)) return refuser();
+                r.lie = false;
+            }
+            if (!cheminExterieurSur(r.chemin)) return refuser();
+            j.exterieurs.push_back(std::move(r));
         }
     }
-    if (!l.fini()) {
-        fichiers.clear();
-        return false;
-    }
-    if (remplacements) *remplacements = std::move(exterieurs);
-    return true;
+    if (!l.fini()) return refuser();
+    return LectureJournal::Vivant;
+}
+
+bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers,
+                              std::vector<RemplacementExterieur>* remplacements)
+{
+    JournalLu j;
+    const bool vivant = LireJournalAnnulation(octets, j) == LectureJournal::Vivant;
+    fichiers = std::move(j.fichiers);
+    if (remplacements) *remplacements = std::move(j.exterieurs);
+    return vivant;
 }
 
 FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin)
@@ -414,10 +553,9 @@ FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin)
 
 FichierJournalAnnulation::~FichierJournalAnnulation()
 {
-    // A destructor has no one to tell. The spent mark waiting here was
-    // written with the data already on disk and a journal that tells what it
-    // wrote: should its flush fail and the mark be lost, the next opening
-    // finds every file written and keeps them (AnnulerJournal).
+    // A destructor has no one to tell. The spent mark waiting here follows
+    // the group's decision, already on disk: lost, it leaves a journal that
+    // says "made", and the next opening keeps the group.
     (void)assurerTermine();
     definirMarque(false, false);
     if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
@@ -499,24 +637,29 @@ void FichierJournalAnnulation::definirMarque(bool aEcrire, bool enAttente)
     if (!apres && avant) std::erase(marquesEnAttente(), this);
 }
 
-Resultat FichierJournalAnnulation::ecrireMarque()
+Resultat FichierJournalAnnulation::ecrireMarque(std::string_view signature)
 {
     if (Resultat r = ouvrir()) return r;
-    if (m_taille > kTailleConservee) {
-        const int64_t garde = m_carte ? kTailleCarte : 0;
-        if (::ftruncate(m_fd, off_t(garde)) != 0) return erreurSysteme(m_chemin, "troncature");
-        m_taille = garde;
-    }
-    if (m_taille >= int64_t(kSignatureTerminee.size()))
-        if (Resultat r = ecrireA(0, kSignatureTerminee)) return r;
+    if (m_taille >= int64_t(signature.size()))
+        if (Resultat r = ecrireA(0, signature)) return r;
     return std::nullopt;
+}
+
+void FichierJournalAnnulation::reduire()
+{
+    // Only a spent journal is cut: cut before its mark is on disk, a journal
+    // would read as torn, and a group half rolled back as never begun.
+    if (m_taille <= kTailleConservee) return;
+    const int64_t garde = m_carte ? kTailleCarte : 0;
+    if (::ftruncate(m_fd, off_t(garde)) == 0) m_taille = garde;
 }
 
 Resultat FichierJournalAnnulation::marquerTermine(bool synchroniser)
 {
-    if (Resultat r = ecrireMarque()) return r;
+    if (Resultat r = ecrireMarque(kSignatureTerminee)) return r;
     if (!synchronisation()) {
         definirMarque(false, false);
+        reduire();
         return std::nullopt;
     }
     if (!synchroniser) {
@@ -526,13 +669,26 @@ Resultat FichierJournalAnnulation::marquerTermine(bool synchroniser)
     return assurerTermineMaintenant();
 }
 
+Resultat FichierJournalAnnulation::marquerFait()
+{
+    if (Resultat r = ecrireMarque(kSignatureFaite)) return r;
+    if (synchronisation() && ::fdatasync(m_fd) != 0) return erreurSysteme(m_chemin, "synchronisation");
+    return std::nullopt;
+}
+
+void FichierJournalAnnulation::retirerDecision()
+{
+    definirMarque(false, false);
+    if (m_fd < 0 || ecrireA(0, kSignature)) return;
+    // Best effort: the roll-back that follows rewrites the journal's start.
+    if (synchronisation()) (void)::fdatasync(m_fd);
+}
+
 void FichierJournalAnnulation::terminerGroupe()
 {
     if (!marquerTermine(false)) return;
-    // Every data write is on disk: the group is made. The mark is written
-    // before any write outside a group or goes with the next journal; lost
-    // meanwhile, the next opening finds every file holding what the journal
-    // says was written, and keeps them.
+    // The group is made and its decision on disk: the spent mark is written
+    // before any write outside a group, or goes with the next journal.
     definirMarque(true, false);
 }
 
@@ -553,6 +709,7 @@ Resultat FichierJournalAnnulation::assurerTermineMaintenant()
         return e;
     }
     definirMarque(false, false);
+    reduire();
     return std::nullopt;
 }
 
@@ -570,8 +727,8 @@ Resultat AssurerJournauxTermines(const fs::path& fichier)
 bool JournalAnnulationEnAttente(const fs::path& chemin)
 {
     std::string octets;
-    std::vector<FichierAnnulation> fichiers;
-    return lireJournal(chemin, octets) == std::nullopt && DecoderJournalAnnulation(octets, fichiers);
+    JournalLu j;
+    return lireJournal(chemin, octets) == std::nullopt && LireJournalAnnulation(octets, j) == LectureJournal::Vivant;
 }
 
 Resultat AnnulerApresRefus(const fs::path& chemin)
@@ -602,11 +759,11 @@ Resultat ReprendreAnnulations(const fs::path& fichier)
     return std::nullopt;
 }
 
-Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve)
+Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
 {
     // A group said failed is never kept, even when its writes all landed.
     if (annulationEnAttente(chemin)) garderAcheve = false;
-    Resultat r = annulerJournal(chemin, etat, garderAcheve);
+    Resultat r = annulerJournal(chemin, etat, garderAcheve, avis);
     if (!r && g_annulationsEnAttente) {
         std::erase(annulationsEnAttente(), chemin.native());
         g_annulationsEnAttente = !annulationsEnAttente().empty();
@@ -616,40 +773,81 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 
 namespace {
 
-Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve)
+constexpr std::string_view kSignatureAttentes = "TVBEXTAT";
+constexpr uint32_t kVersionAttentes = 1;
+
+// The list of renames waiting kept beside the journal at `journal`.
+fs::path cheminAttentes(const fs::path& journal)
+{
+    return journal.parent_path() / ("S-TVB_RE" + journal.extension().string());
+}
+
+// Finishes the outside renames of a group made; those that cannot be are
+// added to the list kept beside the journal, before the journal is spent.
+Resultat terminerExterieurs(const fs::path& journal, const std::vector<RemplacementExterieur>& exterieurs,
+                            std::vector<Erreur>* avis)
+{
+    std::vector<RemplacementExterieur> restants;
+    for (const RemplacementExterieur& e : exterieurs) {
+        std::string raison;
+        switch (TerminerRemplacement(e, raison)) {
+        case IssueRemplacement::Fait: break;
+        case IssueRemplacement::Modifie:
+            if (avis) avis->push_back(ErreurHP2(kHp2ExterieurModifie, {e.chemin}));
+            break;
+        case IssueRemplacement::EnAttente: restants.push_back(e); break;
+        }
+    }
+    if (restants.empty()) return std::nullopt;
+    std::vector<RemplacementExterieur> liste;
+    if (Resultat r = LireRemplacementsEnAttente(cheminAttentes(journal), liste)) return r;
+    for (RemplacementExterieur& e : restants) {
+        // The same group found twice (the list written, the journal not yet spent).
+        const bool deja = std::any_of(liste.begin(), liste.end(), [&](const RemplacementExterieur& l) {
+            return l.chemin == e.chemin && l.contenu == e.contenu && l.ancienneEmpreinte == e.ancienneEmpreinte;
+        });
+        if (!deja) liste.push_back(std::move(e));
+    }
+    return EcrireRemplacementsEnAttente(cheminAttentes(journal), liste);
+}
+
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
 {
     etat = EtatJournal::Absent;
     std::string octets;
     if (Resultat r = lireJournal(chemin, octets)) return r;
-    // No file, an empty one or a spent journal: nothing was interrupted.
-    if (octets.size() < kSignature.size() || octets.compare(0, kSignature.size(), kSignature) != 0)
-        return std::nullopt;
-
-    std::vector<FichierAnnulation> fichiers;
-    std::vector<std::string> exterieurs;
-    if (DecoderJournalAnnulation(octets, fichiers, &exterieurs)) {
-        bool acheve = garderAcheve;
-        for (const FichierAnnulation& f : fichiers) {
-            if (!acheve) break;
-            if (Resultat r = fichierAcheve(chemin.parent_path(), f, acheve)) return r;
-        }
-        etat = acheve ? EtatJournal::Acheve : EtatJournal::Annule;
-        if (acheve) {
-            // A stop between the data writes and the outside files' renames:
-            // the renames are made now, the group whole.
-            for (const std::string& e : exterieurs)
-                if (Resultat r = placerRemplacement(e)) return r;
+    JournalLu j;
+    switch (LireJournalAnnulation(octets, j)) {
+    case LectureJournal::Aucun: return std::nullopt;
+    case LectureJournal::Refuse:
+        // Whole, so written by a group: never dropped as a torn one.
+        return Erreur{kMsgErreurFichier, {chemin.filename().string(), "journal illisible"},
+                      "journal " + chemin.string() + " : fichier ou chemin refusé"};
+    case LectureJournal::Dechire: etat = EtatJournal::Abandonne; break;
+    case LectureJournal::Vivant: {
+        bool garder = garderAcheve;
+        if (j.version >= kVersion) {
+            // What was said decides: the group is kept on its decision only.
+            garder = garder && j.fait;
         } else {
-            for (const FichierAnnulation& f : fichiers)
-                if (Resultat r = restaurer(chemin.parent_path(), f)) return r;
-            // The outside files keep their content: what waited beside them goes.
-            for (const std::string& e : exterieurs) {
-                std::error_code ec;
-                fs::remove(CheminRemplacement(e), ec);
+            for (const FichierAnnulation& f : j.fichiers) {
+                if (!garder) break;
+                if (Resultat r = fichierAcheve(chemin.parent_path(), f, garder)) return r;
             }
         }
-    } else {
-        etat = EtatJournal::Abandonne;
+        etat = garder ? EtatJournal::Acheve : EtatJournal::Annule;
+        if (garder) {
+            // A stop between the decision and the outside files' renames.
+            if (Resultat r = terminerExterieurs(chemin, j.exterieurs, avis)) return r;
+        } else {
+            for (const FichierAnnulation& f : j.fichiers)
+                if (Resultat r = restaurer(chemin.parent_path(), f)) return r;
+            // The outside files keep their content: what the group left waiting beside them goes.
+            for (const RemplacementExterieur& e : j.exterieurs)
+                if (!e.lie || remplacementDuGroupe(e)) retirerAttente(e.chemin);
+        }
+        break;
+    }
     }
     // Marked spent in place (flushed whatever the switch says): a journal
     // file kept open elsewhere stays the dossier's journal.
@@ -662,6 +860,80 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 }
 
 } // namespace
+
+Resultat LireRemplacementsEnAttente(const fs::path& fichier, std::vector<RemplacementExterieur>& remplacements)
+{
+    remplacements.clear();
+    std::string octets;
+    bool present = false;
+    if (const int e = lireTout(fichier, octets, present)) return ErreurDisque(fichier, "lecture", e);
+    if (!present || octets.empty()) return std::nullopt;
+    const auto endommage = [&]() {
+        remplacements.clear();
+        return Erreur{kMsgErreurFichier, {fichier.filename().string(), "fichier endommagé"},
+                      "liste des remplacements en attente " + fichier.string()};
+    };
+    if (octets.size() < kSignatureAttentes.size() + 4 + 4 + kQueue ||
+        octets.compare(0, kSignatureAttentes.size(), kSignatureAttentes) != 0)
+        return endommage();
+    const std::string_view corps = std::string_view(octets).substr(0, octets.size() - kQueue);
+    Lecteur queue(std::string_view(octets).substr(corps.size()));
+    uint64_t somme = 0;
+    if (!queue.lire(somme) || somme != empreinte(corps)) return endommage();
+    Lecteur l(corps.substr(kSignatureAttentes.size()));
+    uint32_t version = 0, nombre = 0;
+    if (!l.lire(version) || version != kVersionAttentes || !l.lire(nombre)) return endommage();
+    for (uint32_t i = 0; i < nombre; ++i) {
+        RemplacementExterieur r;
+        if (!decoderExterieur(l, r) || !cheminExterieurSur(r.chemin)) return endommage();
+        remplacements.push_back(std::move(r));
+    }
+    if (!l.fini()) return endommage();
+    return std::nullopt;
+}
+
+Resultat EcrireRemplacementsEnAttente(const fs::path& fichier, const std::vector<RemplacementExterieur>& remplacements)
+{
+    if (remplacements.empty()) {
+        std::error_code ec;
+        fs::remove(fichier, ec);
+        if (ec) return ErreurDisque(fichier, "suppression", ec.value());
+        if (synchronisation()) SynchroniserDossier(fichier.parent_path());
+        return std::nullopt;
+    }
+    std::string octets(kSignatureAttentes);
+    ajouter(octets, kVersionAttentes);
+    ajouter(octets, static_cast<uint32_t>(remplacements.size()));
+    for (const RemplacementExterieur& r : remplacements) encoderExterieur(octets, r);
+    ajouter(octets, empreinte(octets));
+    return ecrireFichierAtomique(fichier, octets);
+}
+
+Resultat ReprendreRemplacementsExterieurs(const fs::path& journal, std::vector<Erreur>& avis, const fs::path& seul)
+{
+    const fs::path liste = cheminAttentes(journal);
+    std::vector<RemplacementExterieur> attentes;
+    if (Resultat r = LireRemplacementsEnAttente(liste, attentes)) return r;
+    if (attentes.empty()) return std::nullopt;
+    std::vector<RemplacementExterieur> restants;
+    for (RemplacementExterieur& e : attentes) {
+        if (!seul.empty() && e.chemin != seul.native()) {
+            restants.push_back(std::move(e));
+            continue;
+        }
+        // In the order the groups were made: a later rename of the same file waits for the earlier.
+        const bool avant = std::any_of(restants.begin(), restants.end(),
+                                       [&](const RemplacementExterieur& r) { return r.chemin == e.chemin; });
+        std::string raison;
+        const IssueRemplacement issue = avant ? IssueRemplacement::EnAttente : TerminerRemplacement(e, raison);
+        if (issue == IssueRemplacement::Modifie) avis.push_back(ErreurHP2(kHp2ExterieurModifie, {e.chemin}));
+        if (issue != IssueRemplacement::EnAttente) continue;
+        if (!avant) avis.push_back(ErreurHP2(kHp2ExterieurEnAttente, {e.chemin, raison}));
+        restants.push_back(std::move(e));
+    }
+    if (restants.size() == attentes.size()) return std::nullopt;
+    return EcrireRemplacementsEnAttente(liste, restants);
+}
 
 void SynchroniserDossier(const fs::path& dossier)
 {

@@ -1,15 +1,18 @@
 // The undo journal of a group of writes to the files of a dossier folder:
 // before the first data write, the old bytes of every range about to be
 // overwritten and the old length of every file about to be extended or cut
-// are written to a journal file of their own and flushed to disk. Once the
-// last data write is done (and flushed) the journal is marked spent by
-// overwriting its signature: the file stays, kept open and reused by the next
-// group, so that a group costs no file creation or removal. A live journal
-// found on disk means the writes were interrupted: rolling it back puts every
-// file back as it was. A journal that is itself incomplete (cut short, bytes
-// changed) is recognised by its recorded length and checksum and dropped: no
-// data write had started. Bytes past the recorded length are what is left of
-// an earlier, longer journal and are ignored.
+// are written to a journal file of their own and flushed to disk. Once every
+// data write is made and flushed, the group's decision is written over the
+// journal's signature and flushed: "made" (spent, or waiting only for the
+// rename of an outside file), and only then is the group said made. The file
+// stays, kept open and reused by the next group, so that a group costs no
+// file creation or removal. A live journal found on disk without that
+// decision means the group was never said made: rolling it back puts every
+// file back as it was, even where every data write had landed. A journal that
+// is itself incomplete (cut short, bytes changed) is recognised by its
+// recorded length and checksum and dropped: no data write had started. Bytes
+// past the recorded length are what is left of an earlier, longer journal and
+// are ignored.
 #pragma once
 #include "common/erreur.h"
 #include "storage/fichier_donnees.h"
@@ -46,27 +49,74 @@ struct FichierAnnulation {
 [[nodiscard]] uint64_t EmpreinteOctets(std::string_view octets);
 
 // A file outside the journal's folder (an imported text file) replaced with
-// the group: its new content waits beside it, under this name, written and
-// flushed before the journal; it takes the file's place by a rename once the
-// group's data writes are made. Rolling the group back removes it; finding
-// the group whole, the roll-back makes the rename that a stop left unmade.
+// the group: its new content waits beside it (CheminRemplacement), written
+// and flushed, its name flushed too, before the journal; it takes the file's
+// place by a rename once the group is made. The journal binds the rename to
+// what the group read of the file (its length and checksum) and holds the new
+// content, so that the rename left unmade by a stop is finished only over
+// that same content, never over what the user wrote since, and even when
+// what waited beside the file is gone.
+struct RemplacementExterieur {
+    std::string chemin;                   // whole path
+    int64_t ancienneLongueur = -1;        // -1: no file by that name
+    uint64_t ancienneEmpreinte = 0;       // EmpreinteOctets of what it held
+    std::string contenu;                  // what it takes
+    // Journals of the previous version named the file only: their rename is
+    // finished as it was then, without these checks.
+    bool lie = true;
+};
 [[nodiscard]] std::filesystem::path CheminRemplacement(const std::filesystem::path& fichier);
+// Whether a path can name an outside file in a journal, so that the journal's
+// reader finds it again: whole, with no ".." and no null byte, short enough
+// for its length field. Writer and reader both ask it.
+[[nodiscard]] bool CheminExterieurJournalisable(std::string_view chemin);
 // Renames what waits beside `fichier` over it, then flushes its folder's
 // names (best effort: the rename made, the file holds its new content). With `dejaPlacePossible`, nothing waiting is taken for a rename
-// already made.
+// already made (the reading of journals of the previous version).
 [[nodiscard]] Resultat PlacerRemplacement(const std::filesystem::path& fichier, bool dejaPlacePossible);
 
+// What became of an outside file's rename finished after a stop.
+enum class IssueRemplacement {
+    Fait,       // the file holds the group's content (renamed now, or before the stop)
+    Modifie,    // the file no longer holds what the group read: kept as it is, what waited removed
+    EnAttente,  // the file or its folder cannot be reached: nothing done, to be tried again
+};
+// Finishes the rename of `r` left unmade by a stop; `raison` gets the
+// system's reason of an EnAttente.
+[[nodiscard]] IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::string& raison);
+
+// HP2 messages of the outside files whose rename a stop left unmade, each
+// naming the file: changed since, kept as the user left it (the rows already
+// posted are still in it); not reachable, to be finished later (the system's
+// reason second); a path that a journal cannot hold (the path).
+inline constexpr int kHp2ExterieurModifie = 1247;
+inline constexpr int kHp2ExterieurEnAttente = 1248;
+inline constexpr int kHp2ExterieurNonJournalisable = 1249;
+
 // The journal's bytes: a signature, a version, the length of the whole
-// journal, the files, the outside files replaced with the group (whole
-// paths), then the checksum of all that.
+// journal, the files, the outside files replaced with the group, then the
+// checksum of all that but the signature (which the decision overwrites).
 [[nodiscard]] std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers,
-                                                   const std::vector<std::string>& remplacements = {});
-// False when the bytes do not begin with a whole live journal (torn, damaged,
-// spent, foreign) or name a file outside the journal's folder (or an outside
-// file by a path that is not whole). Bytes past the journal's recorded length
-// are ignored.
+                                                   const std::vector<RemplacementExterieur>& remplacements = {});
+
+// A journal read back.
+struct JournalLu {
+    uint32_t version = 0;
+    bool fait = false;   // its group was said made: kept, its outside renames finished
+    std::vector<FichierAnnulation> fichiers;
+    std::vector<RemplacementExterieur> exterieurs;
+};
+enum class LectureJournal {
+    Aucun,     // no journal: spent, empty, foreign
+    Dechire,   // cut short or changed: never whole, no data write had started
+    Refuse,    // whole, but naming a file it may not touch: said, never taken for a torn one
+    Vivant,    // a whole live journal
+};
+[[nodiscard]] LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& journal);
+// True for a whole live journal only (torn, damaged, spent, foreign or
+// refused: false). Bytes past the journal's recorded length are ignored.
 [[nodiscard]] bool DecoderJournalAnnulation(std::string_view octets, std::vector<FichierAnnulation>& fichiers,
-                                            std::vector<std::string>* remplacements = nullptr);
+                                            std::vector<RemplacementExterieur>* remplacements = nullptr);
 
 // The journal file of one dossier, kept open from one group of writes to the
 // next. Each group overwrites it from its start; it is never removed, and
@@ -86,19 +136,25 @@ public:
     // start, creating it when missing; flushed to disk unless the switch
     // below says otherwise.
     [[nodiscard]] Resultat ecrire(std::string_view octets);
-    // Marks the journal spent once its data writes are done. A large journal
-    // is cut away instead, so the file does not keep the size of the largest
-    // group ever written. `synchroniser` false: the mark is left for the
-    // system to write. That is safe only once the data is on disk and the
-    // journal tells what it wrote: should the mark be lost, the roll-back
-    // then finds every file written and keeps it. Until the mark is flushed
-    // (by AssurerJournauxTermines, the next journal, or the file's closing),
-    // no other write may touch the files.
+    // Marks the journal spent: the group's decision "made" when it has no
+    // outside file, flushed (unless `synchroniser` is false or journals are
+    // not flushed). Only once it is on disk is the group made. A large
+    // journal is then cut back, so the file does not keep the size of the
+    // largest group ever written.
     [[nodiscard]] Resultat marquerTermine(bool synchroniser = true);
-    // The end of a group whose data writes all reached the files (and were
-    // flushed, when journals are): the mark as marquerTermine(false), or,
-    // when it cannot be written now, left to AssurerJournauxTermines and the
-    // next journal. The group is made either way.
+    // The decision "made" of a group whose outside files are still to be
+    // renamed, flushed: from here on the group is kept, and a stop before the
+    // renames leaves them to the next opening.
+    [[nodiscard]] Resultat marquerFait();
+    // Takes a decision back, written but not known to be on disk (its flush
+    // failed, or the rename after it was refused): the journal is live again,
+    // for the roll-back that follows.
+    void retirerDecision();
+    // The end of a group made whose outside files are renamed: the spent
+    // mark, left for the system to write. Lost, the journal still says
+    // "made" and the next opening finds the files renamed. It is flushed
+    // before any write outside a group (AssurerJournauxTermines) or goes with
+    // the next journal.
     void terminerGroupe();
     // Writes and flushes a spent mark left unwritten or unflushed.
     [[nodiscard]] Resultat assurerTermine();
@@ -107,7 +163,9 @@ private:
     [[nodiscard]] Resultat ouvrir();
     [[nodiscard]] Resultat ecrireA(int64_t debut, std::string_view octets);
     [[nodiscard]] Resultat assurerTermineMaintenant();
-    [[nodiscard]] Resultat ecrireMarque();
+    [[nodiscard]] Resultat ecrireMarque(std::string_view signature);
+    // Cuts a large spent journal back to the part kept mapped.
+    void reduire();
     // Sets what the mark still waits for (its write, its flush), keeping
     // the list of waiting journals in step.
     void definirMarque(bool aEcrire, bool enAttente);
@@ -160,19 +218,39 @@ enum class EtatJournal {
     Absent,     // no journal: nothing to do
     Abandonne,  // torn journal dropped: the files were never touched
     Annule,     // the files are back as they were before the interrupted writes
-    Acheve,     // every write had reached the files: they are kept as they are
+    Acheve,     // the group was made: the files are kept as they are
 };
 // Rolls back the journal at `chemin`, if any: every range back to its old
 // bytes, every file back to its old length, flushed, then the journal marked
-// spent. A spent journal or an empty file is no journal (Absent). With
-// `garderAcheve`, a journal whose files all hold what the group wrote (new
-// length and checksum of the bytes written) is only marked spent (Acheve):
-// the group ended whole and only its spent mark was lost (its outside files
-// then take their new content, when a stop left them without). A journal left
-// waiting by AnnulerApresRefus belongs to a group said failed: it is always
-// rolled back, and no longer waits once this succeeds.
+// spent. A spent journal or an empty file is no journal (Absent). A data file
+// that is missing is never made up from the journal's pieces: it is left
+// missing, for the opening's checks to say, as they say it without a journal.
+// A journal whose group was said made is kept (Acheve) and its outside files
+// renamed where a stop left them unrenamed: `avis` gets those found changed
+// since (kHp2ExterieurModifie); those that cannot be reached join the list
+// of renames waiting (ReprendreRemplacementsExterieurs). Journals of the
+// previous versions, which wrote no decision, are kept when every file holds
+// what the group wrote (with `garderAcheve`), as they were read then. With
+// `garderAcheve` false, or for a journal left waiting by AnnulerApresRefus
+// (a group said failed), the group is always rolled back. A whole journal
+// that names a file it may not touch is said, never dropped.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
-                                      bool garderAcheve = true);
+                                      bool garderAcheve = true, std::vector<Erreur>* avis = nullptr);
+
+// The outside renames that a stop left unmade and that could not be finished
+// when the journal was rolled back (the file's folder not reachable) are kept
+// in the dossier folder, beside the journal at `journal` ("S-TVB_RE." and the
+// dossier suffix), until they are. Each is tried again here, in order (only
+// those of file `seul` when given): `avis` gets, naming the file, those found
+// changed since (kHp2ExterieurModifie, then forgotten) and those still out of
+// reach (kHp2ExterieurEnAttente, kept).
+[[nodiscard]] Resultat ReprendreRemplacementsExterieurs(const std::filesystem::path& journal,
+                                                        std::vector<Erreur>& avis,
+                                                        const std::filesystem::path& seul = {});
+[[nodiscard]] Resultat LireRemplacementsEnAttente(const std::filesystem::path& fichier,
+                                                  std::vector<RemplacementExterieur>& remplacements);
+[[nodiscard]] Resultat EcrireRemplacementsEnAttente(const std::filesystem::path& fichier,
+                                                    const std::vector<RemplacementExterieur>& remplacements);
 
 // Whether journals are flushed to disk (fsync) before the first data write.
 // Always on in the program; the benchmarks turn it off to show its cost.

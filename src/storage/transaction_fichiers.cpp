@@ -310,18 +310,18 @@ TransactionFichiers::~TransactionFichiers()
     // A group not made leaves the outside file as it was. Once the journal
     // names it, what waits beside it is the journal's: renamed or removed
     // with the group's roll-back.
-    if (!m_exterieur.empty() && !m_exterieurPlace && !m_exterieurJournalise) {
+    if (m_exterieur && !m_exterieurPlace && !m_exterieurJournalise) {
         std::error_code ec;
-        fs::remove(CheminRemplacement(m_exterieur), ec);
+        fs::remove(CheminRemplacement(m_exterieur->chemin), ec);
     }
 }
 
-Resultat TransactionFichiers::remplacerExterieur(const fs::path& fichier)
+Resultat TransactionFichiers::remplacerExterieur(RemplacementExterieur remplacement)
 {
-    if (!m_exterieur.empty() && m_exterieur != fichier.native())
-        return Erreur{kMsgErreurInterne, {}, "deux fichiers extérieurs dans un groupe : " + m_exterieur + ", " +
-                                                 fichier.string()};
-    m_exterieur = fichier.native();
+    if (m_exterieur && m_exterieur->chemin != remplacement.chemin)
+        return Erreur{kMsgErreurInterne, {}, "deux fichiers extérieurs dans un groupe : " + m_exterieur->chemin + ", " +
+                                                 remplacement.chemin};
+    m_exterieur = std::make_unique<RemplacementExterieur>(std::move(remplacement));
     return std::nullopt;
 }
 
@@ -356,16 +356,22 @@ Resultat TransactionFichiers::valider()
     }
     if (annulation.empty()) {
         // The outside file alone: its rename is whole by itself.
-        if (m_exterieur.empty()) return std::nullopt;
-        if (Resultat r = PlacerRemplacement(m_exterieur, false)) return r;
+        if (!m_exterieur) return std::nullopt;
+        if (Resultat r = PlacerRemplacement(m_exterieur->chemin, false)) return r;
         m_exterieurPlace = true;
         SignalerEcritureFaite(1);
         return std::nullopt;
     }
-    const std::vector<std::string> exterieurs = m_exterieur.empty() ? std::vector<std::string>{}
-                                                                    : std::vector<std::string>{m_exterieur};
-    if (Resultat r = m_journal->ecrire(EncoderJournalAnnulation(annulation, exterieurs))) return r;
-    m_exterieurJournalise = !m_exterieur.empty();
+    std::vector<RemplacementExterieur> exterieurs;
+    if (m_exterieur) exterieurs.push_back(*m_exterieur);
+    const std::string journal = EncoderJournalAnnulation(annulation, exterieurs);
+    // What the journal holds its reader reads back: a group that the next
+    // opening could neither undo nor finish is never begun.
+    JournalLu relu;
+    if (LireJournalAnnulation(journal, relu) != LectureJournal::Vivant)
+        return Erreur{kMsgErreurInterne, {}, "journal illisible pour un groupe de " + dossier};
+    if (Resultat r = m_journal->ecrire(journal)) return r;
+    m_exterieurJournalise = m_exterieur != nullptr;
     // Until every write is made the copies in memory are not to be trusted:
     // an interruption half-way leaves them dropped.
     for (const auto& f : m_fichiers)
@@ -393,11 +399,21 @@ Resultat TransactionFichiers::valider()
                 break;
             }
     }
-    // The outside file last, once the data is on disk: from its rename on,
-    // the group is made.
-    if (!r && !m_exterieur.empty()) {
-        r = PlacerRemplacement(m_exterieur, false);
-        if (!r) {
+    // The data on disk, then the decision: written and flushed, it makes the
+    // group, now and for the next opening. Should it fail, the group is not
+    // made, though every data write landed: it is rolled back.
+    if (!r) {
+        r = m_exterieur ? m_journal->marquerFait() : m_journal->marquerTermine();
+        if (r) m_journal->retirerDecision();
+        else SignalerEcritureFaite(++compteur);
+    }
+    // The outside file last: a stop before its rename leaves it to the next
+    // opening, which finds the group made.
+    if (!r && m_exterieur) {
+        r = PlacerRemplacement(m_exterieur->chemin, false);
+        if (r) {
+            m_journal->retirerDecision();
+        } else {
             m_exterieurPlace = true;
             SignalerEcritureFaite(++compteur);
         }
@@ -414,12 +430,9 @@ Resultat TransactionFichiers::valider()
             r->detail += " ; retour en arrière refusé : " + a->detail;
         return r;
     }
-    // The data is on disk and the journal tells what was written: the spent
-    // mark needs no flush of its own. Lost in a power cut, the roll-back
-    // finds every file written and keeps them; it is flushed before any
-    // write outside a group (AssurerJournauxTermines) or goes with the next
-    // journal.
-    m_journal->terminerGroupe();
+    // The outside file renamed: the journal is spent, its mark left for the
+    // system to write (lost, the journal still says the group is made).
+    if (m_exterieur) m_journal->terminerGroupe();
     return std::nullopt;
 }
 
@@ -468,8 +481,53 @@ Resultat EcrireFichierExterieur(Contexte& ctx, const fs::path& chemin, std::stri
     std::error_code ec;
     const fs::path complet = fs::absolute(chemin, ec).lexically_normal();
     if (ec) return ErreurDisque(chemin, "chemin", ec.value());
-    if (Resultat r = ecrireFichierDurable(CheminRemplacement(complet), octets, complet)) return r;
-    return ctx.TransactionEnCours->remplacerExterieur(complet);
+    if (!CheminExterieurJournalisable(complet.native()) || octets.size() > UINT32_MAX)
+        return ErreurHP2(kHp2ExterieurNonJournalisable, {complet.filename().string(), complet.string()});
+    // The spent mark of an earlier group left unflushed goes to disk first:
+    // lost with this group's journal, it would leave the earlier group's
+    // rename to finish over what this one reads.
+    if (Resultat r = AssurerJournauxTermines(complet)) return r;
+    // What the group replaces: after a stop, its rename is made over that only.
+    RemplacementExterieur remplacement{complet.native(), -1, 0, std::string(octets)};
+    bool present = false;
+    if (Resultat r = LirePresence(complet, present, true)) return r;
+    if (present) {
+        std::string actuel;
+        if (Resultat r = lireFichierEntier(complet, actuel)) return r;
+        remplacement.ancienneLongueur = int64_t(actuel.size());
+        remplacement.ancienneEmpreinte = EmpreinteOctets(actuel);
+    }
+    const fs::path attente = CheminRemplacement(complet);
+    if (Resultat r = ecrireFichierDurable(attente, octets, complet)) return r;
+    // Its name on disk before the journal that relies on it.
+    if (SynchronisationJournal())
+        if (const int e = synchroniserDossierDisque(complet.parent_path())) {
+            fs::remove(attente, ec);
+            return ErreurDisque(complet.parent_path(), "synchronisation", e);
+        }
+    if (Resultat r = ctx.TransactionEnCours->remplacerExterieur(std::move(remplacement))) {
+        fs::remove(attente, ec);
+        return r;
+    }
+    return std::nullopt;
+}
+
+Resultat ReprendreRemplacementsExterieurs(Contexte& ctx, std::vector<Erreur>& avis, const fs::path& seul)
+{
+    fs::path complet;
+    if (!seul.empty()) {
+        std::error_code ec;
+        complet = fs::absolute(seul, ec).lexically_normal();
+        if (ec) return ErreurDisque(seul, "chemin", ec.value());
+    }
+    return ReprendreRemplacementsExterieurs(CheminJournalAnnulation(ctx), avis, complet);
+}
+
+void RemplacementsExterieursALOuverture(Contexte& ctx)
+{
+    std::vector<Erreur> avis;
+    if (Resultat r = ReprendreRemplacementsExterieurs(ctx, avis)) avis.push_back(std::move(*r));
+    for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)
@@ -597,8 +655,10 @@ Resultat GardeEcritures::valider()
 Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule)
 {
     EtatJournal etat = EtatJournal::Absent;
-    Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat);
+    std::vector<Erreur> avis;
+    Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat, true, &avis);
     if (annule) *annule = etat == EtatJournal::Annule;
+    for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
     // The files changed under the copies kept in memory.
     if (etat == EtatJournal::Annule || r)
         for (FichierDonnees& f : ctx.fichiers) f.oublierImage();

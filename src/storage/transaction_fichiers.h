@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Contexte;
 class FichierDonnees;
 class FichierJournalAnnulation;
 struct ImageFichier;
+struct RemplacementExterieur;
 
 // The pending changes of one file: ranges of new bytes (disjoint, sorted),
 // its length as the changes leave it, and the shortest length it was cut to.
@@ -76,10 +78,11 @@ public:
                                                     std::shared_ptr<ImageFichier> image = nullptr);
 
     // Journal written and flushed, data writes (flushed too when journals
-    // are), journal marked spent. Bytes rewritten as they already are are
-    // neither journaled nor written. Once every data write is made the group
-    // is made: a spent mark that cannot be written then is left for later
-    // (FichierJournalAnnulation::terminerGroupe), never reported as a failure.
+    // are), then the group's decision written over the journal's signature
+    // and flushed: only from there on is the group made, and kept by the
+    // next opening. Bytes rewritten as they already are are neither journaled
+    // nor written. A decision that cannot be written or flushed fails the
+    // group, which is rolled back at once (or at the next opening).
     [[nodiscard]] Resultat valider();
 
     // A data file opened outside the context (another year's files, say)
@@ -92,16 +95,18 @@ public:
 
     // A file outside the dossier folder whose new content already waits
     // beside it (CheminRemplacement) takes its place with the group: renamed
-    // once every data write is made, named in the journal so that a stop
-    // before the rename is finished or undone with the group. One outside
-    // file a group; what waits is removed when the group is not made.
-    [[nodiscard]] Resultat remplacerExterieur(const std::filesystem::path& fichier);
+    // once the group's decision is on disk, named in the journal with what
+    // the group read of it and its new content, so that a stop before the
+    // rename is finished (over that same content only) or undone with the
+    // group. One outside file a group; what waits is removed when the group
+    // is not made.
+    [[nodiscard]] Resultat remplacerExterieur(RemplacementExterieur remplacement);
 
 private:
     std::shared_ptr<FichierJournalAnnulation> m_journal;
     std::vector<std::unique_ptr<RecouvrementFichier>> m_fichiers;
     std::vector<FichierDonnees*> m_rattaches;
-    std::string m_exterieur;          // "" when none
+    std::unique_ptr<RemplacementExterieur> m_exterieur;   // null when none
     bool m_exterieurPlace = false;
     bool m_exterieurJournalise = false;
 };
@@ -159,16 +164,30 @@ void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
 // Writes the whole of `chemin`, a file outside the dossier folder (a text
 // file of rows imported from elsewhere). While a group of writes is under way
 // in ctx, the file takes its new content with the group, or keeps its old
-// one: the new content is written and flushed beside it now, and renamed over
-// it once the group's data writes are made; a stop before the rename is
-// finished or undone by the next opening of the dossier, as the group is.
-// Otherwise the file is replaced at once (ecrireFichierAtomique).
+// one: what it holds now is read (the content the group replaces), the new
+// content written and flushed beside it, its name flushed, and renamed over
+// it once the group is made; a stop before the rename is finished or undone
+// by the next opening of the dossier, as the group is. A path that a journal
+// cannot hold is refused (kHp2ExterieurNonJournalisable) before anything is
+// written. Outside a group the file is replaced at once (ecrireFichierAtomique).
 [[nodiscard]] Resultat EcrireFichierExterieur(Contexte& ctx, const std::filesystem::path& chemin, std::string_view octets);
+
+// The outside renames of the dossier open in ctx that a stop left unmade and
+// that could not be finished yet (ReprendreRemplacementsExterieurs), tried
+// again: all of them, or only that of file `seul`; `avis` gets what the user
+// must be told of each, naming the file.
+[[nodiscard]] Resultat ReprendreRemplacementsExterieurs(Contexte& ctx, std::vector<Erreur>& avis,
+                                                        const std::filesystem::path& seul = {});
+// The same at the opening of the dossier or its repair: what is said joins
+// ctx.AvisEnAttente, a failure too (an outside file out of reach, or the
+// list that keeps them, never keeps the user out of the dossier).
+void RemplacementsExterieursALOuverture(Contexte& ctx);
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
 // interrupted group of writes (see AnnulerJournal); `annule` tells whether
 // files were put back. The copies in memory of the files of ctx are then
-// dropped; the caller reopens the files it keeps open.
+// dropped; the caller reopens the files it keeps open. What the user must be
+// told of the outside files of a group made joins ctx.AvisEnAttente.
 [[nodiscard]] Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule = nullptr);
 // Closes the journal file that ctx keeps open (with its data files).
 void FermerJournalAnnulation(Contexte& ctx);

@@ -286,9 +286,24 @@ std::optional<Erreur> AvisLignesNonChargees(const std::vector<LigneNonChargee>& 
     return Erreur{kMsgLignesNonChargees, {std::to_string(nonChargees.size()), numeros}, {}};
 }
 
-Resultat ChargerFeuilleSaisie(const fs::path& chemin, FichierImport& fichier)
+namespace {
+
+// The rename of `chemin` that a stopped import left unmade, finished, or said.
+Resultat terminerRemplacement(Contexte& ctx, const fs::path& chemin)
+{
+    if (chemin.empty() || FichierDuDossier(ctx, chemin)) return std::nullopt;
+    std::vector<Erreur> avis;
+    if (Resultat r = ReprendreRemplacementsExterieurs(ctx, avis, chemin)) return r;
+    if (!avis.empty()) return avis.front();
+    return std::nullopt;
+}
+
+} // namespace
+
+Resultat ChargerFeuilleSaisie(Contexte& ctx, const fs::path& chemin, FichierImport& fichier)
 {
     fichier = FichierImport{};
+    if (Resultat r = terminerRemplacement(ctx, chemin)) return r;
     // A sheet whose status cannot be read is never made anew over itself.
     bool present = false;
     if (Resultat r = LirePresence(chemin, present, true)) return r;
@@ -337,6 +352,9 @@ std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneI
     if (passees) *passees = 0;
     if (ctx.SaisieEnCours != 0) return refus(-1, -1, {kMsgSaisieEnCours});
     if (lignes.empty()) return std::nullopt;
+    // Rows of a file whose earlier import has not yet taken its rows out are never posted.
+    if (source)
+        if (Resultat r = terminerRemplacement(ctx, source->chemin)) return refus(-1, -1, std::vector<Erreur>{*r});
 
     // Every row is checked and grouped before anything is written. The groups
     // are cut on the amounts as read, so that 100,001 against 100 never

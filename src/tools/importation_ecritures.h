@@ -76,8 +76,12 @@ struct FichierImport {
 [[nodiscard]] std::string EcrireLignesImport(const std::vector<LigneImport>& lignes,
                                              const std::vector<LigneNonChargee>& nonChargees);
 
-// Loads a file; a missing file is created empty.
-[[nodiscard]] Resultat ChargerFeuilleSaisie(const std::filesystem::path& chemin, FichierImport& fichier);
+// Loads a file; a missing file is created empty. A file outside the dossier
+// folder whose rows a stopped import posted without taking them out of it
+// gets that done first: while it cannot be, or when it was found changed
+// since, it is not loaded (the rows would be posted twice), and that is said.
+[[nodiscard]] Resultat ChargerFeuilleSaisie(Contexte& ctx, const std::filesystem::path& chemin,
+                                            FichierImport& fichier);
 // Rewrites the file with the lines not loaded and the rows, through a
 // temporary file renamed over it: on failure (message 66, word: the path)
 // the file stays as it was.

@@ -21,6 +21,7 @@
 #include "storage/enr_plan.h"
 #include "storage/enr_synthese.h"
 #include "storage/journal_annulation.h"
+#include "storage/transaction_fichiers.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
@@ -1006,7 +1007,10 @@ TEST_F(DossierOuvert, UnOrdreHorsDeLOrdreDesNumerosEstReconstruitAvantLaCloture)
         EXPECT_THROW((void)ouvrir(), Arret);
         DefinirPointInterruptionEcritures({});
         FermerFichiers(ctx());
-        ouvrirEtConstater(lireTexteBrut(ordre) != reconstruit);
+        // Rebuilt by the stopped opening only when its group was made: a
+        // group stopped before its decision is undone, written or not.
+        ouvrirEtConstater(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())) ||
+                          lireTexteBrut(ordre) != reconstruit);
         FermerFichiers(ctx());
         EXPECT_EQ(lireTexteBrut(ordre), reconstruit);
         if (HasFailure()) return;

@@ -14,6 +14,7 @@
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
 #include "storage/enr_libelle_standard.h"
 
@@ -130,8 +131,8 @@ protected:
 
     // Runs `operation` stopped after its first, second ... data write until
     // it runs to its end; after each stop the year, loaded again, must hold
-    // exactly the bytes it held before, or, stopped after its last write
-    // only, the posting whole (then the folder is put back for the next
+    // exactly the bytes it held before, or, stopped after the group's
+    // decision only, the posting whole (then the folder is put back for the next
     // run). Returns the number of writes.
     int interrompreApresChaqueEcriture(const Operation& operation)
     {
@@ -164,14 +165,16 @@ protected:
                 }
                 return arret - 1;
             }
-            EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
+            // Live until the group's decision is on disk.
+            const bool vivant = JournalAnnulationEnAttente(CheminJournalAnnulation(*session));
             const std::vector<std::string> ecrit = octetsAnnee(*session);
             session.reset();
             std::unique_ptr<Contexte> apres = recharger();
             EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
             const std::vector<std::string> trouve = octetsAnnee(*apres);
             if (trouve != avant && !garde) {
-                // Every write had landed: the posting is kept whole.
+                // Stopped after its decision: the posting is kept whole.
+                EXPECT_FALSE(vivant);
                 EXPECT_EQ(trouve, ecrit);
                 garde = arret;
                 apres.reset();
@@ -301,14 +304,88 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRefuseeNeLaisseRien)
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
 }
 
-// Every data write of a posting reached the files and was flushed; only the
-// undo journal's spent mark cannot be written. The posting stays, so it is
-// said made (said failed, it would be keyed again and posted twice): the
-// year, loaded again, holds it once, and the mark waits to be written before
-// the next write made outside a group, or goes with the next journal.
-TEST_F(EcrituresAtomiques, UneMarqueDeFinNonEcriteLaisseLaComptabilisationDiteFaite)
+// A posting said failed is absent at the next start too, whatever of it
+// landed: its data all written and flushed but its group's decision refused,
+// or its data written but not flushed and its undo refused as well (message
+// 1231 promises that reopening puts the files back). The first session runs
+// in a child process, ended by a kill or left as the program leaves; the year
+// loaded again holds it as before, and the posting keyed again is made once.
+TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSuivant)
 {
     remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const auto passer = [](Contexte& c) {
+        return PasserEcriture(c, nouvelle(c, "05/05/05", "VT0004",
+                                          {LigneExemple(kBanque, 50, 0), LigneExemple(kPrestations, 0, 50)}),
+                              TriIndex::Immediat);
+    };
+    // Once a data file's flush is asked, that flush and every write after it refused.
+    const auto synchroEtRetourRefuses = [&](const Contexte& c) -> RegleLecture {
+        const fs::path dossier = c.CheminDossier.lexically_normal();
+        const std::string journal = CheminJournalAnnulation(c).lexically_normal().string();
+        auto refus = std::make_shared<bool>(false);
+        return [=](const AppelDisque& a) {
+            const fs::path chemin = a.chemin.lexically_normal();
+            if (chemin.parent_path() != dossier) return 0;
+            if (a.appel == AppelLecture::Synchro && chemin.string() != journal) *refus = true;
+            return *refus && (a.appel == AppelLecture::Synchro || a.appel == AppelLecture::Ecriture) ? EIO : 0;
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<RegleLecture(const Contexte&)>>> pannes = {
+        {"décision refusée", [](const Contexte& c) { return MarqueRefusee(c); }},
+        {"synchronisation et retour en arrière refusés", synchroEtRetourRefuses},
+    };
+    for (const auto& [nom, panne] : pannes)
+        for (const bool tue : {true, false}) {
+            SCOPED_TRACE(testing::Message() << nom << (tue ? ", programme tué" : ", programme quitté"));
+            const pid_t enfant = ::fork();
+            ASSERT_GE(enfant, 0);
+            if (enfant == 0) {
+                std::unique_ptr<Contexte> session = recharger();
+                Resultat r;
+                {
+                    PanneLecture p(panne(*session));
+                    r = passer(*session);
+                }
+                if (!r) ::_exit(2);   // said made: not the case tried
+                if (tue) ::raise(SIGKILL);
+                session.reset();
+                ::_exit(0);
+            }
+            int etat = 0;
+            ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+            if (tue) {
+                ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
+            } else {
+                ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << WEXITSTATUS(etat);
+            }
+            std::unique_ptr<Contexte> apres = recharger();
+            EXPECT_EQ(apres->NombreEcritures, ecritures);
+            EXPECT_EQ(octetsAnnee(*apres), avant);
+            EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
+            // Keyed again: made, once.
+            ASSERT_FALSE(passer(*apres));
+            apres.reset();
+            apres = recharger();
+            EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
+            EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+            // Back as before for the next case.
+            apres.reset();
+            RemettreInstantane(ctx().CheminDossier, depart);
+            if (HasFailure()) return;
+        }
+}
+
+// In this session, a write outside a group is refused while the undo of a
+// posting said failed cannot be finished; once the disk answers, the undo is
+// made first, and the posting stays absent.
+TEST_F(EcrituresAtomiques, UneDecisionRefuseeLaisseLaComptabilisationAbsente)
+{
+    remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
     const int16_t ecritures = ctx().NombreEcritures;
     FichierDonnees& libelles = ctx().fichier(Fic_LibellesStandards);
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_LibellesStandards));
@@ -317,38 +394,51 @@ TEST_F(EcrituresAtomiques, UneMarqueDeFinNonEcriteLaisseLaComptabilisationDiteFa
         const Resultat r = PasserEcriture(ctx(), nouvelle(ctx(), "05/05/05", "VT0004",
                                                           {LigneExemple(kBanque, 50, 0), LigneExemple(kPrestations, 0, 50)}),
                                           TriIndex::Immediat);
-        EXPECT_FALSE(r) << r->detail;
+        EXPECT_TRUE(r);
         EXPECT_GE(panne.echecs(), 1);
-        EXPECT_EQ(ctx().NombreEcritures, ecritures + 1);
-        EXPECT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
-        // A write outside a group is refused while the mark cannot be made.
-        EXPECT_TRUE(libelles.ecrire(1, Enr_LibelleStandard{}));
+        EXPECT_EQ(ctx().NombreEcritures, ecritures);
+        const Resultat refus = libelles.ecrire(1, Enr_LibelleStandard{});
+        ASSERT_TRUE(refus);
+        EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2AnnulationEnAttente);
+        EXPECT_EQ(refus->mots.at(0), ctx().CheminDossier.filename().string());
     }
-    // Once the disk takes writes again, the mark is made first.
     EXPECT_FALSE(libelles.ecrire(1, Enr_LibelleStandard{}));
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+    FermerFichiers(ctx());
+    EXPECT_EQ(octetsAnnee(ctx()), avant);
     const std::unique_ptr<Contexte> apres = recharger();
-    EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
-    EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+    EXPECT_EQ(apres->NombreEcritures, ecritures);
 }
 
-// The same mark lost with the power after such a posting: the next opening
-// finds every file holding what the journal says was written, and keeps it.
-TEST_F(EcrituresAtomiques, UnJournalDontLesEcrituresSontToutesFaitesEstGarde)
+// A group stopped half way whose balance file is gone before the next
+// opening: the roll-back never makes it up from the journal's pieces (it would
+// hold only the ranges saved, and zeros, and open "OK" with other balances);
+// the opening finds it missing, says it and rebuilds it from the lines, as
+// without a journal.
+TEST_F(EcrituresAtomiques, UnFichierDeSoldesDisparuEstDitEtReconstruit)
 {
     remplir(ctx());
-    const int16_t ecritures = ctx().NombreEcritures;
-    {
-        PanneLecture panne(MarqueRefusee(ctx()));
-        ASSERT_FALSE(PasserEcriture(ctx(), nouvelle(ctx(), "05/05/05", "VT0004",
-                                                    {LigneExemple(kBanque, 50, 0), LigneExemple(kPrestations, 0, 50)}),
-                                    TriIndex::Immediat));
-    }
-    ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
-    const std::unique_ptr<Contexte> apres = recharger();
-    EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
-    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
+    std::unique_ptr<Contexte> session = recharger();
+    DefinirPointInterruptionEcritures([](int e) {
+        if (e == 3) throw Interruption{};
+    });
+    EXPECT_THROW((void)PasserEcriture(*session, nouvelle(*session, "05/05/05", "VT0004",
+                                                         {LigneExemple(kBanque, 50, 0), LigneExemple(kPrestations, 0, 50)}),
+                                      TriIndex::Immediat),
+                 Interruption);
+    DefinirPointInterruptionEcritures({});
+    ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(*session)));
+    const fs::path soldes = CheminFichier(*session, Fic_SoldesGeneraux);
+    session.reset();
+    ASSERT_TRUE(fs::remove(soldes));
+    std::unique_ptr<Contexte> apres = recharger();
+    EXPECT_EQ(apres->NombreEcritures, 4);
     EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+    EXPECT_TRUE(std::any_of(apres->AvisEnAttente.begin(), apres->AvisEnAttente.end(),
+                            [&](const Erreur& e) {
+                                return std::find(e.mots.begin(), e.mots.end(), soldes.filename().string()) != e.mots.end();
+                            }))
+        << "fichier de soldes disparu non signalé";
 }
 
 TEST_F(EcrituresAtomiques, UnJournalDechireEstAbandonneEtUneAnneeSansJournalSeChargeCommeAvant)

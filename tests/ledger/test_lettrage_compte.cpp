@@ -161,8 +161,8 @@ TEST_F(LettrageCompte, UneLigneDeLAnnee2LettreeDepuisLAnnee3)
 // A lettering is one group of writes over every year it touches: a failure
 // of the disk anywhere in it (the undo journal, another year's lines, a flush
 // of the loaded year's balances) leaves every file and the window's state as
-// they were, and is said; once every data write is made, a spent mark that
-// cannot be written leaves the lettering made, and says it made.
+// they were, and is said; even once every data write is made, a decision of
+// the group that cannot be written to its journal leaves it undone, said failed.
 TEST_F(LettrageCompte, UnePanneDuDisqueNeLaisseRienOuLeLettrageEntier)
 {
     CreerExerciceExemple(ctx(), 2, "01/01/06", "31/12/06");
@@ -183,7 +183,7 @@ TEST_F(LettrageCompte, UnePanneDuDisqueNeLaisseRienOuLeLettrageEntier)
         {"journal non écrit", AppelLecture::Ecriture, journal, 2, false},
         {"ligne de l'année 2 refusée", AppelLecture::Ecriture, nom(Fic_LignesEcritures, 2), 1, false},
         {"soldes de l'année 3 non synchronisés", AppelLecture::Synchro, nom(Fic_SoldesGeneraux, 3), 1, false},
-        {"marque de fin non écrite", AppelLecture::Ecriture, journal, 3, true},
+        {"décision non écrite", AppelLecture::Ecriture, journal, 3, false},
     };
     FermerFichiers(ctx());
     const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);

@@ -48,22 +48,41 @@ TEST(JournalAnnulation, UnJournalIncompletOuAltereEstRefuse)
     // longer one, and is not read.
     ASSERT_TRUE(DecoderJournalAnnulation(octets + EncoderJournalAnnulation(journalExemple()), lu));
     EXPECT_EQ(lu.size(), 3u);
-    // A journal marked spent is no journal.
+    // A journal marked spent is no journal; one whose group was said made is
+    // whole still (the decision is written over the signature alone).
     EXPECT_FALSE(DecoderJournalAnnulation("TVBANFIN" + octets.substr(8), lu));
-    // A name that would lead out of the dossier folder is never followed.
+    JournalLu j;
+    ASSERT_EQ(LireJournalAnnulation("TVBANFAI" + octets.substr(8), j), LectureJournal::Vivant);
+    EXPECT_TRUE(j.fait);
+    ASSERT_EQ(LireJournalAnnulation(octets, j), LectureJournal::Vivant);
+    EXPECT_FALSE(j.fait);
+    // A name that would lead out of the dossier folder is never followed, nor
+    // is a whole journal that holds one taken for a torn one.
     for (const char* nom : {"../ECR6-1.EXE", "/etc/passwd", "..", ""}) {
         SCOPED_TRACE(nom);
-        EXPECT_FALSE(DecoderJournalAnnulation(EncoderJournalAnnulation({{nom, 0, {}, -1, {}, 0}}), lu));
+        EXPECT_EQ(LireJournalAnnulation(EncoderJournalAnnulation({{nom, 0, {}, -1, {}, 0}}), j), LectureJournal::Refuse);
     }
-    // An outside file replaced with the group is named by its whole path, and
-    // by nothing that could lead its rename elsewhere.
-    std::vector<std::string> exterieurs;
-    ASSERT_TRUE(DecoderJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {"/dehors/banque.txt"}), lu,
-                                         &exterieurs));
-    EXPECT_EQ(exterieurs, std::vector<std::string>{"/dehors/banque.txt"});
-    for (const char* chemin : {"banque.txt", "/dehors/../etc/passwd", "/dehors/", "", "/dehors/a\nb"}) {
+    // An outside file replaced with the group: its whole path, what the group
+    // read of it and its new content. Whatever path a writer may put in, the
+    // reader reads back (a backslash and a line feed are legal in a name);
+    // what it may not, both refuse.
+    std::vector<RemplacementExterieur> exterieurs;
+    for (const char* chemin : {"/dehors/banque.txt", "/dehors/copie\\windows/banque.txt", "/dehors/a\nb"}) {
         SCOPED_TRACE(chemin);
-        EXPECT_FALSE(DecoderJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {chemin}), lu, &exterieurs));
+        EXPECT_TRUE(CheminExterieurJournalisable(chemin));
+        const RemplacementExterieur banque{chemin, 12, 0x1234, "reste\r\n"};
+        ASSERT_TRUE(DecoderJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {banque}), lu, &exterieurs));
+        ASSERT_EQ(exterieurs.size(), 1u);
+        EXPECT_EQ(exterieurs[0].chemin, chemin);
+        EXPECT_EQ(exterieurs[0].ancienneLongueur, 12);
+        EXPECT_EQ(exterieurs[0].ancienneEmpreinte, 0x1234u);
+        EXPECT_EQ(exterieurs[0].contenu, "reste\r\n");
+    }
+    for (const char* chemin : {"banque.txt", "/dehors/../etc/passwd", "/dehors/", ""}) {
+        SCOPED_TRACE(chemin);
+        EXPECT_FALSE(CheminExterieurJournalisable(chemin));
+        EXPECT_EQ(LireJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {{chemin, -1, 0, ""}}), j),
+                  LectureJournal::Refuse);
     }
 }
 
@@ -291,9 +310,10 @@ TEST_F(GroupeEcritures, UnEtatIlliseRefuseLEcritureDuGroupe)
 }
 
 // Stopped after each data write in turn, as a crash would stop it: the
-// journal stays, and rolling it back gives both files back byte for byte;
-// stopped after the last write, every file already holds the group, which
-// is kept whole.
+// journal stays, and rolling it back gives both files back byte for byte,
+// even after the last data write, when every file holds the group: it was
+// never said made. Stopped once its decision is on disk, the group is kept
+// whole.
 TEST_F(GroupeEcritures, UnGroupeInterrompuSAnnuleAuRetour)
 {
     const std::string avant = lireTexteBrut(m_fichier);
@@ -322,9 +342,10 @@ TEST_F(GroupeEcritures, UnGroupeInterrompuSAnnuleAuRetour)
         DefinirPointInterruptionEcritures({});
         if (!interrompu) break;
         dernier = arret;
-        ASSERT_TRUE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+        const bool vivant = JournalAnnulationEnAttente(CheminJournalAnnulation(ctx()));
         bool annule = false;
         ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
+        EXPECT_EQ(annule, vivant);
         if (annule) {
             EXPECT_EQ(lireTexteBrut(m_fichier), avant);
             EXPECT_EQ(lireTexteBrut(m_autre), avantAutre);
@@ -341,25 +362,46 @@ TEST_F(GroupeEcritures, UnGroupeInterrompuSAnnuleAuRetour)
         EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
         ASSERT_LT(arret, 20);
     }
-    EXPECT_GT(dernier, 1);
-    EXPECT_EQ(garde, dernier);   // only the stop after the last write keeps the group
+    EXPECT_GT(dernier, 2);
+    EXPECT_EQ(garde, dernier);   // only the stop after the decision keeps the group
     EXPECT_EQ(fs::file_size(m_fichier), 400u);
     EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
 }
 
-// A group ends without flushing its journal's spent mark. Should a power cut
-// lose the mark, the journal found live on the next load is checked against
-// the files: wholly written, they are kept; one written byte or the length
-// found otherwise (the data writes had not all reached the disk), the whole
-// group is rolled back.
-TEST_F(GroupeEcritures, UneMarqueDeFinPerdueGardeLeGroupeSeulementSIlEstEntier)
+namespace {
+
+// The journal `octets` (live or decided) as the previous version wrote it:
+// no decision, its checksum over the signature too.
+std::string journalVersionPrecedente(const std::string& octets)
+{
+    // Its recorded length, after the signature and the version; what
+    // follows it in the file is not the journal's.
+    uint64_t longueur = 0;
+    for (int k = 7; k >= 0; --k) longueur = (longueur << 8) | static_cast<unsigned char>(octets[12 + std::size_t(k)]);
+    std::string j = "TVBANNUL" + octets.substr(8, std::size_t(longueur) - 8);
+    j[8] = 4;
+    j.resize(j.size() - 8);
+    uint64_t somme = EmpreinteOctets(j);
+    for (int k = 0; k < 8; ++k, somme >>= 8) j.push_back(char(somme & 0xFF));
+    return j;
+}
+
+} // namespace
+
+// A power cut after the data writes but before the group's decision reached
+// the disk: the group was never said made, and the journal found live is
+// rolled back whatever the files hold, wholly written or not. A journal of
+// the previous version, which wrote no decision, keeps its reading: checked
+// against the files, wholly written they are kept; one written byte or the
+// length found otherwise, the whole group is rolled back.
+TEST_F(GroupeEcritures, SansSaDecisionUnGroupeEstDefaitMemeEntier)
 {
     const std::string avant = lireTexteBrut(m_fichier);
     const std::string avantAutre = lireTexteBrut(m_autre);
     struct Cas {
         const char* nom;
         std::function<void(std::string& fichier, std::string& autre)> abimer;
-        bool garde;
+        bool gardeVersionPrecedente;
     };
     const std::vector<Cas> cas = {
         {"entier", [](std::string&, std::string&) {}, true},
@@ -367,40 +409,70 @@ TEST_F(GroupeEcritures, UneMarqueDeFinPerdueGardeLeGroupeSeulementSIlEstEntier)
         {"longueur", [](std::string& f, std::string&) { f.resize(390); }, false},
         {"autre fichier", [](std::string&, std::string& a) { a += "zz"; }, false},
     };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        {
-            GardeEcritures garde(ctx());
-            ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(2, std::string(10, 'x')));
-            ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));
-            ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
-            ASSERT_FALSE(garde.valider());
-        }
-        const std::string apres = lireTexteBrut(m_fichier);
-        const std::string apresAutre = lireTexteBrut(m_autre);
-        ASSERT_NE(apres, avant);
-        // The mark lost, and the data as the disk kept it.
-        std::string journal = lireTexteBrut(CheminJournalAnnulation(ctx()));
-        ASSERT_EQ(journal.substr(0, 8), "TVBANFIN");
-        journal.replace(0, 8, "TVBANNUL");
-        ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal);
-        std::string f = apres;
-        std::string a = apresAutre;
-        c.abimer(f, a);
-        ecrireTexteBrut(m_fichier, f);
-        ecrireTexteBrut(m_autre, a);
+    for (const bool precedente : {false, true})
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(testing::Message() << c.nom << (precedente ? ", version précédente" : ""));
+            {
+                GardeEcritures garde(ctx());
+                ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(2, std::string(10, 'x')));
+                ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));
+                ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+                ASSERT_FALSE(garde.valider());
+            }
+            const std::string apres = lireTexteBrut(m_fichier);
+            const std::string apresAutre = lireTexteBrut(m_autre);
+            ASSERT_NE(apres, avant);
+            // The decision lost, and the data as the disk kept it.
+            std::string journal = lireTexteBrut(CheminJournalAnnulation(ctx()));
+            ASSERT_EQ(journal.substr(0, 8), "TVBANFIN");
+            journal = precedente ? journalVersionPrecedente(journal) : "TVBANNUL" + journal.substr(8);
+            ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal);
+            std::string f = apres;
+            std::string a = apresAutre;
+            c.abimer(f, a);
+            ecrireTexteBrut(m_fichier, f);
+            ecrireTexteBrut(m_autre, a);
 
-        bool annule = true;
-        ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
-        EXPECT_EQ(annule, !c.garde);
-        EXPECT_EQ(lireTexteBrut(m_fichier), c.garde ? apres : avant);
-        EXPECT_EQ(lireTexteBrut(m_autre), c.garde ? apresAutre : avantAutre);
-        EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
-        ecrireTexteBrut(m_fichier, avant);
-        ecrireTexteBrut(m_autre, avantAutre);
-        ctx().fichier(Fic_Ecritures).oublierImage();
-        ctx().fichier(Fic_LignesEcritures).oublierImage();
+            const bool garde = precedente && c.gardeVersionPrecedente;
+            bool annule = true;
+            ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
+            EXPECT_EQ(annule, !garde);
+            EXPECT_EQ(lireTexteBrut(m_fichier), garde ? apres : avant);
+            EXPECT_EQ(lireTexteBrut(m_autre), garde ? apresAutre : avantAutre);
+            EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
+            ecrireTexteBrut(m_fichier, avant);
+            ecrireTexteBrut(m_autre, avantAutre);
+            ctx().fichier(Fic_Ecritures).oublierImage();
+            ctx().fichier(Fic_LignesEcritures).oublierImage();
+        }
+}
+
+// A file of the group missing at the next opening is never made up from the
+// journal's pieces (the ranges it saved, and zeros): it stays missing, for the
+// opening to say as it says it without a journal, and the other files go back.
+TEST_F(GroupeEcritures, UnFichierDisparuNEstPasRefaitParLeRetourEnArriere)
+{
+    const std::string avantAutre = lireTexteBrut(m_autre);
+    DefinirPointInterruptionEcritures([](int e) {
+        if (e == 2) throw Interruption{};
+    });
+    try {
+        GardeEcritures garde(ctx());
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(2, std::string(10, 'x')));
+        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+        ASSERT_FALSE(garde.valider());
+        FAIL() << "non interrompu";
+    } catch (const Interruption&) {
     }
+    DefinirPointInterruptionEcritures({});
+    FermerFichiers(ctx());
+    fs::remove(m_fichier);
+    bool annule = false;
+    ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx(), &annule));
+    EXPECT_TRUE(annule);
+    EXPECT_FALSE(fs::exists(m_fichier));
+    EXPECT_EQ(lireTexteBrut(m_autre), avantAutre);
+    EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
 }
 
 // The roll-back's own reads (the journal, the files it checks for the
@@ -420,9 +492,8 @@ TEST_F(GroupeEcritures, UneLectureRefuseeDuRetourEnArriereEstDiteEtNeDecideRien)
     }
     const std::string apres = lireTexteBrut(m_fichier);
     const std::string apresAutre = lireTexteBrut(m_autre);
-    std::string journal = lireTexteBrut(CheminJournalAnnulation(ctx()));
-    journal.replace(0, 8, "TVBANNUL");
-    ecrireTexteBrut(CheminJournalAnnulation(ctx()), journal);
+    // A journal of the previous version: it reads the files to decide.
+    ecrireTexteBrut(CheminJournalAnnulation(ctx()), journalVersionPrecedente(lireTexteBrut(CheminJournalAnnulation(ctx()))));
     FermerFichiers(ctx());
     for (const fs::path& illisible : {CheminJournalAnnulation(ctx()), m_fichier, m_autre}) {
         SCOPED_TRACE(illisible.filename().string());

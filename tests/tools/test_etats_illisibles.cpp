@@ -208,7 +208,7 @@ TEST_F(EtatsIllisibles, UnFichierIlliseNEstJamaisRemplace)
         {"texte ouvert dans son éditeur", AppelLecture::Etat, CheminTexteRelances(ctx()),
          [&] { return LireTexteDossier(CheminTexteRelances(ctx()), lu, existe); }},
         {"feuille de saisie", AppelLecture::Etat, CheminFeuilleSaisie(ctx()),
-         [&] { return ChargerFeuilleSaisie(CheminFeuilleSaisie(ctx()), feuille); }},
+         [&] { return ChargerFeuilleSaisie(ctx(), CheminFeuilleSaisie(ctx()), feuille); }},
         {"note du client qui reçoit celle du nouveau", AppelLecture::Etat, CheminNoteClient(ctx(), "C00012"),
          [&] {
              NoteNouveauEnAttente notes(ctx());

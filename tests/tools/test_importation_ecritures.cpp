@@ -176,8 +176,10 @@ TEST(FormatImport, FichierAbsentCreeVideEtEchecDEcritureSansDegat)
 {
     DossierTemp dossier;
     const fs::path chemin = dossier.chemin() / "S-TVB_IP.TXT";
+    Contexte c;
+    c.CheminDossier = dossier.chemin();
     FichierImport f{{rangee("01/02/05", "OD", "", "512", "1", "0")}, {{1, "x"}}};
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_FALSE(ChargerFeuilleSaisie(c, chemin, f));
     EXPECT_TRUE(f.lignes.empty());
     EXPECT_TRUE(f.nonChargees.empty());
     EXPECT_TRUE(fs::exists(chemin));
@@ -185,7 +187,7 @@ TEST(FormatImport, FichierAbsentCreeVideEtEchecDEcritureSansDegat)
 
     const std::vector<LigneImport> une{rangee("01/02/05", "OD", "", "512", "1", "0")};
     ASSERT_FALSE(EnregistrerFeuilleSaisie(chemin, une, {}));
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_FALSE(ChargerFeuilleSaisie(c, chemin, f));
     EXPECT_EQ(f.lignes, une);
 
     // A folder where the file should be: refused with 66, nothing changed.
@@ -418,7 +420,7 @@ TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
                           "01/10/25\tOD\t\t606\td\xE9" "cal\xE9" "e\t\t3,00\t0,00\t\t\tPR\r\n"
                           "1\t01/10/25\tOD\t\t512\ty\t\t0,00\t7,00\t\t\tPR\r\n");
     FichierImport f;
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_FALSE(ChargerFeuilleSaisie(ctx(), chemin, f));
     ASSERT_EQ(f.lignes.size(), 2u);
     ASSERT_EQ(f.nonChargees.size(), 2u);
     EXPECT_EQ(AvisLignesNonChargees(f.nonChargees)->mots, (std::vector<std::string>{"2", "3, 5"}));
@@ -430,7 +432,7 @@ TEST_F(ImportationEcritures, SeulesLesLignesPasseesQuittentLeFichier)
     EXPECT_EQ(lire(chemin), utf8VersCp1252(restent));
     // Read again, the file gives the same lines set aside and no row.
     FichierImport encore;
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, encore));
+    ASSERT_FALSE(ChargerFeuilleSaisie(ctx(), chemin, encore));
     EXPECT_TRUE(encore.lignes.empty());
     EXPECT_EQ(encore.nonChargees.size(), 2u);
 }
@@ -465,7 +467,7 @@ TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLaFeuilleEnsem
     const fs::path chemin = CheminFeuilleSaisie(ctx());
     ecrireFichier(chemin, kQuatreLignesEtUneIllisible);
     FichierImport f;
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_FALSE(ChargerFeuilleSaisie(ctx(), chemin, f));
     ASSERT_EQ(f.lignes.size(), 4u);
     const BilanEpreuve bilan = EprouverOperation(ctx(), {[&](Contexte& c) { return inclureFichier(c, chemin, f); },
                                                          [](Contexte& c) { ChargerDossierExemple(c); },
@@ -492,7 +494,7 @@ TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLeFichierExter
     const fs::path chemin = dehors / "banque.txt";
     ecrireFichier(chemin, kQuatreLignesEtUneIllisible);
     FichierImport f;
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, f));
+    ASSERT_FALSE(ChargerFeuilleSaisie(ctx(), chemin, f));
     ASSERT_EQ(f.lignes.size(), 4u);
     const auto inclure = [&](Contexte& c) { return inclureFichier(c, chemin, f); };
     const BilanEpreuve bilan =
@@ -511,7 +513,7 @@ TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLeFichierExter
     EXPECT_EQ(ctx().NombreEcritures, 0);
     EXPECT_EQ(f.lignes.size(), 4u);
     FichierImport encore;
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, encore));
+    ASSERT_FALSE(ChargerFeuilleSaisie(ctx(), chemin, encore));
     EXPECT_EQ(encore.lignes.size(), 4u);
     EXPECT_FALSE(fs::exists(CheminRemplacement(chemin)));
     ASSERT_FALSE(inclure(ctx()));
@@ -528,7 +530,7 @@ TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLeFichierExter
     std::string fichierDepart;
     ASSERT_FALSE(lireFichierEntier(chemin, fichierDepart));
     FichierImport deux;
-    ASSERT_FALSE(ChargerFeuilleSaisie(chemin, deux));
+    ASSERT_FALSE(ChargerFeuilleSaisie(ctx(), chemin, deux));
     const auto inclureDeux = [&] {
         ChargerDossierExemple(ctx());
         std::vector<LigneImport> lignes = deux.lignes;
@@ -545,10 +547,12 @@ TEST_F(ImportationEcritures, ArreteeOuEnPanneLInclusionPasseEtVideLeFichierExter
         EXPECT_TRUE(ExecuterTueALEtape(inclureDeux, k));
         ChargerDossierExemple(ctx());
         FichierImport reste;
-        ASSERT_FALSE(ChargerFeuilleSaisie(chemin, reste));
+        ASSERT_FALSE(ChargerFeuilleSaisie(ctx(), chemin, reste));
         EXPECT_EQ(ctx().NombreEcritures, reste.lignes.empty() ? 3 : 2);
         EXPECT_TRUE(reste.lignes.empty() || reste.lignes.size() == 2u);
-        EXPECT_FALSE(fs::exists(CheminRemplacement(chemin)));
+        // Killed before its journal, the group left only what waited beside
+        // the file: never renamed, it goes with the next inclusion's.
+        EXPECT_TRUE(!fs::exists(CheminRemplacement(chemin)) || !reste.lignes.empty());
         FermerFichiers(ctx());
     }
 }

@@ -638,7 +638,7 @@ void GestionDons::modifier()
         if (o.refus->message == kDebutMessagesHP2 + kHp2LigneDonLettree)
             AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2LigneDonLettree, q(o.refus->mots.at(0)), q(o.refus->mots.at(1))), 16, QString());
         else
-            AfficherMessage(this, m_ctx, o.refus->message);
+            AfficherErreur(this, m_ctx, *o.refus);
         NumeroDon->setFocus();
         return;
     }

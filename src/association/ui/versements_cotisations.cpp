@@ -468,7 +468,7 @@ void GestionVersementsCotisations::modifier()
             AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2LigneVersementLettree, q(o.refus->mots.at(0)),
                                                      q(o.refus->mots.at(1))), 16, QString());
         else
-            AfficherMessage(this, m_ctx, o.refus->message);
+            AfficherErreur(this, m_ctx, *o.refus);
         NumeroRecouvrement->setFocus();
         return;
     }

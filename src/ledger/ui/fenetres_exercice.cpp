@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include <utility>
+
 namespace {
 
 constexpr int kHp2ReparationTerminee = 621;
@@ -29,6 +31,9 @@ int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Conte
         resultat = commande(ctx, suite);
     }
     if (!suite.executee && !resultat) return int(QDialog::Rejected);
+    // What the command found on its way (an imported file still to be
+    // brought up to date, a file rebuilt), said before its result.
+    for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) AfficherErreur(parent, ctx, avis);
     if (!suite.echecs.empty()) {
         for (const Erreur& e : suite.echecs) AfficherErreur(parent, ctx, e);
     } else if (resultat) {

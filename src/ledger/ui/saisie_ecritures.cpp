@@ -490,7 +490,7 @@ void SaisieEcritures::montrerRefus(const RefusSaisie& refus)
     if (refus.champ == ChampRefuse::Ligne) {
         m_lignes->SelectionnerLigne(refus.ligne + 1);
     }
-    for (const Erreur& e : refus.messages) AfficherMessage(this, m_ctx, e.message);
+    for (const Erreur& e : refus.messages) AfficherErreur(this, m_ctx, e);
     switch (refus.champ) {
     case ChampRefuse::Date: m_date->setFocus(); break;
     case ChampRefuse::Journal: m_journal->setFocus(); break;

@@ -531,7 +531,7 @@ void GestionImmo::reafficher(const SaisieImmo& x)
     DotationExercice->setText(q(x.dotationExercice));
 }
 
-void GestionImmo::refuser(const ChampImmo& fautif, int message)
+void GestionImmo::refuser(const ChampImmo& fautif, const Erreur& refus)
 {
     using Z = ChampImmo::Zone;
     if (fautif.onglet >= 0) {
@@ -539,7 +539,7 @@ void GestionImmo::refuser(const ChampImmo& fautif, int message)
         SSTab->setCurrentIndex(fautif.onglet);
         m_changementOnglet = false;
     }
-    AfficherErreur(this, m_ctx, Erreur{message, {}, {}});
+    AfficherErreur(this, m_ctx, refus);
     const std::size_t i = std::size_t(std::clamp(fautif.indice, 0, 1));
     QWidget* champ = nullptr;
     switch (fautif.zone) {
@@ -565,7 +565,7 @@ bool GestionImmo::verifier()
     Enr_Immobilisation r = m_immo;
     const Resultat e = VerifierSaisieImmo(m_ctx, x, r, &fautif);
     if (e) {
-        refuser(fautif, e->message);
+        refuser(fautif, *e);
         return false;
     }
     m_immo = r;
@@ -667,7 +667,7 @@ void GestionImmo::valider()
     if (e) {
         reafficher(x);
         if (e->message == kMsgErreurInterne || e->message == kMsgErreurFichier) AfficherErreur(this, m_ctx, *e);
-        else refuser(fautif, e->message);
+        else refuser(fautif, *e);
         return;
     }
     if (avertir) AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2CompteInhabituel), 16, QString());

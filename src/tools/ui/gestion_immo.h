@@ -3,6 +3,7 @@
 // depreciation schedule and prints it; saving writes the asset and posts its
 // depreciation entry of the current year.
 #pragma once
+#include "common/erreur.h"
 #include "storage/enr_immobilisation.h"
 
 #include <QWidget>
@@ -85,7 +86,7 @@ private:
     [[nodiscard]] SaisieImmo saisie() const;
     void reafficher(const SaisieImmo& s);
     bool verifier();
-    void refuser(const ChampImmo& fautif, int message);
+    void refuser(const ChampImmo& fautif, const Erreur& refus);
     void reportParDefaut();
     void dotationParDefaut();
     void remplirTableau();

@@ -273,7 +273,7 @@ void Importation::remplirGrille(const std::vector<LigneImport>& lignes)
 void Importation::ChargerFeuilleSaisie()
 {
     FichierImport fichier;
-    appelerNoyau(this, m_ctx, [&] { return ::ChargerFeuilleSaisie(m_fichierCourant, fichier); });
+    appelerNoyau(this, m_ctx, [&] { return ::ChargerFeuilleSaisie(m_ctx, m_fichierCourant, fichier); });
     m_nonChargees = std::move(fichier.nonChargees);
     remplirGrille(fichier.lignes);
     ViderZonesLigne();

@@ -3,6 +3,7 @@
 // while another is open, the list's rows and print, an export written.
 #include "support/dossier_ventes.h"
 #include "support/captures.h"
+#include "support/panne_lecture.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -15,8 +16,10 @@
 #include "platform/grille.h"
 #include "storage/contexte.h"
 #include "storage/enr_ecriture.h"
+#include "storage/journal_annulation.h"
 #include "storage/passage.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "tools/immobilisations.h"
 #include "tools/ui/exportation.h"
 #include "tools/ui/fenetres_immobilisations.h"
@@ -35,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -228,6 +232,63 @@ TEST_F(FenetresImmobilisations, UnBienSaisiAvecSesValeursParDefautEstEnregistreE
     QTest::keyClick(w.Libelle, Qt::Key_Escape);
     EXPECT_FALSE(w.enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
+}
+
+// A refusal met on the way to the disk is said with its words: while the
+// undo of a save refused half way waits (the disk refuses it too), another
+// save is refused naming the dossier's folder, never an empty name.
+TEST_F(FenetresImmobilisations, UnRefusDuDisqueEstDitAvecSesMots)
+{
+    GestionImmo w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.Ajouter->click();
+    ASSERT_TRUE(w.enSaisie());
+    w.NouveauCodeImmo->setEditText("ORDI");
+    w.Libelle->setText("Ordinateur portable");
+    w.DateMiseEnService->setText("15/03/05");
+    w.CoutAchat->setText("600");
+    w.LeCompteG[0]->setText("6811");
+    w.LeCompteG[1]->setText("2815");
+
+    // Once a data file of the dossier is flushed, every flush and write there is refused.
+    const std::filesystem::path dossier = ctx().CheminDossier.lexically_normal();
+    const std::filesystem::path journal = CheminJournalAnnulation(ctx()).lexically_normal();
+    auto refus = std::make_shared<bool>(false);
+    {
+        const PanneLecture panne([dossier, journal, refus](const AppelDisque& a) {
+            const std::filesystem::path chemin = a.chemin.lexically_normal();
+            if (chemin.parent_path() != dossier) return 0;
+            if (a.appel == AppelLecture::Synchro && chemin != journal) *refus = true;
+            return *refus && (a.appel == AppelLecture::Synchro || a.appel == AppelLecture::Ecriture) ? EIO : 0;
+        });
+        SaisieImmo s;
+        s.code = "BUREAU";
+        s.libelle = "Bureau";
+        s.miseEnService = "15/03/05";
+        s.valeur = "300";
+        s.report = "0";
+        s.dotationExercice = "50";
+        s.journal = "OD";
+        s.comptes = {"6811", "2815"};
+        s.secteurs = {"PR", "PR"};
+        Enr_Immobilisation immo;
+        bool avertir = false;
+        ASSERT_TRUE(EnregistrerImmobilisation(ctx(), 1, s, immo, avertir));
+        Boites boites;
+        w.Valider->click();
+        ASSERT_EQ(boites.textes().size(), 1);
+        EXPECT_TRUE(boites.textes()[0].contains(QString::fromStdString(dossier.filename().string())))
+            << boites.textes()[0].toStdString();
+    }
+    // The disk answers: the undo is made, and the save goes through.
+    ASSERT_FALSE(ReprendreAnnulations());
+    {
+        Boites boites;
+        w.Valider->click();
+        EXPECT_TRUE(boites.textes().isEmpty()) << boites.textes().join('|').toStdString();
+    }
+    EXPECT_FALSE(w.enSaisie());
 }
 
 TEST_F(FenetresImmobilisations, LaListeGroupeParCompteEtSImprime)
