@@ -64,18 +64,24 @@ T enregistrement(const Lu& lu, int n)
     return lire<T>(std::string_view(lu.octets).substr(std::size_t(n - 1) * longueur, longueur));
 }
 
-// The lines of each sound entry carry its number, and every line that is
-// not blank names a general account that exists (not a free slot).
+// The lines of each sound entry carry its number, every line that carries
+// an entry's number lies within that entry's range, and every line that is
+// not blank names a general account that exists (not a free slot). A line
+// outside the range of the entry it carries shows in no entry while the
+// balances count it: an entry whose range is empty still has lines, or
+// lines were left behind.
 void controlerLiens(const fs::path& fichierLignes, const Lu& plan, const Lu& ecritures, const Lu& lignes,
                     std::vector<Dommage>& dommages)
 {
     const std::string nom = fichierLignes.filename().string();
     std::size_t signales = 0;
+    std::vector<bool> nommee(std::size_t(lignes.nombre) + 1, false);
     for (int e = 1; e <= ecritures.nombre && signales < 100; ++e) {
         const auto ecr = enregistrement<Enr_Ecriture>(ecritures, e);
         for (int k = ecr.PremiereLigne; k <= ecr.DerniereLigne && k <= lignes.nombre; ++k) {
             if (k < 1 || enregistrement<Enr_LigneEcriture>(lignes, k).Ecriture == e) continue;
             dommages.push_back({nom, k, "Ecriture (la ligne n'appartient pas à l'écriture " + std::to_string(e) + ")"});
+            nommee[std::size_t(k)] = true;
             ++signales;
             break;
         }
@@ -83,6 +89,19 @@ void controlerLiens(const fs::path& fichierLignes, const Lu& plan, const Lu& ecr
     for (int k = 1; k <= lignes.nombre && signales < 100; ++k) {
         const auto l = enregistrement<Enr_LigneEcriture>(lignes, k);
         if (l.Ecriture == 0 && l.CompteG == 0) continue;   // a blank line
+        if (l.Ecriture >= 1 && l.Ecriture <= ecritures.nombre && !nommee[std::size_t(k)]) {
+            const auto ecr = enregistrement<Enr_Ecriture>(ecritures, l.Ecriture);
+            if (k < ecr.PremiereLigne || k > ecr.DerniereLigne) {
+                const std::string plage = ecr.DerniereLigne < ecr.PremiereLigne
+                                              ? "qui n'a aucune ligne"
+                                              : "dont les lignes vont de " + std::to_string(ecr.PremiereLigne) +
+                                                    " à " + std::to_string(ecr.DerniereLigne);
+                dommages.push_back(
+                    {nom, k, "Ecriture (la ligne porte l'écriture " + std::to_string(l.Ecriture) + ", " + plage + ")"});
+                ++signales;
+            }
+        }
+        if (signales >= 100) break;
         const bool existe = l.CompteG >= 1 && l.CompteG <= plan.nombre &&
                             enregistrement<Enr_CompteGeneral>(plan, l.CompteG).Numero != 0;
         if (!existe) {

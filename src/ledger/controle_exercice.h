@@ -14,8 +14,8 @@
 struct Contexte;
 
 // How far the check goes: the ranges of each record (opening), or also
-// whether each line belongs to the entry whose range holds it and names an
-// account that exists (repair). `Chargement`: the opening's checks of the
+// whether each line belongs to the entry whose range holds it, lies within
+// the range of the entry it carries and names an account that exists (repair). `Chargement`: the opening's checks of the
 // ledger files alone (the dossier, its chart, journals and sectors, the
 // year's entries and lines), for a year that an operation loads for a
 // moment: it reads none of the files the opening reads besides (the

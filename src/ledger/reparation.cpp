@@ -72,20 +72,62 @@ void debitsAvantCredits(std::vector<Enr_LigneEcriture>& lignes)
     }
 }
 
-// The new lines and headers of the year, compacted in entry order.
+// A line that holds nothing: no entry, no account, no amount. Only such a
+// line may be dropped; any other one counts in the balances.
+bool ligneVide(const Enr_LigneEcriture& l)
+{
+    return l.Ecriture == 0 && l.CompteG == 0 && l.CompteA == 0 && l.Debit == 0.0 && l.Credit == 0.0;
+}
+
+Erreur tropDeLignes(const Contexte& ctx)
+{
+    return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_LignesEcritures).filename().string(), "32767"},
+                  "plus de 32767 lignes après optimisation"};
+}
+
+// The new lines and headers of the year, compacted in entry order. The
+// balances count every line of the file: each line that holds something is
+// written once, so that they stay those of the new file. A range that runs
+// outside the line file, or two ranges that share a line, would lose or
+// double lines: the damage is said and nothing is written. A line that holds
+// something and that no range holds (left behind by an entry that lost its
+// range) shows in no entry, but the balances count it: it is kept, after the
+// entries' lines, for the repair to name.
 Resultat compacter(const Contexte& ctx, std::string& ecritures, std::string& nouvellesLignes)
 {
     const int n = ctx.NombreEcritures;
+    const int nombreLignes = ctx.NombreLignesEcritures;
     if (n > 0)
         if (Resultat r = ctx.fichier(Fic_Ecritures).lireBloc(1, n, ecritures)) return r;
     std::string lignes;
-    if (ctx.NombreLignesEcritures > 0)
-        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(1, ctx.NombreLignesEcritures, lignes)) return r;
+    if (nombreLignes > 0)
+        if (Resultat r = ctx.fichier(Fic_LignesEcritures).lireBloc(1, nombreLignes, lignes)) return r;
     const auto ligne = [&](int numero) {
-        if (numero < 1 || numero > ctx.NombreLignesEcritures) return Enr_LigneEcriture{};
         return lire<Enr_LigneEcriture>(std::string_view(lignes).substr(std::size_t(numero - 1) * kLongueurLigne,
                                                                        kLongueurLigne));
     };
+    const auto entete = [&](int j) {
+        return lire<Enr_Ecriture>(std::string_view(ecritures).substr(std::size_t(j - 1) * kLongueurEcriture,
+                                                                     kLongueurEcriture));
+    };
+
+    // The entry whose range holds each line, 0 for none.
+    std::vector<int> plage(std::size_t(nombreLignes) + 1, 0);
+    for (int j = 1; j <= n; ++j) {
+        const Enr_Ecriture e = entete(j);
+        const int premiere = e.PremiereLigne, derniere = e.DerniereLigne;
+        if (derniere == premiere - 1) continue;   // no lines
+        if (premiere < 1 || derniere < premiere || derniere > nombreLignes)
+            return ErreurDommage({CheminFichier(ctx, Fic_Ecritures).filename().string(), j,
+                                  premiere < 1 ? "PremiereLigne" : "DerniereLigne"});
+        for (int k = premiere; k <= derniere; ++k) {
+            if (plage[std::size_t(k)] != 0)
+                return ErreurDommage({CheminFichier(ctx, Fic_LignesEcritures).filename().string(), k,
+                                      "Ecriture (la ligne est dans les plages des écritures " +
+                                          std::to_string(plage[std::size_t(k)]) + " et " + std::to_string(j) + ")"});
+            plage[std::size_t(k)] = j;
+        }
+    }
 
     nouvellesLignes.clear();
     int32_t sortie = 0;
@@ -95,9 +137,7 @@ Resultat compacter(const Contexte& ctx, std::string& ecritures, std::string& nou
         std::vector<Enr_LigneEcriture> table;
         for (int k = e.PremiereLigne; k <= e.DerniereLigne; ++k) table.push_back(ligne(k));
         debitsAvantCredits(table);
-        if (sortie + int32_t(table.size()) > std::numeric_limits<int16_t>::max())
-            return Erreur{kMsgErreurFichier, {CheminFichier(ctx, Fic_LignesEcritures).filename().string(), "32767"},
-                          "plus de 32767 lignes après optimisation"};
+        if (sortie + int32_t(table.size()) > std::numeric_limits<int16_t>::max()) return tropDeLignes(ctx);
         if (table.empty()) {
             // After 32767 lines, the first line of an empty range would not hold in 16 bits.
             PoserPlageSansLignes(e, sortie);
@@ -112,6 +152,11 @@ Resultat compacter(const Contexte& ctx, std::string& ecritures, std::string& nou
         }
         ecrire(e, octets);
     }
+    for (int k = 1; k <= nombreLignes; ++k)
+        if (plage[std::size_t(k)] == 0 && !ligneVide(ligne(k)))
+            nouvellesLignes.append(lignes, std::size_t(k - 1) * kLongueurLigne, kLongueurLigne);
+    if (nouvellesLignes.size() / kLongueurLigne > std::size_t(std::numeric_limits<int16_t>::max()))
+        return tropDeLignes(ctx);
     return std::nullopt;
 }
 
@@ -249,13 +294,19 @@ Resultat fichierAnnee(Contexte& ctx, int numero, const fs::path& chemin, std::si
     return std::nullopt;
 }
 
-// The entries without lines of year NumeroExercice whose empty range starts
-// outside the line file (past its end, or below 0, as a first line written
-// past 32767 left it) get the empty range after the file's last line, or 0
-// to -1 when the file is full. Such an entry owns no line: it keeps all it
-// holds, and the other entries keep their lines. The headers are rewritten
-// as one group of writes; `reparees` tells whether any was.
-Resultat reparerPlagesSansLignes(Contexte& ctx, bool& reparees)
+// The entries of year NumeroExercice whose empty range starts outside the
+// line file (past its end, or below 0, as a first line written past 32767
+// left it). The range alone does not make such an entry one without lines:
+// the lines that carry its number do.
+// - None: the entry gets the empty range after the file's last line, or 0
+//   to -1 when the file is full; it keeps all it holds.
+// - One run of lines that no other entry's range holds: the entry gets that
+//   run back as its range.
+// - Lines that are not one run, or that another entry's range holds: the
+//   damage goes to `laisses`, and the header and the lines stay as they are.
+// The other entries keep their lines. The headers are rewritten as one group
+// of writes; `reparees` tells whether any was.
+Resultat reparerPlagesSansLignes(Contexte& ctx, bool& reparees, std::vector<Dommage>& laisses)
 {
     reparees = false;
     const fs::path cheminEcritures = CheminFichierExercice(ctx, Fic_Ecritures, ctx.NumeroExercice);
@@ -270,25 +321,81 @@ Resultat reparerPlagesSansLignes(Contexte& ctx, bool& reparees)
     if (Resultat r = fichierAnnee(ctx, Fic_Ecritures, cheminEcritures, kLongueurEcriture, propres[0], ecritures))
         return r;
     int64_t nombreLignes = 0;
+    std::string lignes;
     if (lignesPresentes) {
-        FichierDonnees* lignes = nullptr;
-        if (Resultat r = fichierAnnee(ctx, Fic_LignesEcritures, cheminLignes, kLongueurLigne, propres[1], lignes))
+        FichierDonnees* fichierLignes = nullptr;
+        if (Resultat r =
+                fichierAnnee(ctx, Fic_LignesEcritures, cheminLignes, kLongueurLigne, propres[1], fichierLignes))
             return r;
-        if (Resultat r = lignes->nombre(nombreLignes)) return r;
+        if (Resultat r = fichierLignes->nombre(nombreLignes)) return r;
+        if (nombreLignes > 0)
+            if (Resultat r = fichierLignes->lireBloc(1, nombreLignes, lignes)) return r;
     }
     int64_t nombre = 0;
     if (Resultat r = ecritures->nombre(nombre)) return r;
     std::string octets;
     if (nombre > 0)
         if (Resultat r = ecritures->lireBloc(1, nombre, octets)) return r;
+    const auto entete = [&](int64_t n) {
+        return lire<Enr_Ecriture>(std::string_view(octets).substr(std::size_t(n - 1) * kLongueurEcriture,
+                                                                  kLongueurEcriture));
+    };
 
+    // The lines that carry each entry's number: the first, the last, how many.
+    struct Porteuses {
+        int64_t premiere = 0, derniere = 0, nombre = 0;
+    };
+    std::vector<Porteuses> porteuses(std::size_t(nombre) + 1);
+    for (int64_t k = 1; k <= nombreLignes; ++k) {
+        const auto ecriture = codec::lireEntier<int16_t>(reinterpret_cast<const uint8_t*>(lignes.data()) +
+                                                         std::size_t(k - 1) * kLongueurLigne);
+        if (ecriture < 1 || ecriture > nombre) continue;
+        Porteuses& p = porteuses[std::size_t(ecriture)];
+        if (p.nombre++ == 0) p.premiere = k;
+        p.derniere = k;
+    }
+    // How many of lines 1 to k the ranges of the entries with lines hold.
+    std::vector<int64_t> bords(std::size_t(nombreLignes) + 2, 0);
+    for (int64_t n = 1; n <= nombre; ++n) {
+        const Enr_Ecriture e = entete(n);
+        if (sansLignes(e)) continue;
+        const int64_t premiere = std::max<int64_t>(e.PremiereLigne, 1);
+        const int64_t derniere = std::min<int64_t>(e.DerniereLigne, nombreLignes);
+        if (premiere > derniere) continue;
+        ++bords[std::size_t(premiere)];
+        --bords[std::size_t(derniere + 1)];
+    }
+    std::vector<int64_t> tenues(std::size_t(nombreLignes) + 1, 0);
+    for (int64_t k = 1, plages = 0; k <= nombreLignes; ++k) {
+        plages += bords[std::size_t(k)];
+        tenues[std::size_t(k)] = tenues[std::size_t(k - 1)] + (plages > 0 ? 1 : 0);
+    }
+
+    const std::string nomEcritures = cheminEcritures.filename().string();
     GardeEcritures garde(ctx);
     if (ecritures == &propres[0]) RattacherAuGroupe(ctx, propres[0]);
     for (int64_t n = 1; n <= nombre; ++n) {
-        Enr_Ecriture e =
-            lire<Enr_Ecriture>(std::string_view(octets).substr(std::size_t(n - 1) * kLongueurEcriture, kLongueurEcriture));
+        Enr_Ecriture e = entete(n);
         if (!sansLignes(e) || (e.PremiereLigne >= 0 && e.PremiereLigne <= nombreLignes + 1)) continue;
-        PoserPlageSansLignes(e, int32_t(std::min<int64_t>(nombreLignes, kMaxEnregistrementsExercice)));
+        const Porteuses& p = porteuses[std::size_t(n)];
+        if (p.nombre == 0) {
+            PoserPlageSansLignes(e, int32_t(std::min<int64_t>(nombreLignes, kMaxEnregistrementsExercice)));
+        } else if (p.derniere - p.premiere + 1 != p.nombre) {
+            laisses.push_back({nomEcritures, n,
+                               "PremiereLigne (les " + std::to_string(p.nombre) +
+                                   " lignes qui portent l'écriture ne se suivent pas, de la ligne " +
+                                   std::to_string(p.premiere) + " à la ligne " + std::to_string(p.derniere) + ")"});
+            continue;
+        } else if (tenues[std::size_t(p.derniere)] != tenues[std::size_t(p.premiere - 1)]) {
+            laisses.push_back({nomEcritures, n,
+                               "PremiereLigne (les lignes " + std::to_string(p.premiere) + " à " +
+                                   std::to_string(p.derniere) +
+                                   " qui portent l'écriture sont dans la plage d'une autre écriture)"});
+            continue;
+        } else {
+            e.PremiereLigne = static_cast<int16_t>(p.premiere);
+            e.DerniereLigne = static_cast<int16_t>(p.derniere);
+        }
         if (Resultat r = ecritures->ecrire(n, e)) return r;
         reparees = true;
     }
@@ -320,15 +427,26 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     for (const Dommage& d : suite.dommages)
         if (d.fichier != ecritures.filename().string() && d.fichier != lignes.filename().string())
             return std::nullopt;
-    // An entry without lines whose range left a sound line file is put back
-    // within it; the check then names what is left.
+    // An entry whose empty range left a sound line file gets back the lines
+    // that carry its number, or an empty range within the file when none
+    // does; the check then names what is left, and what could not be mended
+    // is named for what was found.
     if (endommage({ecritures}) && !endommage({lignes})) {
         bool reparees = false;
-        if (Resultat r = reparerPlagesSansLignes(ctx, reparees)) return r;
+        std::vector<Dommage> laisses;
+        if (Resultat r = reparerPlagesSansLignes(ctx, reparees, laisses)) return r;
         if (reparees) {
             suite.dommages.clear();
             if (Resultat r = ControlerExerciceTout(ctx, ctx.NumeroExercice, PorteeControle::Complete, suite.dommages))
                 return r;
+        }
+        for (Dommage& laisse : laisses) {
+            const auto meme = std::find_if(suite.dommages.begin(), suite.dommages.end(), [&](const Dommage& d) {
+                return d.fichier == laisse.fichier && d.enregistrement == laisse.enregistrement &&
+                       d.champ == "PremiereLigne";
+            });
+            if (meme != suite.dommages.end()) *meme = std::move(laisse);
+            else suite.dommages.push_back(std::move(laisse));
         }
     }
 

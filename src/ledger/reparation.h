@@ -13,9 +13,13 @@
 struct Contexte;
 
 // Rewrites the line file of the loaded year with the lines of each entry in
-// entry order (debit lines before credit lines), dropping blank lines. The
-// index, headers and lines are rewritten as one journaled group of writes:
-// an interruption leaves the year as it was once it is loaded again.
+// entry order (debit lines before credit lines), dropping blank lines. Every
+// line that holds something is written once, so the balances stay those of
+// the lines: one that no entry's range holds is kept after the entries'
+// lines, and a range outside the line file or two ranges sharing a line are
+// refused as damage (message 640) before anything is written. The index,
+// headers and lines are rewritten as one journaled group of writes: an
+// interruption leaves the year as it was once it is loaded again.
 [[nodiscard]] Resultat OptimiserFichierEcritures(Contexte& ctx);
 // Completes a switch of work files left half-done by an optimisation of year
 // ctx.NumeroExercice, or removes the work files of one that had not reached
@@ -52,6 +56,9 @@ struct SuiteCommande {
 // (the undo journal); every file of the dossier and of year NumeroExercice
 // checked, then the account order, date index and balances rebuilt from the
 // files they come from when those are sound, then the registered repairs.
+// An entry whose empty range left the line file gets back the one run of
+// lines that carry its number, or an empty range within the file when no
+// line carries it; lines that carry it otherwise are named, and left.
 // Damage in the identity, the fiscal years or the chart stops it before any
 // write. What it cannot rebuild goes to suite.dommages; the year need not be
 // loaded. The window closes its

@@ -427,7 +427,8 @@ TEST_F(ReparationControlee, UnDossierSainNeSignaleRienEtResteIdentique)
 
 TEST_F(ReparationControlee, LeRapportNommeCeQuiNePeutEtreReconstruit)
 {
-    // Entry 2 now claims lines 1 to 2, which carry entry 1's number.
+    // Entry 2 now claims lines 1 to 2, which carry entry 1's number, and its
+    // own lines 3 and 4 show in no entry.
     const fs::path ecritures = CheminFichierExercice(ctx(), Fic_Ecritures, 1);
     std::string e = lireTexteBrut(ecritures);
     poserI16(e, 68 + 63, 1);
@@ -449,13 +450,21 @@ TEST_F(ReparationControlee, LeRapportNommeCeQuiNePeutEtreReconstruit)
     FermerFichiers(ctx());
 
     const std::string nomLignes = lignes.filename().string();
-    ASSERT_EQ(suite.dommages.size(), 2u);
-    EXPECT_EQ(suite.dommages[0].fichier, nomLignes);
-    EXPECT_EQ(suite.dommages[0].enregistrement, 1);
-    EXPECT_NE(suite.dommages[0].champ.find("Ecriture"), std::string::npos);
-    EXPECT_EQ(suite.dommages[1].fichier, nomLignes);
-    EXPECT_EQ(suite.dommages[1].enregistrement, 4);
-    EXPECT_NE(suite.dommages[1].champ.find("CompteG"), std::string::npos);
+    struct Attendu {
+        int64_t ligne;
+        const char* champ;
+    };
+    const Attendu attendus[] = {{1, "n'appartient pas à l'écriture 2"},
+                                {3, "porte l'écriture 2, dont les lignes vont de 1 à 2"},
+                                {4, "porte l'écriture 2, dont les lignes vont de 1 à 2"},
+                                {4, "CompteG"}};
+    ASSERT_EQ(suite.dommages.size(), std::size(attendus));
+    for (std::size_t k = 0; k < std::size(attendus); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(suite.dommages[k].fichier, nomLignes);
+        EXPECT_EQ(suite.dommages[k].enregistrement, attendus[k].ligne);
+        EXPECT_NE(suite.dommages[k].champ.find(attendus[k].champ), std::string::npos) << suite.dommages[k].champ;
+    }
     // Left as they are for the user to look at.
     EXPECT_EQ(lireTexteBrut(ecritures), ecrituresAvant);
     EXPECT_EQ(lireTexteBrut(lignes), lignesAvant);

@@ -7,8 +7,10 @@
 #include "ledger/ecriture_modif.h"
 #include "ledger/exercice.h"
 #include "ledger/index_ecritures.h"
+#include "ledger/recherche_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
 #include "support/instantane_dossier.h"
 
@@ -129,6 +131,17 @@ void attendreMemeAnnee(const Annee& attendu, const Annee& trouve)
     // The amounts of this year add up exactly whatever the order of the lines.
     EXPECT_EQ(trouve.soldesGeneraux, attendu.soldesGeneraux);
     EXPECT_EQ(trouve.soldesAnalytiques, attendu.soldesAnalytiques);
+}
+
+// The balances of the loaded year are those that a rebuild from its lines gives.
+void attendreSoldesDesLignes(Contexte& ctx)
+{
+    const std::string generaux = octetsFichier(ctx, Fic_SoldesGeneraux);
+    const std::string analytiques = octetsFichier(ctx, Fic_SoldesAnalytiques);
+    ASSERT_FALSE(ReconstruireSoldes(ctx));
+    // Compared whole, not printed: the files run to megabytes.
+    EXPECT_TRUE(octetsFichier(ctx, Fic_SoldesGeneraux) == generaux) << "soldes généraux";
+    EXPECT_TRUE(octetsFichier(ctx, Fic_SoldesAnalytiques) == analytiques) << "soldes analytiques";
 }
 
 struct Interruption {};
@@ -274,15 +287,18 @@ TEST_F(DossierExemple, DesLignesTasseesJusquALaLimiteLaissentLExerciceOuvrable)
     }
 }
 
-// An entry without lines whose range starts outside the line file locks the
-// year at its opening: -32768 to 32767, as a first line written past 32767
-// leaves it, or a first line past the file's end. The repair puts the range
-// back within the file, whether the year was refused or is loaded, and
-// keeps the entry, the other entries and every line as they were.
+// An entry whose empty range starts outside the line file locks the year at
+// its opening: -32768 to 32767, as a first line written past 32767 leaves
+// it, or a first line past the file's end. The repair gives the entry the
+// lines that carry its number, or, when none does, an empty range within the
+// file, whether the year was refused or is loaded; it keeps the entry, the
+// other entries and every line as they were. The ledger then shows every
+// line, and the optimisation that follows leaves the balances those of the
+// lines it keeps.
 TEST_F(DossierExemple, LaReparationRendOuvrableUnExerciceBloqueParUneEcritureSansLignes)
 {
     AjouterEcritureExemple(ctx(), "05/01/05", kOD, "OD0001", "Avant",
-                           {LigneExemple(kBanque, 10, 0), LigneExemple(kCaisse, 0, 10)});
+                           {LigneExemple(kBanque, 135.32, 0), LigneExemple(kCaisse, 0, 135.32)});
     AjouterEcritureExemple(ctx(), "06/01/05", kBQ, "BQ0001", "Sans lignes", {});
     AjouterEcritureExemple(ctx(), "07/01/05", kOD, "OD0002", "Après",
                            {LigneExemple(kCaisse, 4, 0), LigneExemple(kBanque, 0, 4)});
@@ -292,13 +308,17 @@ TEST_F(DossierExemple, LaReparationRendOuvrableUnExerciceBloqueParUneEcritureSan
     struct Cas {
         const char* nom;
         bool plein;          // the line file holds its 32767 lines
+        int16_t ecriture;    // the entry whose range is damaged
         int16_t premiere, derniere;
         bool charge;         // the year is loaded when the repair runs
         int16_t premiereReparee, derniereReparee;
     };
     const Cas cas[] = {
-        {"première ligne -32768 d'un exercice plein, refusé", true, -32768, 32767, false, 0, -1},
-        {"première ligne après la fin du fichier, exercice chargé", false, 500, 499, true, 5, 4},
+        {"sans lignes, première ligne -32768 d'un exercice plein, refusé", true, 2, -32768, 32767, false, 0, -1},
+        {"sans lignes, première ligne après la fin du fichier, exercice chargé", false, 2, 500, 499, true, 5, 4},
+        {"deux lignes, plage -32768 à 32767 d'un exercice plein, refusé", true, 1, -32768, 32767, false, 1, 2},
+        {"deux lignes, plage -32768 à 32767 d'un exercice plein, chargé", true, 3, -32768, 32767, true, 3, 4},
+        {"deux lignes, première ligne après la fin du fichier", false, 3, 500, 499, false, 3, 4},
     };
     const std::string nomEcritures = CheminFichierExercice(ctx(), Fic_Ecritures, 1).filename().string();
     for (const Cas& c : cas) {
@@ -306,15 +326,21 @@ TEST_F(DossierExemple, LaReparationRendOuvrableUnExerciceBloqueParUneEcritureSan
         RemettreInstantane(ctx().CheminDossier, sain);
         ChargerDossierExemple(ctx());
         if (c.plein) RemplirLignesBlanches(ctx());
-        Enr_Ecriture bloquee = ecriture(ctx(), 2);
+        const auto voisines = [&] {
+            std::string octets;
+            for (int16_t j = 1; j <= 3; ++j)
+                if (j != c.ecriture) octets += ecrire(ecriture(ctx(), j));
+            return octets;
+        };
+        const std::string avant = voisines();
+        Enr_Ecriture bloquee = ecriture(ctx(), c.ecriture);
         bloquee.PremiereLigne = c.premiere;
         bloquee.DerniereLigne = c.derniere;
-        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrire(2, bloquee));
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrire(c.ecriture, bloquee));
         const Resultat refus = ControlerOuvertureExercice(ctx(), 1);
         ASSERT_TRUE(refus);
         EXPECT_EQ(refus->mots.at(0), nomEcritures);
         EXPECT_NE(refus->mots.at(1).find("PremiereLigne"), std::string::npos) << refus->mots.at(1);
-        const std::string voisines = ecrire(ecriture(ctx(), 1)) + ecrire(ecriture(ctx(), 3));
         const std::string lignes = octetsFichier(ctx(), Fic_LignesEcritures);
         if (!c.charge) FermerFichiers(ctx());
 
@@ -324,14 +350,189 @@ TEST_F(DossierExemple, LaReparationRendOuvrableUnExerciceBloqueParUneEcritureSan
         EXPECT_TRUE(suite.dommages.empty()) << suite.dommages.front().champ;
         FermerFichiers(ctx());
         ChargerDossierExemple(ctx());
-        const Enr_Ecriture reparee = ecriture(ctx(), 2);
+        const Enr_Ecriture reparee = ecriture(ctx(), c.ecriture);
         EXPECT_EQ(reparee.PremiereLigne, c.premiereReparee);
         EXPECT_EQ(reparee.DerniereLigne, c.derniereReparee);
         bloquee.PremiereLigne = reparee.PremiereLigne;
         bloquee.DerniereLigne = reparee.DerniereLigne;
         EXPECT_EQ(ecrire(reparee), ecrire(bloquee));
-        EXPECT_EQ(ecrire(ecriture(ctx(), 1)) + ecrire(ecriture(ctx(), 3)), voisines);
+        EXPECT_EQ(voisines(), avant);
         EXPECT_EQ(octetsFichier(ctx(), Fic_LignesEcritures), lignes);
+
+        // Every line shows in the ledger, under its entry.
+        std::vector<LigneRecherche> journal;
+        CritereJournal tout{"01/01/05", ""};
+        ASSERT_FALSE(RechercherJournal(ctx(), tout, journal));
+        std::vector<int16_t> montrees;
+        for (const LigneRecherche& l : journal) montrees.push_back(l.ecriture);
+        EXPECT_EQ(montrees, (std::vector<int16_t>{1, 1, 3, 3}));
+
+        SuiteCommande optimisation;
+        const Resultat r = OptimiserEcritures(ctx(), optimisation);
+        ASSERT_FALSE(r) << r->detail;
+        EXPECT_EQ(ctx().NombreLignesEcritures, 4);
+        attendreSoldesDesLignes(ctx());
+        FermerFichiers(ctx());
+    }
+}
+
+// Lines that carry the number of an entry whose range left the line file,
+// but that are not one run, or that another entry's range holds, cannot be
+// given back to it whole: the repair names the entry and what it found, and
+// leaves the header, the lines and the balances as they are. The
+// optimisation then refuses the range as damage and writes nothing either.
+TEST_F(DossierExemple, LaReparationNommeLesLignesQuElleNePeutRendreASonEcriture)
+{
+    AjouterEcritureExemple(ctx(), "05/01/05", kOD, "OD0001", "Deux lignes",
+                           {LigneExemple(kBanque, 135.32, 0), LigneExemple(kCaisse, 0, 135.32)});
+    AjouterEcritureExemple(ctx(), "07/01/05", kOD, "OD0002", "Après",
+                           {LigneExemple(kCaisse, 4, 0), LigneExemple(kBanque, 0, 4)});
+    RemplirLignesBlanches(ctx());
+    FermerFichiers(ctx());
+    const InstantaneDossier sain = PrendreInstantane(ctx().CheminDossier);
+
+    struct Cas {
+        const char* nom;
+        std::function<void(Contexte&)> deranger;
+        const char* trouve;   // what the damage says
+    };
+    const Cas cas[] = {
+        {"lignes qui ne se suivent pas",
+         [](Contexte& c) {
+             Enr_LigneEcriture seconde;
+             ASSERT_FALSE(c.fichier(Fic_LignesEcritures).lire(2, seconde));
+             ASSERT_FALSE(c.fichier(Fic_LignesEcritures).ecrire(2, Enr_LigneEcriture{}));
+             ASSERT_FALSE(c.fichier(Fic_LignesEcritures).ecrire(10, seconde));
+         },
+         "ne se suivent pas"},
+        {"lignes dans la plage d'une autre écriture",
+         [](Contexte& c) {
+             Enr_Ecriture apres = ecriture(c, 2);
+             apres.PremiereLigne = 1;
+             ASSERT_FALSE(c.fichier(Fic_Ecritures).ecrire(2, apres));
+         },
+         "plage d'une autre écriture"},
+    };
+    const std::string nomEcritures = CheminFichierExercice(ctx(), Fic_Ecritures, 1).filename().string();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, sain);
+        ChargerDossierExemple(ctx());
+        c.deranger(ctx());
+        Enr_Ecriture bloquee = ecriture(ctx(), 1);
+        bloquee.PremiereLigne = -32768;
+        bloquee.DerniereLigne = 32767;
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrire(1, bloquee));
+        const auto fichiers = [&] {
+            std::string octets;
+            for (const int f : {Fic_Ecritures, Fic_LignesEcritures, Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+                octets += octetsFichier(ctx(), f);
+            return octets;
+        };
+        const std::string avant = fichiers();
+
+        SuiteCommande suite;
+        ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        const auto nommee = std::find_if(suite.dommages.begin(), suite.dommages.end(), [&](const Dommage& d) {
+            return d.fichier == nomEcritures && d.enregistrement == 1;
+        });
+        EXPECT_NE(nommee, suite.dommages.end());
+        if (nommee != suite.dommages.end()) {
+            EXPECT_NE(nommee->champ.find(c.trouve), std::string::npos) << nommee->champ;
+        }
+        EXPECT_TRUE(fichiers() == avant);
+
+        SuiteCommande optimisation;
+        const Resultat refus = OptimiserEcritures(ctx(), optimisation);
+        EXPECT_TRUE(refus);
+        if (refus) {
+            EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+            EXPECT_EQ(refus->mots.at(0), nomEcritures);
+        }
+        EXPECT_TRUE(fichiers() == avant);
+        FermerFichiers(ctx());
+    }
+}
+
+// Lines that no entry's range holds, and that hold something, count in the
+// balances while no entry shows them: the repair names them, and the
+// optimisation keeps them, so that the balances stay those of the lines. A
+// line that two ranges share, or a range outside the line file, would be
+// written twice or made up: the optimisation refuses it and writes nothing.
+TEST_F(DossierExemple, LOptimisationGardeLesSoldesDesLignesQuElleGarde)
+{
+    AjouterEcritureExemple(ctx(), "05/01/05", kOD, "OD0001", "Perdue",
+                           {LigneExemple(kBanque, 135.32, 0), LigneExemple(kCaisse, 0, 135.32)});
+    AjouterEcritureExemple(ctx(), "07/01/05", kOD, "OD0002", "Après",
+                           {LigneExemple(kCaisse, 4, 0), LigneExemple(kBanque, 0, 4)});
+    FermerFichiers(ctx());
+    const InstantaneDossier sain = PrendreInstantane(ctx().CheminDossier);
+    const std::string nomLignes = CheminFichierExercice(ctx(), Fic_LignesEcritures, 1).filename().string();
+    const std::string nomEcritures = CheminFichierExercice(ctx(), Fic_Ecritures, 1).filename().string();
+    const auto plage = [](Contexte& c, int16_t numero, int16_t premiere, int16_t derniere) {
+        Enr_Ecriture e = ecriture(c, numero);
+        e.PremiereLigne = premiere;
+        e.DerniereLigne = derniere;
+        ASSERT_FALSE(c.fichier(Fic_Ecritures).ecrire(numero, e));
+    };
+
+    {
+        SCOPED_TRACE("lignes qu'aucune plage ne tient");
+        ChargerDossierExemple(ctx());
+        plage(ctx(), 1, 0, -1);
+        SuiteCommande suite;
+        ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        EXPECT_EQ(suite.dommages.size(), 2u);
+        for (int k = 0; k < 2 && k < int(suite.dommages.size()); ++k) {
+            EXPECT_EQ(suite.dommages[std::size_t(k)].fichier, nomLignes);
+            EXPECT_EQ(suite.dommages[std::size_t(k)].enregistrement, k + 1);
+            EXPECT_NE(suite.dommages[std::size_t(k)].champ.find("l'écriture 1"), std::string::npos);
+        }
+        const std::string soldes = octetsFichier(ctx(), Fic_SoldesGeneraux);
+        SuiteCommande optimisation;
+        ASSERT_FALSE(OptimiserEcritures(ctx(), optimisation));
+        EXPECT_EQ(ctx().NombreLignesEcritures, 4);
+        std::vector<int16_t> porteuses;
+        for (const Enr_LigneEcriture& l : lignesDuFichier(ctx())) porteuses.push_back(l.Ecriture);
+        EXPECT_EQ(porteuses, (std::vector<int16_t>{2, 2, 1, 1}));
+        EXPECT_TRUE(octetsFichier(ctx(), Fic_SoldesGeneraux) == soldes);
+        attendreSoldesDesLignes(ctx());
+        FermerFichiers(ctx());
+    }
+
+    struct Refus {
+        const char* nom;
+        int16_t premiere, derniere;   // of entry 2
+        const std::string& fichier;
+        int64_t enregistrement;
+    };
+    const Refus refus[] = {
+        {"deux plages partagent des lignes", 1, 4, nomLignes, 1},
+        {"une plage hors du fichier des lignes", 3, 9, nomEcritures, 2},
+    };
+    for (const Refus& c : refus) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, sain);
+        ChargerDossierExemple(ctx());
+        plage(ctx(), 2, c.premiere, c.derniere);
+        const auto fichiers = [&] {
+            std::string octets;
+            for (const int f : {Fic_Ecritures, Fic_LignesEcritures, Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+                octets += octetsFichier(ctx(), f);
+            return octets;
+        };
+        const std::string avant = fichiers();
+        SuiteCommande optimisation;
+        const Resultat r = OptimiserEcritures(ctx(), optimisation);
+        EXPECT_TRUE(r);
+        if (r) {
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+            EXPECT_EQ(r->mots.at(0), c.fichier);
+            EXPECT_EQ(r->mots.at(1).rfind("enregistrement " + std::to_string(c.enregistrement) + ",", 0), 0u)
+                << r->mots.at(1);
+        }
+        EXPECT_TRUE(fichiers() == avant);
+        EXPECT_EQ(ctx().NombreLignesEcritures, 4);
         FermerFichiers(ctx());
     }
 }
