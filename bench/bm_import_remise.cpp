@@ -61,7 +61,7 @@ static void BM_ImportEntries(benchmark::State& state)
         d.restaurer();
         state.ResumeTiming();
         FichierImport lu;
-        verifier(ChargerFeuilleSaisie(fichier, lu), "lecture");
+        verifier(ChargerFeuilleSaisie(d.ctx(), fichier, lu), "lecture");
         if (lu.lignes.size() != 2u * kEcrituresBench) throw std::runtime_error("lignes lues");
         if (InclureLignesImport(d.ctx(), lu.lignes)) throw std::runtime_error("import refusé");
         if (d.ctx().NombreEcritures != kEcrituresBench) throw std::runtime_error("écritures");

@@ -147,13 +147,7 @@ private:
 };
 
 // A name from a journal may only name a file beside it.
-bool nomSur(const std::string& nom)
-{
-    if (nom.empty() || nom == "." || nom == "..") return false;
-    for (const char c : nom)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
-    return true;
-}
+bool nomSur(std::string_view nom) { return NomJournalisable(nom); }
 
 // An outside file is named by its whole path, with nothing that could make
 // its rename act elsewhere than beside it: what CheminExterieurJournalisable
@@ -344,6 +338,14 @@ bool decoderExterieur(Lecteur& l, RemplacementExterieur& r)
 uint64_t EmpreinteOctets(std::string_view octets) { return empreinte(octets); }
 
 fs::path CheminRemplacement(const fs::path& fichier) { return fichier.string() + ".groupe~"; }
+
+bool NomJournalisable(std::string_view nom)
+{
+    if (nom.empty() || nom.size() > UINT16_MAX || nom == "." || nom == "..") return false;
+    for (const char c : nom)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
+    return true;
+}
 
 bool CheminExterieurJournalisable(std::string_view chemin)
 {

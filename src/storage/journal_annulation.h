@@ -66,6 +66,9 @@ struct RemplacementExterieur {
     bool lie = true;
 };
 [[nodiscard]] std::filesystem::path CheminRemplacement(const std::filesystem::path& fichier);
+// Whether a name can name a file of the journal's folder in a journal: a
+// plain file name, no separator, no control character. Writer and reader both ask it.
+[[nodiscard]] bool NomJournalisable(std::string_view nom);
 // Whether a path can name an outside file in a journal, so that the journal's
 // reader finds it again: whole, with no ".." and no null byte, short enough
 // for its length field. Writer and reader both ask it.

@@ -349,7 +349,10 @@ Resultat TransactionFichiers::valider()
         const std::string& chemin = f->chemin();
         const bool dedans = chemin.size() > dossier.size() + 1 && chemin.compare(0, dossier.size(), dossier) == 0 &&
                             chemin[dossier.size()] == '/' && chemin.find('/', dossier.size() + 1) == std::string::npos;
-        if (!dedans) return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + chemin};
+        // What the journal names, its reader reads back: a group that the
+        // next opening could neither undo nor finish is never begun.
+        if (!dedans || !NomJournalisable(std::string_view(chemin).substr(dossier.size() + 1)))
+            return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + chemin};
         FichierAnnulation a;
         if (Resultat r = anciennesValeurs(*f, a)) return r;
         if (f->modifie()) annulation.push_back(std::move(a));
@@ -364,13 +367,7 @@ Resultat TransactionFichiers::valider()
     }
     std::vector<RemplacementExterieur> exterieurs;
     if (m_exterieur) exterieurs.push_back(*m_exterieur);
-    const std::string journal = EncoderJournalAnnulation(annulation, exterieurs);
-    // What the journal holds its reader reads back: a group that the next
-    // opening could neither undo nor finish is never begun.
-    JournalLu relu;
-    if (LireJournalAnnulation(journal, relu) != LectureJournal::Vivant)
-        return Erreur{kMsgErreurInterne, {}, "journal illisible pour un groupe de " + dossier};
-    if (Resultat r = m_journal->ecrire(journal)) return r;
+    if (Resultat r = m_journal->ecrire(EncoderJournalAnnulation(annulation, exterieurs))) return r;
     m_exterieurJournalise = m_exterieur != nullptr;
     // Until every write is made the copies in memory are not to be trusted:
     // an interruption half-way leaves them dropped.
