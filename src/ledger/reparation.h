@@ -52,9 +52,11 @@ struct SuiteCommande {
 // (the undo journal); every file of the dossier and of year NumeroExercice
 // checked, then the account order, date index and balances rebuilt from the
 // files they come from when those are sound, then the registered repairs.
-// Damage in the identity, the fiscal years or the chart stops it before any
-// write. What it cannot rebuild goes to suite.dommages; the year need not be
-// loaded. The window closes its
+// Damage in the identity, the fiscal years or the charts (one of them
+// holding a number or code twice, say: which record is right is not known)
+// stops it before any write. An account order found damaged is rebuilt and
+// said in ctx.AvisEnAttente. What it cannot rebuild goes to suite.dommages;
+// the year need not be loaded. The window closes its
 // child windows before calling it (and does nothing while SaisieEnCours).
 // A registered repair that fails does not stop the next ones: each failure
 // goes into suite.echecs, and the first one is returned.

@@ -11,14 +11,17 @@
 
 #include <QDialog>
 
+#include <utility>
+
 namespace {
 
 constexpr int kHp2ReparationTerminee = 621;
 constexpr int kHp2OptimisationTerminee = 622;
 
-// The two maintenance commands of the menus: the core runs, then every failure
-// is shown in turn, or the repair's report of the damaged records it left as
-// they are, or the end of the work is confirmed. The menu entry has closed the
+// The two maintenance commands of the menus: the core runs, then what it
+// mended on its way is said, then every failure is shown in turn, or the
+// repair's report of the damaged records it left as they are, or the end of
+// the work is confirmed. The menu entry has closed the
 // child windows before and brings the dashboard forward after.
 int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Contexte&, SuiteCommande&), int fin)
 {
@@ -29,6 +32,8 @@ int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Conte
         resultat = commande(ctx, suite);
     }
     if (!suite.executee && !resultat) return int(QDialog::Rejected);
+    // What the command mended on its way (an account order rebuilt), said first.
+    for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) AfficherErreur(parent, ctx, avis);
     if (!suite.echecs.empty()) {
         for (const Erreur& e : suite.echecs) AfficherErreur(parent, ctx, e);
     } else if (resultat) {
