@@ -545,23 +545,19 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
         erreur = Erreur{kMsgConversionEchouee, {perdue->fichier, DecrireDommage(*perdue)}, {}};
         return IssueConversion::Echec;
     }
-    // A chart cut short, as its account order shows: the standard accounts
-    // would take the lost records, and the order would be rewritten over them.
-    {
-        const int64_t comptes = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_ComptesGeneraux))) /
-                                LongueurEnregistrement(Fic_ComptesGeneraux);
-        std::optional<Dommage> coupe;
-        if (Resultat r = ControlerPlanSelonOrdre(ctx, comptes, coupe)) {
-            erreur = r;
-            return IssueConversion::Echec;
-        }
-        if (coupe) {
-            erreur = Erreur{kMsgConversionEchouee, {coupe->fichier, DecrireDommage(*coupe)}, {}};
-            return IssueConversion::Echec;
-        }
-    }
     try {
         convertirEcritures(ctx, version);
+        // A chart cut short, as its account order and the lines (now in their
+        // current files) show it: the standard accounts would take the lost
+        // records, and the order would be rewritten over them. An order that
+        // is only damaged is rebuilt at the opening.
+        {
+            const int64_t comptes = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_ComptesGeneraux))) /
+                                    LongueurEnregistrement(Fic_ComptesGeneraux);
+            std::optional<Dommage> coupe;
+            if (Resultat r = ControlerPlanSelonOrdre(ctx, comptes, coupe)) throw EchecConversion{*r};
+            if (coupe) throw EchecConversion{Erreur{kMsgConversionEchouee, {coupe->fichier, DecrireDommage(*coupe)}, {}}};
+        }
         elargirVers(dossier, kAncienBanques, Fic_Banques, suffixe, 35, ' ');
         elargirVers(dossier, kAncienLibelles, Fic_LibellesStandards, suffixe, 31, ' ');
         const std::vector<DossierCom> dcs = dossiersCommerciaux(ctx);

@@ -4,6 +4,7 @@
 #include "ledger/index_ecritures.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
+#include "storage/controle_dossier.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/programme.h"
@@ -11,12 +12,7 @@
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,51 +44,12 @@ int32_t numeroDans(const std::string& octets, std::size_t rang)
     return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(octets.data()) + rang * kLongueurCompteG);
 }
 
-Erreur erreurLecture(const std::filesystem::path& chemin, int numero)
-{
-    const std::string raison = std::strerror(numero);
-    return Erreur{kMsgErreurFichier, {chemin.filename().string(), raison},
-                  "lecture " + chemin.string() + ": " + raison};
-}
-
-// Marks in `portes` the chart records (1 to n) that the lines of one year's
-// file name, read a block at a time; a year without its file names none.
-Resultat marquerComptesDesLignes(const std::filesystem::path& chemin, std::vector<bool>& portes)
-{
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? std::nullopt : Resultat(erreurLecture(chemin, errno));
-    constexpr std::size_t longueur = Disposition<Enr_LigneEcriture>::taille;
-    std::string bloc(longueur * 1024, '\0');
-    std::size_t gardes = 0;   // bytes of a line cut by the end of the last read
-    Resultat r;
-    for (;;) {
-        const ssize_t lus = ::read(fd, bloc.data() + gardes, bloc.size() - gardes);
-        if (lus < 0 && errno == EINTR) continue;
-        if (lus < 0) {
-            r = erreurLecture(chemin, errno);
-            break;
-        }
-        if (lus == 0) break;
-        const std::size_t total = gardes + std::size_t(lus);
-        const std::size_t entieres = total / longueur;
-        for (std::size_t k = 0; k < entieres; ++k) {
-            const auto* ligne = reinterpret_cast<const uint8_t*>(bloc.data()) + k * longueur;
-            const auto compte = codec::lireEntier<int16_t>(ligne + 2);
-            if (compte >= 1 && std::size_t(compte) < portes.size()) portes[std::size_t(compte)] = true;
-        }
-        gardes = total - entieres * longueur;
-        std::memmove(bloc.data(), bloc.data() + entieres * longueur, gardes);
-    }
-    ::close(fd);
-    return r;
-}
-
 // The chart records (1 to n) that an entry line of any fiscal year names.
 Resultat comptesPortantDesLignes(const Contexte& ctx, int n, std::vector<bool>& portes)
 {
     portes.assign(std::size_t(n) + 1, false);
     for (int annee = 1; annee <= kNombreExercices; ++annee)
-        if (Resultat r = marquerComptesDesLignes(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), portes))
+        if (Resultat r = MarquerComptesDesLignes(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), portes))
             return r;
     return std::nullopt;
 }

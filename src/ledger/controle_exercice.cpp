@@ -18,6 +18,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,48 @@ T enregistrement(const Lu& lu, int n)
 {
     constexpr std::size_t longueur = Disposition<T>::taille;
     return lire<T>(std::string_view(lu.octets).substr(std::size_t(n - 1) * longueur, longueur));
+}
+
+// The key of a chart record as the lookups compare it (the account number,
+// the analytic reference, the journal or sector code), written as the user
+// knows it; empty for a free slot (number 0, blank code), which a deletion
+// leaves and which any number of records may be.
+std::string cleNumero(std::string_view octets)
+{
+    const int32_t numero = codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(octets.data()));
+    return numero == 0 ? std::string() : std::to_string(numero);
+}
+template <std::size_t N>
+std::string cleCode(std::string_view octets)
+{
+    std::string_view code = octets.substr(0, N);
+    while (!code.empty() && (code.back() == ' ' || code.back() == '\0')) code.remove_suffix(1);
+    return std::string(code);
+}
+
+// A chart whose records are each sound may still hold one key twice (a
+// record copied over another, a number set to another account's): the
+// lookups find the first record only, the lists show the key twice, and
+// what the lines post to the second record is out of reach. Each record that
+// repeats an earlier record's key is named, with that record; the chart is
+// then damaged, and nothing further is read from it.
+void controlerDoublons(const fs::path& chemin, std::size_t longueur, const char* champ, const char* quoi,
+                       std::string (*cle)(std::string_view), Lu& lu, std::vector<Dommage>& dommages)
+{
+    if (lu.endommage) return;
+    std::unordered_map<std::string, int> premiers;
+    std::size_t signales = 0;
+    for (int k = 1; k <= lu.nombre && signales < 100; ++k) {
+        std::string c = cle(std::string_view(lu.octets).substr(std::size_t(k - 1) * longueur, longueur));
+        if (c.empty()) continue;
+        const auto [premier, nouveau] = premiers.emplace(c, k);
+        if (nouveau) continue;
+        dommages.push_back({chemin.filename().string(), k,
+                            std::string(champ) + " (" + quoi + " " + c + " est aussi celui de l'enregistrement " +
+                                std::to_string(premier->second) + ")"});
+        ++signales;
+    }
+    lu.endommage = signales > 0;
 }
 
 // The lines of each sound entry carry its number, every line that carries
@@ -317,13 +360,16 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
     }
 
     Lu plan, analytiques, journaux, secteurs, ecritures, lignes;
-    if (Resultat r = lireEtControler<Enr_CompteGeneral>(CheminFichier(ctx, Fic_ComptesGeneraux), kMaxComptesG,
-                                                        ControlerCompteGeneral, dommages, plan))
+    const fs::path cheminPlan = CheminFichier(ctx, Fic_ComptesGeneraux);
+    if (Resultat r = lireEtControler<Enr_CompteGeneral>(cheminPlan, kMaxComptesG, ControlerCompteGeneral, dommages, plan))
         return r;
-    // A chart cut short, as its order shows. One that still holds records is
-    // named first: the lines that name its lost records are sound, and are
-    // bounded by what the chart held. One missing or empty is named by the
-    // first line that needs a record of it, or else by its order.
+    controlerDoublons(cheminPlan, Disposition<Enr_CompteGeneral>::taille, "Numero", "le compte", cleNumero, plan,
+                      dommages);
+    // A chart cut short, as its order shows with a line of some year. One
+    // that still holds records is named first: the lines that name its lost
+    // records are sound, and are bounded by what the chart held. One missing
+    // or empty is named by the first line that needs a record of it, or else
+    // by its order. An order that is only damaged is the opening's to rebuild.
     std::optional<Dommage> planCoupe;
     if (!plan.endommage)
         if (Resultat r = ControlerPlanSelonOrdre(ctx, plan.nombre, planCoupe)) return r;
@@ -332,16 +378,22 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
         dommages.push_back(*planCoupe);
         plan.endommage = true;
     }
-    if (Resultat r = lireEtControler<Enr_CompteAnalytique>(CheminFichier(ctx, Fic_ComptesAnalytiques),
-                                                           kMaxEnregistrements, ControlerCompteAnalytique,
-                                                           dommages, analytiques))
+    const fs::path cheminAnalytiques = CheminFichier(ctx, Fic_ComptesAnalytiques);
+    if (Resultat r = lireEtControler<Enr_CompteAnalytique>(cheminAnalytiques, kMaxEnregistrements,
+                                                           ControlerCompteAnalytique, dommages, analytiques))
         return r;
-    if (Resultat r = lireEtControler<Enr_Journal>(CheminFichier(ctx, Fic_Journaux), kMaxJournaux, ControlerJournal,
-                                                  dommages, journaux))
+    controlerDoublons(cheminAnalytiques, Disposition<Enr_CompteAnalytique>::taille, "Reference", "le compte analytique",
+                      cleCode<3>, analytiques, dommages);
+    const fs::path cheminJournaux = CheminFichier(ctx, Fic_Journaux);
+    if (Resultat r = lireEtControler<Enr_Journal>(cheminJournaux, kMaxJournaux, ControlerJournal, dommages, journaux))
         return r;
-    if (Resultat r = lireEtControler<Enr_Journal>(CheminFichier(ctx, Fic_Secteurs), kMaxSecteurs, ControlerJournal,
-                                                  dommages, secteurs))
+    controlerDoublons(cheminJournaux, Disposition<Enr_Journal>::taille, "Code", "le journal", cleCode<2>, journaux,
+                      dommages);
+    const fs::path cheminSecteurs = CheminFichier(ctx, Fic_Secteurs);
+    if (Resultat r = lireEtControler<Enr_Journal>(cheminSecteurs, kMaxSecteurs, ControlerJournal, dommages, secteurs))
         return r;
+    controlerDoublons(cheminSecteurs, Disposition<Enr_Journal>::taille, "Code", "le secteur", cleCode<2>, secteurs,
+                      dommages);
 
     // Each record on its own first, then its record numbers into files that
     // are missing or empty, and the entries' line ranges.

@@ -26,9 +26,12 @@ enum class PorteeControle { Enregistrements, Complete, Chargement };
 // A year whose entry and line files are missing or empty while its date
 // index or balances (or the next year's carried balances) show it had
 // entries is damage: its entry file is named. So is a chart cut short, as
-// its account order shows it (PlanCoupeSelonOrdre): the chart is named
-// before the lines that name its lost records. Besides the records, only
-// file 7 is read through the context (opened and closed).
+// its account order and the lines show it (PlanCoupeSelonOrdre): the chart
+// is named before the lines that name its lost records. So is a chart (of
+// general or analytic accounts, journals or sectors) that holds one number
+// or code twice: each record repeating an earlier one is named; free slots
+// repeat freely. Besides the records, only file 7 is read through the
+// context (opened and closed).
 [[nodiscard]] Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle portee,
                                              std::vector<Dommage>& dommages);
 // The first damage, as the error that stops the opening of year `numero`.

@@ -5,7 +5,9 @@
 #include "common/dates.h"
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -148,6 +150,9 @@ Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
     if (n > kMaxComptesG)
         return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)},
                       std::to_string(n) + " comptes dans " + CheminFichier(ctx, Fic_ComptesGeneraux).string()};
+    // The order written whole or not at all (joined to the caller's group
+    // when there is one); left without it, the order in memory goes back too.
+    GardeEcritures garde(ctx);
     std::string comptes;
     if (n > 0)
         if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, comptes)) return r;
@@ -170,7 +175,7 @@ Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
         }
     }
 
-    // The order on disk may be the only trace of accounts that the chart lost.
+    // The order on disk may be, with the lines, the trace of accounts that the chart lost.
     if (Resultat r = RefuserPlanCoupe(ctx, n)) return r;
     std::string octets(std::size_t(n) * 2, '\0');
     for (int k = 1; k <= n; ++k) ecrireI16(octets, std::size_t(k - 1), ctx.OrdreComptesG[std::size_t(k)]);
@@ -182,9 +187,85 @@ Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode)
     if (!r) r = ordre.tronquer(n);
     FermerFichier(ctx, Fic_OrdreComptesG);
     if (r) return r;
+    if (Resultat v = garde.valider()) return v;
     faire = 0;
     return std::nullopt;
 }
+
+namespace {
+
+// File 11 as the chart (n records, file 2 open) judges it. `dommage` says
+// what makes it no order of the chart (a half record, more records than the
+// chart, a record listed twice or past the chart's end, an account out of
+// chart order); empty when it is sound, or only short of the accounts added
+// since it was written (`court`). `octets`: its n records when sound.
+Resultat jugerOrdreComptesG(Contexte& ctx, int n, std::string& octets, std::string& dommage, bool& court)
+{
+    octets.clear();
+    dommage.clear();
+    court = false;
+    if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
+    int64_t taille = 0;
+    Resultat r = ctx.fichier(Fic_OrdreComptesG).taille(taille);
+    const int64_t presents = taille / 2;
+    if (!r && taille % 2 == 0 && presents == n && n > 0) r = ctx.fichier(Fic_OrdreComptesG).lireBloc(1, n, octets);
+    FermerFichier(ctx, Fic_OrdreComptesG);
+    if (r) return r;
+    if (taille % 2 != 0) {
+        dommage = "longueur de " + std::to_string(taille) + " octets, pas un nombre entier d'enregistrements";
+        return std::nullopt;
+    }
+    if (presents > n) {
+        dommage = std::to_string(presents) + " enregistrements pour " + std::to_string(n) + " comptes";
+        return std::nullopt;
+    }
+    if (presents < n) {
+        court = true;
+        return std::nullopt;
+    }
+    // Every chart record exactly once: anything else would leave accounts out
+    // of every list and report, or show one twice.
+    std::vector<bool> vu(std::size_t(n) + 1, false);
+    for (int k = 1; k <= n; ++k) {
+        const int16_t i = lireI16(octets, std::size_t(k - 1));
+        if (i < 1 || i > n || vu[std::size_t(i)]) {
+            dommage = "enregistrement " + std::to_string(k) + " : " + std::to_string(i);
+            return std::nullopt;
+        }
+        vu[std::size_t(i)] = true;
+    }
+    // In chart order too: the reports walk it from one account to the next
+    // (the closing from class 6 to the end of class 7), and an account out of
+    // its place would be left out of them. Equal keys (free slots) may stand
+    // in any order, as the sort leaves them.
+    std::string comptes;
+    if (n > 0)
+        if (Resultat e = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, comptes)) return e;
+    for (int k = 2; k <= n; ++k) {
+        const int32_t avant = numeroDansPlan(comptes, lireI16(octets, std::size_t(k - 2)));
+        const int32_t apres = numeroDansPlan(comptes, lireI16(octets, std::size_t(k - 1)));
+        if (cleOrdreCompte(apres) < cleOrdreCompte(avant)) {
+            dommage = "enregistrement " + std::to_string(k) + " : le compte " + std::to_string(apres) +
+                      " placé après le compte " + std::to_string(avant);
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The order rebuilt from the chart in record order (one group of writes),
+// then, when it was damaged, the notice that says so.
+Resultat reconstruireOrdre(Contexte& ctx, const std::string& dommage)
+{
+    int16_t faire = 1;
+    if (Resultat r = TrierComptes(ctx, faire, kModeReconstruire)) return r;
+    if (!dommage.empty())
+        ctx.AvisEnAttente.push_back(
+            ErreurHP2(kHp2OrdreComptesReconstruit, {CheminFichier(ctx, Fic_OrdreComptesG).filename().string(), dommage}));
+    return std::nullopt;
+}
+
+} // namespace
 
 Resultat ChargerOrdreComptesG(Contexte& ctx)
 {
@@ -194,51 +275,21 @@ Resultat ChargerOrdreComptesG(Contexte& ctx)
                       std::to_string(n) + " comptes dans " + CheminFichier(ctx, Fic_ComptesGeneraux).string()};
     // An order that shows the chart cut short is neither rebuilt nor read.
     if (Resultat r = RefuserPlanCoupe(ctx, n)) return r;
-    if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
-    int64_t presents = 0;
-    if (Resultat r = ctx.fichier(Fic_OrdreComptesG).nombre(presents)) {
-        FermerFichier(ctx, Fic_OrdreComptesG);
-        return r;
-    }
-    if (presents != n) {
-        FermerFichier(ctx, Fic_OrdreComptesG);
-        int16_t faire = 1;
-        return TrierComptes(ctx, faire, kModeReconstruire);
-    }
-    std::string octets;
-    Resultat r = n > 0 ? ctx.fichier(Fic_OrdreComptesG).lireBloc(1, n, octets) : std::nullopt;
-    FermerFichier(ctx, Fic_OrdreComptesG);
-    if (r) return r;
-    // Every chart record exactly once: anything else would leave accounts out
-    // of every list and report, or show one twice. Rebuilt, and said.
-    const auto reconstruire = [&](const std::string& dommage) {
-        ctx.AvisEnAttente.push_back(
-            ErreurHP2(kHp2OrdreComptesReconstruit, {CheminFichier(ctx, Fic_OrdreComptesG).filename().string(), dommage}));
-        int16_t faire = 1;
-        return TrierComptes(ctx, faire, kModeReconstruire);
-    };
-    std::vector<bool> vu(std::size_t(n) + 1, false);
-    for (int k = 1; k <= n; ++k) {
-        const int16_t i = lireI16(octets, std::size_t(k - 1));
-        if (i < 1 || i > n || vu[std::size_t(i)])
-            return reconstruire("enregistrement " + std::to_string(k) + " : " + std::to_string(i));
-        vu[std::size_t(i)] = true;
-    }
-    // In chart order too: the reports walk it from one account to the next
-    // (the closing from class 6 to the end of class 7), and an account out of
-    // its place would be left out of them. Equal keys (free slots) may stand
-    // in any order, as the sort leaves them.
-    std::string comptes;
-    if (n > 0)
-        if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, comptes)) return r;
-    for (int k = 2; k <= n; ++k) {
-        const int32_t avant = numeroDansPlan(comptes, lireI16(octets, std::size_t(k - 2)));
-        const int32_t apres = numeroDansPlan(comptes, lireI16(octets, std::size_t(k - 1)));
-        if (cleOrdreCompte(apres) < cleOrdreCompte(avant))
-            return reconstruire("enregistrement " + std::to_string(k) + " : le compte " + std::to_string(apres) +
-                                " placé après le compte " + std::to_string(avant));
-    }
+    std::string octets, dommage;
+    bool court = false;
+    if (Resultat r = jugerOrdreComptesG(ctx, n, octets, dommage, court)) return r;
+    // Short of the accounts added since it was written: rebuilt without a word.
+    if (court || !dommage.empty()) return reconstruireOrdre(ctx, dommage);
     ctx.OrdreComptesG.fill(0);
     for (int k = 1; k <= n; ++k) ctx.OrdreComptesG[std::size_t(k)] = lireI16(octets, std::size_t(k - 1));
     return std::nullopt;
+}
+
+Resultat ReconstruireOrdreComptesG(Contexte& ctx)
+{
+    const int n = std::min<int>(ctx.NombreComptesG, kMaxComptesG);
+    std::string octets, dommage;
+    bool court = false;
+    if (Resultat r = jugerOrdreComptesG(ctx, n, octets, dommage, court)) return r;
+    return reconstruireOrdre(ctx, dommage);
 }

@@ -22,20 +22,25 @@ inline constexpr int16_t kModeReconstruire = 2;  // rebuild it from record order
 // 2) when its odd records are not every entry once; untouched when in order.
 [[nodiscard]] Resultat RemettreIndexEnOrdre(Contexte& ctx);
 // When `faire` is not 0: sorts OrdreComptesG into chart order (mode 1 from its
-// content, mode 2 from record order), rewrites file 11, sets `faire` to 0.
-// File 11 that shows the chart cut short (RefuserPlanCoupe) is not rewritten:
-// the chart is named instead.
+// content, mode 2 from record order), rewrites file 11 in one group of writes
+// (the caller's when there is one), sets `faire` to 0. File 11 that shows the
+// chart cut short (RefuserPlanCoupe) is not rewritten: the chart is named
+// instead.
 [[nodiscard]] Resultat TrierComptes(Contexte& ctx, int16_t& faire, int16_t mode);
 // HP2 notice: the account order was damaged and has been rebuilt (words:
 // the file, the damage).
 inline constexpr int kHp2OrdreComptesReconstruit = 1148;
 
-// Reads file 11 into OrdreComptesG, rebuilding it first (mode 2) when its
-// record count differs from NombreComptesG. Content that is not every chart
-// record once, or not in chart order (equal keys in any order), is rebuilt
-// the same way, with a notice in AvisEnAttente. An order that shows the chart
-// cut short refuses the chart, writing nothing. The rebuild is a straight
-// write, the order being derived from the chart: one that a stop leaves half
-// written is found wrong by the next loading and rebuilt again. Needs file 2
-// open.
+// Reads file 11 into OrdreComptesG, rebuilding it first (mode 2) when it is
+// shorter than the chart (accounts added since). An order that is no order
+// of the chart (a half record, more records than the chart holds, a record
+// listed twice or past the chart's end, accounts out of chart order) is
+// damaged: the order being derived from the chart, it is rebuilt the same
+// way, with a notice in AvisEnAttente once it is. An order that shows the
+// chart cut short (RefuserPlanCoupe) refuses the chart, writing nothing.
+// Needs file 2 open.
 [[nodiscard]] Resultat ChargerOrdreComptesG(Contexte& ctx);
+// The repair's rebuild of file 11 from record order, in one group of writes,
+// OrdreComptesG with it; the notice of ChargerOrdreComptesG when the order
+// was damaged. Needs file 2 open.
+[[nodiscard]] Resultat ReconstruireOrdreComptesG(Contexte& ctx);

@@ -450,10 +450,11 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
         }
     }
 
-    // The chart's count sizes the account order, whether or not a year is loaded.
+    // The chart's count sizes the account order, whether or not a year is
+    // loaded; an order found damaged is said.
     if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
+    if (Resultat r = ReconstruireOrdreComptesG(ctx)) return r;
     int16_t faire = 1;
-    if (Resultat r = TrierComptes(ctx, faire, kModeReconstruire)) return r;
     // The date index and balances are the loaded year's; a year refused at
     // its opening is only checked.
     const bool charge = ctx.fichier(Fic_SoldesGeneraux).estOuvert() && ctx.fichier(Fic_SoldesAnalytiques).estOuvert();

@@ -59,9 +59,11 @@ struct SuiteCommande {
 // An entry whose empty range left the line file gets back the one run of
 // lines that carry its number, or an empty range within the file when no
 // line carries it; lines that carry it otherwise are named, and left.
-// Damage in the identity, the fiscal years or the chart stops it before any
-// write. What it cannot rebuild goes to suite.dommages; the year need not be
-// loaded. The window closes its
+// Damage in the identity, the fiscal years or the charts (one of them
+// holding a number or code twice, say: which record is right is not known)
+// stops it before any write. An account order found damaged is rebuilt and
+// said in ctx.AvisEnAttente. What it cannot rebuild goes to suite.dommages;
+// the year need not be loaded. The window closes its
 // child windows before calling it (and does nothing while SaisieEnCours).
 // A registered repair that fails does not stop the next ones: each failure
 // goes into suite.echecs, and the first one is returned.

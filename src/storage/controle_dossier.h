@@ -60,17 +60,26 @@ struct Contexte;
 // The fiscal-year file alone: 99 sound records (or still empty).
 [[nodiscard]] Resultat ControlerFichierExercices(const Contexte& ctx);
 
+// Marks in `portes` the chart records (1 to portes.size() - 1) that the
+// lines of one fiscal year's line file name, read a block at a time; a year
+// without its file names none. A read that fails is said.
+[[nodiscard]] Resultat MarquerComptesDesLignes(const std::filesystem::path& chemin, std::vector<bool>& portes);
+
 // The chart of general accounts (file 2) as its account order (file 11)
-// bears witness to it. A chart never loses a record (a removed account
-// leaves a free slot), and the order lists each record of the chart once.
-// An order that does so for more accounts than the chart holds, or that
-// names a record past the chart's end, shows a chart cut short: its damage
-// (the chart named, with what the order shows), since rebuilding the order
-// from it would erase the only trace of the lost accounts. Nothing for an
-// order shorter than the chart (accounts added since), missing, or damaged
-// in itself (a number no chart holds, a record listed twice): that order is
-// rebuilt from the chart, which lost nothing. `comptes`: the chart's records.
-[[nodiscard]] std::optional<Dommage> PlanCoupeSelonOrdre(const Contexte& ctx, int64_t comptes, std::string_view ordre);
+// bears witness to it. The order is derived from the chart: damaged, it is
+// rebuilt from it, and alone it proves nothing against a chart that holds
+// records. A chart never loses a record (a removed account leaves a free
+// slot), and the order lists each record of the chart once: an order that
+// lists records past the chart's end (more records than the chart holds, or
+// a record past its end) shows a chart cut short only when a second witness
+// agrees, the chart holding no record at all (missing or empty), or a line
+// of a fiscal year naming one of those records. That is the damage (the
+// chart named, with what the order and the line show), since rebuilding the
+// order from the chart would erase the trace of the lost accounts. Nothing
+// otherwise: the order, damaged in itself, is rebuilt from the chart.
+// `comptes`: the chart's records.
+[[nodiscard]] Resultat PlanCoupeSelonOrdre(const Contexte& ctx, int64_t comptes, std::string_view ordre,
+                                           std::optional<Dommage>& dommage);
 // The same, the order read from its file.
 [[nodiscard]] Resultat ControlerPlanSelonOrdre(const Contexte& ctx, int64_t comptes, std::optional<Dommage>& dommage);
 // The same as the error that stops whatever would rewrite the order or the chart.

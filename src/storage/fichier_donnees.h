@@ -106,6 +106,10 @@ public:
     // count comes from the file's status: a status that the system cannot
     // give, or a file not open, is an error naming the file, never a count.
     [[nodiscard]] Resultat nombre(int64_t& n) const;
+    // The file's length in bytes as its writes leave it: pending in the
+    // transaction, known to the mapping, or else the status of the open file
+    // (a part of a record counts, which `nombre` leaves out).
+    [[nodiscard]] Resultat taille(int64_t& longueur) const;
     // `meme` true when the file is open on `chemin` and that name still leads
     // to the same file (not replaced by a rename since it was opened);
     // `nombre` then holds its record count. A name that leads to nothing is
@@ -163,9 +167,6 @@ public:
 private:
     [[nodiscard]] Erreur erreurSysteme(const char* operation) const;
     [[nodiscard]] Erreur erreurNumero(int64_t n) const;
-    // The file's length in bytes as its writes leave it: pending in the
-    // transaction, known to the mapping, or else the status of the open file.
-    [[nodiscard]] Resultat taille(int64_t& longueur) const;
     // The pending changes of this file in the transaction, null when none.
     [[nodiscard]] RecouvrementFichier* recouvrement() const;
     // The same, made on first use from the file's length; null outside a transaction.

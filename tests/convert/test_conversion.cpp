@@ -391,13 +391,15 @@ TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
              fs::remove(CheminFichier(ctx(), Fic_Exercices));
              ecrireTexteBrut(dossier / "S-TVB11.ABC", EnrBrut::motif(53).octets);
          }, "S-TVB_EX.ABC"},
-        // A chart of one account whose order lists two: the standard
-        // accounts would take the lost record, and the order be rewritten.
+        // A chart of one account whose order lists two, the second named by
+        // a line of year 1: the standard accounts would take the lost
+        // record, and the order be rewritten.
         {"plan coupé sous son ordre", [&] {
              Enr_CompteGeneral compte;
              compte.Numero = 41100000;
              ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(compte));
              ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), std::string("\x01\x00\x02\x00", 4));
+             ecrireEnregistrementsBruts(dossier / "S-TVB21.ABC", {EnrBrut(35, '\0').entier16(1, 1).entier16(3, 2)});
          }, "S-TVB_G2.ABC"},
     };
     for (const Cas& c : cas) {
@@ -422,6 +424,16 @@ TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
                 EXPECT_EQ(apres.at(nom), octets) << nom;
             }
     }
+    // The same order that no line backs is only damaged: derived from the
+    // chart, it is rebuilt, and the conversion goes on.
+    for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+    initialiser();
+    Enr_CompteGeneral compte;
+    compte.Numero = 41100000;
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(compte));
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), std::string("\x01\x00\x02\x00", 4));
+    EXPECT_EQ(convertir(), IssueConversion::Convertie);
+    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), kVersionDonneesProgramme);
 }
 
 // A run stopped after any file write, then run again, gives the same files as

@@ -9,10 +9,14 @@
 #include "ledger/exercice.h"
 #include "ledger/exercices.h"
 #include "ledger/index_ecritures.h"
+#include "ledger/lecture_annee.h"
 #include "ledger/preparation_exercice.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
+#include "reports/balance_generale.h"
+#include "reports/grand_livre.h"
+#include "reports/soldes_secteur.h"
 #include "storage/controle_dossier.h"
 #include "storage/controle_enregistrements.h"
 #include "storage/dossier.h"
@@ -23,13 +27,16 @@
 #include "storage/journal_annulation.h"
 #include "storage/transaction_fichiers.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
 #include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -334,6 +341,84 @@ TEST_F(ControleDossier, UnFichierPerduSousLesEnregistrementsQuiYRenvoientEstNomm
         EXPECT_EQ(r->mots[0], fichier.filename().string());
         EXPECT_EQ(r->mots[1], p.attendu);
     }
+}
+
+// A chart whose records are each sound may still hold one number or code
+// twice (a record copied over another, a number set to another account's):
+// the lookups find the first record only, the lists show the number twice,
+// and what is posted to the second is out of reach. The opening refuses it,
+// naming the file and both records; the repair names it too and writes
+// nothing, since which record is right is not known. Free slots, which
+// deletions leave, may be any number.
+TEST_F(ControleDossier, UnNumeroOuUnCodeEnDoubleEstNomme)
+{
+    const auto copie = [](std::size_t longueur, int de, int vers) {
+        return remplacer([=](std::string s) {
+            s.replace(std::size_t(vers - 1) * longueur, longueur, s.substr(std::size_t(de - 1) * longueur, longueur));
+            return s;
+        });
+    };
+    const auto numero = [](int enregistrement, int32_t valeur) {
+        return remplacer([=](std::string s) {
+            codec::ecrireEntier(valeur, reinterpret_cast<uint8_t*>(s.data()) + std::size_t(enregistrement - 1) * 51);
+            return s;
+        });
+    };
+    struct Doublon {
+        const char* nom;
+        int fichier;
+        std::function<void(const fs::path&)> abimer;
+        std::string attendu;
+    };
+    const Doublon doublons[] = {
+        {"compte copié sur un autre", Fic_ComptesGeneraux, copie(51, exemple::kFournisseurs, exemple::kAttente),
+         "enregistrement 4, champ Numero (le compte 40100000 est aussi celui de l'enregistrement 2)"},
+        // The cash account, which carries lines, numbered as the bank.
+        {"numéro mis à celui d'un autre compte", Fic_ComptesGeneraux, numero(exemple::kCaisse, 51200000),
+         "enregistrement 6, champ Numero (le compte 51200000 est aussi celui de l'enregistrement 5)"},
+        {"référence analytique en double", Fic_ComptesAnalytiques, octets(2 * 33, "ANI"),
+         "enregistrement 3, champ Reference (le compte analytique ANI est aussi celui de l'enregistrement 1)"},
+        {"code de journal en double", Fic_Journaux, octets(4 * 34, "OD"),
+         "enregistrement 5, champ Code (le journal OD est aussi celui de l'enregistrement 4)"},
+        {"code de secteur en double", Fic_Secteurs, octets(34, "PR"),
+         "enregistrement 2, champ Code (le secteur PR est aussi celui de l'enregistrement 1)"},
+    };
+    for (const Doublon& d : doublons) {
+        SCOPED_TRACE(d.nom);
+        RemettreInstantane(ctx().CheminDossier, m_sain);
+        const fs::path fichier = CheminFichier(ctx(), d.fichier);
+        d.abimer(fichier);
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+
+        const Resultat r = ouvrirSansRienEcrire();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        ASSERT_EQ(r->mots.size(), 2u);
+        EXPECT_EQ(r->mots[0], fichier.filename().string());
+        EXPECT_EQ(r->mots[1], d.attendu);
+
+        // The repair leaves it for the user, and writes nothing.
+        ctx().NumeroExercice = 1;
+        SuiteCommande suite;
+        ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        FermerFichiers(ctx());
+        ASSERT_EQ(suite.dommages.size(), 1u);
+        EXPECT_EQ(suite.dommages[0].fichier, fichier.filename().string());
+        EXPECT_EQ(DecrireDommage(suite.dommages[0]), d.attendu);
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), abime), std::vector<std::string>{});
+    }
+
+    // Free slots as deletions leave them: two accounts, two analytic
+    // accounts and two journals that no line or entry uses.
+    RemettreInstantane(ctx().CheminDossier, m_sain);
+    numero(exemple::kFournisseurs, 0)(CheminFichier(ctx(), Fic_ComptesGeneraux));
+    numero(exemple::kAttente, 0)(CheminFichier(ctx(), Fic_ComptesGeneraux));
+    octets(33, "   ")(CheminFichier(ctx(), Fic_ComptesAnalytiques));
+    octets(2 * 33, "   ")(CheminFichier(ctx(), Fic_ComptesAnalytiques));
+    octets(2 * 34, "  ")(CheminFichier(ctx(), Fic_Journaux));
+    octets(4 * 34, "  ")(CheminFichier(ctx(), Fic_Journaux));
+    EXPECT_FALSE(ouvrir());
+    FermerFichiers(ctx());
 }
 
 TEST_F(ControleDossier, UnDossierSainSOuvreEtUneIdentiteCourteResteAConvertir)
@@ -1043,57 +1128,38 @@ TEST_F(DossierOuvert, UnOrdreHorsDeLOrdreDesNumerosEstReconstruitAvantLaCloture)
 
 // A chart cut at a record boundary loses accounts in silence, and its
 // account order, which still lists them, rewritten to the chart's length
-// would erase the only trace. The order is the chart's witness: the
-// opening, the repair and a rewrite of the order name the chart, and
-// write nothing.
-TEST_F(DossierOuvert, UnPlanCoupeEstNommeSansRienEcrire)
+// would erase the trace. The order alone proves nothing (it is derived, and
+// may be damaged itself), but with the lines that name the records it lists
+// past the chart's end it shows the chart cut: the opening, the repair and a
+// rewrite of the order name the chart, and write nothing.
+TEST_F(DossierOuvert, UnPlanCoupeSousSesLignesEstNommeSansRienEcrire)
 {
-    // A user account with no entry yet, added as the account editor adds it: the chart's last record.
     ASSERT_FALSE(ouvrir());
-    Enr_CompteGeneral frais;
-    frais.Numero = 62600000;
-    frais.Libelle = "Frais postaux";
-    bool ajoute = false;
-    ASSERT_FALSE(AjouterCompteG(ctx(), frais, ajoute));
-    ASSERT_TRUE(ajoute);
-    int16_t faire = 1;
-    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeRetrier));
     const int comptes = ctx().NombreComptesG;
-    ASSERT_EQ(NumeroCompteG(ctx(), int16_t(comptes)), 62600000);
     FermerFichiers(ctx());
-    const InstantaneDossier complet = PrendreInstantane(ctx().CheminDossier);
     const fs::path plan = CheminFichier(ctx(), Fic_ComptesGeneraux);
     const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
-    // The order cut by its last record still names the account's record.
-    const std::string ordreCoupe = complet.at(ordre.filename().string()).substr(0, std::size_t(comptes - 1) * 2);
-    bool nomme = false;
-    for (std::size_t k = 0; k + 1 < ordreCoupe.size(); k += 2)
-        nomme = nomme || (uint8_t(ordreCoupe[k]) | uint8_t(ordreCoupe[k + 1]) << 8) == comptes;
-    ASSERT_TRUE(nomme);
-
+    const std::string nomOrdre = ordre.filename().string();
+    // The lines name records 5 to 8: the first one past the kept records is 5.
+    const std::string lignes = ", et que LGN70-1.EXE nomme son enregistrement 5";
     struct Coupe {
         const char* nom;
         int gardes;           // chart records kept
-        bool ordreCoupe;      // the order cut by its last record too
+        int ordreGarde;       // order records kept
         std::string temoin;   // what the damage says
     };
-    const std::string nomOrdre = ordre.filename().string();
     const Coupe coupes[] = {
-        {"le dernier compte perdu", comptes - 1, false,
-         std::to_string(comptes - 1) + " enregistrements, alors que l'ordre des comptes " + nomOrdre + " en compte " +
-             std::to_string(comptes)},
-        // Lines name the lost records: the chart is named, not the lines.
-        {"un seul compte gardé", 1, false,
-         "1 enregistrement, alors que l'ordre des comptes " + nomOrdre + " en compte " + std::to_string(comptes)},
-        {"le plan et l'ordre coupés", comptes - 1, true,
-         std::to_string(comptes - 1) + " enregistrements, alors que l'ordre des comptes " + nomOrdre +
-             " renvoie à son enregistrement " + std::to_string(comptes)},
+        {"un seul compte gardé", 1, comptes,
+         "1 enregistrement, alors que l'ordre des comptes " + nomOrdre + " en compte " + std::to_string(comptes) + lignes},
+        {"le plan et l'ordre coupés", 4, comptes - 1,
+         "4 enregistrements, alors que l'ordre des comptes " + nomOrdre + " en compte " + std::to_string(comptes - 1) +
+             lignes},
     };
     for (const Coupe& c : coupes) {
         SCOPED_TRACE(c.nom);
-        RemettreInstantane(ctx().CheminDossier, complet);
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
         tronque(std::size_t(c.gardes) * 51)(plan);
-        if (c.ordreCoupe) ecrireTexteBrut(ordre, ordreCoupe);
+        tronque(std::size_t(c.ordreGarde) * 2)(ordre);
         const InstantaneDossier coupe = PrendreInstantane(ctx().CheminDossier);
 
         const Resultat r = ouvrirSansRienEcrire();
@@ -1112,13 +1178,134 @@ TEST_F(DossierOuvert, UnPlanCoupeEstNommeSansRienEcrire)
 
         // A rewrite of the order from the chart, as a window leaving it would ask.
         ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
-        faire = 1;
+        int16_t faire = 1;
         const Resultat tri = TrierComptes(ctx(), faire, kModeReconstruire);
         FermerFichiers(ctx());
         ASSERT_TRUE(tri);
         EXPECT_EQ(tri->mots.at(0), plan.filename().string());
         EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), coupe), std::vector<std::string>{});
     }
+}
+
+namespace {
+
+// What the reports show of the loaded year, walking the account order: the
+// printed trial balance with its totals, and the general ledger.
+std::vector<std::string> chiffres(const Contexte& ctx)
+{
+    std::vector<std::string> v;
+    PlanSoldes plan;
+    EXPECT_FALSE(LirePlanSoldes(ctx, plan));
+    CriteresBalance balance;
+    EXPECT_FALSE(VerifierCriteresBalance(balance));
+    for (const LigneImpressionBalance& l : CalculerImpressionBalanceG(ctx, plan, balance).lignes)
+        v.push_back(l.libelle + "|" + l.montants[0] + "|" + l.montants[1] + "|" + l.montants[2] + "|" + l.montants[3]);
+    LectureAnnee annee;
+    EXPECT_FALSE(annee.lire(ctx));
+    CriteresGrandLivre livre;
+    livre.dateDebut = "01/01/05";
+    livre.dateFin = "31/12/05";
+    livre.compteDebut = "00000000";
+    livre.compteFin = "99999999";
+    for (const CompteGrandLivre& compte : CalculerGrandLivreGeneral(ctx, annee, livre)) {
+        v.push_back(compte.titre);
+        for (const RangeeGrandLivre& r : compte.rangees)
+            v.push_back(r.libelle + "|" + r.debit + "|" + r.credit + "|" + r.solde);
+    }
+    return v;
+}
+
+} // namespace
+
+// The account order damaged beside a whole chart (a record past the chart's
+// end, more records than the chart, half a record more) is no cut chart: it
+// is derived from the chart. The opening, or the repair of the year open,
+// rebuilds it in one group of writes and says so, and the reports show the
+// same figures as before the damage.
+TEST_F(DossierOuvert, UnOrdreAuDelaDuPlanEstReconstruitAvecLesMemesChiffres)
+{
+    ASSERT_FALSE(ouvrir());
+    const int comptes = ctx().NombreComptesG;
+    const std::vector<std::string> avant = chiffres(ctx());
+    ASSERT_FALSE(avant.empty());
+    FermerFichiers(ctx());
+    const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
+    const std::string sain = m_ouvert.at(ordre.filename().string());
+    ASSERT_EQ(sain.size(), std::size_t(comptes) * 2);
+    const auto enregistrements = [](std::initializer_list<int> numeros) {
+        std::string o;
+        for (const int n : numeros) {
+            o += "  ";
+            poserI16(o, o.size() - 2, int16_t(n));
+        }
+        return o;
+    };
+    std::string auDela = sain;
+    poserI16(auDela, 4, int16_t(comptes + 5));
+    // Every record once, and two more after them: what a cut chart's order
+    // looks like, with no line to name the records past the chart.
+    const std::string plusLong = sain + enregistrements({comptes + 1, comptes + 2});
+    struct Abime {
+        const char* nom;
+        std::string octets;
+        std::string dommage;
+    };
+    const Abime abimes[] = {
+        {"un enregistrement au-delà du plan", auDela, "enregistrement 3 : " + std::to_string(comptes + 5)},
+        {"deux enregistrements de plus", plusLong,
+         std::to_string(comptes + 2) + " enregistrements pour " + std::to_string(comptes) + " comptes"},
+        {"une moitié d'enregistrement de plus", sain + "\x01",
+         "longueur de " + std::to_string(sain.size() + 1) + " octets, pas un nombre entier d'enregistrements"},
+    };
+    const auto avisDit = [&](const std::string& dommage) {
+        const auto avis = std::count_if(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(), [&](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2OrdreComptesReconstruit &&
+                   e.mots == std::vector<std::string>{ordre.filename().string(), dommage};
+        });
+        EXPECT_EQ(avis, 1) << ctx().AvisEnAttente.size() << " avis";
+    };
+    for (const Abime& a : abimes) {
+        SCOPED_TRACE(a.nom);
+        // Met by the opening.
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
+        ecrireTexteBrut(ordre, a.octets);
+        ctx().AvisEnAttente.clear();
+        ASSERT_FALSE(ouvrir());
+        avisDit(a.dommage);
+        EXPECT_EQ(chiffres(ctx()), avant);
+        FermerFichiers(ctx());
+        EXPECT_EQ(lireTexteBrut(ordre), sain);
+
+        // Met by the repair, the year open.
+        RemettreInstantane(ctx().CheminDossier, m_ouvert);
+        ASSERT_FALSE(ouvrir());
+        ecrireTexteBrut(ordre, a.octets);
+        ctx().AvisEnAttente.clear();
+        SuiteCommande suite;
+        ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        EXPECT_TRUE(suite.dommages.empty()) << DecrireDommage(suite.dommages.front());
+        avisDit(a.dommage);
+        EXPECT_EQ(chiffres(ctx()), avant);
+        FermerFichiers(ctx());
+        EXPECT_EQ(lireTexteBrut(ordre), sain);
+    }
+
+    // Whole or absent: the disk refusing the order's rewrite half-way leaves,
+    // once the interrupted group is undone as the next start does, the order
+    // as it was, and the repair says the failure.
+    const std::string desordre = std::string(sain.size() + 2, '\0') + enregistrements({1});
+    RemettreInstantane(ctx().CheminDossier, m_ouvert);
+    ASSERT_FALSE(ouvrir());
+    ecrireTexteBrut(ordre, desordre);
+    {
+        PanneLecture panne(EchouerSur(AppelLecture::Ecriture, ordre.filename().string(), EIO, 2, true));
+        SuiteCommande suite;
+        EXPECT_TRUE(ReparerFichiers(ctx(), suite));
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    FermerFichiers(ctx());
+    ASSERT_FALSE(AnnulerEcrituresInterrompues(ctx()));
+    EXPECT_EQ(lireTexteBrut(ordre), desordre);
 }
 
 // A free slot that lines of another year still name is not given to a new

@@ -14,6 +14,7 @@
 #include "support/panne_lecture.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -186,6 +187,9 @@ TEST_F(LettrageCompte, UnePanneDuDisqueNeLaisseRienOuLeLettrageEntier)
         {"décision non écrite", AppelLecture::Ecriture, journal, 3, false},
     };
     FermerFichiers(ctx());
+    // The spent journal of the groups made so far (the account order written
+    // at the first loading) removed: the lettering's opens it afresh.
+    std::filesystem::remove(CheminJournalAnnulation(ctx()));
     const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

@@ -18,9 +18,10 @@ namespace {
 constexpr int kHp2ReparationTerminee = 621;
 constexpr int kHp2OptimisationTerminee = 622;
 
-// The two maintenance commands of the menus: the core runs, then every failure
-// is shown in turn, or the repair's report of the damaged records it left as
-// they are, or the end of the work is confirmed. The menu entry has closed the
+// The two maintenance commands of the menus: the core runs, then what it
+// mended on its way is said, then every failure is shown in turn, or the
+// repair's report of the damaged records it left as they are, or the end of
+// the work is confirmed. The menu entry has closed the
 // child windows before and brings the dashboard forward after.
 int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Contexte&, SuiteCommande&), int fin)
 {
@@ -31,8 +32,8 @@ int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Conte
         resultat = commande(ctx, suite);
     }
     if (!suite.executee && !resultat) return int(QDialog::Rejected);
-    // What the command found on its way (an imported file still to be
-    // brought up to date, a file rebuilt), said before its result.
+    // What the command found on its way (an account order rebuilt, an
+    // imported file still to be brought up to date), said before its result.
     for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) AfficherErreur(parent, ctx, avis);
     if (!suite.echecs.empty()) {
         for (const Erreur& e : suite.echecs) AfficherErreur(parent, ctx, e);

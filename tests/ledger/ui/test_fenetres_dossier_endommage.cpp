@@ -8,6 +8,8 @@
 #include "storage/dossier.h"
 #include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
+#include "ledger/ui/fenetres_exercice.h"
+#include "platform/fenetres.h"
 #include "platform/frm_message.h"
 #include "shell/demarrage.h"
 #include "shell/ui/application.h"
@@ -18,6 +20,7 @@
 #include "support/captures.h"
 #include "support/dossier_exemple.h"
 #include "support/instantane_dossier.h"
+#include "support/modales.h"
 #include "support/ouverture_dialogue.h"
 
 #include <QAction>
@@ -328,6 +331,41 @@ TEST_F(FenetresDossierEndommage, UnOrdreDesComptesReconstruitEstSignale)
     EXPECT_TRUE(vue.message.contains("reconstruit")) << vue.message.toStdString();
     EXPECT_EQ(fenetre.result(), QDialog::Accepted);
     FermerFichiers(ctx());
+    EXPECT_EQ(lireTexteBrut(ordre), sain);
+}
+
+// The account order found damaged by the repair is rebuilt, and the user
+// told so before the end of the repair is confirmed.
+TEST_F(FenetresDossierEndommage, UnOrdreReconstruitParLaReparationEstSignale)
+{
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(ctx(), longueur));
+    ChoixExercice ouverture(ctx());
+    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
+    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    // Damaged while the year is open: two records more than the chart.
+    const fs::path ordre = dossier() / "S-TVBC.FEN";
+    const std::string sain = lireTexteBrut(ordre);
+    ecrireTexteBrut(ordre, sain + sain.substr(0, 4));
+
+    enregistrerFenetresExercice();
+    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
+    ASSERT_TRUE(reparation);
+    QStringList boites;
+    quandModale([&](QWidget* m) {
+        if (auto* message = qobject_cast<FrmMessage*>(m)) boites << message->message();
+        else if (auto* boite = qobject_cast<QMessageBox*>(m)) boites << boite->text();
+        else return false;
+        QTest::keyClick(m, Qt::Key_Escape);
+        return boites.back().contains("terminée");
+    });
+    const int resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
+    RetirerProcedure(procedures::ReparationFichiers);
+    FermerFichiers(ctx());
+    EXPECT_EQ(resultat, int(QDialog::Accepted));
+    ASSERT_EQ(boites.size(), 2) << boites.join(" | ").toStdString();
+    EXPECT_TRUE(boites.front().contains("S-TVBC.FEN")) << boites.front().toStdString();
+    EXPECT_TRUE(boites.front().contains("reconstruit")) << boites.front().toStdString();
     EXPECT_EQ(lireTexteBrut(ordre), sain);
 }
 
