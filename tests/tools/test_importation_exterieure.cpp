@@ -160,6 +160,21 @@ protected:
         return tue ? WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL : WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
     }
 
+    // Opened again after an inclusion said failed: nothing of it, the file
+    // whole; included again, its rows are posted once and leave the file.
+    void constaterAbsentePuisRefaite()
+    {
+        (void)rouvrir();
+        EXPECT_EQ(ctx().NombreEcritures, 0);
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+        EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
+        EXPECT_FALSE(fs::exists(CheminRemplacement(m_chemin)));
+        ASSERT_FALSE(inclure(ctx()));
+        (void)rouvrir();
+        EXPECT_EQ(ctx().NombreEcritures, 2);
+        EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+    }
+
     fs::path m_dehors, m_chemin;
 };
 
@@ -191,15 +206,7 @@ TEST_F(ImportationExterieure, UneInclusionDiteEchoueeEstAbsenteAuDemarrageSuivan
                 if (!inclure(c)) ::_exit(2);   // said made: not the case tried
             },
             tue));
-        (void)rouvrir();
-        EXPECT_EQ(ctx().NombreEcritures, 0);
-        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
-        EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
-        EXPECT_FALSE(fs::exists(CheminRemplacement(m_chemin)));
-        ASSERT_FALSE(inclure(ctx()));
-        (void)rouvrir();
-        EXPECT_EQ(ctx().NombreEcritures, 2);
-        EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        constaterAbsentePuisRefaite();
         FermerFichiers(ctx());
     }
 }
@@ -308,12 +315,5 @@ TEST_F(ImportationExterieure, UnCheminAvecUneBarreInverseSeRelitEtSeDefait)
         r = inclure(ctx());
     }
     ASSERT_TRUE(r);
-    (void)rouvrir();
-    EXPECT_EQ(ctx().NombreEcritures, 0);
-    EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
-    EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
-    EXPECT_FALSE(fs::exists(CheminRemplacement(m_chemin)));
-    ASSERT_FALSE(inclure(ctx()));
-    EXPECT_EQ(ctx().NombreEcritures, 2);
-    EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+    constaterAbsentePuisRefaite();
 }

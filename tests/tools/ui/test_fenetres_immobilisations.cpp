@@ -89,6 +89,17 @@ QString texteDuPdf(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A new asset keyed in the window: a laptop of 600,00 put in service on 15/03/05.
+void saisirOrdinateur(GestionImmo& w)
+{
+    w.NouveauCodeImmo->setEditText("ORDI");
+    w.Libelle->setText("Ordinateur portable");
+    w.DateMiseEnService->setText("15/03/05");
+    w.CoutAchat->setText("600");
+    w.LeCompteG[0]->setText("6811");
+    w.LeCompteG[1]->setText("2815");
+}
+
 } // namespace
 
 class FenetresImmobilisations : public DossierVentes {
@@ -151,12 +162,7 @@ TEST_F(FenetresImmobilisations, UnBienSaisiAvecSesValeursParDefautEstEnregistreE
     EXPECT_EQ(ctx().SaisieEnCours, kSaisieDocument);
     EXPECT_EQ(w.LeCompteG[0]->text(), "68110000");
     EXPECT_EQ(w.DureeAmt->text(), "60");
-    w.NouveauCodeImmo->setEditText("ORDI");
-    w.Libelle->setText("Ordinateur portable");
-    w.DateMiseEnService->setText("15/03/05");
-    w.CoutAchat->setText("600");
-    w.LeCompteG[0]->setText("6811");
-    w.LeCompteG[1]->setText("2815");
+    saisirOrdinateur(w);
     // Tab 1 of a new asset proposes the year's amount; the carry's default
     // then gives both.
     w.SSTab->setCurrentIndex(1);
@@ -244,12 +250,7 @@ TEST_F(FenetresImmobilisations, UnRefusDuDisqueEstDitAvecSesMots)
     QApplication::processEvents();
     w.Ajouter->click();
     ASSERT_TRUE(w.enSaisie());
-    w.NouveauCodeImmo->setEditText("ORDI");
-    w.Libelle->setText("Ordinateur portable");
-    w.DateMiseEnService->setText("15/03/05");
-    w.CoutAchat->setText("600");
-    w.LeCompteG[0]->setText("6811");
-    w.LeCompteG[1]->setText("2815");
+    saisirOrdinateur(w);
 
     // Once a data file of the dossier is flushed, every flush and write there is refused.
     const std::filesystem::path dossier = ctx().CheminDossier.lexically_normal();
