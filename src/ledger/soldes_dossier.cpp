@@ -38,8 +38,13 @@ Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice)
 
 Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice)
 {
-    // Written outside any group of writes: no roll-back may undo part of it.
-    if (Resultat r = AssurerJournauxTermines(CheminJournalAnnulation(ctx))) return r;
+    // Within a group of writes (a closing), the rebuild is part of it: its
+    // files join the group, their writes land with the group's or not at
+    // all. Outside one it is written straight, and no roll-back may undo
+    // part of it.
+    TransactionFichiers* const groupe = ctx.TransactionEnCours;
+    if (!groupe)
+        if (Resultat r = AssurerJournauxTermines(CheminJournalAnnulation(ctx))) return r;
     const auto annexe = std::make_unique<Contexte>();
     annexe->DossierProgramme = ctx.DossierProgramme;
     annexe->DossierDocuments = ctx.DossierDocuments;
@@ -48,6 +53,11 @@ Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice)
     annexe->CheminDossier = ctx.CheminDossier;
     annexe->DossierCourant = ctx.DossierCourant;
     annexe->NumeroExercice = static_cast<int16_t>(exercice);
+    if (groupe) {
+        annexe->TransactionEnCours = groupe;
+        annexe->JournalAnnulation = ctx.JournalAnnulation;
+        for (FichierDonnees& f : annexe->fichiers) groupe->rattacher(f);
+    }
     Resultat r;
     // Emptied first: a file laid out for another chart keeps no slot past the new end.
     for (const int n : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques}) {
@@ -56,6 +66,9 @@ Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice)
         FermerFichier(*annexe, n);
     }
     if (!r) r = RecalculerSoldesExercice(*annexe, exercice);
+    // A lookup of the rebuild that took a failed read for nothing stops the
+    // group of ctx as one of its own would.
+    if (annexe->EchecLecture) NoterEchecLecture(ctx, *annexe->EchecLecture);
     FermerFichiers(*annexe);
     for (Erreur& avis : annexe->AvisEnAttente) ctx.AvisEnAttente.push_back(std::move(avis));
     return r;

@@ -12,7 +12,9 @@ struct Contexte;
 [[nodiscard]] Resultat RecalculerSoldesExercice(Contexte& ctx, int exercice);
 // The same through a context of its own, so that the year loaded in `ctx`
 // and its open files stay as they are: both balance files of year `exercice`
-// emptied, then rebuilt. The notices of the rebuild join ctx.AvisEnAttente.
+// emptied, then rebuilt. Within a group of writes of `ctx` (a closing) the
+// rebuild is part of that group: made with it or not at all. The notices of
+// the rebuild join ctx.AvisEnAttente.
 [[nodiscard]] Resultat RecalculerSoldesExerciceAPart(Contexte& ctx, int exercice);
 // The same for every fiscal year that has an end date (from 1, at most 99).
 [[nodiscard]] Resultat RecalculerSoldesDossier(Contexte& ctx);

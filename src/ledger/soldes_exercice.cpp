@@ -5,7 +5,9 @@
 #include "ledger/exercices.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_dossier.h"
+#include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <bit>
 #include <cstring>
@@ -37,8 +39,24 @@ Resultat etatFichier(const fs::path& chemin, fs::file_type& type)
     return std::nullopt;
 }
 
+// The whole of a balance file of the dossier as the group of writes under
+// way in ctx leaves it (its rebuild held there is read), or as the disk
+// holds it outside a group.
+Resultat lireSoldes(Contexte& ctx, const fs::path& chemin, std::string& octets)
+{
+    octets.clear();
+    if (!ctx.TransactionEnCours) return lireFichierEntier(chemin, octets);
+    FichierDonnees f;
+    RattacherAuGroupe(ctx, f);
+    if (Resultat r = f.ouvrir(chemin, 1)) return r;
+    int64_t n = 0;
+    if (Resultat r = f.nombre(n)) return r;
+    return n > 0 ? f.lireBloc(1, n, octets) : std::nullopt;
+}
+
 // The general balances of the previous year, whole, as the carry-forward
-// reads them; empty when there is nothing to carry from.
+// reads them; empty when there is nothing to carry from. Within a group of
+// writes (a closing) their rebuild is part of the group.
 Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
 {
     octets.clear();
@@ -47,9 +65,10 @@ Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
     fs::file_type type = fs::file_type::none;
     if (Resultat r = etatFichier(chemin, type)) return r;
     const bool present = type == fs::file_type::regular;
-    std::error_code ec;
-    const std::uintmax_t taille = present ? fs::file_size(chemin, ec) : 0;
-    if (ec) return Erreur{kMsgErreurFichier, {chemin.filename().string(), ec.message()}, "taille de " + chemin.string()};
+    std::string lus;
+    if (present)
+        if (Resultat r = lireSoldes(ctx, chemin, lus)) return r;
+    const std::size_t taille = lus.size();
     const TailleSoldes etat = taille % 8 != 0
                                   ? TailleSoldes::Relayee
                                   : EtatTailleSoldes(int64_t(taille / 8), ctx.DossierCourant.MaxSecteurs, ctx.NombreComptesG);
@@ -61,7 +80,7 @@ Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
         if (!avecLignes) {
             // Nothing left to derive the balances from: what is there is all
             // there is, as long as its slots stand where the chart puts them.
-            if (etat == TailleSoldes::Courte) return lireFichierEntier(chemin, octets);
+            if (etat == TailleSoldes::Courte) octets = std::move(lus);
             return std::nullopt;
         }
         if (Resultat r = RecalculerSoldesExerciceAPart(ctx, annee)) return r;
@@ -69,8 +88,10 @@ Resultat soldesPrecedents(Contexte& ctx, std::string& octets)
             ctx.AvisEnAttente.push_back(AvisSoldesRecalcules(
                 chemin, present, etat, int64_t(taille),
                 TailleFichierSoldes(ctx.DossierCourant.MaxSecteurs, ctx.NombreComptesG) * 8));
+        return lireSoldes(ctx, chemin, octets);
     }
-    return lireFichierEntier(chemin, octets);
+    octets = std::move(lus);
+    return std::nullopt;
 }
 
 } // namespace

@@ -30,7 +30,8 @@ inline constexpr int kHp2SoldesRecalcules = 1150;
 // it. That file is derived from the previous year's lines: missing, or not laid out for the
 // chart and the sector count, it is first rebuilt from them (through a context of its own, so
 // that the loaded year stays as it is; with, before it, the years whose balances it carries in
-// turn), and named in AvisEnAttente unless it was only short of accounts added since. Only
+// turn; within the group of writes under way, when there is one), and named in AvisEnAttente
+// unless it was only short of accounts added since. Only
 // when the previous year's entry and line files are both missing too does it count as zero:
 // period 0 is then written with zeros, never left as an earlier carry put it. Nothing is
 // written for the first year.

@@ -30,9 +30,19 @@ void AfficherRefusNoyau(QWidget* parent, Contexte& ctx, const Erreur& erreur);
 void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);
 
 // The HP2 message N formatted for the user to read, as a QString: a number
-// that the catalogue lacks gives its number and parameters, never "".
+// that the catalogue lacks gives its number and parameters, never "", and a
+// catalogue that cannot be read gives that failure, the file named. For a
+// text that is read, never for a question (TexteQuestionQ).
 [[nodiscard]] QString TexteMessageQ(const Contexte& ctx, int numero, const QString& parametre1 = {},
                                     const QString& parametre2 = {});
+
+// The HP2 question N with its parameters into `texte`, for a question to be
+// asked. A question is never asked on a catalogue that cannot be read: that
+// failure is shown, the file named, and false: the caller answers as "No",
+// doing nothing. A catalogue that lacks N (or holds it empty) gives its
+// number and words, as TexteMessageQ does.
+[[nodiscard]] bool TexteQuestionQ(QWidget* parent, Contexte& ctx, int numero, QString& texte,
+                                  const QString& parametre1 = {}, const QString& parametre2 = {});
 
 // Runs `boite`, made on the heap with its parent, as a modal box, then deletes
 // it; returns its result. A parent destroyed while the box runs takes the box
@@ -45,3 +55,8 @@ int ExecuterBoite(QDialog* boite);
 // `icone` is the box's icon, `ouiParDefaut` chooses the default button.
 [[nodiscard]] bool DemanderOuiNon(QWidget* parent, const Contexte& ctx, const QString& question,
                                   QMessageBox::Icon icone = QMessageBox::Question, bool ouiParDefaut = true);
+// The same for HP2 question N with its parameters, read by TexteQuestionQ:
+// false, asked nothing, when its text cannot be read.
+[[nodiscard]] bool DemanderOuiNonMessage(QWidget* parent, Contexte& ctx, int numero, const QString& parametre1 = {},
+                                         const QString& parametre2 = {},
+                                         QMessageBox::Icon icone = QMessageBox::Question, bool ouiParDefaut = true);

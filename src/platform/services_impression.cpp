@@ -144,10 +144,8 @@ QString ExporterPDF(Contexte& ctx, QWidget* parent, const DocumentImpression& do
     // taken for the new one.
     if (!document.EcrirePdf(chemin, titre))
         return {};
-    QString texte = TexteMessageQ(ctx, 146, chemin);
-    if (texte.isEmpty())
-        texte = chemin;
-    if (DemanderOuiNon(parent, ctx, texte, QMessageBox::Question))
+    // The file is made: a question that cannot be asked only leaves it unopened.
+    if (DemanderOuiNonMessage(parent, ctx, 146, chemin, {}, QMessageBox::Question))
         OuvrirPdfOuDire(parent, ctx, chemin);
     return chemin;
 }

@@ -72,11 +72,20 @@ MessageAAfficher MessageDeFin(const Contexte& ctx, int numero)
     // written into a folder that another copy holds.
     std::vector<fs::path> catalogues = {ctx.DossierProgramme / "Messages.HP1"};
     for (const fs::path& source : SourcesDonneesInstallees()) catalogues.push_back(source / "Messages.HP1");
-    for (const fs::path& catalogue : catalogues)
-        if (const auto bloc = LireBlocHP1(catalogue, numero, ctx.TitreApplication); bloc && !bloc->texte.empty())
+    // A catalogue that cannot be read is said when no other holds the message,
+    // never taken for one that lacks it.
+    Resultat echec;
+    for (const fs::path& catalogue : catalogues) {
+        std::optional<BlocMessage> bloc;
+        if (Resultat r = LireBlocHP1(catalogue, numero, ctx.TitreApplication, bloc)) {
+            if (!echec) echec = std::move(r);
+            continue;
+        }
+        if (bloc && !bloc->texte.empty())
             return {MessageAAfficher::Genre::BoiteMessage, bloc->icone, bloc->titre, bloc->texte};
+    }
     return {MessageAAfficher::Genre::BoiteMessage, kIconeErreur, ctx.TitreApplication,
-            TexteMessageAbsent(numero, "Messages.HP1", {})};
+            echec ? TexteCatalogueIllisible(numero, *echec, {}) : TexteMessageAbsent(numero, "Messages.HP1", {})};
 }
 
 fs::path FichierAide(const Contexte& ctx)

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -46,8 +46,8 @@ std::string motOuVide(const std::vector<std::string>& mots, std::size_t i)
     return i < mots.size() ? mots[i] : std::string();
 }
 
-// The bytes of "Messages.HP2"; `absent` when there is no such file.
-Resultat lireCatalogueHP2(const std::filesystem::path& chemin, std::string& octets, bool& absent)
+// The bytes of a catalogue; `absent` when there is no such file.
+Resultat lireCatalogue(const std::filesystem::path& chemin, std::string& octets, bool& absent)
 {
     absent = false;
     if (Resultat r = lireFichierEntier(chemin, octets)) {
@@ -70,7 +70,7 @@ Resultat chercherHP2(const Contexte& ctx, int numero, const std::string& paramet
     texte.reset();
     std::string octets;
     bool absent = false;
-    if (Resultat r = lireCatalogueHP2(ctx.DossierProgramme / "Messages.HP2", octets, absent)) return r;
+    if (Resultat r = lireCatalogue(ctx.DossierProgramme / "Messages.HP2", octets, absent)) return r;
     if (absent) {
         if (ctx.SignalerMessage) ctx.SignalerMessage(129);
         return std::nullopt;
@@ -101,6 +101,15 @@ MessageAAfficher messageAbsent(const Contexte& ctx, int numero, const std::strin
 {
     return {MessageAAfficher::Genre::BoiteMessage, kIconeErreur, ctx.TitreApplication,
             TexteMessageAbsent(numero, catalogue, mots)};
+}
+
+// What is shown in place of message N when its catalogue cannot be read:
+// that failure, the file named, in the error box.
+MessageAAfficher messageIllisible(const Contexte& ctx, int numero, const Erreur& echec,
+                                  const std::vector<std::string>& mots)
+{
+    return {MessageAAfficher::Genre::BoiteMessage, kIconeErreur, ctx.TitreApplication,
+            TexteCatalogueIllisible(numero, echec, mots)};
 }
 
 MessageAAfficher preparer(Contexte& ctx, int numero, const std::vector<std::string>* mots);
@@ -153,10 +162,13 @@ MessageAAfficher preparer(Contexte& ctx, int numero, const std::vector<std::stri
     if (numero >= kDebutMessagesHP2) return boiteHP2(ctx, numero - kDebutMessagesHP2, parametres);
     if (numero < 2 || numero > 199) return messageAbsent(ctx, numero, {}, parametres);
 
-    // Opening it through the registry creates an empty catalogue when it
-    // is missing; read errors only mean that the block is not found.
+    // Opening it through the registry creates an empty catalogue when it is
+    // missing. A catalogue that cannot be read is said as such, never taken
+    // for one that lacks the block.
     if (!OuvrirFichier(ctx, Fic_MessagesHP1)) FermerFichier(ctx, Fic_MessagesHP1);
-    const auto bloc = LireBlocHP1(ctx.DossierProgramme / "Messages.HP1", numero, ctx.TitreApplication);
+    std::optional<BlocMessage> bloc;
+    if (const Resultat r = LireBlocHP1(ctx.DossierProgramme / "Messages.HP1", numero, ctx.TitreApplication, bloc))
+        return messageIllisible(ctx, numero, *r, parametres);
     if (!bloc) return messageAbsent(ctx, numero, "Messages.HP1", parametres);
     if (bloc->texte.empty()) return {};
     MessageAAfficher m{MessageAAfficher::Genre::BoiteMessage, bloc->icone, bloc->titre, bloc->texte};
@@ -171,19 +183,22 @@ MessageAAfficher preparer(Contexte& ctx, int numero, const std::vector<std::stri
 
 } // namespace
 
-std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int numero,
-                                       const std::string& titreApplication)
+Resultat LireBlocHP1(const std::filesystem::path& fichier, int numero, const std::string& titreApplication,
+                     std::optional<BlocMessage>& trouve)
 {
-    std::ifstream f(fichier, std::ios::binary);
-    if (!f) return std::nullopt;
+    trouve.reset();
+    std::string octets;
+    bool absent = false;
+    if (Resultat r = lireCatalogue(fichier, octets, absent)) return r;
+    std::istringstream f(std::move(octets));
     const std::string entete = "'" + std::to_string(numero);
     std::string ligne;
-    bool trouve = false;
+    bool present = false;
     while (lireLigne(f, ligne))
-        if (ligne == entete) { trouve = true; break; }
-    if (!trouve) return std::nullopt;
+        if (ligne == entete) { present = true; break; }
+    if (!present) return std::nullopt;
 
-    BlocMessage bloc;
+    BlocMessage& bloc = trouve.emplace();
     if (lireLigne(f, ligne)) bloc.icone = valeurDebut(ligne);
     if (lireLigne(f, ligne)) bloc.titre = cp1252VersUtf8(ligne);
     bool premiere = true;
@@ -195,6 +210,14 @@ std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int
     }
     remplacerTout(bloc.titre, "<App.Title>", titreApplication);
     remplacerTout(bloc.texte, "<App.Title>", titreApplication);
+    return std::nullopt;
+}
+
+std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int numero,
+                                       const std::string& titreApplication)
+{
+    std::optional<BlocMessage> bloc;
+    if (LireBlocHP1(fichier, numero, titreApplication, bloc)) return std::nullopt;
     return bloc;
 }
 
@@ -219,19 +242,43 @@ std::string TexteMessageOuNumero(const Contexte& ctx, int numero, const std::str
                                  const std::string& parametre2)
 {
     std::optional<std::string> texte;
-    if (const Resultat r = chercherHP2(ctx, numero, parametre1, parametre2, texte)) NoterEchecLecture(ctx, *r);
+    if (const Resultat r = chercherHP2(ctx, numero, parametre1, parametre2, texte)) {
+        NoterEchecLecture(ctx, *r);
+        return TexteCatalogueIllisible(numero, *r, {parametre1, parametre2});
+    }
     if (texte) return *std::move(texte);
     return TexteMessageAbsent(numero, "Messages.HP2", {parametre1, parametre2});
 }
 
-std::string TexteMessageAbsent(int numero, const std::string& catalogue, const std::vector<std::string>& mots)
+namespace {
+
+// A text shown in place of a message, followed by the message's parameters
+// (up to the last one that is not empty).
+std::string avecParametres(std::string texte, const std::vector<std::string>& mots)
 {
-    std::string texte = "Message n° " + std::to_string(numero) +
-                        (catalogue.empty() ? " inconnu des catalogues." : " absent du catalogue « " + catalogue + " ».");
     std::size_t utiles = mots.size();
     while (utiles > 0 && mots[utiles - 1].empty()) --utiles;
     for (std::size_t i = 0; i < utiles; ++i) texte += (i == 0 ? "\r\nParamètres : " : " ; ") + mots[i];
     return texte;
+}
+
+} // namespace
+
+std::string TexteCatalogueIllisible(int numero, const Erreur& echec, const std::vector<std::string>& mots)
+{
+    const std::string fichier = echec.mots.empty() ? std::string("?") : echec.mots[0];
+    const std::string raison = echec.mots.size() > 1 ? echec.mots[1] : echec.detail;
+    return avecParametres("Le catalogue « " + fichier + " » ne peut pas être lu (" + raison + ") : le message n° " +
+                              std::to_string(numero) + " ne peut pas être montré.",
+                          mots);
+}
+
+std::string TexteMessageAbsent(int numero, const std::string& catalogue, const std::vector<std::string>& mots)
+{
+    return avecParametres("Message n° " + std::to_string(numero) +
+                              (catalogue.empty() ? " inconnu des catalogues."
+                                                 : " absent du catalogue « " + catalogue + " »."),
+                          mots);
 }
 
 MessageAAfficher PreparerMessage(Contexte& ctx, int numero)

@@ -24,8 +24,14 @@ struct BlocMessage {
     std::string texte;          // lines joined with CR LF, "<App.Title>" replaced
 };
 
-// The block whose header line is exactly "'" + N in the HP1 file `fichier`;
-// nullopt when the header is absent or the file cannot be read.
+// The block whose header line is exactly "'" + N in the HP1 file `fichier`
+// into `bloc`; empty when the header or the file is absent. A catalogue that
+// is there but cannot be opened or read is an error naming it, never taken
+// for one that lacks the block.
+[[nodiscard]] Resultat LireBlocHP1(const std::filesystem::path& fichier, int numero,
+                                   const std::string& titreApplication, std::optional<BlocMessage>& bloc);
+// The same, nullopt when the block cannot be read either (the installed
+// catalogues' checks).
 [[nodiscard]] std::optional<BlocMessage> LireBlocHP1(const std::filesystem::path& fichier, int numero,
                                                      const std::string& titreApplication);
 
@@ -44,7 +50,10 @@ struct BlocMessage {
 
 // The text of HP2 message N for the user to read: as TexteMessage, but a
 // number that the catalogue lacks gives TexteMessageAbsent, so that a refusal
-// or a question never shows an empty box.
+// or a notice never shows an empty box, and a catalogue that cannot be read
+// gives TexteCatalogueIllisible (the failure noted in ctx too). Never the text
+// of a question: a question is never asked on a catalogue that cannot be read
+// (TexteMessage says that failure).
 [[nodiscard]] std::string TexteMessageOuNumero(const Contexte& ctx, int numero,
                                                const std::string& parametre1, const std::string& parametre2);
 
@@ -52,6 +61,12 @@ struct BlocMessage {
 // catalogue that should hold it ("" for a number of none) and the parameters.
 [[nodiscard]] std::string TexteMessageAbsent(int numero, const std::string& catalogue,
                                              const std::vector<std::string>& mots);
+// What is shown for message N when its catalogue cannot be read: that
+// catalogue (the first word of `echec`, the read's failure), the system's
+// reason, the number and the parameters. Worded here: the catalogue that
+// would word it is the one that fails.
+[[nodiscard]] std::string TexteCatalogueIllisible(int numero, const Erreur& echec,
+                                                  const std::vector<std::string>& mots);
 
 // What AfficherMessage shows for a number: nothing, the standard warning box
 // of numbers 0 and 1, or the program's own box with an icon, a title, a text.
@@ -67,7 +82,9 @@ struct MessageAAfficher {
 // (created empty when missing), 200-212 an HP2 message about the open files
 // and fiscal year, kDebutMessagesHP2 + N HP2 message N. A number that its
 // catalogue lacks, or that no catalogue holds, shows TexteMessageAbsent in
-// the error box titled with the application's title.
+// the error box titled with the application's title; a catalogue that cannot
+// be read shows that failure instead (HP1: TexteCatalogueIllisible; HP2: the
+// failure as a core failure, file named).
 [[nodiscard]] MessageAAfficher PreparerMessage(Contexte& ctx, int numero);
 
 // The message of a core failure: Erreur::message is a number of

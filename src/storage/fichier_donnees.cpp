@@ -165,7 +165,7 @@ bool ImageFichier::tronquer(int64_t longueur)
 }
 
 FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
-    : m_fd(autre.m_fd), m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement),
+    : m_fd(autre.m_fd), m_cree(autre.m_cree), m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement),
       m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)), m_image(std::move(autre.m_image))
 {
     if (m_transaction) m_transaction->remplacer(&autre, this);
@@ -180,6 +180,7 @@ FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
         fermer();
         if (m_transaction) m_transaction->oublier(this);
         m_fd = autre.m_fd;
+        m_cree = autre.m_cree;
         m_longueur = autre.m_longueur;
         m_chemin = std::move(autre.m_chemin);
         m_transaction = autre.m_transaction;
@@ -210,8 +211,15 @@ Resultat FichierDonnees::ouvrir(const std::filesystem::path& chemin, int longueu
     fermer();
     m_chemin = chemin;
     m_longueur = longueurEnregistrement;
-    m_fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Made when missing, and known to be made here: never a file that was there.
+    m_fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0 && errno == ENOENT) {
+        m_fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (m_fd >= 0) m_cree = true;
+        else if (errno == EEXIST) m_fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC);
+    }
     if (m_fd < 0) return erreurSysteme("ouverture");
+    if (m_cree && m_transaction) m_transaction->noterCree(m_chemin);
     return std::nullopt;
 }
 
@@ -230,6 +238,7 @@ void FichierDonnees::fermer()
     else if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_cree = false;
     m_recouvrement = nullptr;
     m_image.reset();
 }

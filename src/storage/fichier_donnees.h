@@ -94,9 +94,13 @@ public:
     FichierDonnees& operator=(FichierDonnees&& autre) noexcept;
     ~FichierDonnees();
 
-    // Opens (creating it empty when missing) for reading and writing.
+    // Opens (creating it empty when missing) for reading and writing. A file
+    // made so while in a transaction is noted there: the transaction takes it
+    // away again when it is not made (TransactionFichiers::noterCree).
     [[nodiscard]] Resultat ouvrir(const std::filesystem::path& chemin, int longueurEnregistrement);
     void fermer();
+    // True when the file open was made, empty, by its opening (it was missing).
+    [[nodiscard]] bool cree() const { return m_cree; }
     // Joins `transaction` (null: leaves the one it was in).
     void rattacher(TransactionFichiers* transaction);
     [[nodiscard]] bool estOuvert() const { return m_fd >= 0; }
@@ -174,6 +178,7 @@ private:
     [[nodiscard]] ImageFichier* image() const;
 
     int m_fd = -1;
+    bool m_cree = false;
     TransactionFichiers* m_transaction = nullptr;
     mutable RecouvrementFichier* m_recouvrement = nullptr;
     int m_longueur = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -437,6 +438,28 @@ void TransactionFichiers::rattacher(FichierDonnees& f)
 {
     if (std::find(m_rattaches.begin(), m_rattaches.end(), &f) == m_rattaches.end()) m_rattaches.push_back(&f);
     f.rattacher(this);
+    if (f.estOuvert() && f.cree()) noterCree(f.chemin());
+}
+
+void TransactionFichiers::noterCree(const fs::path& chemin)
+{
+    if (std::find(m_crees.begin(), m_crees.end(), chemin.native()) == m_crees.end()) m_crees.push_back(chemin.native());
+}
+
+std::vector<std::string> TransactionFichiers::retirerCrees()
+{
+    std::vector<std::string> retires;
+    for (const std::string& chemin : std::exchange(m_crees, {})) {
+        // Only what is still empty: a write refused half way whose roll-back
+        // was refused too leaves the file to the journal waiting for it.
+        struct stat etat {};
+        if (::lstat(chemin.c_str(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size != 0) continue;
+        if (::unlink(chemin.c_str()) == 0) retires.push_back(chemin);
+    }
+    for (FichierDonnees* f : m_rattaches)
+        if (f->estOuvert() && std::find(retires.begin(), retires.end(), f->chemin().native()) != retires.end())
+            f->fermer();
+    return retires;
 }
 
 void TransactionFichiers::oublier(const FichierDonnees* f) { std::erase(m_rattaches, f); }
@@ -614,6 +637,13 @@ void GardeEcritures::detacher()
 
 void GardeEcritures::abandonner()
 {
+    // The files that the group made go with it; nothing stays open on them,
+    // where a later write would reach no file.
+    const std::vector<std::string> retires = m_transaction->retirerCrees();
+    if (!retires.empty())
+        for (FichierDonnees& f : m_ctx.fichiers)
+            if (f.estOuvert() && std::find(retires.begin(), retires.end(), f.chemin().native()) != retires.end())
+                f.fermer();
     detacher();
     m_fini = true;
     const EtatMemoire& e = *m_etat;

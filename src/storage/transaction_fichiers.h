@@ -88,7 +88,17 @@ public:
     // A data file opened outside the context (another year's files, say)
     // joins the transaction: its writes are held with the others. It leaves
     // when the transaction's files are detached, or when it is destroyed.
+    // Made by its opening, it is noted as below.
     void rattacher(FichierDonnees& f);
+
+    // A file that an opening made, empty, while the transaction was open (it
+    // was missing): the group's own, taken away if the group is not made.
+    void noterCree(const std::filesystem::path& chemin);
+    // The group not made: each file it made that is still empty is removed
+    // (a group said failed leaves no file of its own, not even an empty one),
+    // and the files joined to it that are open on one are closed. Never a file
+    // that was there before the group. Their paths.
+    std::vector<std::string> retirerCrees();
     void oublier(const FichierDonnees* f);
     void remplacer(const FichierDonnees* ancien, FichierDonnees* nouveau);
     void detacherRattaches();
@@ -106,6 +116,7 @@ private:
     std::shared_ptr<FichierJournalAnnulation> m_journal;
     std::vector<std::unique_ptr<RecouvrementFichier>> m_fichiers;
     std::vector<FichierDonnees*> m_rattaches;
+    std::vector<std::string> m_crees;
     std::unique_ptr<RemplacementExterieur> m_exterieur;   // null when none
     bool m_exterieurPlace = false;
     bool m_exterieurJournalise = false;
@@ -118,10 +129,11 @@ private:
 // Opens a transaction over the data files of ctx for its lifetime, or joins
 // the one already open (a posting inside a batch, a batch inside a closing):
 // only the outermost guard writes. Leaving it without `valider` (an error, an
-// exception) throws the changes away and puts back what ctx holds in memory
-// of the files: the record counts, the dossier's identity, the journal
-// table, the account order and the fiscal year. A read that a lenient
-// lookup took for "nothing" while the outermost guard was open
+// exception) throws the changes away, removes the files that the group made
+// and leaves empty (closing the files of ctx open on them), and puts back
+// what ctx holds in memory of the files: the record counts, the dossier's
+// identity, the journal table, the account order and the fiscal year. A read
+// that a lenient lookup took for "nothing" while the outermost guard was open
 // (Contexte::EchecLecture) makes its `valider` refuse, nothing written, with
 // that read's failure.
 class GardeEcritures {
@@ -157,8 +169,8 @@ void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
 // the group: written in place at its end, or not at all, and put back with
 // it. Otherwise the file is replaced through a temporary neighbour and an
 // atomic rename (ecrireFichierAtomique). Within a group the file is made,
-// empty, before the group ends when it was missing: its readers take an empty
-// file for a missing one.
+// empty, before the group ends when it was missing (its readers take an empty
+// file for a missing one), and removed again when the group is not made.
 [[nodiscard]] Resultat EcrireFichierEntier(Contexte& ctx, const std::filesystem::path& chemin, std::string_view octets);
 
 // Writes the whole of `chemin`, a file outside the dossier folder (a text

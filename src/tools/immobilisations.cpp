@@ -175,6 +175,11 @@ Resultat EnregistrerImmobilisation(Contexte& ctx, int16_t numero, SaisieImmo& s,
         if (fautif) *fautif = ChampImmo{zone, indice, onglet};
         return Erreur{message, {}, {}};
     };
+    // The asset and its depreciation entry are one group of writes: saved
+    // half-way, the asset would name an entry that its amounts do not make.
+    // The lookups are in it too: the asset file that the first one makes,
+    // empty, goes again with a save refused or failed.
+    GardeEcritures garde(ctx);
     Enr_Immobilisation r = immo;
     if (Resultat e = VerifierSaisieImmo(ctx, s, r, fautif)) return e;
     int16_t existant = 0;
@@ -213,9 +218,6 @@ Resultat EnregistrerImmobilisation(Contexte& ctx, int16_t numero, SaisieImmo& s,
         if (r.CompteA == 0) return refus(Z::CompteA, 0, 1, kMsgCompteAInconnu);
     }
 
-    // The asset and its depreciation entry are one group of writes: saved
-    // half-way, the asset would name an entry that its amounts do not make.
-    GardeEcritures garde(ctx);
     if (Resultat e = OuvrirFichier(ctx, Fic_Immobilisations)) return e;
     Resultat e = ctx.fichier(Fic_Immobilisations).ecrire(numero, r);
     FermerFichier(ctx, Fic_Immobilisations);

@@ -64,12 +64,16 @@ NumerosDuSource numerosDuSource(const fs::path& racine)
             constantes.emplace((*m)[1], std::stoi((*m)[2]));
 
     // The number is the last argument of AfficherMessage(parent, ctx, N), the
-    // second of TexteMessage(ctx, N, ...), the first of Erreur{N, ...} and ErreurHP2(N).
+    // second of TexteMessage(ctx, N, ...), the first of Erreur{N, ...} and ErreurHP2(N),
+    // the third of the questions.
     const std::string nombre = R"re((\d+|k\w+))re";
     const std::regex afficher(R"re(\bAfficherMessage\s*\([^;]*?,\s*)re" + nombre + R"re(\s*\))re");
     const std::regex erreur(R"re(\bErreur\s*\{\s*)re" + nombre + R"re(\s*[,}])re");
     const std::regex texte(R"re(\bTexteMessageQ?\s*\(\s*[^,;()]*(?:\(\s*\))?\s*,\s*)re" + nombre + R"re(\s*[,)])re");
     const std::regex erreurHP2(R"re(\bErreurHP2\s*\(\s*)re" + nombre + R"re(\s*[,)])re");
+    // The questions: the third of DemanderOuiNonMessage(parent, ctx, N, ...) and its kin.
+    const std::regex question(R"re(\b(?:DemanderOuiNonMessage|TexteQuestionQ|questionMessage)\s*\(\s*[^,;()]*,\s*[^,;()]*,\s*)re" +
+                              nombre + R"re(\s*[,)])re");
     NumerosDuSource n;
     for (const auto& [chemin, source] : sources) {
         const auto recueillir = [&](const std::regex& motif, std::set<int>& dans) {
@@ -83,6 +87,7 @@ NumerosDuSource numerosDuSource(const fs::path& racine)
         recueillir(erreur, n.afficher);
         recueillir(texte, n.textes);
         recueillir(erreurHP2, n.textes);
+        recueillir(question, n.textes);
     }
     return n;
 }

@@ -322,11 +322,14 @@ TEST_F(CycleExercice, SansSoldeAReporterLOuvertureMarqueLExerciceSansEcriture)
 // the result accounts: it is made as it is without failure (the same result,
 // the same entries on the same accounts, the year closed and opening again) or
 // refused with the dossier as before.
-void eprouverCloture(Contexte& c, double attendu)
+// The year closed is `exercice`; `verifier`, when given, checks the dossier
+// opened again in place of the balances' rebuild.
+void eprouverCloture(Contexte& c, double attendu, int16_t exercice = 1,
+                     std::function<void(Contexte&)> verifier = {})
 {
     const std::vector<std::filesystem::path> catalogue{c.DossierProgramme / "Messages.HP2"};
-    const auto ouvrir = [](Contexte& x) { ChargerDossierExemple(x); };
-    const auto verifier = [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); };
+    const auto ouvrir = [exercice](Contexte& x) { ChargerDossierExemple(x, exercice); };
+    if (!verifier) verifier = [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); };
     const auto cloturer = [&](Contexte& x) -> Resultat {
         double resultat = 0.0;
         const Resultat r = CloturerExercice(x, resultat);
@@ -581,6 +584,39 @@ TEST_F(ReportDesSoldes, LaClotureGardeLeReportEtLeTransmet)
     EXPECT_EQ(bloc(c, kBanque, 0)[0], 1334.56);
     EXPECT_EQ(bloc(c, kFournisseurs, 0)[1], 1234.56);
     EXPECT_EQ(bloc(c, IndexCompteG(c, 12000000), 0)[1], 100.0);
+}
+
+// Closed after its chart grew, year 2 finds year 1's balances short of the
+// new account and rebuilds them with its closing: stopped after any of its
+// writes, or met by a failure of the disk at any of its calls, the closing
+// leaves both years as before or whole, never year 1's balances emptied or
+// half written while year 2 goes on carrying them.
+TEST_F(ReportDesSoldes, UneClotureQuiRecalculeLesSoldesPrecedentsEstEntiereOuAbsente)
+{
+    Contexte& c = ctx();
+    Enr_CompteGeneral compte;
+    compte.Numero = 62600000;
+    compte.Libelle = "Frais postaux";
+    bool ajoute = false;
+    ASSERT_FALSE(AjouterCompteG(c, compte, ajoute));
+    ASSERT_TRUE(ajoute);
+    int16_t faire = 1;
+    ASSERT_FALSE(TrierComptes(c, faire, kModeReconstruire));
+    ASSERT_FALSE(ChargerOrdreComptesG(c));
+    AjouterEcritureExemple(c, "10/02/06", kVT, "V1", "Vente",
+                           {LigneExemple(kBanque, 100, 0), LigneExemple(kPrestations, 0, 100)});
+    // Year 2 loaded again: its balances hold the new account. Year 1's are
+    // cut back to the chart they were laid out for, before the account.
+    FermerFichiers(c);
+    ChargerDossierExemple(c, 2);
+    const fs::path precedent = CheminFichierExercice(c, Fic_SoldesGeneraux, 1);
+    const int64_t unCompte = TailleFichierSoldes(c.DossierCourant.MaxSecteurs, 1) * 8;
+    fs::resize_file(precedent, fs::file_size(precedent) - std::uintmax_t(unCompte));
+    const std::string court = octetsSoldes(c.CheminDossier, "EXE", 1);
+    ASSERT_EQ(EtatTailleSoldes(int64_t(court.size() / 8), c.DossierCourant.MaxSecteurs, c.NombreComptesG),
+              TailleSoldes::Courte);
+    // Read only: a rebuild of the balances would rebuild year 1's itself.
+    eprouverCloture(c, 100.0, 2, [](Contexte& x) { EXPECT_EQ(bloc(x, kBanque, 0)[0], 1234.56); });
 }
 
 // A restore rebuilds every year in ascending order: year 2 reads year 1 rebuilt.

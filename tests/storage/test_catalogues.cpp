@@ -2,8 +2,12 @@
 
 #include "storage/contexte.h"
 #include "common/cp1252.h"
+#include "shell/demarrage.h"
 #include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -213,5 +217,48 @@ TEST_F(CatalogueHP2, UnNumeroAbsentSeMontreAvecSesMots)
     EXPECT_EQ(TexteMessageOuNumero(ctx(), 1149, "x", ""), "Recalculer ?");
     EXPECT_EQ(TexteMessageOuNumero(ctx(), 6, "x", ""), "");   // held, and empty: nothing to show
     EXPECT_EQ(TexteMessage(ctx(), 1150, "S-TVBG1.FEN", ""), "");
+    EXPECT_TRUE(m_signales.empty());
+}
+
+// A catalogue that is there but cannot be read is said, the file named,
+// wherever its message is shown: never taken for one that lacks the number,
+// and the checked text of a question is that failure, never a text to ask.
+TEST_F(CatalogueHP2, UnCatalogueIllisibleEstDitEtJamaisPrisPourUnNumeroAbsent)
+{
+    ecrireCatalogue(m_programme / "Messages.HP1", {"'29", "64", "Clôture terminée", "L'exercice est clos.", "'190",
+                                                   "16", "Erreur de fichier", "Le fichier <Parametre1> : <Parametre2>."});
+    ecrireCatalogue(hp2(), {"147=Clôturer définitivement l'exercice ?"});
+    const std::string raison = std::strerror(EIO);
+    {
+        SCOPED_TRACE("Messages.HP2");
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true));
+        std::string texte = "?";
+        const Resultat r = TexteMessage(ctx(), 147, "", "", texte);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mots.at(0), "Messages.HP2");
+        EXPECT_EQ(texte, "");
+        EXPECT_EQ(TexteMessageOuNumero(ctx(), 147, "x", ""),
+                  "Le catalogue « Messages.HP2 » ne peut pas être lu (" + raison +
+                      ") : le message n° 147 ne peut pas être montré.\r\nParamètres : x");
+        // In a box, the failure worded by the other catalogue.
+        const MessageAAfficher boite = PreparerMessage(ctx(), kDebutMessagesHP2 + 147);
+        EXPECT_EQ(boite.titre, "Erreur de fichier");
+        EXPECT_EQ(boite.texte, "Le fichier Messages.HP2 : " + raison + ".");
+    }
+    {
+        SCOPED_TRACE("Messages.HP1");
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP1", EIO, 1, true));
+        const MessageAAfficher m = PreparerMessage(ctx(), 29);
+        EXPECT_EQ(m.genre, MessageAAfficher::Genre::BoiteMessage);
+        EXPECT_EQ(m.icone, kIconeErreur);
+        EXPECT_EQ(m.titre, "TARVO GESTION");
+        EXPECT_EQ(m.texte, "Le catalogue « Messages.HP1 » ne peut pas être lu (" + raison +
+                               ") : le message n° 29 ne peut pas être montré.");
+        // The message that ends a second copy reads the same catalogues.
+        EXPECT_NE(MessageDeFin(ctx(), 29).texte.find("« Messages.HP1 » ne peut pas être lu"), std::string::npos);
+    }
+    // The disk answering again, the messages are there.
+    EXPECT_EQ(PreparerMessage(ctx(), 29).titre, "Clôture terminée");
+    EXPECT_EQ(TexteMessageOuNumero(ctx(), 147, "", ""), "Clôturer définitivement l'exercice ?");
     EXPECT_TRUE(m_signales.empty());
 }

@@ -282,6 +282,37 @@ TEST_F(GroupeEcritures, UnGroupeAbandonneNEcritRien)
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));
 }
 
+// A group not made takes away the files that it made, empty, and closes what
+// was open on them; never a file that was there, even empty. A group made
+// keeps them.
+TEST_F(GroupeEcritures, UnGroupeNonFaitRetireLesFichiersQuIlAFaits)
+{
+    const fs::path vide = ctx().CheminDossier / "VIDE.TST";
+    const fs::path nouveau = ctx().CheminDossier / "NOUVEAU.TST";
+    const fs::path texte = ctx().CheminDossier / "TEXTE.TST";
+    ecrireTexteBrut(vide, "");
+    for (const bool fait : {false, true}) {
+        SCOPED_TRACE(fait ? "fait" : "non fait");
+        {
+            GardeEcritures garde(ctx());
+            ASSERT_FALSE(ctx().fichier(Fic_Journaux).ouvrir(vide, 10));
+            ASSERT_FALSE(ctx().fichier(Fic_Secteurs).ouvrir(nouveau, 10));
+            ASSERT_FALSE(ctx().fichier(Fic_Secteurs).ecrireBloc(1, std::string(10, 'n')));
+            ASSERT_FALSE(EcrireFichierEntier(ctx(), texte, "abc"));
+            if (fait) {
+                ASSERT_FALSE(garde.valider());
+            }
+        }
+        EXPECT_TRUE(fs::exists(vide));
+        EXPECT_TRUE(ctx().fichier(Fic_Journaux).estOuvert());
+        EXPECT_EQ(fs::exists(nouveau), fait);
+        EXPECT_EQ(ctx().fichier(Fic_Secteurs).estOuvert(), fait);
+        EXPECT_EQ(fs::exists(texte), fait);
+    }
+    EXPECT_EQ(lireTexteBrut(nouveau), std::string(10, 'n'));
+    EXPECT_EQ(lireTexteBrut(texte), "abc");
+}
+
 // A file joins a group of writes with its length as its status gives it:
 // one whose status cannot be read refuses the write, naming the file. Taken
 // for zero, that length would make the group read zeros past what it wrote,

@@ -79,6 +79,17 @@ InstantaneDossier etat(const Contexte& ctx, const std::vector<fs::path>& exterie
     return fichiers;
 }
 
+// The names in the dossier folder, its undo journal left out, empty files
+// included: what an operation said failed must not leave, not even empty.
+std::set<std::string> noms(const Contexte& ctx)
+{
+    std::set<std::string> n;
+    for (const fs::directory_entry& f : fs::directory_iterator(ctx.CheminDossier))
+        n.insert(f.path().filename().string());
+    n.erase(CheminJournalAnnulation(ctx).filename().string());
+    return n;
+}
+
 // The outside files put back as `avant` holds them, and nothing left beside them.
 void remettreExterieurs(const InstantaneDossier& avant, const std::vector<fs::path>& exterieurs)
 {
@@ -159,9 +170,14 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
     pourChaquePanne(dossiers, appels, bilan, [&](RegleLecture regle) {
         remettre();
         e.ouvrir(ctx);
+        const std::set<std::string> nomsAvant = noms(ctx);
         {
             PanneLecture panne(std::move(regle));
             r = e.faire(ctx);
+        }
+        // Said failed, it leaves no file of its own, not even an empty one.
+        if (r) {
+            EXPECT_EQ(noms(ctx), nomsAvant) << "fichiers laissés par l'échec : " << r->detail;
         }
         const bool trouveFait = constater();
         // Said failed, nothing stays; said made, all of it.

@@ -4,8 +4,8 @@
 // calls on the dossier's files, one at a time. Each time, the dossier opened
 // again as a start opens it (a stopped group of writes rolled back) holds
 // exactly what it held before, or the whole operation; a failure is said only
-// when nothing of it stays, and an operation said failed, done again, is made
-// once.
+// when nothing of it stays, not even an empty file in the dossier folder, and
+// an operation said failed, done again, is made once.
 #pragma once
 #include "common/erreur.h"
 

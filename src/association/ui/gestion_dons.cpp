@@ -832,8 +832,8 @@ void GestionDons::valider()
     }
     const int16_t numero = m_numero;
     if (std::abs(fait.don.Montant - fait.don.Regle) >= 0.01) {
-        const QString question = TexteMessageQ(m_ctx, kHp2ProposerVersement, QString::number(numero));
-        if (DemanderOuiNon(this, m_ctx, question, QMessageBox::Question, false)) {
+        if (DemanderOuiNonMessage(this, m_ctx, kHp2ProposerVersement, QString::number(numero), {},
+                                  QMessageBox::Question, false)) {
             m_ctx.NumeroAOuvrir = numero;
             m_ctx.CommandeFeuille = std::string(BaliseCommande::Ajouter);
             SaisieSuspendue suspendue(m_ctx);

@@ -116,7 +116,7 @@ void imprimerSurApercu(Contexte& ctx, const QString& titre, const std::function<
 
 bool DemanderSignatureRecus(Contexte& ctx, QWidget* parent, const QString& signataire)
 {
-    if (!DemanderOuiNon(parent, ctx, TexteMessageQ(ctx, kHp2SignatureRecu, signataire))) return false;
+    if (!DemanderOuiNonMessage(parent, ctx, kHp2SignatureRecu, signataire)) return false;
     QFileDialog dialogue(parent, QStringLiteral("Fichier avec la signature de ") + signataire,
                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialogue.setFileMode(QFileDialog::ExistingFile);
@@ -592,8 +592,8 @@ void GestionRF::supprimer()
         m_numero = int16_t(n);
         EntrerModeSaisie();
         AfficherRecuFiscal();
-        const bool oui = DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kHp2ConfirmerSuppressionRecu),
-                                        QMessageBox::Question, false);
+        const bool oui =
+            DemanderOuiNonMessage(this, m_ctx, kHp2ConfirmerSuppressionRecu, {}, {}, QMessageBox::Question, false);
         QuitterModeSaisie();
         if (oui) {
             appelerNoyau(this, m_ctx, [&] { return SupprimerDernierRecu(m_ctx, m_numero); });

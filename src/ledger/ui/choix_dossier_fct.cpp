@@ -173,8 +173,8 @@ void ChoixDossierFct::accept()
         }
     } else {
         if (!SuffixeValide(code)) return;
-        const QString texte = boites::texteHp2(m_ctx, kHp2QuestionCreerDossierCommercial, Suffixe->text());
-        if (!boites::question(this, m_ctx, kHp2QuestionCreerDossierCommercial, texte, QMessageBox::Question)) {
+        if (!boites::questionMessage(this, m_ctx, kHp2QuestionCreerDossierCommercial, QMessageBox::Question,
+                                     Suffixe->text())) {
             Suffixe->setFocus();
             return;
         }

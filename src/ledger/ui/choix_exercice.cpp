@@ -152,8 +152,7 @@ void ChoixExercice::ouvrirExercice()
         const Erreur e = *std::exchange(question, std::nullopt);
         const int numeroHp2 = e.message - kDebutMessagesHP2;
         const auto mot = [&](std::size_t k) { return k < e.mots.size() ? QString::fromStdString(e.mots[k]) : QString(); };
-        const QString texte = TexteMessageQ(m_ctx, numeroHp2, mot(0), mot(1));
-        prepare = boites::question(this, m_ctx, numeroHp2, texte, QMessageBox::Warning);
+        prepare = boites::questionMessage(this, m_ctx, numeroHp2, QMessageBox::Warning, mot(0), mot(1));
         if (!prepare) break;
         if (numeroHp2 == kHp2SoldesEndommages) {
             recalculer = true;

@@ -137,7 +137,8 @@ bool ClotureExercice::verifierComptes()
 void ClotureExercice::cloturer()
 {
     if (!m_ok->isEnabled()) return;
-    if (!DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kQuestionCloture), QMessageBox::Critical, false)) {
+    // Never asked without its text: a catalogue that cannot be read is said, and the year stays open.
+    if (!DemanderOuiNonMessage(this, m_ctx, kQuestionCloture, {}, {}, QMessageBox::Critical, false)) {
         m_reponse->setText("NON");
         m_reponse->setFocus();
         return;

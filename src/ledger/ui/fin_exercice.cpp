@@ -52,8 +52,8 @@ void FinExercice::valider()
     const int ligne = m_liste->currentRow();
     if (ligne < 0) return;
     const std::string fin = DateFinExercice(m_ctx, std::size_t(ligne));
-    const QString question = TexteMessageQ(m_ctx, kQuestionFinExercice, QString::fromStdString(fin));
-    if (!DemanderOuiNon(this, m_ctx, question, QMessageBox::Question, FinExerciceOuiParDefaut(fin))) {
+    if (!DemanderOuiNonMessage(this, m_ctx, kQuestionFinExercice, QString::fromStdString(fin), {},
+                               QMessageBox::Question, FinExerciceOuiParDefaut(fin))) {
         m_liste->setFocus();
         return;
     }

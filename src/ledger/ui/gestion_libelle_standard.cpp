@@ -300,8 +300,7 @@ void GestionLibelleStandard::supprimer()
     const int r = m_liste->LigneSelectionnee();
     if (r >= 1) {
         const QString libelle = q(droiteSansBlancs(s(m_liste->Texte(1, r))));
-        if (DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kQuestionSupprimerLibelle, libelle), QMessageBox::Question,
-                           false)) {
+        if (DemanderOuiNonMessage(this, m_ctx, kQuestionSupprimerLibelle, libelle, {}, QMessageBox::Question, false)) {
             m_liste->SelectionnerLigne(-1);
             m_liste->SupprimerLigne(r);
             m_modifie = true;

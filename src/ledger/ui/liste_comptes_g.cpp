@@ -436,8 +436,8 @@ void ListeDesComptesG_Saisie::choisir()
         accept();
         return;
     }
-    const QString question = TexteMessageQ(m_ctx, 125, complet + " - " + ListeComptes->Texte(2, ligne));
-    if (!DemanderOuiNon(this, m_ctx, question, QMessageBox::Question, false)) {
+    if (!DemanderOuiNonMessage(this, m_ctx, 125, complet + " - " + ListeComptes->Texte(2, ligne), {},
+                               QMessageBox::Question, false)) {
         m_ctx.CodeChoisi.clear();
         return;
     }

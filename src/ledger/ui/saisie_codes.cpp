@@ -261,8 +261,7 @@ void SaisieCodes::abandonner()
 
 void SaisieCodes::supprimer()
 {
-    const QString question = TexteMessageQ(m_ctx, m_genre.questionSuppression, Libelle->text().trimmed());
-    if (!DemanderOuiNon(this, m_ctx, question)) return;
+    if (!DemanderOuiNonMessage(this, m_ctx, m_genre.questionSuppression, Libelle->text().trimmed())) return;
     const int16_t e = m_enregistrement;
     if (!appelerNoyau(this, m_ctx, [&] { return effacer(e); })) return;
     terminerModification();

@@ -440,8 +440,7 @@ void SaisieComptesG::abandonner()
 
 void SaisieComptesG::supprimer()
 {
-    const QString question = TexteMessageQ(m_ctx, 120, q(NumeroLibelleCompteG(m_ctx, m_enregistrement)));
-    if (!DemanderOuiNon(this, m_ctx, question)) return;
+    if (!DemanderOuiNonMessage(this, m_ctx, 120, q(NumeroLibelleCompteG(m_ctx, m_enregistrement)))) return;
     if (!appelerNoyau(this, m_ctx, [&] { return SupprimerCompteG(m_ctx, m_enregistrement); })) return;
     terminerModification();
 }

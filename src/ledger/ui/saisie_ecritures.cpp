@@ -654,7 +654,7 @@ void SaisieEcritures::clicSupprimer()
         m_numero->setFocus();
         return;
     }
-    if (DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kQuestionSupprimer), QMessageBox::Question, false)) {
+    if (DemanderOuiNonMessage(this, m_ctx, kQuestionSupprimer, {}, {}, QMessageBox::Question, false)) {
         ViderListesEcritures();
         appelerNoyau(this, m_ctx, [&] { return SupprimerEcriture(m_ctx, numero); });
     }
@@ -668,7 +668,7 @@ void SaisieEcritures::clicContrepasser()
     m_contrepasser->setFocus();
     int32_t numero = 0;
     if (!debutCommande(numero)) return;
-    if (!DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kQuestionContrepasser), QMessageBox::Question, false)) {
+    if (!DemanderOuiNonMessage(this, m_ctx, kQuestionContrepasser, {}, {}, QMessageBox::Question, false)) {
         m_numero->setFocus();
         return;
     }
@@ -686,7 +686,7 @@ void SaisieEcritures::clicDupliquer()
     m_dupliquer->setFocus();
     int32_t numero = 0;
     if (!debutCommande(numero)) return;
-    if (!DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kQuestionDupliquer), QMessageBox::Question, false)) {
+    if (!DemanderOuiNonMessage(this, m_ctx, kQuestionDupliquer, {}, {}, QMessageBox::Question, false)) {
         m_numero->setFocus();
         return;
     }

@@ -104,8 +104,11 @@ void ValidationEcriture::valider()
         if (!m_journaux->item(r, 0)->isSelected()) continue;
         uneLigne = true;
         const int16_t journal = IndexJournal(m_ctx, m_journaux->item(r, 0)->text().toStdString());
-        const QString question = TexteMessageQ(m_ctx, kQuestionValidationJournal) + m_journaux->item(r, 1)->text() +
-                                 " du " + m_debut->text() + " au " + m_fin->text();
+        // Never asked without its text: one that cannot be read is said, and stops the validation as Cancel.
+        QString debutQuestion;
+        if (!TexteQuestionQ(this, m_ctx, kQuestionValidationJournal, debutQuestion)) return;
+        const QString question =
+            debutQuestion + m_journaux->item(r, 1)->text() + " du " + m_debut->text() + " au " + m_fin->text();
         auto* boite = new QMessageBox(QMessageBox::Question, QString::fromStdString(m_ctx.TitreApplication), question,
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         boite->setDefaultButton(QMessageBox::No);

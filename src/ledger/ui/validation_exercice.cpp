@@ -64,8 +64,9 @@ void ValidationExercice::valider()
         m_date->selectAll();
         return;
     }
-    const QString question = TexteMessageQ(m_ctx, kQuestionValidation, QString::fromStdString(date));
-    if (!DemanderOuiNon(this, m_ctx, question, QMessageBox::Question, false)) return;
+    if (!DemanderOuiNonMessage(this, m_ctx, kQuestionValidation, QString::fromStdString(date), {},
+                               QMessageBox::Question, false))
+        return;
     const bool fait = appelerNoyau(this, m_ctx, [&] {
         CurseurAttente attente;
         return ValiderExerciceJusquAu(m_ctx, date);

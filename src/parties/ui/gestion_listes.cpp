@@ -205,8 +205,7 @@ void GestionListes::SupprimerLigne()
     const int r = ListeLibelle->LigneSelectionnee();
     if (!m_edition && r >= 1) {
         const QString texte = q(droiteSansBlancs(s(ListeLibelle->Texte(1, r))));
-        if (DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kQuestionSupprimerElement, texte), QMessageBox::Question,
-                           false)) {
+        if (DemanderOuiNonMessage(this, m_ctx, kQuestionSupprimerElement, texte, {}, QMessageBox::Question, false)) {
             m_placement = true;
             ListeLibelle->SupprimerLigne(r);
             ListeLibelle->SelectionnerLigne(-1);

@@ -550,7 +550,7 @@ void DocSynthese::abandonner()
         ListeLignes->setFocus();
         return;
     }
-    if (!DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, 126), QMessageBox::Question)) return;
+    if (!DemanderOuiNonMessage(this, m_ctx, 126, {}, {}, QMessageBox::Question)) return;
     remplirListeDocuments();
     terminerModification();
 }

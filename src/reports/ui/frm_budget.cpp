@@ -396,8 +396,12 @@ void FrmBudget::valider()
     for (double v : m) somme += v;
     const double annuel = ValeurMontantSaisi(BudgetExercice->text());
     if (std::fabs(ArrondirCentimes(somme - annuel)) > 1.0) {
-        const QString texte = TexteMessageQ(m_ctx, 145, q(TexteMontantDevise(m_ctx, std::fabs(somme - annuel), "#,##0.00")));
-        if (DemanderOuiNon(this, m_ctx, texte, QMessageBox::Warning)) m = AjusterAuBudgetAnnuel(m, annuel, m_mois);
+        // A question that cannot be asked saves nothing: its failure is said.
+        QString question;
+        if (!TexteQuestionQ(this, m_ctx, 145, question,
+                            q(TexteMontantDevise(m_ctx, std::fabs(somme - annuel), "#,##0.00"))))
+            return;
+        if (DemanderOuiNon(this, m_ctx, question, QMessageBox::Warning)) m = AjusterAuBudgetAnnuel(m, annuel, m_mois);
     }
     m_budget.Montants = m;
     m_budget.Libelle = Libelle->text().toStdString();

@@ -318,8 +318,7 @@ void FrmListeBudgets::supprimer()
     const int l = ListeBudgets->LigneSelectionnee();
     const int16_t numero = numeroSelectionne();
     if (numero > 0 && !exerciceClos()) {
-        const QString question = TexteMessageQ(m_ctx, 121, ListeBudgets->Texte(3, l));
-        if (DemanderOuiNon(this, m_ctx, question, QMessageBox::Critical, false)) {
+        if (DemanderOuiNonMessage(this, m_ctx, 121, ListeBudgets->Texte(3, l), {}, QMessageBox::Critical, false)) {
             if (appelerNoyau(this, m_ctx, [&] { return SupprimerBudget(m_ctx, numero); })) consulter();
         }
     }
@@ -330,7 +329,7 @@ void FrmListeBudgets::proposerReprise()
 {
     bool possible = false;
     if (!appelerNoyau(this, m_ctx, [&] { return ReprisePossible(m_ctx, possible); }) || !possible) return;
-    if (!DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, 122))) return;
+    if (!DemanderOuiNonMessage(this, m_ctx, 122)) return;
     int copies = 0;
     // A failure is shown; the list read next by the activation shows what
     // was copied before it.

@@ -1223,7 +1223,9 @@ void GestionFactures::clicValider()
     const bool nouvelle = f.numero == NombrePieces(m_ctx, m_genre) + 1;
     QuestionsFacture questions;
     questions.creerArticle = [this](const std::string& code) {
-        return question(kHp2FactureArticleInconnu, TexteMessageQ(m_ctx, kHp2FactureArticleInconnu, q(code)), false);
+        QString texte;
+        return TexteQuestionQ(this, m_ctx, kHp2FactureArticleInconnu, texte, q(code)) &&
+               question(kHp2FactureArticleInconnu, texte, false);
     };
     questions.changerArticle = [this](const std::string& texte) { return question(0, q(texte), false); };
     FactureEnregistree r;
@@ -1278,8 +1280,9 @@ void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre
             return LirePieceVente(m_ctx, fichierEntetes, fichierLignes, numero, entete, lignes);
         }))
         return;
+    QString texte;
     if (std::fabs(entete.TotalTTC - entete.Regle) < 0.01 || !fenetreDisponible(fenetre)
-        || !question(message, TexteMessageQ(m_ctx, message, QString::number(numero)), false))
+        || !TexteQuestionQ(this, m_ctx, message, texte, QString::number(numero)) || !question(message, texte, false))
         return;
     m_ctx.NumeroAOuvrir = numero;
     m_ctx.CommandeFeuille = "<A>";

@@ -194,7 +194,13 @@ void OffrirImpressionPiece(Contexte& ctx, QWidget* parent, int numero, bool fact
     const QString texte = QString::number(numero);
     bool imprime = false;
     int copies = 0;
-    bool oui = question(facture ? 137 : 132, TexteMessageQ(ctx, facture ? 137 : 132, texte), true);
+    // Each question is asked on its text read: one that cannot be read is
+    // said, and answered No.
+    const auto demander = [&](int numero, bool ouiParDefaut) {
+        QString libelle;
+        return TexteQuestionQ(parent, ctx, numero, libelle, texte) && question(numero, libelle, ouiParDefaut);
+    };
+    bool oui = demander(facture ? 137 : 132, true);
     while (oui) {
         const SortiePieceVente s = ImprimerPieceVente(ctx, parent, numero, entetes, lignes, false, false);
         if (s.erreur) {
@@ -208,9 +214,9 @@ void OffrirImpressionPiece(Contexte& ctx, QWidget* parent, int numero, bool fact
         }
         imprime = true;
         ++copies;
-        oui = question(facture ? 142 : 134, TexteMessageQ(ctx, facture ? 142 : 134, texte), copies == 1);
+        oui = demander(facture ? 142 : 134, copies == 1);
     }
-    if (imprime || !question(facture ? 138 : 135, TexteMessageQ(ctx, facture ? 138 : 135, texte), true)) return;
+    if (imprime || !demander(facture ? 138 : 135, true)) return;
     const SortiePieceVente s = ImprimerPieceVente(ctx, parent, numero, entetes, lignes, true, false);
     if (s.erreur) AfficherErreur(parent, ctx, *s.erreur);
     else if (!s.fichier.isEmpty()) OuvrirPdfOuDire(parent, ctx, s.fichier);

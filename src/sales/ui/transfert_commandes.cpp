@@ -240,9 +240,11 @@ void TransfertCommandes::clicTransferer()
     const std::string type = droiteSansBlancs(s(LeTypePiece->currentText()));
     for (const int ligne : ListeCommandes->LignesSelectionnees()) {
         const int16_t n = int16_t(ListeCommandes->Texte(kColNumeroCommande, ligne).toInt());
-        if (n < 1 || !question(kHp2QuestionTransfertCommande,
-                               TexteMessageQ(m_ctx, kHp2QuestionTransfertCommande, QString::number(n)), true))
-            continue;
+        if (n < 1) continue;
+        // A question that cannot be asked stops the transfers there, its failure said.
+        QString texte;
+        if (!TexteQuestionQ(this, m_ctx, kHp2QuestionTransfertCommande, texte, QString::number(n))) break;
+        if (!question(kHp2QuestionTransfertCommande, texte, true)) continue;
         CommandeTransferee r;
         if (!appelerNoyau(this, m_ctx, [&] { return TransfererCommande(m_ctx, n, date, echeance, type, r); })) break;
         if (r.attente >= 1.0)
@@ -267,8 +269,9 @@ void TransfertCommandes::supprimerCommande(int ligne)
     if (!appelerNoyau(this, m_ctx, [&] { return LirePieceVente(m_ctx, Fic_Commandes, Fic_LignesCommandes, n, e, lignes); }))
         return;
     if (e.Regle != 0.0) return;   // an order holding deposits stays, without a word
-    if (!question(kHp2QuestionSuppressionCommande, TexteMessageQ(m_ctx, kHp2QuestionSuppressionCommande, QString::number(n)),
-                  false))
+    QString texte;
+    if (!TexteQuestionQ(this, m_ctx, kHp2QuestionSuppressionCommande, texte, QString::number(n)) ||
+        !question(kHp2QuestionSuppressionCommande, texte, false))
         return;
     bool supprimee = false;
     if (!appelerNoyau(this, m_ctx, [&] { return SupprimerCommande(m_ctx, n, supprimee); })) return;

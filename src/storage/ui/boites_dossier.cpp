@@ -62,6 +62,21 @@ bool question(QWidget* parent, Contexte& ctx, int numero, const QString& t, QMes
     return DemanderOuiNon(parent, ctx, t, icone, false);
 }
 
+bool questionMessage(QWidget* parent, Contexte& ctx, int numero, QMessageBox::Icon icone, const QString& parametre1,
+                     const QString& parametre2)
+{
+    const std::string p1 = parametre1.toStdString();
+    const std::string p2 = parametre2.toStdString();
+    std::string texte;
+    if (const Resultat r = TexteMessage(ctx, numero, p1, p2, texte)) {
+        erreur(parent, ctx, *r);
+        return false;
+    }
+    // A catalogue older than the program: the question shows its number and words.
+    if (texte.empty()) texte = TexteMessageAbsent(numero, "Messages.HP2", {p1, p2});
+    return question(parent, ctx, numero, QString::fromStdString(texte), icone);
+}
+
 } // namespace boites
 
 void TerminerProgramme()

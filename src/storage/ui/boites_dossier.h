@@ -27,6 +27,12 @@ void erreur(QWidget* parent, Contexte& ctx, const Erreur& e);
 void texte(QWidget* parent, Contexte& ctx, int numero, const QString& parametre, QMessageBox::Icon icone);
 // A Yes/No question, No by default; true on Yes.
 bool question(QWidget* parent, Contexte& ctx, int numero, const QString& texte, QMessageBox::Icon icone);
+// HP2 question N with its parameters, asked as `question` on its text read
+// from the catalogue; never asked on a catalogue that cannot be read: its
+// failure is shown and the answer is No. A catalogue that lacks the text
+// gives its number and words.
+bool questionMessage(QWidget* parent, Contexte& ctx, int numero, QMessageBox::Icon icone,
+                     const QString& parametre1 = {}, const QString& parametre2 = {});
 // The HP2 text N with one parameter.
 QString texteHp2(Contexte& ctx, int numero, const QString& parametre = {});
 

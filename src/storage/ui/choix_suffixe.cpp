@@ -342,8 +342,8 @@ void ChoixSuffixe::accept()
             return;
         }
     if (!existe) {
-        const QString texte = boites::texteHp2(m_ctx, kHp2QuestionCreerDossier, QString::fromStdString(suffixe));
-        if (!boites::question(this, m_ctx, kHp2QuestionCreerDossier, texte, QMessageBox::Question)) {
+        if (!boites::questionMessage(this, m_ctx, kHp2QuestionCreerDossier, QMessageBox::Question,
+                                     QString::fromStdString(suffixe))) {
             Suffixe->clear();
             m_ctx.SuffixeDossier.clear();
             Suffixe->setFocus();
@@ -462,8 +462,7 @@ bool ChoixSuffixe::convertir()
 void ChoixSuffixe::supprimer()
 {
     const QString suffixe = Suffixe->text();
-    const QString texte = boites::texteHp2(m_ctx, kHp2QuestionSupprimerDossier, suffixe);
-    if (!boites::question(this, m_ctx, kHp2QuestionSupprimerDossier, texte, QMessageBox::Critical)) return;
+    if (!boites::questionMessage(this, m_ctx, kHp2QuestionSupprimerDossier, QMessageBox::Critical, suffixe)) return;
     if (const Resultat r = SupprimerDossier(m_ctx, suffixe.toStdString())) boites::erreur(this, m_ctx, *r);
     m_ctx.SuffixeDossier.clear();
     RemplirListeDossiersComptables();

@@ -135,8 +135,7 @@ void MotDePasse::accept()
         const std::string nouveau = sansBlancs(NewMotDePasse->text().toStdString());
         if (!nouveau.empty()) {
             const QString masque = QString::fromStdString(MotDePasseMasque(nouveau));
-            if (!boites::question(this, m_ctx, kHp2ConfirmerMotDePasse,
-                                  boites::texteHp2(m_ctx, kHp2ConfirmerMotDePasse, masque), QMessageBox::Question)) {
+            if (!boites::questionMessage(this, m_ctx, kHp2ConfirmerMotDePasse, QMessageBox::Question, masque)) {
                 NewMotDePasse->setFocus();
                 return;
             }

@@ -313,8 +313,8 @@ void Frm_Achats::AfficherFournisseur()
 void Frm_Achats::supprimerFournisseur(bool coche)
 {
     if (!coche || m_numero == 0) return;
-    const QString question = TexteMessageQ(m_ctx, kTexteSupprimerFournisseur, enQ(droiteSansBlancs(m_fournisseur.Nom)));
-    if (DemanderOuiNon(this, m_ctx, question, QMessageBox::Question, false)) {
+    if (DemanderOuiNonMessage(this, m_ctx, kTexteSupprimerFournisseur, enQ(droiteSansBlancs(m_fournisseur.Nom)), {},
+                              QMessageBox::Question, false)) {
         if (appelerNoyau(this, m_ctx, [&] { return SupprimerFournisseur(m_ctx, m_numero); })) {
             ViderSaisieAchat();
             return;
@@ -479,7 +479,7 @@ void Frm_Achats::valider()
     }
     if (r) AfficherErreur(this, m_ctx, *r);   // no amount: the supplier was still saved
     if (!fait.date.empty() && fait.ecriture) m_dateDefaut = fait.date;
-    if (fait.proposerPaiement && DemanderOuiNon(this, m_ctx, TexteMessageQ(m_ctx, kTextePayerMaintenant))) {
+    if (fait.proposerPaiement && DemanderOuiNonMessage(this, m_ctx, kTextePayerMaintenant)) {
         m_ctx.CommandeFeuille = deQ(CodeFournisseur->currentText());
         // The payments window says its own failures; an unexpected one ends
         // here, shown, and the invoice stays saved.

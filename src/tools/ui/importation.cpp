@@ -297,8 +297,8 @@ bool Importation::EnregistrerFeuilleSaisie()
 bool Importation::demanderEnregistrement()
 {
     if (m_modeFeuille) return EnregistrerFeuilleSaisie();
-    const QString question = TexteMessageQ(m_ctx, 154, q(m_fichierCourant.string()));
-    if (DemanderOuiNon(this, m_ctx, question, QMessageBox::Question, false)) return EnregistrerFeuilleSaisie();
+    if (DemanderOuiNonMessage(this, m_ctx, 154, q(m_fichierCourant.string()), {}, QMessageBox::Question, false))
+        return EnregistrerFeuilleSaisie();
     return true;
 }
 

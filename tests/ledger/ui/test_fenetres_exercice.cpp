@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -235,26 +237,27 @@ TEST(EnregistrementFenetresExercice, LesMenusTrouventLesFenetresDeLExercice)
 // entries were validated, packed and its closing entries built: the whole
 // closing is one group, so the year is left as it was, every entry still open
 // to change, and the result is never shown for a closing that is not made.
-TEST_F(FenetresExercice, UneClotureRefuseeNeValideAucuneEcriture)
+namespace {
+
+// The example dossier's year 1 with one sale, ready to be closed: the class
+// accounts 6 and 7 and the result accounts made, its one entry still open.
+void preparerCloture(Contexte& ctx)
 {
-    ChargerDossierExemple(ctx());
-    // The closing needs the class accounts 6 and 7 and the result accounts.
+    ChargerDossierExemple(ctx);
     Enr_CompteGeneral classe6;
     classe6.Numero = 6;
     bool ajoute = false;
-    ASSERT_FALSE(AjouterCompteG(ctx(), classe6, ajoute));
-    ASSERT_FALSE(CreerComptesStandards(ctx()));
+    ASSERT_FALSE(AjouterCompteG(ctx, classe6, ajoute));
+    ASSERT_FALSE(CreerComptesStandards(ctx));
     int16_t faire = 1;
-    ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
-    AjouterEcritureExemple(ctx(), "15/03/05", 1, "", "Vente",
+    ASSERT_FALSE(TrierComptes(ctx, faire, kModeReconstruire));
+    AjouterEcritureExemple(ctx, "15/03/05", 1, "", "Vente",
                            {LigneExemple(exemple::kBanque, 100, 0), LigneExemple(exemple::kPrestations, 0, 100)});
-    const auto valide = [&] {
-        Enr_Ecriture e;
-        EXPECT_FALSE(ctx().fichier(Fic_Ecritures).lire(1, e));
-        return e.Valide;
-    };
-    ASSERT_EQ(valide(), "0");
-    ClotureExercice fenetre(ctx());
+}
+
+// The three answers given and "OUI" typed: OK enabled.
+void repondreAuxConditions(ClotureExercice& fenetre)
+{
     fenetre.show();
     QApplication::processEvents();
     QTest::mouseClick(fenetre.Option1Oui(0), Qt::LeftButton);
@@ -263,6 +266,34 @@ TEST_F(FenetresExercice, UneClotureRefuseeNeValideAucuneEcriture)
     fenetre.LaReponse()->clear();
     QTest::keyClicks(fenetre.LaReponse(), "oui");
     ASSERT_TRUE(fenetre.OK()->isEnabled());
+}
+
+// Year 1 as the disk holds it, opened again: whether it is closed, and its
+// first entry's validation mark.
+std::pair<std::string, std::string> etatAnnee1(Contexte& ctx)
+{
+    FermerFichiers(ctx);
+    ChargerDossierExemple(ctx);
+    Enr_Exercice un;
+    EXPECT_FALSE(LireExercice(ctx, 1, un));
+    Enr_Ecriture e;
+    EXPECT_FALSE(ctx.fichier(Fic_Ecritures).lire(1, e));
+    return {un.Cloture, e.Valide};
+}
+
+} // namespace
+
+TEST_F(FenetresExercice, UneClotureRefuseeNeValideAucuneEcriture)
+{
+    preparerCloture(ctx());
+    const auto valide = [&] {
+        Enr_Ecriture e;
+        EXPECT_FALSE(ctx().fichier(Fic_Ecritures).lire(1, e));
+        return e.Valide;
+    };
+    ASSERT_EQ(valide(), "0");
+    ClotureExercice fenetre(ctx());
+    repondreAuxConditions(fenetre);
 
     // The question answered "Oui", then every box closed and kept.
     QStringList boites;
@@ -294,4 +325,42 @@ TEST_F(FenetresExercice, UneClotureRefuseeNeValideAucuneEcriture)
     ASSERT_FALSE(LireExercice(ctx(), 1, un));
     EXPECT_EQ(un.Cloture, "0");
     EXPECT_EQ(ctx().NombreEcritures, 1);
+}
+
+// The closing's irreversible question is never asked without its text: a
+// message catalogue that cannot be read is said, naming the file, and the
+// closing is not made, as after "Non".
+TEST_F(FenetresExercice, UneQuestionIllisibleNeClotJamaisLExercice)
+{
+    preparerCloture(ctx());
+    ClotureExercice fenetre(ctx());
+    repondreAuxConditions(fenetre);
+    // Every question answered "Oui", every message closed and kept.
+    struct Vu {
+        QStringList questions, messages;
+        bool fini = false;
+    };
+    auto vu = std::make_shared<Vu>();
+    quandModale([vu](QWidget* m) {
+        if (vu->fini) return true;
+        if (auto* q = qobject_cast<QMessageBox*>(m); q && q->button(QMessageBox::Yes)) {
+            vu->questions << q->text();
+            q->button(QMessageBox::Yes)->click();
+        } else if (auto* message = qobject_cast<FrmMessage*>(m)) {
+            vu->messages << message->message();
+            message->reject();
+        }
+        return false;
+    });
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true));
+        QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    }
+    vu->fini = true;
+    EXPECT_TRUE(vu->questions.isEmpty()) << vu->questions.join(" | ").toStdString();
+    ASSERT_EQ(vu->messages.size(), 1) << vu->messages.join(" | ").toStdString();
+    EXPECT_TRUE(vu->messages.front().contains("Messages.HP2")) << vu->messages.front().toStdString();
+    EXPECT_NE(fenetre.result(), QDialog::Accepted);
+    EXPECT_EQ(fenetre.LaReponse()->text().toStdString(), "NON");
+    EXPECT_EQ(etatAnnee1(ctx()), std::make_pair(std::string("0"), std::string("0")));
 }
