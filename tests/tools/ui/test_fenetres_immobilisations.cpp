@@ -129,7 +129,8 @@ protected:
         ctx().DossierDocuments = ctx().DossierProgramme / "Documents";
         enregistrerFenetresImmobilisations();
     }
-    void enregistrer(int16_t n, const std::string& code, const std::string& compte, const std::string& valeur)
+    // An asset put in service on 15/03/05, depreciated on `compte`.
+    static SaisieImmo bien(const std::string& code, const std::string& compte, const std::string& valeur)
     {
         SaisieImmo s;
         s.code = code;
@@ -141,6 +142,11 @@ protected:
         s.journal = "OD";
         s.comptes = {"6811", compte};
         s.secteurs = {"PR", "PR"};
+        return s;
+    }
+    void enregistrer(int16_t n, const std::string& code, const std::string& compte, const std::string& valeur)
+    {
+        SaisieImmo s = bien(code, compte, valeur);
         Enr_Immobilisation immo;
         bool avertir = false;
         ASSERT_FALSE(EnregistrerImmobilisation(ctx(), n, s, immo, avertir));
@@ -263,16 +269,7 @@ TEST_F(FenetresImmobilisations, UnRefusDuDisqueEstDitAvecSesMots)
             if (a.appel == AppelLecture::Synchro && chemin != journal) *refus = true;
             return *refus && (a.appel == AppelLecture::Synchro || a.appel == AppelLecture::Ecriture) ? EIO : 0;
         });
-        SaisieImmo s;
-        s.code = "BUREAU";
-        s.libelle = "Bureau";
-        s.miseEnService = "15/03/05";
-        s.valeur = "300";
-        s.report = "0";
-        s.dotationExercice = "50";
-        s.journal = "OD";
-        s.comptes = {"6811", "2815"};
-        s.secteurs = {"PR", "PR"};
+        SaisieImmo s = bien("BUREAU", "2815", "300");
         Enr_Immobilisation immo;
         bool avertir = false;
         ASSERT_TRUE(EnregistrerImmobilisation(ctx(), 1, s, immo, avertir));
