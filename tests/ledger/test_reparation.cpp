@@ -144,6 +144,25 @@ void attendreSoldesDesLignes(Contexte& ctx)
     EXPECT_TRUE(octetsFichier(ctx, Fic_SoldesAnalytiques) == analytiques) << "soldes analytiques";
 }
 
+// Two entries of two lines in January: the first labelled `libelle`, then
+// "Après" right behind it.
+void deuxEcritures(Contexte& ctx, const char* libelle)
+{
+    AjouterEcritureExemple(ctx, "05/01/05", kOD, "OD0001", libelle,
+                           {LigneExemple(kBanque, 135.32, 0), LigneExemple(kCaisse, 0, 135.32)});
+    AjouterEcritureExemple(ctx, "07/01/05", kOD, "OD0002", "Après",
+                           {LigneExemple(kCaisse, 4, 0), LigneExemple(kBanque, 0, 4)});
+}
+
+// The year's entries, lines and balances, end to end.
+std::string octetsExercice(const Contexte& ctx)
+{
+    std::string octets;
+    for (const int f : {Fic_Ecritures, Fic_LignesEcritures, Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
+        octets += octetsFichier(ctx, f);
+    return octets;
+}
+
 struct Interruption {};
 
 } // namespace
@@ -383,10 +402,7 @@ TEST_F(DossierExemple, LaReparationRendOuvrableUnExerciceBloqueParUneEcritureSan
 // optimisation then refuses the range as damage and writes nothing either.
 TEST_F(DossierExemple, LaReparationNommeLesLignesQuElleNePeutRendreASonEcriture)
 {
-    AjouterEcritureExemple(ctx(), "05/01/05", kOD, "OD0001", "Deux lignes",
-                           {LigneExemple(kBanque, 135.32, 0), LigneExemple(kCaisse, 0, 135.32)});
-    AjouterEcritureExemple(ctx(), "07/01/05", kOD, "OD0002", "Après",
-                           {LigneExemple(kCaisse, 4, 0), LigneExemple(kBanque, 0, 4)});
+    deuxEcritures(ctx(), "Deux lignes");
     RemplirLignesBlanches(ctx());
     FermerFichiers(ctx());
     const InstantaneDossier sain = PrendreInstantane(ctx().CheminDossier);
@@ -423,12 +439,7 @@ TEST_F(DossierExemple, LaReparationNommeLesLignesQuElleNePeutRendreASonEcriture)
         bloquee.PremiereLigne = -32768;
         bloquee.DerniereLigne = 32767;
         ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrire(1, bloquee));
-        const auto fichiers = [&] {
-            std::string octets;
-            for (const int f : {Fic_Ecritures, Fic_LignesEcritures, Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
-                octets += octetsFichier(ctx(), f);
-            return octets;
-        };
+        const auto fichiers = [&] { return octetsExercice(ctx()); };
         const std::string avant = fichiers();
 
         SuiteCommande suite;
@@ -461,10 +472,7 @@ TEST_F(DossierExemple, LaReparationNommeLesLignesQuElleNePeutRendreASonEcriture)
 // written twice or made up: the optimisation refuses it and writes nothing.
 TEST_F(DossierExemple, LOptimisationGardeLesSoldesDesLignesQuElleGarde)
 {
-    AjouterEcritureExemple(ctx(), "05/01/05", kOD, "OD0001", "Perdue",
-                           {LigneExemple(kBanque, 135.32, 0), LigneExemple(kCaisse, 0, 135.32)});
-    AjouterEcritureExemple(ctx(), "07/01/05", kOD, "OD0002", "Après",
-                           {LigneExemple(kCaisse, 4, 0), LigneExemple(kBanque, 0, 4)});
+    deuxEcritures(ctx(), "Perdue");
     FermerFichiers(ctx());
     const InstantaneDossier sain = PrendreInstantane(ctx().CheminDossier);
     const std::string nomLignes = CheminFichierExercice(ctx(), Fic_LignesEcritures, 1).filename().string();
@@ -515,12 +523,7 @@ TEST_F(DossierExemple, LOptimisationGardeLesSoldesDesLignesQuElleGarde)
         RemettreInstantane(ctx().CheminDossier, sain);
         ChargerDossierExemple(ctx());
         plage(ctx(), 2, c.premiere, c.derniere);
-        const auto fichiers = [&] {
-            std::string octets;
-            for (const int f : {Fic_Ecritures, Fic_LignesEcritures, Fic_SoldesGeneraux, Fic_SoldesAnalytiques})
-                octets += octetsFichier(ctx(), f);
-            return octets;
-        };
+        const auto fichiers = [&] { return octetsExercice(ctx()); };
         const std::string avant = fichiers();
         SuiteCommande optimisation;
         const Resultat r = OptimiserEcritures(ctx(), optimisation);
