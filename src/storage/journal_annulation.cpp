@@ -395,8 +395,11 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
         }
     } else {
         if (actuel == r.contenu) {
-            // Renamed before the stop: what else waits there is of a group never made.
+            // Renamed before the stop: what else waits there is of a group
+            // never made. The rename is made for good once its folder is flushed.
             retirerAttente(fichier);
+            if (synchronisation())
+                if (const int e = synchroniserDossierDisque(fichier.parent_path())) return enAttente(e);
             return IssueRemplacement::Fait;
         }
         if (int64_t(actuel.size()) != r.ancienneLongueur || empreinte(actuel) != r.ancienneEmpreinte) {
@@ -414,7 +417,10 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
         }
     }
     if (const int e = renommer(CheminRemplacement(fichier), fichier)) return enAttente(e);
-    if (synchronisation()) (void)synchroniserDossierDisque(fichier.parent_path());
+    // The rename is made for good once the folder is flushed: until then it
+    // waits, and is found made (or made again) when next tried.
+    if (synchronisation())
+        if (const int e = synchroniserDossierDisque(fichier.parent_path())) return enAttente(e);
     return IssueRemplacement::Fait;
 }
 

@@ -257,6 +257,29 @@ TEST_F(ImportationExterieure, UnDossierAbsentAuDemarrageEstMisAJourASonRetour)
     EXPECT_EQ(ctx().NombreEcritures, 2);
 }
 
+// The rename finished at the next start is made for good only once its
+// folder is flushed: a flush refused leaves it waiting, said, and the next
+// opening finds it made.
+TEST_F(ImportationExterieure, UnRenommageNonSynchroniseResteEnAttente)
+{
+    crochetEtapeDisque = tuerAuRenommage;
+    ASSERT_TRUE(session([&](Contexte& c) { (void)inclure(c); }, true));
+    crochetEtapeDisque = nullptr;
+    std::vector<Erreur> avis;
+    {
+        const PanneLecture panne([&](const AppelDisque& a) {
+            return a.appel == AppelLecture::Synchro && a.chemin.lexically_normal() == m_dehors ? EIO : 0;
+        });
+        avis = rouvrir();
+    }
+    EXPECT_TRUE(dit(avis, kHp2ExterieurEnAttente, m_chemin));
+    EXPECT_EQ(ctx().NombreEcritures, 2);
+    EXPECT_TRUE(rouvrir().empty());
+    EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+    EXPECT_FALSE(fs::exists(CheminRemplacement(m_chemin)));
+    EXPECT_EQ(ctx().NombreEcritures, 2);
+}
+
 // A power cut between two imports of the same file, before the first one's
 // spent mark reached the disk: the disk holds the first import whole with its
 // journal as it stood at its rename, and beside the file what the second
