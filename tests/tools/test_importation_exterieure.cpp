@@ -244,6 +244,19 @@ TEST_F(ImportationExterieure, UnDossierAbsentAuDemarrageEstMisAJourASonRetour)
     EXPECT_TRUE(dit(rouvrir(), kHp2ExterieurEnAttente, m_chemin));
     EXPECT_EQ(ctx().NombreEcritures, 2);
     EXPECT_TRUE(dit(rouvrir(), kHp2ExterieurEnAttente, m_chemin)) << "dit à chaque ouverture";
+    // The list of renames waiting that cannot be read is said, naming it, and
+    // the file is not loaded on a guess; the dossier opens all the same.
+    {
+        const std::string liste = "S-TVB_RE." + ctx().SuffixeDossier;
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, liste, EIO, 1, true));
+        const Resultat illisible = inclure(ctx());
+        ASSERT_TRUE(illisible);
+        EXPECT_EQ(illisible->mots.at(0), liste);
+        const std::vector<Erreur> avis = rouvrir();
+        EXPECT_TRUE(std::any_of(avis.begin(), avis.end(), [&](const Erreur& e) {
+            return !e.mots.empty() && e.mots[0] == liste;
+        }));
+    }
     const Resultat r = inclure(ctx());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurEnAttente);
