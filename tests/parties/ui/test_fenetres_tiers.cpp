@@ -3,6 +3,7 @@
 #include "support/captures.h"
 #include "support/modales.h"
 #include "support/ouvreur_bureau.h"
+#include "support/panne_lecture.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -295,4 +297,40 @@ TEST_F(FenetresTiers, LEditeurDeListesAjouteEtSupprimeAuClavier)
     EXPECT_EQ(ctx().SaisieEnCours, 0);
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_LibellesDons)), "Don en nature\r\n");
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Qualites)), "TRESORIER\r\n");
+}
+
+// A note whose file, or only the catalogue of the text it proposes, could not
+// be read is said, naming the file, and shown read-only: no close (OK,
+// Escape, the close box) deletes or rewrites the note's file.
+TEST_F(FenetresTiers, UneNoteIllisibleNEstNiEcriteNiEffacee)
+{
+    const fs::path fichier = CheminNoteClient(ctx(), "DUP01");
+    const std::string octets = "Rappeler en mars\r\n";
+    ecrireTexteBrut(fichier, octets);
+    const std::string illisibles[] = {fichier.filename().string(), "Messages.HP2"};
+    const std::function<void(Note_Client&)> fermetures[] = {
+        [](Note_Client& n) { n.Cmd_OK->click(); },
+        [](Note_Client& n) { QTest::keyClick(n.Text_Note, Qt::Key_Escape); },
+        [](Note_Client& n) { n.close(); },
+    };
+    for (const std::string& illisible : illisibles)
+        for (std::size_t f = 0; f < std::size(fermetures); ++f) {
+            SCOPED_TRACE(illisible + ", fermeture " + std::to_string(f));
+            Note_Client note(ctx());
+            note.show();
+            QStringList textes;
+            {
+                FermeBoites boites;
+                const PanneLecture panne(EchouerSur(AppelLecture::Lecture, illisible, EIO));
+                note.setLeCodeClient(QStringLiteral("DUP01"));
+                textes = boites.textes;
+            }
+            ASSERT_EQ(textes.size(), 1);
+            EXPECT_TRUE(textes[0].contains(QString::fromStdString(illisible))) << textes[0].toStdString();
+            EXPECT_TRUE(note.Text_Note->isReadOnly());
+            QTest::keyClicks(note.Text_Note, "x");
+            fermetures[f](note);
+            EXPECT_FALSE(note.isVisible());
+            EXPECT_EQ(lireTexteBrut(fichier), octets);
+        }
 }
