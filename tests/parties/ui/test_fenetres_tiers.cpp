@@ -334,3 +334,45 @@ TEST_F(FenetresTiers, UneNoteIllisibleNEstNiEcriteNiEffacee)
             EXPECT_EQ(lireTexteBrut(fichier), octets);
         }
 }
+
+// A reference list that could not be read is said, naming its file, and shown
+// empty with nothing to edit: an item added would have replaced the file's
+// items. Chosen again, once it reads, it is the file's and editable.
+TEST_F(FenetresTiers, UneListeIllisibleNEstPasRemplaceeParLEditeur)
+{
+    const fs::path fichier = CheminFichier(ctx(), Fic_Qualites);
+    const std::string octets = "PRESIDENT\r\nTRESORIER\r\nSECRETAIRE\r\n";
+    ecrireTexteBrut(fichier, octets);
+    {
+        GestionListes listes(ctx());
+        listes.show();
+        QApplication::processEvents();
+        QStringList textes;
+        {
+            FermeBoites boites;
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+            listes.Combo1->setCurrentIndex(1);
+            textes = boites.textes;
+        }
+        ASSERT_EQ(textes.size(), 1);
+        EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+        EXPECT_EQ(listes.ListeLibelle->NombreLignes(), 0);
+        EXPECT_FALSE(listes.Ajouter->isEnabled());
+        QTest::keyClick(listes.ListeLibelle, Qt::Key_Insert);
+        listes.AjouterLigne();
+        EXPECT_FALSE(listes.editionOuverte());
+        if (listes.editionOuverte()) {
+            QTest::keyClicks(listes.Libelle, "membre");
+            QTest::keyClick(listes.Libelle, Qt::Key_Return);
+        }
+        EXPECT_EQ(lireTexteBrut(fichier), octets);
+
+        listes.Combo1->setCurrentIndex(0);
+        listes.Combo1->setCurrentIndex(1);
+        EXPECT_EQ(listes.ListeLibelle->NombreLignes(), 3);
+        EXPECT_TRUE(listes.Ajouter->isEnabled());
+        listes.Quitter->click();
+        EXPECT_FALSE(listes.isVisible());
+    }
+    EXPECT_EQ(lireTexteBrut(fichier), octets);
+}
