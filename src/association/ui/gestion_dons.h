@@ -85,7 +85,17 @@ protected:
 
 private:
     void construire();
+    // The customer types, qualities and donation labels offered, each with
+    // its file, whether that file was read whole, and the items added since.
+    struct ListeProposee {
+        QComboBox* combo = nullptr;
+        int fichier = 0;
+        bool lue = false;
+        std::vector<std::string> ajoutes;
+    };
     void RemplirListes();
+    void ajouterALaListe(ListeProposee& liste, const QString& texte);
+    void EnregistrerListes();
     void PasserEnConsultation();
     void PasserEnSaisie();
     bool ChargerDon(int16_t numero);
@@ -130,5 +140,5 @@ private:
     bool m_etaitImmediat = true;
     std::string m_dateProposee;
     std::string m_echeanceProposee;
-    std::vector<std::string> m_libelles;
+    std::array<ListeProposee, 3> m_listes;
 };

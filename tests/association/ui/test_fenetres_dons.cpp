@@ -6,6 +6,7 @@
 #include "support/dossier_association.h"
 #include "support/captures.h"
 #include "support/fenetre_principale.h"
+#include "support/panne_lecture.h"
 
 #include "association/cotisations_non_soldees.h"
 #include "association/dons.h"
@@ -40,6 +41,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -195,6 +197,57 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     EXPECT_FALSE(w.LeCompteG[1]->isEnabled());   // a payment settles it
     w.Abandonner->click();
     EXPECT_EQ(ctx().SaisieEnCours, 0);
+}
+
+// Each list that the window offers and rewrites at closing, when its read
+// failed at the opening, is said, naming its file, and never rewritten: not
+// from its empty box, nor with the two default customer types; only what the
+// user typed meanwhile is added to the file, read again.
+TEST_F(FenetresDons, UneListeIllisibleNEstPasReecriteALaFermeture)
+{
+    struct Cas { int fichier; std::string octets; };
+    const Cas cas[] = {
+        {Fic_TypesClients, "BIENFAITEUR ABC\r\nSYMPATHISANT ABC\r\nPARRAIN ABC\r\n"},
+        {Fic_Qualites, "PRESIDENT\r\nTRESORIER\r\nSECRETAIRE\r\n"},
+        {Fic_LibellesDons, "Don en nature\r\nLegs\r\nParrainage\r\n"},
+    };
+    for (const Cas& c : cas) {
+        const std::filesystem::path fichier = CheminFichier(ctx(), c.fichier);
+        SCOPED_TRACE(fichier.filename().string());
+        for (const Cas& liste : cas) ecrireTexteBrut(CheminFichier(ctx(), liste.fichier), liste.octets);
+        std::unique_ptr<GestionDons> w;
+        QStringList textes;
+        {
+            FermeBoites boites;
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+            w = std::make_unique<GestionDons>(ctx());
+            textes = boites.textes;
+        }
+        ASSERT_EQ(textes.size(), 1);
+        EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+        w->show();
+        QApplication::processEvents();
+        std::string attendu = c.octets;
+        if (c.fichier == Fic_Qualites) {
+            // A donation keyed with a quality of its own.
+            w->Cmd_Ajouter->click();
+            taper(w->CodeClient->lineEdit(), "nouv");
+            taper(w->NomClient, "dupont");
+            w->Qualite->setEditText("MEMBRE ACTIF");
+            w->DateDon->setText("15/03/05");
+            w->LeMontant->clear();
+            taper(w->LeMontant, "40");
+            w->ImprimerAttestation->setChecked(false);
+            FermeBoites boites;
+            w->Valider->click();
+            EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
+            EXPECT_FALSE(w->enSaisie());
+            attendu += "MEMBRE ACTIF\r\n";
+        }
+        w->Fermer->click();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(lireTexteBrut(fichier), attendu);
+    }
 }
 
 // "Valider" with the attestation ticked, in the main window: the attestation's
