@@ -36,6 +36,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -374,5 +375,30 @@ TEST_F(FenetresTiers, UneListeIllisibleNEstPasRemplaceeParLEditeur)
         listes.Quitter->click();
         EXPECT_FALSE(listes.isVisible());
     }
+    EXPECT_EQ(lireTexteBrut(fichier), octets);
+}
+
+// The customer types that a record window could not read are said, naming
+// the file; the default types it offers instead are not added to the file
+// at its closing as if its user had typed them.
+TEST_F(FenetresTiers, LesTypesParDefautNeSAjoutentPasAUneListeIllisible)
+{
+    const fs::path fichier = CheminFichier(ctx(), Fic_TypesClients);
+    const std::string octets = "BIENFAITEUR EXE\r\n";
+    ecrireTexteBrut(fichier, octets);
+    QStringList textes;
+    std::unique_ptr<FicheTiers> fiche;
+    {
+        FermeBoites boites;
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+        fiche = std::make_unique<FicheTiers>(ctx(), FenetreTiers::Donateurs);
+        textes = boites.textes;
+    }
+    ASSERT_EQ(textes.size(), 1);
+    EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+    fiche->show();
+    QApplication::processEvents();
+    fiche->Cmd_Quitter->click();
+    EXPECT_FALSE(fiche->isVisible());
     EXPECT_EQ(lireTexteBrut(fichier), octets);
 }
