@@ -529,7 +529,13 @@ bool GestionDons::ChargerDon(int16_t numero)
     if (!appelerNoyau(this, m_ctx, [&] { return LireDon(m_ctx, numero, d); })) return false;
     m_don = d;
     m_client = Enr_Client{};
-    if (d.Client > 0) appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, d.Client, m_client); });
+    m_donateurIllisible = false;
+    // A donor that could not be read is said and the donation is not taken up:
+    // saved, the window's empty donor would be written over the record.
+    if (d.Client > 0 && !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, d.Client, m_client); })) {
+        m_client = Enr_Client{};
+        return false;
+    }
     const bool charge = m_charge;
     // The boxes are saved again as they are filled: a chart that could not be read stops here.
     VeilleLectures veille(m_ctx);
@@ -640,6 +646,7 @@ void GestionDons::ajouter()
     SupprimerNoteNouveau(m_ctx);
     m_don = Enr_DonCotisation{};
     m_client = Enr_Client{};
+    m_donateurIllisible = false;
     preparerNouveau();
     PasserEnSaisie();
     DateDon->setText(q(m_dateProposee));
@@ -758,6 +765,13 @@ void GestionDons::valider()
     const std::string code = sansBlancs(s(CodeClient->currentText()));
     if (code.empty()) {
         refuser(kMsgCodeDonateurVide, CodeClient);
+        return;
+    }
+    // A donor whose record could not be read is read again, and shown, before
+    // anything is saved: the window's fields would be written over the record.
+    if (m_donateurIllisible) {
+        lireDonateur(NumeroClient(m_ctx, code));
+        CodeClient->setFocus();
         return;
     }
     if (LeTypeClient->currentText().trimmed().isEmpty())
@@ -1027,17 +1041,23 @@ void GestionDons::changerCode()
     }
     if (!CodeClient->isEnabled()) return;
     const int16_t n = NumeroClient(m_ctx, s(texte));
-    if (n > 0) {
-        Enr_Client c;
-        if (appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, n, c); })) {
-            m_client = c;
-            AfficherClient(c);
-        }
-    } else {
-        m_client = Enr_Client{};
-    }
+    lireDonateur(n);
     Historique->setEnabled(n > 0);
     Historique->setCursor(n > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void GestionDons::lireDonateur(int16_t numero)
+{
+    m_client = Enr_Client{};
+    m_donateurIllisible = false;
+    if (numero <= 0) return;
+    Enr_Client c;
+    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); })) {
+        m_donateurIllisible = true;
+        return;
+    }
+    m_client = c;
+    AfficherClient(c);
 }
 
 void GestionDons::chercherEtoile()
@@ -1049,6 +1069,7 @@ void GestionDons::chercherEtoile()
         return;
     if (!trouve) return;
     m_client = c;
+    m_donateurIllisible = false;
     AfficherClient(c);
 }
 

@@ -120,6 +120,8 @@ private:
     void changerJournal();
     void changerCompteA();
     void changerCode();
+    // The donor of record `numero` (none when 0) into m_client, and shown.
+    void lireDonateur(int16_t numero);
     void chercherEtoile();
     void activer();
     void desactiver();
@@ -136,6 +138,7 @@ private:
     std::string m_valide = "0";
     Enr_DonCotisation m_don;
     Enr_Client m_client;
+    bool m_donateurIllisible = false;   // the code's donor could not be read: nothing is saved over it
     double m_ancienDiffere = 0.0;
     bool m_etaitImmediat = true;
     std::string m_dateProposee;

@@ -250,6 +250,71 @@ TEST_F(FenetresDons, UneListeIllisibleNEstPasReecriteALaFermeture)
     }
 }
 
+// A donor whose record could not be read is said, naming the file, and
+// nothing of the window's empty donor is written over it: the donation whose
+// donor failed is not taken up for a change, and a new donation for that
+// code is saved only once its donor has been read again and shown.
+TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
+{
+    const int16_t membre = ajouterClient("DUP", "DUPONT", "75001 PARIS");
+    {
+        const GenreDon g = GenreDeDon(ctx().ConfigAssociationCourante, 1);
+        SaisieDon don;
+        don.numero = 1;
+        don.don.CodeClient = "DUP";
+        don.don.Client = membre;
+        don.don.Date = "15/03/05";
+        don.don.Libelle = g.libelle;
+        don.don.Montant = 20.0;
+        don.don.Comptes = {g.compte, m_banque};
+        don.don.Secteurs = {g.secteur, 1};
+        don.don.Journal = exemple::kBQ;
+        don.don.ReglementImmediat = "O";
+        don.client = lireClient(membre);
+        DonEnregistre fait;
+        ASSERT_FALSE(EnregistrerDon(ctx(), don, fait));
+    }
+    const std::filesystem::path clients = CheminFichier(ctx(), Fic_Clients);
+    const std::string nom = clients.filename().string();
+    const std::string avant = lireTexteBrut(clients);
+    const auto lireEnPanne = [&](const std::function<void()>& action) {
+        FermeBoites boites;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO));
+            action();
+        }
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(nom))) << boites.textes[0].toStdString();
+    };
+
+    GestionDons w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.NumeroDon->setText("1");
+    lireEnPanne([&] { w.Cmd_Modifier->click(); });
+    EXPECT_FALSE(w.enSaisie());
+    if (w.Valider->isEnabled()) w.Valider->click();
+    EXPECT_EQ(lireTexteBrut(clients), avant);
+    if (w.Abandonner->isEnabled()) w.Abandonner->click();
+
+    w.Cmd_Ajouter->click();
+    ASSERT_TRUE(w.enSaisie());
+    lireEnPanne([&] { w.CodeClient->setEditText("DUP"); });
+    w.DateDon->setText("15/03/05");
+    w.LeMontant->setText("40");
+    w.ImprimerAttestation->setChecked(false);
+    FermeBoites boites;
+    w.Valider->click();
+    EXPECT_TRUE(w.enSaisie());
+    EXPECT_EQ(lireTexteBrut(clients), avant);
+    EXPECT_EQ(w.NomClient->text(), "DUPONT");
+    w.Valider->click();
+    EXPECT_FALSE(w.enSaisie());
+    EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
+    EXPECT_EQ(droiteSansBlancs(lireClient(membre).Nom), "DUPONT");
+    EXPECT_EQ(droiteSansBlancs(lireClient(membre).Adresse3), "75001 PARIS");
+}
+
 // "Valider" with the attestation ticked, in the main window: the attestation's
 // preview comes in front of the donation window and takes the keyboard, the
 // first time it opens and when it is open already behind the window, and also
