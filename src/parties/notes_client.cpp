@@ -46,23 +46,28 @@ Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient
 {
     note = NoteClient{};
     note.fichier = CheminNoteClient(ctx, code);
-    if (Resultat r = TexteMessage(ctx, kHp2TexteNoteInitial, "", "", note.texteInitial)) return r;
-    // The editor works with "\n" line ends, as LireTexteDossier gives them.
-    for (std::size_t p = note.texteInitial.find("\r\n"); p != std::string::npos; p = note.texteInitial.find("\r\n", p))
-        note.texteInitial.replace(p, 2, "\n");
     bool existe = false;
     if (Resultat r = LireTexteDossier(note.fichier, note.texte, existe)) return r;
-    if (existe) return std::nullopt;
-    std::string masque;
-    if (Resultat r = LireTexteDossier(CheminMasqueNotes(ctx), masque, existe)) return r;
-    if (existe) note.texteInitial = masque;
-    note.texte = note.texteInitial;
+    std::string proposee;
+    if (Resultat r = TexteMessage(ctx, kHp2TexteNoteInitial, "", "", proposee)) return r;
+    // The editor works with "\n" line ends, as LireTexteDossier gives them.
+    for (std::size_t p = proposee.find("\r\n"); p != std::string::npos; p = proposee.find("\r\n", p))
+        proposee.replace(p, 2, "\n");
+    if (!existe) {
+        std::string masque;
+        bool masqueExiste = false;
+        if (Resultat r = LireTexteDossier(CheminMasqueNotes(ctx), masque, masqueExiste)) return r;
+        if (masqueExiste) proposee = masque;
+        note.texte = proposee;
+    }
+    note.texteInitial = std::move(proposee);
+    note.lue = true;
     return std::nullopt;
 }
 
 bool RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& texteAffiche)
 {
-    if (texteAffiche != note.texteInitial) return false;
+    if (!note.lue || texteAffiche != note.texteInitial) return false;
     std::string masque;
     bool existe = false;
     if (LireTexteDossier(CheminMasqueNotes(ctx), masque, existe) || !existe) return false;
@@ -73,6 +78,7 @@ bool RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& 
 
 Resultat FermerNoteClient(const NoteClient& note, const std::string& texte)
 {
+    if (!note.lue) return std::nullopt;
     if (note.fichier.empty()) return ErreurAucunExerciceCharge("MASQU_62.");
     if (!texte.empty() && texte != note.texteInitial) {
         std::string reste = texte;

@@ -26,18 +26,25 @@ inline constexpr int kHp2TexteNoteInitial = 54;
 
 // What the notes window shows: its file, the text proposed when it opened
 // (the template, else message 54) and the text to edit (the file's when there).
+// `lue` is set once all of it was read: a note opened on a failure (the
+// note's file, its template or the catalogue could not be read) is shown
+// only, and never written back nor deleted.
 struct NoteClient {
     std::filesystem::path fichier;
     std::string texteInitial;
     std::string texte;
+    bool lue = false;
 };
+// A note's file is read before the catalogue, so that its text is there to
+// be shown when only the catalogue fails.
 [[nodiscard]] Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient& note);
 // The template again, after it was edited: true (and `note` updated) when the
-// note still showed the proposed text and the template exists.
+// note, read whole, still showed the proposed text and the template exists.
 [[nodiscard]] bool RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& texteAffiche);
 // On closing: a text that is not empty and differs from the proposed one is
 // written (final line ends taken off, one CR LF); an empty text, the proposed
-// text unchanged or one made only of line ends deletes the file.
+// text unchanged or one made only of line ends deletes the file. A note that
+// was not read whole leaves the file as it is.
 [[nodiscard]] Resultat FermerNoteClient(const NoteClient& note, const std::string& texte);
 
 // A new record or document is started: the notes left by an abandoned creation go.

@@ -364,20 +364,49 @@ void GestionDons::RemplirListes()
     std::vector<std::string> codes;
     if (appelerNoyau(this, m_ctx, [&] { return CodesClients(m_ctx, false, codes); }))
         for (const std::string& c : codes) CodeClient->addItem(q(c));
+    m_listes = {{{LeTypeClient, Fic_TypesClients, false, {}},
+                 {Qualite, Fic_Qualites, false, {}},
+                 {Libelle, Fic_LibellesDons, false, {}}}};
     std::vector<std::string> types;
-    if (appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_TypesClients, types); }))
-        for (const std::string& t : types)
-            if (!droiteSansBlancs(t).empty()) LeTypeClient->addItem(qt(t));
+    m_listes[0].lue = appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_TypesClients, types); });
+    for (const std::string& t : types)
+        if (!droiteSansBlancs(t).empty()) LeTypeClient->addItem(qt(t));
     if (LeTypeClient->count() == 0) {
         const std::string code = ajusterTexte(m_ctx.DossierCommercialCourant.Code, 3);
         LeTypeClient->addItems({q("DONATEUR " + code), q("MEMBRE " + code)});
     }
     std::vector<std::string> qualites;
-    if (appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_Qualites, qualites); }))
-        for (const std::string& t : qualites)
-            if (!droiteSansBlancs(t).empty()) Qualite->addItem(qt(t));
-    if (appelerNoyau(this, m_ctx, [&] { return LibellesDons(m_ctx, m_libelles); }))
-        for (const std::string& t : m_libelles) Libelle->addItem(qt(t));
+    m_listes[1].lue = appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_Qualites, qualites); });
+    for (const std::string& t : qualites)
+        if (!droiteSansBlancs(t).empty()) Qualite->addItem(qt(t));
+    std::vector<std::string> libelles;
+    m_listes[2].lue = appelerNoyau(this, m_ctx, [&] { return LibellesDons(m_ctx, libelles); });
+    if (m_listes[2].lue)
+        for (const std::string& t : libelles) Libelle->addItem(qt(t));
+}
+
+void GestionDons::ajouterALaListe(ListeProposee& liste, const QString& texte)
+{
+    liste.combo->addItem(texte);
+    liste.ajoutes.push_back(s(texte));
+}
+
+void GestionDons::EnregistrerListes()
+{
+    // A list read whole is written back from its box, as the user left it;
+    // one whose read failed only gets, added to the file read again, the
+    // items its user typed: neither its defaults nor its empty box replace
+    // what the file holds.
+    for (ListeProposee& l : m_listes) {
+        if (l.lue) {
+            std::vector<std::string> elements;
+            for (int i = 0; i < l.combo->count(); ++i) elements.push_back(s(l.combo->itemText(i)));
+            appelerNoyau(this, m_ctx, [&] { return EcrireListe(m_ctx, l.fichier, elements); });
+        } else if (!l.ajoutes.empty()) {
+            appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, l.fichier, l.ajoutes); });
+        }
+        l.ajoutes.clear();
+    }
 }
 
 void GestionDons::PasserEnConsultation()
@@ -500,7 +529,13 @@ bool GestionDons::ChargerDon(int16_t numero)
     if (!appelerNoyau(this, m_ctx, [&] { return LireDon(m_ctx, numero, d); })) return false;
     m_don = d;
     m_client = Enr_Client{};
-    if (d.Client > 0) appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, d.Client, m_client); });
+    m_donateurIllisible = false;
+    // A donor that could not be read is said and the donation is not taken up:
+    // saved, the window's empty donor would be written over the record.
+    if (d.Client > 0 && !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, d.Client, m_client); })) {
+        m_client = Enr_Client{};
+        return false;
+    }
     const bool charge = m_charge;
     // The boxes are saved again as they are filled: a chart that could not be read stops here.
     VeilleLectures veille(m_ctx);
@@ -611,6 +646,7 @@ void GestionDons::ajouter()
     SupprimerNoteNouveau(m_ctx);
     m_don = Enr_DonCotisation{};
     m_client = Enr_Client{};
+    m_donateurIllisible = false;
     preparerNouveau();
     PasserEnSaisie();
     DateDon->setText(q(m_dateProposee));
@@ -731,6 +767,13 @@ void GestionDons::valider()
         refuser(kMsgCodeDonateurVide, CodeClient);
         return;
     }
+    // A donor whose record could not be read is read again, and shown, before
+    // anything is saved: the window's fields would be written over the record.
+    if (m_donateurIllisible) {
+        lireDonateur(NumeroClient(m_ctx, code));
+        CodeClient->setFocus();
+        return;
+    }
     if (LeTypeClient->currentText().trimmed().isEmpty())
         LeTypeClient->setEditText(q("DONATEUR " + droiteSansBlancs(m_ctx.DossierCommercialCourant.Code)));
     // A chart that cannot be read is said as such, never as an unknown account.
@@ -844,13 +887,13 @@ void GestionDons::valider()
         if (const ProcedureFenetre* p = ProcedureDe(QStringLiteral("ImprimerAttestation")))
             (*p)(m_ctx, this, ProprietesFenetre{{QStringLiteral("Numero"), int(numero)}});
     const QString type = LeTypeClient->currentText().trimmed();
-    if (!type.isEmpty() && indexCombo(LeTypeClient, type) < 0) LeTypeClient->addItem(type);
+    if (!type.isEmpty() && indexCombo(LeTypeClient, type) < 0) ajouterALaListe(m_listes[0], type);
     const QString qualite = Qualite->currentText().trimmed();
-    if (!qualite.isEmpty() && indexCombo(Qualite, qualite) < 0) Qualite->addItem(qualite);
+    if (!qualite.isEmpty() && indexCombo(Qualite, qualite) < 0) ajouterALaListe(m_listes[1], qualite);
     const std::string libelle = droiteSansBlancs(fait.don.Libelle);
     bool connu = false;
     for (int i = 0; i < Libelle->count(); ++i) connu = connu || TextesEgaux(s(Libelle->itemText(i)), libelle);
-    if (!libelle.empty() && !connu) Libelle->addItem(q(libelle));
+    if (!libelle.empty() && !connu) ajouterALaListe(m_listes[2], q(libelle));
     PasserEnConsultation();
     NumeroDon->setFocus();
 }
@@ -998,17 +1041,23 @@ void GestionDons::changerCode()
     }
     if (!CodeClient->isEnabled()) return;
     const int16_t n = NumeroClient(m_ctx, s(texte));
-    if (n > 0) {
-        Enr_Client c;
-        if (appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, n, c); })) {
-            m_client = c;
-            AfficherClient(c);
-        }
-    } else {
-        m_client = Enr_Client{};
-    }
+    lireDonateur(n);
     Historique->setEnabled(n > 0);
     Historique->setCursor(n > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void GestionDons::lireDonateur(int16_t numero)
+{
+    m_client = Enr_Client{};
+    m_donateurIllisible = false;
+    if (numero <= 0) return;
+    Enr_Client c;
+    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); })) {
+        m_donateurIllisible = true;
+        return;
+    }
+    m_client = c;
+    AfficherClient(c);
 }
 
 void GestionDons::chercherEtoile()
@@ -1020,6 +1069,7 @@ void GestionDons::chercherEtoile()
         return;
     if (!trouve) return;
     m_client = c;
+    m_donateurIllisible = false;
     AfficherClient(c);
 }
 
@@ -1142,14 +1192,7 @@ void GestionDons::closeEvent(QCloseEvent* evenement)
         evenement->ignore();
         return;
     }
-    const auto liste = [](QComboBox* c) {
-        std::vector<std::string> v;
-        for (int i = 0; i < c->count(); ++i) v.push_back(s(c->itemText(i)));
-        return v;
-    };
-    appelerNoyau(this, m_ctx, [&] { return EcrireListe(m_ctx, Fic_TypesClients, liste(LeTypeClient)); });
-    appelerNoyau(this, m_ctx, [&] { return EcrireListe(m_ctx, Fic_Qualites, liste(Qualite)); });
-    appelerNoyau(this, m_ctx, [&] { return EcrireListe(m_ctx, Fic_LibellesDons, liste(Libelle)); });
+    EnregistrerListes();
     desactiver();
     if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
     evenement->accept();

@@ -85,7 +85,17 @@ protected:
 
 private:
     void construire();
+    // The customer types, qualities and donation labels offered, each with
+    // its file, whether that file was read whole, and the items added since.
+    struct ListeProposee {
+        QComboBox* combo = nullptr;
+        int fichier = 0;
+        bool lue = false;
+        std::vector<std::string> ajoutes;
+    };
     void RemplirListes();
+    void ajouterALaListe(ListeProposee& liste, const QString& texte);
+    void EnregistrerListes();
     void PasserEnConsultation();
     void PasserEnSaisie();
     bool ChargerDon(int16_t numero);
@@ -110,6 +120,8 @@ private:
     void changerJournal();
     void changerCompteA();
     void changerCode();
+    // The donor of record `numero` (none when 0) into m_client, and shown.
+    void lireDonateur(int16_t numero);
     void chercherEtoile();
     void activer();
     void desactiver();
@@ -126,9 +138,10 @@ private:
     std::string m_valide = "0";
     Enr_DonCotisation m_don;
     Enr_Client m_client;
+    bool m_donateurIllisible = false;   // the code's donor could not be read: nothing is saved over it
     double m_ancienDiffere = 0.0;
     bool m_etaitImmediat = true;
     std::string m_dateProposee;
     std::string m_echeanceProposee;
-    std::vector<std::string> m_libelles;
+    std::array<ListeProposee, 3> m_listes;
 };

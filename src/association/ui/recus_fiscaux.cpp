@@ -379,15 +379,20 @@ void GestionRF::modifier()
     }
     m_numero = int16_t(n);
     EntrerModeSaisie();
-    AfficherRecuFiscal();
-    // "Imprimer et valider" is offered only once the receipt's gifts add up
-    // to something: validating a receipt whose listing failed would empty it.
+    // A receipt that could not be read is not taken up: validated, the boxes
+    // left empty would be written over it. "Imprimer et valider" is offered
+    // only once the receipt's gifts add up to something: validating a receipt
+    // whose listing failed would empty it.
+    if (!AfficherRecuFiscal()) {
+        QuitterModeSaisie();
+        NumeroRF->setFocus();
+    }
 }
 
-void GestionRF::AfficherRecuFiscal()
+bool GestionRF::AfficherRecuFiscal()
 {
     Enr_RecuFiscal r;
-    if (!appelerNoyau(this, m_ctx, [&] { return LireRecu(m_ctx, m_numero, r); })) return;
+    if (!appelerNoyau(this, m_ctx, [&] { return LireRecu(m_ctx, m_numero, r); })) return false;
     const bool actif = CodeClient->isEnabled();
     CodeClient->setEnabled(true);
     CodeClient->setEditText(qt(r.CodeClient));
@@ -403,6 +408,7 @@ void GestionRF::AfficherRecuFiscal()
     Text_NomQualiteSignataire->setText(qt(r.Signataire));
     LeMontant->setText(QStringLiteral("Montant : ") + q(TexteMontantDevise(m_ctx, r.Montant, "#,###,##0.00")));
     calculer();
+    return true;
 }
 
 void GestionRF::changerDonateur()
@@ -413,25 +419,39 @@ void GestionRF::changerDonateur()
         return;
     }
     m_recu.Client = texte.isEmpty() ? int16_t(0) : NumeroClient(m_ctx, s(texte));
-    if (m_recu.Client > 0) {
-        Enr_Client c;
-        if (appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_recu.Client, c); })) {
-            Civilite->setText(qt(c.Civilite));
-            NomClient->setText(qt(c.Nom));
-            Adresse1->setText(qt(c.Adresse1));
-            Adresse2->setText(qt(c.Adresse2));
-            Adresse3->setText(qt(c.Adresse3));
-        }
-    }
+    lireDonateur();
     viderListe();
     CalculerTotalRecu();
     Calculer->setDefault(true);
+}
+
+void GestionRF::lireDonateur()
+{
+    m_donateurIllisible = false;
+    if (m_recu.Client <= 0) return;
+    Enr_Client c;
+    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_recu.Client, c); })) {
+        m_donateurIllisible = true;
+        return;
+    }
+    Civilite->setText(qt(c.Civilite));
+    NomClient->setText(qt(c.Nom));
+    Adresse1->setText(qt(c.Adresse1));
+    Adresse2->setText(qt(c.Adresse2));
+    Adresse3->setText(qt(c.Adresse3));
 }
 
 void GestionRF::calculer()
 {
     if (m_recu.Client == 0) {
         AfficherMessage(this, m_ctx, kMsgDonateurInconnu);
+        CodeClient->setFocus();
+        return;
+    }
+    // The identity boxes go into the donor's record with the receipt: they
+    // must be the donor's before anything can be validated.
+    if (m_donateurIllisible) lireDonateur();
+    if (m_donateurIllisible) {
         CodeClient->setFocus();
         return;
     }
@@ -591,9 +611,10 @@ void GestionRF::supprimer()
     } else {
         m_numero = int16_t(n);
         EntrerModeSaisie();
-        AfficherRecuFiscal();
-        const bool oui =
-            DemanderOuiNonMessage(this, m_ctx, kHp2ConfirmerSuppressionRecu, {}, {}, QMessageBox::Question, false);
+        // The deletion is asked of the receipt shown: one that could not be read is not asked about.
+        const bool oui = AfficherRecuFiscal()
+                         && DemanderOuiNonMessage(this, m_ctx, kHp2ConfirmerSuppressionRecu, {}, {},
+                                                  QMessageBox::Question, false);
         QuitterModeSaisie();
         if (oui) {
             appelerNoyau(this, m_ctx, [&] { return SupprimerDernierRecu(m_ctx, m_numero); });

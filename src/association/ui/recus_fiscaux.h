@@ -71,9 +71,12 @@ private:
     void construire();
     void QuitterModeSaisie();
     void EntrerModeSaisie();
-    void AfficherRecuFiscal();
+    // Shows receipt m_numero; false (said) when it cannot be read.
+    [[nodiscard]] bool AfficherRecuFiscal();
     void CalculerTotalRecu();
     void changerDonateur();
+    // The identity of donor m_recu.Client into the boxes.
+    void lireDonateur();
     void viderListe();
     void afficherLigne(int ligne);
 
@@ -84,6 +87,7 @@ private:
     bool m_signatureADemander = false;
     bool m_avecSignature = false;
     Enr_RecuFiscal m_recu;
+    bool m_donateurIllisible = false;   // the donor's record could not be read: nothing is computed for it
     std::vector<ElementRecu> m_elements;
 };
 

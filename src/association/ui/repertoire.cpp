@@ -167,9 +167,17 @@ Frm_Format_etiquette::Frm_Format_etiquette(Contexte& ctx, QWidget* parent) : QDi
     });
     connect(Cmd_Annuler, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!appelerNoyau(this, m_ctx, [&] { return LireFormatEtiquette(m_ctx, m_format); }))
-        InitialiserFormatEtiquette(m_format);
-    AfficherFormatEtiquette();
+    m_formatLu = appelerNoyau(this, m_ctx, [&] { return LireFormatEtiquette(m_ctx, m_format); });
+    if (m_formatLu) {
+        AfficherFormatEtiquette();
+    } else {
+        // The sheet could not be read: its boxes stay empty and locked, and
+        // only "Annuler" closes the dialog, so that no default takes its place.
+        for (QLineEdit* e : findChildren<QLineEdit*>()) e->setReadOnly(true);
+        Cmd_OK->setEnabled(false);
+        Cmd_OK->setDefault(false);
+        Cmd_Annuler->setDefault(true);
+    }
     // A dialog with a parent is shown centred over the parent's window.
 }
 
@@ -183,6 +191,7 @@ void Frm_Format_etiquette::AfficherFormatEtiquette()
 
 bool Frm_Format_etiquette::valider()
 {
+    if (!m_formatLu) return false;
     std::array<std::string, 10> boites;
     for (int k = 0; k < 6; ++k) boites[std::size_t(k)] = s(Taille_Etiquette[std::size_t(k)]->text());
     for (int k = 0; k < 4; ++k) boites[std::size_t(6 + k)] = s(Donnees_etiquettes_entieres[std::size_t(k)]->text());
@@ -878,7 +887,10 @@ void Frm_Repertoire::etiquettes()
     const std::vector<int> lignes = TList1->LignesSelectionnees();
     if (lignes.empty()) return;
     {
+        // A sheet that could not be read is said by the dialog: no labels
+        // are laid out on a format other than the user's.
         Frm_Format_etiquette dialogue(m_ctx, this);
+        if (!dialogue.formatLu()) return;
         dialogue.exec();
     }
     AfficherListeRepertoire(false);

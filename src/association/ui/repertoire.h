@@ -1,7 +1,8 @@
 // Frm_Repertoire: the directory of members, donors and customers, listed by
 // one of five searches, from whose selected rows it prints a list, writes a
 // text extract, prints address labels or prepares one e-mail.
-// Frm_Format_etiquette: the modal dialog of the label sheet's format.
+// Frm_Format_etiquette: the modal dialog of the label sheet's format; a format
+// that could not be read is never shown nor written over.
 #pragma once
 #include "storage/enr_format_etiquette.h"
 
@@ -39,8 +40,11 @@ public:
     QPushButton* Cmd_OK = nullptr;
     QPushButton* Cmd_Annuler = nullptr;
 
-    // Checks the boxes and saves; false (with its message shown) when refused.
+    // Checks the boxes and saves; false (with its message shown) when refused,
+    // and always when the stored format could not be read.
     bool valider();
+    // Whether the stored format was read when the dialog opened.
+    [[nodiscard]] bool formatLu() const { return m_formatLu; }
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -49,6 +53,7 @@ private:
     void AfficherFormatEtiquette();
     Contexte& m_ctx;
     Enr_FormatEtiquette m_format;
+    bool m_formatLu = false;
 };
 
 class Frm_Repertoire : public QWidget {

@@ -273,13 +273,15 @@ void FicheTiers::RemplirListesFiche()
     CodeClient->setEditText(QString());
 
     std::vector<std::string> types;
-    appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_TypesClients, types); });
+    const bool typesLus = appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_TypesClients, types); });
     if (types.empty()) {
         const std::string code = droiteSansBlancs(m_ctx.DossierCommercialCourant.Code);
         if (client()) types.push_back(droiteSansBlancs(m_ctx.DossierCommercialCourant.TypeClientDefaut));
         types.push_back("MEMBRE " + code);
         types.push_back("DONATEUR " + code);
-        m_typesAjoutes = types;
+        // The defaults start an empty list; offered in place of one that
+        // could not be read, they are not added to it as the user's.
+        if (typesLus) m_typesAjoutes = types;
     }
     for (const std::string& t : types) LeTypeClient->addItem(q(t));
     std::vector<std::string> qualites;

@@ -126,7 +126,10 @@ void GestionListes::choisirListe(int rang)
 void GestionListes::ChargerListe()
 {
     std::vector<std::string> elements;
-    appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, ListesReference()[std::size_t(m_rang)].fichier, elements); });
+    // A list that could not be read is shown empty and cannot be edited: saved,
+    // the empty grid would replace the file's items.
+    m_listeIllisible =
+        !appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, ListesReference()[std::size_t(m_rang)].fichier, elements); });
     m_placement = true;
     ListeLibelle->Vider();
     ListeLibelle->SuspendreAffichage();
@@ -148,7 +151,7 @@ void GestionListes::ajusterColonne()
 
 void GestionListes::EnregistrerListe()
 {
-    if (!m_listeModifiee || m_rang < 0) return;
+    if (!m_listeModifiee || m_rang < 0 || m_listeIllisible) return;
     std::vector<std::string> elements;
     for (int r = 1; r <= ListeLibelle->NombreLignes(); ++r) elements.push_back(s(ListeLibelle->Texte(1, r)));
     if (appelerNoyau(this, m_ctx, [&] { return EcrireListe(m_ctx, ListesReference()[std::size_t(m_rang)].fichier, elements); }))
@@ -157,9 +160,9 @@ void GestionListes::EnregistrerListe()
 
 void GestionListes::TerminerModification()
 {
-    Ajouter->setEnabled(true);
+    Ajouter->setEnabled(!m_listeIllisible);
     Quitter->setEnabled(true);
-    const bool selection = ListeLibelle->LigneSelectionnee() >= 1;
+    const bool selection = ListeLibelle->LigneSelectionnee() >= 1 && !m_listeIllisible;
     Supprimer->setEnabled(selection);
     Modifier->setEnabled(selection);
     Modifier->setDefault(selection);
@@ -174,7 +177,7 @@ void GestionListes::TerminerModification()
 void GestionListes::ModifierLigne()
 {
     const int r = ListeLibelle->LigneSelectionnee();
-    if (m_edition || r < 1 || r < ListeLibelle->PremiereLigneVisible() || r > ListeLibelle->DerniereLigneVisible()) return;
+    if (m_edition || m_listeIllisible || r < 1 || r < ListeLibelle->PremiereLigneVisible() || r > ListeLibelle->DerniereLigneVisible()) return;
     for (QPushButton* b : {Modifier, Ajouter, Supprimer, Quitter}) b->setEnabled(false);
     ajusterColonne();
     m_libelleInitial = ListeLibelle->Texte(1, r);
@@ -190,7 +193,7 @@ void GestionListes::ModifierLigne()
 
 void GestionListes::AjouterLigne()
 {
-    if (m_edition) return;
+    if (m_edition || m_listeIllisible) return;
     m_placement = true;
     const int r = ListeLibelle->AjouterLigne(QString());
     ListeLibelle->SelectionnerLigne(r);
@@ -203,7 +206,7 @@ void GestionListes::AjouterLigne()
 void GestionListes::SupprimerLigne()
 {
     const int r = ListeLibelle->LigneSelectionnee();
-    if (!m_edition && r >= 1) {
+    if (!m_edition && !m_listeIllisible && r >= 1) {
         const QString texte = q(droiteSansBlancs(s(ListeLibelle->Texte(1, r))));
         if (DemanderOuiNonMessage(this, m_ctx, kQuestionSupprimerElement, texte, {}, QMessageBox::Question, false)) {
             m_placement = true;
@@ -239,9 +242,11 @@ void GestionListes::menu(const QPoint& position)
     QMenu* m = f.menu(QStringLiteral("Libelle_standard"));
     if (!m) return;
     const bool selection = ListeLibelle->LigneSelectionnee() >= 1;
-    for (QAction* a : m->actions())
-        if (a->data().toString() == QStringLiteral("<M>") || a->data().toString() == QStringLiteral("<S>"))
-            a->setEnabled(selection);
+    for (QAction* a : m->actions()) {
+        const QString balise = a->data().toString();
+        if (balise == QStringLiteral("<M>") || balise == QStringLiteral("<S>")) a->setEnabled(selection);
+        if (balise == QStringLiteral("<A>")) a->setEnabled(!m_listeIllisible);
+    }
     m_ctx.CommandeFeuille.clear();
     const QString balise = f.afficher(m, ListeLibelle->viewport()->mapToGlobal(position));
     for (QAction* a : m->actions()) a->setEnabled(true);

@@ -1,6 +1,7 @@
 // GestionListes ("Gestion des listes"): the editor of the six reference
 // lists, one column edited in a box laid over the selected row. The list
-// shown is saved at the end of each edit, on a change of list and on closing.
+// shown is saved at the end of each edit, on a change of list and on closing;
+// a list that could not be read is shown empty and can be neither edited nor saved.
 // The window holds 100 in SaisieEnCours while it is open.
 #pragma once
 #include <QWidget>
@@ -49,6 +50,7 @@ private:
     Contexte& m_ctx;
     int m_rang = -1;
     bool m_listeModifiee = false;
+    bool m_listeIllisible = false;   // the list shown could not be read: nothing of it is written
     bool m_majuscules = false;
     bool m_edition = false;
     bool m_premiereFin = true;

@@ -61,6 +61,9 @@ void Note_Client::setLeCodeClient(const QString& code)
         setWindowTitle(QStringLiteral("Notes sur le membre, donateur ou client de code ") + c);
     appelerNoyau(this, m_ctx, [&] { return OuvrirNoteClient(m_ctx, c.toStdString(), m_note); });
     Text_Note->setPlainText(QString::fromStdString(m_note.texte));
+    // A note not read whole is shown only: every close leaves its file as it is.
+    Text_Note->setReadOnly(!m_note.lue);
+    Label_masque->setEnabled(m_note.lue);
 }
 
 void Note_Client::construireMasque()
@@ -96,7 +99,7 @@ bool Note_Client::eventFilter(QObject* objet, QEvent* evenement)
 
 void Note_Client::done(int resultat)
 {
-    // OK, Esc and the close box all save.
+    // OK, Esc and the close box all save (a note read whole).
     if (!m_enregistree) {
         m_enregistree = true;
         appelerNoyau(this, m_ctx, [&] { return FermerNoteClient(m_note, Text_Note->toPlainText().toStdString()); });

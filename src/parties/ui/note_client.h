@@ -1,6 +1,7 @@
 // Note_Client: the modal editor of the notes of one customer, member or
 // donor. The caller sets the code ("New" for a record not yet created) and
-// shows it modal; closing it saves the note, or deletes it when emptied.
+// shows it modal; closing it saves the note, or deletes it when emptied. A
+// note that could not be read is shown read-only and left as it is.
 #pragma once
 #include "parties/notes_client.h"
 

@@ -6,6 +6,7 @@
 #include "support/dossier_association.h"
 #include "support/captures.h"
 #include "support/fenetre_principale.h"
+#include "support/panne_lecture.h"
 
 #include "association/cotisations_non_soldees.h"
 #include "association/dons.h"
@@ -40,6 +41,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -195,6 +197,122 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     EXPECT_FALSE(w.LeCompteG[1]->isEnabled());   // a payment settles it
     w.Abandonner->click();
     EXPECT_EQ(ctx().SaisieEnCours, 0);
+}
+
+// Each list that the window offers and rewrites at closing, when its read
+// failed at the opening, is said, naming its file, and never rewritten: not
+// from its empty box, nor with the two default customer types; only what the
+// user typed meanwhile is added to the file, read again.
+TEST_F(FenetresDons, UneListeIllisibleNEstPasReecriteALaFermeture)
+{
+    struct Cas { int fichier; std::string octets; };
+    const Cas cas[] = {
+        {Fic_TypesClients, "BIENFAITEUR ABC\r\nSYMPATHISANT ABC\r\nPARRAIN ABC\r\n"},
+        {Fic_Qualites, "PRESIDENT\r\nTRESORIER\r\nSECRETAIRE\r\n"},
+        {Fic_LibellesDons, "Don en nature\r\nLegs\r\nParrainage\r\n"},
+    };
+    for (const Cas& c : cas) {
+        const std::filesystem::path fichier = CheminFichier(ctx(), c.fichier);
+        SCOPED_TRACE(fichier.filename().string());
+        for (const Cas& liste : cas) ecrireTexteBrut(CheminFichier(ctx(), liste.fichier), liste.octets);
+        std::unique_ptr<GestionDons> w;
+        QStringList textes;
+        {
+            FermeBoites boites;
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+            w = std::make_unique<GestionDons>(ctx());
+            textes = boites.textes;
+        }
+        ASSERT_EQ(textes.size(), 1);
+        EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+        w->show();
+        QApplication::processEvents();
+        std::string attendu = c.octets;
+        if (c.fichier == Fic_Qualites) {
+            // A donation keyed with a quality of its own.
+            w->Cmd_Ajouter->click();
+            taper(w->CodeClient->lineEdit(), "nouv");
+            taper(w->NomClient, "dupont");
+            w->Qualite->setEditText("MEMBRE ACTIF");
+            w->DateDon->setText("15/03/05");
+            w->LeMontant->clear();
+            taper(w->LeMontant, "40");
+            w->ImprimerAttestation->setChecked(false);
+            FermeBoites boites;
+            w->Valider->click();
+            EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
+            EXPECT_FALSE(w->enSaisie());
+            attendu += "MEMBRE ACTIF\r\n";
+        }
+        w->Fermer->click();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(lireTexteBrut(fichier), attendu);
+    }
+}
+
+// A donor whose record could not be read is said, naming the file, and
+// nothing of the window's empty donor is written over it: the donation whose
+// donor failed is not taken up for a change, and a new donation for that
+// code is saved only once its donor has been read again and shown.
+TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
+{
+    const int16_t membre = ajouterClient("DUP", "DUPONT", "75001 PARIS");
+    {
+        const GenreDon g = GenreDeDon(ctx().ConfigAssociationCourante, 1);
+        SaisieDon don;
+        don.numero = 1;
+        don.don.CodeClient = "DUP";
+        don.don.Client = membre;
+        don.don.Date = "15/03/05";
+        don.don.Libelle = g.libelle;
+        don.don.Montant = 20.0;
+        don.don.Comptes = {g.compte, m_banque};
+        don.don.Secteurs = {g.secteur, 1};
+        don.don.Journal = exemple::kBQ;
+        don.don.ReglementImmediat = "O";
+        don.client = lireClient(membre);
+        DonEnregistre fait;
+        ASSERT_FALSE(EnregistrerDon(ctx(), don, fait));
+    }
+    const std::filesystem::path clients = CheminFichier(ctx(), Fic_Clients);
+    const std::string nom = clients.filename().string();
+    const std::string avant = lireTexteBrut(clients);
+    const auto lireEnPanne = [&](const std::function<void()>& action) {
+        FermeBoites boites;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO));
+            action();
+        }
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(nom))) << boites.textes[0].toStdString();
+    };
+
+    GestionDons w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.NumeroDon->setText("1");
+    lireEnPanne([&] { w.Cmd_Modifier->click(); });
+    EXPECT_FALSE(w.enSaisie());
+    if (w.Valider->isEnabled()) w.Valider->click();
+    EXPECT_EQ(lireTexteBrut(clients), avant);
+    if (w.Abandonner->isEnabled()) w.Abandonner->click();
+
+    w.Cmd_Ajouter->click();
+    ASSERT_TRUE(w.enSaisie());
+    lireEnPanne([&] { w.CodeClient->setEditText("DUP"); });
+    w.DateDon->setText("15/03/05");
+    w.LeMontant->setText("40");
+    w.ImprimerAttestation->setChecked(false);
+    FermeBoites boites;
+    w.Valider->click();
+    EXPECT_TRUE(w.enSaisie());
+    EXPECT_EQ(lireTexteBrut(clients), avant);
+    EXPECT_EQ(w.NomClient->text(), "DUPONT");
+    w.Valider->click();
+    EXPECT_FALSE(w.enSaisie());
+    EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
+    EXPECT_EQ(droiteSansBlancs(lireClient(membre).Nom), "DUPONT");
+    EXPECT_EQ(droiteSansBlancs(lireClient(membre).Adresse3), "75001 PARIS");
 }
 
 // "Valider" with the attestation ticked, in the main window: the attestation's

@@ -4,6 +4,7 @@
 // back from their PDF.
 #include "support/dossier_association.h"
 #include "support/captures.h"
+#include "support/panne_lecture.h"
 
 #include "association/recus_fiscaux.h"
 #include "association/ui/impression_recus.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -246,6 +248,53 @@ TEST_F(FenetresRecus, GestionRFAjouteEtImprimeUnRecu)
     }
     EXPECT_EQ(ctx().NombreRecusFiscaux, 0);
     EXPECT_EQ(lireDon(1).RecuFiscal, 0);
+}
+
+// A donor or a receipt that could not be read is said, naming its file, and
+// nothing of the window's empty boxes goes over it: the donor's identity,
+// which a receipt writes into the donor's record, is read again and shown
+// before anything is computed; a receipt that could not be read is not
+// taken up for a change.
+TEST_F(FenetresRecus, GestionRFNEcritRienSurCeQuElleNAPasLu)
+{
+    don(1, m_dupont, "05/06/24", 100.0, "C");
+    ctx().ConfigAssociationCourante.Signataire = "";
+    const auto lireEnPanne = [](const std::filesystem::path& fichier, const std::function<void()>& action) {
+        Boites boites(QMessageBox::No);
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+            action();
+        }
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(fichier.filename().string())))
+            << boites.textes[0].toStdString();
+    };
+    GestionRF w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.AjouterRF->click();
+    lireEnPanne(CheminFichier(ctx(), Fic_Clients), [&] { w.CodeClient->setEditText(QStringLiteral("DUPONT")); });
+    {
+        Boites boites(QMessageBox::No);
+        w.Calculer->click();
+        EXPECT_EQ(w.NomClient->text(), "DUPONT");
+        ASSERT_TRUE(w.Valider->isEnabled());
+        w.Valider->click();
+        EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
+    }
+    EXPECT_FALSE(w.enSaisie());
+    EXPECT_EQ(droiteSansBlancs(lireClient(m_dupont).Nom), "DUPONT");
+    EXPECT_EQ(droiteSansBlancs(lireClient(m_dupont).Adresse3), "75001 PARIS");
+
+    const std::filesystem::path recus = CheminFichier(ctx(), Fic_RecusFiscaux);
+    const std::string avant = lireTexteBrut(recus);
+    w.NumeroRF->setText(QStringLiteral("1"));
+    lireEnPanne(recus, [&] { w.Modifier->click(); });
+    EXPECT_FALSE(w.enSaisie());
+    lireEnPanne(recus, [&] { w.Supprimer->click(); });
+    EXPECT_FALSE(w.enSaisie());
+    EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
+    EXPECT_EQ(lireTexteBrut(recus), avant);
 }
 
 // Both receipt windows relink donations and receipts to their donors when

@@ -5,6 +5,7 @@
 #include "support/modales.h"
 #include "support/dossier_association.h"
 #include "support/captures.h"
+#include "support/panne_lecture.h"
 
 #include "association/repertoire.h"
 #include "association/ui/repertoire.h"
@@ -18,6 +19,7 @@
 #include "platform/services_impression.h"
 #include "platform/ui/lecture_pdf.h"
 #include "storage/contexte.h"
+#include "storage/registre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -325,6 +328,77 @@ TEST_F(FenetreRepertoire, DialogueDuFormatDesEtiquettes)
     }
     ASSERT_FALSE(LireFormatEtiquette(ctx(), f));
     EXPECT_EQ(f.PremiereEtiquette, 1);
+}
+
+// A sheet format that could not be read is said, naming its file: the
+// dialog shows no default in its place and offers only "Annuler" (OK,
+// Enter and the close box write nothing over it); the labels, which would
+// be laid out on a format other than the user's, are not printed.
+TEST_F(FenetreRepertoire, UnFormatIllisibleNEstNiMontreNiRemplace)
+{
+    Enr_FormatEtiquette f;
+    InitialiserFormatEtiquette(f);
+    f.Reference = "MAISON";
+    f.PremiereEtiquette = 5;
+    ASSERT_FALSE(EcrireFormatEtiquette(ctx(), f));
+    const std::filesystem::path fichier = CheminFichier(ctx(), Fic_FormatEtiquettes);
+    const std::string nom = fichier.filename().string();
+    const std::string avant = lireTexteBrut(fichier);
+    const std::function<void(Frm_Format_etiquette&)> sorties[] = {
+        [](Frm_Format_etiquette& d) {
+            d.Cmd_OK->click();
+            EXPECT_FALSE(d.valider());
+            d.reject();
+        },
+        [](Frm_Format_etiquette& d) { QTest::keyClick(d.Taille_Etiquette[0], Qt::Key_Return); },
+        [](Frm_Format_etiquette& d) { d.close(); },
+    };
+    for (std::size_t k = 0; k < std::size(sorties); ++k) {
+        SCOPED_TRACE(k);
+        BoitesFermees boites;
+        std::unique_ptr<Frm_Format_etiquette> d;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO));
+            d = std::make_unique<Frm_Format_etiquette>(ctx());
+        }
+        EXPECT_EQ(boites.vues.size(), 1);
+        EXPECT_FALSE(d->formatLu());
+        EXPECT_TRUE(d->Text_Reference->text().isEmpty());
+        EXPECT_TRUE(d->Donnees_etiquettes_entieres[3]->text().isEmpty());
+        d->show();
+        QApplication::processEvents();
+        sorties[k](*d);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(lireTexteBrut(fichier), avant);
+    }
+
+    // From the directory: the failure is said and no dialog nor label follows.
+    client("L01", "M.", "NOM1", "75001 PARIS");
+    Frm_Repertoire w(ctx());
+    w.resize(1200, 700);
+    w.show();
+    QApplication::processEvents();
+    chercher(w, "");
+    w.ToutSelectionner->click();
+    QStringList vues;
+    QTimer minuterie;
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!m) return;
+        vues << m->objectName();
+        if (auto* d = qobject_cast<Frm_Format_etiquette*>(m)) d->Cmd_OK->click();
+        if (m->isVisible()) m->reject();
+    });
+    minuterie.start(20);
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO));
+        w.Cmd_Etiquettes->click();
+    }
+    minuterie.stop();
+    EXPECT_EQ(vues.size(), 1) << vues.join(" | ").toStdString();
+    EXPECT_FALSE(vues.contains("Frm_Format_etiquette"));
+    EXPECT_FALSE(w.VSPrinter1->isVisible());
+    EXPECT_EQ(lireTexteBrut(fichier), avant);
 }
 
 #include "test_repertoire_fenetre.moc"

@@ -3,6 +3,7 @@
 #include "support/captures.h"
 #include "support/modales.h"
 #include "support/ouvreur_bureau.h"
+#include "support/panne_lecture.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
@@ -32,8 +33,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -295,4 +298,107 @@ TEST_F(FenetresTiers, LEditeurDeListesAjouteEtSupprimeAuClavier)
     EXPECT_EQ(ctx().SaisieEnCours, 0);
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_LibellesDons)), "Don en nature\r\n");
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Qualites)), "TRESORIER\r\n");
+}
+
+// A note whose file, or only the catalogue of the text it proposes, could not
+// be read is said, naming the file, and shown read-only: no close (OK,
+// Escape, the close box) deletes or rewrites the note's file.
+TEST_F(FenetresTiers, UneNoteIllisibleNEstNiEcriteNiEffacee)
+{
+    const fs::path fichier = CheminNoteClient(ctx(), "DUP01");
+    const std::string octets = "Rappeler en mars\r\n";
+    ecrireTexteBrut(fichier, octets);
+    const std::string illisibles[] = {fichier.filename().string(), "Messages.HP2"};
+    const std::function<void(Note_Client&)> fermetures[] = {
+        [](Note_Client& n) { n.Cmd_OK->click(); },
+        [](Note_Client& n) { QTest::keyClick(n.Text_Note, Qt::Key_Escape); },
+        [](Note_Client& n) { n.close(); },
+    };
+    for (const std::string& illisible : illisibles)
+        for (std::size_t f = 0; f < std::size(fermetures); ++f) {
+            SCOPED_TRACE(illisible + ", fermeture " + std::to_string(f));
+            Note_Client note(ctx());
+            note.show();
+            QStringList textes;
+            {
+                FermeBoites boites;
+                const PanneLecture panne(EchouerSur(AppelLecture::Lecture, illisible, EIO));
+                note.setLeCodeClient(QStringLiteral("DUP01"));
+                textes = boites.textes;
+            }
+            ASSERT_EQ(textes.size(), 1);
+            EXPECT_TRUE(textes[0].contains(QString::fromStdString(illisible))) << textes[0].toStdString();
+            EXPECT_TRUE(note.Text_Note->isReadOnly());
+            QTest::keyClicks(note.Text_Note, "x");
+            fermetures[f](note);
+            EXPECT_FALSE(note.isVisible());
+            EXPECT_EQ(lireTexteBrut(fichier), octets);
+        }
+}
+
+// A reference list that could not be read is said, naming its file, and shown
+// empty with nothing to edit: an item added would have replaced the file's
+// items. Chosen again, once it reads, it is the file's and editable.
+TEST_F(FenetresTiers, UneListeIllisibleNEstPasRemplaceeParLEditeur)
+{
+    const fs::path fichier = CheminFichier(ctx(), Fic_Qualites);
+    const std::string octets = "PRESIDENT\r\nTRESORIER\r\nSECRETAIRE\r\n";
+    ecrireTexteBrut(fichier, octets);
+    {
+        GestionListes listes(ctx());
+        listes.show();
+        QApplication::processEvents();
+        QStringList textes;
+        {
+            FermeBoites boites;
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+            listes.Combo1->setCurrentIndex(1);
+            textes = boites.textes;
+        }
+        ASSERT_EQ(textes.size(), 1);
+        EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+        EXPECT_EQ(listes.ListeLibelle->NombreLignes(), 0);
+        EXPECT_FALSE(listes.Ajouter->isEnabled());
+        QTest::keyClick(listes.ListeLibelle, Qt::Key_Insert);
+        listes.AjouterLigne();
+        EXPECT_FALSE(listes.editionOuverte());
+        if (listes.editionOuverte()) {
+            QTest::keyClicks(listes.Libelle, "membre");
+            QTest::keyClick(listes.Libelle, Qt::Key_Return);
+        }
+        EXPECT_EQ(lireTexteBrut(fichier), octets);
+
+        listes.Combo1->setCurrentIndex(0);
+        listes.Combo1->setCurrentIndex(1);
+        EXPECT_EQ(listes.ListeLibelle->NombreLignes(), 3);
+        EXPECT_TRUE(listes.Ajouter->isEnabled());
+        listes.Quitter->click();
+        EXPECT_FALSE(listes.isVisible());
+    }
+    EXPECT_EQ(lireTexteBrut(fichier), octets);
+}
+
+// The customer types that a record window could not read are said, naming
+// the file; the default types it offers instead are not added to the file
+// at its closing as if its user had typed them.
+TEST_F(FenetresTiers, LesTypesParDefautNeSAjoutentPasAUneListeIllisible)
+{
+    const fs::path fichier = CheminFichier(ctx(), Fic_TypesClients);
+    const std::string octets = "BIENFAITEUR EXE\r\n";
+    ecrireTexteBrut(fichier, octets);
+    QStringList textes;
+    std::unique_ptr<FicheTiers> fiche;
+    {
+        FermeBoites boites;
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+        fiche = std::make_unique<FicheTiers>(ctx(), FenetreTiers::Donateurs);
+        textes = boites.textes;
+    }
+    ASSERT_EQ(textes.size(), 1);
+    EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+    fiche->show();
+    QApplication::processEvents();
+    fiche->Cmd_Quitter->click();
+    EXPECT_FALSE(fiche->isVisible());
+    EXPECT_EQ(lireTexteBrut(fichier), octets);
 }
