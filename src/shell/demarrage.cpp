@@ -52,7 +52,9 @@ Resultat InitialiserApplication(Contexte& ctx)
     ctx.LignesReservees = {};
     ctx.OptionsDemarrage = "NO";
 
-    LireParametres(ctx);
+    // Settings that cannot be read end the start: the password they may hold
+    // cannot be known, and nothing is written over them.
+    if (Resultat r = LireParametres(ctx)) return r;
     // A short or old file becomes a full ten-line file at once; a write that
     // fails is said, and tried again at the exit.
     if (Resultat r = EcrireParametres(ctx)) ctx.AvisEnAttente.push_back(std::move(*r));

@@ -25,8 +25,11 @@ inline constexpr int kMsgProgrammeDejaLance = 87;
 // The start-up work between the showing of the main window and the dossier
 // dialog: documents folder, working date, lock, then (the lock held) this
 // program's installed data, defaults, settings read and rewritten, program
-// folder made current. An error (message 87) means the program must end at
-// once: nothing was installed, no settings were read or written. What the
+// folder made current. An error means the program must end at once: message
+// 87, nothing was installed, no settings were read or written; or
+// kHp2ParametresIllisibles, the settings file could not be read and nothing
+// was written into it (ctx.ParametresIllisibles keeps the exit from writing
+// it too). What the
 // start-up found on its way (a damaged settings file set aside, a file that
 // could not be written) waits in ctx.AvisEnAttente for the window to show.
 [[nodiscard]] Resultat InitialiserApplication(Contexte& ctx);

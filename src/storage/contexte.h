@@ -57,6 +57,9 @@ struct Contexte {
     std::string OptionsDemarrage = "NO";
     std::array<Enr_Devise, 2> TableDevises;     // 0 franc, 1 euro
     std::string MotDePasseLogiciel;             // stored form (hash), "" when none
+    // The failure that kept the settings file from being read at the start:
+    // while it is set, what the file holds is unknown and it is never written.
+    Resultat ParametresIllisibles;
 
     // Tables in memory.
     std::array<Enr_Journal, kMaxJournaux + 1> TableJournaux{};

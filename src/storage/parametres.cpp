@@ -125,13 +125,13 @@ std::optional<std::string> dommage(const ValeursParametres& v, std::string_view 
     return std::nullopt;
 }
 
-// Why the file at `chemin` may not be read as settings: damaged, or not
-// readable at all; nothing when it is sound.
-std::optional<std::string> dommageFichier(const fs::path& chemin)
+// A settings file that the disk would not give: message `numero`, naming the
+// file whole with the system's reason.
+Erreur parametresIllisibles(int numero, const fs::path& chemin, const Erreur& lecture)
 {
-    std::string octets;
-    if (Resultat r = lireFichierEntier(chemin, octets)) return "illisible : " + r->detail;
-    return DommageParametres(octets);
+    Erreur e = ErreurHP2(numero, {chemin.string(), lecture.mots.size() > 1 ? lecture.mots[1] : lecture.detail});
+    e.detail = lecture.detail;
+    return e;
 }
 
 bool present(const fs::path& chemin)
@@ -213,15 +213,21 @@ std::string OctetsParametres(const Contexte& ctx)
     return utf8VersCp1252(texte);
 }
 
-void LireParametres(Contexte& ctx)
+Resultat LireParametres(Contexte& ctx)
 {
+    // A read that fails says nothing of what the file holds: taken for a
+    // damaged or missing file, its password would be gone and its content
+    // replaced by the defaults.
+    const auto illisible = [&](const fs::path& chemin, const Erreur& lecture) -> Resultat {
+        ctx.ParametresIllisibles = parametresIllisibles(kHp2ParametresIllisibles, chemin, lecture);
+        return ctx.ParametresIllisibles;
+    };
     const fs::path chemin = ctx.DossierProgramme / kNomFichierParametres;
     bool commeAbsent = true;
     if (present(chemin)) {
         std::string octets;
-        std::optional<std::string> raison;
-        if (Resultat r = lireFichierEntier(chemin, octets)) raison = "illisible : " + r->detail;
-        else raison = AppliquerParametres(ctx, octets);
+        if (Resultat r = lireFichierEntier(chemin, octets)) return illisible(chemin, *r);
+        const std::optional<std::string> raison = AppliquerParametres(ctx, octets);
         commeAbsent = raison.has_value();
         // Not a file that this program wrote: read as a missing one, and its
         // content kept beside it before the rewrite takes its place. When it
@@ -236,8 +242,11 @@ void LireParametres(Contexte& ctx)
     if (commeAbsent) {
         // The installed settings when there are some, else the defaults.
         const fs::path installes = DossierDonneesInstallees() / kNomFichierParametres;
-        std::string octets;
-        if (!lireFichierEntier(installes, octets)) {
+        bool presents = false;
+        if (Resultat r = LirePresence(installes, presents, true)) return illisible(installes, *r);
+        if (presents) {
+            std::string octets;
+            if (Resultat r = lireFichierEntier(installes, octets)) return illisible(installes, *r);
             if (std::optional<std::string> raison = AppliquerParametres(ctx, octets)) {
                 Erreur avis = ErreurHP2(kHp2ParametresEndommages, {installes.string(), installes.string()});
                 avis.detail = installes.string() + " : " + *raison;
@@ -246,14 +255,20 @@ void LireParametres(Contexte& ctx)
         }
     }
     if (droiteSansBlancs(ctx.TableDevises[1].Symboles).empty()) ctx.TableDevises[1].Symboles = "€  €  €  ";
+    return std::nullopt;
 }
 
 Resultat EcrireParametres(const Contexte& ctx)
 {
     const fs::path chemin = ctx.DossierProgramme / kNomFichierParametres;
-    // A file that this program did not write never gives way unkept.
+    if (ctx.ParametresIllisibles) return ctx.ParametresIllisibles;
+    // A file that this program did not write never gives way unkept, nor one
+    // whose content cannot be read to tell.
     if (present(chemin)) {
-        if (std::optional<std::string> raison = dommageFichier(chemin)) {
+        std::string octets;
+        if (Resultat r = lireFichierEntier(chemin, octets))
+            return parametresIllisibles(kHp2ParametresNonRelus, chemin, *r);
+        if (std::optional<std::string> raison = DommageParametres(octets)) {
             fs::path copie;
             if (Resultat r = mettreDeCoteParametres(chemin, copie)) {
                 Erreur refus = ErreurHP2(kHp2ParametresNonRemplaces, {chemin.string(), r->mots.size() > 1 ? r->mots[1] : r->detail});

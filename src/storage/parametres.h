@@ -39,6 +39,13 @@ inline constexpr int kHp2ParametresNonRemplaces = 1196;
 inline constexpr const char* kSuffixeParametresEndommages = ".endommage";
 inline constexpr int kCopiesEndommagees = kNomsDeCote;
 
+// A settings file there that cannot be read (its bytes, or its status): at
+// the start the program ends, the file untouched, since the password it may
+// hold cannot be known. Words: the file, then the system's reason.
+inline constexpr int kHp2ParametresIllisibles = 1209;
+// The same failure met when the file is about to be replaced: it is not.
+inline constexpr int kHp2ParametresNonRelus = 1210;
+
 // Why the bytes are not a settings file that this program or an older one
 // writes: more lines than the ten it writes (blank lines at the end aside),
 // or a stored password (line 7 as read) that is neither a hash as this
@@ -56,13 +63,17 @@ std::optional<std::string> AppliquerParametres(Contexte& ctx, std::string_view o
 
 // Steps of the start-up on the settings file. A missing file reads as the
 // installed settings when there are some, else as an empty one (the rewrite
-// that follows writes it whole). A damaged one (DommageParametres, or a file
-// that cannot be read) reads as a missing one and is set aside beside it,
-// under a free name, so that no rewrite takes its content: notice
-// kHp2ParametresEndommages in ctx.AvisEnAttente. Last, the euro symbols come
-// back when all blank.
-void LireParametres(Contexte& ctx);
+// that follows writes it whole). A damaged one (DommageParametres) reads as a
+// missing one and is set aside beside it, under a free name, so that no
+// rewrite takes its content: notice kHp2ParametresEndommages in
+// ctx.AvisEnAttente. Last, the euro symbols come back when all blank.
+// A file there (or an installed one) that cannot be read is neither damaged
+// nor missing: nothing is applied nor set aside, and kHp2ParametresIllisibles
+// comes back, kept in ctx.ParametresIllisibles.
+[[nodiscard]] Resultat LireParametres(Contexte& ctx);
 // Rewrites "TARVO.INI" from the working values (replacing it atomically).
 // A damaged file present is set aside first; when it cannot be, it is not
-// replaced: kHp2ParametresNonRemplaces.
+// replaced: kHp2ParametresNonRemplaces. Nothing is written while the start
+// could not read the file (ctx.ParametresIllisibles, returned), nor over a
+// file that cannot be read now (kHp2ParametresNonRelus).
 [[nodiscard]] Resultat EcrireParametres(const Contexte& ctx);

@@ -7,9 +7,12 @@
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"
 #include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -353,4 +356,59 @@ TEST_F(Parametres, LaSortieReecritLesParametresEtGardeLeVerrou)
     Contexte seconde;
     seconde.DossierProgramme = m_programme;
     EXPECT_TRUE(PrendreVerrou(seconde).has_value());
+}
+
+// A settings file that the disk will not give (its opening or its read
+// refused) is neither damaged nor missing: taken for either, its password
+// would be gone and the defaults written over it. The start ends on the
+// failure, naming the file, with the file as it was, nothing set aside; the
+// exit does not write it either.
+TEST_F(Parametres, UnFichierIllisibleArreteLeDemarrageSansYToucher)
+{
+    const std::string reglages = "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n" + std::string(kHache) + "\r\n\r\n\r\nNN\r\n";
+    for (const AppelLecture appel : {AppelLecture::Ouverture, AppelLecture::Lecture}) {
+        SCOPED_TRACE(appel == AppelLecture::Ouverture ? "ouverture refusée" : "lecture refusée");
+        ecrireTexteBrut(ini(), reglages);
+        Contexte demarre;
+        demarre.DossierProgramme = m_programme;
+        demarre.DossierDocuments = m_home / "Documents";
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(appel, "TARVO.INI", EIO));
+            r = InitialiserApplication(demarre);
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ParametresIllisibles);
+        EXPECT_EQ(r->mots, (std::vector<std::string>{ini().string(), std::strerror(EIO)}));
+        EXPECT_TRUE(demarre.AvisEnAttente.empty());
+        EXPECT_TRUE(demarre.MotDePasseLogiciel.empty());
+        EXPECT_EQ(lireTexteBrut(ini()), reglages);
+        EXPECT_FALSE(fs::exists(ini().string() + ".endommage"));
+
+        demarre.SuffixeDossier = "ZZ9";
+        const Resultat sortie = TerminerApplication(demarre);
+        ASSERT_TRUE(sortie.has_value());
+        EXPECT_EQ(sortie->message, kDebutMessagesHP2 + kHp2ParametresIllisibles);
+        EXPECT_EQ(lireTexteBrut(ini()), reglages);
+        EXPECT_FALSE(fs::exists(ini().string() + ".endommage"));
+    }
+}
+
+// At the exit, a file that cannot be read to tell whether this program wrote
+// it is not replaced, nor set aside: said, it is read again at the next start.
+TEST_F(Parametres, UnFichierIllisibleALaSortieNEstPasRemplace)
+{
+    ASSERT_FALSE(InitialiserApplication(ctx()).has_value());
+    const std::string avant = lireTexteBrut(ini());
+    ctx().SuffixeDossier = "ZZ9";
+    Resultat sortie;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "TARVO.INI", EIO));
+        sortie = TerminerApplication(ctx());
+    }
+    ASSERT_TRUE(sortie.has_value());
+    EXPECT_EQ(sortie->message, kDebutMessagesHP2 + kHp2ParametresNonRelus);
+    EXPECT_EQ(sortie->mots, (std::vector<std::string>{ini().string(), std::strerror(EIO)}));
+    EXPECT_EQ(lireTexteBrut(ini()), avant);
+    EXPECT_FALSE(fs::exists(ini().string() + ".endommage"));
 }

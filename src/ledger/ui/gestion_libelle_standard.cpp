@@ -175,7 +175,7 @@ void GestionLibelleStandard::AjusterColonnesLibelles()
 void GestionLibelleStandard::ChargerLibellesStandards()
 {
     std::vector<Enr_LibelleStandard> libelles;
-    appelerNoyau(this, m_ctx, [&] { return LireLibellesStandards(m_ctx, libelles); });
+    m_lu = appelerNoyau(this, m_ctx, [&] { return LireLibellesStandards(m_ctx, libelles); });
     m_liste->SuspendreAffichage();
     for (const Enr_LibelleStandard& l : libelles) {
         QStringList cellules{q(droiteSansBlancs(l.Libelle))};
@@ -193,10 +193,10 @@ void GestionLibelleStandard::ChargerLibellesStandards()
 
 void GestionLibelleStandard::FermerEditionLibelleStandard()
 {
-    m_ajouter->setEnabled(true);
+    m_ajouter->setEnabled(m_lu);
     m_ajouter->setDefault(true);
     m_quitter->setEnabled(true);
-    const bool selection = m_liste->LigneSelectionnee() >= 1;
+    const bool selection = m_lu && m_liste->LigneSelectionnee() >= 1;
     m_supprimer->setEnabled(selection);
     m_modifier->setEnabled(selection);
     if (selection) m_modifier->setDefault(true);
@@ -239,7 +239,7 @@ void GestionLibelleStandard::placerEditeur()
 void GestionLibelleStandard::OuvrirEditionLibelleStandard()
 {
     const int r = m_liste->LigneSelectionnee();
-    if (r < 1 || r < m_liste->PremiereLigneVisible() || r > m_liste->DerniereLigneVisible()) return;
+    if (!m_lu || r < 1 || r < m_liste->PremiereLigneVisible() || r > m_liste->DerniereLigneVisible()) return;
     for (QPushButton* b : {m_modifier, m_ajouter, m_supprimer, m_quitter}) b->setEnabled(false);
     m_placementEnCours = true;
     AjusterColonnesLibelles();
@@ -266,7 +266,7 @@ void GestionLibelleStandard::OuvrirEditionLibelleStandard()
 
 void GestionLibelleStandard::EnregistrerLibellesStandards()
 {
-    if (!m_modifie) return;
+    if (!m_modifie || !m_lu) return;
     std::vector<Enr_LibelleStandard> libelles;
     for (int r = 1; r <= m_liste->NombreLignes(); ++r) {
         Enr_LibelleStandard l;
@@ -284,7 +284,7 @@ void GestionLibelleStandard::EnregistrerLibellesStandards()
 
 void GestionLibelleStandard::ajouter()
 {
-    if (m_editionOuverte) return;
+    if (m_editionOuverte || !m_lu) return;
     m_avant.fill(QString());
     const int r = m_liste->AjouterLigne(QStringLiteral("\t\t\t\t\t\t"));
     m_placementEnCours = true;
@@ -343,7 +343,8 @@ void GestionLibelleStandard::menu(const QPoint& position)
 {
     Feuille_PopUpMenus& f = Feuille_PopUpMenus::charger(m_ctx);
     QMenu* m = f.menu(QStringLiteral("Libelle_standard"));
-    if (!m) return;
+    // Each item edits the list: none for a list that could not be read.
+    if (!m || !m_lu) return;
     const bool selection = m_liste->LigneSelectionnee() >= 1;
     for (QAction* a : m->actions())
         if (a->data().toString() == QStringLiteral("<M>") || a->data().toString() == QStringLiteral("<S>"))

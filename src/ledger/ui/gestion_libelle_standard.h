@@ -1,6 +1,7 @@
 // The window "Saisie des libellés standards d'écritures": the standard entry
 // labels in a list sorted by label, edited in boxes laid over the selected
-// row; the file is saved when an edit closes and when the window closes.
+// row; the file is saved when an edit closes and when the window closes,
+// once it was read.
 #pragma once
 #include <QWidget>
 
@@ -57,6 +58,9 @@ private:
     QPushButton* m_supprimer = nullptr;
     QPushButton* m_quitter = nullptr;
 
+    // The file was read: the list may be saved over it. A list that could not
+    // be read stays empty and closed to edits, and is never written.
+    bool m_lu = false;
     bool m_modifie = false;
     bool m_affichee = false;
     bool m_editionOuverte = false;

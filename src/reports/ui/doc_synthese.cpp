@@ -219,7 +219,9 @@ bool DocSynthese::ligneOuverte() const { return Libelle->isVisible(); }
 void DocSynthese::remplirListeDocuments()
 {
     std::vector<std::string> noms;
-    if (Resultat r = NomsDocumentsSynthese(m_ctx, noms)) AfficherErreur(this, m_ctx, *r);
+    const Resultat r = NomsDocumentsSynthese(m_ctx, noms);
+    m_documentsLus = !r;
+    if (r) AfficherErreur(this, m_ctx, *r);
     QSignalBlocker bloque(ChoixDocument);
     ChoixDocument->clear();
     for (const std::string& nom : noms) ChoixDocument->addItem(q(nom));
@@ -231,7 +233,7 @@ void DocSynthese::terminerModification()
     ChoixDocument->setEnabled(true);
     ChoixDocument->setCurrentIndex(-1);
     OK->setEnabled(false);
-    Ajouter->setEnabled(m_ctx.NombreDocumentsSynthese < kMaxDocumentsSynthese);
+    Ajouter->setEnabled(m_documentsLus && m_ctx.NombreDocumentsSynthese < kMaxDocumentsSynthese);
     Quitter->setEnabled(true);
     Actif->setChecked(false);
     Actif->setEnabled(false);
@@ -277,13 +279,13 @@ void DocSynthese::debuterModification()
 void DocSynthese::modifierDocument()
 {
     if (m_numero < 1 || m_enEdition) return;
-    chargerDocument();
+    if (!chargerDocument()) return;
     debuterModification();
 }
 
 void DocSynthese::ajouterDocument()
 {
-    if (m_enEdition || m_ctx.NombreDocumentsSynthese >= kMaxDocumentsSynthese) return;
+    if (m_enEdition || !m_documentsLus || m_ctx.NombreDocumentsSynthese >= kMaxDocumentsSynthese) return;
     ChoixDocument->setCurrentIndex(-1);
     m_numero = m_ctx.NombreDocumentsSynthese + 1;
     Debiteur->setChecked(true);
@@ -291,13 +293,18 @@ void DocSynthese::ajouterDocument()
     debuterModification();
 }
 
-void DocSynthese::chargerDocument()
+bool DocSynthese::chargerDocument()
 {
     Enr_DocumentSynthese doc;
     std::vector<Enr_LigneSynthese> lignes;
     Resultat r = LireDocumentSynthese(m_ctx, m_numero, doc);
     if (!r) r = LireLignesSynthese(m_ctx, m_numero, lignes);
-    if (r) AfficherErreur(this, m_ctx, *r);
+    // Opened without what could not be read, "Valider" would write the
+    // lines shown over the document's own.
+    if (r) {
+        AfficherErreur(this, m_ctx, *r);
+        return false;
+    }
     NomDocument->setText(q(droiteSansBlancs(doc.Nom)));
     Actif->setChecked(doc.Actif == "1");
     (doc.Sens == "D" ? Debiteur : Crediteur)->setChecked(true);
@@ -312,6 +319,7 @@ void DocSynthese::chargerDocument()
     ListeLignes->ReprendreAffichage();
     m_chargement = false;
     actualiserSelection();
+    return true;
 }
 
 RangeeDefinition DocSynthese::rangee(int ligne) const

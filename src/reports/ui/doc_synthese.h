@@ -2,7 +2,9 @@
 // document or add one, then edit its name, layout, sign and lines. The lines
 // live in the grid while they are edited (style flags, indent, size, label,
 // two codes); three boxes laid over the current row edit its label and codes
-// in place; "Valider" saves the document from the grid.
+// in place; "Valider" saves the document from the grid. A document whose
+// record or lines cannot be read is said and not opened: nothing of it is
+// written back.
 #pragma once
 #include "reports/definitions_synthese.h"
 
@@ -71,7 +73,7 @@ private:
     void debuterModification();
     void terminerModification();
     void remplirListeDocuments();
-    void chargerDocument();
+    [[nodiscard]] bool chargerDocument();
     void actualiserSelection();
     void formaterLigne(int ligne, bool selectionner = true);
     void ouvrirEdition();
@@ -93,5 +95,8 @@ private:
     int m_colonneCliquee = 0;
     bool m_enEdition = false;
     bool m_chargement = false;
+    // The documents' list was read whole: a new document may take the number
+    // after the last one. A list that could not be read adds none.
+    bool m_documentsLus = false;
     Enr_LigneSynthese m_ligne;
 };

@@ -204,10 +204,25 @@ void FrmBudget::showEvent(QShowEvent* e)
     m_affiche = true;
     if (m_numero > 0) {
         Enr_Budget b;
-        if (!appelerNoyau(this, m_ctx, [&] { return LireBudget(m_ctx, m_numero, b); })) return;
+        if (!appelerNoyau(this, m_ctx, [&] { return LireBudget(m_ctx, m_numero, b); })) {
+            fermerAuxModifications();
+            return;
+        }
         afficherBudget(b);
         verrouiller();
     }
+}
+
+// A line that could not be read is not one to edit: "Valider" would write
+// what is typed over it. "Abandonner" alone is left.
+void FrmBudget::fermerAuxModifications()
+{
+    m_illisible = true;
+    for (QWidget* w : findChildren<QWidget*>())
+        if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w)) && w != CmdAbandonner)
+            w->setEnabled(false);
+    CmdAbandonner->setDefault(true);
+    CmdAbandonner->setFocus();
 }
 
 char FrmBudget::typeChoisi() const
@@ -389,6 +404,7 @@ void FrmBudget::reprendreRealise()
 
 void FrmBudget::valider()
 {
+    if (m_illisible) return;
     CmdValider->setFocus();
     if (!Verification()) return;
     std::array<double, 12> m = montantsSaisis();

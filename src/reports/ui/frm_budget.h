@@ -1,6 +1,7 @@
 // FrmBudget: the modal editor of one budget line ("Budget"). The caller sets
 // the line to modify (0 for a new one) and shows it modal; "&Valider" writes
-// the line into file 22, "Abandonner" writes nothing.
+// the line into file 22, "Abandonner" writes nothing. A line that cannot be
+// read is said and leaves "Abandonner" alone.
 #pragma once
 #include "storage/enr_budget.h"
 
@@ -58,6 +59,7 @@ private:
     void valider();
     void afficherBudget(const Enr_Budget& b);
     void verrouiller();
+    void fermerAuxModifications();
     [[nodiscard]] char typeChoisi() const;
     [[nodiscard]] std::array<double, 12> montantsSaisis() const;
 
@@ -66,5 +68,7 @@ private:
     int16_t m_numero = 0;
     int m_mois = 12;
     bool m_affiche = false;
+    // The line to modify could not be read: nothing of the form is written.
+    bool m_illisible = false;
     bool m_enCours = false;
 };

@@ -958,7 +958,10 @@ bool LesMenus::demarrer()
         show();
     }
     if (Resultat r = InitialiserApplication(m_ctx)) {
-        MontrerMessageFin(this, m_ctx, r->message);
+        // The lock refused: the message read without writing anything. Any
+        // other end (settings that cannot be read) is said with its words.
+        if (r->message == kMsgProgrammeDejaLance) MontrerMessageFin(this, m_ctx, r->message);
+        else AfficherErreur(this, m_ctx, *r);
         m_terminee = true;
         m_codeSortie = 1;
         return false;

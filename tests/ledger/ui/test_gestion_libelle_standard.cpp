@@ -6,7 +6,11 @@
 #include "ledger/libelles_standards.h"
 #include "ledger/ui/saisie_ecritures.h"
 #include "platform/grille.h"
+#include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/dossier_temporaire.h"
+#include "support/modales.h"
+#include "support/panne_lecture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -115,4 +121,46 @@ TEST_F(FenetreLibellesStandards, UneSuppressionAtteintLeFichierALaFermeture)
     EXPECT_EQ(libellesDuFichier(ctx()).size(), 2u);   // not yet
     m_fenetre->close();
     EXPECT_EQ(libellesDuFichier(ctx()), (std::vector<std::string>{"Téléphone"}));
+}
+
+// A label file that the disk would not give is said, naming it, and the list
+// shown empty is not one to edit: saved, it would replace the three labels.
+// Whatever the user tries (the key "+", "Ajouter", the close box), the file
+// stays byte for byte, and the window closes.
+using LibellesStandardsIllisibles = DossierExemple;
+
+TEST_F(LibellesStandardsIllisibles, UneListeNonLueNEstNiModifiableNiEnregistree)
+{
+    ASSERT_FALSE(EnregistrerLibellesStandards(
+        ctx(), {Enr_LibelleStandard{"Loyer", {"613", "512", ""}, {"", "", ""}},
+                Enr_LibelleStandard{"Téléphone", {"626", "512", ""}, {"", "", ""}},
+                Enr_LibelleStandard{"Assurance", {"616", "512", ""}, {"", "", ""}}}));
+    const std::filesystem::path fichier = CheminFichier(ctx(), Fic_LibellesStandards);
+    const std::string avant = lireTexteBrut(fichier);
+    FermeBoites boites;
+    std::unique_ptr<GestionLibelleStandard> fenetre;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+        fenetre = std::make_unique<GestionLibelleStandard>(ctx());
+    }
+    fenetre->show();
+    fenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre.get()));
+    ASSERT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_TRUE(boites.textes.front().contains(QString::fromStdString(fichier.filename().string())))
+        << boites.textes.front().toStdString();
+
+    auto* liste = fenetre->findChild<Grille*>(QStringLiteral("ListeLibelle"));
+    auto* ajouter = fenetre->findChild<QPushButton*>(QStringLiteral("Ajouter"));
+    EXPECT_EQ(liste->NombreLignes(), 0);
+    EXPECT_FALSE(ajouter->isEnabled());
+    liste->setFocus();
+    QTest::keyClick(liste, Qt::Key_Plus);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Abonnement"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ajouter->click();
+    EXPECT_FALSE(fenetre->editionOuverte());
+    EXPECT_EQ(liste->NombreLignes(), 0);
+    EXPECT_TRUE(fenetre->close());
+    EXPECT_EQ(lireTexteBrut(fichier), avant);
 }

@@ -9,7 +9,11 @@
 #include "platform/services_impression.h"
 #include "storage/contexte.h"
 #include "support/captures.h"
+#include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/dossier_temporaire.h"
+#include "support/modales.h"
+#include "support/panne_lecture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -139,6 +144,39 @@ TEST_F(FenetresBudgets, UneLigneSaisieAuClavierEstCompareeModifieePuisSupprimee)
     Enr_Budget libre;
     ASSERT_FALSE(LireBudget(ctx(), 1, libre));
     EXPECT_EQ(libre.Type, " ");
+}
+
+// A budget line that the disk would not give is said, naming the file, and
+// the form left empty is closed to edits: "Valider" would write what is typed
+// over the line. The file stays as it was, and "Abandonner" leaves.
+TEST_F(FenetresBudgets, UneLigneNonLueNEstPasEcraseeParLeFormulaire)
+{
+    budgetAchats();
+    const std::filesystem::path fichier = CheminFichier(ctx(), Fic_Budgets);
+    const std::string avant = lireTexteBrut(fichier);
+    FermeBoites boites;
+    FrmBudget f(ctx());
+    f.setBudgetAModifier(1);
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
+        f.show();
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_TRUE(boites.textes.front().contains(QString::fromStdString(fichier.filename().string())))
+        << boites.textes.front().toStdString();
+    f.OptionTypeCompte[0]->setChecked(true);
+    f.ReferenceCompte->setText("606");
+    f.LeSecteur->setText("PR");
+    f.Libelle->setText("Autre chose");
+    f.BudgetExercice->setText("999");
+    f.CmdValider->click();
+    EXPECT_FALSE(f.CmdValider->isEnabled());
+    EXPECT_EQ(lireTexteBrut(fichier), avant);
+    ASSERT_TRUE(f.CmdAbandonner->isEnabled());
+    f.CmdAbandonner->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(lireTexteBrut(fichier), avant);
 }
 
 // The amount boxes read as every other amount box: "0,00" at opening, the

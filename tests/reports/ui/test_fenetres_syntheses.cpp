@@ -12,7 +12,10 @@
 #include "reports/ui/doc_synthese.h"
 #include "reports/ui/impress_synthese.h"
 #include "storage/passage.h"
+#include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/dossier_temporaire.h"
+#include "support/panne_lecture.h"
 #include "../../platform/ui/lecture_pdf.h"
 
 #include <QAbstractButton>
@@ -25,6 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 
 namespace fs = std::filesystem;
 using namespace exemple;
@@ -229,4 +234,51 @@ TEST_F(FenetresSyntheses, LesDocumentsImprimesPlacentLeTitreEtLeCorps)
             EXPECT_TRUE(p.trouver("700,00"));
         }
     }
+}
+
+// A document whose lines the disk would not give is said, naming their file,
+// and not opened: "Modifier" would show it without lines, and "Valider" empty
+// its lines file. A documents' list that cannot be read adds no document on a
+// number it could not check. The window closes, every file as it was.
+TEST_F(FenetresSyntheses, UnDocumentNonLuNEstPasOuvertNiEcrit)
+{
+    Enr_DocumentSynthese doc;
+    doc.Nom = "Trésorerie";
+    ASSERT_FALSE(EnregistrerDocumentSynthese(ctx(), 1, doc, {ligne("Banque", "A51"), ligne("Caisse", "A53"),
+                                                             ligne("TOTAL", "$$$")}));
+    const fs::path lignes = CheminLignesSynthese(ctx(), 1);
+    const fs::path documents = CheminFichier(ctx(), Fic_DocumentsSynthese);
+    const std::string lignesAvant = lireTexteBrut(lignes), documentsAvant = lireTexteBrut(documents);
+    ASSERT_FALSE(lignesAvant.empty());
+
+    Boites boites;
+    auto* f = new DocSynthese(ctx());   // deleted as it closes
+    f->show();
+    QApplication::processEvents();
+    f->ChoixDocument->setCurrentIndex(0);
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, lignes.filename().string(), EIO));
+        f->OK->click();
+    }
+    ASSERT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_TRUE(boites.textes.front().contains(QString::fromStdString(lignes.filename().string())))
+        << boites.textes.front().toStdString();
+    EXPECT_FALSE(f->enEdition());
+    EXPECT_FALSE(f->Valider->isEnabled());
+    f->Valider->click();
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(lireTexteBrut(lignes), lignesAvant);
+    EXPECT_EQ(lireTexteBrut(documents), documentsAvant);
+
+    boites.textes.clear();
+    DocSynthese* sansListe = nullptr;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, documents.filename().string(), EIO));
+        sansListe = new DocSynthese(ctx());
+    }
+    EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_FALSE(sansListe->Ajouter->isEnabled());
+    sansListe->ajouterDocument();
+    EXPECT_FALSE(sansListe->enEdition());
+    EXPECT_TRUE(sansListe->close());
 }

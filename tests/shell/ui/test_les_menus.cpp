@@ -554,6 +554,34 @@ TEST_F(FenetrePrincipaleTest, QuitterDepuisLeDialogueDesDossiersEcritLesParametr
     EXPECT_EQ(lireTexteBrut(m_programme / "TARVO.INI").substr(0, 14), "Arial\r\nABC\r\n\x80 ");
 }
 
+// Settings that the disk will not give at the start cannot tell whether a
+// password guards the program: it says so, naming the file, and ends before
+// any dossier is offered, the file as it was, neither set aside nor
+// rewritten, at the start or at the exit.
+TEST_F(FenetrePrincipaleTest, DesParametresIllisiblesArretentLeProgrammeSansEtreReecrits)
+{
+    installerDonnees();
+    const std::string reglages = "Arial\r\nABC\r\n\x80  \r\n\x80  \r\n\x80  \r\nO\r\n"
+                                 "$argon2id$v=19$m=65536;t=2;p=1$naSmIeWFSyBoVcJGo5iiXQ$JxQvQIHmIrzrcOZ+iYhna5wTOL5FF8ehMI9g6LvOmf0"
+                                 "\r\n\r\n\r\nNN\r\n";
+    const fs::path ini = m_programme / "TARVO.INI";
+    ecrireTexteBrut(ini, reglages);
+    LesMenus& w = fenetre();
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "TARVO.INI", EIO));
+        EXPECT_FALSE(w.demarrer());
+    }
+    EXPECT_TRUE(w.estTerminee());
+    EXPECT_EQ(w.codeSortie(), 1);
+    EXPECT_EQ(executions("ChoixSuffixe"), 0);
+    ASSERT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_TRUE(boites.textes.front().contains(QString::fromStdString(ini.string()))) << boites.textes.front().toStdString();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(lireTexteBrut(ini), reglages);
+    EXPECT_FALSE(fs::exists(ini.string() + ".endommage"));
+}
+
 // Settings that cannot be written at the exit are said before the program
 // ends: the next start would otherwise find the old ones without a word.
 TEST_F(FenetrePrincipaleTest, DesParametresNonEcritsALaSortieSontDits)
