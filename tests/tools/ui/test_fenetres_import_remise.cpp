@@ -7,6 +7,7 @@
 #include "support/dossier_ventes.h"
 #include "support/exercices_exemple.h"
 #include "support/captures.h"
+#include "support/panne_lecture.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -51,10 +53,11 @@ void capturer(QWidget& w, const char* nom)
     w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
-// Closes every box that opens meanwhile and notes its text.
+// Closes every box that opens meanwhile and notes its text; a question is
+// answered `reponse`.
 class BoitesNotees {
 public:
-    BoitesNotees()
+    explicit BoitesNotees(QMessageBox::StandardButton r = QMessageBox::No) : reponse(r)
     {
         QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
@@ -63,17 +66,22 @@ public:
             QString texte = boite ? boite->text() : w->windowTitle();
             for (QLabel* l : w->findChildren<QLabel*>()) texte += QLatin1Char('|') + l->text();
             vues << texte;
-            if (boite && boite->button(QMessageBox::No)) boite->button(QMessageBox::No)->click();
+            if (boite && boite->button(reponse)) boite->button(reponse)->click();
             else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
         });
         m_minuterie.start(20);
     }
     QStringList vues;
+    QMessageBox::StandardButton reponse;
 
 private:
     QTimer m_minuterie;
 };
+
+// One entry of two rows, as the sheet writes them.
+const std::string kUneEcriture = "1\t15/03/05\tOD\tX1\t512\tVente\t\t100,00\t0,00\t\t\tPR\r\n"
+                                 "\t15/03/05\tOD\tX1\t706\t\t\t0,00\t100,00\t\t\tPR\r\n";
 
 bool attendre(const std::function<bool()>& condition)
 {
@@ -117,6 +125,12 @@ protected:
     {
         fermerApercu();
         DossierVentes::TearDown();
+    }
+    // A file to import outside the dossier folder (not yet written).
+    std::filesystem::path fichierDehors() const
+    {
+        std::filesystem::create_directories(m_programme / "importations");
+        return m_programme / "importations" / "releve.txt";
     }
     // The preview window belongs to the test that opened it.
     static void fermerApercu()
@@ -274,6 +288,107 @@ TEST_F(FenetresImportRemise, LaFeuilleEstGardeeDUneOuvertureALAutre)
     ASSERT_EQ(w.ListeLignes->NombreLignes(), 2);
     EXPECT_EQ(w.ListeLignes->Texte(8, 1), "25,00");
     w.Quitter->click();
+}
+
+// A file that could not be read is never written back, whatever the user
+// does: the sheet (saved without a question at the window's showing and at
+// its closing) and a chosen file (whose closing would ask to save an empty
+// grid over it, every question answered Yes here). The grid takes no row, and
+// every way out closes the window.
+TEST_F(FenetresImportRemise, UnFichierIllisibleNEstJamaisReecrit)
+{
+    const std::filesystem::path dehors = fichierDehors();
+    const std::string& octets = kUneEcriture;
+    enum class Sortie { Fermer, Echap, CaseFermeture };
+    for (const bool feuille : {true, false}) {
+        const std::filesystem::path fichier = feuille ? CheminFeuilleSaisie(ctx()) : dehors;
+        std::ofstream(fichier, std::ios::binary | std::ios::trunc) << octets;
+        for (const Sortie sortie : {Sortie::Fermer, Sortie::Echap, Sortie::CaseFermeture}) {
+            SCOPED_TRACE(testing::Message() << (feuille ? "feuille" : "fichier choisi") << ", sortie " << int(sortie));
+            BoitesNotees boites(QMessageBox::Yes);
+            {
+                const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO, 1, true));
+                repondreFichier(feuille ? QString() : QString::fromStdString(dehors.string()));
+                Importation w(ctx());
+                w.show();
+                ASSERT_TRUE(attendre([&] { return w.modeFeuille() == feuille && !boites.vues.isEmpty(); }));
+                QTest::qWait(100);
+                EXPECT_FALSE(w.fichierLu());
+                EXPECT_EQ(w.ListeLignes->NombreLignes(), 0);
+                w.AjouterLigne->click();
+                QTest::keyClicks(w.ListeLignes, "+");
+                w.Inclure->click();
+                EXPECT_EQ(w.ListeLignes->NombreLignes(), 0);
+                switch (sortie) {
+                case Sortie::Fermer: w.Quitter->click(); break;
+                case Sortie::Echap: QTest::keyClick(&w, Qt::Key_Escape); break;
+                case Sortie::CaseFermeture: w.close(); break;
+                }
+                EXPECT_TRUE(attendre([&] { return !w.isVisible(); }));
+                EXPECT_GT(panne.echecs(), 0);
+            }
+            EXPECT_EQ(lireOctets(fichier), octets);
+            for (const QString& vue : boites.vues)
+                EXPECT_FALSE(vue.contains("Enregistrer les modifications")) << vue.toStdString();
+        }
+    }
+}
+
+// A question to save the user's changes that cannot be asked (its catalogue
+// refused), or a save that fails, is no answer: the window stays open with
+// the rows, until the user chooses to leave them; with nothing changed it
+// closes. The file is never touched meanwhile.
+TEST_F(FenetresImportRemise, DesModificationsNonEnregistreesGardentLaFenetreOuverte)
+{
+    const std::filesystem::path dehors = fichierDehors();
+    const std::string& octets = kUneEcriture;
+    const std::string feuille = CheminFeuilleSaisie(ctx()).filename().string();
+    struct Cas {
+        const char* nom;
+        bool feuille;
+        RegleLecture panne;
+    };
+    const Cas cas[] = {
+        {"question illisible", false, EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true)},
+        {"feuille non enregistrée", true, [feuille](const AppelDisque& a) {
+             return a.appel == AppelLecture::Ecriture && a.chemin.filename().string().starts_with(feuille) ? EIO : 0;
+         }},
+    };
+    for (const Cas& c : cas) {
+        for (const bool modifiee : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.nom << (modifiee ? ", modifiée" : ", intacte"));
+            const std::filesystem::path fichier = c.feuille ? CheminFeuilleSaisie(ctx()) : dehors;
+            std::ofstream(fichier, std::ios::binary | std::ios::trunc) << octets;
+            BoitesNotees boites(QMessageBox::No);
+            repondreFichier(c.feuille ? QString() : QString::fromStdString(dehors.string()));
+            Importation w(ctx());
+            w.show();
+            ASSERT_TRUE(attendre([&] { return w.modeFeuille() == c.feuille && w.ListeLignes->NombreLignes() == 2; }));
+            QTest::qWait(100);
+            if (modifiee) {
+                w.ListeLignes->SelectionnerLigne(1);
+                w.Libelle->setText("Vente corrigée");
+            }
+            {
+                const PanneLecture panne(c.panne);
+                w.Quitter->click();
+                QTest::qWait(200);
+                EXPECT_GT(panne.echecs(), 0);
+                EXPECT_EQ(w.isVisible(), modifiee) << boites.vues.join(" / ").toStdString();
+                if (modifiee) {
+                    ASSERT_EQ(w.ListeLignes->NombreLignes(), 2);
+                    EXPECT_EQ(w.ListeLignes->Texte(6, 1), "Vente corrigée");
+                    EXPECT_TRUE(boites.vues.last().contains("Fermer la fenêtre sans les enregistrer"))
+                        << boites.vues.join(" / ").toStdString();
+                    // Leaving them is the user's choice.
+                    boites.reponse = QMessageBox::Yes;
+                    w.close();
+                    EXPECT_TRUE(attendre([&] { return !w.isVisible(); }));
+                }
+            }
+            EXPECT_EQ(lireOctets(fichier), octets);
+        }
+    }
 }
 
 // An invoice payment and a plain cheque waiting on the cash account (PR).
