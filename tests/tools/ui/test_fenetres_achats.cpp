@@ -10,6 +10,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/lecture_annee.h"
+#include "platform/fenetres.h"
 #include "platform/frm_message.h"
 #include "platform/grille.h"
 #include "shell/ui/barre_laterale.h"
@@ -162,6 +163,58 @@ TEST_F(FenetresAchats, SettingsCannotBeLeftBeforeAFirstValidation)
     attendre();
     EXPECT_TRUE(encore.Abandonner->isEnabled());
     EXPECT_EQ(boites.textes.size(), vus);
+}
+
+// Settings that could not be read are not settings never validated: the
+// window validates nothing over them and lets the user leave by every way,
+// and the menu's procedure does not show it. The file keeps its bytes.
+TEST_F(FenetresAchats, SettingsNotReadAreNeverValidatedOver)
+{
+    configurer();
+    enregistrerFenetresAchats();
+    const std::filesystem::path fichier = CheminFichier(ctx(), Fic_ConfigAchats);
+    const auto octets = [&] {
+        std::ifstream f(fichier, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string avant = octets();
+    bool montree = false;
+    Boites boites([&](QWidget* m) {
+        montree = true;
+        if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Rejected);
+    });
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO, 1, true));
+        enum class Sortie { Abandonner, Echap, CaseFermeture };
+        for (const Sortie sortie : {Sortie::Abandonner, Sortie::Echap, Sortie::CaseFermeture}) {
+            SCOPED_TRACE(int(sortie));
+            const qsizetype vus = boites.textes.size();
+            ConfigurationAchats d(ctx());
+            ASSERT_EQ(boites.textes.size(), vus + 1);   // the failure, the file named
+            EXPECT_TRUE(boites.textes.last().contains(QString::fromStdString(fichier.filename().string())))
+                << boites.textes.last().toStdString();
+            EXPECT_FALSE(d.lue());
+            d.show();
+            attendre();
+            EXPECT_EQ(boites.textes.size(), vus + 1);   // not "to be validated once"
+            EXPECT_FALSE(d.Valider->isEnabled());
+            d.Valider->click();
+            ASSERT_TRUE(d.Abandonner->isEnabled());
+            switch (sortie) {
+            case Sortie::Abandonner: d.Abandonner->click(); break;
+            case Sortie::Echap: QTest::keyClick(d.Compte[0], Qt::Key_Escape); break;
+            case Sortie::CaseFermeture: d.close(); break;
+            }
+            attendre(50);
+            EXPECT_FALSE(d.isVisible());
+        }
+        const ProcedureFenetre* menu = ProcedureDe(QStringLiteral("ConfigurationAchats"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ((*menu)(ctx(), nullptr, {}), QDialog::Rejected);
+        EXPECT_FALSE(montree);
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(octets(), avant);
 }
 
 TEST_F(FenetresAchats, InvoiceKeyedIsPostedThenPaidForItsSupplier)
