@@ -16,6 +16,7 @@
 #include "platform/grille.h"
 #include "platform/services_impression.h"
 #include "storage/contexte.h"
+#include "storage/enr_banque.h"
 #include "storage/enr_client.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
@@ -483,6 +484,57 @@ TEST_F(RemiseFenetre, DeLaSelectionALEcriture)
     EXPECT_EQ(suivante.LeCompteG[0]->text(), "512");   // the last remittance's bank
     EXPECT_EQ(suivante.Nom->text(), "BANQUE DU NORD");
     EXPECT_GE(suivante.BanqueClient->findText("CREDIT MUTUEL"), 0);
+}
+
+// The bank record of the account chosen could not be read: the remittance
+// does not write the particulars shown (none of that bank) into it, but
+// reads it again and shows it; only the next posting is made.
+TEST_F(RemiseFenetre, UneBanqueIllisibleNEstPasReecrite)
+{
+    Enr_Banque banque;
+    banque.CompteG = kBanque;
+    banque.Journal = kBQ;
+    banque.Libelle = "Remise chèques";
+    banque.Nom = "BANQUE DU NORD";
+    banque.ReferenceCompte = "FR76 0000";
+    const std::filesystem::path banques = CheminFichier(ctx(), Fic_Banques);
+    {
+        FichierDonnees f;
+        ASSERT_FALSE(f.ouvrir(banques, EntreeDuRegistre(Fic_Banques).longueur));
+        ASSERT_FALSE(f.ecrire(1, banque));
+    }
+    const std::string octets = lireOctets(banques);
+    BoitesNotees boites;
+    RemiseCheques w(ctx());
+    w.show();
+    w.LeCompteG[1]->setText("53");
+    w.LeSecteur[1]->setText("PR");
+    w.basculerCheque(2);
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, banques.filename().string(), EIO, 1, true));
+        w.LeCompteG[0]->setText("512");
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_TRUE(attendre([&] { return boites.vues.size() == 1; }));
+    EXPECT_TRUE(w.Nom->text().isEmpty());
+    w.LeSecteur[0]->setText("PR");
+    w.LeJournal->setText("BQ");
+    w.LaDate->setText("28/02/05");
+    w.Imprimer->click();
+    ASSERT_TRUE(w.Valider->isEnabled());
+    const int16_t avant = ctx().NombreEcritures;
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreEcritures, avant);
+    EXPECT_EQ(lireOctets(banques), octets);
+    EXPECT_EQ(w.Nom->text(), "BANQUE DU NORD");
+    w.Imprimer->click();
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreEcritures, avant + 1);
+    Enr_Banque relue;
+    ASSERT_FALSE(LireBanque(ctx(), 1, relue));
+    EXPECT_EQ(droiteSansBlancs(relue.Nom), "BANQUE DU NORD");
+    EXPECT_EQ(droiteSansBlancs(relue.ReferenceCompte), "FR76 0000");
+    w.close();
 }
 
 TEST_F(FenetresImportRemise, LeBordereauTientVingtSeptChequesParPage)
