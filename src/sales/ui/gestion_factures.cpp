@@ -582,6 +582,7 @@ void GestionFactures::RemplirListesPiece()
 
 void GestionFactures::ReinitialiserFenetre()
 {
+    m_clientIllisible = 0;
     AfficherSaisie(SaisieFacture{});
     ListeLignes->Vider();
     MasquerEditeursLigne();
@@ -760,25 +761,37 @@ void GestionFactures::changerCodeClient()
 void GestionFactures::quitterCodeClient()
 {
     Valider->setEnabled(m_enSaisie);
-    Enr_Client c;
-    // A known customer whose record cannot be read is said: the save reads it
-    // again and is refused the same way.
-    if (m_saisie.entete.Client != 0
-        && appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_saisie.entete.Client, c); }))
-        afficherClient(c);
-    else
+    m_clientIllisible = 0;
+    if (m_saisie.entete.Client == 0) {
         SoldeAvantFacture->clear();
+        return;
+    }
+    lireClient(m_saisie.entete.Client);
+}
+
+// A known customer whose record cannot be read is said, and remembered: the
+// boxes do not show it, and the save must not write them into it.
+void GestionFactures::lireClient(int16_t numero)
+{
+    Enr_Client c;
+    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); })) {
+        m_clientIllisible = numero;
+        SoldeAvantFacture->clear();
+        return;
+    }
+    afficherClient(c);
 }
 
 void GestionFactures::etoileClient()
 {
     const std::string code = s(CodeClient->currentText());
     if (droiteSansBlancs(code).empty()) return;
-    Enr_Client c;
+    m_clientIllisible = 0;
     if (const int16_t n = NumeroClient(m_ctx, code); n != 0) {
-        if (appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, n, c); })) afficherClient(c);
+        lireClient(n);
         return;
     }
+    Enr_Client c;
     bool trouve = false;
     if (!appelerNoyau(this, m_ctx, [&] { return ChercherClientAutresDossiers(m_ctx, code, c, trouve); }) || !trouve)
         return;
@@ -1217,6 +1230,10 @@ bool GestionFactures::question(int numero, const QString& texte, bool ouiParDefa
 void GestionFactures::clicValider()
 {
     Valider->setFocus();
+    if (m_clientIllisible != 0 && m_clientIllisible == m_saisie.entete.Client) {
+        quitterCodeClient();   // read again and shown, or its failure said again; nothing saved
+        return;
+    }
     MasquerEditeursLigne();
     if (m_genre == GenrePiece::Commande) ViderListesCommandes();
     SaisieFacture f = LireSaisie();

@@ -137,6 +137,7 @@ private:
     void menuLignes(const QPoint& position);
     bool commencerCommande(SaisieFacture& s);
     void ajouterALaListe(QComboBox* combo);
+    void lireClient(int16_t numero);
     void desactiver();
     [[nodiscard]] bool question(int numero, const QString& texte, bool ouiParDefaut);
     [[nodiscard]] std::vector<LigneFacture> lignesGrille() const;
@@ -150,6 +151,10 @@ private:
     bool m_suitSousFenetre = false;
     int m_colonneAEditer = 1;
     int16_t m_indexARetrier = 0;
+    // The customer whose record could not be read when its code was left
+    // (0: none): the save, which writes the customer boxes into it, reads it
+    // again instead.
+    int16_t m_clientIllisible = 0;
     std::string m_dateProposee;
     LigneFacture m_modele;
     Enr_Article m_article;
