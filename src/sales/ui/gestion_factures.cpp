@@ -582,7 +582,7 @@ void GestionFactures::RemplirListesPiece()
 
 void GestionFactures::ReinitialiserFenetre()
 {
-    m_clientIllisible = 0;
+    m_clientIllisible = false;
     AfficherSaisie(SaisieFacture{});
     ListeLignes->Vider();
     MasquerEditeursLigne();
@@ -761,33 +761,37 @@ void GestionFactures::changerCodeClient()
 void GestionFactures::quitterCodeClient()
 {
     Valider->setEnabled(m_enSaisie);
-    m_clientIllisible = 0;
-    if (m_saisie.entete.Client == 0) {
-        SoldeAvantFacture->clear();
-        return;
-    }
-    lireClient(m_saisie.entete.Client);
+    SoldeAvantFacture->clear();
+    int16_t n = 0;
+    if (!chercherClient(s(CodeClient->currentText()), n)) return;
+    m_saisie.entete.Client = n;
+    if (n != 0) lireClient(n);
 }
 
-// A known customer whose record cannot be read is said, and remembered: the
-// boxes do not show it, and the save must not write them into it.
+// The customer of a code, looked up: a lookup that cannot be read is said,
+// and remembered, for the code may name a customer that the boxes do not show.
+bool GestionFactures::chercherClient(const std::string& code, int16_t& numero)
+{
+    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, code, numero); });
+    return !m_clientIllisible;
+}
+
+// A customer whose record cannot be read is said, and remembered: the boxes
+// do not show it, and the save must not write them into it.
 void GestionFactures::lireClient(int16_t numero)
 {
     Enr_Client c;
-    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); })) {
-        m_clientIllisible = numero;
-        SoldeAvantFacture->clear();
-        return;
-    }
-    afficherClient(c);
+    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); });
+    if (!m_clientIllisible) afficherClient(c);
 }
 
 void GestionFactures::etoileClient()
 {
     const std::string code = s(CodeClient->currentText());
     if (droiteSansBlancs(code).empty()) return;
-    m_clientIllisible = 0;
-    if (const int16_t n = NumeroClient(m_ctx, code); n != 0) {
+    int16_t n = 0;
+    if (!chercherClient(code, n)) return;
+    if (n != 0) {
         lireClient(n);
         return;
     }
@@ -1230,7 +1234,7 @@ bool GestionFactures::question(int numero, const QString& texte, bool ouiParDefa
 void GestionFactures::clicValider()
 {
     Valider->setFocus();
-    if (m_clientIllisible != 0 && m_clientIllisible == m_saisie.entete.Client) {
+    if (m_clientIllisible) {
         quitterCodeClient();   // read again and shown, or its failure said again; nothing saved
         return;
     }
