@@ -374,7 +374,10 @@ QWidget* GestionFactures::construireOngletClient()
     });
     connect(Cmd_Notes, &QToolButton::clicked, this, [this] {
         const std::string code = s(CodeClient->currentText());
-        MontrerNotesClient(m_ctx, this, NumeroClient(m_ctx, code) ? q(code) : q(std::string(kCodeNoteNouveau)));
+        // A code whose lookup cannot be read is not taken for a new customer's.
+        int16_t n = 0;
+        if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, code, n); })) return;
+        MontrerNotesClient(m_ctx, this, n ? q(code) : q(std::string(kCodeNoteNouveau)));
     });
     return page;
 }

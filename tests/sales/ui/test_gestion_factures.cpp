@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cerrno>
@@ -285,6 +286,19 @@ TEST_F(FenetreFactures, UnClientIllisibleNEstPasReecritDepuisLesChamps)
         EXPECT_EQ(droiteSansBlancs(relu.Nom), "DUPONT SA");
         EXPECT_EQ(droiteSansBlancs(relu.Adresse3), "75000 PARIS");
     }
+    // Nor are the notes of a new customer opened for its code.
+    GestionFactures f(ctx());
+    f.show();
+    f.AjouterFacture->click();
+    f.CodeClient->setEditText(QStringLiteral("DUPONT"));
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, index, EIO, 1, true));
+        f.Cmd_Notes->click();
+    }
+    ASSERT_FALSE(boites.textes.isEmpty());
+    for (const QString& texte : boites.textes)   // the failure, and no notes window
+        EXPECT_TRUE(texte.contains(QString::fromStdString(index))) << texte.toStdString();
 }
 
 TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)
