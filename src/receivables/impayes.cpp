@@ -209,9 +209,11 @@ Resultat PreparerTexteRelances(const Contexte& ctx, std::string_view racine)
     return ecrireFichierAtomique(chemin, utf8VersCp1252(texte) + "\r\n");
 }
 
-std::string LireTexteRelances(const Contexte& ctx, std::string_view racine)
+Resultat LireTexteRelances(const Contexte& ctx, std::string& texte, std::string_view racine)
 {
+    texte.clear();
     std::string octets;
-    if (lireFichierEntier(CheminTexteRelances(ctx, racine), octets)) return {};
-    return texteImporteVersUtf8(octets);
+    if (Resultat r = lireFichierEntier(CheminTexteRelances(ctx, racine), octets)) return r;
+    texte = texteImporteVersUtf8(octets);
+    return std::nullopt;
 }

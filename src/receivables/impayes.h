@@ -70,7 +70,8 @@ struct LettreRelance {
 // Creates the file when missing and fills an empty one with catalogue text 14;
 // a file with any content is left alone.
 [[nodiscard]] Resultat PreparerTexteRelances(const Contexte& ctx, std::string_view racine = "Relances.");
-// The whole letter text, as UTF-8.
-[[nodiscard]] std::string LireTexteRelances(const Contexte& ctx, std::string_view racine = "Relances.");
+// The whole letter text, as UTF-8, into `texte`; a text that cannot be read
+// is an error naming it, never a letter printed without it.
+[[nodiscard]] Resultat LireTexteRelances(const Contexte& ctx, std::string& texte, std::string_view racine = "Relances.");
 
 

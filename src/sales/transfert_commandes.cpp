@@ -178,7 +178,7 @@ Resultat TransfererCommande(Contexte& ctx, int16_t numero, const std::string& da
 
     // The reference line first, then the order's lines as they are.
     Enr_LignePieceVente reference;
-    reference.Article = NumeroArticle(ctx, kCodeTransfert);
+    if (Resultat r = TrouverArticle(ctx, kCodeTransfert, reference.Article)) return r;
     reference.CodeArticle = kCodeTransfert;
     reference.Designation = debutUtf8(droiteSansBlancs("Ref : " + droiteSansBlancs(commande.TypePiece) + "-"
                                                        + std::to_string(numero) + " du " + droiteSansBlancs(commande.Date)),

@@ -1,6 +1,7 @@
 // Unpaid invoices: days late, the list and its total, reminder letters and
 // their text file.
 #include "support/dossier_ventes.h"
+#include "support/panne_lecture.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -9,6 +10,7 @@
 #include "storage/registre.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 TEST(JoursDeRetard, MoisDeTrenteJoursEtDemiArrondisAuPair)
@@ -180,7 +182,16 @@ TEST_F(Impayes, LeTexteDesLettresEstCreeUneFoisEtJamaisEcrase)
                                                       + "14=Madame, Monsieur,<vbCrLf>Merci.\r\n");
     ecrireTexteBrut(chemin, "");
     ASSERT_FALSE(PreparerTexteRelances(ctx()));
-    EXPECT_EQ(LireTexteRelances(ctx()), "Madame, Monsieur,\r\nMerci.\r\n");
+    std::string texte;
+    ASSERT_FALSE(LireTexteRelances(ctx(), texte));
+    EXPECT_EQ(texte, "Madame, Monsieur,\r\nMerci.\r\n");
+    {
+        // Unreadable, it is said: no letter goes out without its text.
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Relances.ABC", EIO, 1, true));
+        const Resultat r = LireTexteRelances(ctx(), texte);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mots.at(0), "Relances.ABC");
+    }
     ecrireTexteBrut(chemin, "\r\n");
     ASSERT_FALSE(PreparerTexteRelances(ctx()));
     EXPECT_EQ(lireTexteBrut(chemin), "\r\n");

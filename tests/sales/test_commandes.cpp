@@ -14,9 +14,11 @@
 #include "parties/notes_client.h"
 #include "storage/registre.h"
 #include "support/dossier_factures.h"
+#include "support/panne_lecture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -305,8 +307,10 @@ TEST_F(Commandes, DeuxCommandesDonnentDesFacturesConsecutives)
     soldesEgauxAUneReconstruction();
 }
 
-// A VAT code without its account is found before anything is written: the
-// order stays open with its lines, and no file changes.
+// A VAT code without its account, or the articles' codes that cannot be
+// read (the reference line names the transfer article by them), are found
+// before anything is written: the order stays open with its lines, and no
+// file changes.
 TEST_F(Commandes, UnRefusDuTransfertLaisseTousLesFichiers)
 {
     ajouterArticle("A", 10.0, 0, 5.0);
@@ -317,14 +321,26 @@ TEST_F(Commandes, UnRefusDuTransfertLaisseTousLesFichiers)
                             Fic_IndexEcritures,  Fic_Factures,     Fic_LignesFactures,  Fic_Commandes,
                             Fic_Articles,        Fic_Clients};
     for (const int f : fichiers) avant[f] = octets(f);
-    ctx().DossierCommercialCourant.CodesTVA[0].CompteG = 0;
-    CommandeTransferee r;
-    const Resultat refus = TransfererCommande(ctx(), n, "20/03/05", "20/04/05", "", r);
-    ASSERT_TRUE(refus);
-    EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2FactureTvaSansCompte);
-    for (const int f : fichiers) EXPECT_EQ(octets(f), avant[f]) << "file " << f;
-    EXPECT_EQ(ctx().NombreFactures, 0);
-    EXPECT_EQ(r.facture, 0);
+    const std::string codes = CheminFichier(ctx(), Fic_CodesArticles).filename().string();
+    for (const bool tvaSansCompte : {true, false}) {
+        SCOPED_TRACE(tvaSansCompte ? "TVA sans compte" : "codes illisibles");
+        const Enr_CodeTVA tva = ctx().DossierCommercialCourant.CodesTVA[0];
+        if (tvaSansCompte) ctx().DossierCommercialCourant.CodesTVA[0].CompteG = 0;
+        CommandeTransferee r;
+        Resultat refus;
+        {
+            const PanneLecture panne(tvaSansCompte ? RegleLecture([](const AppelDisque&) { return 0; })
+                                                   : EchouerSur(AppelLecture::Lecture, codes, EIO, 1, true));
+            refus = TransfererCommande(ctx(), n, "20/03/05", "20/04/05", "", r);
+        }
+        ctx().DossierCommercialCourant.CodesTVA[0] = tva;
+        ASSERT_TRUE(refus);
+        if (tvaSansCompte) EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2FactureTvaSansCompte);
+        else EXPECT_EQ(refus->mots.at(0), codes);
+        for (const int f : fichiers) EXPECT_EQ(octets(f), avant[f]) << "file " << f;
+        EXPECT_EQ(ctx().NombreFactures, 0);
+        EXPECT_EQ(r.facture, 0);
+    }
 }
 
 TEST_F(Commandes, LaSuppressionEpargneUneCommandeAvecAcomptes)

@@ -269,18 +269,21 @@ void FacturesNonSoldees::imprimerRelances()
         AfficherLaListe();
         return;
     }
+    std::string texte;
+    if (!appelerNoyau(this, m_ctx, [&] { return LireTexteRelances(m_ctx, texte); })) return;
+    const QString paragraphe = qt(texte).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ImprimerRelances->setText(QStringLiteral("Voir factures non soldées"));
     ImprimerRelances->setToolTip({});
     m_pile->setCurrentWidget(VSPrinter1);
     PreparerImpression(m_ctx, m_document, QStringLiteral("9cm"), 1, true);
     int compte = 0;
     for (const int ligne : ListeFactures->LignesSelectionnees())
-        ImprimerLettreRelance(static_cast<int16_t>(ListeFactures->Texte(2, ligne).toInt()), compte);
+        ImprimerLettreRelance(static_cast<int16_t>(ListeFactures->Texte(2, ligne).toInt()), compte, paragraphe);
     m_document.TerminerDocument();
     VSPrinter1->Rafraichir();
 }
 
-void FacturesNonSoldees::ImprimerLettreRelance(int16_t numero, int& compte)
+void FacturesNonSoldees::ImprimerLettreRelance(int16_t numero, int& compte, const QString& texte)
 {
     Enr_PieceVente facture;
     if (!appelerNoyau(this, m_ctx, [&] { return LireFacture(m_ctx, numero, facture); })) return;
@@ -314,7 +317,7 @@ void FacturesNonSoldees::ImprimerLettreRelance(int16_t numero, int& compte)
     d.DefinirCouleurTexte(Qt::black);
     d.DefinirAlignement(Alignement::GaucheHaut);
     d.DefinirPositionY(13);
-    d.Paragraphe(qt(LireTexteRelances(m_ctx)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    d.Paragraphe(texte);
     ++compte;
 }
 

@@ -41,7 +41,7 @@ public:
     void activer();
     void imprimerRelances();
     // Appends the letter of one invoice; `compte` grows when one was printed.
-    void ImprimerLettreRelance(int16_t numero, int& compte);
+    void ImprimerLettreRelance(int16_t numero, int& compte, const QString& texte);
     void AfficherLaListe();
     [[nodiscard]] const DocumentImpression& document() const { return m_document; }
     [[nodiscard]] bool apercuVisible() const;

@@ -133,9 +133,11 @@ void ChampsArticle::afficher(const Enr_Article& a)
     for (std::size_t i = 0; i < 4; ++i) Compte[i]->setText(q(CompteArticleAffiche(m_ctx, a.Comptes[i])));
     LeCompteA->setText(a.CompteA == 0 ? QString() : qt(ReferenceCompteA(m_ctx, a.CompteA)));
     InfoComptable->clear();
+    m_complet = true;
     if (Resultat r = veille.echec()) {
         for (QLineEdit* c : Compte) c->clear();
         LeCompteA->clear();
+        m_complet = false;
         AfficherErreur(this, m_ctx, *r);
     }
 }
@@ -149,6 +151,7 @@ void ChampsArticle::effacer()
     for (QLineEdit* c : Compte) c->setText(QStringLiteral("707"));
     LeCompteA->clear();
     InfoComptable->clear();
+    m_complet = true;
 }
 
 void ChampsArticle::lire(Enr_Article& a, ComptesSaisis& comptes) const

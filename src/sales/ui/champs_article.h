@@ -22,6 +22,10 @@ public:
     ChampsArticle(Contexte& ctx, double limitePrix, QWidget* parent = nullptr);
 
     void afficher(const Enr_Article& article);
+    // False once an article was shown without its accounts (they could not
+    // be read, said, their boxes left empty): saved, the empty boxes would
+    // replace them. The defaults and an article shown whole make it true.
+    [[nodiscard]] bool complet() const { return m_complet; }
     // The defaults of a new article.
     void effacer();
     // The fields into `article` (designation, price, VAT row, weight) and the typed accounts.
@@ -47,4 +51,5 @@ private:
     void prixSaisi(const QString& texte);
     Contexte& m_ctx;
     double m_limitePrix;
+    bool m_complet = true;
 };

@@ -211,6 +211,10 @@ void GestionArticles::modifier()
         CodeArticle->setFocus();
         return;
     }
+    // An article shown without its accounts is read again: edited as shown,
+    // its accounts would be saved empty.
+    if (!Champs->complet()) codeChange();
+    if (m_numero == 0 || !Champs->complet()) return;
     PasserEnSaisie();
 }
 

@@ -374,7 +374,10 @@ QWidget* GestionFactures::construireOngletClient()
     });
     connect(Cmd_Notes, &QToolButton::clicked, this, [this] {
         const std::string code = s(CodeClient->currentText());
-        MontrerNotesClient(m_ctx, this, NumeroClient(m_ctx, code) ? q(code) : q(std::string(kCodeNoteNouveau)));
+        // A code whose lookup cannot be read is not taken for a new customer's.
+        int16_t n = 0;
+        if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, code, n); })) return;
+        MontrerNotesClient(m_ctx, this, n ? q(code) : q(std::string(kCodeNoteNouveau)));
     });
     return page;
 }
@@ -582,6 +585,7 @@ void GestionFactures::RemplirListesPiece()
 
 void GestionFactures::ReinitialiserFenetre()
 {
+    m_clientIllisible = false;
     AfficherSaisie(SaisieFacture{});
     ListeLignes->Vider();
     MasquerEditeursLigne();
@@ -760,25 +764,41 @@ void GestionFactures::changerCodeClient()
 void GestionFactures::quitterCodeClient()
 {
     Valider->setEnabled(m_enSaisie);
+    SoldeAvantFacture->clear();
+    int16_t n = 0;
+    if (!chercherClient(s(CodeClient->currentText()), n)) return;
+    m_saisie.entete.Client = n;
+    if (n != 0) lireClient(n);
+}
+
+// The customer of a code, looked up: a lookup that cannot be read is said,
+// and remembered, for the code may name a customer that the boxes do not show.
+bool GestionFactures::chercherClient(const std::string& code, int16_t& numero)
+{
+    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, code, numero); });
+    return !m_clientIllisible;
+}
+
+// A customer whose record cannot be read is said, and remembered: the boxes
+// do not show it, and the save must not write them into it.
+void GestionFactures::lireClient(int16_t numero)
+{
     Enr_Client c;
-    // A known customer whose record cannot be read is said: the save reads it
-    // again and is refused the same way.
-    if (m_saisie.entete.Client != 0
-        && appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_saisie.entete.Client, c); }))
-        afficherClient(c);
-    else
-        SoldeAvantFacture->clear();
+    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); });
+    if (!m_clientIllisible) afficherClient(c);
 }
 
 void GestionFactures::etoileClient()
 {
     const std::string code = s(CodeClient->currentText());
     if (droiteSansBlancs(code).empty()) return;
-    Enr_Client c;
-    if (const int16_t n = NumeroClient(m_ctx, code); n != 0) {
-        if (appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, n, c); })) afficherClient(c);
+    int16_t n = 0;
+    if (!chercherClient(code, n)) return;
+    if (n != 0) {
+        lireClient(n);
         return;
     }
+    Enr_Client c;
     bool trouve = false;
     if (!appelerNoyau(this, m_ctx, [&] { return ChercherClientAutresDossiers(m_ctx, code, c, trouve); }) || !trouve)
         return;
@@ -1217,6 +1237,10 @@ bool GestionFactures::question(int numero, const QString& texte, bool ouiParDefa
 void GestionFactures::clicValider()
 {
     Valider->setFocus();
+    if (m_clientIllisible) {
+        quitterCodeClient();   // read again and shown, or its failure said again; nothing saved
+        return;
+    }
     MasquerEditeursLigne();
     if (m_genre == GenrePiece::Commande) ViderListesCommandes();
     SaisieFacture f = LireSaisie();

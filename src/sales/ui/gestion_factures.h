@@ -137,6 +137,8 @@ private:
     void menuLignes(const QPoint& position);
     bool commencerCommande(SaisieFacture& s);
     void ajouterALaListe(QComboBox* combo);
+    [[nodiscard]] bool chercherClient(const std::string& code, int16_t& numero);
+    void lireClient(int16_t numero);
     void desactiver();
     [[nodiscard]] bool question(int numero, const QString& texte, bool ouiParDefaut);
     [[nodiscard]] std::vector<LigneFacture> lignesGrille() const;
@@ -150,6 +152,10 @@ private:
     bool m_suitSousFenetre = false;
     int m_colonneAEditer = 1;
     int16_t m_indexARetrier = 0;
+    // The customer of the code could not be looked up or read when the code
+    // was left: the save, which writes the customer boxes into it, reads it
+    // again instead.
+    bool m_clientIllisible = false;
     std::string m_dateProposee;
     LigneFacture m_modele;
     Enr_Article m_article;

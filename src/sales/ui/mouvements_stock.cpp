@@ -216,10 +216,24 @@ void MouvementsStock::codeQuitte()
 {
     if (!m_enSaisie || !m_nouveau) return;
     CodeArticle->setEditText(CodeArticle->currentText().left(8).toUpper());
-    const int16_t n = NumeroArticle(m_ctx, s(CodeArticle->currentText()));
-    m_article.Stock = 0.0;
-    if (n != 0 && !LireArticle(m_ctx, n, m_article)) Champs->afficher(m_article);
     Valider->setEnabled(true);
+    // Left again with the same code (a box took the focus), the article shown
+    // stays as the user may have changed it.
+    if (!m_articleIllisible && m_codeLu && *m_codeLu == CodeArticle->currentText()) return;
+    m_codeLu.reset();
+    int16_t n = 0;
+    m_article.Stock = 0.0;
+    m_articleIllisible = !appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = TrouverArticle(m_ctx, s(CodeArticle->currentText()), n); r || n == 0) return r;
+        return LireArticle(m_ctx, n, m_article);
+    });
+    if (m_articleIllisible) {
+        m_article = Enr_Article{};
+    } else if (n != 0) {
+        Champs->afficher(m_article);
+        m_articleIllisible = !Champs->complet();
+    }
+    if (!m_articleIllisible) m_codeLu = CodeArticle->currentText();
     AfficherNouveauStock();
 }
 
@@ -254,6 +268,8 @@ void MouvementsStock::ReinitialiserFenetre()
     m_enSaisie = false;
     m_nouveau = false;
     m_article = Enr_Article{};
+    m_articleIllisible = false;
+    m_codeLu.reset();
     m_quantiteInitiale = 0.0;
     m_quantite = 0.0;
     CodeArticle->setEditText(QString());
@@ -335,11 +351,16 @@ void MouvementsStock::modifier()
     Quantite->setText(montant(std::fabs(m.Quantite)));
     CoutUnitaire->setText(montant(m.CoutUnitaire));
     quantiteChangee();
+    if (!Champs->complet()) return;   // its accounts not shown: not edited
     PasserEnSaisie();
 }
 
 void MouvementsStock::valider()
 {
+    if (m_articleIllisible) {
+        codeQuitte();   // read again and shown, or its failure said again; nothing saved
+        return;
+    }
     // The list and the inventory show what this save may change.
     if (HoteFenetres* h = HotePrincipal())
         for (const QString& nom : {QStringLiteral("ListeMvtStock"), QStringLiteral("Inventaire")})

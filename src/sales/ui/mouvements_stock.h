@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include <cstdint>
 
 class ChampsArticle;
@@ -71,6 +73,10 @@ private:
     bool m_nouveau = false;
     bool m_enSaisie = false;
     Enr_Article m_article;          // the article of the movement as read (its stock)
+    // The article of the code typed for a new movement could not be read
+    // (or shown whole): saved, the boxes would replace what it holds.
+    bool m_articleIllisible = false;
+    std::optional<QString> m_codeLu;   // the code whose article the fields show, looked up
     double m_quantiteInitiale = 0.0;
     double m_quantite = 0.0;
 };

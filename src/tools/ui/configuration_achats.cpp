@@ -184,8 +184,13 @@ void ConfigurationAchats::charger()
             if (Resultat r = LireConfigurationAchats(m_ctx, config)) return r;
             s = SaisieDeConfigurationAchats(m_ctx, config);
             return std::nullopt;
-        }))
+        })) {
+        // Not "never configured": the settings on disk are unknown. Nothing
+        // is validated over them, and the window can be left.
+        Valider->setEnabled(false);
         return;
+    }
+    m_lue = true;
     m_configure = config.Configure == "O";
     for (std::size_t i = 0; i < 7; ++i) {
         Compte[i]->setText(enQ(s.comptes[i]));
@@ -215,6 +220,7 @@ void ConfigurationAchats::compteChange(int i)
 
 void ConfigurationAchats::valider()
 {
+    if (!m_lue) return;
     SaisieConfigurationAchats s;
     for (std::size_t i = 0; i < 7; ++i) {
         s.comptes[i] = deQ(Compte[i]->text());
@@ -247,7 +253,7 @@ void ConfigurationAchats::showEvent(QShowEvent* evenement)
     QDialog::showEvent(evenement);
     if (!m_premiereActivation) return;
     m_premiereActivation = false;
-    if (m_configure) return;
+    if (m_configure || !m_lue) return;
     // Never validated: the user is told, and can leave only by validating.
     Abandonner->setEnabled(false);
     QTimer::singleShot(0, this, [this] { AfficherMessage(this, m_ctx, kMsgPremiereConfiguration); });
@@ -274,5 +280,5 @@ int VerifierConfigurationAchats(Contexte& ctx, QWidget* parent)
     if (!appelerNoyau(parent, ctx, [&] { return LireConfigurationAchats(ctx, config); })) return QDialog::Rejected;
     if (config.Configure == "O") return QDialog::Accepted;
     ConfigurationAchats fenetre(ctx, parent);
-    return fenetre.exec();
+    return fenetre.lue() ? fenetre.exec() : int(QDialog::Rejected);
 }

@@ -1,7 +1,8 @@
 // The purchase settings window: the supplier and VAT accounts, the purchase
 // journal and the five payment modes of the quick purchase entry and of the
 // supplier payments. Until it has been validated once it cannot be left
-// without validating.
+// without validating; settings that could not be read are never validated
+// over, and leave the window free to be left.
 #pragma once
 #include <QDialog>
 
@@ -30,6 +31,10 @@ public:
     QPushButton* Valider = nullptr;
     QPushButton* Abandonner = nullptr;
 
+    // False when the settings could not be read (said): nothing can be
+    // validated, and the procedures do not show the window.
+    [[nodiscard]] bool lue() const { return m_lue; }
+
     void reject() override;
 
 protected:
@@ -45,6 +50,7 @@ private:
     Contexte& m_ctx;
     bool m_premiereActivation = true;
     bool m_configure = false;
+    bool m_lue = false;
 };
 
 // Shows the settings window when the settings were never validated.

@@ -9,7 +9,7 @@ void enregistrerFenetresAchats()
 {
     EnregistrerProcedure(QStringLiteral("ConfigurationAchats"), [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
         ConfigurationAchats d(ctx, parent);
-        return d.exec();
+        return d.lue() ? d.exec() : int(QDialog::Rejected);
     });
     EnregistrerProcedure(procedures::VerifierConfigurationAchats,
                          [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {

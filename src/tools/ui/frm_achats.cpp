@@ -265,15 +265,17 @@ void Frm_Achats::fournisseurChange()
 {
     int16_t n = 0;
     // A suppliers file that cannot be read is said; the code typed is then
-    // taken for no known supplier, and the save, which reads the file again,
-    // is refused the same way.
-    appelerNoyau(this, m_ctx, [&] { return NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n); });
+    // shown as no known supplier, but not saved as one: it may name one.
+    const bool cherche =
+        appelerNoyau(this, m_ctx, [&] { return NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n); });
     m_numero = n;
     AfficherFournisseur();
+    if (!cherche) m_fournisseurIllisible = true;
 }
 
 void Frm_Achats::AfficherFournisseur()
 {
+    m_fournisseurIllisible = false;
     if (m_numero == 0) {
         const QSignalBlocker bloque(Check_SupprimerFournisseur);
         Check_SupprimerFournisseur->setChecked(false);
@@ -284,8 +286,13 @@ void Frm_Achats::AfficherFournisseur()
         InfoComptable->setText(enQ(NumeroLibelleCompteG(m_ctx, m_config.CompteFournisseurs)));
         return;
     }
+    // Only a supplier read may be deleted: the question names it.
+    Check_SupprimerFournisseur->setEnabled(false);
+    if (!appelerNoyau(this, m_ctx, [&] { return LireFournisseur(m_ctx, m_numero, m_fournisseur); })) {
+        m_fournisseurIllisible = true;
+        return;
+    }
     Check_SupprimerFournisseur->setEnabled(true);
-    if (!appelerNoyau(this, m_ctx, [&] { return LireFournisseur(m_ctx, m_numero, m_fournisseur); })) return;
     const Enr_Fournisseur& f = m_fournisseur;
     // The lines are saved as they are filled: an account that could not be read is said, its line left empty.
     VeilleLectures veille(m_ctx);
@@ -306,6 +313,7 @@ void Frm_Achats::AfficherFournisseur()
             LeCompteA[k]->clear();
             LeCompteG[k]->clear();
         }
+        m_fournisseurIllisible = true;
         AfficherErreur(this, m_ctx, *r);
     }
 }
@@ -451,6 +459,10 @@ void Frm_Achats::valider()
 {
     if (!Valider->isEnabled() || m_ctx.SaisieEnCours != 0) return;
     Valider->setFocus();
+    if (m_fournisseurIllisible) {
+        fournisseurChange();   // read again and shown, or its failure said again; nothing saved
+        return;
+    }
     ViderListesEcritures();
     const SaisieAchat s = saisie();
     AchatEnregistre fait;

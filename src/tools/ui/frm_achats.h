@@ -80,4 +80,8 @@ private:
     std::array<bool, 4> m_libelleSuitObjet{};
     bool m_totalEnCours = false;
     bool m_pret = false;
+    // The current supplier could not be shown whole (the lookup of its code,
+    // its record or an account of its lines could not be read): a save would
+    // write the boxes over what it holds, so it reads the supplier again instead.
+    bool m_fournisseurIllisible = false;
 };

@@ -192,23 +192,34 @@ bool GestionPaiementsAchats::ViderSaisiePaiement()
 void GestionPaiementsAchats::ChargerFournisseur()
 {
     int16_t n = 0;
-    // A suppliers file that cannot be read is said; the code is then taken
-    // for no known supplier: nothing to pay is listed.
-    appelerNoyau(this, m_ctx, [&] { return NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n); });
+    // A suppliers file that cannot be read is said; nothing to pay is listed.
+    const bool cherche =
+        appelerNoyau(this, m_ctx, [&] { return NumeroFournisseur(m_ctx, deQ(CodeFournisseur->currentText()), n); });
     m_numero = n;
+    m_fournisseurIllisible = !cherche;
     if (n == 0) {
-        NomFournisseur->clear();
-        m_liste = LignesFournisseur{};
-        TList1->Vider();
-        CalculerTotalPaiement();
-        Piece->clear();
+        viderFournisseur();
         return;
     }
-    if (!appelerNoyau(this, m_ctx, [&] { return LireFournisseur(m_ctx, n, m_fournisseur); })) return;
+    if (!appelerNoyau(this, m_ctx, [&] { return LireFournisseur(m_ctx, n, m_fournisseur); })) {
+        // No line of the supplier shown before stays listed, to be paid under this one.
+        m_fournisseurIllisible = true;
+        viderFournisseur();
+        return;
+    }
     NomFournisseur->setText(enQ(droiteSansBlancs(m_fournisseur.Nom)));
     if (m_fournisseur.ModeReglement >= 0 && m_fournisseur.ModeReglement < ModeReglement->count())
         ModeReglement->setCurrentIndex(m_fournisseur.ModeReglement);
     ChargerLignesFournisseur();
+}
+
+void GestionPaiementsAchats::viderFournisseur()
+{
+    NomFournisseur->clear();
+    m_liste = LignesFournisseur{};
+    TList1->Vider();
+    CalculerTotalPaiement();
+    Piece->clear();
 }
 
 void GestionPaiementsAchats::ChargerLignesFournisseur()
@@ -246,6 +257,10 @@ void GestionPaiementsAchats::CalculerTotalPaiement()
 void GestionPaiementsAchats::valider()
 {
     Valider->setFocus();
+    if (m_fournisseurIllisible) {
+        ChargerFournisseur();   // read again and listed, or its failure said again; nothing saved
+        return;
+    }
     // The selection as it stands; the piece stays as typed.
     for (std::size_t i = 0; i < m_liste.lignes.size(); ++i) m_liste.lignes[i].selectionne = TList1->EstSelectionnee(int(i) + 1);
     SaisiePaiementAchat s;

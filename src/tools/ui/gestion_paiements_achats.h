@@ -43,6 +43,7 @@ private:
     void construire();
     bool ViderSaisiePaiement();
     void ChargerFournisseur();
+    void viderFournisseur();
     void ChargerLignesFournisseur();
     void CalculerTotalPaiement();
     void afficherMode();
@@ -58,4 +59,7 @@ private:
     bool m_premiereActivation = true;
     bool m_remplissage = false;
     bool m_pret = false;
+    // The supplier of the code could not be read: nothing is listed, and a
+    // save reads it again rather than write the payment mode shown over it.
+    bool m_fournisseurIllisible = false;
 };

@@ -273,11 +273,13 @@ void Importation::remplirGrille(const std::vector<LigneImport>& lignes)
 void Importation::ChargerFeuilleSaisie()
 {
     FichierImport fichier;
-    appelerNoyau(this, m_ctx, [&] { return ::ChargerFeuilleSaisie(m_ctx, m_fichierCourant, fichier); });
+    m_lu = appelerNoyau(this, m_ctx, [&] { return ::ChargerFeuilleSaisie(m_ctx, m_fichierCourant, fichier); });
     m_nonChargees = std::move(fichier.nonChargees);
     remplirGrille(fichier.lignes);
+    permettreLignes();
     ViderZonesLigne();
     selectionner(ListeLignes->NombreLignes() > 0 ? ListeLignes->NombreLignes() : -1);
+    m_lignesFichier = lignesGrille();   // as shown: the selected row's amounts formatted
     // The user learns which lines the grid does not show (they stay in the
     // file); at loading the notice waits until the window shows.
     if (const std::optional<Erreur> avis = AvisLignesNonChargees(m_nonChargees)) {
@@ -286,25 +288,59 @@ void Importation::ChargerFeuilleSaisie()
     }
 }
 
-bool Importation::EnregistrerFeuilleSaisie()
+// A file that could not be read leaves the grid empty: a row typed there
+// could only be posted or saved over the file's own rows, which nobody has
+// seen. Choosing a file again reads it again.
+void Importation::permettreLignes()
 {
-    return appelerNoyau(this, m_ctx, [&] {
-        return ::EnregistrerFeuilleSaisie(m_fichierCourant, lignesGrille(), m_nonChargees);
-    });
+    AjouterLigne->setEnabled(m_lu);
+    Inclure->setEnabled(m_lu);
 }
 
-// In import mode the user says whether the grid goes back into its file.
+bool Importation::EnregistrerFeuilleSaisie()
+{
+    if (!m_lu) return false;
+    const std::vector<LigneImport> lignes = lignesGrille();
+    if (!appelerNoyau(this, m_ctx, [&] { return ::EnregistrerFeuilleSaisie(m_fichierCourant, lignes, m_nonChargees); }))
+        return false;
+    m_lignesFichier = lignes;
+    return true;
+}
+
+bool Importation::grilleModifiee() const
+{
+    return lignesGrille() != m_lignesFichier;
+}
+
+// In sheet mode the grid is saved; in import mode the user says whether it
+// goes back into its file. A question whose text cannot be read is not an
+// answer: its failure is said and the changed rows stay in the grid.
 bool Importation::demanderEnregistrement()
 {
-    if (m_modeFeuille) return EnregistrerFeuilleSaisie();
-    if (DemanderOuiNonMessage(this, m_ctx, 154, q(m_fichierCourant.string()), {}, QMessageBox::Question, false))
-        return EnregistrerFeuilleSaisie();
-    return true;
+    if (!m_lu) return true;   // nothing of the file is in the grid
+    if (!m_modeFeuille) {
+        QString question;
+        if (!TexteQuestionQ(this, m_ctx, 154, question, q(m_fichierCourant.string()))) return !grilleModifiee();
+        if (!DemanderOuiNon(this, m_ctx, question, QMessageBox::Question, false)) return true;
+    }
+    return EnregistrerFeuilleSaisie() || !grilleModifiee();
+}
+
+// The rows the user changed could not be saved (said just before): the
+// window closes only when the user says so. Worded here, not in the
+// catalogue: the catalogue may be what could not be read.
+bool Importation::fermerSansEnregistrer()
+{
+    return DemanderOuiNon(this, m_ctx,
+                          QStringLiteral("Les modifications de la grille ne sont pas enregistrées dans le fichier %1."
+                                         "\n\nFermer la fenêtre sans les enregistrer ?")
+                              .arg(q(m_fichierCourant.string())),
+                          QMessageBox::Warning, false);
 }
 
 void Importation::choisirFichier()
 {
-    demanderEnregistrement();
+    if (!demanderEnregistrement()) return;
     QFileDialog dialogue(this, QStringLiteral("Choisissez le fichier d'écritures à importer"));
     dialogue.setObjectName(QStringLiteral("CommonDialog1"));
     dialogue.setOption(QFileDialog::DontUseNativeDialog);
@@ -543,6 +579,7 @@ void Importation::colorier()
 
 void Importation::inclure()
 {
+    if (!m_lu) return;   // the file's rows are not in the grid: posting would take them out of it
     if (ListeLignes->NombreLignes() == 0 && m_ctx.SaisieEnCours == 0) return;
     ListeLignes->SelectionnerLigne(ListeLignes->NombreLignes());
     std::vector<LigneImport> lignes = lignesGrille();
@@ -573,6 +610,7 @@ void Importation::inclure()
     // Posted: the rows left the grid's file with the entries, whatever the
     // mode; the lines that were not loaded stay in it.
     remplirGrille({});
+    m_lignesFichier.clear();
     ViderZonesLigne();
     ListeLignes->SelectionnerLigne(-1);
     AfficherErreur(this, m_ctx, Erreur{kMsgEcrituresPassees, {std::to_string(passees)}, {}});
@@ -593,11 +631,16 @@ void Importation::showEvent(QShowEvent* evenement)
 
 // Whatever closes the window ("&Fermer", its close box, Escape), the grid
 // goes back into the sheet, or into the import file when the user says so.
+// Changed rows that could not be saved keep the window open, unless the user
+// chooses to leave them.
 void Importation::done(int resultat)
 {
     if (!m_ferme) {
         m_ferme = true;
-        demanderEnregistrement();
+        if (!demanderEnregistrement() && !fermerSansEnregistrer()) {
+            m_ferme = false;
+            return;
+        }
     }
     QDialog::done(resultat);
 }

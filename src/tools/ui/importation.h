@@ -58,7 +58,13 @@ public:
     [[nodiscard]] const std::vector<LigneNonChargee>& lignesNonChargees() const { return m_nonChargees; }
 
     void ChargerFeuilleSaisie();
+    // Writes the grid back into the current file; false, nothing written,
+    // when it failed (said) or when the file could not be read.
     bool EnregistrerFeuilleSaisie();
+    // False while the current file could not be read (failed read, or an
+    // import of it not yet finished): the grid shows nothing of it, takes no
+    // row, and is never written back into it.
+    [[nodiscard]] bool fichierLu() const { return m_lu; }
     // "<< &Importer": saves or offers to save the grid, then asks for a file.
     void choisirFichier();
     void colorier();
@@ -85,7 +91,14 @@ private:
     void supprimer();
     void deplacer(int sens);
     void selectionner(int ligne);
+    // The grid goes back into its file before it is left (saved in sheet
+    // mode, asked in import mode); false when rows the user changed could not
+    // be saved (the save failed, or its question could not be asked): the
+    // grid keeps them.
     bool demanderEnregistrement();
+    [[nodiscard]] bool fermerSansEnregistrer();
+    [[nodiscard]] bool grilleModifiee() const;
+    void permettreLignes();
     [[nodiscard]] std::vector<LigneImport> lignesGrille() const;
     void remplirGrille(const std::vector<LigneImport>& lignes);
     [[nodiscard]] std::array<QLineEdit*, kChampsLigneImport> champs() const;
@@ -96,6 +109,9 @@ private:
     // The lines of the current file that the grid does not show: they go
     // back into the file at each save.
     std::vector<LigneNonChargee> m_nonChargees;
+    // The rows as the file holds them (loaded, or last written).
+    std::vector<LigneImport> m_lignesFichier;
+    bool m_lu = false;
     bool m_modeFeuille = true;
     bool m_premiereActivation = true;
     bool m_affichage = false;   // fields being filled from the selected row

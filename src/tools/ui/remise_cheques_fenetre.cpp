@@ -338,6 +338,7 @@ void RemiseCheques::changerCompteG(int i)
         LeSecteur[std::size_t(i)]->setEnabled(true);
         InterroSecteur[std::size_t(i)]->setEnabled(true);
     }
+    if (i == 0) m_banqueIllisible = false;
     if (compte == 0) return;
     if (i == 1 && m_recharger)
         EcrituresExerciceAnterieur->setChecked(m_ctx.NumeroExercice > 1 && m_ctx.ExerciceCourant.Ouverture == "0");
@@ -354,6 +355,7 @@ void RemiseCheques::changerCompteG(int i)
             if (Resultat r = NumeroBanque(m_ctx, compte, numero); r || numero <= 0) return r;
             return LireBanque(m_ctx, numero, b);
         });
+        m_banqueIllisible = !lue;
         if (lue && numero > 0) {
             LeJournal->setText(b.Journal > 0 && b.Journal < int16_t(m_ctx.TableJournaux.size())
                                    ? qt(m_ctx.TableJournaux[std::size_t(b.Journal)].Code)
@@ -623,6 +625,10 @@ void RemiseCheques::genererEcriture()
     Valider->setFocus();
     FermerEditionCheque();
     if (std::fabs(m_total) < 0.01) return;
+    if (m_banqueIllisible) {
+        changerCompteG(0);   // read again and shown, or its failure said again; nothing posted
+        return;
+    }
     ViderListesEcritures();
     if (!DateRemiseValide()) return;
 

@@ -96,6 +96,9 @@ private:
     bool m_construit = false;
     bool m_suitCadre = false;
     bool m_dimensionnement = false;
+    // The bank record of the bank account could not be read: the posting,
+    // which writes the particulars shown into it, reads it again instead.
+    bool m_banqueIllisible = false;
     bool m_banquesEnregistrees = false;   // the column widths being set
     int m_ligneEdition = -1;
     std::array<QString, 2> m_textesSauves;

@@ -11,6 +11,7 @@
 #include "platform/grille.h"
 #include "platform/services_impression.h"
 #include "platform/ui/lecture_pdf.h"
+#include "ledger/comptes.h"
 #include "sales/articles.h"
 #include "sales/services_articles.h"
 #include "sales/ui/champs_article.h"
@@ -297,7 +298,7 @@ TEST_F(FenetresArticles, UnMouvementRefuseParLeDisqueGardeSaSaisieEtPasseUneFois
         attendre();
         textes = boites.textes;
     }
-    ASSERT_EQ(textes.size(), 1);
+    ASSERT_EQ(textes.size(), 1) << textes.join(" | ").toStdString();
     EXPECT_TRUE(textes[0].contains(QString::fromStdString(mouvements))) << textes[0].toStdString();
     EXPECT_EQ(article("VIS").Stock, 0.0);
     EXPECT_TRUE(mvt.enSaisie());
@@ -310,6 +311,70 @@ TEST_F(FenetresArticles, UnMouvementRefuseParLeDisqueGardeSaSaisieEtPasseUneFois
     }
     EXPECT_FALSE(mvt.enSaisie());
     EXPECT_EQ(article("VIS").Stock, 20.0);
+}
+
+// An article that could not be read, or whose accounts could not be, is
+// never saved from the boxes that do not show it: a new movement on its code
+// reads it again at the save (its designation and price would go), and
+// neither the article window nor a stored movement opens it for editing on
+// its emptied accounts.
+TEST_F(FenetresArticles, UnArticleIllisibleNEstJamaisReecritDepuisLesChamps)
+{
+    Enr_Article a;
+    a.Code = "VIS";
+    a.Designation = "Vis inox";
+    a.PrixTTC = 12.5;
+    for (int16_t& c : a.Comptes) ASSERT_FALSE(IndexCompteGSaisi(ctx(), "706", c));
+    int16_t n = 0;
+    ASSERT_FALSE(EcrireArticle(ctx(), n, a));
+    const std::string articles = CheminFichier(ctx(), Fic_Articles).filename().string();
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    FermeBoites boites;
+    {
+        MouvementsStock mvt(ctx());
+        mvt.show();
+        mvt.ajouter();
+        mvt.CodeArticle->setEditText(QStringLiteral("VIS"));
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, articles, EIO, 1, true));
+            mvt.codeQuitte();
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        mvt.Quantite->setText(QStringLiteral("20"));
+        for (QLineEdit* c : mvt.Champs->Compte) c->setText(QStringLiteral("706"));
+        mvt.valider();
+        EXPECT_EQ(article("VIS").Stock, 0.0);
+        EXPECT_EQ(mvt.Champs->DesignationArticle->text(), QStringLiteral("Vis inox"));
+        mvt.valider();
+        EXPECT_FALSE(mvt.enSaisie());
+        EXPECT_EQ(article("VIS").Stock, 20.0);
+        EXPECT_EQ(droiteSansBlancs(article("VIS").Designation), "Vis inox");
+
+        mvt.Numero->setText(QStringLiteral("1"));
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+            mvt.modifier();
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        EXPECT_FALSE(mvt.enSaisie());
+        mvt.modifier();
+        EXPECT_TRUE(mvt.enSaisie());
+        EXPECT_EQ(mvt.Champs->Compte[0]->text(), QStringLiteral("706"));
+        mvt.abandonner();
+    }
+    GestionArticles fiche(ctx());
+    fiche.show();
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+        fiche.CodeArticle->setEditText(QStringLiteral("VIS"));
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_TRUE(fiche.Champs->Compte[0]->text().isEmpty());
+    fiche.Cmd_Modifier->click();
+    EXPECT_TRUE(fiche.Cmd_Valider->isEnabled());
+    EXPECT_EQ(fiche.Champs->Compte[0]->text(), QStringLiteral("706"));
+    fiche.abandonner();
+    EXPECT_GE(boites.textes.size(), 3);
 }
 
 // An articles or stock movements file that cannot be opened (a folder in its

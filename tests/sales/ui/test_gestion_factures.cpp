@@ -3,9 +3,11 @@
 #include "support/dossier_factures.h"
 #include "support/captures.h"
 #include "support/modales.h"
+#include "support/panne_lecture.h"
 #include "support/systeme_impression_essai.h"
 
 #include "common/texte.h"
+#include "ledger/comptes.h"
 #include "parties/clients.h"
 #include "platform/passage_fenetres.h"
 #include "platform/document_impression.h"
@@ -27,8 +29,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -223,6 +227,78 @@ TEST_F(FenetreFactures, UnCodeArticleInconnuPermetDeValiderEtCreeLArticle)
     EXPECT_DOUBLE_EQ(e.TotalTTC, 8.0);
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].Article, neuf);
+}
+
+// A known customer that could not be looked up or read when its code was
+// left is not written over from the boxes, which do not show it (its name
+// and address would go): the save reads it again and shows it, and only the
+// next one saves.
+TEST_F(FenetreFactures, UnClientIllisibleNEstPasReecritDepuisLesChamps)
+{
+    ajouterArticle("LIVRE", 10.0);
+    Enr_Client dupont;
+    dupont.Code = "DUPONT";
+    dupont.Nom = "DUPONT SA";
+    dupont.Adresse3 = "75000 PARIS";
+    ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", dupont.CompteG));
+    dupont.Secteur = 1;
+    int16_t numero = 0;
+    ASSERT_FALSE(AjouterClient(ctx(), dupont, numero));
+    const std::string clients = CheminFichier(ctx(), Fic_Clients).filename().string();
+    // The file that the lookup of a code reads (the codes' index).
+    std::string index;
+    for (const AppelDisque& a : AppelsDisque([&] { (void)NumeroClient(ctx(), "DUPONT"); }))
+        if (a.appel == AppelLecture::Lecture) index = a.chemin.filename().string();
+    ASSERT_FALSE(index.empty());
+    ASSERT_NE(index, clients);
+    for (const std::string& refuse : {index, clients}) {
+        SCOPED_TRACE(refuse);
+        GestionFactures f(ctx());
+        f.questionner = [](int, const QString&, bool) { return false; };
+        f.resize(1000, 600);
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.AjouterFacture->click();
+        ASSERT_TRUE(f.enSaisie());
+        taper(f.CodeClient->lineEdit(), QStringLiteral("DUPONT"));
+        FermeBoites boites;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, refuse, EIO, 1, true));
+            f.NomClient->setFocus();   // leaves the code
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        ASSERT_EQ(boites.textes.size(), 1);
+        EXPECT_TRUE(f.NomClient->text().isEmpty());
+        f.Onglet->setCurrentIndex(1);
+        f.AjouterLigne->click();
+        taper(f.CodeArticle->lineEdit(), QStringLiteral("LIVRE"));
+        QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Return);
+        const int16_t avant = ctx().NombreFactures;
+        f.Valider->click();
+        EXPECT_EQ(ctx().NombreFactures, avant);
+        EXPECT_TRUE(f.enSaisie());
+        EXPECT_EQ(f.NomClient->text(), "DUPONT SA");
+        f.Valider->click();
+        ASSERT_EQ(ctx().NombreFactures, avant + 1) << boites.textes.join(" | ").toStdString();
+        Enr_Client relu;
+        ASSERT_FALSE(LireClient(ctx(), numero, relu));
+        EXPECT_EQ(droiteSansBlancs(relu.Nom), "DUPONT SA");
+        EXPECT_EQ(droiteSansBlancs(relu.Adresse3), "75000 PARIS");
+    }
+    // Nor are the notes of a new customer opened for its code.
+    GestionFactures f(ctx());
+    f.show();
+    f.AjouterFacture->click();
+    f.CodeClient->setEditText(QStringLiteral("DUPONT"));
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, index, EIO, 1, true));
+        f.Cmd_Notes->click();
+    }
+    ASSERT_FALSE(boites.textes.isEmpty());
+    for (const QString& texte : boites.textes)   // the failure, and no notes window
+        EXPECT_TRUE(texte.contains(QString::fromStdString(index))) << texte.toStdString();
 }
 
 TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)

@@ -10,6 +10,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/lecture_annee.h"
+#include "platform/fenetres.h"
 #include "platform/frm_message.h"
 #include "platform/grille.h"
 #include "shell/ui/barre_laterale.h"
@@ -112,6 +113,33 @@ protected:
         EXPECT_FALSE(LireConfigurationAchats(ctx(), c));
         return c;
     }
+    // An unpaid invoice of `montant` on 606 (and its VAT) from a supplier
+    // made by it.
+    void acheter(const std::string& code, const std::string& nom, const std::string& piece, const std::string& montant,
+                 const std::string& tva)
+    {
+        SaisieAchat s;
+        s.code = code;
+        s.nom = nom;
+        s.date = "15/03/05";
+        s.piece = piece;
+        s.lignes[0] = {"", "606", "PR", "Papier", montant};
+        s.lignes[3] = {"", "44566", "PR", "TVA", tva};
+        AchatEnregistre fait;
+        ASSERT_FALSE(EnregistrerAchat(ctx(), config(), s, fait));
+    }
+    // A rule that leaves whole the lookup of a supplier's code (its reads of
+    // the suppliers file) and refuses every read of that file after it: the
+    // read of the supplier's record.
+    RegleLecture refuserFicheApresRecherche(const std::string& code)
+    {
+        const std::string nom = CheminFichier(ctx(), Fic_Fournisseurs).filename().string();
+        int16_t n = 0;
+        int lectures = 0;
+        for (const AppelDisque& a : AppelsDisque([&] { (void)NumeroFournisseur(ctx(), code, n); }))
+            if (a.appel == AppelLecture::Lecture && a.chemin.filename() == nom) ++lectures;
+        return EchouerSur(AppelLecture::Lecture, nom, EIO, lectures + 1, true);
+    }
 };
 
 TEST_F(FenetresAchats, SettingsCannotBeLeftBeforeAFirstValidation)
@@ -162,6 +190,58 @@ TEST_F(FenetresAchats, SettingsCannotBeLeftBeforeAFirstValidation)
     attendre();
     EXPECT_TRUE(encore.Abandonner->isEnabled());
     EXPECT_EQ(boites.textes.size(), vus);
+}
+
+// Settings that could not be read are not settings never validated: the
+// window validates nothing over them and lets the user leave by every way,
+// and the menu's procedure does not show it. The file keeps its bytes.
+TEST_F(FenetresAchats, SettingsNotReadAreNeverValidatedOver)
+{
+    configurer();
+    enregistrerFenetresAchats();
+    const std::filesystem::path fichier = CheminFichier(ctx(), Fic_ConfigAchats);
+    const auto octets = [&] {
+        std::ifstream f(fichier, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string avant = octets();
+    bool montree = false;
+    Boites boites([&](QWidget* m) {
+        montree = true;
+        if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Rejected);
+    });
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO, 1, true));
+        enum class Sortie { Abandonner, Echap, CaseFermeture };
+        for (const Sortie sortie : {Sortie::Abandonner, Sortie::Echap, Sortie::CaseFermeture}) {
+            SCOPED_TRACE(int(sortie));
+            const qsizetype vus = boites.textes.size();
+            ConfigurationAchats d(ctx());
+            ASSERT_EQ(boites.textes.size(), vus + 1);   // the failure, the file named
+            EXPECT_TRUE(boites.textes.last().contains(QString::fromStdString(fichier.filename().string())))
+                << boites.textes.last().toStdString();
+            EXPECT_FALSE(d.lue());
+            d.show();
+            attendre();
+            EXPECT_EQ(boites.textes.size(), vus + 1);   // not "to be validated once"
+            EXPECT_FALSE(d.Valider->isEnabled());
+            d.Valider->click();
+            ASSERT_TRUE(d.Abandonner->isEnabled());
+            switch (sortie) {
+            case Sortie::Abandonner: d.Abandonner->click(); break;
+            case Sortie::Echap: QTest::keyClick(d.Compte[0], Qt::Key_Escape); break;
+            case Sortie::CaseFermeture: d.close(); break;
+            }
+            attendre(50);
+            EXPECT_FALSE(d.isVisible());
+        }
+        const ProcedureFenetre* menu = ProcedureDe(QStringLiteral("ConfigurationAchats"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ((*menu)(ctx(), nullptr, {}), QDialog::Rejected);
+        EXPECT_FALSE(montree);
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(octets(), avant);
 }
 
 TEST_F(FenetresAchats, InvoiceKeyedIsPostedThenPaidForItsSupplier)
@@ -267,15 +347,7 @@ TEST_F(FenetresAchats, PaymentWindowOpenedForItsSupplier)
 {
     configurer();
     Boites boites;
-    SaisieAchat s;
-    s.code = "MARTIN";
-    s.nom = "PAPETERIE MARTIN";
-    s.date = "15/03/05";
-    s.piece = "HA1";
-    s.lignes[0] = {"", "606", "PR", "Papier", "100,00"};
-    s.lignes[3] = {"", "44566", "PR", "TVA", "19,60"};
-    AchatEnregistre fait;
-    ASSERT_FALSE(EnregistrerAchat(ctx(), config(), s, fait));
+    acheter("MARTIN", "PAPETERIE MARTIN", "HA1", "100,00", "19,60");
     LectureAnnee a;
     ASSERT_FALSE(a.lire(ctx()));
     const Enr_Ecriture e = a.ecriture(1);
@@ -307,6 +379,74 @@ TEST_F(FenetresAchats, PaymentWindowOpenedForItsSupplier)
     EXPECT_EQ(a.ligne(r.DerniereLigne).Reference, "CH1234  ");
 }
 
+
+// A supplier whose record could not be read when its code was typed is not
+// written over from the boxes, which do not show it (its name would go): the
+// save reads it again and shows it, and only the next one saves. Nor can it
+// be deleted on a question that names another.
+TEST_F(FenetresAchats, ASupplierNotReadIsNeverSavedOverFromTheBoxes)
+{
+    configurer();
+    acheter("MARTIN", "PAPETERIE MARTIN", "HA1", "100,00", "19,60");
+    Boites boites;
+    Frm_Achats f(ctx());
+    f.show();
+    attendre();
+    {
+        const PanneLecture panne(refuserFicheApresRecherche("MARTIN"));
+        f.CodeFournisseur->setEditText("MARTIN");
+        attendre();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_FALSE(boites.textes.isEmpty());   // the failure, the file named
+    EXPECT_TRUE(boites.textes[0].contains("FOURNI")) << boites.textes[0].toStdString();
+    EXPECT_FALSE(f.Check_SupprimerFournisseur->isEnabled());
+    f.LeCompteG[0]->setText("606");
+    f.Debit[0]->setText("50,00");
+    f.Valider->click();
+    attendre();
+    EXPECT_EQ(ctx().NombreEcritures, 1);
+    EXPECT_EQ(f.NomFournisseur->text(), "PAPETERIE MARTIN");
+    f.Debit[0]->setText("50,00");
+    f.Valider->click();
+    attendre();
+    EXPECT_EQ(ctx().NombreEcritures, 2);
+    Enr_Fournisseur martin;
+    int16_t n = 0;
+    ASSERT_FALSE(NumeroFournisseur(ctx(), "MARTIN", n));
+    ASSERT_FALSE(LireFournisseur(ctx(), n, martin));
+    EXPECT_EQ(droiteSansBlancs(martin.Nom), "PAPETERIE MARTIN");
+}
+
+// The supplier chosen next could not be read: the lines of the one listed
+// before are not left to be paid under it, and the save reads it again.
+TEST_F(FenetresAchats, APaymentNeverPaysTheLinesOfAnotherSupplier)
+{
+    configurer();
+    acheter("MARTIN", "PAPETERIE MARTIN", "HA1", "100,00", "19,60");
+    acheter("DUPONT", "DUPONT SA", "HA2", "10,00", "1,96");
+    Boites boites;
+    GestionPaiementsAchats p(ctx());
+    p.show();
+    attendre();
+    p.CodeFournisseur->setEditText("MARTIN");
+    ASSERT_EQ(p.TList1->NombreLignes(), 1);
+    {
+        const PanneLecture panne(refuserFicheApresRecherche("DUPONT"));
+        p.CodeFournisseur->setEditText("DUPONT");
+        attendre();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(p.TList1->NombreLignes(), 0);
+    EXPECT_TRUE(p.NomFournisseur->text().isEmpty());
+    p.DatePaiement->setText("31/03/05");
+    p.Valider->click();
+    attendre();
+    EXPECT_EQ(ctx().NombreEcritures, 2);
+    EXPECT_EQ(p.NomFournisseur->text(), "DUPONT SA");
+    ASSERT_EQ(p.TList1->NombreLignes(), 1);
+    EXPECT_EQ(p.Lbl_MontantTotal->text(), "11,96");
+}
 
 // A suppliers file that cannot be read (a folder in its place: read as root
 // in CI, permission bits would not stop it) is named, and neither purchase

@@ -7,6 +7,7 @@
 #include "support/dossier_ventes.h"
 #include "support/exercices_exemple.h"
 #include "support/captures.h"
+#include "support/panne_lecture.h"
 
 #include "common/cp1252.h"
 #include "common/texte.h"
@@ -15,6 +16,7 @@
 #include "platform/grille.h"
 #include "platform/services_impression.h"
 #include "storage/contexte.h"
+#include "storage/enr_banque.h"
 #include "storage/enr_client.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
@@ -37,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -51,10 +54,11 @@ void capturer(QWidget& w, const char* nom)
     w.grab().save(DossierCaptures() + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
 }
 
-// Closes every box that opens meanwhile and notes its text.
+// Closes every box that opens meanwhile and notes its text; a question is
+// answered `reponse`.
 class BoitesNotees {
 public:
-    BoitesNotees()
+    explicit BoitesNotees(QMessageBox::StandardButton r = QMessageBox::No) : reponse(r)
     {
         QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
@@ -63,17 +67,22 @@ public:
             QString texte = boite ? boite->text() : w->windowTitle();
             for (QLabel* l : w->findChildren<QLabel*>()) texte += QLatin1Char('|') + l->text();
             vues << texte;
-            if (boite && boite->button(QMessageBox::No)) boite->button(QMessageBox::No)->click();
+            if (boite && boite->button(reponse)) boite->button(reponse)->click();
             else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
         });
         m_minuterie.start(20);
     }
     QStringList vues;
+    QMessageBox::StandardButton reponse;
 
 private:
     QTimer m_minuterie;
 };
+
+// One entry of two rows, as the sheet writes them.
+const std::string kUneEcriture = "1\t15/03/05\tOD\tX1\t512\tVente\t\t100,00\t0,00\t\t\tPR\r\n"
+                                 "\t15/03/05\tOD\tX1\t706\t\t\t0,00\t100,00\t\t\tPR\r\n";
 
 bool attendre(const std::function<bool()>& condition)
 {
@@ -117,6 +126,12 @@ protected:
     {
         fermerApercu();
         DossierVentes::TearDown();
+    }
+    // A file to import outside the dossier folder (not yet written).
+    std::filesystem::path fichierDehors() const
+    {
+        std::filesystem::create_directories(m_programme / "importations");
+        return m_programme / "importations" / "releve.txt";
     }
     // The preview window belongs to the test that opened it.
     static void fermerApercu()
@@ -276,6 +291,107 @@ TEST_F(FenetresImportRemise, LaFeuilleEstGardeeDUneOuvertureALAutre)
     w.Quitter->click();
 }
 
+// A file that could not be read is never written back, whatever the user
+// does: the sheet (saved without a question at the window's showing and at
+// its closing) and a chosen file (whose closing would ask to save an empty
+// grid over it, every question answered Yes here). The grid takes no row, and
+// every way out closes the window.
+TEST_F(FenetresImportRemise, UnFichierIllisibleNEstJamaisReecrit)
+{
+    const std::filesystem::path dehors = fichierDehors();
+    const std::string& octets = kUneEcriture;
+    enum class Sortie { Fermer, Echap, CaseFermeture };
+    for (const bool feuille : {true, false}) {
+        const std::filesystem::path fichier = feuille ? CheminFeuilleSaisie(ctx()) : dehors;
+        std::ofstream(fichier, std::ios::binary | std::ios::trunc) << octets;
+        for (const Sortie sortie : {Sortie::Fermer, Sortie::Echap, Sortie::CaseFermeture}) {
+            SCOPED_TRACE(testing::Message() << (feuille ? "feuille" : "fichier choisi") << ", sortie " << int(sortie));
+            BoitesNotees boites(QMessageBox::Yes);
+            {
+                const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO, 1, true));
+                repondreFichier(feuille ? QString() : QString::fromStdString(dehors.string()));
+                Importation w(ctx());
+                w.show();
+                ASSERT_TRUE(attendre([&] { return w.modeFeuille() == feuille && !boites.vues.isEmpty(); }));
+                QTest::qWait(100);
+                EXPECT_FALSE(w.fichierLu());
+                EXPECT_EQ(w.ListeLignes->NombreLignes(), 0);
+                w.AjouterLigne->click();
+                QTest::keyClicks(w.ListeLignes, "+");
+                w.Inclure->click();
+                EXPECT_EQ(w.ListeLignes->NombreLignes(), 0);
+                switch (sortie) {
+                case Sortie::Fermer: w.Quitter->click(); break;
+                case Sortie::Echap: QTest::keyClick(&w, Qt::Key_Escape); break;
+                case Sortie::CaseFermeture: w.close(); break;
+                }
+                EXPECT_TRUE(attendre([&] { return !w.isVisible(); }));
+                EXPECT_GT(panne.echecs(), 0);
+            }
+            EXPECT_EQ(lireOctets(fichier), octets);
+            for (const QString& vue : boites.vues)
+                EXPECT_FALSE(vue.contains("Enregistrer les modifications")) << vue.toStdString();
+        }
+    }
+}
+
+// A question to save the user's changes that cannot be asked (its catalogue
+// refused), or a save that fails, is no answer: the window stays open with
+// the rows, until the user chooses to leave them; with nothing changed it
+// closes. The file is never touched meanwhile.
+TEST_F(FenetresImportRemise, DesModificationsNonEnregistreesGardentLaFenetreOuverte)
+{
+    const std::filesystem::path dehors = fichierDehors();
+    const std::string& octets = kUneEcriture;
+    const std::string feuille = CheminFeuilleSaisie(ctx()).filename().string();
+    struct Cas {
+        const char* nom;
+        bool feuille;
+        RegleLecture panne;
+    };
+    const Cas cas[] = {
+        {"question illisible", false, EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true)},
+        {"feuille non enregistrée", true, [feuille](const AppelDisque& a) {
+             return a.appel == AppelLecture::Ecriture && a.chemin.filename().string().starts_with(feuille) ? EIO : 0;
+         }},
+    };
+    for (const Cas& c : cas) {
+        for (const bool modifiee : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.nom << (modifiee ? ", modifiée" : ", intacte"));
+            const std::filesystem::path fichier = c.feuille ? CheminFeuilleSaisie(ctx()) : dehors;
+            std::ofstream(fichier, std::ios::binary | std::ios::trunc) << octets;
+            BoitesNotees boites(QMessageBox::No);
+            repondreFichier(c.feuille ? QString() : QString::fromStdString(dehors.string()));
+            Importation w(ctx());
+            w.show();
+            ASSERT_TRUE(attendre([&] { return w.modeFeuille() == c.feuille && w.ListeLignes->NombreLignes() == 2; }));
+            QTest::qWait(100);
+            if (modifiee) {
+                w.ListeLignes->SelectionnerLigne(1);
+                w.Libelle->setText("Vente corrigée");
+            }
+            {
+                const PanneLecture panne(c.panne);
+                w.Quitter->click();
+                QTest::qWait(200);
+                EXPECT_GT(panne.echecs(), 0);
+                EXPECT_EQ(w.isVisible(), modifiee) << boites.vues.join(" / ").toStdString();
+                if (modifiee) {
+                    ASSERT_EQ(w.ListeLignes->NombreLignes(), 2);
+                    EXPECT_EQ(w.ListeLignes->Texte(6, 1), "Vente corrigée");
+                    EXPECT_TRUE(boites.vues.last().contains("Fermer la fenêtre sans les enregistrer"))
+                        << boites.vues.join(" / ").toStdString();
+                    // Leaving them is the user's choice.
+                    boites.reponse = QMessageBox::Yes;
+                    w.close();
+                    EXPECT_TRUE(attendre([&] { return !w.isVisible(); }));
+                }
+            }
+            EXPECT_EQ(lireOctets(fichier), octets);
+        }
+    }
+}
+
 // An invoice payment and a plain cheque waiting on the cash account (PR).
 class RemiseFenetre : public FenetresImportRemise {
 protected:
@@ -368,6 +484,57 @@ TEST_F(RemiseFenetre, DeLaSelectionALEcriture)
     EXPECT_EQ(suivante.LeCompteG[0]->text(), "512");   // the last remittance's bank
     EXPECT_EQ(suivante.Nom->text(), "BANQUE DU NORD");
     EXPECT_GE(suivante.BanqueClient->findText("CREDIT MUTUEL"), 0);
+}
+
+// The bank record of the account chosen could not be read: the remittance
+// does not write the particulars shown (none of that bank) into it, but
+// reads it again and shows it; only the next posting is made.
+TEST_F(RemiseFenetre, UneBanqueIllisibleNEstPasReecrite)
+{
+    Enr_Banque banque;
+    banque.CompteG = kBanque;
+    banque.Journal = kBQ;
+    banque.Libelle = "Remise chèques";
+    banque.Nom = "BANQUE DU NORD";
+    banque.ReferenceCompte = "FR76 0000";
+    const std::filesystem::path banques = CheminFichier(ctx(), Fic_Banques);
+    {
+        FichierDonnees f;
+        ASSERT_FALSE(f.ouvrir(banques, EntreeDuRegistre(Fic_Banques).longueur));
+        ASSERT_FALSE(f.ecrire(1, banque));
+    }
+    const std::string octets = lireOctets(banques);
+    BoitesNotees boites;
+    RemiseCheques w(ctx());
+    w.show();
+    w.LeCompteG[1]->setText("53");
+    w.LeSecteur[1]->setText("PR");
+    w.basculerCheque(2);
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, banques.filename().string(), EIO, 1, true));
+        w.LeCompteG[0]->setText("512");
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_TRUE(attendre([&] { return boites.vues.size() == 1; }));
+    EXPECT_TRUE(w.Nom->text().isEmpty());
+    w.LeSecteur[0]->setText("PR");
+    w.LeJournal->setText("BQ");
+    w.LaDate->setText("28/02/05");
+    w.Imprimer->click();
+    ASSERT_TRUE(w.Valider->isEnabled());
+    const int16_t avant = ctx().NombreEcritures;
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreEcritures, avant);
+    EXPECT_EQ(lireOctets(banques), octets);
+    EXPECT_EQ(w.Nom->text(), "BANQUE DU NORD");
+    w.Imprimer->click();
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreEcritures, avant + 1);
+    Enr_Banque relue;
+    ASSERT_FALSE(LireBanque(ctx(), 1, relue));
+    EXPECT_EQ(droiteSansBlancs(relue.Nom), "BANQUE DU NORD");
+    EXPECT_EQ(droiteSansBlancs(relue.ReferenceCompte), "FR76 0000");
+    w.close();
 }
 
 TEST_F(FenetresImportRemise, LeBordereauTientVingtSeptChequesParPage)
