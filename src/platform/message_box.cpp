@@ -177,19 +177,26 @@ QString TexteMessageQ(const Contexte& ctx, int numero, const QString& parametre1
     return versQ(TexteMessageOuNumero(ctx, numero, parametre1.toStdString(), parametre2.toStdString()));
 }
 
-bool TexteQuestionQ(QWidget* parent, Contexte& ctx, int numero, QString& texte, const QString& parametre1,
-                    const QString& parametre2)
+Resultat LireTexteQuestionQ(const Contexte& ctx, int numero, QString& texte, const QString& parametre1,
+                            const QString& parametre2)
 {
     texte.clear();
     const std::string p1 = parametre1.toStdString();
     const std::string p2 = parametre2.toStdString();
     std::string lu;
-    if (const Resultat r = TexteMessage(ctx, numero, p1, p2, lu)) {
+    if (Resultat r = TexteMessage(ctx, numero, p1, p2, lu)) return r;
+    // A catalogue older than the program: the question shows its number and words.
+    texte = versQ(lu.empty() ? TexteMessageAbsent(numero, "Messages.HP2", {p1, p2}) : lu);
+    return std::nullopt;
+}
+
+bool TexteQuestionQ(QWidget* parent, Contexte& ctx, int numero, QString& texte, const QString& parametre1,
+                    const QString& parametre2)
+{
+    if (const Resultat r = LireTexteQuestionQ(ctx, numero, texte, parametre1, parametre2)) {
         AfficherErreur(parent, ctx, *r);
         return false;
     }
-    // A catalogue older than the program: the question shows its number and words.
-    texte = versQ(lu.empty() ? TexteMessageAbsent(numero, "Messages.HP2", {p1, p2}) : lu);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The program's message box: catalogue messages by number, core failures,
 // and the Yes/No questions that callers word with TexteMessage.
 #pragma once
+#include "common/erreur.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -43,6 +45,9 @@ void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);
 // number and words, as TexteMessageQ does.
 [[nodiscard]] bool TexteQuestionQ(QWidget* parent, Contexte& ctx, int numero, QString& texte,
                                   const QString& parametre1 = {}, const QString& parametre2 = {});
+// The same, the failure returned for the caller to say rather than shown.
+[[nodiscard]] Resultat LireTexteQuestionQ(const Contexte& ctx, int numero, QString& texte,
+                                          const QString& parametre1 = {}, const QString& parametre2 = {});
 
 // Runs `boite`, made on the heap with its parent, as a modal box, then deletes
 // it; returns its result. A parent destroyed while the box runs takes the box

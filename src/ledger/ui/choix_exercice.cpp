@@ -123,10 +123,7 @@ void ChoixExercice::ouvrirExercice()
     bool recalculer = m_recalcul->isChecked();
     bool creerFichiers = false;
     // The end month of a year without one is asked by its own dialog over this one.
-    DefinirDemandeFinExercice([this](Contexte& ctx) -> Resultat {
-        DemanderFinExercice(ctx, this);
-        return std::nullopt;
-    });
+    DefinirDemandeFinExercice([this](Contexte& ctx) { return DemanderFinExercice(ctx, this); });
     // What the core refuses before writing anything until the user agrees:
     // damaged balances (rebuilt from the lines), a year whose every file is
     // gone (made again, empty). Each Yes is passed on to the next attempt.

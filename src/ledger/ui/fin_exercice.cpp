@@ -52,8 +52,16 @@ void FinExercice::valider()
     const int ligne = m_liste->currentRow();
     if (ligne < 0) return;
     const std::string fin = DateFinExercice(m_ctx, std::size_t(ligne));
-    if (!DemanderOuiNonMessage(this, m_ctx, kQuestionFinExercice, QString::fromStdString(fin), {},
-                               QMessageBox::Question, FinExerciceOuiParDefaut(fin))) {
+    // A question that cannot be asked must not hold the user in a dialog
+    // that has no other way out: it ends on that failure, said by the caller.
+    QString question;
+    if (Resultat r = LireTexteQuestionQ(m_ctx, kQuestionFinExercice, question, QString::fromStdString(fin))) {
+        m_echec = std::move(r);
+        done(QDialog::Rejected);
+        return;
+    }
+    if (!DemanderOuiNon(this, m_ctx, question, QMessageBox::Question,
+                        FinExerciceOuiParDefaut(fin))) {
         m_liste->setFocus();
         return;
     }
@@ -65,8 +73,9 @@ void FinExercice::valider()
 
 void FinExercice::reject() {}
 
-void DemanderFinExercice(Contexte& ctx, QWidget* parent)
+Resultat DemanderFinExercice(Contexte& ctx, QWidget* parent)
 {
     FinExercice dialogue(ctx, parent);
     dialogue.exec();
+    return dialogue.echec();
 }

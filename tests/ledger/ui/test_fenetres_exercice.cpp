@@ -153,6 +153,30 @@ TEST_F(FenetresExercice, FinExerciceProposeDecembreEtEnregistreApresConfirmation
     EXPECT_EQ(deux.DateDebut, "01/04/06");
 }
 
+// The end month's dialog has no other way out than a confirmed answer: a
+// question that cannot be asked (its catalogue unreadable) must not hold the
+// user there. It ends on that failure, which stops the year's loading, and
+// nothing is stored.
+TEST_F(FenetresExercice, FinExerciceSansQuestionLisibleSeTermineSurLEchec)
+{
+    ctx().NumeroExercice = 1;
+    ctx().ExerciceCourant.DateDebut = "01/04/05";
+    FinExercice fenetre(ctx());
+    fenetre.show();
+    fenetre.ListeFinExercice()->setCurrentRow(11);
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true));
+        QTest::mouseClick(fenetre.OK(), Qt::LeftButton);
+    }
+    EXPECT_FALSE(fenetre.isVisible());
+    EXPECT_EQ(fenetre.result(), QDialog::Rejected);
+    ASSERT_TRUE(fenetre.echec());
+    EXPECT_NE(fenetre.echec()->detail.find("Messages.HP2"), std::string::npos) << fenetre.echec()->detail;
+    Enr_Exercice un;
+    ASSERT_FALSE(LireExercice(ctx(), 1, un));
+    EXPECT_EQ(un.DateFin, "31/12/05");
+}
+
 TEST_F(FenetresExercice, ValidationEcritureDemandeJournalParJournal)
 {
     Contexte& c = ctx();
