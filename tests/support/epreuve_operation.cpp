@@ -191,6 +191,66 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
         }
     });
     if (::testing::Test::HasFailure()) return bilan;
+
+    // The disk going away as the group is decided: its decision written but
+    // not flushed, then the write that takes it back refused, with the
+    // journal or the files after it. In a child process, ended by a kill or
+    // left as the program leaves. Said failed: in that session, absent or held
+    // (nothing more written, 1231); at the next start absent, no file of its
+    // own left, not even an empty one; done again, made once.
+    struct Decision {
+        const char* nom;
+        int retraits;
+        bool donnees;
+    };
+    for (const Decision d : {Decision{"son retrait refusé", 1, false}, Decision{"journal refusé ensuite", -1, false},
+                             Decision{"son retrait et le retour en arrière refusés", 1, true}})
+        for (const bool tue : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "décision non synchronisée, " << d.nom
+                                            << (tue ? ", programme tué" : ", programme quitté"));
+            remettre();
+            e.ouvrir(ctx);
+            const std::set<std::string> nomsAvant = noms(ctx);
+            FermerFichiers(ctx);
+            const pid_t enfant = ::fork();
+            if (enfant == 0) {
+                e.ouvrir(ctx);
+                bool retenue = false;
+                {
+                    const PanneLecture panne(RefuserDecision(CheminJournalAnnulation(ctx), d.retraits, d.donnees));
+                    if (!e.faire(ctx)) ::_exit(5);   // said made: found made
+                    // What any write outside a group asks first.
+                    const Resultat suite = AssurerJournauxTermines(CheminJournalAnnulation(ctx));
+                    if (suite && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
+                    retenue = suite.has_value();
+                }
+                if (!retenue && etat(ctx, e.exterieurs) != avant) ::_exit(4);   // let through, not absent
+                if (tue) ::raise(SIGKILL);
+                FermerFichiers(ctx);
+                ::_exit(0);
+            }
+            int statut = 0;
+            if (enfant < 0 || ::waitpid(enfant, &statut, 0) != enfant) {
+                ADD_FAILURE() << "processus de la première session";
+                return bilan;
+            }
+            if (WIFEXITED(statut) && WEXITSTATUS(statut) == 5) {
+                EXPECT_TRUE(constater()) << "dite faite";
+                continue;
+            }
+            const bool fini = tue ? WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL
+                                  : WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+            EXPECT_TRUE(fini) << "première session sortie en " << WEXITSTATUS(statut);
+            if (!fini) return bilan;
+            e.ouvrir(ctx);
+            EXPECT_EQ(noms(ctx), nomsAvant) << "fichiers laissés par l'échec";
+            EXPECT_FALSE(constater()) << "dite échouée, trouvée faite";
+            e.ouvrir(ctx);
+            const Resultat encore = e.faire(ctx);
+            EXPECT_FALSE(encore) << encore->detail;
+            EXPECT_TRUE(constater()) << "refaite après l'échec";
+            if (::testing::Test::HasFailure()) return bilan;
+        }
     remettre();
     return bilan;
 }
