@@ -53,6 +53,7 @@ struct Crochets {
     fs::path journal;     // the dossier's undo journal
     std::string journalAuRenommage;
     std::string attenteAuRenommage;
+    bool renommageRefuse = false;
 };
 Crochets& crochets()
 {
@@ -80,6 +81,14 @@ int noterAuRenommage(EtapeDisque e, const fs::path&, const fs::path& cible)
         crochets().attenteAuRenommage = lireTexteBrut(CheminRemplacement(crochets().fichier));
     }
     return 0;
+}
+
+// The file's rename refused, as a folder that goes away refuses it.
+int refuserRenommage(EtapeDisque e, const fs::path&, const fs::path& cible)
+{
+    if (!renommageDuFichier(e, cible)) return 0;
+    crochets().renommageRefuse = true;
+    return EIO;
 }
 
 bool dit(const std::vector<Erreur>& avis, int message, const fs::path& fichier)
@@ -182,12 +191,12 @@ protected:
 
 // An inclusion said failed is absent at the next start, even though every
 // data write landed, and the file keeps its rows: its data flush refused,
-// then its undo too; or its decision written but not flushed and the write
-// that takes it back refused too (the disk may then read the group as made:
-// the undo acts on the journal the program wrote, and the next start finishes
-// no rename over files put back). In the same session it is absent, or held
-// waiting: nothing more is written (1231). Included again, its rows are
-// posted once.
+// then its undo too; or its decision written but not flushed, or the file's
+// rename refused after it, and the write that takes the decision back refused
+// too (the disk may then read the group as made: the undo acts on the
+// journal the program wrote, and the next start finishes no rename over
+// files put back). In the same session it is absent, or held waiting:
+// nothing more is written (1231). Included again, its rows are posted once.
 TEST_F(ImportationExterieure, UneInclusionDiteEchoueeEstAbsenteAuDemarrageSuivant)
 {
     FermerFichiers(ctx());
@@ -211,6 +220,14 @@ TEST_F(ImportationExterieure, UneInclusionDiteEchoueeEstAbsenteAuDemarrageSuivan
         {"décision non synchronisée et son retrait refusé", decision(1, false)},
         {"décision non synchronisée et journal refusé ensuite", decision(-1, false)},
         {"décision non synchronisée, son retrait et le retour en arrière refusés", decision(1, true)},
+        {"renommage refusé et journal refusé ensuite", [](const Contexte& c) -> RegleLecture {
+             crochetEtapeDisque = refuserRenommage;   // in the first session's process only
+             const fs::path journal = CheminJournalAnnulation(c).lexically_normal();
+             return [=](const AppelDisque& a) {
+                 const bool ecriture = a.appel == AppelLecture::Ecriture || a.appel == AppelLecture::Synchro;
+                 return crochets().renommageRefuse && ecriture && a.chemin.lexically_normal() == journal ? EIO : 0;
+             };
+         }},
     };
     for (const auto& [nom, panne] : pannes)
         for (const bool tue : {true, false}) {
