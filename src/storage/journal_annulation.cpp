@@ -20,7 +20,10 @@ constexpr std::string_view kSignature = "TVBANNUL";
 constexpr std::string_view kSignatureFaite = "TVBANFAI";
 // What overwrites the signature of a journal whose group is made whole.
 constexpr std::string_view kSignatureTerminee = "TVBANFIN";
-constexpr uint32_t kVersion = 5;
+constexpr uint32_t kVersion = 6;
+// Journals before the files a group made were named: read, with none (the
+// roll-back left those files empty).
+constexpr uint32_t kVersionSansCrees = 5;
 // Journals before the group's decision was written, whose outside files were
 // named by their path alone: read, kept when every file holds the group.
 constexpr uint32_t kVersionSansDecision = 4;
@@ -51,22 +54,29 @@ std::vector<FichierJournalAnnulation*>& marquesEnAttente()
     return journaux;
 }
 
-// The journals of refused groups whose roll-back was refused too, by path.
-std::vector<std::string>& annulationsEnAttente()
+// The roll-back of a group said failed that could not be finished: the
+// journal the group wrote, as it wrote it, and how far the roll-back went.
+struct AnnulationEnAttente {
+    std::string chemin;             // of the journal
+    JournalLu journal;
+    bool vivant = false;            // the journal's live signature known on disk
+    bool remis = false;             // the files back and flushed: only the spent mark waits
+    bool retirerCrees = false;      // the files the group made are removed here
+};
+
+// Those roll-backs, in the order of their groups.
+std::vector<AnnulationEnAttente>& annulationsEnAttente()
 {
-    static std::vector<std::string> journaux;
+    static std::vector<AnnulationEnAttente> journaux;
     return journaux;
 }
 // Whether that list holds any: the one test that every read makes.
 bool g_annulationsEnAttente = false;
 
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis);
-
-bool annulationEnAttente(const fs::path& chemin)
-{
-    const std::vector<std::string>& j = annulationsEnAttente();
-    return std::find(j.begin(), j.end(), chemin.native()) != j.end();
-}
+Resultat reprendreAnnulation(AnnulationEnAttente& a);
+Resultat reprendre(const fs::path& fichier, bool marques);
+void oublierAnnulationsRemises(const fs::path& chemin);
 
 std::function<void(int)>& pointInterruption()
 {
@@ -347,6 +357,14 @@ bool NomJournalisable(std::string_view nom)
     return true;
 }
 
+bool RetirerFichierVide(const fs::path& chemin)
+{
+    // Never a file that holds anything: it is not the group's to take.
+    struct stat etat {};
+    if (::lstat(chemin.c_str(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size != 0) return false;
+    return ::unlink(chemin.c_str()) == 0;
+}
+
 bool CheminExterieurJournalisable(std::string_view chemin)
 {
     if (chemin.empty() || chemin.size() > UINT16_MAX || chemin.front() != '/' || chemin.back() == '/') return false;
@@ -425,10 +443,12 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
 }
 
 std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers,
-                                     const std::vector<RemplacementExterieur>& remplacements)
+                                     const std::vector<RemplacementExterieur>& remplacements,
+                                     const std::vector<std::string>& crees)
 {
-    std::size_t taille = kTete + 4 + 4 + kQueue;
+    std::size_t taille = kTete + 4 + 4 + 4 + kQueue;
     for (const RemplacementExterieur& r : remplacements) taille += tailleExterieur(r);
+    for (const std::string& nom : crees) taille += 2 + nom.size();
     for (const FichierAnnulation& f : fichiers) {
         taille += 2 + f.nom.size() + 8 + 4;
         for (const PlageAnnulation& p : f.plages) taille += 8 + 4 + p.octets.size();
@@ -460,6 +480,11 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
     }
     ajouter(sortie, static_cast<uint32_t>(remplacements.size()));
     for (const RemplacementExterieur& r : remplacements) encoderExterieur(sortie, r);
+    ajouter(sortie, static_cast<uint32_t>(crees.size()));
+    for (const std::string& nom : crees) {
+        ajouter(sortie, static_cast<uint16_t>(nom.size()));
+        sortie += nom;
+    }
     // The signature is left out: the decision is written over it.
     ajouter(sortie, empreinte(std::string_view(sortie).substr(kSignature.size())));
     return sortie;
@@ -476,17 +501,17 @@ LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& j)
     Lecteur tete(octets.substr(kSignature.size(), kTete - kSignature.size()));
     uint64_t longueur = 0;
     if (!tete.lire(j.version) ||
-        (j.version != kVersion && j.version != kVersionSansDecision && j.version != kVersionSansExterieurs &&
-         j.version != kVersionSansNouveau) ||
+        (j.version != kVersion && j.version != kVersionSansCrees && j.version != kVersionSansDecision &&
+         j.version != kVersionSansExterieurs && j.version != kVersionSansNouveau) ||
         !tete.lire(longueur))
         return LectureJournal::Dechire;
     // Only a journal that writes its decision can carry one.
-    if (j.fait && j.version < kVersion) return LectureJournal::Dechire;
+    if (j.fait && j.version < kVersionSansCrees) return LectureJournal::Dechire;
     if (longueur < kTete + 4 + kQueue || longueur > octets.size()) return LectureJournal::Dechire;
     const std::string_view corps = octets.substr(0, std::size_t(longueur) - kQueue);
     Lecteur queue(octets.substr(corps.size(), kQueue));
     uint64_t somme = 0;
-    const std::string_view couvert = j.version >= kVersion ? corps.substr(kSignature.size()) : corps;
+    const std::string_view couvert = j.version >= kVersionSansCrees ? corps.substr(kSignature.size()) : corps;
     if (!queue.lire(somme) || somme != empreinte(couvert)) return LectureJournal::Dechire;
 
     // Whole from here on: what cannot be read back is refused, never dropped
@@ -529,7 +554,7 @@ LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& j)
         if (!l.lire(n)) return refuser();
         for (uint32_t i = 0; i < n; ++i) {
             RemplacementExterieur r;
-            if (j.version >= kVersion) {
+            if (j.version >= kVersionSansCrees) {
                 if (!decoderExterieur(l, r)) return refuser();
             } else {
                 uint16_t taille = 0;
@@ -538,6 +563,16 @@ LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& j)
             }
             if (!cheminExterieurSur(r.chemin)) return refuser();
             j.exterieurs.push_back(std::move(r));
+        }
+    }
+    if (j.version >= kVersion) {
+        uint32_t n = 0;
+        if (!l.lire(n)) return refuser();
+        for (uint32_t i = 0; i < n; ++i) {
+            uint16_t taille = 0;
+            std::string nom;
+            if (!l.lire(taille) || !l.lire(taille, nom) || !nomSur(nom)) return refuser();
+            j.crees.push_back(std::move(nom));
         }
     }
     if (!l.fini()) return refuser();
@@ -561,9 +596,12 @@ FichierJournalAnnulation::FichierJournalAnnulation(fs::path chemin)
 
 FichierJournalAnnulation::~FichierJournalAnnulation()
 {
-    // A destructor has no one to tell. The spent mark waiting here follows
+    // A destructor has no one to tell. A roll-back waiting in the folder is
+    // tried a last time (the program leaves, the disk may answer again): not
+    // made, the next opening makes it. The spent mark waiting here follows
     // the group's decision, already on disk: lost, it leaves a journal that
     // says "made", and the next opening keeps the group.
+    (void)reprendre(m_chemin, true);
     (void)assurerTermine();
     definirMarque(false, false);
     if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
@@ -620,8 +658,10 @@ Resultat FichierJournalAnnulation::ecrireA(int64_t debut, std::string_view octet
 Resultat FichierJournalAnnulation::ecrire(std::string_view octets)
 {
     // A journal whose roll-back waits is the only trace of what its files
-    // must get back: it is never written over.
+    // must get back: it is never written over. Once its files are back, only
+    // its spent mark waits, and the new journal takes its place.
     if (Resultat r = ReprendreAnnulations(m_chemin)) return r;
+    oublierAnnulationsRemises(m_chemin);
     if (Resultat r = ouvrir()) return r;
     // The new journal overwrites the waiting mark: both go to disk together.
     definirMarque(false, false);
@@ -684,12 +724,11 @@ Resultat FichierJournalAnnulation::marquerFait()
     return std::nullopt;
 }
 
-void FichierJournalAnnulation::retirerDecision()
+bool FichierJournalAnnulation::retirerDecision()
 {
     definirMarque(false, false);
-    if (m_fd < 0 || ecrireA(0, kSignature)) return;
-    // Best effort: the roll-back that follows rewrites the journal's start.
-    if (synchronisation()) (void)::fdatasync(m_fd);
+    if (m_fd < 0 || ecrireA(0, kSignature)) return false;
+    return !synchronisation() || ::fdatasync(m_fd) == 0;
 }
 
 void FichierJournalAnnulation::terminerGroupe()
@@ -723,7 +762,9 @@ Resultat FichierJournalAnnulation::assurerTermineMaintenant()
 
 Resultat AssurerJournauxTermines(const fs::path& fichier)
 {
-    if (Resultat r = ReprendreAnnulations(fichier)) return r;
+    // A roll-back whose spent mark waits still holds writes outside a group:
+    // its journal, live on disk, could undo them at the next opening.
+    if (Resultat r = reprendre(fichier, true)) return r;
     Resultat r;
     // A journal whose mark still cannot be made stays in the list.
     const std::vector<FichierJournalAnnulation*> journaux = marquesEnAttente();
@@ -739,44 +780,41 @@ bool JournalAnnulationEnAttente(const fs::path& chemin)
     return lireJournal(chemin, octets) == std::nullopt && LireJournalAnnulation(octets, j) == LectureJournal::Vivant;
 }
 
-Resultat AnnulerApresRefus(const fs::path& chemin)
+Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivant)
 {
-    EtatJournal etat;
-    Resultat r = AnnulerJournal(chemin, etat, false);
-    if (r && !annulationEnAttente(chemin)) {
-        annulationsEnAttente().push_back(chemin.native());
+    // The files that the group made are removed by the group itself, which
+    // closes what is open on them; a later try removes them.
+    AnnulationEnAttente a{chemin.native(), std::move(journal), vivant, false, false};
+    Resultat r = reprendreAnnulation(a);
+    if (r) {
+        a.retirerCrees = true;
+        std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+        std::erase_if(liste, [&](const AnnulationEnAttente& x) { return x.chemin == a.chemin; });
+        liste.push_back(std::move(a));
         g_annulationsEnAttente = true;
     }
     return r;
 }
 
-Resultat ReprendreAnnulations(const fs::path& fichier)
-{
-    if (!g_annulationsEnAttente) return std::nullopt;
-    const std::vector<std::string> journaux = annulationsEnAttente();
-    for (const std::string& j : journaux) {
-        const fs::path chemin(j);
-        if (!fichier.empty() && chemin.parent_path() != fichier.parent_path()) continue;
-        EtatJournal etat;
-        if (Resultat r = AnnulerJournal(chemin, etat, false)) {
-            Erreur e = ErreurHP2(kHp2AnnulationEnAttente, {chemin.parent_path().filename().string()});
-            e.detail = "retour en arrière de " + j + " refusé : " + r->detail;
-            return e;
-        }
-    }
-    return std::nullopt;
-}
+Resultat ReprendreAnnulations(const fs::path& fichier) { return reprendre(fichier, false); }
 
 Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
 {
-    // A group said failed is never kept, even when its writes all landed.
-    if (annulationEnAttente(chemin)) garderAcheve = false;
-    Resultat r = annulerJournal(chemin, etat, garderAcheve, avis);
-    if (!r && g_annulationsEnAttente) {
-        std::erase(annulationsEnAttente(), chemin.native());
-        g_annulationsEnAttente = !annulationsEnAttente().empty();
+    // A group said failed in this process is never kept, even when its writes
+    // all landed, and is undone from the journal it wrote.
+    if (g_annulationsEnAttente) {
+        std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+        const auto a = std::find_if(liste.begin(), liste.end(),
+                                    [&](const AnnulationEnAttente& x) { return x.chemin == chemin.native(); });
+        if (a != liste.end()) {
+            etat = EtatJournal::Annule;
+            if (Resultat r = reprendreAnnulation(*a)) return r;
+            liste.erase(a);
+            g_annulationsEnAttente = !liste.empty();
+            return std::nullopt;
+        }
     }
-    return r;
+    return annulerJournal(chemin, etat, garderAcheve, avis);
 }
 
 namespace {
@@ -819,6 +857,87 @@ Resultat terminerExterieurs(const fs::path& journal, const std::vector<Remplacem
     return EcrireRemplacementsEnAttente(cheminAttentes(journal), liste);
 }
 
+// Writes `signature` over the start of the journal at `chemin`, flushed
+// whatever the switch says.
+Resultat ecrireSignature(const fs::path& chemin, std::string_view signature)
+{
+    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return erreurSysteme(chemin, "ouverture");
+    Resultat r = ecrireTout(fd, signature, 0, chemin);
+    if (!r && ::fdatasync(fd) != 0) r = erreurSysteme(chemin, "synchronisation");
+    ::close(fd);
+    return r;
+}
+
+// Puts back, in `dossier`, what the group of `j` changed: every file to its
+// old bytes and length, flushed; what the group left waiting beside its
+// outside files removed (the files keep their content); and with
+// `retirerCrees` the files it made, back to empty, removed.
+Resultat defaire(const fs::path& dossier, const JournalLu& j, bool retirerCrees)
+{
+    for (const FichierAnnulation& f : j.fichiers)
+        if (Resultat r = restaurer(dossier, f)) return r;
+    for (const RemplacementExterieur& e : j.exterieurs)
+        if (!e.lie || remplacementDuGroupe(e)) retirerAttente(e.chemin);
+    if (!retirerCrees) return std::nullopt;
+    bool retire = false;
+    for (const std::string& nom : j.crees) retire = RetirerFichierVide(dossier / nom) || retire;
+    if (retire && synchronisation()) SynchroniserDossier(dossier);
+    return std::nullopt;
+}
+
+Resultat reprendreAnnulation(AnnulationEnAttente& a)
+{
+    const fs::path chemin(a.chemin);
+    if (!a.remis) {
+        // The live signature first, so that a stop before the end leaves the
+        // next opening a journal to roll back; not written, the files are put
+        // back all the same: the disk may read the decision, and only files
+        // put back agree with it.
+        if (!a.vivant) a.vivant = !ecrireSignature(chemin, kSignature);
+        if (Resultat r = defaire(chemin.parent_path(), a.journal, a.retirerCrees)) return r;
+        a.remis = true;
+    }
+    return ecrireSignature(chemin, kSignatureTerminee);
+}
+
+// Tries again the roll-backs waiting in the folder of `fichier` (any folder
+// when empty): with `marques`, those whose spent mark alone waits too.
+Resultat reprendre(const fs::path& fichier, bool marques)
+{
+    if (!g_annulationsEnAttente) return std::nullopt;
+    std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    for (std::size_t i = 0; i < liste.size();) {
+        AnnulationEnAttente& a = liste[i];
+        const fs::path chemin(a.chemin);
+        if ((!fichier.empty() && chemin.parent_path() != fichier.parent_path()) || (a.remis && !marques)) {
+            ++i;
+            continue;
+        }
+        if (Resultat r = reprendreAnnulation(a)) {
+            // Its files back now, they may be read.
+            if (a.remis && !marques) {
+                ++i;
+                continue;
+            }
+            Erreur e = ErreurHP2(kHp2AnnulationEnAttente, {chemin.parent_path().filename().string()});
+            e.detail = "retour en arrière de " + a.chemin + " refusé : " + r->detail;
+            return e;
+        }
+        liste.erase(liste.begin() + std::ptrdiff_t(i));
+    }
+    g_annulationsEnAttente = !liste.empty();
+    return std::nullopt;
+}
+
+void oublierAnnulationsRemises(const fs::path& chemin)
+{
+    if (!g_annulationsEnAttente) return;
+    std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    std::erase_if(liste, [&](const AnnulationEnAttente& a) { return a.remis && a.chemin == chemin.native(); });
+    g_annulationsEnAttente = !liste.empty();
+}
+
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
 {
     etat = EtatJournal::Absent;
@@ -833,38 +952,28 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
                       "journal " + chemin.string() + " : fichier ou chemin refusé"};
     case LectureJournal::Dechire: etat = EtatJournal::Abandonne; break;
     case LectureJournal::Vivant: {
-        bool garder = garderAcheve;
-        if (j.version >= kVersion) {
-            // What was said decides: the group is kept on its decision only.
-            garder = garder && j.fait;
-        } else {
-            for (const FichierAnnulation& f : j.fichiers) {
-                if (!garder) break;
-                if (Resultat r = fichierAcheve(chemin.parent_path(), f, garder)) return r;
-            }
+        // What was said decides (journals before the decision: what the
+        // files hold). Said made, the group is kept only where every file
+        // holds what it wrote: a decision that its group, said failed, could
+        // not take back may read as made over files put back.
+        bool garder = garderAcheve && (j.version < kVersionSansCrees || j.fait);
+        for (const FichierAnnulation& f : j.fichiers) {
+            if (!garder) break;
+            if (Resultat r = fichierAcheve(chemin.parent_path(), f, garder)) return r;
         }
         etat = garder ? EtatJournal::Acheve : EtatJournal::Annule;
         if (garder) {
             // A stop between the decision and the outside files' renames.
             if (Resultat r = terminerExterieurs(chemin, j.exterieurs, avis)) return r;
-        } else {
-            for (const FichierAnnulation& f : j.fichiers)
-                if (Resultat r = restaurer(chemin.parent_path(), f)) return r;
-            // The outside files keep their content: what the group left waiting beside them goes.
-            for (const RemplacementExterieur& e : j.exterieurs)
-                if (!e.lie || remplacementDuGroupe(e)) retirerAttente(e.chemin);
+        } else if (Resultat r = defaire(chemin.parent_path(), j, true)) {
+            return r;
         }
         break;
     }
     }
-    // Marked spent in place (flushed whatever the switch says): a journal
-    // file kept open elsewhere stays the dossier's journal.
-    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return erreurSysteme(chemin, "ouverture");
-    Resultat r = ecrireTout(fd, kSignatureTerminee, 0, chemin);
-    if (!r && ::fdatasync(fd) != 0) r = erreurSysteme(chemin, "synchronisation");
-    ::close(fd);
-    return r;
+    // Marked spent in place: a journal file kept open elsewhere stays the
+    // dossier's journal.
+    return ecrireSignature(chemin, kSignatureTerminee);
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 // is itself incomplete (cut short, bytes changed) is recognised by its
 // recorded length and checksum and dropped: no data write had started. Bytes
 // past the recorded length are what is left of an earlier, longer journal and
-// are ignored.
+// are ignored. The files that the group made (missing before it) are named
+// too: rolled back, they are removed, as the group's own roll-back does.
 #pragma once
 #include "common/erreur.h"
 #include "storage/fichier_donnees.h"
@@ -73,6 +74,9 @@ struct RemplacementExterieur {
 // reader finds it again: whole, with no ".." and no null byte, short enough
 // for its length field. Writer and reader both ask it.
 [[nodiscard]] bool CheminExterieurJournalisable(std::string_view chemin);
+// Removes `chemin` if it is a plain file and empty: a file that a group made,
+// put back as it found it by the group's roll-back. True when removed.
+[[nodiscard]] bool RetirerFichierVide(const std::filesystem::path& chemin);
 // Renames what waits beside `fichier` over it, then flushes its folder's
 // names (best effort: the rename made, the file holds its new content). With `dejaPlacePossible`, nothing waiting is taken for a rename
 // already made (the reading of journals of the previous version).
@@ -97,10 +101,12 @@ inline constexpr int kHp2ExterieurEnAttente = 1248;
 inline constexpr int kHp2ExterieurNonJournalisable = 1249;
 
 // The journal's bytes: a signature, a version, the length of the whole
-// journal, the files, the outside files replaced with the group, then the
-// checksum of all that but the signature (which the decision overwrites).
+// journal, the files, the outside files replaced with the group, the names
+// of the files it made, then the checksum of all that but the signature
+// (which the decision overwrites).
 [[nodiscard]] std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichiers,
-                                                   const std::vector<RemplacementExterieur>& remplacements = {});
+                                                   const std::vector<RemplacementExterieur>& remplacements = {},
+                                                   const std::vector<std::string>& crees = {});
 
 // A journal read back.
 struct JournalLu {
@@ -108,6 +114,9 @@ struct JournalLu {
     bool fait = false;   // its group was said made: kept, its outside renames finished
     std::vector<FichierAnnulation> fichiers;
     std::vector<RemplacementExterieur> exterieurs;
+    // Plain names of the files of the folder that the group made; none in
+    // journals of the previous versions (those files were left empty).
+    std::vector<std::string> crees;
 };
 enum class LectureJournal {
     Aucun,     // no journal: spent, empty, foreign
@@ -150,9 +159,11 @@ public:
     // renames leaves them to the next opening.
     [[nodiscard]] Resultat marquerFait();
     // Takes a decision back, written but not known to be on disk (its flush
-    // failed, or the rename after it was refused): the journal is live again,
-    // for the roll-back that follows.
-    void retirerDecision();
+    // failed, or the rename after it was refused): the journal's live
+    // signature written again and flushed, for the roll-back that follows
+    // (AnnulerApresRefus). False when that could not be made: the disk may
+    // read the decision still.
+    [[nodiscard]] bool retirerDecision();
     // The end of a group made whose outside files are renamed: the spent
     // mark, left for the system to write. Lost, the journal still says
     // "made" and the next opening finds the files renamed. It is flushed
@@ -197,20 +208,30 @@ private:
 // HP2 message: a group of writes refused half way could not be rolled back;
 // nothing more is written until it is (word: the dossier's folder).
 inline constexpr int kHp2AnnulationEnAttente = 1231;
-// The roll-back of a group whose data writes were refused half way, made at
-// once (AnnulerJournal, the files always put back). When it is refused too
-// (a disk that gives I/O errors, a full copy-on-write file system) the journal
-// stays live on disk and is noted waiting: no other journal may be written
-// over it, and no write outside a group may start, in its folder, until
-// AnnulerJournal has put the files back (ReprendreAnnulations, or the next
-// opening of the dossier). Returns the roll-back's failure.
-[[nodiscard]] Resultat AnnulerApresRefus(const std::filesystem::path& chemin);
+// The roll-back of a group said failed (a write, a flush or its decision
+// refused), made at once from `journal`, what the group wrote to the journal
+// at `chemin`: never from what the disk reads back there, where a decision
+// whose flush failed may read as made, or as spent. `vivant` says the
+// journal's live signature is known on disk; when it is not, it is written
+// again first at each later try, so that a stop leaves the next opening a
+// journal to roll back. The files are put back and flushed (even when that
+// signature could not be written: only files put back agree with a decision
+// the disk may still read), then the journal is marked spent. When the files
+// cannot be put back (a disk that gives I/O errors, a full copy-on-write
+// file system) the roll-back is noted waiting: nothing is read in the
+// journal's folder, no other journal written over it, and no write outside a
+// group may start there, until it is made (ReprendreAnnulations,
+// AssurerJournauxTermines, AnnulerJournal at the next opening, the closing
+// of the journal). Once the files are back, only the spent mark may wait: the
+// files are read again, and writes outside a group wait for it. Returns the
+// roll-back's failure.
+[[nodiscard]] Resultat AnnulerApresRefus(const std::filesystem::path& chemin, JournalLu journal, bool vivant);
 // Tries again the roll-backs left waiting in the folder of `fichier` (any
-// folder when empty); while one still fails, kHp2AnnulationEnAttente (the
-// dossier must be reopened), its system reason in the detail. The data files
-// call it before they are read, sized, joined to a group or written, so that
-// no operation reads what a refused group left half written, nor writes over
-// it; it costs one test when nothing waits.
+// folder when empty) whose files are not back yet; while one still fails,
+// kHp2AnnulationEnAttente (the dossier must be reopened), its system reason
+// in the detail. The data files call it before they are read, sized, joined
+// to a group or written, so that no operation reads what a refused group left
+// half written, nor writes over it; it costs one test when nothing waits.
 [[nodiscard]] Resultat ReprendreAnnulations(const std::filesystem::path& fichier = {});
 
 // True when `chemin` holds a whole live journal: writes were interrupted.
@@ -224,19 +245,24 @@ enum class EtatJournal {
     Acheve,     // the group was made: the files are kept as they are
 };
 // Rolls back the journal at `chemin`, if any: every range back to its old
-// bytes, every file back to its old length, flushed, then the journal marked
-// spent. A spent journal or an empty file is no journal (Absent). A data file
-// that is missing is never made up from the journal's pieces: it is left
-// missing, for the opening's checks to say, as they say it without a journal.
-// A journal whose group was said made is kept (Acheve) and its outside files
+// bytes, every file back to its old length, flushed, the files the group made
+// removed, then the journal marked spent. A spent journal or an empty file is
+// no journal (Absent). A data file that is missing is never made up from the
+// journal's pieces: it is left missing, for the opening's checks to say, as
+// they say it without a journal. A journal whose group was said made is kept
+// (Acheve) when every file holds what the group wrote, and its outside files
 // renamed where a stop left them unrenamed: `avis` gets those found changed
 // since (kHp2ExterieurModifie); those that cannot be reached join the list
-// of renames waiting (ReprendreRemplacementsExterieurs). Journals of the
-// previous versions, which wrote no decision, are kept when every file holds
-// what the group wrote (with `garderAcheve`), as they were read then. With
-// `garderAcheve` false, or for a journal left waiting by AnnulerApresRefus
-// (a group said failed), the group is always rolled back. A whole journal
-// that names a file it may not touch is said, never dropped.
+// of renames waiting (ReprendreRemplacementsExterieurs). Said made but with
+// files that no longer hold the group, it is a group said failed whose
+// decision could not be taken back, put back (in part at least) by its
+// roll-back: rolled back again. Journals of the previous versions, which
+// wrote no decision, are kept when every file holds what the group wrote
+// (with `garderAcheve`), as they were read then. With `garderAcheve` false
+// the group is always rolled back. The roll-back of a group said failed in
+// this process (AnnulerApresRefus) is made from the journal the group wrote,
+// whatever the disk reads. A whole journal that names a file it may not touch
+// is said, never dropped.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
                                       bool garderAcheve = true, std::vector<Erreur>* avis = nullptr);
 

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -156,6 +155,16 @@ Resultat anciennesValeurs(RecouvrementFichier& f, FichierAnnulation& annulation)
     for (const auto& [debut, octets] : plages) nouveaux += octets;
     annulation.empreinteNouvelle = EmpreinteOctets(nouveaux);
     return std::nullopt;
+}
+
+// The plain name of `chemin` when it is a file of the folder `dossier` that a
+// journal can name.
+std::optional<std::string_view> nomDansDossier(std::string_view chemin, std::string_view dossier)
+{
+    const bool dedans = chemin.size() > dossier.size() + 1 && chemin.compare(0, dossier.size(), dossier) == 0 &&
+                        chemin[dossier.size()] == '/' && chemin.find('/', dossier.size() + 1) == std::string::npos;
+    if (!dedans || !NomJournalisable(chemin.substr(dossier.size() + 1))) return std::nullopt;
+    return chemin.substr(dossier.size() + 1);
 }
 
 // The changes of `f` written to its file through its mapping when it has
@@ -347,13 +356,10 @@ Resultat TransactionFichiers::valider()
     const std::string& dossier = m_journal->dossier();
     for (const auto& f : m_fichiers) {
         if (!f->modifie()) continue;
-        const std::string& chemin = f->chemin();
-        const bool dedans = chemin.size() > dossier.size() + 1 && chemin.compare(0, dossier.size(), dossier) == 0 &&
-                            chemin[dossier.size()] == '/' && chemin.find('/', dossier.size() + 1) == std::string::npos;
         // What the journal names, its reader reads back: a group that the
         // next opening could neither undo nor finish is never begun.
-        if (!dedans || !NomJournalisable(std::string_view(chemin).substr(dossier.size() + 1)))
-            return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + chemin};
+        if (!nomDansDossier(f->chemin(), dossier))
+            return Erreur{kMsgErreurInterne, {}, "écriture hors du dossier: " + f->chemin()};
         FichierAnnulation a;
         if (Resultat r = anciennesValeurs(*f, a)) return r;
         if (f->modifie()) annulation.push_back(std::move(a));
@@ -368,7 +374,12 @@ Resultat TransactionFichiers::valider()
     }
     std::vector<RemplacementExterieur> exterieurs;
     if (m_exterieur) exterieurs.push_back(*m_exterieur);
-    if (Resultat r = m_journal->ecrire(EncoderJournalAnnulation(annulation, exterieurs))) return r;
+    // The files the group made, so that a roll-back made at the next opening
+    // takes them away too.
+    std::vector<std::string> crees;
+    for (const std::string& chemin : m_crees)
+        if (const auto nom = nomDansDossier(chemin, dossier)) crees.emplace_back(*nom);
+    if (Resultat r = m_journal->ecrire(EncoderJournalAnnulation(annulation, exterieurs, crees))) return r;
     m_exterieurJournalise = m_exterieur != nullptr;
     // Until every write is made the copies in memory are not to be trusted:
     // an interruption half-way leaves them dropped.
@@ -399,10 +410,12 @@ Resultat TransactionFichiers::valider()
     }
     // The data on disk, then the decision: written and flushed, it makes the
     // group, now and for the next opening. Should it fail, the group is not
-    // made, though every data write landed: it is rolled back.
+    // made, though every data write landed: it is rolled back. A decision
+    // written is taken back; whether the disk holds it then is not known.
+    bool vivant = true;
     if (!r) {
         r = m_exterieur ? m_journal->marquerFait() : m_journal->marquerTermine();
-        if (r) m_journal->retirerDecision();
+        if (r) vivant = m_journal->retirerDecision();
         else SignalerEcritureFaite(++compteur);
     }
     // The outside file last: a stop before its rename leaves it to the next
@@ -410,21 +423,25 @@ Resultat TransactionFichiers::valider()
     if (!r && m_exterieur) {
         r = PlacerRemplacement(m_exterieur->chemin, false);
         if (r) {
-            m_journal->retirerDecision();
+            vivant = m_journal->retirerDecision();
         } else {
             m_exterieurPlace = true;
             SignalerEcritureFaite(++compteur);
         }
     }
     if (r) {
-        // A write refused half-way (a full disk): the files go back at once.
-        // Should that fail too, the journal stays, noted waiting: nothing
-        // more is written in the dossier until the roll-back is made, at the
-        // next write or at the next opening. The caller reports the first
-        // failure.
+        // A write refused half-way (a full disk): the files go back at once,
+        // from the journal written here, whatever the disk reads of it.
+        // Should that fail too, the roll-back is noted waiting: nothing more
+        // is written in the dossier until it is made, at the next write or at
+        // the next opening. The caller reports the first failure.
         for (const auto& f : m_fichiers)
             if (f->image()) f->image()->valide = false;
-        if (Resultat a = AnnulerApresRefus(m_journal->chemin()))
+        JournalLu journal;
+        journal.fichiers = std::move(annulation);
+        journal.exterieurs = std::move(exterieurs);
+        journal.crees = std::move(crees);
+        if (Resultat a = AnnulerApresRefus(m_journal->chemin(), std::move(journal), vivant))
             r->detail += " ; retour en arrière refusé : " + a->detail;
         return r;
     }
@@ -449,13 +466,10 @@ void TransactionFichiers::noterCree(const fs::path& chemin)
 std::vector<std::string> TransactionFichiers::retirerCrees()
 {
     std::vector<std::string> retires;
-    for (const std::string& chemin : std::exchange(m_crees, {})) {
+    for (const std::string& chemin : std::exchange(m_crees, {}))
         // Only what is still empty: a write refused half way whose roll-back
-        // was refused too leaves the file to the journal waiting for it.
-        struct stat etat {};
-        if (::lstat(chemin.c_str(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size != 0) continue;
-        if (::unlink(chemin.c_str()) == 0) retires.push_back(chemin);
-    }
+        // was refused too leaves the file to the roll-back waiting for it.
+        if (RetirerFichierVide(chemin)) retires.push_back(chemin);
     for (FichierDonnees* f : m_rattaches)
         if (f->estOuvert() && std::find(retires.begin(), retires.end(), f->chemin().native()) != retires.end())
             f->fermer();

@@ -82,7 +82,9 @@ public:
     // and flushed: only from there on is the group made, and kept by the
     // next opening. Bytes rewritten as they already are are neither journaled
     // nor written. A decision that cannot be written or flushed fails the
-    // group, which is rolled back at once (or at the next opening).
+    // group, which is rolled back at once from the journal written here,
+    // whatever the disk reads of it (or, held waiting, before anything more
+    // is written, or at the next opening: AnnulerApresRefus).
     [[nodiscard]] Resultat valider();
 
     // A data file opened outside the context (another year's files, say)

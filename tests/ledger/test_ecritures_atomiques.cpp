@@ -307,9 +307,13 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRefuseeNeLaisseRien)
 // A posting said failed is absent at the next start too, whatever of it
 // landed: its data all written and flushed but its group's decision refused,
 // or its data written but not flushed and its undo refused as well (message
-// 1231 promises that reopening puts the files back). The first session runs
-// in a child process, ended by a kill or left as the program leaves; the year
-// loaded again holds it as before, and the posting keyed again is made once.
+// 1231 promises that reopening puts the files back), or its decision written
+// but not flushed and the write that takes it back refused too (the disk may
+// then read it as made: the undo acts on the journal the program wrote). In
+// the same session it is absent, or held waiting: nothing more is written
+// (1231). The first session runs in a child process, ended by a kill or left
+// as the program leaves; the year loaded again holds it as before, and the
+// posting keyed again is made once.
 TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSuivant)
 {
     remplir(ctx());
@@ -334,9 +338,23 @@ TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSu
             return *refus && (a.appel == AppelLecture::Synchro || a.appel == AppelLecture::Ecriture) ? EIO : 0;
         };
     };
+    const auto decision = [](int retraits, bool donnees) {
+        return [=](const Contexte& c) { return RefuserDecision(CheminJournalAnnulation(c), retraits, donnees); };
+    };
     const std::vector<std::pair<const char*, std::function<RegleLecture(const Contexte&)>>> pannes = {
         {"décision refusée", [](const Contexte& c) { return MarqueRefusee(c); }},
         {"synchronisation et retour en arrière refusés", synchroEtRetourRefuses},
+        {"décision non synchronisée et son retrait refusé", decision(1, false)},
+        {"décision non synchronisée et journal refusé ensuite", decision(-1, false)},
+        {"décision non synchronisée, son retrait et le retour en arrière refusés", decision(1, true)},
+    };
+    // The year's files as the disk holds them now, read plainly.
+    const auto commeAvant = [&](const Contexte& c) {
+        for (std::size_t k = 0; k < std::size(kFichiersAnnee); ++k) {
+            std::string octets;
+            if (lireFichierEntier(CheminFichier(c, kFichiersAnnee[k]), octets) || octets != avant[k]) return false;
+        }
+        return true;
     };
     for (const auto& [nom, panne] : pannes)
         for (const bool tue : {true, false}) {
@@ -345,12 +363,17 @@ TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSu
             ASSERT_GE(enfant, 0);
             if (enfant == 0) {
                 std::unique_ptr<Contexte> session = recharger();
-                Resultat r;
+                bool retenue = false;
                 {
                     PanneLecture p(panne(*session));
-                    r = passer(*session);
+                    if (!passer(*session)) ::_exit(2);   // said made: not the case tried
+                    // What any write outside a group asks first: refused while
+                    // the undo waits, never let through over a posting left.
+                    const Resultat suite = AssurerJournauxTermines(CheminFichier(*session, Fic_Ecritures));
+                    if (suite && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
+                    retenue = suite.has_value();
                 }
-                if (!r) ::_exit(2);   // said made: not the case tried
+                if (!retenue && !commeAvant(*session)) ::_exit(4);   // said failed, let through, and there
                 if (tue) ::raise(SIGKILL);
                 session.reset();
                 ::_exit(0);

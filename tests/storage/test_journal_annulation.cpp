@@ -18,6 +18,25 @@ namespace {
 
 struct Interruption {};
 
+// The journal `octets` (written with no file made) as version `version` (4
+// or 5) wrote it: no list of the files made, its checksum over the signature
+// too before the decision was written (4). Signed `signature`.
+std::string journalDeVersion(const std::string& octets, uint8_t version, const std::string& signature = "TVBANNUL")
+{
+    // Its recorded length, after the signature and the version; what
+    // follows it in the file is not the journal's.
+    uint64_t longueur = 0;
+    for (int k = 7; k >= 0; --k) longueur = (longueur << 8) | static_cast<unsigned char>(octets[12 + std::size_t(k)]);
+    std::string j = signature + octets.substr(8, std::size_t(longueur) - 8);
+    j.resize(j.size() - 8 - 4);
+    j[8] = char(version);
+    uint64_t taille = j.size() + 8;
+    for (int k = 0; k < 8; ++k, taille >>= 8) j[12 + std::size_t(k)] = char(taille & 0xFF);
+    uint64_t somme = EmpreinteOctets(version >= 5 ? j.substr(8) : j);
+    for (int k = 0; k < 8; ++k, somme >>= 8) j.push_back(char(somme & 0xFF));
+    return j;
+}
+
 std::vector<FichierAnnulation> journalExemple()
 {
     return {{"ECR6-1.EXE", 136, {{0, std::string(68, 'a')}, {68, std::string(68, '\0')}}, -1, {}, 0},
@@ -56,6 +75,22 @@ TEST(JournalAnnulation, UnJournalIncompletOuAltereEstRefuse)
     EXPECT_TRUE(j.fait);
     ASSERT_EQ(LireJournalAnnulation(octets, j), LectureJournal::Vivant);
     EXPECT_FALSE(j.fait);
+    // The files that the group made, by their plain names; a journal of the
+    // version before them reads as it did, with none.
+    ASSERT_EQ(LireJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {}, {"CLI1.TST", "NOTE 1.TXT"}), j),
+              LectureJournal::Vivant);
+    EXPECT_EQ(j.crees, (std::vector<std::string>{"CLI1.TST", "NOTE 1.TXT"}));
+    EXPECT_EQ(LireJournalAnnulation(EncoderJournalAnnulation(journalExemple(), {}, {"../CLI1.TST"}), j),
+              LectureJournal::Refuse);
+    for (const char* signature : {"TVBANNUL", "TVBANFAI"}) {
+        SCOPED_TRACE(signature);
+        ASSERT_EQ(LireJournalAnnulation(journalDeVersion(octets, 5, signature), j), LectureJournal::Vivant);
+        EXPECT_EQ(j.version, 5u);
+        EXPECT_EQ(j.fait, std::string(signature) == "TVBANFAI");
+        EXPECT_EQ(j.fichiers.size(), 3u);
+        EXPECT_TRUE(j.crees.empty());
+    }
+    EXPECT_EQ(LireJournalAnnulation(journalDeVersion(octets, 5, "TVBANFIN"), j), LectureJournal::Aucun);
     // A name that would lead out of the dossier folder is never followed, nor
     // is a whole journal that holds one taken for a torn one.
     for (const char* nom : {"../ECR6-1.EXE", "/etc/passwd", "..", ""}) {
@@ -403,19 +438,7 @@ namespace {
 
 // The journal `octets` (live or decided) as the previous version wrote it:
 // no decision, its checksum over the signature too.
-std::string journalVersionPrecedente(const std::string& octets)
-{
-    // Its recorded length, after the signature and the version; what
-    // follows it in the file is not the journal's.
-    uint64_t longueur = 0;
-    for (int k = 7; k >= 0; --k) longueur = (longueur << 8) | static_cast<unsigned char>(octets[12 + std::size_t(k)]);
-    std::string j = "TVBANNUL" + octets.substr(8, std::size_t(longueur) - 8);
-    j[8] = 4;
-    j.resize(j.size() - 8);
-    uint64_t somme = EmpreinteOctets(j);
-    for (int k = 0; k < 8; ++k, somme >>= 8) j.push_back(char(somme & 0xFF));
-    return j;
-}
+std::string journalVersionPrecedente(const std::string& octets) { return journalDeVersion(octets, 4); }
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -102,6 +103,59 @@ void remettreExterieurs(const InstantaneDossier& avant, const std::vector<fs::pa
             ASSERT_FALSE(ecrireFichierAtomique(e, it->second));
         }
     }
+}
+
+// The ways a disk goes away as a group of writes is decided: its decision
+// written but not flushed, then the write that takes it back refused, with
+// the journal or the files after it (RefuserDecision).
+struct DecisionRefusee {
+    const char* nom;
+    int retraits;
+    bool donnees;
+};
+constexpr DecisionRefusee kDecisionsRefusees[] = {
+    {"décision non synchronisée, son retrait refusé", 1, false},
+    {"décision non synchronisée, journal refusé ensuite", -1, false},
+    {"décision non synchronisée, son retrait et le retour en arrière refusés", 1, true},
+};
+
+// Runs `faire` as a first session in a child process, the disk going away as
+// `d` says, ended by a kill (`tue`) or left as the program leaves. Said
+// failed, that session finds the operation absent (`absente`, the disk read
+// as it stands) unless every write outside a group is held there (1231).
+// Whether it was said made; nothing, with a test failure, when the session
+// went otherwise.
+std::optional<bool> premiereSession(Contexte& ctx, const DecisionRefusee& d, bool tue,
+                                    const std::function<Resultat()>& faire, const std::function<bool()>& absente)
+{
+    const fs::path journal = CheminJournalAnnulation(ctx);
+    const pid_t enfant = ::fork();
+    if (enfant == 0) {
+        bool retenue = false;
+        {
+            const PanneLecture panne(RefuserDecision(journal, d.retraits, d.donnees));
+            if (!faire()) ::_exit(5);
+            // What any write outside a group asks first.
+            const Resultat suite = AssurerJournauxTermines(journal);
+            if (suite && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
+            retenue = suite.has_value();
+        }
+        if (!retenue && !absente()) ::_exit(4);   // said failed, let through, and there
+        if (tue) ::raise(SIGKILL);
+        FermerFichiers(ctx);
+        ::_exit(0);
+    }
+    int statut = 0;
+    if (enfant < 0 || ::waitpid(enfant, &statut, 0) != enfant) {
+        ADD_FAILURE() << "processus de la première session";
+        return std::nullopt;
+    }
+    if (WIFEXITED(statut) && WEXITSTATUS(statut) == 5) return true;
+    const bool fini = tue ? WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL
+                          : WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    EXPECT_TRUE(fini) << "première session sortie en " << WEXITSTATUS(statut);
+    if (!fini) return std::nullopt;
+    return false;
 }
 
 } // namespace
@@ -191,6 +245,38 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
         }
     });
     if (::testing::Test::HasFailure()) return bilan;
+
+    // The disk going away as the group is decided. Said failed: in that
+    // session absent or held; at the next start absent, no file of its own
+    // left, not even an empty one; done again, made once.
+    for (const DecisionRefusee& d : kDecisionsRefusees)
+        for (const bool tue : {true, false}) {
+            SCOPED_TRACE(testing::Message() << d.nom << (tue ? ", programme tué" : ", programme quitté"));
+            remettre();
+            e.ouvrir(ctx);
+            const std::set<std::string> nomsAvant = noms(ctx);
+            FermerFichiers(ctx);
+            const std::optional<bool> diteFaite = premiereSession(
+                ctx, d, tue,
+                [&]() {
+                    e.ouvrir(ctx);
+                    return e.faire(ctx);
+                },
+                [&]() { return etat(ctx, e.exterieurs) == avant; });
+            if (!diteFaite) return bilan;
+            if (*diteFaite) {
+                EXPECT_TRUE(constater()) << "dite faite";
+                continue;
+            }
+            e.ouvrir(ctx);
+            EXPECT_EQ(noms(ctx), nomsAvant) << "fichiers laissés par l'échec";
+            EXPECT_FALSE(constater()) << "dite échouée, trouvée faite";
+            e.ouvrir(ctx);
+            const Resultat encore = e.faire(ctx);
+            EXPECT_FALSE(encore) << encore->detail;
+            EXPECT_TRUE(constater()) << "refaite après l'échec";
+            if (::testing::Test::HasFailure()) return bilan;
+        }
     remettre();
     return bilan;
 }
@@ -329,6 +415,20 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
         }
     });
     if (::testing::Test::HasFailure()) return bilan;
+
+    // The disk going away as the save's group is decided: said failed, the
+    // record is absent at the next start and the notes back under "New".
+    for (const DecisionRefusee& d : kDecisionsRefusees)
+        for (const bool tue : {true, false}) {
+            SCOPED_TRACE(testing::Message() << d.nom << (tue ? ", programme tué" : ", programme quitté"));
+            remettre();
+            const std::optional<bool> diteFaite = premiereSession(
+                ctx, d, tue, [&]() { return e.faire(ctx); },
+                [&]() { return !e.cree(ctx) && fs::exists(nouveau) && !fs::exists(cible); });
+            if (!diteFaite) return bilan;
+            EXPECT_EQ(constater(), *diteFaite);
+            if (::testing::Test::HasFailure()) return bilan;
+        }
 
     for (int k = 1; k <= etapes; ++k) {
         SCOPED_TRACE(testing::Message() << "tué à l'étape " << k << " sur " << etapes);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +120,32 @@ RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int ran
         if (c.size() > fin.size() && c[c.size() - fin.size() - 1] != '/') return 0;
         const int n = ++*compte;
         return n == rang || (toutes && n > rang) ? numero : 0;
+    };
+}
+
+RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees)
+{
+    struct Etat {
+        bool donneesSynchronisees = false;
+        bool decisionRefusee = false;
+        int retraits = 0;
+    };
+    auto etat = std::make_shared<Etat>();
+    const std::filesystem::path j = journal.lexically_normal();
+    return [=](const AppelDisque& a) {
+        const std::filesystem::path chemin = a.chemin.lexically_normal();
+        if (chemin.parent_path() != j.parent_path()) return 0;
+        const bool duJournal = chemin == j;
+        const bool ecriture = a.appel == AppelLecture::Ecriture || a.appel == AppelLecture::Synchro;
+        if (!etat->decisionRefusee) {
+            if (a.appel != AppelLecture::Synchro) return 0;
+            if (!duJournal) etat->donneesSynchronisees = true;
+            etat->decisionRefusee = duJournal && etat->donneesSynchronisees;
+            return etat->decisionRefusee ? EIO : 0;
+        }
+        if (!duJournal) return donnees && ecriture ? EIO : 0;
+        if (retraits < 0) return ecriture ? EIO : 0;
+        return a.appel == AppelLecture::Ecriture && etat->retraits++ < retraits ? EIO : 0;
     };
 }
 

@@ -54,6 +54,14 @@ public:
 [[nodiscard]] RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int rang = 1,
                                       bool toutes = false, bool ecrituresAussi = false);
 
+// A disk that goes away as a group of writes of the folder of `journal` (its
+// undo journal) is decided: once a data file of the folder is flushed (the
+// group's data on disk), the journal's next flush (the group's decision) is
+// refused; from then on, the journal's next `retraits` writes (-1: all its
+// writes and flushes), and with `donnees` every write and flush of the
+// folder's other files.
+[[nodiscard]] RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees);
+
 // The calls that `operation` makes in this process, none failed: those that
 // read the disk (openings, statuses, reads), and with `ecritures` its writes,
 // cuts and flushes as well.

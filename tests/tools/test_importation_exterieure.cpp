@@ -53,6 +53,7 @@ struct Crochets {
     fs::path journal;     // the dossier's undo journal
     std::string journalAuRenommage;
     std::string attenteAuRenommage;
+    bool renommageRefuse = false;
 };
 Crochets& crochets()
 {
@@ -80,6 +81,14 @@ int noterAuRenommage(EtapeDisque e, const fs::path&, const fs::path& cible)
         crochets().attenteAuRenommage = lireTexteBrut(CheminRemplacement(crochets().fichier));
     }
     return 0;
+}
+
+// The file's rename refused, as a folder that goes away refuses it.
+int refuserRenommage(EtapeDisque e, const fs::path&, const fs::path& cible)
+{
+    if (!renommageDuFichier(e, cible)) return 0;
+    crochets().renommageRefuse = true;
+    return EIO;
 }
 
 bool dit(const std::vector<Erreur>& avis, int message, const fs::path& fichier)
@@ -180,35 +189,72 @@ protected:
 
 } // namespace
 
-// An inclusion whose data flush is refused, then whose undo is refused too,
-// is said failed: at the next start it is absent, even though every data
-// write landed, and the file keeps its rows; included again they are posted
-// once.
+// An inclusion said failed is absent at the next start, even though every
+// data write landed, and the file keeps its rows: its data flush refused,
+// then its undo too; or its decision written but not flushed, or the file's
+// rename refused after it, and the write that takes the decision back refused
+// too (the disk may then read the group as made: the undo acts on the
+// journal the program wrote, and the next start finishes no rename over
+// files put back). In the same session it is absent, or held waiting:
+// nothing more is written (1231). Included again, its rows are posted once.
 TEST_F(ImportationExterieure, UneInclusionDiteEchoueeEstAbsenteAuDemarrageSuivant)
 {
     FermerFichiers(ctx());
     const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
-    for (const bool tue : {true, false}) {
-        SCOPED_TRACE(tue ? "programme tué" : "programme quitté");
-        RemettreInstantane(ctx().CheminDossier, depart);
-        ecrireTexteBrut(m_chemin, kDeuxGroupes);
-        ASSERT_TRUE(session(
-            [&](Contexte& c) {
-                const fs::path dossier = c.CheminDossier.lexically_normal();
-                const fs::path journal = CheminJournalAnnulation(c).lexically_normal();
-                auto refus = std::make_shared<bool>(false);
-                const PanneLecture panne([=](const AppelDisque& a) {
-                    const fs::path chemin = a.chemin.lexically_normal();
-                    if (chemin.parent_path() != dossier) return 0;
-                    if (a.appel == AppelLecture::Synchro && chemin != journal) *refus = true;
-                    return *refus && (a.appel == AppelLecture::Synchro || a.appel == AppelLecture::Ecriture) ? EIO : 0;
-                });
-                if (!inclure(c)) ::_exit(2);   // said made: not the case tried
-            },
-            tue));
-        constaterAbsentePuisRefaite();
-        FermerFichiers(ctx());
-    }
+    const auto synchroEtRetourRefuses = [](const Contexte& c) -> RegleLecture {
+        const fs::path dossier = c.CheminDossier.lexically_normal();
+        const fs::path journal = CheminJournalAnnulation(c).lexically_normal();
+        auto refus = std::make_shared<bool>(false);
+        return [=](const AppelDisque& a) {
+            const fs::path chemin = a.chemin.lexically_normal();
+            if (chemin.parent_path() != dossier) return 0;
+            if (a.appel == AppelLecture::Synchro && chemin != journal) *refus = true;
+            return *refus && (a.appel == AppelLecture::Synchro || a.appel == AppelLecture::Ecriture) ? EIO : 0;
+        };
+    };
+    const auto decision = [](int retraits, bool donnees) {
+        return [=](const Contexte& c) { return RefuserDecision(CheminJournalAnnulation(c), retraits, donnees); };
+    };
+    const std::vector<std::pair<const char*, std::function<RegleLecture(const Contexte&)>>> pannes = {
+        {"synchronisation et retour en arrière refusés", synchroEtRetourRefuses},
+        {"décision non synchronisée et son retrait refusé", decision(1, false)},
+        {"décision non synchronisée et journal refusé ensuite", decision(-1, false)},
+        {"décision non synchronisée, son retrait et le retour en arrière refusés", decision(1, true)},
+        {"renommage refusé et journal refusé ensuite", [](const Contexte& c) -> RegleLecture {
+             crochetEtapeDisque = refuserRenommage;   // in the first session's process only
+             const fs::path journal = CheminJournalAnnulation(c).lexically_normal();
+             return [=](const AppelDisque& a) {
+                 const bool ecriture = a.appel == AppelLecture::Ecriture || a.appel == AppelLecture::Synchro;
+                 return crochets().renommageRefuse && ecriture && a.chemin.lexically_normal() == journal ? EIO : 0;
+             };
+         }},
+    };
+    for (const auto& [nom, panne] : pannes)
+        for (const bool tue : {true, false}) {
+            SCOPED_TRACE(testing::Message() << nom << (tue ? ", programme tué" : ", programme quitté"));
+            RemettreInstantane(ctx().CheminDossier, depart);
+            ecrireTexteBrut(m_chemin, kDeuxGroupes);
+            ASSERT_TRUE(session(
+                [&](Contexte& c) {
+                    bool retenue = false;
+                    {
+                        const PanneLecture p(panne(c));
+                        if (!inclure(c)) ::_exit(2);   // said made: not the case tried
+                        const Resultat suite = AssurerJournauxTermines(CheminFichier(c, Fic_Ecritures));
+                        if (suite && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
+                        retenue = suite.has_value();
+                    }
+                    // Said failed and let through: no entry, the rows in the file, nothing beside it.
+                    std::string entrees;
+                    if (!retenue && (lireFichierEntier(CheminFichier(c, Fic_Ecritures), entrees) || !entrees.empty() ||
+                                     lireTexteBrut(m_chemin) != kDeuxGroupes || fs::exists(CheminRemplacement(m_chemin))))
+                        ::_exit(4);
+                },
+                tue));
+            constaterAbsentePuisRefaite();
+            FermerFichiers(ctx());
+            if (HasFailure()) return;
+        }
 }
 
 // Killed once the group is decided, before the file's rename; the user adds
