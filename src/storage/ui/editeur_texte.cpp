@@ -1,5 +1,6 @@
 #include "storage/ui/editeur_texte.h"
 
+#include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/textes_dossier.h"
 #include "platform/message_box.h"
@@ -33,20 +34,24 @@ EditeurTexteDossier::EditeurTexteDossier(Contexte& ctx, const QString& nomBoite,
     colonne->addWidget(Cmd_OK, 0, Qt::AlignHCenter);
 }
 
-void EditeurTexteDossier::charger(const std::filesystem::path& chemin, const QString& texteParDefaut)
+void EditeurTexteDossier::charger(const std::filesystem::path& chemin, int texteParDefaut)
 {
     m_chemin = chemin;
     m_boite->clear();
     std::string texte;
     bool existe = false;
-    if (Resultat r = LireTexteDossier(chemin, texte, existe)) {
+    Resultat r = LireTexteDossier(chemin, texte, existe);
+    // A missing file starts from the default text: one that cannot be read
+    // must not be saved as the user's text in the file's place.
+    if (!r && !existe && texteParDefaut) r = TexteMessage(m_ctx, texteParDefaut, "", "", texte);
+    if (r) {
         // Unreadable: shown read-only and never written back.
         m_enregistrable = false;
         m_boite->setReadOnly(true);
         AfficherErreur(this, m_ctx, *r);
         return;
     }
-    m_boite->setPlainText(existe ? QString::fromStdString(texte) : texteParDefaut);
+    m_boite->setPlainText(QString::fromStdString(texte));
     m_enregistrable = true;
 }
 

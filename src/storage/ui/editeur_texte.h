@@ -24,8 +24,11 @@ public:
     void done(int resultat) override;
 
 protected:
-    // Loads the file into the box, or `texteParDefaut` when it does not exist.
-    void charger(const std::filesystem::path& chemin, const QString& texteParDefaut);
+    // Loads the file into the box, or, when it does not exist, the text of
+    // HP2 message `texteParDefaut` (none: an empty text). What could not be
+    // read, the file or that message, leaves the box read-only and the file
+    // as it is.
+    void charger(const std::filesystem::path& chemin, int texteParDefaut = 0);
 
     Contexte& m_ctx;
 

@@ -2,7 +2,11 @@
 
 #include "storage/contexte.h"
 #include "common/texte.h"
-#include "storage/catalogues.h"
+
+namespace {
+// The text a missing complementary text (tax receipts, attestations) starts from.
+constexpr int kTexteComplementaireParDefaut = 168;
+} // namespace
 
 Frm_Texte::Frm_Texte(Contexte& ctx, QWidget* parent)
     : EditeurTexteDossier(ctx, QStringLiteral("Text_texte"), 9030, 4350, parent)
@@ -12,9 +16,6 @@ Frm_Texte::Frm_Texte(Contexte& ctx, QWidget* parent)
 
 void Frm_Texte::setNomFichier(const std::filesystem::path& chemin)
 {
-    // A missing complementary text (tax receipts, attestations) starts from the
-    // catalogue's default text; the other texts start empty.
-    QString parDefaut;
-    if (TexteContientMots(chemin.string(), "_TEXTE.")) parDefaut = QString::fromStdString(TexteMessage(m_ctx, 168, "", ""));
-    charger(chemin, parDefaut);
+    // A missing complementary text starts from its default text, the others empty.
+    charger(chemin, TexteContientMots(chemin.string(), "_TEXTE.") ? kTexteComplementaireParDefaut : 0);
 }

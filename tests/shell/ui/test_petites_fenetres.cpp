@@ -8,6 +8,8 @@
 #include "shell/ui/les_menus.h"
 #include "storage/ui/masque_saisie.h"
 #include "support/dossier_temporaire.h"
+#include "support/modales.h"
+#include "support/panne_lecture.h"
 #include "fenetres_factices.h"
 
 #include <QCheckBox>
@@ -18,6 +20,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +142,36 @@ TEST_F(PetitesFenetres, LeMasqueDeSaisiePartDuTexteParDefautPuisDuFichier)
     EXPECT_EQ(lireTexteBrut(dossier() / "MASQU_62.ABC"), "T\xE9l\xE9phone :\r\nCourriel :\r\n");
     Masque_saisie relu(ctx());
     EXPECT_EQ(relu.Text_masque->toPlainText(), "Téléphone :\nCourriel :\n");
+}
+
+// A missing text starts from the catalogue's default text: when that cannot
+// be read, the editor is read-only and nothing takes the file's place, so
+// that the next opening still starts from the default text.
+TEST_F(PetitesFenetres, UnTexteParDefautIllisibleNEstJamaisEnregistre)
+{
+    const auto editeurs = std::vector<std::pair<fs::path, std::function<std::unique_ptr<EditeurTexteDossier>()>>>{
+        {dossier() / "MASQU_62.ABC", [&] { return std::make_unique<Masque_saisie>(ctx()); }},
+        {dossier() / "RF_TEXTE.ABC", [&] {
+             auto t = std::make_unique<Frm_Texte>(ctx());
+             t->setNomFichier(dossier() / "RF_TEXTE.ABC");
+             return t;
+         }},
+    };
+    for (const auto& [chemin, ouvrir] : editeurs) {
+        SCOPED_TRACE(chemin.filename().string());
+        std::unique_ptr<EditeurTexteDossier> editeur;
+        {
+            FermeBoites boites;
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true));
+            editeur = ouvrir();
+            ASSERT_EQ(boites.textes.size(), 1);
+            EXPECT_TRUE(boites.textes[0].contains("Messages.HP2")) << boites.textes[0].toStdString();
+        }
+        EXPECT_FALSE(editeur->enregistrable());
+        EXPECT_TRUE(editeur->boite()->isReadOnly());
+        editeur->done(QDialog::Accepted);
+        EXPECT_FALSE(fs::exists(chemin));
+    }
 }
 
 TEST_F(PetitesFenetres, AProposSeFermeParEchapOuQuandUneAutreFenetreEstActivee)
