@@ -801,7 +801,7 @@ constexpr std::size_t kTeteAttentes = 8 + 4 + 4;
 // that could be read (`lus`) and whether it can be trusted (`surs`: its own
 // checksum holds and it names a path the list may hold). True when the count
 // was read with every record it announces, and nothing after them but the
-// whole checksum: `lus` are then all the list names.
+// whole checksum, whole or cut: `lus` are then all the list names.
 bool lireRenommages(std::string_view octets, uint32_t version, std::vector<RemplacementExterieur>& lus,
                     std::vector<bool>& surs)
 {
@@ -829,7 +829,7 @@ bool lireRenommages(std::string_view octets, uint32_t version, std::vector<Rempl
         lus.push_back(std::move(r));
         surs.push_back(false);
     }
-    return l.reste() == kQueue;
+    return l.reste() <= kQueue;
 }
 
 // `ajouts` joined to `liste`, each group once (the list written, the journal

@@ -90,7 +90,7 @@ enum class IssueRemplacement {
     Introuvable,
 };
 // Finishes the rename of `r` left unmade by a stop; `raison` gets the
-// system's reason of an EnAttente.
+// system's reason of an EnAttente or an Introuvable.
 [[nodiscard]] IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::string& raison);
 
 // HP2 messages of the outside files whose rename a stop left unmade, each
@@ -290,7 +290,8 @@ enum class RepriseAttentes {
 // The list of renames waiting, as read. The program writes it whole or
 // removes it (it never writes an empty one): anything else found under its
 // name is a damaged list, an empty file among them. Each rename of the list
-// carries its own checksum, so that what a damaged list still tells is kept:
+// carries its own checksum (lists of the previous version carry none: read
+// whole, or not trusted), so that what a damaged list still tells is kept:
 // the renames that can be trusted, the records that could be read at all
 // (their paths and what their group read, to know which files the list may
 // name), and whether those are all it names.
