@@ -12,8 +12,6 @@
 
 #include <QDialog>
 
-#include <utility>
-
 namespace {
 
 constexpr int kHp2ReparationTerminee = 621;
