@@ -410,7 +410,7 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     if (ctx.SaisieEnCours != 0) return std::nullopt;
     suite.executee = true;
     if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
-    RemplacementsExterieursALOuverture(ctx);
+    RemplacementsExterieursALOuverture(ctx, true);
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
     if (Resultat r = ControlerExerciceTout(ctx, ctx.NumeroExercice, PorteeControle::Complete, suite.dommages))
         return r;

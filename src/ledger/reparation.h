@@ -53,7 +53,9 @@ struct SuiteCommande {
     std::vector<Dommage> dommages;
 };
 // "&Réparation des fichiers": writes left half-done by a crash rolled back
-// (the undo journal); every file of the dossier and of year NumeroExercice
+// (the undo journal), the list of imported files' renames waiting made again
+// when damaged and those whose file is not found asked about
+// (RemplacementsExterieursALOuverture); every file of the dossier and of year NumeroExercice
 // checked, then the account order, date index and balances rebuilt from the
 // files they come from when those are sound, then the registered repairs.
 // An entry whose empty range left the line file gets back the one run of

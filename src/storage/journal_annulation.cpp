@@ -150,6 +150,8 @@ public:
         return true;
     }
     [[nodiscard]] bool fini() const { return m_pos == m_octets.size(); }
+    [[nodiscard]] std::size_t position() const { return m_pos; }
+    [[nodiscard]] std::size_t reste() const { return m_octets.size() - m_pos; }
 
 private:
     std::string_view m_octets;
@@ -390,6 +392,10 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
         }
         return IssueRemplacement::Fait;
     }
+    const auto introuvable = [&]() {
+        raison = std::strerror(ENOENT);
+        return IssueRemplacement::Introuvable;
+    };
     std::string actuel;
     bool present = false;
     if (const int e = lireTout(fichier, actuel, present)) return enAttente(e);
@@ -398,7 +404,8 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
         // no rename made: the rows would be posted again.
         fs::file_status etat;
         if (const int e = lireEtat(fichier.parent_path(), etat, true)) return enAttente(e);
-        if (etat.type() != fs::file_type::directory) return enAttente(ENOENT);
+        if (etat.type() == fs::file_type::not_found) return introuvable();
+        if (etat.type() != fs::file_type::directory) return enAttente(ENOTDIR);
         if (r.ancienneLongueur >= 0) {
             // The file was there when the group read it. What waits beside it
             // shows the folder is the one the group wrote in: the user took the
@@ -407,7 +414,7 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
             std::string attente;
             bool attend = false;
             if (const int e = lireTout(CheminRemplacement(fichier), attente, attend)) return enAttente(e);
-            if (!attend) return enAttente(ENOENT);
+            if (!attend) return introuvable();
             retirerAttente(fichier);
             return IssueRemplacement::Modifie;
         }
@@ -820,16 +827,65 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 namespace {
 
 constexpr std::string_view kSignatureAttentes = "TVBEXTAT";
-constexpr uint32_t kVersionAttentes = 1;
+// Each rename followed by the checksum of its own bytes.
+constexpr uint32_t kVersionAttentes = 2;
+// Lists whose renames had no checksum of their own: read whole, or not at all.
+constexpr uint32_t kVersionAttentesSansEmpreintes = 1;
+// Signature, version, count.
+constexpr std::size_t kTeteAttentes = 8 + 4 + 4;
 
-// The list of renames waiting kept beside the journal at `journal`.
-fs::path cheminAttentes(const fs::path& journal)
+// The renames of a list's bytes read as `version` lays them out, from past
+// its version, whatever its signature and its whole checksum say: each record
+// that could be read (`lus`) and whether it can be trusted (`surs`: its own
+// checksum holds and it names a path the list may hold). True when the count
+// was read with every record it announces, and nothing after them but the
+// whole checksum, whole or cut: `lus` are then all the list names.
+bool lireRenommages(std::string_view octets, uint32_t version, std::vector<RemplacementExterieur>& lus,
+                    std::vector<bool>& surs)
 {
-    return journal.parent_path() / ("S-TVB_RE" + journal.extension().string());
+    lus.clear();
+    surs.clear();
+    if (octets.size() < kTeteAttentes) return false;
+    Lecteur l(octets.substr(kTeteAttentes - 4));
+    uint32_t nombre = 0;
+    if (!l.lire(nombre)) return false;
+    for (uint32_t i = 0; i < nombre; ++i) {
+        const std::size_t debut = l.position();
+        RemplacementExterieur r;
+        if (!decoderExterieur(l, r)) return false;
+        bool sur = false;
+        if (version >= kVersionAttentes) {
+            const std::string_view propres = octets.substr(kTeteAttentes - 4 + debut, l.position() - debut);
+            uint64_t somme = 0;
+            const bool lue = l.lire(somme);
+            sur = lue && somme == empreinte(propres) && cheminExterieurSur(r.chemin);
+            lus.push_back(std::move(r));
+            surs.push_back(sur);
+            if (!lue) return false;
+            continue;
+        }
+        lus.push_back(std::move(r));
+        surs.push_back(false);
+    }
+    return l.reste() <= kQueue;
+}
+
+// `ajouts` joined to `liste`, each group once (the list written, the journal
+// not yet spent: the same group found again at the next opening).
+void joindreAttentes(std::vector<RemplacementExterieur>& liste, const std::vector<RemplacementExterieur>& ajouts)
+{
+    for (const RemplacementExterieur& e : ajouts) {
+        const bool deja = std::any_of(liste.begin(), liste.end(), [&](const RemplacementExterieur& l) {
+            return l.chemin == e.chemin && l.contenu == e.contenu && l.ancienneEmpreinte == e.ancienneEmpreinte;
+        });
+        if (!deja) liste.push_back(e);
+    }
 }
 
 // Finishes the outside renames of a group made; those that cannot be are
-// added to the list kept beside the journal, before the journal is spent.
+// added to the list kept beside the journal, before the journal is spent. A
+// list found damaged, or that cannot be read, is set aside and made again
+// for them: the dossier opens, and no wait is lost in silence.
 Resultat terminerExterieurs(const fs::path& journal, const std::vector<RemplacementExterieur>& exterieurs,
                             std::vector<Erreur>* avis)
 {
@@ -841,20 +897,17 @@ Resultat terminerExterieurs(const fs::path& journal, const std::vector<Remplacem
         case IssueRemplacement::Modifie:
             if (avis) avis->push_back(ErreurHP2(kHp2ExterieurModifie, {e.chemin}));
             break;
-        case IssueRemplacement::EnAttente: restants.push_back(e); break;
+        case IssueRemplacement::EnAttente:
+        case IssueRemplacement::Introuvable: restants.push_back(e); break;
         }
     }
     if (restants.empty()) return std::nullopt;
-    std::vector<RemplacementExterieur> liste;
-    if (Resultat r = LireRemplacementsEnAttente(cheminAttentes(journal), liste)) return r;
-    for (RemplacementExterieur& e : restants) {
-        // The same group found twice (the list written, the journal not yet spent).
-        const bool deja = std::any_of(liste.begin(), liste.end(), [&](const RemplacementExterieur& l) {
-            return l.chemin == e.chemin && l.contenu == e.contenu && l.ancienneEmpreinte == e.ancienneEmpreinte;
-        });
-        if (!deja) liste.push_back(std::move(e));
-    }
-    return EcrireRemplacementsEnAttente(cheminAttentes(journal), liste);
+    const fs::path fichier = CheminListeAttentes(journal);
+    ListeAttentes liste;
+    if (LireListeAttentes(fichier, liste)) return RemettreEnEtatAttentes(fichier, nullptr, restants, avis);
+    if (liste.etat == ListeAttentes::Etat::Endommagee) return RemettreEnEtatAttentes(fichier, &liste, restants, avis);
+    joindreAttentes(liste.remplacements, restants);
+    return EcrireRemplacementsEnAttente(fichier, liste.remplacements);
 }
 
 // Writes `signature` over the start of the journal at `chemin`, flushed
@@ -978,34 +1031,62 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 
 } // namespace
 
-Resultat LireRemplacementsEnAttente(const fs::path& fichier, std::vector<RemplacementExterieur>& remplacements)
+fs::path CheminListeAttentes(const fs::path& journal)
 {
-    remplacements.clear();
-    std::string octets;
+    return journal.parent_path() / ("S-TVB_RE" + journal.extension().string());
+}
+
+bool RetireDesLignes(const RemplacementExterieur& r)
+{
+    return r.lie && r.ancienneLongueur > 0 &&
+           (r.ancienneLongueur != int64_t(r.contenu.size()) || r.ancienneEmpreinte != empreinte(r.contenu));
+}
+
+Resultat LireListeAttentes(const fs::path& fichier, ListeAttentes& liste)
+{
+    liste = ListeAttentes{};
     bool present = false;
-    if (const int e = lireTout(fichier, octets, present)) return ErreurDisque(fichier, "lecture", e);
-    if (!present || octets.empty()) return std::nullopt;
-    const auto endommage = [&]() {
-        remplacements.clear();
-        return Erreur{kMsgErreurFichier, {fichier.filename().string(), "fichier endommagé"},
-                      "liste des remplacements en attente " + fichier.string()};
-    };
-    if (octets.size() < kSignatureAttentes.size() + 4 + 4 + kQueue ||
-        octets.compare(0, kSignatureAttentes.size(), kSignatureAttentes) != 0)
-        return endommage();
-    const std::string_view corps = std::string_view(octets).substr(0, octets.size() - kQueue);
-    Lecteur queue(std::string_view(octets).substr(corps.size()));
-    uint64_t somme = 0;
-    if (!queue.lire(somme) || somme != empreinte(corps)) return endommage();
-    Lecteur l(corps.substr(kSignatureAttentes.size()));
-    uint32_t version = 0, nombre = 0;
-    if (!l.lire(version) || version != kVersionAttentes || !l.lire(nombre)) return endommage();
-    for (uint32_t i = 0; i < nombre; ++i) {
-        RemplacementExterieur r;
-        if (!decoderExterieur(l, r) || !cheminExterieurSur(r.chemin)) return endommage();
-        remplacements.push_back(std::move(r));
+    if (const int e = lireTout(fichier, liste.octets, present)) {
+        liste.octets.clear();
+        return ErreurDisque(fichier, "lecture", e);
     }
-    if (!l.fini()) return endommage();
+    if (!present) return std::nullopt;
+    const std::string_view octets = liste.octets;
+    const bool signe = octets.size() >= kTeteAttentes && octets.compare(0, kSignatureAttentes.size(), kSignatureAttentes) == 0;
+    uint32_t version = 0;
+    if (signe) (void)Lecteur(octets.substr(kSignatureAttentes.size(), 4)).lire(version);
+    const bool connue = version == kVersionAttentes || version == kVersionAttentesSansEmpreintes;
+    std::vector<bool> surs;
+    // A version scribbled: the layout in which the records read whole.
+    bool complete = lireRenommages(octets, connue ? version : kVersionAttentes, liste.lus, surs);
+    if (!connue && !complete) {
+        std::vector<RemplacementExterieur> lus;
+        std::vector<bool> sansEmpreintes;
+        if (lireRenommages(octets, kVersionAttentesSansEmpreintes, lus, sansEmpreintes)) {
+            complete = true;
+            liste.lus = std::move(lus);
+            surs = std::move(sansEmpreintes);
+        }
+    }
+    const std::string_view corps = octets.substr(0, octets.size() - std::min(octets.size(), kQueue));
+    uint64_t somme = 0;
+    const bool sommeJuste = octets.size() >= kQueue && Lecteur(octets.substr(corps.size())).lire(somme) &&
+                            somme == empreinte(corps);
+    const bool chaqueRenommage = std::all_of(liste.lus.begin(), liste.lus.end(), [&](const RemplacementExterieur& r) {
+        return cheminExterieurSur(r.chemin);
+    }) && (version == kVersionAttentesSansEmpreintes || std::all_of(surs.begin(), surs.end(), [](bool b) { return b; }));
+    if (signe && connue && complete && sommeJuste && chaqueRenommage) {
+        liste.etat = ListeAttentes::Etat::Entiere;
+        liste.remplacements = std::move(liste.lus);
+        liste.lus.clear();
+        liste.octets.clear();
+        return std::nullopt;
+    }
+    liste.etat = ListeAttentes::Etat::Endommagee;
+    liste.nomsComplets = complete;
+    for (std::size_t i = 0; i < liste.lus.size(); ++i)
+        if (surs[i]) liste.remplacements.push_back(liste.lus[i]);
+    liste.dommage = octets.empty() ? "fichier vide" : "fichier endommagé";
     return std::nullopt;
 }
 
@@ -1021,18 +1102,73 @@ Resultat EcrireRemplacementsEnAttente(const fs::path& fichier, const std::vector
     std::string octets(kSignatureAttentes);
     ajouter(octets, kVersionAttentes);
     ajouter(octets, static_cast<uint32_t>(remplacements.size()));
-    for (const RemplacementExterieur& r : remplacements) encoderExterieur(octets, r);
+    for (const RemplacementExterieur& r : remplacements) {
+        const std::size_t debut = octets.size();
+        encoderExterieur(octets, r);
+        ajouter(octets, empreinte(std::string_view(octets).substr(debut)));
+    }
     ajouter(octets, empreinte(octets));
     return ecrireFichierAtomique(fichier, octets);
 }
 
-Resultat ReprendreRemplacementsExterieurs(const fs::path& journal, std::vector<Erreur>& avis, const fs::path& seul)
+Resultat RemettreEnEtatAttentes(const fs::path& fichier, const ListeAttentes* lue,
+                                const std::vector<RemplacementExterieur>& ajouts, std::vector<Erreur>* avis)
 {
-    const fs::path liste = cheminAttentes(journal);
-    std::vector<RemplacementExterieur> attentes;
-    if (Resultat r = LireRemplacementsEnAttente(liste, attentes)) return r;
-    if (attentes.empty()) return std::nullopt;
+    fs::path copie;
+    if (const int e = mettreDeCote(fichier, ".endommage", copie)) return ErreurDisque(fichier, "mise de côté", e);
+    std::vector<RemplacementExterieur> liste = lue ? lue->remplacements : std::vector<RemplacementExterieur>{};
+    joindreAttentes(liste, ajouts);
+    if (Resultat r = EcrireRemplacementsEnAttente(fichier, liste)) {
+        // The list takes its name back: its waits are not lost to the next opening.
+        (void)renommer(copie, fichier);
+        return r;
+    }
+    // The files named by what could be read and not trusted: their wait is lost.
+    std::vector<std::string> perdus;
+    if (lue)
+        for (const RemplacementExterieur& r : lue->lus) {
+            const bool garde = std::any_of(liste.begin(), liste.end(),
+                                           [&](const RemplacementExterieur& l) { return l.chemin == r.chemin; });
+            if (!garde && std::find(perdus.begin(), perdus.end(), r.chemin) == perdus.end()) perdus.push_back(r.chemin);
+        }
+    std::string noms;
+    for (const std::string& p : perdus) noms += (noms.empty() ? "« " : ", « ") + p + " »";
+    if (avis) {
+        Erreur e = ErreurHP2(kHp2AttentesMisesDeCote, {copie.filename().string(), noms.empty() ? "aucun" : noms});
+        e.detail = "liste des remplacements en attente " + fichier.string() + " mise de côté : " +
+                   (lue ? lue->dommage : std::string("illisible"));
+        avis->push_back(std::move(e));
+    }
+    return std::nullopt;
+}
+
+Resultat ReprendreRemplacementsExterieurs(const fs::path& journal, std::vector<Erreur>& avis, const fs::path& seul,
+                                          RepriseAttentes reprise)
+{
+    const fs::path fichier = CheminListeAttentes(journal);
+    ListeAttentes liste;
+    Resultat lue = LireListeAttentes(fichier, liste);
+    // The repair makes a damaged list again from what can be trusted of it.
+    const bool reparer = seul.empty() && reprise != RepriseAttentes::Ouverture;
+    if (reparer && (lue || liste.etat == ListeAttentes::Etat::Endommagee)) {
+        if (Resultat r = RemettreEnEtatAttentes(fichier, lue ? nullptr : &liste, {}, &avis)) return r;
+        lue = LireListeAttentes(fichier, liste);
+    }
+    if (lue) return lue;
+    if (liste.etat == ListeAttentes::Etat::Absente) return std::nullopt;
+    if (liste.etat == ListeAttentes::Etat::Endommagee) {
+        // The import asks which files a damaged list may name; the opening says it.
+        if (seul.empty() && !reparer) {
+            Erreur e = ErreurHP2(kHp2AttentesEndommagees, {fichier.filename().string(), liste.dommage});
+            e.detail = "liste des remplacements en attente " + fichier.string();
+            avis.push_back(std::move(e));
+        }
+        return std::nullopt;
+    }
+    std::vector<RemplacementExterieur>& attentes = liste.remplacements;
     std::vector<RemplacementExterieur> restants;
+    std::vector<std::pair<std::string, std::string>> enAttente;   // path, reason
+    std::vector<std::string> introuvables;
     for (RemplacementExterieur& e : attentes) {
         if (!seul.empty() && e.chemin != seul.native()) {
             restants.push_back(std::move(e));
@@ -1044,12 +1180,32 @@ Resultat ReprendreRemplacementsExterieurs(const fs::path& journal, std::vector<E
         std::string raison;
         const IssueRemplacement issue = avant ? IssueRemplacement::EnAttente : TerminerRemplacement(e, raison);
         if (issue == IssueRemplacement::Modifie) avis.push_back(ErreurHP2(kHp2ExterieurModifie, {e.chemin}));
-        if (issue != IssueRemplacement::EnAttente) continue;
-        if (!avant) avis.push_back(ErreurHP2(kHp2ExterieurEnAttente, {e.chemin, raison}));
+        if (issue == IssueRemplacement::Fait || issue == IssueRemplacement::Modifie) continue;
+        const bool perdu = issue == IssueRemplacement::Introuvable && !avant;
+        if (perdu && reprise == RepriseAttentes::CesserIntrouvables) continue;
+        if (perdu && reprise == RepriseAttentes::Reparation) introuvables.push_back(e.chemin);
+        else if (!avant) enAttente.emplace_back(e.chemin, raison);
         restants.push_back(std::move(e));
     }
+    // The files still waiting in one notice, whatever their number (the
+    // user who answered the question has just been told of them).
+    if (reprise != RepriseAttentes::CesserIntrouvables) {
+        if (!seul.empty() || enAttente.size() == 1) {
+            for (const auto& [chemin, raison] : enAttente)
+                avis.push_back(ErreurHP2(kHp2ExterieurEnAttente, {chemin, raison}));
+        } else if (!enAttente.empty()) {
+            std::string noms;
+            for (const auto& [chemin, raison] : enAttente) noms += "\r\n- « " + chemin + " » (" + raison + ")";
+            avis.push_back(ErreurHP2(kHp2ExterieursEnAttente, {noms}));
+        }
+    }
+    if (!introuvables.empty()) {
+        std::string noms;
+        for (const std::string& chemin : introuvables) noms += "\r\n- « " + chemin + " »";
+        avis.push_back(ErreurHP2(kHp2ExterieursIntrouvables, {noms}));
+    }
     if (restants.size() == attentes.size()) return std::nullopt;
-    return EcrireRemplacementsEnAttente(liste, restants);
+    return EcrireRemplacementsEnAttente(fichier, restants);
 }
 
 void SynchroniserDossier(const fs::path& dossier)

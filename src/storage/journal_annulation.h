@@ -84,12 +84,17 @@ struct RemplacementExterieur {
 
 // What became of an outside file's rename finished after a stop.
 enum class IssueRemplacement {
-    Fait,       // the file holds the group's content (renamed now, or before the stop)
-    Modifie,    // the file no longer holds what the group read: kept as it is, what waited removed
-    EnAttente,  // the file or its folder cannot be reached: nothing done, to be tried again
+    Fait,        // the file holds the group's content (renamed now, or before the stop)
+    Modifie,     // the file no longer holds what the group read: kept as it is, what waited removed
+    EnAttente,   // the file or its folder cannot be reached: nothing done, to be tried again
+    // Nothing bears the file's name, nor waits beside it, or its folder is
+    // gone: a medium not plugged in, or a file the user deleted, which the
+    // program cannot tell apart. Nothing done, to be tried again, or ended by
+    // the user (RepriseAttentes::CesserIntrouvables).
+    Introuvable,
 };
 // Finishes the rename of `r` left unmade by a stop; `raison` gets the
-// system's reason of an EnAttente.
+// system's reason of an EnAttente or an Introuvable.
 [[nodiscard]] IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::string& raison);
 
 // HP2 messages of the outside files whose rename a stop left unmade, each
@@ -99,6 +104,17 @@ enum class IssueRemplacement {
 inline constexpr int kHp2ExterieurModifie = 1247;
 inline constexpr int kHp2ExterieurEnAttente = 1248;
 inline constexpr int kHp2ExterieurNonJournalisable = 1249;
+// HP2 messages of the list of renames waiting: damaged, said at each opening
+// (words: the list, what is wrong with it); set aside and made again from
+// what could be trusted of it (words: the name it is kept under, the files
+// whose wait was lost, as far as they could be read).
+inline constexpr int kHp2AttentesEndommagees = 1253;
+inline constexpr int kHp2AttentesMisesDeCote = 1255;
+// HP2 messages of several renames waiting at once, in one notice (word: the
+// files, one a line, each with its reason); the question that ends those
+// whose file is not found, which the repair asks (word: the files).
+inline constexpr int kHp2ExterieursEnAttente = 1256;
+inline constexpr int kHp2ExterieursIntrouvables = 1257;
 
 // The journal's bytes: a signature, a version, the length of the whole
 // journal, the files, the outside files replaced with the group, the names
@@ -253,33 +269,86 @@ enum class EtatJournal {
 // (Acheve) when every file holds what the group wrote, and its outside files
 // renamed where a stop left them unrenamed: `avis` gets those found changed
 // since (kHp2ExterieurModifie); those that cannot be reached join the list
-// of renames waiting (ReprendreRemplacementsExterieurs). Said made but with
-// files that no longer hold the group, it is a group said failed whose
-// decision could not be taken back, put back (in part at least) by its
-// roll-back: rolled back again. Journals of the previous versions, which
-// wrote no decision, are kept when every file holds what the group wrote
-// (with `garderAcheve`), as they were read then. With `garderAcheve` false
-// the group is always rolled back. The roll-back of a group said failed in
-// this process (AnnulerApresRefus) is made from the journal the group wrote,
-// whatever the disk reads. A whole journal that names a file it may not touch
-// is said, never dropped.
+// of renames waiting (ReprendreRemplacementsExterieurs), a damaged or
+// unreadable list being set aside and made again for them
+// (RemettreEnEtatAttentes, said in `avis`). Said made but with files that no
+// longer hold the group, it is a group said failed whose decision could not
+// be taken back, put back (in part at least) by its roll-back: rolled back
+// again. Journals of the previous versions, which wrote no decision, are kept
+// when every file holds what the group wrote (with `garderAcheve`), as they
+// were read then. With `garderAcheve` false the group is always rolled back.
+// The roll-back of a group said failed in this process (AnnulerApresRefus) is
+// made from the journal the group wrote, whatever the disk reads. A whole
+// journal that names a file it may not touch is said, never dropped.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
                                       bool garderAcheve = true, std::vector<Erreur>* avis = nullptr);
 
 // The outside renames that a stop left unmade and that could not be finished
 // when the journal was rolled back (the file's folder not reachable) are kept
 // in the dossier folder, beside the journal at `journal` ("S-TVB_RE." and the
-// dossier suffix), until they are. Each is tried again here, in order (only
-// those of file `seul` when given): `avis` gets, naming the file, those found
-// changed since (kHp2ExterieurModifie, then forgotten) and those still out of
-// reach (kHp2ExterieurEnAttente, kept).
+// dossier suffix), until they are.
+[[nodiscard]] std::filesystem::path CheminListeAttentes(const std::filesystem::path& journal);
+
+// Why the renames waiting are tried again, which decides what is said.
+enum class RepriseAttentes {
+    // At the opening of the dossier: those still waiting said in one notice
+    // (kHp2ExterieurEnAttente for one file, kHp2ExterieursEnAttente for
+    // several); a damaged list said (kHp2AttentesEndommagees), left as it is.
+    Ouverture,
+    // At the repair: a damaged or unreadable list set aside and made again
+    // first (RemettreEnEtatAttentes); then as at the opening, except for the
+    // files not found, asked about in one question (kHp2ExterieursIntrouvables).
+    Reparation,
+    // The user's answer to that question: the waits whose file is still not
+    // found end (their rows stay posted); the others are kept, unsaid.
+    CesserIntrouvables,
+};
+// Each rename waiting is tried again, in order (only those of file `seul`
+// when given, each still waiting then said by kHp2ExterieurEnAttente): `avis`
+// gets, naming the file, those found changed since (kHp2ExterieurModifie,
+// then forgotten) and those still out of reach (kept), as `reprise` says.
 [[nodiscard]] Resultat ReprendreRemplacementsExterieurs(const std::filesystem::path& journal,
                                                         std::vector<Erreur>& avis,
-                                                        const std::filesystem::path& seul = {});
-[[nodiscard]] Resultat LireRemplacementsEnAttente(const std::filesystem::path& fichier,
-                                                  std::vector<RemplacementExterieur>& remplacements);
+                                                        const std::filesystem::path& seul = {},
+                                                        RepriseAttentes reprise = RepriseAttentes::Ouverture);
+
+// The list of renames waiting, as read. The program writes it whole or
+// removes it (it never writes an empty one): anything else found under its
+// name is a damaged list, an empty file among them. Each rename of the list
+// carries its own checksum (lists of the previous version carry none: read
+// whole, or not trusted), so that what a damaged list still tells is kept:
+// the renames that can be trusted, the records that could be read at all
+// (their paths and what their group read, to know which files the list may
+// name), and whether those are all it names.
+struct ListeAttentes {
+    enum class Etat { Absente, Entiere, Endommagee };
+    Etat etat = Etat::Absente;
+    // Whole: every rename. Damaged: those whose own checksum holds.
+    std::vector<RemplacementExterieur> remplacements;
+    // Damaged: every record read, trusted or not, in order.
+    std::vector<RemplacementExterieur> lus;
+    // Damaged: `lus` are all the records it holds (a checksum or a signature
+    // is wrong, its structure is whole); false when it may name other files.
+    bool nomsComplets = false;
+    std::string octets;    // damaged: its bytes
+    std::string dommage;   // damaged: what is wrong with it, for the notice
+};
+[[nodiscard]] Resultat LireListeAttentes(const std::filesystem::path& fichier, ListeAttentes& liste);
+// Writes the list whole, or removes it when there is nothing left to wait for.
 [[nodiscard]] Resultat EcrireRemplacementsEnAttente(const std::filesystem::path& fichier,
                                                     const std::vector<RemplacementExterieur>& remplacements);
+// Sets a damaged list (`lue`), or one that cannot be read (null), aside under
+// its name followed by ".endommage" (then "-2"...), never deleting it, and
+// writes in its place the renames that can be trusted of it and `ajouts`.
+// `avis` gets kHp2AttentesMisesDeCote: the name it is kept under and the
+// files whose wait is lost, as far as they could be read.
+[[nodiscard]] Resultat RemettreEnEtatAttentes(const std::filesystem::path& fichier, const ListeAttentes* lue,
+                                              const std::vector<RemplacementExterieur>& ajouts,
+                                              std::vector<Erreur>* avis);
+// Whether the rename `r` stands for rows taken out of its file: the file held
+// something when its group read it, and the group changed it. Only such a
+// rename tells that a file holding what the group read has rows already posted.
+[[nodiscard]] bool RetireDesLignes(const RemplacementExterieur& r);
 
 // Whether journals are flushed to disk (fsync) before the first data write.
 // Always on in the program; the benchmarks turn it off to show its cost.

@@ -546,21 +546,13 @@ Resultat EcrireFichierExterieur(Contexte& ctx, const fs::path& chemin, std::stri
     return std::nullopt;
 }
 
-Resultat ReprendreRemplacementsExterieurs(Contexte& ctx, std::vector<Erreur>& avis, const fs::path& seul)
-{
-    fs::path complet;
-    if (!seul.empty()) {
-        std::error_code ec;
-        complet = fs::absolute(seul, ec).lexically_normal();
-        if (ec) return ErreurDisque(seul, "chemin", ec.value());
-    }
-    return ReprendreRemplacementsExterieurs(CheminJournalAnnulation(ctx), avis, complet);
-}
-
-void RemplacementsExterieursALOuverture(Contexte& ctx)
+void RemplacementsExterieursALOuverture(Contexte& ctx, bool reparation)
 {
     std::vector<Erreur> avis;
-    if (Resultat r = ReprendreRemplacementsExterieurs(ctx, avis)) avis.push_back(std::move(*r));
+    if (Resultat r = ReprendreRemplacementsExterieurs(CheminJournalAnnulation(ctx), avis, {},
+                                                      reparation ? RepriseAttentes::Reparation
+                                                                 : RepriseAttentes::Ouverture))
+        avis.push_back(std::move(*r));
     for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
 }
 

@@ -188,14 +188,12 @@ void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
 
 // The outside renames of the dossier open in ctx that a stop left unmade and
 // that could not be finished yet (ReprendreRemplacementsExterieurs), tried
-// again: all of them, or only that of file `seul`; `avis` gets what the user
-// must be told of each, naming the file.
-[[nodiscard]] Resultat ReprendreRemplacementsExterieurs(Contexte& ctx, std::vector<Erreur>& avis,
-                                                        const std::filesystem::path& seul = {});
-// The same at the opening of the dossier or its repair: what is said joins
-// ctx.AvisEnAttente, a failure too (an outside file out of reach, or the
-// list that keeps them, never keeps the user out of the dossier).
-void RemplacementsExterieursALOuverture(Contexte& ctx);
+// again at the opening of the dossier or, with `reparation`, at its
+// repair, which makes a damaged list again first and asks about the files not
+// found (RepriseAttentes): what is said joins ctx.AvisEnAttente, a failure too
+// (an outside file out of reach, or the list that keeps them, never keeps the
+// user out of the dossier).
+void RemplacementsExterieursALOuverture(Contexte& ctx, bool reparation = false);
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
 // interrupted group of writes (see AnnulerJournal); `annule` tells whether

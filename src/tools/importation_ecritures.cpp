@@ -8,6 +8,7 @@
 #include "ledger/comptes.h"
 #include "ledger/lettrage.h"
 #include "ledger/saisie_ecriture.h"
+#include "storage/attentes_exterieures.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/transaction_fichiers.h"
@@ -288,14 +289,12 @@ std::optional<Erreur> AvisLignesNonChargees(const std::vector<LigneNonChargee>& 
 
 namespace {
 
-// The rename of `chemin` that a stopped import left unmade, finished, or said.
-Resultat terminerRemplacement(Contexte& ctx, const fs::path& chemin)
+// The renames that stopped imports left unmade and that the import of
+// `chemin`, a file outside the dossier folder, meets: finished, or said.
+Resultat controlerAttentes(Contexte& ctx, const fs::path& chemin, MomentImport moment)
 {
     if (chemin.empty() || FichierDuDossier(ctx, chemin)) return std::nullopt;
-    std::vector<Erreur> avis;
-    if (Resultat r = ReprendreRemplacementsExterieurs(ctx, avis, chemin)) return r;
-    if (!avis.empty()) return avis.front();
-    return std::nullopt;
+    return ControlerAttentesImport(ctx, chemin, moment);
 }
 
 } // namespace
@@ -303,7 +302,7 @@ Resultat terminerRemplacement(Contexte& ctx, const fs::path& chemin)
 Resultat ChargerFeuilleSaisie(Contexte& ctx, const fs::path& chemin, FichierImport& fichier)
 {
     fichier = FichierImport{};
-    if (Resultat r = terminerRemplacement(ctx, chemin)) return r;
+    if (Resultat r = controlerAttentes(ctx, chemin, MomentImport::Chargement)) return r;
     // A sheet whose status cannot be read is never made anew over itself.
     bool present = false;
     if (Resultat r = LirePresence(chemin, present, true)) return r;
@@ -352,9 +351,11 @@ std::optional<RefusImport> InclureLignesImport(Contexte& ctx, std::vector<LigneI
     if (passees) *passees = 0;
     if (ctx.SaisieEnCours != 0) return refus(-1, -1, {kMsgSaisieEnCours});
     if (lignes.empty()) return std::nullopt;
-    // Rows of a file whose earlier import has not yet taken its rows out are never posted.
+    // Rows of a file whose earlier import has not yet taken its rows out are
+    // never posted, whatever path or dossier they are imported from.
     if (source)
-        if (Resultat r = terminerRemplacement(ctx, source->chemin)) return refus(-1, -1, std::vector<Erreur>{*r});
+        if (Resultat r = controlerAttentes(ctx, source->chemin, MomentImport::Inclusion))
+            return refus(-1, -1, std::vector<Erreur>{*r});
 
     // Every row is checked and grouped before anything is written. The groups
     // are cut on the amounts as read, so that 100,001 against 100 never

@@ -7,7 +7,9 @@
 #include "tools/importation_ecritures.h"
 
 #include "common/durabilite.h"
+#include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "storage/attentes_exterieures.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
@@ -25,6 +27,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -130,12 +133,13 @@ protected:
     }
 
     // The file loaded and its rows included, as the import window does.
-    Resultat inclure(Contexte& c)
+    Resultat inclure(Contexte& c) { return inclure(c, m_chemin); }
+    Resultat inclure(Contexte& c, const fs::path& chemin)
     {
         FichierImport f;
-        if (Resultat r = ChargerFeuilleSaisie(c, m_chemin, f)) return r;
+        if (Resultat r = ChargerFeuilleSaisie(c, chemin, f)) return r;
         std::vector<LigneImport> lignes = f.lignes;
-        const SourceImport source{m_chemin, f.nonChargees};
+        const SourceImport source{chemin, f.nonChargees};
         if (const auto refus = InclureLignesImport(c, lignes, nullptr, &source)) return refus->messages.at(0);
         return std::nullopt;
     }
@@ -168,6 +172,24 @@ protected:
         if (::waitpid(enfant, &etat, 0) != enfant) return false;
         return tue ? WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL : WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
     }
+
+    // Killed once the inclusion's group is decided, before the file's rename,
+    // then the file's folder out of reach at the next opening (a medium not
+    // plugged in, moved to the path returned): the rename waits. What that
+    // opening said goes to `avis`.
+    fs::path laisserEnAttente(std::vector<Erreur>* avis = nullptr)
+    {
+        crochetEtapeDisque = tuerAuRenommage;
+        EXPECT_TRUE(session([&](Contexte& c) { (void)inclure(c); }, true));
+        crochetEtapeDisque = nullptr;
+        const fs::path ailleurs = m_dehors.string() + "-debranche";
+        fs::rename(m_dehors, ailleurs);
+        std::vector<Erreur> dits = rouvrir();
+        if (avis) *avis = std::move(dits);
+        return ailleurs;
+    }
+
+    fs::path liste() { return ctx().CheminDossier / ("S-TVB_RE." + ctx().SuffixeDossier); }
 
     // Opened again after an inclusion said failed: nothing of it, the file
     // whole; included again, its rows are posted once and leave the file.
@@ -282,25 +304,22 @@ TEST_F(ImportationExterieure, UnFichierModifieDepuisLArretGardeLesLignesDeLUtili
 // once.
 TEST_F(ImportationExterieure, UnDossierAbsentAuDemarrageEstMisAJourASonRetour)
 {
-    crochetEtapeDisque = tuerAuRenommage;
-    ASSERT_TRUE(session([&](Contexte& c) { (void)inclure(c); }, true));
-    crochetEtapeDisque = nullptr;
-    const fs::path ailleurs = m_dehors.string() + "-debranche";
-    fs::rename(m_dehors, ailleurs);
-    EXPECT_TRUE(dit(rouvrir(), kHp2ExterieurEnAttente, m_chemin));
+    std::vector<Erreur> avis;
+    const fs::path ailleurs = laisserEnAttente(&avis);
+    EXPECT_TRUE(dit(avis, kHp2ExterieurEnAttente, m_chemin));
     EXPECT_EQ(ctx().NombreEcritures, 2);
     EXPECT_TRUE(dit(rouvrir(), kHp2ExterieurEnAttente, m_chemin)) << "dit à chaque ouverture";
     // The list of renames waiting that cannot be read is said, naming it, and
     // the file is not loaded on a guess; the dossier opens all the same.
     {
-        const std::string liste = "S-TVB_RE." + ctx().SuffixeDossier;
-        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, liste, EIO, 1, true));
+        const std::string nom = liste().filename().string();
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO, 1, true));
         const Resultat illisible = inclure(ctx());
         ASSERT_TRUE(illisible);
-        EXPECT_EQ(illisible->mots.at(0), liste);
+        EXPECT_EQ(illisible->mots.at(0), nom);
         const std::vector<Erreur> avis = rouvrir();
         EXPECT_TRUE(std::any_of(avis.begin(), avis.end(), [&](const Erreur& e) {
-            return !e.mots.empty() && e.mots[0] == liste;
+            return !e.mots.empty() && e.mots[0] == nom;
         }));
     }
     const Resultat r = inclure(ctx());
@@ -398,4 +417,273 @@ TEST_F(ImportationExterieure, UnCheminAvecUneBarreInverseSeRelitEtSeDefait)
     }
     ASSERT_TRUE(r);
     constaterAbsentePuisRefaite();
+}
+
+namespace {
+
+// A rename waiting as a list holds it: what its group read of `fichier`, and
+// what it leaves in it.
+RemplacementExterieur attente(const fs::path& fichier, const std::string& lu, const std::string& reste)
+{
+    return RemplacementExterieur{fichier.string(), int64_t(lu.size()), EmpreinteOctets(lu), reste};
+}
+
+bool ditNumero(const std::vector<Erreur>& avis, int message)
+{
+    return std::any_of(avis.begin(), avis.end(), [&](const Erreur& e) { return e.message == kDebutMessagesHP2 + message; });
+}
+
+} // namespace
+
+// A wait is bound to what its import read, not to a path: the same file met
+// by another path (its medium mounted under another name, or a copy of its
+// folder while the original is out of reach) is not posted again. Its loading
+// makes the waiting rename on it and says so; an inclusion of its rows, loaded
+// before, is refused. The wait stays for the original path: a copy's
+// original brought back is brought up to date too.
+TEST_F(ImportationExterieure, UnFichierAtteintParUnAutreCheminNEstPasPasseDeuxFois)
+{
+    const fs::path debranche = laisserEnAttente();
+    FermerFichiers(ctx());
+    const InstantaneDossier enAttente = PrendreInstantane(ctx().CheminDossier);
+    const fs::path autre = m_dehors.string() + "-autre";
+    const fs::path ailleurs = autre / m_chemin.filename();
+    for (const bool copie : {false, true}) {
+        SCOPED_TRACE(copie ? "dossier copié" : "support monté sous un autre nom");
+        RemettreInstantane(ctx().CheminDossier, enAttente);
+        for (const fs::path& d : {m_dehors, debranche, autre}) fs::remove_all(d);
+        fs::create_directories(debranche);
+        ecrireTexteBrut(debranche / m_chemin.filename(), kDeuxGroupes);
+        if (copie) fs::copy(debranche, autre, fs::copy_options::recursive);
+        else fs::rename(debranche, autre);
+        (void)rouvrir();
+
+        FichierImport lu = LireLignesImport(kDeuxGroupes);
+        const SourceImport source{ailleurs, lu.nonChargees};
+        const auto refus = InclureLignesImport(ctx(), lu.lignes, nullptr, &source);
+        ASSERT_TRUE(refus);
+        EXPECT_EQ(refus->messages.at(0).message, kDebutMessagesHP2 + kHp2ExterieurDejaPasse);
+        EXPECT_EQ(refus->messages.at(0).mots, (std::vector<std::string>{ailleurs.string(), m_chemin.string()}));
+
+        const Resultat r = inclure(ctx(), ailleurs);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurMisAJourIci);
+        EXPECT_EQ(r->mots, (std::vector<std::string>{ailleurs.string(), m_chemin.string()}));
+        EXPECT_EQ(lireTexteBrut(ailleurs), kIllisible);
+        EXPECT_FALSE(fs::exists(CheminRemplacement(ailleurs)));
+        EXPECT_FALSE(inclure(ctx(), ailleurs));
+        EXPECT_EQ(ctx().NombreEcritures, 2);
+
+        if (copie) fs::rename(debranche, m_dehors);
+        EXPECT_EQ(dit(rouvrir(), kHp2ExterieurEnAttente, m_chemin), !copie);
+        if (copie) {
+            EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        }
+        EXPECT_EQ(ctx().NombreEcritures, 2);
+        FermerFichiers(ctx());
+    }
+}
+
+// Another dossier of the program folder never posts the rows that a dossier's
+// waiting import already posted: the file is refused there, by its path or by
+// another, naming the dossier that waits, and left as it is. Once that
+// dossier has made its rename, the file holds nothing more to post.
+TEST_F(ImportationExterieure, UnAutreDossierNePassePasLesLignesQuiAttendent)
+{
+    fs::rename(laisserEnAttente(), m_dehors);
+    const fs::path copie = ctx().DossierProgramme / "copie" / m_chemin.filename();
+    fs::create_directories(copie.parent_path());
+    fs::copy_file(m_chemin, copie);
+    FermerFichiers(ctx());
+
+    Contexte autre;
+    autre.DossierProgramme = ctx().DossierProgramme;
+    autre.DossierDocuments = ctx().DossierDocuments;
+    autre.DateDuJour = ctx().DateDuJour;
+    preparerDossier(autre, "AUT");
+    OptionsDossierExemple options = m_options;
+    options.suffixe = "AUT";
+    CreerDossierExemple(autre, options);
+    ChargerDossierExemple(autre);
+    for (const fs::path& f : {m_chemin, copie}) {
+        SCOPED_TRACE(f.string());
+        const Resultat r = inclure(autre, f);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurAutreDossier);
+        EXPECT_EQ(r->mots, (std::vector<std::string>{f.string(), ctx().SuffixeDossier}));
+        EXPECT_EQ(lireTexteBrut(f), kDeuxGroupes);
+    }
+    EXPECT_EQ(autre.NombreEcritures, 0);
+    FermerFichiers(autre);
+
+    (void)rouvrir();
+    EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+    EXPECT_EQ(ctx().NombreEcritures, 2);
+    FermerFichiers(ctx());
+    ChargerDossierExemple(autre);
+    EXPECT_FALSE(inclure(autre, m_chemin));
+    EXPECT_EQ(autre.NombreEcritures, 0);
+    FermerFichiers(autre);
+}
+
+// The list of waits found damaged, cut to nothing, or unreadable when a
+// stop's rename must join it: set aside, never deleted, made again with that
+// rename, and said; the dossier opens with its entries, and the rename waits
+// as any other.
+TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeFermePasLeDossier)
+{
+    crochetEtapeDisque = tuerAuRenommage;
+    ASSERT_TRUE(session([&](Contexte& c) { (void)inclure(c); }, true));
+    crochetEtapeDisque = nullptr;
+    fs::rename(m_dehors, m_dehors.string() + "-debranche");
+    FermerFichiers(ctx());
+    const InstantaneDossier arrete = PrendreInstantane(ctx().CheminDossier);
+    struct Cas {
+        const char* nom;
+        std::string octets;
+        bool illisible;
+    };
+    const Cas cas[] = {{"vide", "", false}, {"griffonnée", "TVBEXTAT griffonné", false},
+                       {"illisible", "TVBEXTAT", true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, arrete);
+        ecrireTexteBrut(liste(), c.octets);
+        std::vector<Erreur> avis;
+        {
+            std::optional<PanneLecture> panne;
+            if (c.illisible) panne.emplace(EchouerSur(AppelLecture::Lecture, liste().filename().string(), EIO, 1, true));
+            avis = rouvrir();
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ctx().NombreEcritures, 2);
+        EXPECT_TRUE(ditNumero(avis, kHp2AttentesMisesDeCote));
+        EXPECT_EQ(lireTexteBrut(liste().string() + ".endommage"), c.octets);
+        EXPECT_TRUE(dit(rouvrir(), kHp2ExterieurEnAttente, m_chemin));
+        FermerFichiers(ctx());
+    }
+}
+
+// A damaged list of waits is said at each opening and keeps out only the
+// files it may name: by their path or by what their import read, or every
+// file when its names cannot all be read (cut, emptied). The repair sets it
+// aside and makes it again with the waits whose own checksum holds, naming
+// the files whose wait is lost; every file can then be imported.
+TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeBloqueQueSesFichiersJusquALaReparation)
+{
+    const fs::path caisse = m_dehors / "caisse.txt";
+    const fs::path releve = m_dehors / "releve.txt";
+    const RemplacementExterieur a = attente(m_chemin, kDeuxGroupes, kIllisible);
+    const RemplacementExterieur b = attente(caisse, kIllisibleEtAjout, kIllisible);
+    ASSERT_FALSE(EcrireRemplacementsEnAttente(liste(), {a, b}));
+    const std::string entiere = lireTexteBrut(liste());
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    // The first byte of a's new content; a few bytes into b's.
+    const std::size_t dansA = 16 + 2 + a.chemin.size() + 8 + 8 + 4;
+    const std::size_t dansB = entiere.size() - 8 - 8 - 3;
+    // The repair keeps b, whose file is not found, waiting; it keeps a and
+    // makes its rename at once, or loses it, naming its file.
+    struct Cas {
+        const char* nom;
+        std::function<std::string()> abimer;
+        bool releveRefuse;   // a list whose names cannot all be read
+        std::vector<std::string> gardees;
+        bool aGardee;
+        std::string perdues;
+    };
+    const Cas cas[] = {
+        {"griffonnée", [&] { std::string o = entiere; o[dansA] ^= 0x20; return o; }, false, {b.chemin}, false,
+         "« " + a.chemin + " »"},
+        {"coupée", [&] { return entiere.substr(0, dansB); }, true, {}, true, "aucun"},
+        {"vide", [] { return std::string(); }, true, {}, false, "aucun"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, depart);
+        ecrireTexteBrut(m_chemin, kDeuxGroupes);
+        ecrireTexteBrut(releve, kAjout);
+        ecrireTexteBrut(liste(), c.abimer());
+        const std::vector<Erreur> ouverture = rouvrir();
+        EXPECT_TRUE(std::any_of(ouverture.begin(), ouverture.end(), [&](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2AttentesEndommagees && e.mots.at(0) == liste().filename();
+        }));
+        const Resultat r = inclure(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurAttentesEndommagees);
+        EXPECT_EQ(r->mots, (std::vector<std::string>{m_chemin.string(), liste().filename().string()}));
+        EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
+        EXPECT_EQ(inclure(ctx(), releve).has_value(), c.releveRefuse);
+        EXPECT_EQ(ctx().NombreEcritures, c.releveRefuse ? 0 : 1);
+
+        SuiteCommande suite;
+        ctx().AvisEnAttente.clear();
+        ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        const std::vector<Erreur> avis = std::exchange(ctx().AvisEnAttente, {});
+        const auto misDeCote = std::find_if(avis.begin(), avis.end(), [](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2AttentesMisesDeCote;
+        });
+        ASSERT_NE(misDeCote, avis.end());
+        EXPECT_EQ(misDeCote->mots, (std::vector<std::string>{liste().filename().string() + ".endommage", c.perdues}));
+        EXPECT_EQ(lireTexteBrut(liste().string() + ".endommage"), c.abimer());
+        ListeAttentes refaite;
+        ASSERT_FALSE(LireListeAttentes(liste(), refaite));
+        EXPECT_NE(refaite.etat, ListeAttentes::Etat::Endommagee);
+        std::vector<std::string> gardees;
+        for (const RemplacementExterieur& e : refaite.remplacements) gardees.push_back(e.chemin);
+        EXPECT_EQ(gardees, c.gardees);
+        EXPECT_EQ(lireTexteBrut(m_chemin), c.aGardee ? kIllisible : kDeuxGroupes);
+        if (c.releveRefuse) {
+            EXPECT_FALSE(inclure(ctx(), releve));
+            EXPECT_EQ(ctx().NombreEcritures, 1);
+        }
+        FermerFichiers(ctx());
+    }
+}
+
+// Many files waiting are said in one notice at each opening, not one box a
+// file. The repair asks, in one question, about those not found (deleted, or
+// on a medium not plugged in: the user knows which); the answer ends their
+// waits, their rows staying posted. A file still there but out of reach
+// keeps its wait.
+TEST_F(ImportationExterieure, LesFichiersEnAttenteSontDitsEnUnAvisEtLesIntrouvablesCessentSurDemande)
+{
+    std::vector<RemplacementExterieur> attentes;
+    for (int i = 0; i < 40; ++i) {
+        // Half in a folder still there, the other half in one that is gone.
+        const fs::path dossier = i % 2 ? m_dehors : m_dehors / "supprime";
+        attentes.push_back(attente(dossier / ("releve" + std::to_string(i) + ".txt"), kDeuxGroupes, kIllisible));
+    }
+    attentes.push_back(attente(m_chemin, kDeuxGroupes, kIllisible));
+    ASSERT_FALSE(EcrireRemplacementsEnAttente(liste(), attentes));
+    std::optional<PanneLecture> horsDAtteinte;
+    horsDAtteinte.emplace(EchouerSur(AppelLecture::Lecture, "importations/banque.txt", EIO, 1, true));
+
+    const std::vector<Erreur> ouverture = rouvrir();
+    ASSERT_EQ(ouverture.size(), 1u);
+    EXPECT_EQ(ouverture[0].message, kDebutMessagesHP2 + kHp2ExterieursEnAttente);
+    for (const RemplacementExterieur& e : attentes) EXPECT_NE(ouverture[0].mots.at(0).find(e.chemin), std::string::npos);
+
+    SuiteCommande suite;
+    ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+    const std::vector<Erreur> reparation = std::exchange(ctx().AvisEnAttente, {});
+    ASSERT_EQ(reparation.size(), 2u);
+    EXPECT_TRUE(dit(reparation, kHp2ExterieurEnAttente, m_chemin));
+    const Erreur& question = reparation[1];
+    EXPECT_EQ(question.message, kDebutMessagesHP2 + kHp2ExterieursIntrouvables);
+    for (std::size_t i = 0; i < 40; ++i) EXPECT_NE(question.mots.at(0).find(attentes[i].chemin), std::string::npos);
+    EXPECT_EQ(question.mots.at(0).find(m_chemin.string()), std::string::npos);
+
+    std::vector<Erreur> avis;
+    ASSERT_FALSE(CesserAttentesIntrouvables(ctx(), avis));
+    EXPECT_TRUE(avis.empty());
+    ListeAttentes reste;
+    ASSERT_FALSE(LireListeAttentes(liste(), reste));
+    ASSERT_EQ(reste.remplacements.size(), 1u);
+    EXPECT_EQ(reste.remplacements[0].chemin, m_chemin.string());
+    const std::vector<Erreur> ensuite = rouvrir();
+    ASSERT_EQ(ensuite.size(), 1u);
+    EXPECT_TRUE(dit(ensuite, kHp2ExterieurEnAttente, m_chemin));
+    horsDAtteinte.reset();
+    EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
 }

@@ -10,6 +10,7 @@
 #include "platform/appel_noyau.h"
 #include "platform/message_box.h"
 #include "platform/fenetres.h"
+#include "storage/ui/avis_dossier.h"
 #include "storage/ui/boites_dossier.h"
 
 #include <QCheckBox>
@@ -87,14 +88,7 @@ ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
         principale->ecrireIndication(TexteMessageQ(ctx, kIndicationChoixExercice));
 }
 
-void ChoixExercice::afficherAvis()
-{
-    for (const Erreur& avis : std::exchange(m_ctx.AvisEnAttente, {})) {
-        const auto mot = [&](std::size_t k) { return k < avis.mots.size() ? QString::fromStdString(avis.mots[k]) : QString(); };
-        AfficherBoiteMessage(this, TexteMessageQ(m_ctx, avis.message - kDebutMessagesHP2, mot(0), mot(1)), 48,
-                             QString::fromStdString(m_ctx.TitreApplication));
-    }
-}
+void ChoixExercice::afficherAvis() { MontrerAvisEnAttente(this, m_ctx); }
 
 void ChoixExercice::remplirListe()
 {

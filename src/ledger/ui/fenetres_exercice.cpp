@@ -7,11 +7,10 @@
 #include "platform/fenetres.h"
 #include "platform/message_box.h"
 #include "storage/contexte.h"
+#include "storage/ui/avis_dossier.h"
 #include "storage/ui/boites_dossier.h"
 
 #include <QDialog>
-
-#include <utility>
 
 namespace {
 
@@ -33,8 +32,9 @@ int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Conte
     }
     if (!suite.executee && !resultat) return int(QDialog::Rejected);
     // What the command found on its way (an account order rebuilt, an
-    // imported file still to be brought up to date), said before its result.
-    for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) AfficherErreur(parent, ctx, avis);
+    // imported file still to be brought up to date, or not found), said or
+    // asked before its result.
+    MontrerAvisEnAttente(parent, ctx);
     if (!suite.echecs.empty()) {
         for (const Erreur& e : suite.echecs) AfficherErreur(parent, ctx, e);
     } else if (resultat) {

@@ -6,6 +6,7 @@
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
+#include "storage/journal_annulation.h"
 #include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
 #include "ledger/ui/fenetres_exercice.h"
@@ -22,6 +23,7 @@
 #include "support/instantane_dossier.h"
 #include "support/modales.h"
 #include "support/ouverture_dialogue.h"
+#include "support/panne_lecture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -367,6 +370,72 @@ TEST_F(FenetresDossierEndommage, UnOrdreReconstruitParLaReparationEstSignale)
     EXPECT_TRUE(boites.front().contains("S-TVBC.FEN")) << boites.front().toStdString();
     EXPECT_TRUE(boites.front().contains("reconstruit")) << boites.front().toStdString();
     EXPECT_EQ(lireTexteBrut(ordre), sain);
+}
+
+// A notice of the opening that is no HP2 text (the list of imported files
+// waiting that cannot be read, a file failure) is shown by the years dialog as
+// its own message, naming the file, never as an HP2 number it is not.
+TEST_F(FenetresDossierEndommage, UnAvisQuiNEstPasUnTexteHP2EstMontreParLeChoixDeLExercice)
+{
+    ASSERT_NO_FATAL_FAILURE(ouvrirUneFoisEtFermer());
+    ecrireTexteBrut(dossier() / "S-TVB_RE.FEN", "TVBEXTAT");
+    BoiteVue vue;
+    surprendreMessage(vue, m_racine->chemin() / "AttentesIllisibles.png");
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "S-TVB_RE.FEN", EIO, 1, true));
+        ChoixExercice fenetre(ctx());
+    }
+    ASSERT_TRUE(vue.vue);
+    EXPECT_TRUE(vue.message.contains("S-TVB_RE.FEN")) << vue.message.toStdString();
+    EXPECT_FALSE(vue.message.contains("catalogue")) << vue.message.toStdString();
+    FermerFichiers(ctx());
+}
+
+// The repair asks, in one question, whether to stop waiting for the imported
+// files that are not found, saying that their rows are posted: No keeps their
+// waits, Yes ends them.
+TEST_F(FenetresDossierEndommage, LaReparationDemandeDeCesserDAttendreLesFichiersIntrouvables)
+{
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(ctx(), longueur));
+    ChoixExercice ouverture(ctx());
+    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
+    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    const fs::path liste = dossier() / "S-TVB_RE.FEN";
+    std::vector<RemplacementExterieur> attentes;
+    for (const char* nom : {"banque.txt", "caisse.txt"})
+        attentes.push_back(RemplacementExterieur{(m_racine->chemin() / "supprime" / nom).string(), 10,
+                                                 EmpreinteOctets("0123456789"), "01"});
+    ASSERT_FALSE(EcrireRemplacementsEnAttente(liste, attentes));
+
+    enregistrerFenetresExercice();
+    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
+    ASSERT_TRUE(reparation);
+    for (const bool oui : {false, true}) {
+        SCOPED_TRACE(oui ? "oui" : "non");
+        QStringList questions;
+        boites::definirInterception([&](const QString& genre, int numero, const QString& texte) {
+            EXPECT_EQ(genre, "question");
+            EXPECT_EQ(numero, kHp2ExterieursIntrouvables);
+            questions << texte;
+            return oui;
+        });
+        quandModale([&](QWidget* m) {
+            const auto* message = qobject_cast<FrmMessage*>(m);
+            if (!message) return false;
+            QTest::keyClick(m, Qt::Key_Escape);
+            return message->message().contains("terminée");
+        });
+        EXPECT_EQ((*reparation)(ctx(), nullptr, ProprietesFenetre{}), int(QDialog::Accepted));
+        boites::definirInterception({});
+        ASSERT_EQ(questions.size(), 1);
+        for (const RemplacementExterieur& a : attentes)
+            EXPECT_TRUE(questions.front().contains(QString::fromStdString(a.chemin))) << questions.front().toStdString();
+        EXPECT_TRUE(questions.front().contains("déjà passées en écritures")) << questions.front().toStdString();
+        EXPECT_EQ(fs::exists(liste), !oui);
+    }
+    RetirerProcedure(procedures::ReparationFichiers);
+    FermerFichiers(ctx());
 }
 
 namespace {
