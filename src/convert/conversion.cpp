@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "ledger/plan_coupe.h"
 #include "storage/contexte.h"
 #include "storage/controle_dossier.h"
 #include "storage/dossier.h"
@@ -545,19 +546,22 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
         erreur = Erreur{kMsgConversionEchouee, {perdue->fichier, DecrireDommage(*perdue)}, {}};
         return IssueConversion::Echec;
     }
+    // A chart cut short, as its account order and a file that names a lost
+    // record show it: the standard accounts would take the lost records, and
+    // the order would be rewritten over them. An order that is only damaged
+    // is rebuilt at the opening.
+    const auto refuserPlanCoupe = [&] {
+        const int64_t comptes = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_ComptesGeneraux))) /
+                                LongueurEnregistrement(Fic_ComptesGeneraux);
+        std::optional<Dommage> coupe;
+        if (Resultat r = ControlerPlanSelonOrdre(ctx, comptes, coupe)) throw EchecConversion{*r};
+        if (coupe) throw EchecConversion{Erreur{kMsgConversionEchouee, {coupe->fichier, DecrireDommage(*coupe)}, {}}};
+    };
     try {
         convertirEcritures(ctx, version);
-        // A chart cut short, as its account order and the lines (now in their
-        // current files) show it: the standard accounts would take the lost
-        // records, and the order would be rewritten over them. An order that
-        // is only damaged is rebuilt at the opening.
-        {
-            const int64_t comptes = std::max<int64_t>(0, taille(CheminFichier(ctx, Fic_ComptesGeneraux))) /
-                                    LongueurEnregistrement(Fic_ComptesGeneraux);
-            std::optional<Dommage> coupe;
-            if (Resultat r = ControlerPlanSelonOrdre(ctx, comptes, coupe)) throw EchecConversion{*r};
-            if (coupe) throw EchecConversion{Erreur{kMsgConversionEchouee, {coupe->fichier, DecrireDommage(*coupe)}, {}}};
-        }
+        // The lines are in their current files; the other files that can
+        // name an account, once converted, are looked at again below.
+        refuserPlanCoupe();
         elargirVers(dossier, kAncienBanques, Fic_Banques, suffixe, 35, ' ');
         elargirVers(dossier, kAncienLibelles, Fic_LibellesStandards, suffixe, 31, ' ');
         const std::vector<DossierCom> dcs = dossiersCommerciaux(ctx);
@@ -567,6 +571,9 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
             for (const auto& dc : dcs)
                 elargirVers(dossier, kAncienVersements54, Fic_Versements, dc.code, 55, '\0');
         for (const auto& dc : dcs) elargirVers(dossier, kAncienRecus, Fic_RecusFiscaux, dc.code, 203, ' ');
+        // Every file in its current layout: the banks, customers, documents,
+        // payments and donations converted since can witness a lost record.
+        refuserPlanCoupe();
         // The stamp comes last, once every conversion is on disk.
         std::string enr = lireTout(identite);
         if (enr.size() < 141) enr.resize(141, '\0');

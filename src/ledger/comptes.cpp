@@ -1,10 +1,11 @@
 #include "ledger/comptes.h"
 
 #include "storage/contexte.h"
+#include "ledger/comptes_generaux.h"
 #include "ledger/index_ecritures.h"
+#include "ledger/utilisation.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
-#include "storage/controle_dossier.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/programme.h"
@@ -12,6 +13,7 @@
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -42,16 +44,6 @@ int16_t premierEnregistrement(const std::string& octets, Trouve&& trouve)
 int32_t numeroDans(const std::string& octets, std::size_t rang)
 {
     return codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(octets.data()) + rang * kLongueurCompteG);
-}
-
-// The chart records (1 to n) that an entry line of any fiscal year names.
-Resultat comptesPortantDesLignes(const Contexte& ctx, int n, std::vector<bool>& portes)
-{
-    portes.assign(std::size_t(n) + 1, false);
-    for (int annee = 1; annee <= kNombreExercices; ++annee)
-        if (Resultat r = MarquerComptesDesLignes(CheminFichierExercice(ctx, Fic_LignesEcritures, annee), portes))
-            return r;
-    return std::nullopt;
 }
 
 template <class T>
@@ -403,11 +395,41 @@ Resultat IndexCompteStandard(const Contexte& ctx, int32_t role, int16_t& index)
     return IndexCompteG(ctx, numero, index);
 }
 
+namespace {
+
+// AjouterCompteG with what the records still serve (ComptesGNommes), read
+// once the account is found missing, and kept for the next accounts: the
+// records an account takes are then no longer free slots nor past the chart.
+Resultat ajouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte,
+                        std::optional<std::vector<CompteGNomme>>& nommes, bool& ajoute)
+{
+    int16_t present = 0;
+    if (Resultat r = IndexCompteG(ctx, compte.Numero, present)) return r;
+    if (present != 0) return std::nullopt;
+    if (!nommes) {
+        nommes.emplace();
+        if (Resultat r = ComptesGNommes(ctx, *nommes)) {
+            nommes.reset();
+            return r;
+        }
+    }
+    int16_t place = 0;
+    if (Resultat r = PlaceNouveauCompteG(ctx, *nommes, place)) return r;
+    if (place > ctx.NombreComptesG) ctx.OrdreComptesG[std::size_t(place)] = place;
+    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(place, compte)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
+    ajoute = true;
+    return std::nullopt;
+}
+
+} // namespace
+
 Resultat CreerComptesStandards(Contexte& ctx)
 {
     // The accounts added and the order rebuilt over them are one group of
     // writes: no stop leaves a reused slot out of its place in the order.
     GardeEcritures garde(ctx);
+    std::optional<std::vector<CompteGNomme>> nommes;
     bool ajoute = false;
     for (int message = 71; message <= 89; ++message) {
         std::string texte;
@@ -421,7 +443,7 @@ Resultat CreerComptesStandards(Contexte& ctx)
         c.CodeAppel = std::string(8, ' ');
         c.Secteur = 0;
         c.Prepositionnement = 2;
-        if (Resultat r = AjouterCompteG(ctx, c, ajoute)) return r;
+        if (Resultat r = ajouterCompteG(ctx, c, nommes, ajoute)) return r;
     }
     if (ajoute) {
         int16_t faire = 1;
@@ -432,30 +454,8 @@ Resultat CreerComptesStandards(Contexte& ctx)
 
 Resultat AjouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, bool& ajoute)
 {
-    int16_t present = 0;
-    if (Resultat r = IndexCompteG(ctx, compte.Numero, present)) return r;
-    if (present != 0) return std::nullopt;
-    std::string octets;
-    if (Resultat r = lireTout(ctx, Fic_ComptesGeneraux, ctx.NombreComptesG, octets)) return r;
-    int slot = ctx.NombreComptesG + 1;
-    std::vector<bool> portes;   // read only once a free slot shows
-    for (std::size_t i = 0; i < octets.size() / kLongueurCompteG; ++i) {
-        if (numeroDans(octets, i) != 0) continue;
-        if (portes.empty())
-            if (Resultat r = comptesPortantDesLignes(ctx, ctx.NombreComptesG, portes)) return r;
-        if (portes[i + 1]) continue;   // a damaged chart: the account would take over the lines
-        slot = static_cast<int>(i) + 1;
-        break;
-    }
-    if (slot > ctx.NombreComptesG) {
-        if (slot > kMaxComptesG)
-            return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, "plan comptable complet"};
-        ctx.OrdreComptesG[std::size_t(slot)] = static_cast<int16_t>(slot);
-    }
-    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).ecrire(slot, compte)) return r;
-    if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) return r;
-    ajoute = true;
-    return std::nullopt;
+    std::optional<std::vector<CompteGNomme>> nommes;
+    return ajouterCompteG(ctx, compte, nommes, ajoute);
 }
 
 std::string DossierSpecial(const Contexte& ctx, int32_t csidl)

@@ -85,11 +85,11 @@ struct Contexte;
 // account order when one was added, all in one group of writes. Lines
 // without a number are skipped.
 [[nodiscard]] Resultat CreerComptesStandards(Contexte& ctx);
-// Writes one account into the chart (first free slot that no entry line of
-// any year names, else appended) unless its number is already there (the
-// chart and the years' lines read whole, their failure returned);
-// `ajoute` becomes true only when it was written.
-// A chart full at 1000 accounts is refused.
+// Writes one account into the chart (PlaceNouveauCompteG: the first free
+// slot that no data file names, else appended) unless its number is already
+// there (the chart and the files that can name a record read whole, their
+// failure returned); `ajoute` becomes true only when it was written. A chart
+// full at 1000 accounts is refused, and so is one that a file shows cut short.
 [[nodiscard]] Resultat AjouterCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, bool& ajoute);
 
 // ---- small shell helpers ----

@@ -2,6 +2,8 @@
 
 #include "ledger/comptes.h"
 #include "ledger/index_ecritures.h"
+#include "ledger/plan_coupe.h"
+#include "ledger/utilisation.h"
 #include "storage/contexte.h"
 #include "common/cp1252.h"
 #include "ledger/soldes.h"
@@ -155,23 +157,56 @@ Resultat ZeroterBlocSoldes(Contexte& ctx, int fichier, int32_t compte)
 
 namespace {
 
-// PremierEmplacementLibreG for a save: a chart that cannot be read is an
-// error, never a free slot (the account would be written over another).
-Resultat emplacementLibre(const Contexte& ctx, int16_t& place)
+// A chart that the files show cut short gives no record to a new account.
+Resultat refuserPlanCoupe(const Contexte& ctx, const std::vector<CompteGNomme>& nommes)
 {
-    place = 0;
-    const int n = ctx.NombreComptesG;
-    if (n <= 0) return std::nullopt;
-    constexpr std::size_t taille = Disposition<Enr_CompteGeneral>::taille;
-    std::string octets;
-    if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, octets)) return r;
-    for (int i = 1; i <= n; ++i)
-        if (lire<Enr_CompteGeneral>(std::string_view(octets).substr(std::size_t(i - 1) * taille, taille)).Numero == 0) {
-            place = static_cast<int16_t>(i);
-            break;
-        }
+    if (std::optional<Dommage> coupe = PlanCoupeSelonFichiers(ctx, ctx.NombreComptesG, nommes))
+        return ErreurDommage(*coupe);
     return std::nullopt;
 }
+
+Resultat refuserPlanComplet(const Contexte& ctx)
+{
+    if (ctx.NombreComptesG < kMaxComptesG) return std::nullopt;
+    return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, "plan comptable complet"};
+}
+
+} // namespace
+
+Resultat VerifierAjoutCompteG(const Contexte& ctx, const std::vector<CompteGNomme>& nommes)
+{
+    if (Resultat r = refuserPlanCoupe(ctx, nommes)) return r;
+    return refuserPlanComplet(ctx);
+}
+
+Resultat PlaceNouveauCompteG(const Contexte& ctx, const std::vector<CompteGNomme>& nommes, int16_t& place)
+{
+    place = 0;
+    // Said before any record is given: a free slot taken now would leave
+    // the loss unsaid.
+    if (Resultat r = refuserPlanCoupe(ctx, nommes)) return r;
+    const int n = ctx.NombreComptesG;
+    // A chart that cannot be read is an error, never a free slot (the
+    // account would be written over another).
+    constexpr std::size_t taille = Disposition<Enr_CompteGeneral>::taille;
+    std::string octets;
+    if (n > 0)
+        if (Resultat r = ctx.fichier(Fic_ComptesGeneraux).lireBloc(1, n, octets)) return r;
+    std::vector<bool> nomme(std::size_t(n) + 1, false);
+    for (const CompteGNomme& c : nommes)
+        if (c.compte <= n) nomme[std::size_t(c.compte)] = true;
+    for (int i = 1; i <= n; ++i)
+        if (!nomme[std::size_t(i)] &&
+            lire<Enr_CompteGeneral>(std::string_view(octets).substr(std::size_t(i - 1) * taille, taille)).Numero == 0) {
+            place = static_cast<int16_t>(i);
+            return std::nullopt;
+        }
+    if (Resultat r = refuserPlanComplet(ctx)) return r;
+    place = static_cast<int16_t>(n + 1);
+    return std::nullopt;
+}
+
+namespace {
 
 // The chart's order sorted again over the chart as it now stands (file 11
 // rewritten within the group under way).
@@ -206,11 +241,10 @@ Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int1
     GardeEcritures garde(ctx);
     int16_t place = enregistrement;
     if (nouveau) {
-        if (Resultat r = emplacementLibre(ctx, place)) return r;
-        if (place == 0) {
-            if (ctx.NombreComptesG >= kMaxComptesG)
-                return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, {}};
-            place = static_cast<int16_t>(ctx.NombreComptesG + 1);
+        std::vector<CompteGNomme> nommes;
+        if (Resultat r = ComptesGNommes(ctx, nommes)) return r;
+        if (Resultat r = PlaceNouveauCompteG(ctx, nommes, place)) return r;
+        if (place > ctx.NombreComptesG) {
             ctx.OrdreComptesG[std::size_t(place)] = place;
             if (Resultat r = ZeroterBlocSoldes(ctx, Fic_SoldesGeneraux, place)) return r;
         }

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Contexte;
+struct CompteGNomme;
 
 // Catalogue messages of the account editor.
 inline constexpr int kMsgCompteGInconnu = 10;
@@ -58,11 +60,25 @@ enum class GenreCompte {
 // First record (1..NombreComptesG) whose number is 0; 0 when none.
 [[nodiscard]] int16_t PremierEmplacementLibreG(const Contexte& ctx);
 
+// The record that a new general account takes, as `nommes` (ComptesGNommes
+// of the dossier) shows what the records still serve: the first free slot
+// (number 0) that no file names, else the record after the chart. A free
+// slot that a file names is passed over: the account would take over what
+// named the account once there. A chart that a file shows cut short (a
+// record past its end named: PlanCoupeSelonFichiers) gives no record, and
+// is named; a full chart (1000 records, no free slot left) is message 192.
+[[nodiscard]] Resultat PlaceNouveauCompteG(const Contexte& ctx, const std::vector<CompteGNomme>& nommes,
+                                           int16_t& place);
+// For an account appended after the chart (NombreComptesG + 1), which a
+// chart cut short would give over its lost records: the chart named when a
+// file shows it cut short, message 192 when it is full.
+[[nodiscard]] Resultat VerifierAjoutCompteG(const Contexte& ctx, const std::vector<CompteGNomme>& nommes);
+
 // Saves `compte` at `enregistrement`; for a new account (NombreComptesG + 1)
-// the record becomes the first free slot, or is appended: OrdreComptesG
+// the record is PlaceNouveauCompteG's, a free slot or appended: OrdreComptesG
 // extended, the account's balance block of the current year zeroed, the count
 // raised. A full chart (1000 records, no free slot) is refused with message
-// 192. A number created or changed re-sorts the account order (file 11 and
+// 192, a chart cut short naming the chart. A number created or changed re-sorts the account order (file 11 and
 // OrdreComptesG) in the same group of writes as the record, and sets
 // `ordreChange`. `enregistrement` receives the record written.
 [[nodiscard]] Resultat EnregistrerCompteG(Contexte& ctx, const Enr_CompteGeneral& compte, int16_t& enregistrement,

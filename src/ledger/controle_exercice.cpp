@@ -9,6 +9,8 @@
 #include "storage/enr_plan.h"
 #include "ledger/controle_soldes.h"
 #include "ledger/exercices.h"
+#include "ledger/plan_coupe.h"
+#include "ledger/utilisation.h"
 #include "ledger/soldes.h"
 #include "storage/registre.h"
 
@@ -365,14 +367,22 @@ Resultat ControlerExerciceTout(Contexte& ctx, int16_t numero, PorteeControle por
         return r;
     controlerDoublons(cheminPlan, Disposition<Enr_CompteGeneral>::taille, "Numero", "le compte", cleNumero, plan,
                       dommages);
-    // A chart cut short, as its order shows with a line of some year. One
-    // that still holds records is named first: the lines that name its lost
-    // records are sound, and are bounded by what the chart held. One missing
-    // or empty is named by the first line that needs a record of it, or else
-    // by its order. An order that is only damaged is the opening's to rebuild.
+    // A chart cut short, as its order shows with a file that names a record
+    // it lost. One that still holds records is named first: the lines that
+    // name its lost records are sound, and are bounded by what the chart
+    // held. One missing or empty is named by the first line that needs a
+    // record of it, or else by its order. An order that is only damaged is
+    // the opening's to rebuild. The repair reads every file that can name a
+    // record besides, whatever the order says: an order rebuilt over a cut
+    // chart has lost its trace, not the files theirs.
     std::optional<Dommage> planCoupe;
     if (!plan.endommage)
         if (Resultat r = ControlerPlanSelonOrdre(ctx, plan.nombre, planCoupe)) return r;
+    if (!plan.endommage && !planCoupe && plan.nombre > 0 && portee == PorteeControle::Complete) {
+        std::vector<CompteGNomme> nommes;
+        if (Resultat r = ComptesGNommes(ctx, nommes)) return r;
+        planCoupe = PlanCoupeSelonFichiers(ctx, plan.nombre, nommes);
+    }
     const bool comptesPerdus = planCoupe && plan.nombre > 0;
     if (comptesPerdus) {
         dommages.push_back(*planCoupe);

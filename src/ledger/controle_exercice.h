@@ -26,8 +26,10 @@ enum class PorteeControle { Enregistrements, Complete, Chargement };
 // A year whose entry and line files are missing or empty while its date
 // index or balances (or the next year's carried balances) show it had
 // entries is damage: its entry file is named. So is a chart cut short, as
-// its account order and the lines show it (PlanCoupeSelonOrdre): the chart
-// is named before the lines that name its lost records. So is a chart (of
+// its account order and a file that names a lost record show it
+// (PlanCoupeSelonOrdre), or for the repair (Complete) a file alone
+// (PlanCoupeSelonFichiers): the chart is named before the lines that name
+// its lost records. So is a chart (of
 // general or analytic accounts, journals or sectors) that holds one number
 // or code twice: each record repeating an earlier one is named; free slots
 // repeat freely. Besides the records, only file 7 is read through the

@@ -1,7 +1,7 @@
 #include "ledger/index_ecritures.h"
 
+#include "ledger/plan_coupe.h"
 #include "storage/contexte.h"
-#include "storage/controle_dossier.h"
 #include "common/dates.h"
 #include "storage/enr_ecriture.h"
 #include "storage/registre.h"
@@ -199,15 +199,18 @@ namespace {
 // chart, a record listed twice or past the chart's end, an account out of
 // chart order); empty when it is sound, or only short of the accounts added
 // since it was written (`court`). `octets`: its n records when sound.
-Resultat jugerOrdreComptesG(Contexte& ctx, int n, std::string& octets, std::string& dommage, bool& court)
+// `presents`: the whole records it holds.
+Resultat jugerOrdreComptesG(Contexte& ctx, int n, std::string& octets, std::string& dommage, bool& court,
+                            int64_t& presents)
 {
     octets.clear();
     dommage.clear();
     court = false;
+    presents = 0;
     if (Resultat r = OuvrirFichier(ctx, Fic_OrdreComptesG)) return r;
     int64_t taille = 0;
     Resultat r = ctx.fichier(Fic_OrdreComptesG).taille(taille);
-    const int64_t presents = taille / 2;
+    presents = taille / 2;
     if (!r && taille % 2 == 0 && presents == n && n > 0) r = ctx.fichier(Fic_OrdreComptesG).lireBloc(1, n, octets);
     FermerFichier(ctx, Fic_OrdreComptesG);
     if (r) return r;
@@ -254,14 +257,18 @@ Resultat jugerOrdreComptesG(Contexte& ctx, int n, std::string& octets, std::stri
 }
 
 // The order rebuilt from the chart in record order (one group of writes),
-// then, when it was damaged, the notice that says so.
-Resultat reconstruireOrdre(Contexte& ctx, const std::string& dommage)
+// then, when it was damaged, the notice that says so: when it counted more
+// accounts than the chart holds (`listes` records), the notice that says
+// accounts may have been lost, which no file names (else the chart would
+// have been refused as cut): a rebuilt order never hides it.
+Resultat reconstruireOrdre(Contexte& ctx, const std::string& dommage, int64_t listes)
 {
     int16_t faire = 1;
     if (Resultat r = TrierComptes(ctx, faire, kModeReconstruire)) return r;
     if (!dommage.empty())
         ctx.AvisEnAttente.push_back(
-            ErreurHP2(kHp2OrdreComptesReconstruit, {CheminFichier(ctx, Fic_OrdreComptesG).filename().string(), dommage}));
+            ErreurHP2(listes > ctx.NombreComptesG ? kHp2ComptesPeutEtrePerdus : kHp2OrdreComptesReconstruit,
+                      {CheminFichier(ctx, Fic_OrdreComptesG).filename().string(), dommage}));
     return std::nullopt;
 }
 
@@ -277,9 +284,10 @@ Resultat ChargerOrdreComptesG(Contexte& ctx)
     if (Resultat r = RefuserPlanCoupe(ctx, n)) return r;
     std::string octets, dommage;
     bool court = false;
-    if (Resultat r = jugerOrdreComptesG(ctx, n, octets, dommage, court)) return r;
+    int64_t listes = 0;
+    if (Resultat r = jugerOrdreComptesG(ctx, n, octets, dommage, court, listes)) return r;
     // Short of the accounts added since it was written: rebuilt without a word.
-    if (court || !dommage.empty()) return reconstruireOrdre(ctx, dommage);
+    if (court || !dommage.empty()) return reconstruireOrdre(ctx, dommage, listes);
     ctx.OrdreComptesG.fill(0);
     for (int k = 1; k <= n; ++k) ctx.OrdreComptesG[std::size_t(k)] = lireI16(octets, std::size_t(k - 1));
     return std::nullopt;
@@ -290,6 +298,7 @@ Resultat ReconstruireOrdreComptesG(Contexte& ctx)
     const int n = std::min<int>(ctx.NombreComptesG, kMaxComptesG);
     std::string octets, dommage;
     bool court = false;
-    if (Resultat r = jugerOrdreComptesG(ctx, n, octets, dommage, court)) return r;
-    return reconstruireOrdre(ctx, dommage);
+    int64_t listes = 0;
+    if (Resultat r = jugerOrdreComptesG(ctx, n, octets, dommage, court, listes)) return r;
+    return reconstruireOrdre(ctx, dommage, listes);
 }

@@ -30,17 +30,23 @@ inline constexpr int16_t kModeReconstruire = 2;  // rebuild it from record order
 // HP2 notice: the account order was damaged and has been rebuilt (words:
 // the file, the damage).
 inline constexpr int kHp2OrdreComptesReconstruit = 1148;
+// HP2 notice, in its place when the order counted more accounts than the
+// chart holds: rebuilt too, accounts may have been lost, which no file names
+// (words: the file, the damage).
+inline constexpr int kHp2ComptesPeutEtrePerdus = 1151;
 
 // Reads file 11 into OrdreComptesG, rebuilding it first (mode 2) when it is
 // shorter than the chart (accounts added since). An order that is no order
 // of the chart (a half record, more records than the chart holds, a record
 // listed twice or past the chart's end, accounts out of chart order) is
 // damaged: the order being derived from the chart, it is rebuilt the same
-// way, with a notice in AvisEnAttente once it is. An order that shows the
-// chart cut short (RefuserPlanCoupe) refuses the chart, writing nothing.
+// way, with a notice in AvisEnAttente once it is, which says that accounts
+// may have been lost when it counted more accounts than the chart holds. An
+// order that shows the chart cut short (RefuserPlanCoupe) refuses the chart,
+// writing nothing.
 // Needs file 2 open.
 [[nodiscard]] Resultat ChargerOrdreComptesG(Contexte& ctx);
 // The repair's rebuild of file 11 from record order, in one group of writes,
-// OrdreComptesG with it; the notice of ChargerOrdreComptesG when the order
+// OrdreComptesG with it; the notices of ChargerOrdreComptesG when the order
 // was damaged. Needs file 2 open.
 [[nodiscard]] Resultat ReconstruireOrdreComptesG(Contexte& ctx);

@@ -7,6 +7,10 @@
 #include "storage/catalogues.h"
 #include "storage/enr_achats.h"
 #include "storage/enr_article.h"
+#include "storage/enr_banque.h"
+#include "storage/enr_don_cotisation.h"
+#include "storage/enr_dossier.h"
+#include "storage/enr_reglement.h"
 #include "storage/enr_piece_vente.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
@@ -37,10 +41,12 @@ namespace ecriture { constexpr std::size_t taille = 68, journal = 16; }
 namespace compteG { constexpr std::size_t taille = 51, numero = 0, secteur = 48; }
 namespace immo { constexpr std::size_t taille = 887, journal = 75, comptes = 77, secteurs = 81, compteA = 85; }
 namespace fournisseur { constexpr std::size_t taille = 306, comptes = 48, analytiques = 58, secteurs = 68; }
-namespace banque { constexpr std::size_t taille = 234, journal = 2; }
+namespace banque { constexpr std::size_t taille = 234, compteG = 0, journal = 2; }
 namespace client { constexpr std::size_t taille = 620, compteG = 189, secteur = 191; }
 
 using Test = std::function<bool(std::string_view)>;
+// A test on a record number that a field holds.
+using Nomme = std::function<bool(int16_t)>;
 
 // A test on a decoded record of type T (sales documents, their lines, articles).
 template <class T>
@@ -80,6 +86,7 @@ public:
     bool un(const fs::path& chemin, std::size_t longueur, const Test& test, int64_t premier = 1,
             int64_t dernier = -1) const
     {
+        m_lu = chemin;
         std::error_code ec;
         if (!fs::exists(chemin, ec) && !ec) return false;
         FichierDonnees f;
@@ -97,6 +104,11 @@ public:
         }
         return false;
     }
+
+    // The file whose records the tests are given, or last given.
+    const fs::path& lu() const { return m_lu; }
+    // For the tests of fields read beforehand from that file.
+    void dans(fs::path chemin) const { m_lu = std::move(chemin); }
 
     fs::path fichier(const std::string& racine) const { return m_ctx.CheminDossier / (racine + m_ctx.SuffixeDossier); }
     fs::path annuel(const char* racine, int n) const
@@ -133,6 +145,7 @@ public:
     template <class T>
     bool premier(const fs::path& chemin, const std::function<bool(const T&)>& test) const
     {
+        m_lu = chemin;
         std::error_code ec;
         const bool present = fs::exists(chemin, ec) || ec;
         if (!present) return false;
@@ -169,18 +182,12 @@ public:
     // A line of an order of the commercial dossier that passes the test.
     bool ligneDeCommande(const Enr_DossierCommercial& d, const Test& test) const
     {
-        std::vector<std::pair<int64_t, int64_t>> plages;
-        // The walk keeps every order (its test never matches): only a file
-        // that cannot be read ends it, and counts as referring.
-        if (un(commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-               surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) {
-                   plages.emplace_back(p.PremiereLigne, p.DerniereLigne);
-                   return false;
-               })))
-            return true;
-        for (const auto& [a, b] : plages)
-            if (b >= a && un(commercial("LGCMD_55.", d), taille<Enr_LignePieceVente>, test, a, b)) return true;
-        return false;
+        return ligneDePiece(d, "C203_CMD.", "LGCMD_55.", test);
+    }
+    // The same for the invoices.
+    bool ligneDeFacture(const Enr_DossierCommercial& d, const Test& test) const
+    {
+        return ligneDePiece(d, "C203_FCT.", "LGFCT_55.", test);
     }
 
     // True when a standard role names the account, or when the catalogue cannot be read.
@@ -195,6 +202,24 @@ public:
     }
 
 private:
+    // A line of a document (order or invoice) that passes the test: only the
+    // lines within a document's range, those left out of every range by a
+    // document written again with more lines being no longer read.
+    bool ligneDePiece(const Enr_DossierCommercial& d, const char* pieces, const char* lignes, const Test& test) const
+    {
+        std::vector<std::pair<int64_t, int64_t>> plages;
+        // The walk keeps every document (its test never matches): only a
+        // file that cannot be read ends it, and counts as referring.
+        const Test plage = surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) {
+            plages.emplace_back(p.PremiereLigne, p.DerniereLigne);
+            return false;
+        });
+        if (un(commercial(pieces, d), taille<Enr_PieceVente>, plage)) return true;
+        for (const auto& [a, b] : plages)
+            if (b >= a && un(commercial(lignes, d), taille<Enr_LignePieceVente>, test, a, b)) return true;
+        return false;
+    }
+
     // Keeps the first failure; answers true (the file counts as referring).
     bool echouer(Resultat r) const
     {
@@ -218,6 +243,7 @@ private:
 
     const Contexte& m_ctx;
     mutable Resultat m_echec;
+    mutable fs::path m_lu;
 };
 
 template <std::size_t N>
@@ -225,10 +251,33 @@ bool contient(const std::array<int16_t, N>& t, int16_t v)
 {
     return std::find(t.begin(), t.end(), v) != t.end();
 }
+template <std::size_t N>
+bool unDe(const std::array<int16_t, N>& t, const Nomme& nomme)
+{
+    return std::any_of(t.begin(), t.end(), nomme);
+}
 
+bool modes(const std::array<Enr_ModeReglement, 5>& m, int16_t Enr_ModeReglement::*champ, const Nomme& nomme)
+{
+    return std::any_of(m.begin(), m.end(), [&](const Enr_ModeReglement& x) { return nomme(x.*champ); });
+}
 bool modes(const std::array<Enr_ModeReglement, 5>& m, int16_t Enr_ModeReglement::*champ, int16_t v)
 {
-    return std::any_of(m.begin(), m.end(), [&](const Enr_ModeReglement& x) { return x.*champ == v; });
+    return modes(m, champ, [v](int16_t x) { return x == v; });
+}
+
+Test compte16(std::size_t offset, const Nomme& nomme)
+{
+    return [offset, &nomme](std::string_view r) { return nomme(i16(r, offset)); };
+}
+
+Test comptes16(std::size_t offset, int nombre, const Nomme& nomme)
+{
+    return [=, &nomme](std::string_view r) {
+        for (int k = 0; k < nombre; ++k)
+            if (nomme(i16(r, offset + 2 * std::size_t(k)))) return true;
+        return false;
+    };
 }
 
 bool journalUtilise(const Recherche& r, int16_t j)
@@ -281,39 +330,78 @@ bool secteurUtilise(const Contexte& ctx, const Recherche& r, int16_t s)
     return false;
 }
 
-bool compteGUtilise(const Recherche& r, int16_t n, int32_t numero)
+// Every place that names a general account record, each record named
+// handed to `nomme` until it answers true; true then, as when a file cannot
+// be read. `detail`: every place, as for a detail account; otherwise the "G"
+// budget lines only, the one place that names a total or class account.
+// `etendu`: besides them, the files that keep no account from being deleted
+// (ComptesGNommes).
+bool comptesGNommes(const Recherche& r, bool detail, bool etendu, const Nomme& nomme)
 {
     const std::vector<int> exercices = r.exercices();
-    if (numero < 10000000) {   // total and class accounts: only the budgets name them
+    const auto budgets = [&](int k) { return r.budget(k, 'G', [&](const Enr_Budget& b) { return nomme(b.Compte); }); };
+    if (!detail) {
         for (int k : exercices)
-            if (r.budget(k, 'G', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
+            if (budgets(k)) return true;
         return false;
     }
-    if (r.standard(numero)) return true;
+    const auto lignes = [&](int k) {
+        return r.un(r.annuel("LGN70-", k), ligne::taille, compte16(ligne::compteG, nomme));
+    };
     for (int k : exercices) {
-        if (r.un(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteG, n))) return true;
-        if (r.budget(k, 'G', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
+        if (lignes(k)) return true;
+        if (budgets(k)) return true;
     }
-    if (r.un(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::comptes, 2, n))) return true;
+    // The lines of a year that the list does not give (started, never
+    // opened, or a list cut short) would follow an account all the same.
+    if (etendu)
+        for (int k = 1; k <= kNombreExercices; ++k)
+            if (std::find(exercices.begin(), exercices.end(), k) == exercices.end() && lignes(k)) return true;
+    if (r.un(r.fichier("C201_IMM."), immo::taille, comptes16(immo::comptes, 2, nomme))) return true;
     if (r.achats([&](const Enr_ConfigAchats& a) {
-            return a.CompteFournisseurs == n || a.CompteTVA == n || modes(a.ModesReglement, &Enr_ModeReglement::Compte, n);
+            return nomme(a.CompteFournisseurs) || nomme(a.CompteTVA) ||
+                   modes(a.ModesReglement, &Enr_ModeReglement::Compte, nomme);
         }))
         return true;
-    if (r.un(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::comptes, 5, n)))
-        return true;
+    if (r.un(r.fichier("FOURNI65."), fournisseur::taille, comptes16(fournisseur::comptes, 5, nomme))) return true;
+    if (etendu && r.un(r.fichier("BANQUE_6."), banque::taille, compte16(banque::compteG, nomme))) return true;
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
-        if (std::any_of(d.CodesTVA.begin(), d.CodesTVA.end(), [&](const auto& t) { return t.CompteG == n; })) return true;
-        if (d.CompteClients == n || modes(d.ModesReglement, &Enr_ModeReglement::Compte, n)) return true;
-        if (r.un(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
-                 surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return contient(a.Comptes, n); })))
+        r.dans(r.fichier("C983_DOS."));
+        if (std::any_of(d.CodesTVA.begin(), d.CodesTVA.end(), [&](const auto& t) { return nomme(t.CompteG); }))
             return true;
-        if (r.un(r.commercial("CLIEN_55.", d), client::taille, champ16(client::compteG, n))) return true;
-        if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-                 surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.CompteG == n; }))) return true;
-        if (r.ligneDeCommande(d, surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return l.CompteG == n; }))) return true;
-        if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Comptes, n); })) return true;
+        if (nomme(d.CompteClients) || modes(d.ModesReglement, &Enr_ModeReglement::Compte, nomme)) return true;
+        if (r.un(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
+                 surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return unDe(a.Comptes, nomme); })))
+            return true;
+        if (r.un(r.commercial("CLIEN_55.", d), client::taille, compte16(client::compteG, nomme))) return true;
+        const Test piece = surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return nomme(p.CompteG); });
+        const Test lignePiece =
+            surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return nomme(l.CompteG); });
+        if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>, piece)) return true;
+        if (r.ligneDeCommande(d, lignePiece)) return true;
+        if (r.association(d, [&](const Enr_ConfigAssociation& a) { return unDe(a.Comptes, nomme); })) return true;
+        if (!etendu) continue;
+        if (r.un(r.commercial("C203_FCT.", d), taille<Enr_PieceVente>, piece)) return true;
+        if (r.ligneDeFacture(d, lignePiece)) return true;
+        const Test reglement =
+            surEnregistrement<Enr_Recouvrement>([&](const Enr_Recouvrement& x) { return unDe(x.Comptes, nomme); });
+        if (r.un(r.commercial("RECOU_70.", d), taille<Enr_Recouvrement>, reglement)) return true;
+        if (r.un(r.commercial("ACOMP_70.", d), taille<Enr_Recouvrement>, reglement)) return true;
+        if (r.un(r.commercial("VERST_70.", d), taille<Enr_Versement>,
+                 surEnregistrement<Enr_Versement>([&](const Enr_Versement& x) { return unDe(x.Comptes, nomme); })))
+            return true;
+        const Test don =
+            surEnregistrement<Enr_DonCotisation>([&](const Enr_DonCotisation& x) { return unDe(x.Comptes, nomme); });
+        if (r.un(r.commercial("COTIS_64.", d), taille<Enr_DonCotisation>, don)) return true;
     }
     return false;
+}
+
+bool compteGUtilise(const Recherche& r, int16_t n, int32_t numero)
+{
+    const bool detail = numero >= 10000000;   // total and class accounts: only the budgets name them
+    if (detail && r.standard(numero)) return true;
+    return comptesGNommes(r, detail, false, [n](int16_t c) { return c == n; });
 }
 
 bool compteAUtilise(const Recherche& r, int16_t n)
@@ -362,6 +450,23 @@ Resultat SecteurUtilise(const Contexte& ctx, int16_t secteur, bool& utilise)
 Resultat CompteGUtilise(const Contexte& ctx, int16_t compte, int32_t numero, bool& utilise)
 {
     return verifier(ctx, utilise, [&](const Recherche& r) { return compteGUtilise(r, compte, numero); });
+}
+
+Resultat ComptesGNommes(const Contexte& ctx, std::vector<CompteGNomme>& nommes)
+{
+    nommes.clear();
+    std::vector<bool> vu(std::size_t(kMaxComptesG) + 1, false);
+    const Recherche r(ctx);
+    // Every file read through: the test notes each record and never stops the walk.
+    (void)comptesGNommes(r, true, true, [&](int16_t c) {
+        if (c >= 1 && c <= kMaxComptesG && !vu[std::size_t(c)]) {
+            vu[std::size_t(c)] = true;
+            nommes.push_back({c, r.lu().filename().string()});
+        }
+        return false;
+    });
+    if (r.echec()) nommes.clear();
+    return r.echec();
 }
 
 Resultat CompteAUtilise(const Contexte& ctx, int16_t compte, bool& utilise)

@@ -8,6 +8,8 @@
 #include "common/erreur.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct Contexte;
 
@@ -20,5 +22,21 @@ struct Contexte;
 // account (8 digits) gets the whole check; a total or class account is looked
 // for in the "G" budget lines only, the one place that names it.
 [[nodiscard]] Resultat CompteGUtilise(const Contexte& ctx, int16_t compte, int32_t numero, bool& utilise);
+// A record of file 2 that a data file names, with the first file met that names it.
+struct CompteGNomme {
+    int16_t compte = 0;
+    std::string fichier;
+};
+// Every record of file 2 (1 to 1000) that a data file of the dossier names,
+// each once, in the order the scan meets them: the files that CompteGUtilise
+// reads for a detail account (the lines and budgets of each year first), and
+// besides them those that keep no account from being deleted but would follow
+// whatever account took the record: the lines of the years that the list of
+// years does not give, the banks, and in each commercial dossier
+// the invoices with their lines, the payments received, the deposits, the
+// later payments and the donations and fees. Read only to say what a record
+// that the chart has lost or freed still serves. A file there but unreadable
+// is said, and nothing is answered.
+[[nodiscard]] Resultat ComptesGNommes(const Contexte& ctx, std::vector<CompteGNomme>& nommes);
 // Analytic account N (record of file 3).
 [[nodiscard]] Resultat CompteAUtilise(const Contexte& ctx, int16_t compte, bool& utilise);

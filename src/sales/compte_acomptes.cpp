@@ -4,11 +4,13 @@
 #include "ledger/comptes.h"
 #include "ledger/comptes_generaux.h"
 #include "ledger/index_ecritures.h"
+#include "ledger/utilisation.h"
 #include "storage/contexte.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
 #include <string>
+#include <vector>
 
 Resultat CompteAcomptes(Contexte& ctx, int16_t compteClient, int16_t& compteAcomptes)
 {
@@ -34,8 +36,12 @@ Resultat CompteAcomptes(Contexte& ctx, int16_t compteClient, int16_t& compteAcom
             compteAcomptes = static_cast<int16_t>(i);
             return std::nullopt;
         }
-    // OrdreComptesG holds 1000 accounts: a deposit account past it is refused.
-    if (ctx.NombreComptesG >= kMaxComptesG) return Erreur{kMsgTableSaturee, {std::to_string(kMaxComptesG)}, {}};
+    // OrdreComptesG holds 1000 accounts: a deposit account past it is
+    // refused; and so is one that would take the record of an account that
+    // the chart lost (a file naming a record past its end).
+    std::vector<CompteGNomme> nommes;
+    if (Resultat r = ComptesGNommes(ctx, nommes)) return r;
+    if (Resultat r = VerifierAjoutCompteG(ctx, nommes)) return r;
 
     std::string debit, credit;
     if (CodesLiasseDefaut(ctx, numero, debit, credit)) {

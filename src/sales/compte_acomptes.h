@@ -15,5 +15,6 @@ struct Contexte;
 // account (label, synthesis codes unless the default codes of its prefix
 // say otherwise, sector, side; blank search code, since search codes are
 // unique), its balance block zeroed and the account order sorted. A full
-// chart is refused (192) before anything is written.
+// chart is refused (192) before anything is written, and so is a chart that
+// a file shows cut short (VerifierAjoutCompteG), named.
 [[nodiscard]] Resultat CompteAcomptes(Contexte& ctx, int16_t compteClient, int16_t& compteAcomptes);

@@ -5,7 +5,6 @@
 #include "storage/contexte.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_dossier_commercial.h"
-#include "storage/enr_ecriture.h"
 #include "storage/fichiers_dossier.h"
 #include "storage/registre.h"
 
@@ -13,9 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -211,18 +207,12 @@ int FichiersAnnuelsDuDossier(const fs::path& dossier, std::string_view suffixe, 
     return ec.value();
 }
 
-namespace {
-
-// What a damage says of a file that is there (`present`), or that it is
-// missing, or why its status could not be read: what is on the disk.
-std::string etatDit(const fs::path& chemin, const std::string& present)
+std::string EtatFichierDit(const fs::path& chemin, const std::string& present)
 {
     fs::file_status etat;
     if (const int e = lireEtat(chemin, etat, true)) return "fichier illisible (" + std::string(std::strerror(e)) + ")";
     return etat.type() == fs::file_type::not_found ? "fichier absent" : present;
 }
-
-} // namespace
 
 std::optional<Dommage> ListeExercicesPerdue(const fs::path& dossier, std::string_view suffixe)
 {
@@ -275,12 +265,12 @@ std::optional<Dommage> IdentiteIllisible(const fs::path& dossier, std::string_vi
     // is then no abandoned creation, nor a new dossier.
     bool autres = false;
     if (const int e = autresFichiers(dossier, chemin, autres))
-        return Dommage{nom, 0, etatDit(chemin, "fichier vide") + ", et les fichiers du dossier ne peuvent pas être listés (" +
-                                   std::strerror(e) + ")"};
+        return Dommage{nom, 0, EtatFichierDit(chemin, "fichier vide") +
+                                   ", et les fichiers du dossier ne peuvent pas être listés (" + std::strerror(e) + ")"};
     if (!autres) return std::nullopt;
     if (dommage) return dommage;
     if (lu) return Dommage{nom, 0, "fichier illisible (" + (lu->mots.size() > 1 ? lu->mots[1] : lu->detail) + ")"};
-    return Dommage{nom, 0, etatDit(chemin, "fichier vide")};
+    return Dommage{nom, 0, EtatFichierDit(chemin, "fichier vide")};
 }
 
 std::optional<Dommage> DossierIllisible(const fs::path& dossier, std::string_view suffixe)
@@ -342,108 +332,5 @@ Resultat ControlerFichierExercices(const Contexte& ctx)
     std::vector<Dommage> dommages;
     if (Resultat r = controlerExercices(ctx, dommages)) return r;
     if (!dommages.empty()) return ErreurDommage(dommages.front());
-    return std::nullopt;
-}
-
-Resultat MarquerComptesDesLignes(const fs::path& chemin, std::vector<bool>& portes)
-{
-    const auto erreur = [&](int numero) {
-        const std::string raison = std::strerror(numero);
-        return Erreur{kMsgErreurFichier, {chemin.filename().string(), raison}, "lecture " + chemin.string() + ": " + raison};
-    };
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? std::nullopt : Resultat(erreur(errno));
-    constexpr std::size_t longueur = Disposition<Enr_LigneEcriture>::taille;
-    std::string bloc(longueur * 1024, '\0');
-    std::size_t gardes = 0;   // bytes of a line cut by the end of the last read
-    Resultat r;
-    for (;;) {
-        const ssize_t lus = ::read(fd, bloc.data() + gardes, bloc.size() - gardes);
-        if (lus < 0 && errno == EINTR) continue;
-        if (lus < 0) {
-            r = erreur(errno);
-            break;
-        }
-        if (lus == 0) break;
-        const std::size_t total = gardes + std::size_t(lus);
-        const std::size_t entieres = total / longueur;
-        for (std::size_t k = 0; k < entieres; ++k) {
-            const auto* ligne = reinterpret_cast<const uint8_t*>(bloc.data()) + k * longueur;
-            const auto compte = codec::lireEntier<int16_t>(ligne + 2);
-            if (compte >= 1 && std::size_t(compte) < portes.size()) portes[std::size_t(compte)] = true;
-        }
-        gardes = total - entieres * longueur;
-        std::memmove(bloc.data(), bloc.data() + entieres * longueur, gardes);
-    }
-    ::close(fd);
-    return r;
-}
-
-Resultat PlanCoupeSelonOrdre(const Contexte& ctx, int64_t comptes, std::string_view ordre,
-                             std::optional<Dommage>& dommage)
-{
-    dommage.reset();
-    const int64_t listes = int64_t(ordre.size() / 2);
-    if (listes > kMaxComptesG) return std::nullopt;
-    const auto rang = [&](int64_t k) {
-        const auto* p = reinterpret_cast<const unsigned char*>(ordre.data()) + (k - 1) * 2;
-        return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-    };
-    std::vector<bool> vu(std::size_t(kMaxComptesG) + 1, false);
-    int64_t premierAuDela = 0;   // the first record of the order past the chart's end
-    for (int64_t k = 1; k <= listes; ++k) {
-        const int16_t i = rang(k);
-        if (i < 1 || i > kMaxComptesG || vu[std::size_t(i)]) return std::nullopt;
-        vu[std::size_t(i)] = true;
-        if (i > comptes && premierAuDela == 0) premierAuDela = k;
-    }
-    if (premierAuDela == 0) return std::nullopt;
-    // A chart that holds records: only a line naming a record that the order
-    // lists past its end shows that the chart lost it.
-    std::string ligne;
-    if (comptes > 0) {
-        for (int annee = 1; annee <= kNombreExercices && ligne.empty(); ++annee) {
-            const fs::path lignes = CheminFichierExercice(ctx, Fic_LignesEcritures, annee);
-            std::vector<bool> portes(std::size_t(kMaxComptesG) + 1, false);
-            if (Resultat r = MarquerComptesDesLignes(lignes, portes)) return r;
-            for (int64_t i = comptes + 1; i <= kMaxComptesG; ++i)
-                if (vu[std::size_t(i)] && portes[std::size_t(i)]) {
-                    ligne = ", et que " + lignes.filename().string() + " nomme son enregistrement " + std::to_string(i);
-                    break;
-                }
-        }
-        if (ligne.empty()) return std::nullopt;
-    }
-    const fs::path plan = CheminFichier(ctx, Fic_ComptesGeneraux);
-    const std::string nomOrdre = CheminFichier(ctx, Fic_OrdreComptesG).filename().string();
-    const std::string etat = etatDit(plan, comptes == 0   ? "fichier vide"
-                                           : comptes == 1 ? "1 enregistrement"
-                                                          : std::to_string(comptes) + " enregistrements");
-    const std::string temoin =
-        listes > comptes ? "l'ordre des comptes " + nomOrdre + " en compte " + std::to_string(listes)
-                         : "l'ordre des comptes " + nomOrdre + " renvoie à son enregistrement " +
-                               std::to_string(rang(premierAuDela));
-    dommage = Dommage{plan.filename().string(), 0, etat + ", alors que " + temoin + ligne};
-    return std::nullopt;
-}
-
-Resultat ControlerPlanSelonOrdre(const Contexte& ctx, int64_t comptes, std::optional<Dommage>& dommage)
-{
-    dommage.reset();
-    std::string ordre;
-    std::optional<Dommage> illisible;
-    // A longer file is no order of a chart: it witnesses nothing.
-    if (Resultat r = LireFichierAControler(CheminFichier(ctx, Fic_OrdreComptesG), std::size_t(kMaxComptesG) * 2,
-                                           ordre, illisible))
-        return r;
-    if (illisible) return std::nullopt;
-    return PlanCoupeSelonOrdre(ctx, comptes, ordre, dommage);
-}
-
-Resultat RefuserPlanCoupe(const Contexte& ctx, int64_t comptes)
-{
-    std::optional<Dommage> coupe;
-    if (Resultat r = ControlerPlanSelonOrdre(ctx, comptes, coupe)) return r;
-    if (coupe) return ErreurDommage(*coupe);
     return std::nullopt;
 }

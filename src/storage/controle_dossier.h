@@ -14,6 +14,10 @@
 
 struct Contexte;
 
+// What a damage says of a file that is there (`present`), or that it is
+// missing, or why its status could not be read: what is on the disk.
+[[nodiscard]] std::string EtatFichierDit(const std::filesystem::path& chemin, const std::string& present);
+
 // Reads a dossier file whole for a check: a missing file reads as empty; a
 // folder or other non-file in its place, or a file above `maximum` bytes,
 // is damage (its content is then not read).
@@ -59,28 +63,3 @@ struct Contexte;
 [[nodiscard]] Resultat ControlerOuvertureDossier(const Contexte& ctx);
 // The fiscal-year file alone: 99 sound records (or still empty).
 [[nodiscard]] Resultat ControlerFichierExercices(const Contexte& ctx);
-
-// Marks in `portes` the chart records (1 to portes.size() - 1) that the
-// lines of one fiscal year's line file name, read a block at a time; a year
-// without its file names none. A read that fails is said.
-[[nodiscard]] Resultat MarquerComptesDesLignes(const std::filesystem::path& chemin, std::vector<bool>& portes);
-
-// The chart of general accounts (file 2) as its account order (file 11)
-// bears witness to it. The order is derived from the chart: damaged, it is
-// rebuilt from it, and alone it proves nothing against a chart that holds
-// records. A chart never loses a record (a removed account leaves a free
-// slot), and the order lists each record of the chart once: an order that
-// lists records past the chart's end (more records than the chart holds, or
-// a record past its end) shows a chart cut short only when a second witness
-// agrees, the chart holding no record at all (missing or empty), or a line
-// of a fiscal year naming one of those records. That is the damage (the
-// chart named, with what the order and the line show), since rebuilding the
-// order from the chart would erase the trace of the lost accounts. Nothing
-// otherwise: the order, damaged in itself, is rebuilt from the chart.
-// `comptes`: the chart's records.
-[[nodiscard]] Resultat PlanCoupeSelonOrdre(const Contexte& ctx, int64_t comptes, std::string_view ordre,
-                                           std::optional<Dommage>& dommage);
-// The same, the order read from its file.
-[[nodiscard]] Resultat ControlerPlanSelonOrdre(const Contexte& ctx, int64_t comptes, std::optional<Dommage>& dommage);
-// The same as the error that stops whatever would rewrite the order or the chart.
-[[nodiscard]] Resultat RefuserPlanCoupe(const Contexte& ctx, int64_t comptes);

@@ -401,6 +401,16 @@ TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
              ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), std::string("\x01\x00\x02\x00", 4));
              ecrireEnregistrementsBruts(dossier / "S-TVB21.ABC", {EnrBrut(35, '\0').entier16(1, 1).entier16(3, 2)});
          }, "S-TVB_G2.ABC"},
+        // The same, the lost record named by no line but by a bank of the
+        // old layout: once converted, it would follow any account given
+        // that record.
+        {"plan coupé sous une banque", [&] {
+             Enr_CompteGeneral compte;
+             compte.Numero = 41100000;
+             ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(compte));
+             ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), std::string("\x01\x00\x02\x00", 4));
+             ecrireEnregistrementsBruts(dossier / "C204_BNQ.ABC", {EnrBrut(219, ' ').entier16(1, 2)});
+         }, "S-TVB_G2.ABC"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

@@ -3,6 +3,7 @@
 #include "ledger/cloture.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
+#include "ledger/comptes_generaux.h"
 #include "ledger/controle_exercice.h"
 #include "ledger/controle_soldes.h"
 #include "ledger/dossier_commercial.h"
@@ -20,6 +21,8 @@
 #include "storage/controle_dossier.h"
 #include "storage/controle_enregistrements.h"
 #include "storage/dossier.h"
+#include "storage/enr_achats.h"
+#include "storage/enr_banque.h"
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_plan.h"
@@ -1187,6 +1190,96 @@ TEST_F(DossierOuvert, UnPlanCoupeSousSesLignesEstNommeSansRienEcrire)
     }
 }
 
+// What names a record of the chart besides the lines: a supplier (its own
+// account) and a bank, each alone in its file.
+struct TemoinCompte {
+    const char* nom;
+    fs::path fichier;
+    std::string octets;
+};
+std::vector<TemoinCompte> fournisseurEtBanque(const Contexte& ctx, int16_t compte)
+{
+    Enr_Fournisseur fournisseur;
+    fournisseur.Code = "DUPONT";
+    fournisseur.Nom = "Dupont";
+    fournisseur.Comptes[0] = compte;
+    fournisseur.Secteurs[0] = 1;
+    Enr_Banque banque;
+    banque.CompteG = compte;
+    banque.Journal = exemple::kBQ;
+    banque.Nom = "Banque Dupont";
+    return {{"un fournisseur", CheminFichier(ctx, Fic_Fournisseurs), ecrire(fournisseur)},
+            {"une banque", CheminFichier(ctx, Fic_Banques), ecrire(banque)}};
+}
+
+// A chart cut at a record boundary under the account of a supplier or of a
+// bank, which no line names: the order still lists the lost record, and the
+// file that names it is the second witness. The opening and the repair name
+// the chart, writing nothing. An order rebuilt over the cut has lost that
+// trace, but not the file its own: the repair names the chart all the same,
+// and a new account is refused the lost record, which would give it the
+// supplier's purchases or the bank's remittances.
+TEST_F(DossierOuvert, UnPlanCoupeSousUnFournisseurOuUneBanqueEstNomme)
+{
+    ASSERT_FALSE(ouvrir());
+    Enr_CompteGeneral dupont;
+    dupont.Numero = 40110000;
+    dupont.Libelle = "Dupont";
+    int16_t perdu = static_cast<int16_t>(ctx().NombreComptesG + 1);
+    bool ordreChange = false;
+    ASSERT_FALSE(EnregistrerCompteG(ctx(), dupont, perdu, ordreChange));
+    ASSERT_EQ(perdu, ctx().NombreComptesG);   // appended: the last record, which the cut loses
+    FermerFichiers(ctx());
+    const InstantaneDossier entier = PrendreInstantane(ctx().CheminDossier);
+    const fs::path plan = CheminFichier(ctx(), Fic_ComptesGeneraux);
+    const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
+    const int gardes = perdu - 1;
+    const auto reparer = [&] {
+        ctx().NumeroExercice = 1;
+        SuiteCommande suite;
+        EXPECT_FALSE(ReparerFichiers(ctx(), suite));
+        FermerFichiers(ctx());
+        return suite.dommages.empty() ? Dommage{} : suite.dommages.front();
+    };
+    for (const TemoinCompte& t : fournisseurEtBanque(ctx(), perdu)) {
+        SCOPED_TRACE(t.nom);
+        RemettreInstantane(ctx().CheminDossier, entier);
+        ecrireTexteBrut(t.fichier, t.octets);
+        tronque(std::size_t(gardes) * 51)(plan);
+        const std::string etat = std::to_string(gardes) + " enregistrements, alors que ";
+        const std::string nomme = t.fichier.filename().string() + " nomme son enregistrement " + std::to_string(perdu);
+
+        const std::string parOrdre = etat + "l'ordre des comptes " + ordre.filename().string() + " en compte " +
+                                     std::to_string(perdu) + ", et que " + nomme;
+        const Resultat r = ouvrirSansRienEcrire();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage) << r->detail;
+        EXPECT_EQ(r->mots, (std::vector<std::string>{plan.filename().string(), parOrdre}));
+        const Dommage repare = reparer();
+        EXPECT_EQ(repare.fichier, plan.filename().string());
+        EXPECT_EQ(repare.champ, parOrdre);
+
+        // The order as an opening that took it for damaged left it: rebuilt
+        // from the chart, the lost record gone from it.
+        fs::remove(ordre);
+        ASSERT_FALSE(ouvrir());
+        Enr_CompteGeneral frais;
+        frais.Numero = 62600000;
+        frais.Libelle = "Frais postaux";
+        int16_t enr = static_cast<int16_t>(ctx().NombreComptesG + 1);
+        const Resultat creation = EnregistrerCompteG(ctx(), frais, enr, ordreChange);
+        ASSERT_TRUE(creation);
+        EXPECT_EQ(creation->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(creation->mots, (std::vector<std::string>{plan.filename().string(), etat + nomme}));
+        EXPECT_EQ(ctx().NombreComptesG, gardes);
+        EXPECT_EQ(IndexCompteG(ctx(), 62600000), 0);
+        const Dommage apresReconstruction = reparer();
+        EXPECT_EQ(apresReconstruction.fichier, plan.filename().string());
+        EXPECT_EQ(apresReconstruction.champ, etat + nomme);
+        EXPECT_EQ(fs::file_size(plan), std::size_t(gardes) * 51);
+    }
+}
+
 namespace {
 
 // What the reports show of the loaded year, walking the account order: the
@@ -1221,7 +1314,9 @@ std::vector<std::string> chiffres(const Contexte& ctx)
 // end, more records than the chart, half a record more) is no cut chart: it
 // is derived from the chart. The opening, or the repair of the year open,
 // rebuilds it in one group of writes and says so, and the reports show the
-// same figures as before the damage.
+// same figures as before the damage. An order that counted more accounts
+// than the chart holds may also be the trace of accounts lost that nothing
+// names: the rebuild never hides it, its notice says so.
 TEST_F(DossierOuvert, UnOrdreAuDelaDuPlanEstReconstruitAvecLesMemesChiffres)
 {
     ASSERT_FALSE(ouvrir());
@@ -1249,20 +1344,20 @@ TEST_F(DossierOuvert, UnOrdreAuDelaDuPlanEstReconstruitAvecLesMemesChiffres)
         const char* nom;
         std::string octets;
         std::string dommage;
+        int message = kHp2OrdreComptesReconstruit;
     };
     const Abime abimes[] = {
         {"un enregistrement au-delà du plan", auDela, "enregistrement 3 : " + std::to_string(comptes + 5)},
         {"deux enregistrements de plus", plusLong,
-         std::to_string(comptes + 2) + " enregistrements pour " + std::to_string(comptes) + " comptes"},
+         std::to_string(comptes + 2) + " enregistrements pour " + std::to_string(comptes) + " comptes",
+         kHp2ComptesPeutEtrePerdus},
         {"une moitié d'enregistrement de plus", sain + "\x01",
          "longueur de " + std::to_string(sain.size() + 1) + " octets, pas un nombre entier d'enregistrements"},
     };
-    const auto avisDit = [&](const std::string& dommage) {
-        const auto avis = std::count_if(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(), [&](const Erreur& e) {
-            return e.message == kDebutMessagesHP2 + kHp2OrdreComptesReconstruit &&
-                   e.mots == std::vector<std::string>{ordre.filename().string(), dommage};
-        });
-        EXPECT_EQ(avis, 1) << ctx().AvisEnAttente.size() << " avis";
+    const auto avisDit = [&](const Abime& a) {
+        ASSERT_EQ(ctx().AvisEnAttente.size(), 1u);
+        EXPECT_EQ(ctx().AvisEnAttente.front().message, kDebutMessagesHP2 + a.message);
+        EXPECT_EQ(ctx().AvisEnAttente.front().mots, (std::vector<std::string>{ordre.filename().string(), a.dommage}));
     };
     for (const Abime& a : abimes) {
         SCOPED_TRACE(a.nom);
@@ -1271,7 +1366,7 @@ TEST_F(DossierOuvert, UnOrdreAuDelaDuPlanEstReconstruitAvecLesMemesChiffres)
         ecrireTexteBrut(ordre, a.octets);
         ctx().AvisEnAttente.clear();
         ASSERT_FALSE(ouvrir());
-        avisDit(a.dommage);
+        avisDit(a);
         EXPECT_EQ(chiffres(ctx()), avant);
         FermerFichiers(ctx());
         EXPECT_EQ(lireTexteBrut(ordre), sain);
@@ -1284,7 +1379,7 @@ TEST_F(DossierOuvert, UnOrdreAuDelaDuPlanEstReconstruitAvecLesMemesChiffres)
         SuiteCommande suite;
         ASSERT_FALSE(ReparerFichiers(ctx(), suite));
         EXPECT_TRUE(suite.dommages.empty()) << DecrireDommage(suite.dommages.front());
-        avisDit(a.dommage);
+        avisDit(a);
         EXPECT_EQ(chiffres(ctx()), avant);
         FermerFichiers(ctx());
         EXPECT_EQ(lireTexteBrut(ordre), sain);
@@ -1308,42 +1403,49 @@ TEST_F(DossierOuvert, UnOrdreAuDelaDuPlanEstReconstruitAvecLesMemesChiffres)
     EXPECT_EQ(lireTexteBrut(ordre), desordre);
 }
 
-// A free slot that lines of another year still name is not given to a new
-// standard account: it would take those lines over.
-TEST_F(DossierOuvert, UnEmplacementLibrePortantDesLignesNEstPasReutilise)
+// A free slot that lines of a year (even one the list of years does not
+// give), a supplier or a bank still name is not given to a new standard
+// account: it would take those lines, purchases or remittances over.
+TEST_F(DossierOuvert, UnEmplacementLibreEncoreNommeNEstPasReutilise)
 {
-    // Year 2's lines name a free slot appended to the chart.
     const fs::path plan = CheminFichier(ctx(), Fic_ComptesGeneraux);
-    const auto libre = static_cast<int16_t>(fs::file_size(plan) / 51 + 1);
-    ecrireTexteBrut(plan, lireTexteBrut(plan) + ecrire(Enr_CompteGeneral{}));
+    const std::string sain = lireTexteBrut(plan);
+    const auto avant = static_cast<int16_t>(sain.size() / 51);
+    const auto libre = static_cast<int16_t>(avant + 1);   // a free slot appended to the chart
     Enr_LigneEcriture ligne;
     ligne.Ecriture = 1;
     ligne.CompteG = libre;
     ligne.Secteur = 1;
     ligne.Debit = 5.0;
-    ecrireTexteBrut(CheminFichierExercice(ctx(), Fic_LignesEcritures, 2), ecrire(ligne));
-    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
-    const int16_t avant = ctx().NombreComptesG;
+    std::vector<TemoinCompte> temoins = {
+        {"des lignes de l'exercice 2", CheminFichierExercice(ctx(), Fic_LignesEcritures, 2), ecrire(ligne)}};
+    for (TemoinCompte& t : fournisseurEtBanque(ctx(), libre)) temoins.push_back(std::move(t));
     Enr_CompteGeneral nouveau;
     nouveau.Numero = 46700000;
     nouveau.Libelle = "Nouveau";
-    bool ajoute = false;
-    ASSERT_FALSE(AjouterCompteG(ctx(), nouveau, ajoute));
-    EXPECT_TRUE(ajoute);
-    EXPECT_EQ(NumeroCompteG(ctx(), libre), 0);
-    EXPECT_EQ(ctx().NombreComptesG, avant + 1);
-    EXPECT_EQ(NumeroCompteG(ctx(), ctx().NombreComptesG), 46700000);
-    FermerFichiers(ctx());
+    for (const TemoinCompte& t : temoins) {
+        SCOPED_TRACE(t.nom);
+        ecrireTexteBrut(plan, sain + ecrire(Enr_CompteGeneral{}));
+        ecrireTexteBrut(t.fichier, t.octets);
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
+        bool ajoute = false;
+        ASSERT_FALSE(AjouterCompteG(ctx(), nouveau, ajoute));
+        EXPECT_TRUE(ajoute);
+        EXPECT_EQ(NumeroCompteG(ctx(), libre), 0);
+        EXPECT_EQ(ctx().NombreComptesG, libre + 1);
+        EXPECT_EQ(NumeroCompteG(ctx(), ctx().NombreComptesG), 46700000);
+        FermerFichiers(ctx());
 
-    // With no line on it, the free slot is taken first.
-    fs::remove(CheminFichierExercice(ctx(), Fic_LignesEcritures, 2));
-    ecrireTexteBrut(plan, lireTexteBrut(plan).substr(0, std::size_t(avant) * 51));
-    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
-    ajoute = false;
-    ASSERT_FALSE(AjouterCompteG(ctx(), nouveau, ajoute));
-    EXPECT_EQ(NumeroCompteG(ctx(), libre), 46700000);
-    EXPECT_EQ(ctx().NombreComptesG, avant);
-    FermerFichiers(ctx());
+        // Named by nothing, the free slot is taken first.
+        fs::remove(t.fichier);
+        ecrireTexteBrut(plan, sain + ecrire(Enr_CompteGeneral{}));
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
+        ajoute = false;
+        ASSERT_FALSE(AjouterCompteG(ctx(), nouveau, ajoute));
+        EXPECT_EQ(NumeroCompteG(ctx(), libre), 46700000);
+        EXPECT_EQ(ctx().NombreComptesG, libre);
+        FermerFichiers(ctx());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -174,4 +175,58 @@ TEST_F(Utilisation, UnFichierIllisibleEstNommeEtLeCodeGarde)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->mots.at(0), "S-TVB_EX.EXE");
     EXPECT_TRUE(utilise);
+}
+
+// What a record of the chart still serves, for a chart cut short or a free
+// slot: besides the files that keep an account from being deleted, the
+// banks, and in each commercial dossier the invoices and their lines, the
+// payments, deposits, later payments and donations name records. Each is
+// found with the file that names it; a file that cannot be read is said,
+// and nothing answered.
+TEST_F(Utilisation, ChaqueFichierQuiNommeUnCompteGeneralEstLu)
+{
+    constexpr int16_t n = 30;   // past the example's chart
+    std::string facture(446, ' ');
+    const int32_t plage[2] = {1, 1};
+    std::memcpy(facture.data() + 225, plage, 8);
+    struct Cas {
+        const char* fichier;
+        std::string octets;
+        const char* avec = nullptr;   // a file the first one needs, written beside it
+        std::string octetsAvec = {};
+    };
+    const Cas cas[] = {
+        {"FOURNI65.EXE", enregistrement(306, 48 + 2, n)},
+        {"BANQUE_6.EXE", enregistrement(234, 0, n)},
+        {"C203_FCT.XYZ", enregistrement(446, 191, n)},
+        {"LGFCT_55.XYZ", enregistrement(95, 83, n), "C203_FCT.XYZ", facture},
+        {"RECOU_70.XYZ", enregistrement(62, 24 + 4, n)},
+        {"ACOMP_70.XYZ", enregistrement(62, 24 + 2, n)},
+        {"VERST_70.XYZ", enregistrement(56, 16 + 4, n)},
+        {"COTIS_64.XYZ", enregistrement(278, 193 + 2, n)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.fichier);
+        ecrireTexteBrut(fichier(c.fichier), c.octets);
+        if (c.avec) ecrireTexteBrut(fichier(c.avec), c.octetsAvec);
+        std::vector<CompteGNomme> nommes;
+        ASSERT_FALSE(ComptesGNommes(ctx(), nommes));
+        const auto trouve =
+            std::find_if(nommes.begin(), nommes.end(), [](const CompteGNomme& x) { return x.compte == n; });
+        ASSERT_NE(trouve, nommes.end());
+        EXPECT_EQ(trouve->fichier, c.fichier);
+        fs::remove(fichier(c.fichier));
+        if (c.avec) fs::remove(fichier(c.avec));
+    }
+    // Deleting an account looks at its own files only: a bank's account is no
+    // account in use.
+    ecrireTexteBrut(fichier("BANQUE_6.EXE"), enregistrement(234, 0, exemple::kAttente));
+    EXPECT_FALSE(compteG(exemple::kAttente, 47180001));
+
+    fs::create_directory(fichier("COTIS_64.XYZ"));
+    std::vector<CompteGNomme> nommes{{n, "?"}};
+    const Resultat r = ComptesGNommes(ctx(), nommes);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "COTIS_64.XYZ");
+    EXPECT_TRUE(nommes.empty());
 }

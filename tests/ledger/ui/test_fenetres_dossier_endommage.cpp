@@ -369,6 +369,8 @@ TEST_F(FenetresDossierEndommage, UnOrdreReconstruitParLaReparationEstSignale)
     ASSERT_EQ(boites.size(), 2) << boites.join(" | ").toStdString();
     EXPECT_TRUE(boites.front().contains("S-TVBC.FEN")) << boites.front().toStdString();
     EXPECT_TRUE(boites.front().contains("reconstruit")) << boites.front().toStdString();
+    // Longer than the chart: it may be the trace of accounts lost, which the box says.
+    EXPECT_TRUE(boites.front().contains("des comptes ont pu être perdus")) << boites.front().toStdString();
     EXPECT_EQ(lireTexteBrut(ordre), sain);
 }
 
