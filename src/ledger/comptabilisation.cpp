@@ -6,6 +6,7 @@
 #include "common/texte.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
@@ -71,6 +72,27 @@ Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, i
 
 namespace {
 
+// A line that names a general or analytic account the chart does not hold
+// (a chart cut short, or a supplier, bank or setting naming a record lost
+// with it) would post to a record past the chart's end, where the next
+// account created would find those amounts as its own: refused, the chart
+// named as damaged.
+Resultat verifierComptesLignes(const Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes)
+{
+    for (const Enr_LigneEcriture& l : lignes) {
+        const bool general = l.CompteG < 0 || l.CompteG > ctx.NombreComptesG;
+        if (!general && l.CompteA >= 0 && l.CompteA <= ctx.NombreComptesA) continue;
+        const int fichier = general ? Fic_ComptesGeneraux : Fic_ComptesAnalytiques;
+        const int nombre = general ? ctx.NombreComptesG : ctx.NombreComptesA;
+        return ErreurDommage(Dommage{
+            CheminFichier(ctx, fichier).filename().string(), 0,
+            std::to_string(nombre) + " enregistrements, alors que l'écriture à passer y renvoie par son champ " +
+                (general ? "CompteG" : "CompteA") + " (enregistrement " +
+                std::to_string(general ? l.CompteG : l.CompteA) + ")"});
+    }
+    return std::nullopt;
+}
+
 // `soldesDifferes`, when given, takes the new lines instead of the balances:
 // the caller adds them all at once.
 Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat,
@@ -98,6 +120,7 @@ Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, Ec
     // Every check before the first write: a refused posting leaves the old
     // entry, its lines and the balances as they were.
     if (Resultat r = VerifierCapaciteExercice(ctx, nouvelle ? 1 : 0, ajout ? nombre : 0)) return r;
+    if (Resultat r = verifierComptesLignes(ctx, ecriture.lignes)) return r;
 
     if (anciennes > 0) {
         if (Resultat r = DecumulerLignes(ctx, premiere, derniere)) return r;

@@ -41,6 +41,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <tuple>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -1273,6 +1274,28 @@ TEST_F(DossierOuvert, UnPlanCoupeSousUnFournisseurOuUneBanqueEstNomme)
         EXPECT_EQ(creation->mots, (std::vector<std::string>{plan.filename().string(), etat + nomme}));
         EXPECT_EQ(ctx().NombreComptesG, gardes);
         EXPECT_EQ(IndexCompteG(ctx(), 62600000), 0);
+        // Nor does a purchase posted to the supplier's lost record reach past
+        // the chart's end, where the next account created would find it.
+        EcritureAPasser achat;
+        achat.entete.Date = "10/03/05";
+        achat.entete.Periode = PeriodeExercice(ctx(), achat.entete.Date);
+        achat.entete.Journal = 1;
+        achat.entete.Libelle = "Achat";
+        achat.entete.Valide = "0";
+        for (const auto& [compte, debit, credit] : {std::tuple{int16_t(1), 90.0, 0.0}, std::tuple{perdu, 0.0, 90.0}}) {
+            Enr_LigneEcriture l;
+            l.CompteG = compte;
+            l.Secteur = 1;
+            l.Debit = debit;
+            l.Credit = credit;
+            achat.lignes.push_back(l);
+        }
+        const int16_t ecritures = ctx().NombreEcritures;
+        const Resultat passe = PasserEcriture(ctx(), achat, TriIndex::Immediat);
+        ASSERT_TRUE(passe);
+        EXPECT_EQ(passe->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(passe->mots.front(), plan.filename().string());
+        EXPECT_EQ(ctx().NombreEcritures, ecritures);
         const Dommage apresReconstruction = reparer();
         EXPECT_EQ(apresReconstruction.fichier, plan.filename().string());
         EXPECT_EQ(apresReconstruction.champ, etat + nomme);
