@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/frm_message.h"
+#include "support/panne_lecture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <string>
 
 // Runs `action` on each modal window that opens until it returns true (tried
 // every 20 ms from the event loop, so that a window running its own modal
@@ -90,3 +93,27 @@ public:
 private:
     QTimer m_minuterie;
 };
+
+// The texts of the message boxes shown (and closed) while `action` runs with
+// one read of the file whose path ends with `fin` refused (EIO), or every read
+// of it from that one on with `toutes`.
+inline QStringList BoitesSousPanneLecture(const std::string& fin, const std::function<void()>& action,
+                                          bool toutes = false)
+{
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fin, EIO, 1, toutes));
+        action();
+    }
+    return boites.textes;
+}
+
+// One box was shown, and it names file `nom`: a read failure said as such.
+inline ::testing::AssertionResult UnSeulAvisNommant(const QStringList& textes, const std::string& nom)
+{
+    if (textes.size() != 1)
+        return ::testing::AssertionFailure() << textes.size() << " boîtes : " << textes.join(" | ").toStdString();
+    if (!textes[0].contains(QString::fromStdString(nom)))
+        return ::testing::AssertionFailure() << "« " << nom << " » absent de : " << textes[0].toStdString();
+    return ::testing::AssertionSuccess();
+}

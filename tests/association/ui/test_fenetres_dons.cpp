@@ -216,15 +216,9 @@ TEST_F(FenetresDons, UneListeIllisibleNEstPasReecriteALaFermeture)
         SCOPED_TRACE(fichier.filename().string());
         for (const Cas& liste : cas) ecrireTexteBrut(CheminFichier(ctx(), liste.fichier), liste.octets);
         std::unique_ptr<GestionDons> w;
-        QStringList textes;
-        {
-            FermeBoites boites;
-            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
-            w = std::make_unique<GestionDons>(ctx());
-            textes = boites.textes;
-        }
-        ASSERT_EQ(textes.size(), 1);
-        EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+        const std::string nom = fichier.filename().string();
+        ASSERT_TRUE(
+            UnSeulAvisNommant(BoitesSousPanneLecture(nom, [&] { w = std::make_unique<GestionDons>(ctx()); }), nom));
         w->show();
         QApplication::processEvents();
         std::string attendu = c.octets;
@@ -278,13 +272,7 @@ TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
     const std::string nom = clients.filename().string();
     const std::string avant = lireTexteBrut(clients);
     const auto lireEnPanne = [&](const std::function<void()>& action) {
-        FermeBoites boites;
-        {
-            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO));
-            action();
-        }
-        ASSERT_EQ(boites.textes.size(), 1);
-        EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(nom))) << boites.textes[0].toStdString();
+        ASSERT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(nom, action), nom));
     };
 
     GestionDons w(ctx());

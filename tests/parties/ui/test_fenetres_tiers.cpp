@@ -319,15 +319,8 @@ TEST_F(FenetresTiers, UneNoteIllisibleNEstNiEcriteNiEffacee)
             SCOPED_TRACE(illisible + ", fermeture " + std::to_string(f));
             Note_Client note(ctx());
             note.show();
-            QStringList textes;
-            {
-                FermeBoites boites;
-                const PanneLecture panne(EchouerSur(AppelLecture::Lecture, illisible, EIO));
-                note.setLeCodeClient(QStringLiteral("DUP01"));
-                textes = boites.textes;
-            }
-            ASSERT_EQ(textes.size(), 1);
-            EXPECT_TRUE(textes[0].contains(QString::fromStdString(illisible))) << textes[0].toStdString();
+            ASSERT_TRUE(UnSeulAvisNommant(
+                BoitesSousPanneLecture(illisible, [&] { note.setLeCodeClient(QStringLiteral("DUP01")); }), illisible));
             EXPECT_TRUE(note.Text_Note->isReadOnly());
             QTest::keyClicks(note.Text_Note, "x");
             fermetures[f](note);
@@ -348,15 +341,8 @@ TEST_F(FenetresTiers, UneListeIllisibleNEstPasRemplaceeParLEditeur)
         GestionListes listes(ctx());
         listes.show();
         QApplication::processEvents();
-        QStringList textes;
-        {
-            FermeBoites boites;
-            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
-            listes.Combo1->setCurrentIndex(1);
-            textes = boites.textes;
-        }
-        ASSERT_EQ(textes.size(), 1);
-        EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+        const std::string nom = fichier.filename().string();
+        ASSERT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(nom, [&] { listes.Combo1->setCurrentIndex(1); }), nom));
         EXPECT_EQ(listes.ListeLibelle->NombreLignes(), 0);
         EXPECT_FALSE(listes.Ajouter->isEnabled());
         QTest::keyClick(listes.ListeLibelle, Qt::Key_Insert);
@@ -386,16 +372,10 @@ TEST_F(FenetresTiers, LesTypesParDefautNeSAjoutentPasAUneListeIllisible)
     const fs::path fichier = CheminFichier(ctx(), Fic_TypesClients);
     const std::string octets = "BIENFAITEUR EXE\r\n";
     ecrireTexteBrut(fichier, octets);
-    QStringList textes;
     std::unique_ptr<FicheTiers> fiche;
-    {
-        FermeBoites boites;
-        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier.filename().string(), EIO));
-        fiche = std::make_unique<FicheTiers>(ctx(), FenetreTiers::Donateurs);
-        textes = boites.textes;
-    }
-    ASSERT_EQ(textes.size(), 1);
-    EXPECT_TRUE(textes[0].contains(QString::fromStdString(fichier.filename().string()))) << textes[0].toStdString();
+    const std::string nom = fichier.filename().string();
+    ASSERT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(nom, [&] { fiche = std::make_unique<FicheTiers>(ctx(), FenetreTiers::Donateurs); }), nom));
     fiche->show();
     QApplication::processEvents();
     fiche->Cmd_Quitter->click();

@@ -44,6 +44,19 @@ void taper(QWidget* w, const QString& texte)
     QTest::keyClicks(w, texte);
 }
 
+// Shows the window, active, starts a new invoice and types `client` in its
+// customer code.
+void commencerFacture(GestionFactures& f, const QString& client)
+{
+    f.resize(1000, 600);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.AjouterFacture->click();
+    ASSERT_TRUE(f.enSaisie());
+    taper(f.CodeClient->lineEdit(), client);
+}
+
 } // namespace
 
 class FenetreFactures : public DossierFactures {
@@ -189,13 +202,7 @@ TEST_F(FenetreFactures, UnCodeArticleInconnuPermetDeValiderEtCreeLArticle)
         questions << QString::number(numero) + ":" + texte;
         return numero == 131;
     };
-    f.resize(1000, 600);
-    f.show();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    f.AjouterFacture->click();
-    ASSERT_TRUE(f.enSaisie());
-    taper(f.CodeClient->lineEdit(), QStringLiteral("DUPONT"));
+    ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
     f.Onglet->setCurrentIndex(1);
     f.AjouterLigne->click();
     ASSERT_TRUE(f.CodeArticle->isVisible());
@@ -255,13 +262,7 @@ TEST_F(FenetreFactures, UnClientIllisibleNEstPasReecritDepuisLesChamps)
         SCOPED_TRACE(refuse);
         GestionFactures f(ctx());
         f.questionner = [](int, const QString&, bool) { return false; };
-        f.resize(1000, 600);
-        f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        f.AjouterFacture->click();
-        ASSERT_TRUE(f.enSaisie());
-        taper(f.CodeClient->lineEdit(), QStringLiteral("DUPONT"));
+        ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
         FermeBoites boites;
         {
             const PanneLecture panne(EchouerSur(AppelLecture::Lecture, refuse, EIO, 1, true));

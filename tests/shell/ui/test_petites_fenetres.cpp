@@ -160,13 +160,8 @@ TEST_F(PetitesFenetres, UnTexteParDefautIllisibleNEstJamaisEnregistre)
     for (const auto& [chemin, ouvrir] : editeurs) {
         SCOPED_TRACE(chemin.filename().string());
         std::unique_ptr<EditeurTexteDossier> editeur;
-        {
-            FermeBoites boites;
-            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true));
-            editeur = ouvrir();
-            ASSERT_EQ(boites.textes.size(), 1);
-            EXPECT_TRUE(boites.textes[0].contains("Messages.HP2")) << boites.textes[0].toStdString();
-        }
+        ASSERT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture("Messages.HP2", [&] { editeur = ouvrir(); }, true),
+                                      "Messages.HP2"));
         EXPECT_FALSE(editeur->enregistrable());
         EXPECT_TRUE(editeur->boite()->isReadOnly());
         editeur->done(QDialog::Accepted);
