@@ -41,7 +41,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <tuple>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -1282,14 +1281,7 @@ TEST_F(DossierOuvert, UnPlanCoupeSousUnFournisseurOuUneBanqueEstNomme)
         achat.entete.Journal = 1;
         achat.entete.Libelle = "Achat";
         achat.entete.Valide = "0";
-        for (const auto& [compte, debit, credit] : {std::tuple{int16_t(1), 90.0, 0.0}, std::tuple{perdu, 0.0, 90.0}}) {
-            Enr_LigneEcriture l;
-            l.CompteG = compte;
-            l.Secteur = 1;
-            l.Debit = debit;
-            l.Credit = credit;
-            achat.lignes.push_back(l);
-        }
+        achat.lignes = {LigneExemple(1, 90.0, 0.0), LigneExemple(perdu, 0.0, 90.0)};
         const int16_t ecritures = ctx().NombreEcritures;
         const Resultat passe = PasserEcriture(ctx(), achat, TriIndex::Immediat);
         ASSERT_TRUE(passe);
