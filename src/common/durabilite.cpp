@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -135,4 +136,40 @@ Erreur ErreurDisque(const fs::path& chemin, std::string_view operation, int nume
     const std::string texte = std::strerror(numero);
     return Erreur{kMsgErreurFichier, {chemin.filename().string(), texte},
                   std::string(operation) + " " + chemin.string() + ": " + texte};
+}
+
+int lireContenu(const fs::path& chemin, std::string& octets, bool& present)
+{
+    octets.clear();
+    present = false;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    octets.resize(std::size_t(st.st_size));
+    std::size_t lus = 0;
+    while (lus < octets.size()) {
+        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            const int e = errno;
+            ::close(fd);
+            return e;
+        }
+        if (r == 0) break;
+        lus += std::size_t(r);
+    }
+    ::close(fd);
+    // A file that changes while it is read is read again later.
+    if (lus != octets.size()) return EAGAIN;
+    present = true;
+    return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 enum class EtapeDisque {
@@ -68,6 +69,11 @@ inline constexpr int kNomsDeCote = 100;
 // taken for "not there".
 [[nodiscard]] int lireEtat(const std::filesystem::path& chemin, std::filesystem::file_status& etat,
                            bool suivre = false);
+
+// The whole of a file into `octets`; `present` false (and 0) when nothing
+// bears its name. Any other failure gives the system's errno, and nothing is
+// then known of the file; a file that changes while it is read gives EAGAIN.
+[[nodiscard]] int lireContenu(const std::filesystem::path& chemin, std::string& octets, bool& present);
 
 // Whether anything bears the name `chemin`, from its status (lireEtat); a
 // status that cannot be read is an error naming it, never "not there".

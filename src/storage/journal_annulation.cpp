@@ -1,6 +1,8 @@
 #include "storage/journal_annulation.h"
 
 #include "common/durabilite.h"
+#include "storage/attentes_exterieures.h"
+#include "storage/octets_journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using octets_journal::ajouter;
+using octets_journal::Lecteur;
 
 constexpr std::string_view kSignature = "TVBANNUL";
 // What overwrites the signature of a journal whose group was made but for
@@ -113,50 +118,6 @@ uint64_t empreinte(std::string_view octets)
     return v ^ (v >> 32);
 }
 
-template <class T>
-void ajouter(std::string& sortie, T valeur)
-{
-    using U = std::make_unsigned_t<T>;
-    auto u = static_cast<U>(valeur);
-    char octets[sizeof(T)];
-    for (std::size_t k = 0; k < sizeof(T); ++k) {
-        octets[k] = static_cast<char>(u & 0xFF);
-        u = static_cast<U>(u >> 8);
-    }
-    sortie.append(octets, sizeof(T));
-}
-
-// Reads little-endian values, refusing to run past the end.
-class Lecteur {
-public:
-    explicit Lecteur(std::string_view octets) : m_octets(octets) {}
-
-    template <class T>
-    bool lire(T& valeur)
-    {
-        if (m_octets.size() - m_pos < sizeof(T)) return false;
-        std::make_unsigned_t<T> u = 0;
-        for (std::size_t k = 0; k < sizeof(T); ++k)
-            u |= static_cast<std::make_unsigned_t<T>>(static_cast<unsigned char>(m_octets[m_pos + k])) << (8 * k);
-        m_pos += sizeof(T);
-        valeur = static_cast<T>(u);
-        return true;
-    }
-    bool lire(std::size_t n, std::string& texte)
-    {
-        if (m_octets.size() - m_pos < n) return false;
-        texte.assign(m_octets.substr(m_pos, n));
-        m_pos += n;
-        return true;
-    }
-    [[nodiscard]] bool fini() const { return m_pos == m_octets.size(); }
-    [[nodiscard]] std::size_t position() const { return m_pos; }
-    [[nodiscard]] std::size_t reste() const { return m_octets.size() - m_pos; }
-
-private:
-    std::string_view m_octets;
-    std::size_t m_pos = 0;
-};
 
 // A name from a journal may only name a file beside it.
 bool nomSur(std::string_view nom) { return NomJournalisable(nom); }
@@ -261,51 +222,13 @@ Resultat PlacerRemplacement(const fs::path& fichier, bool dejaPlacePossible)
 
 namespace {
 
-// The whole of a file; `present` false (and no error) when nothing bears its
-// name. Any other failure is the system's errno: nothing is known of the file.
-int lireTout(const fs::path& chemin, std::string& octets, bool& present)
-{
-    octets.clear();
-    present = false;
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return e;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return EISDIR;
-    }
-    octets.resize(std::size_t(st.st_size));
-    std::size_t lus = 0;
-    while (lus < octets.size()) {
-        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            const int e = errno;
-            ::close(fd);
-            return e;
-        }
-        if (r == 0) break;
-        lus += std::size_t(r);
-    }
-    ::close(fd);
-    // A file that changes while it is read is read again later.
-    if (lus != octets.size()) return EAGAIN;
-    present = true;
-    return 0;
-}
-
 // The whole journal file; a missing file reads as empty.
 Resultat lireJournal(const fs::path& chemin, std::string& octets)
 {
     bool present = false;
     // A journal cut short by a failed read would pass for a torn one, and its
     // files would keep a group's half.
-    if (const int e = lireTout(chemin, octets, present)) return ErreurDisque(chemin, "lecture", e);
+    if (const int e = lireContenu(chemin, octets, present)) return ErreurDisque(chemin, "lecture", e);
     return std::nullopt;
 }
 
@@ -314,7 +237,7 @@ bool remplacementDuGroupe(const RemplacementExterieur& r)
 {
     std::string octets;
     bool present = false;
-    return lireTout(CheminRemplacement(r.chemin), octets, present) == 0 && present && octets == r.contenu;
+    return lireContenu(CheminRemplacement(r.chemin), octets, present) == 0 && present && octets == r.contenu;
 }
 
 void retirerAttente(const fs::path& fichier)
@@ -323,9 +246,13 @@ void retirerAttente(const fs::path& fichier)
     fs::remove(CheminRemplacement(fichier), ec);
 }
 
-// An outside file's record, as a journal and the list of renames waiting
-// hold it: its path, what the group read of it, and its new content.
-void encoderExterieur(std::string& sortie, const RemplacementExterieur& r)
+} // namespace
+
+uint64_t EmpreinteOctets(std::string_view octets) { return empreinte(octets); }
+
+fs::path CheminRemplacement(const fs::path& fichier) { return fichier.string() + ".groupe~"; }
+
+void EncoderRemplacementExterieur(std::string& sortie, const RemplacementExterieur& r)
 {
     ajouter(sortie, static_cast<uint16_t>(r.chemin.size()));
     sortie += r.chemin;
@@ -335,21 +262,15 @@ void encoderExterieur(std::string& sortie, const RemplacementExterieur& r)
     sortie += r.contenu;
 }
 
-std::size_t tailleExterieur(const RemplacementExterieur& r) { return 2 + r.chemin.size() + 8 + 8 + 4 + r.contenu.size(); }
+std::size_t TailleRemplacementExterieur(const RemplacementExterieur& r) { return 2 + r.chemin.size() + 8 + 8 + 4 + r.contenu.size(); }
 
-bool decoderExterieur(Lecteur& l, RemplacementExterieur& r)
+bool DecoderRemplacementExterieur(octets_journal::Lecteur& l, RemplacementExterieur& r)
 {
     uint16_t taille = 0;
     uint32_t contenu = 0;
     return l.lire(taille) && l.lire(taille, r.chemin) && l.lire(r.ancienneLongueur) && r.ancienneLongueur >= -1 &&
            l.lire(r.ancienneEmpreinte) && l.lire(contenu) && l.lire(contenu, r.contenu);
 }
-
-} // namespace
-
-uint64_t EmpreinteOctets(std::string_view octets) { return empreinte(octets); }
-
-fs::path CheminRemplacement(const fs::path& fichier) { return fichier.string() + ".groupe~"; }
 
 bool NomJournalisable(std::string_view nom)
 {
@@ -398,7 +319,7 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
     };
     std::string actuel;
     bool present = false;
-    if (const int e = lireTout(fichier, actuel, present)) return enAttente(e);
+    if (const int e = lireContenu(fichier, actuel, present)) return enAttente(e);
     if (!present) {
         // An absent folder (a medium not plugged in, a share not mounted) is
         // no rename made: the rows would be posted again.
@@ -413,7 +334,7 @@ IssueRemplacement TerminerRemplacement(const RemplacementExterieur& r, std::stri
             // may stand for a medium not there (an empty mount point).
             std::string attente;
             bool attend = false;
-            if (const int e = lireTout(CheminRemplacement(fichier), attente, attend)) return enAttente(e);
+            if (const int e = lireContenu(CheminRemplacement(fichier), attente, attend)) return enAttente(e);
             if (!attend) return introuvable();
             retirerAttente(fichier);
             return IssueRemplacement::Modifie;
@@ -454,7 +375,7 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
                                      const std::vector<std::string>& crees)
 {
     std::size_t taille = kTete + 4 + 4 + 4 + kQueue;
-    for (const RemplacementExterieur& r : remplacements) taille += tailleExterieur(r);
+    for (const RemplacementExterieur& r : remplacements) taille += TailleRemplacementExterieur(r);
     for (const std::string& nom : crees) taille += 2 + nom.size();
     for (const FichierAnnulation& f : fichiers) {
         taille += 2 + f.nom.size() + 8 + 4;
@@ -486,7 +407,7 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
         ajouter(sortie, f.empreinteNouvelle);
     }
     ajouter(sortie, static_cast<uint32_t>(remplacements.size()));
-    for (const RemplacementExterieur& r : remplacements) encoderExterieur(sortie, r);
+    for (const RemplacementExterieur& r : remplacements) EncoderRemplacementExterieur(sortie, r);
     ajouter(sortie, static_cast<uint32_t>(crees.size()));
     for (const std::string& nom : crees) {
         ajouter(sortie, static_cast<uint16_t>(nom.size()));
@@ -562,7 +483,7 @@ LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& j)
         for (uint32_t i = 0; i < n; ++i) {
             RemplacementExterieur r;
             if (j.version >= kVersionSansCrees) {
-                if (!decoderExterieur(l, r)) return refuser();
+                if (!DecoderRemplacementExterieur(l, r)) return refuser();
             } else {
                 uint16_t taille = 0;
                 if (!l.lire(taille) || !l.lire(taille, r.chemin)) return refuser();
@@ -826,66 +747,8 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 
 namespace {
 
-constexpr std::string_view kSignatureAttentes = "TVBEXTAT";
-// Each rename followed by the checksum of its own bytes.
-constexpr uint32_t kVersionAttentes = 2;
-// Lists whose renames had no checksum of their own: read whole, or not at all.
-constexpr uint32_t kVersionAttentesSansEmpreintes = 1;
-// Signature, version, count.
-constexpr std::size_t kTeteAttentes = 8 + 4 + 4;
-
-// The renames of a list's bytes read as `version` lays them out, from past
-// its version, whatever its signature and its whole checksum say: each record
-// that could be read (`lus`) and whether it can be trusted (`surs`: its own
-// checksum holds and it names a path the list may hold). True when the count
-// was read with every record it announces, and nothing after them but the
-// whole checksum, whole or cut: `lus` are then all the list names.
-bool lireRenommages(std::string_view octets, uint32_t version, std::vector<RemplacementExterieur>& lus,
-                    std::vector<bool>& surs)
-{
-    lus.clear();
-    surs.clear();
-    if (octets.size() < kTeteAttentes) return false;
-    Lecteur l(octets.substr(kTeteAttentes - 4));
-    uint32_t nombre = 0;
-    if (!l.lire(nombre)) return false;
-    for (uint32_t i = 0; i < nombre; ++i) {
-        const std::size_t debut = l.position();
-        RemplacementExterieur r;
-        if (!decoderExterieur(l, r)) return false;
-        bool sur = false;
-        if (version >= kVersionAttentes) {
-            const std::string_view propres = octets.substr(kTeteAttentes - 4 + debut, l.position() - debut);
-            uint64_t somme = 0;
-            const bool lue = l.lire(somme);
-            sur = lue && somme == empreinte(propres) && cheminExterieurSur(r.chemin);
-            lus.push_back(std::move(r));
-            surs.push_back(sur);
-            if (!lue) return false;
-            continue;
-        }
-        lus.push_back(std::move(r));
-        surs.push_back(false);
-    }
-    return l.reste() <= kQueue;
-}
-
-// `ajouts` joined to `liste`, each group once (the list written, the journal
-// not yet spent: the same group found again at the next opening).
-void joindreAttentes(std::vector<RemplacementExterieur>& liste, const std::vector<RemplacementExterieur>& ajouts)
-{
-    for (const RemplacementExterieur& e : ajouts) {
-        const bool deja = std::any_of(liste.begin(), liste.end(), [&](const RemplacementExterieur& l) {
-            return l.chemin == e.chemin && l.contenu == e.contenu && l.ancienneEmpreinte == e.ancienneEmpreinte;
-        });
-        if (!deja) liste.push_back(e);
-    }
-}
-
 // Finishes the outside renames of a group made; those that cannot be are
-// added to the list kept beside the journal, before the journal is spent. A
-// list found damaged, or that cannot be read, is set aside and made again
-// for them: the dossier opens, and no wait is lost in silence.
+// added to the list of renames waiting, before the journal is spent.
 Resultat terminerExterieurs(const fs::path& journal, const std::vector<RemplacementExterieur>& exterieurs,
                             std::vector<Erreur>* avis)
 {
@@ -902,12 +765,7 @@ Resultat terminerExterieurs(const fs::path& journal, const std::vector<Remplacem
         }
     }
     if (restants.empty()) return std::nullopt;
-    const fs::path fichier = CheminListeAttentes(journal);
-    ListeAttentes liste;
-    if (LireListeAttentes(fichier, liste)) return RemettreEnEtatAttentes(fichier, nullptr, restants, avis);
-    if (liste.etat == ListeAttentes::Etat::Endommagee) return RemettreEnEtatAttentes(fichier, &liste, restants, avis);
-    joindreAttentes(liste.remplacements, restants);
-    return EcrireRemplacementsEnAttente(fichier, liste.remplacements);
+    return AjouterAttentes(journal, restants, avis);
 }
 
 // Writes `signature` over the start of the journal at `chemin`, flushed
@@ -1031,182 +889,6 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 
 } // namespace
 
-fs::path CheminListeAttentes(const fs::path& journal)
-{
-    return journal.parent_path() / ("S-TVB_RE" + journal.extension().string());
-}
-
-bool RetireDesLignes(const RemplacementExterieur& r)
-{
-    return r.lie && r.ancienneLongueur > 0 &&
-           (r.ancienneLongueur != int64_t(r.contenu.size()) || r.ancienneEmpreinte != empreinte(r.contenu));
-}
-
-Resultat LireListeAttentes(const fs::path& fichier, ListeAttentes& liste)
-{
-    liste = ListeAttentes{};
-    bool present = false;
-    if (const int e = lireTout(fichier, liste.octets, present)) {
-        liste.octets.clear();
-        return ErreurDisque(fichier, "lecture", e);
-    }
-    if (!present) return std::nullopt;
-    const std::string_view octets = liste.octets;
-    const bool signe = octets.size() >= kTeteAttentes && octets.compare(0, kSignatureAttentes.size(), kSignatureAttentes) == 0;
-    uint32_t version = 0;
-    if (signe) (void)Lecteur(octets.substr(kSignatureAttentes.size(), 4)).lire(version);
-    const bool connue = version == kVersionAttentes || version == kVersionAttentesSansEmpreintes;
-    std::vector<bool> surs;
-    // A version scribbled: the layout in which the records read whole.
-    bool complete = lireRenommages(octets, connue ? version : kVersionAttentes, liste.lus, surs);
-    if (!connue && !complete) {
-        std::vector<RemplacementExterieur> lus;
-        std::vector<bool> sansEmpreintes;
-        if (lireRenommages(octets, kVersionAttentesSansEmpreintes, lus, sansEmpreintes)) {
-            complete = true;
-            liste.lus = std::move(lus);
-            surs = std::move(sansEmpreintes);
-        }
-    }
-    const std::string_view corps = octets.substr(0, octets.size() - std::min(octets.size(), kQueue));
-    uint64_t somme = 0;
-    const bool sommeJuste = octets.size() >= kQueue && Lecteur(octets.substr(corps.size())).lire(somme) &&
-                            somme == empreinte(corps);
-    const bool chaqueRenommage = std::all_of(liste.lus.begin(), liste.lus.end(), [&](const RemplacementExterieur& r) {
-        return cheminExterieurSur(r.chemin);
-    }) && (version == kVersionAttentesSansEmpreintes || std::all_of(surs.begin(), surs.end(), [](bool b) { return b; }));
-    if (signe && connue && complete && sommeJuste && chaqueRenommage) {
-        liste.etat = ListeAttentes::Etat::Entiere;
-        liste.remplacements = std::move(liste.lus);
-        liste.lus.clear();
-        liste.octets.clear();
-        return std::nullopt;
-    }
-    liste.etat = ListeAttentes::Etat::Endommagee;
-    liste.nomsComplets = complete;
-    for (std::size_t i = 0; i < liste.lus.size(); ++i)
-        if (surs[i]) liste.remplacements.push_back(liste.lus[i]);
-    liste.dommage = octets.empty() ? "fichier vide" : "fichier endommagé";
-    return std::nullopt;
-}
-
-Resultat EcrireRemplacementsEnAttente(const fs::path& fichier, const std::vector<RemplacementExterieur>& remplacements)
-{
-    if (remplacements.empty()) {
-        std::error_code ec;
-        fs::remove(fichier, ec);
-        if (ec) return ErreurDisque(fichier, "suppression", ec.value());
-        if (synchronisation()) SynchroniserDossier(fichier.parent_path());
-        return std::nullopt;
-    }
-    std::string octets(kSignatureAttentes);
-    ajouter(octets, kVersionAttentes);
-    ajouter(octets, static_cast<uint32_t>(remplacements.size()));
-    for (const RemplacementExterieur& r : remplacements) {
-        const std::size_t debut = octets.size();
-        encoderExterieur(octets, r);
-        ajouter(octets, empreinte(std::string_view(octets).substr(debut)));
-    }
-    ajouter(octets, empreinte(octets));
-    return ecrireFichierAtomique(fichier, octets);
-}
-
-Resultat RemettreEnEtatAttentes(const fs::path& fichier, const ListeAttentes* lue,
-                                const std::vector<RemplacementExterieur>& ajouts, std::vector<Erreur>* avis)
-{
-    fs::path copie;
-    if (const int e = mettreDeCote(fichier, ".endommage", copie)) return ErreurDisque(fichier, "mise de côté", e);
-    std::vector<RemplacementExterieur> liste = lue ? lue->remplacements : std::vector<RemplacementExterieur>{};
-    joindreAttentes(liste, ajouts);
-    if (Resultat r = EcrireRemplacementsEnAttente(fichier, liste)) {
-        // The list takes its name back: its waits are not lost to the next opening.
-        (void)renommer(copie, fichier);
-        return r;
-    }
-    // The files named by what could be read and not trusted: their wait is lost.
-    std::vector<std::string> perdus;
-    if (lue)
-        for (const RemplacementExterieur& r : lue->lus) {
-            const bool garde = std::any_of(liste.begin(), liste.end(),
-                                           [&](const RemplacementExterieur& l) { return l.chemin == r.chemin; });
-            if (!garde && std::find(perdus.begin(), perdus.end(), r.chemin) == perdus.end()) perdus.push_back(r.chemin);
-        }
-    std::string noms;
-    for (const std::string& p : perdus) noms += (noms.empty() ? "« " : ", « ") + p + " »";
-    if (avis) {
-        Erreur e = ErreurHP2(kHp2AttentesMisesDeCote, {copie.filename().string(), noms.empty() ? "aucun" : noms});
-        e.detail = "liste des remplacements en attente " + fichier.string() + " mise de côté : " +
-                   (lue ? lue->dommage : std::string("illisible"));
-        avis->push_back(std::move(e));
-    }
-    return std::nullopt;
-}
-
-Resultat ReprendreRemplacementsExterieurs(const fs::path& journal, std::vector<Erreur>& avis, const fs::path& seul,
-                                          RepriseAttentes reprise)
-{
-    const fs::path fichier = CheminListeAttentes(journal);
-    ListeAttentes liste;
-    Resultat lue = LireListeAttentes(fichier, liste);
-    // The repair makes a damaged list again from what can be trusted of it.
-    const bool reparer = seul.empty() && reprise != RepriseAttentes::Ouverture;
-    if (reparer && (lue || liste.etat == ListeAttentes::Etat::Endommagee)) {
-        if (Resultat r = RemettreEnEtatAttentes(fichier, lue ? nullptr : &liste, {}, &avis)) return r;
-        lue = LireListeAttentes(fichier, liste);
-    }
-    if (lue) return lue;
-    if (liste.etat == ListeAttentes::Etat::Absente) return std::nullopt;
-    if (liste.etat == ListeAttentes::Etat::Endommagee) {
-        // The import asks which files a damaged list may name; the opening says it.
-        if (seul.empty() && !reparer) {
-            Erreur e = ErreurHP2(kHp2AttentesEndommagees, {fichier.filename().string(), liste.dommage});
-            e.detail = "liste des remplacements en attente " + fichier.string();
-            avis.push_back(std::move(e));
-        }
-        return std::nullopt;
-    }
-    std::vector<RemplacementExterieur>& attentes = liste.remplacements;
-    std::vector<RemplacementExterieur> restants;
-    std::vector<std::pair<std::string, std::string>> enAttente;   // path, reason
-    std::vector<std::string> introuvables;
-    for (RemplacementExterieur& e : attentes) {
-        if (!seul.empty() && e.chemin != seul.native()) {
-            restants.push_back(std::move(e));
-            continue;
-        }
-        // In the order the groups were made: a later rename of the same file waits for the earlier.
-        const bool avant = std::any_of(restants.begin(), restants.end(),
-                                       [&](const RemplacementExterieur& r) { return r.chemin == e.chemin; });
-        std::string raison;
-        const IssueRemplacement issue = avant ? IssueRemplacement::EnAttente : TerminerRemplacement(e, raison);
-        if (issue == IssueRemplacement::Modifie) avis.push_back(ErreurHP2(kHp2ExterieurModifie, {e.chemin}));
-        if (issue == IssueRemplacement::Fait || issue == IssueRemplacement::Modifie) continue;
-        const bool perdu = issue == IssueRemplacement::Introuvable && !avant;
-        if (perdu && reprise == RepriseAttentes::CesserIntrouvables) continue;
-        if (perdu && reprise == RepriseAttentes::Reparation) introuvables.push_back(e.chemin);
-        else if (!avant) enAttente.emplace_back(e.chemin, raison);
-        restants.push_back(std::move(e));
-    }
-    // The files still waiting in one notice, whatever their number (the
-    // user who answered the question has just been told of them).
-    if (reprise != RepriseAttentes::CesserIntrouvables) {
-        if (!seul.empty() || enAttente.size() == 1) {
-            for (const auto& [chemin, raison] : enAttente)
-                avis.push_back(ErreurHP2(kHp2ExterieurEnAttente, {chemin, raison}));
-        } else if (!enAttente.empty()) {
-            std::string noms;
-            for (const auto& [chemin, raison] : enAttente) noms += "\r\n- « " + chemin + " » (" + raison + ")";
-            avis.push_back(ErreurHP2(kHp2ExterieursEnAttente, {noms}));
-        }
-    }
-    if (!introuvables.empty()) {
-        std::string noms;
-        for (const std::string& chemin : introuvables) noms += "\r\n- « " + chemin + " »";
-        avis.push_back(ErreurHP2(kHp2ExterieursIntrouvables, {noms}));
-    }
-    if (restants.size() == attentes.size()) return std::nullopt;
-    return EcrireRemplacementsEnAttente(fichier, restants);
-}
 
 void SynchroniserDossier(const fs::path& dossier)
 {

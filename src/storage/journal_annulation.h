@@ -82,6 +82,13 @@ struct RemplacementExterieur {
 // already made (the reading of journals of the previous version).
 [[nodiscard]] Resultat PlacerRemplacement(const std::filesystem::path& fichier, bool dejaPlacePossible);
 
+// An outside file's record, as a journal and the list of renames waiting
+// hold it: its path, what the group read of it, and its new content.
+namespace octets_journal { class Lecteur; }
+void EncoderRemplacementExterieur(std::string& sortie, const RemplacementExterieur& r);
+[[nodiscard]] std::size_t TailleRemplacementExterieur(const RemplacementExterieur& r);
+[[nodiscard]] bool DecoderRemplacementExterieur(octets_journal::Lecteur& l, RemplacementExterieur& r);
+
 // What became of an outside file's rename finished after a stop.
 enum class IssueRemplacement {
     Fait,        // the file holds the group's content (renamed now, or before the stop)
@@ -104,18 +111,6 @@ enum class IssueRemplacement {
 inline constexpr int kHp2ExterieurModifie = 1247;
 inline constexpr int kHp2ExterieurEnAttente = 1248;
 inline constexpr int kHp2ExterieurNonJournalisable = 1249;
-// HP2 messages of the list of renames waiting: damaged, said at each opening
-// (words: the list, what is wrong with it); set aside and made again from
-// what could be trusted of it (words: the name it is kept under, the files
-// whose wait was lost, as far as they could be read).
-inline constexpr int kHp2AttentesEndommagees = 1253;
-inline constexpr int kHp2AttentesMisesDeCote = 1255;
-// HP2 messages of several renames waiting at once, in one notice (word: the
-// files, one a line, each with its reason); the question that ends those
-// whose file is not found, which the repair asks (word: the files).
-inline constexpr int kHp2ExterieursEnAttente = 1256;
-inline constexpr int kHp2ExterieursIntrouvables = 1257;
-
 // The journal's bytes: a signature, a version, the length of the whole
 // journal, the files, the outside files replaced with the group, the names
 // of the files it made, then the checksum of all that but the signature
@@ -282,73 +277,6 @@ enum class EtatJournal {
 // journal that names a file it may not touch is said, never dropped.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
                                       bool garderAcheve = true, std::vector<Erreur>* avis = nullptr);
-
-// The outside renames that a stop left unmade and that could not be finished
-// when the journal was rolled back (the file's folder not reachable) are kept
-// in the dossier folder, beside the journal at `journal` ("S-TVB_RE." and the
-// dossier suffix), until they are.
-[[nodiscard]] std::filesystem::path CheminListeAttentes(const std::filesystem::path& journal);
-
-// Why the renames waiting are tried again, which decides what is said.
-enum class RepriseAttentes {
-    // At the opening of the dossier: those still waiting said in one notice
-    // (kHp2ExterieurEnAttente for one file, kHp2ExterieursEnAttente for
-    // several); a damaged list said (kHp2AttentesEndommagees), left as it is.
-    Ouverture,
-    // At the repair: a damaged or unreadable list set aside and made again
-    // first (RemettreEnEtatAttentes); then as at the opening, except for the
-    // files not found, asked about in one question (kHp2ExterieursIntrouvables).
-    Reparation,
-    // The user's answer to that question: the waits whose file is still not
-    // found end (their rows stay posted); the others are kept, unsaid.
-    CesserIntrouvables,
-};
-// Each rename waiting is tried again, in order (only those of file `seul`
-// when given, each still waiting then said by kHp2ExterieurEnAttente): `avis`
-// gets, naming the file, those found changed since (kHp2ExterieurModifie,
-// then forgotten) and those still out of reach (kept), as `reprise` says.
-[[nodiscard]] Resultat ReprendreRemplacementsExterieurs(const std::filesystem::path& journal,
-                                                        std::vector<Erreur>& avis,
-                                                        const std::filesystem::path& seul = {},
-                                                        RepriseAttentes reprise = RepriseAttentes::Ouverture);
-
-// The list of renames waiting, as read. The program writes it whole or
-// removes it (it never writes an empty one): anything else found under its
-// name is a damaged list, an empty file among them. Each rename of the list
-// carries its own checksum (lists of the previous version carry none: read
-// whole, or not trusted), so that what a damaged list still tells is kept:
-// the renames that can be trusted, the records that could be read at all
-// (their paths and what their group read, to know which files the list may
-// name), and whether those are all it names.
-struct ListeAttentes {
-    enum class Etat { Absente, Entiere, Endommagee };
-    Etat etat = Etat::Absente;
-    // Whole: every rename. Damaged: those whose own checksum holds.
-    std::vector<RemplacementExterieur> remplacements;
-    // Damaged: every record read, trusted or not, in order.
-    std::vector<RemplacementExterieur> lus;
-    // Damaged: `lus` are all the records it holds (a checksum or a signature
-    // is wrong, its structure is whole); false when it may name other files.
-    bool nomsComplets = false;
-    std::string octets;    // damaged: its bytes
-    std::string dommage;   // damaged: what is wrong with it, for the notice
-};
-[[nodiscard]] Resultat LireListeAttentes(const std::filesystem::path& fichier, ListeAttentes& liste);
-// Writes the list whole, or removes it when there is nothing left to wait for.
-[[nodiscard]] Resultat EcrireRemplacementsEnAttente(const std::filesystem::path& fichier,
-                                                    const std::vector<RemplacementExterieur>& remplacements);
-// Sets a damaged list (`lue`), or one that cannot be read (null), aside under
-// its name followed by ".endommage" (then "-2"...), never deleting it, and
-// writes in its place the renames that can be trusted of it and `ajouts`.
-// `avis` gets kHp2AttentesMisesDeCote: the name it is kept under and the
-// files whose wait is lost, as far as they could be read.
-[[nodiscard]] Resultat RemettreEnEtatAttentes(const std::filesystem::path& fichier, const ListeAttentes* lue,
-                                              const std::vector<RemplacementExterieur>& ajouts,
-                                              std::vector<Erreur>* avis);
-// Whether the rename `r` stands for rows taken out of its file: the file held
-// something when its group read it, and the group changed it. Only such a
-// rename tells that a file holding what the group read has rows already posted.
-[[nodiscard]] bool RetireDesLignes(const RemplacementExterieur& r);
 
 // Whether journals are flushed to disk (fsync) before the first data write.
 // Always on in the program; the benchmarks turn it off to show its cost.

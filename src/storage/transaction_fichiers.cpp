@@ -1,6 +1,7 @@
 #include "storage/transaction_fichiers.h"
 
 #include "common/durabilite.h"
+#include "storage/attentes_exterieures.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"

@@ -3,6 +3,7 @@
 // trusted of it and which files it may name.
 #include "support/dossier_temporaire.h"
 
+#include "storage/attentes_exterieures.h"
 #include "storage/journal_annulation.h"
 
 #include <cstdint>

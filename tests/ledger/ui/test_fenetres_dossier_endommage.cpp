@@ -6,6 +6,7 @@
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
+#include "storage/attentes_exterieures.h"
 #include "storage/journal_annulation.h"
 #include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
