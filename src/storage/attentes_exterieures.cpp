@@ -1,14 +1,11 @@
 #include "storage/attentes_exterieures.h"
 
 #include "common/durabilite.h"
-#include "storage/contexte.h"
-#include "storage/dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/octets_journal.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 

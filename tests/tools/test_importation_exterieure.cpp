@@ -618,6 +618,23 @@ TEST_F(ImportationExterieure, UnAutreDossierRefuseCeQueSesAttentesPeuventNommer)
     }
 }
 
+// A program folder that cannot be listed whole hides which dossiers wait:
+// the file is refused, left as it is, and nothing is posted.
+TEST_F(ImportationExterieure, UnDossierDuProgrammeIllisibleRefuseLeFichier)
+{
+    Resultat r;
+    {
+        const PanneLecture panne(
+            EchouerSur(AppelLecture::Liste, ctx().DossierProgramme.filename().string(), EIO, 1, true));
+        r = inclure(ctx());
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurDossiersIllisibles);
+    EXPECT_EQ(r->mots.at(0), m_chemin.string());
+    EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
+    EXPECT_EQ(ctx().NombreEcritures, 0);
+}
+
 // A copy of a waiting file put in the dossier folder, under its own name or
 // over the dossier's entry sheet, is checked as any other file: its loading
 // takes out the rows already posted and says so, an inclusion of its rows is
