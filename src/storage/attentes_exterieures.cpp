@@ -1,14 +1,11 @@
 #include "storage/attentes_exterieures.h"
 
 #include "common/durabilite.h"
-#include "storage/contexte.h"
-#include "storage/dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/octets_journal.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -159,12 +156,18 @@ Resultat EcrireRemplacementsEnAttente(const fs::path& fichier, const std::vector
     return ecrireFichierAtomique(fichier, octets);
 }
 
-Resultat RemettreEnEtatAttentes(const fs::path& fichier, const ListeAttentes* lue,
+bool PeutNommerToutFichier(const ListeAttentes& liste)
+{
+    return liste.etat == ListeAttentes::Etat::Endommagee &&
+           (!liste.nomsComplets || liste.remplacements.size() != liste.lus.size());
+}
+
+Resultat RemettreEnEtatAttentes(const fs::path& fichier, const ListeAttentes& endommagee,
                                 const std::vector<RemplacementExterieur>& ajouts, std::vector<Erreur>* avis)
 {
     fs::path copie;
     if (const int e = mettreDeCote(fichier, ".endommage", copie)) return ErreurDisque(fichier, "mise de côté", e);
-    std::vector<RemplacementExterieur> liste = lue ? lue->remplacements : std::vector<RemplacementExterieur>{};
+    std::vector<RemplacementExterieur> liste = endommagee.remplacements;
     joindreAttentes(liste, ajouts);
     if (Resultat r = EcrireRemplacementsEnAttente(fichier, liste)) {
         // The list takes its name back: its waits are not lost to the next opening.
@@ -173,18 +176,19 @@ Resultat RemettreEnEtatAttentes(const fs::path& fichier, const ListeAttentes* lu
     }
     // The files named by what could be read and not trusted: their wait is lost.
     std::vector<std::string> perdus;
-    if (lue)
-        for (const RemplacementExterieur& r : lue->lus) {
-            const bool garde = std::any_of(liste.begin(), liste.end(),
-                                           [&](const RemplacementExterieur& l) { return l.chemin == r.chemin; });
-            if (!garde && std::find(perdus.begin(), perdus.end(), r.chemin) == perdus.end()) perdus.push_back(r.chemin);
-        }
+    for (const RemplacementExterieur& r : endommagee.lus) {
+        const bool garde = std::any_of(liste.begin(), liste.end(),
+                                       [&](const RemplacementExterieur& l) { return l.chemin == r.chemin; });
+        if (!garde && std::find(perdus.begin(), perdus.end(), r.chemin) == perdus.end()) perdus.push_back(r.chemin);
+    }
     std::string noms;
     for (const std::string& p : perdus) noms += (noms.empty() ? "« " : ", « ") + p + " »";
     if (avis) {
-        Erreur e = ErreurHP2(kHp2AttentesMisesDeCote, {copie.filename().string(), noms.empty() ? "aucun" : noms});
-        e.detail = "liste des remplacements en attente " + fichier.string() + " mise de côté : " +
-                   (lue ? lue->dommage : std::string("illisible"));
+        // "aucun" only when every record was read: of a list read in part,
+        // the waits past what was read are lost unnamed, and said so.
+        const int message = endommagee.nomsComplets ? kHp2AttentesMisesDeCote : kHp2AttentesMisesDeCoteEnPartie;
+        Erreur e = ErreurHP2(message, {copie.filename().string(), noms.empty() ? "aucun" : noms});
+        e.detail = "liste des remplacements en attente " + fichier.string() + " mise de côté : " + endommagee.dommage;
         avis->push_back(std::move(e));
     }
     return std::nullopt;
@@ -195,14 +199,20 @@ Resultat ReprendreRemplacementsExterieurs(const fs::path& journal, std::vector<E
 {
     const fs::path fichier = CheminListeAttentes(journal);
     ListeAttentes liste;
-    Resultat lue = LireListeAttentes(fichier, liste);
+    // A list that cannot be read is said, never set aside nor written: what
+    // it keeps may be read again once the disk answers.
+    if (Resultat r = LireListeAttentes(fichier, liste)) {
+        if (seul.empty()) return r;
+        Erreur e = ErreurHP2(kHp2ExterieurAttentesIllisibles, {seul.string(), fichier.filename().string()});
+        e.detail = r->detail;
+        return e;
+    }
     // The repair makes a damaged list again from what can be trusted of it.
     const bool reparer = seul.empty() && reprise != RepriseAttentes::Ouverture;
-    if (reparer && (lue || liste.etat == ListeAttentes::Etat::Endommagee)) {
-        if (Resultat r = RemettreEnEtatAttentes(fichier, lue ? nullptr : &liste, {}, &avis)) return r;
-        lue = LireListeAttentes(fichier, liste);
+    if (reparer && liste.etat == ListeAttentes::Etat::Endommagee) {
+        if (Resultat r = RemettreEnEtatAttentes(fichier, liste, {}, &avis)) return r;
+        if (Resultat r = LireListeAttentes(fichier, liste)) return r;
     }
-    if (lue) return lue;
     if (liste.etat == ListeAttentes::Etat::Absente) return std::nullopt;
     if (liste.etat == ListeAttentes::Etat::Endommagee) {
         // The import asks which files a damaged list may name; the opening says it.
@@ -261,148 +271,17 @@ Resultat AjouterAttentes(const fs::path& journal, const std::vector<Remplacement
 {
     const fs::path fichier = CheminListeAttentes(journal);
     ListeAttentes liste;
-    if (LireListeAttentes(fichier, liste)) return RemettreEnEtatAttentes(fichier, nullptr, ajouts, avis);
-    if (liste.etat == ListeAttentes::Etat::Endommagee) return RemettreEnEtatAttentes(fichier, &liste, ajouts, avis);
+    if (Resultat r = LireListeAttentes(fichier, liste)) {
+        // Neither set aside nor written over: it may hold waits of its own.
+        Erreur e = ErreurHP2(kHp2AttentesNonNotees,
+                             {fichier.filename().string(), r->mots.size() > 1 ? r->mots[1] : r->detail});
+        e.detail = r->detail + " ; en attente de cette liste :";
+        for (const RemplacementExterieur& a : ajouts) e.detail += " " + a.chemin;
+        return e;
+    }
+    if (liste.etat == ListeAttentes::Etat::Endommagee) return RemettreEnEtatAttentes(fichier, liste, ajouts, avis);
     joindreAttentes(liste.remplacements, ajouts);
     return EcrireRemplacementsEnAttente(fichier, liste.remplacements);
-}
-
-namespace {
-
-// What the imported file holds, as its length and checksum: its length taken
-// once, its bytes read once, and only when a wait of that length asks.
-class ContenuImporte {
-public:
-    explicit ContenuImporte(fs::path chemin) : m_chemin(std::move(chemin)) {}
-
-    // Whether the file holds what the group of `r` read before taking rows out of it.
-    Resultat tient(const RemplacementExterieur& r, bool& egal)
-    {
-        egal = false;
-        if (!RetireDesLignes(r)) return std::nullopt;
-        if (!m_longueur) {
-            std::error_code ec;
-            const auto octets = fs::file_size(m_chemin, ec);
-            if (ec && ec != std::errc::no_such_file_or_directory) return ErreurDisque(m_chemin, "état", ec.value());
-            m_longueur = ec ? -1 : int64_t(octets);
-        }
-        if (*m_longueur != r.ancienneLongueur) return std::nullopt;
-        if (!m_empreinte) {
-            std::string octets;
-            if (Resultat e = lireFichierEntier(m_chemin, octets)) return e;
-            // A file that changed in between is compared as it is now.
-            m_longueur = int64_t(octets.size());
-            m_empreinte = EmpreinteOctets(octets);
-        }
-        egal = *m_longueur == r.ancienneLongueur && *m_empreinte == r.ancienneEmpreinte;
-        return std::nullopt;
-    }
-
-private:
-    fs::path m_chemin;
-    std::optional<int64_t> m_longueur;
-    std::optional<uint64_t> m_empreinte;
-};
-
-// The first of `renommages` whose group read what the file holds.
-Resultat chercher(ContenuImporte& contenu, const std::vector<RemplacementExterieur>& renommages,
-                  const RemplacementExterieur*& trouve)
-{
-    trouve = nullptr;
-    for (const RemplacementExterieur& r : renommages) {
-        bool egal = false;
-        if (Resultat e = contenu.tient(r, egal)) return e;
-        if (egal) {
-            trouve = &r;
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// The dossier folders of the program folder other than that of ctx, with
-// their suffix. A folder that cannot be listed has no wait to tell.
-std::vector<std::pair<std::string, fs::path>> autresDossiers(const Contexte& ctx)
-{
-    std::vector<std::pair<std::string, fs::path>> dossiers;
-    std::error_code ec;
-    for (fs::directory_iterator it(ctx.DossierProgramme, ec), fin; !ec && it != fin; it.increment(ec)) {
-        const std::string nom = it->path().filename().string();
-        if (nom.size() != 9 || nom.compare(0, 6, "S-TVB.") != 0) continue;
-        const std::string suffixe = nom.substr(6);
-        std::error_code type;
-        if (!SuffixeValide(suffixe) || suffixe == ctx.SuffixeDossier || !it->is_directory(type)) continue;
-        dossiers.emplace_back(suffixe, it->path());
-    }
-    return dossiers;
-}
-
-// The rename of `attente`, whose group read what `fichier` holds, made on
-// `fichier`: the rows already posted leave it, as they were to leave the file
-// that import read.
-Erreur terminerIci(const RemplacementExterieur& attente, const fs::path& fichier)
-{
-    RemplacementExterieur ici = attente;
-    ici.chemin = fichier.native();
-    std::string raison;
-    switch (TerminerRemplacement(ici, raison)) {
-    case IssueRemplacement::Fait: return ErreurHP2(kHp2ExterieurMisAJourIci, {fichier.string(), attente.chemin});
-    case IssueRemplacement::Modifie: return ErreurHP2(kHp2ExterieurModifie, {fichier.string()});
-    case IssueRemplacement::EnAttente:
-    case IssueRemplacement::Introuvable: break;
-    }
-    return ErreurHP2(kHp2ExterieurEnAttente, {fichier.string(), raison});
-}
-
-// The waits of the dossier of ctx met by the import of `fichier`.
-Resultat controlerDossier(Contexte& ctx, const fs::path& fichier, MomentImport moment, ContenuImporte& contenu)
-{
-    const fs::path journal = CheminJournalAnnulation(ctx);
-    const fs::path chemin = CheminListeAttentes(journal);
-    ListeAttentes liste;
-    if (Resultat r = LireListeAttentes(chemin, liste)) return r;
-    if (liste.etat == ListeAttentes::Etat::Absente) return std::nullopt;
-    const RemplacementExterieur* trouve = nullptr;
-    if (liste.etat == ListeAttentes::Etat::Endommagee) {
-        bool nomme = !liste.nomsComplets || liste.octets.find(fichier.native()) != std::string::npos;
-        if (!nomme) {
-            if (Resultat e = chercher(contenu, liste.lus, trouve)) return e;
-            nomme = trouve != nullptr;
-        }
-        if (nomme) return ErreurHP2(kHp2ExterieurAttentesEndommagees, {fichier.string(), chemin.filename().string()});
-        return std::nullopt;
-    }
-    std::vector<Erreur> avis;
-    if (Resultat r = ReprendreRemplacementsExterieurs(journal, avis, fichier)) return r;
-    if (!avis.empty()) return avis.front();
-    // What waits still, for other files.
-    if (Resultat r = LireListeAttentes(chemin, liste)) return r;
-    if (Resultat e = chercher(contenu, liste.remplacements, trouve)) return e;
-    if (!trouve) return std::nullopt;
-    if (moment == MomentImport::Inclusion) return ErreurHP2(kHp2ExterieurDejaPasse, {fichier.string(), trouve->chemin});
-    return terminerIci(*trouve, fichier);
-}
-
-} // namespace
-
-Resultat ControlerAttentesImport(Contexte& ctx, const fs::path& chemin, MomentImport moment)
-{
-    std::error_code ec;
-    const fs::path fichier = fs::absolute(chemin, ec).lexically_normal();
-    if (ec) return ErreurDisque(chemin, "chemin", ec.value());
-    ContenuImporte contenu(fichier);
-    if (Resultat r = controlerDossier(ctx, fichier, moment, contenu)) return r;
-    // Another dossier's waits are its own to finish, or said at its opening
-    // when they cannot be read: here only what they name is refused.
-    for (const auto& [suffixe, dossier] : autresDossiers(ctx)) {
-        ListeAttentes liste;
-        if (LireListeAttentes(dossier / ("S-TVB_RE." + suffixe), liste)) continue;
-        const RemplacementExterieur* trouve = nullptr;
-        const bool entiere = liste.etat == ListeAttentes::Etat::Entiere;
-        if (Resultat e = chercher(contenu, entiere ? liste.remplacements : liste.lus, trouve)) return e;
-        if (trouve) return ErreurHP2(kHp2ExterieurAutreDossier, {fichier.string(), suffixe});
-    }
-    return std::nullopt;
 }
 
 Resultat CesserAttentesIntrouvables(Contexte& ctx, std::vector<Erreur>& avis)

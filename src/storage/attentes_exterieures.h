@@ -1,12 +1,11 @@
 // The renames of imported files that wait (their rows posted, the file not yet
 // rewritten without them): the list that a dossier keeps of them, its
-// reading, writing and repair, their retries at each opening, and the checks
-// that an import makes against them. Before the rows of a file outside the
-// dossier folder are loaded or posted, the waits of every dossier of the
-// program folder are looked at, by the file's path and by what it holds, so
-// that rows already posted are never posted again, whatever path the file is
-// reached by (a medium mounted under another name, a copy) and whatever
-// dossier imports it. And the end of the waits whose file is gone.
+// reading, writing and repair, their retries at each opening, and the end of
+// the waits whose file is gone. What an import checks against the lists is in
+// controle_attentes_import.h. A list that cannot be read is never taken for a
+// damaged one: it is said, left as it is, and keeps every outside file from
+// being imported until it can be read; only a list read and found damaged is
+// set aside and made again.
 #pragma once
 #include "common/erreur.h"
 #include "storage/journal_annulation.h"
@@ -20,14 +19,23 @@ struct Contexte;
 // HP2 messages of the list of renames waiting: damaged, said at each opening
 // (words: the list, what is wrong with it); set aside and made again from
 // what could be trusted of it (words: the name it is kept under, the files
-// whose wait was lost, as far as they could be read).
+// whose wait was lost, as far as they could be read), its names all read, or
+// not (part of it could not be read: other waits may be lost unnamed).
 inline constexpr int kHp2AttentesEndommagees = 1253;
 inline constexpr int kHp2AttentesMisesDeCote = 1255;
+inline constexpr int kHp2AttentesMisesDeCoteEnPartie = 1280;
 // HP2 messages of several renames waiting at once, in one notice (word: the
 // files, one a line, each with its reason); the question that ends those
 // whose file is not found, which the repair asks (word: the files).
 inline constexpr int kHp2ExterieursEnAttente = 1256;
 inline constexpr int kHp2ExterieursIntrouvables = 1257;
+// HP2 message: the renames of a group made could not join the list, which
+// could not be read (words: the list, the system's reason); the group's
+// journal is kept, and they join it at the next opening.
+inline constexpr int kHp2AttentesNonNotees = 1281;
+// HP2 message: an import refused because the list of the dossier could not
+// be read, and may name the file (words: the file, the list).
+inline constexpr int kHp2ExterieurAttentesIllisibles = 1282;
 
 // The outside renames that a stop left unmade and that could not be finished
 // when the journal was rolled back (the file's folder not reachable) are kept
@@ -41,9 +49,9 @@ enum class RepriseAttentes {
     // (kHp2ExterieurEnAttente for one file, kHp2ExterieursEnAttente for
     // several); a damaged list said (kHp2AttentesEndommagees), left as it is.
     Ouverture,
-    // At the repair: a damaged or unreadable list set aside and made again
-    // first (RemettreEnEtatAttentes); then as at the opening, except for the
-    // files not found, asked about in one question (kHp2ExterieursIntrouvables).
+    // At the repair: a damaged list set aside and made again first
+    // (RemettreEnEtatAttentes); then as at the opening, except for the files
+    // not found, asked about in one question (kHp2ExterieursIntrouvables).
     Reparation,
     // The user's answer to that question: the waits whose file is still not
     // found end (their rows stay posted); the others are kept, unsaid.
@@ -52,7 +60,9 @@ enum class RepriseAttentes {
 // Each rename waiting is tried again, in order (only those of file `seul`
 // when given, each still waiting then said by kHp2ExterieurEnAttente): `avis`
 // gets, naming the file, those found changed since (kHp2ExterieurModifie,
-// then forgotten) and those still out of reach (kept), as `reprise` says.
+// then forgotten) and those still out of reach (kept), as `reprise` says. A
+// list that cannot be read is that failure, naming it, and stays as it is
+// (with `seul`: kHp2ExterieurAttentesIllisibles, the file refused).
 [[nodiscard]] Resultat ReprendreRemplacementsExterieurs(const std::filesystem::path& journal,
                                                         std::vector<Erreur>& avis,
                                                         const std::filesystem::path& seul = {},
@@ -79,16 +89,23 @@ struct ListeAttentes {
     std::string octets;    // damaged: its bytes
     std::string dommage;   // damaged: what is wrong with it, for the notice
 };
+// A failure to read the list is an error naming it (ErreurDisque), never
+// an absent or damaged list.
 [[nodiscard]] Resultat LireListeAttentes(const std::filesystem::path& fichier, ListeAttentes& liste);
+// Whether a damaged list may name any file at all: part of it could not be
+// read, or one of its records cannot be trusted (its path, or what its
+// group read, may be other than the bytes say).
+[[nodiscard]] bool PeutNommerToutFichier(const ListeAttentes& liste);
 // Writes the list whole, or removes it when there is nothing left to wait for.
 [[nodiscard]] Resultat EcrireRemplacementsEnAttente(const std::filesystem::path& fichier,
                                                     const std::vector<RemplacementExterieur>& remplacements);
-// Sets a damaged list (`lue`), or one that cannot be read (null), aside under
-// its name followed by ".endommage" (then "-2"...), never deleting it, and
-// writes in its place the renames that can be trusted of it and `ajouts`.
-// `avis` gets kHp2AttentesMisesDeCote: the name it is kept under and the
-// files whose wait is lost, as far as they could be read.
-[[nodiscard]] Resultat RemettreEnEtatAttentes(const std::filesystem::path& fichier, const ListeAttentes* lue,
+// Sets a damaged list (`endommagee`, as read) aside under its name followed
+// by ".endommage" (then "-2"...), never deleting it, and writes in its place
+// the renames that can be trusted of it and `ajouts`. `avis` gets
+// kHp2AttentesMisesDeCote (kHp2AttentesMisesDeCoteEnPartie when its names
+// could not all be read): the name it is kept under and the files whose wait
+// is lost, as far as they could be read.
+[[nodiscard]] Resultat RemettreEnEtatAttentes(const std::filesystem::path& fichier, const ListeAttentes& endommagee,
                                               const std::vector<RemplacementExterieur>& ajouts,
                                               std::vector<Erreur>* avis);
 // Whether the rename `r` stands for rows taken out of its file: the file held
@@ -97,39 +114,12 @@ struct ListeAttentes {
 [[nodiscard]] bool RetireDesLignes(const RemplacementExterieur& r);
 // The renames of a group made that could not be finished join the list
 // (each group once), before the group's journal is spent. A list found
-// damaged, or that cannot be read, is set aside and made again for them:
-// the dossier opens, and no wait is lost in silence.
+// damaged is set aside and made again for them (said in `avis`): the dossier
+// opens, and no wait is lost in silence. A list that cannot be read is left
+// as it is, and the failure returned (kHp2AttentesNonNotees): the journal,
+// not spent, keeps them for the next opening.
 [[nodiscard]] Resultat AjouterAttentes(const std::filesystem::path& journal,
                                        const std::vector<RemplacementExterieur>& ajouts, std::vector<Erreur>* avis);
-
-// HP2 messages of an import that meets a wait (words: the file imported, then
-// the file whose wait it meets, or the dossier that waits): the file holds
-// what a waiting import of another file read, its rows not posted again
-// (the inclusion refused; the loading makes the wait's rename on it and says
-// so); another dossier's import of it waits; the damaged list of waits of the
-// dossier may name it (second word: the list).
-inline constexpr int kHp2ExterieurDejaPasse = 1250;
-inline constexpr int kHp2ExterieurMisAJourIci = 1251;
-inline constexpr int kHp2ExterieurAutreDossier = 1252;
-inline constexpr int kHp2ExterieurAttentesEndommagees = 1254;
-
-enum class MomentImport {
-    Chargement,   // the file is about to be read into the grid
-    Inclusion,    // rows are about to be posted, and the file rewritten without them
-};
-
-// Before outside file `chemin` is loaded or its rows posted in the dossier of
-// ctx. Its own rename waiting in the dossier is finished first (or its wait
-// said, and the file refused). A file that holds exactly what a waiting
-// import of another file of the dossier read holds rows already posted: the
-// loading makes that import's rename on it (the rows leave it, the wait stays
-// for the other file) and says so, nothing loaded; the inclusion refuses. A
-// file holding what another dossier's waiting import read is refused, naming
-// that dossier. A damaged list of waits refuses the files it may name
-// (ListeAttentes): all of them when its names cannot all be read. The file's
-// content is read only when a wait of its length asks for it.
-[[nodiscard]] Resultat ControlerAttentesImport(Contexte& ctx, const std::filesystem::path& chemin,
-                                               MomentImport moment);
 
 // The waits of the dossier of ctx whose file is still not found, ended as the
 // user asked (RepriseAttentes::CesserIntrouvables): their rows stay posted

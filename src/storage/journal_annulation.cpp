@@ -748,7 +748,9 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 namespace {
 
 // Finishes the outside renames of a group made; those that cannot be are
-// added to the list of renames waiting, before the journal is spent.
+// added to the list of renames waiting, before the journal is spent. A list
+// that cannot be read fails the roll-back: the journal, left made, keeps
+// them for the next opening.
 Resultat terminerExterieurs(const fs::path& journal, const std::vector<RemplacementExterieur>& exterieurs,
                             std::vector<Erreur>* avis)
 {

@@ -264,9 +264,11 @@ enum class EtatJournal {
 // (Acheve) when every file holds what the group wrote, and its outside files
 // renamed where a stop left them unrenamed: `avis` gets those found changed
 // since (kHp2ExterieurModifie); those that cannot be reached join the list
-// of renames waiting (ReprendreRemplacementsExterieurs), a damaged or
-// unreadable list being set aside and made again for them
-// (RemettreEnEtatAttentes, said in `avis`). Said made but with files that no
+// of renames waiting (ReprendreRemplacementsExterieurs), a damaged list
+// being set aside and made again for them (RemettreEnEtatAttentes, said in
+// `avis`); a list that cannot be read is the failure returned, the journal
+// left made, not spent, so that they join it at the next opening
+// (AjouterAttentes). Said made but with files that no
 // longer hold the group, it is a group said failed whose decision could not
 // be taken back, put back (in part at least) by its roll-back: rolled back
 // again. Journals of the previous versions, which wrote no decision, are kept

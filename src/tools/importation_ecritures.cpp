@@ -8,8 +8,8 @@
 #include "ledger/comptes.h"
 #include "ledger/lettrage.h"
 #include "ledger/saisie_ecriture.h"
-#include "storage/attentes_exterieures.h"
 #include "storage/contexte.h"
+#include "storage/controle_attentes_import.h"
 #include "storage/fichier_donnees.h"
 #include "storage/transaction_fichiers.h"
 
@@ -290,10 +290,11 @@ std::optional<Erreur> AvisLignesNonChargees(const std::vector<LigneNonChargee>& 
 namespace {
 
 // The renames that stopped imports left unmade and that the import of
-// `chemin`, a file outside the dossier folder, meets: finished, or said.
+// `chemin` meets: finished, or said. A file of the dossier folder too (the
+// sheet, or a copy put there) may hold what a waiting import read.
 Resultat controlerAttentes(Contexte& ctx, const fs::path& chemin, MomentImport moment)
 {
-    if (chemin.empty() || FichierDuDossier(ctx, chemin)) return std::nullopt;
+    if (chemin.empty()) return std::nullopt;
     return ControlerAttentesImport(ctx, chemin, moment);
 }
 

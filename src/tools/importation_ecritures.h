@@ -80,7 +80,8 @@ struct FichierImport {
 // folder whose rows a stopped import posted without taking them out of it
 // gets that done first: while it cannot be, or when it was found changed
 // since, it is not loaded (the rows would be posted twice), and that is said.
-// So is a file holding what such an import read elsewhere (ControlerAttentesImport).
+// So is a file holding what such an import read elsewhere, wherever it lies,
+// the dossier folder included (ControlerAttentesImport).
 [[nodiscard]] Resultat ChargerFeuilleSaisie(Contexte& ctx, const std::filesystem::path& chemin,
                                             FichierImport& fichier);
 // Rewrites the file with the lines not loaded and the rows, through a

@@ -177,6 +177,8 @@ TEST(FormatImport, FichierAbsentCreeVideEtEchecDEcritureSansDegat)
     DossierTemp dossier;
     const fs::path chemin = dossier.chemin() / "S-TVB_IP.TXT";
     Contexte c;
+    // The program folder is listed for the waits of other dossiers.
+    c.DossierProgramme = dossier.chemin();
     c.CheminDossier = dossier.chemin();
     FichierImport f{{rangee("01/02/05", "OD", "", "512", "1", "0")}, {{1, "x"}}};
     ASSERT_FALSE(ChargerFeuilleSaisie(c, chemin, f));

@@ -11,6 +11,7 @@
 #include "ledger/soldes.h"
 #include "storage/attentes_exterieures.h"
 #include "storage/contexte.h"
+#include "storage/controle_attentes_import.h"
 #include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
@@ -191,6 +192,19 @@ protected:
 
     fs::path liste() { return ctx().CheminDossier / ("S-TVB_RE." + ctx().SuffixeDossier); }
 
+    // Another dossier of the same program folder, "AUT", made with the same
+    // year, not loaded.
+    void creerAutreDossier(Contexte& autre)
+    {
+        autre.DossierProgramme = ctx().DossierProgramme;
+        autre.DossierDocuments = ctx().DossierDocuments;
+        autre.DateDuJour = ctx().DateDuJour;
+        preparerDossier(autre, "AUT");
+        OptionsDossierExemple options = m_options;
+        options.suffixe = "AUT";
+        CreerDossierExemple(autre, options);
+    }
+
     // Opened again after an inclusion said failed: nothing of it, the file
     // whole; included again, its rows are posted once and leave the file.
     void constaterAbsentePuisRefaite()
@@ -316,7 +330,8 @@ TEST_F(ImportationExterieure, UnDossierAbsentAuDemarrageEstMisAJourASonRetour)
         const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO, 1, true));
         const Resultat illisible = inclure(ctx());
         ASSERT_TRUE(illisible);
-        EXPECT_EQ(illisible->mots.at(0), nom);
+        EXPECT_EQ(illisible->message, kDebutMessagesHP2 + kHp2ExterieurAttentesIllisibles);
+        EXPECT_EQ(illisible->mots, (std::vector<std::string>{m_chemin.string(), nom}));
         const std::vector<Erreur> avis = rouvrir();
         EXPECT_TRUE(std::any_of(avis.begin(), avis.end(), [&](const Erreur& e) {
             return !e.mots.empty() && e.mots[0] == nom;
@@ -497,13 +512,7 @@ TEST_F(ImportationExterieure, UnAutreDossierNePassePasLesLignesQuiAttendent)
     FermerFichiers(ctx());
 
     Contexte autre;
-    autre.DossierProgramme = ctx().DossierProgramme;
-    autre.DossierDocuments = ctx().DossierDocuments;
-    autre.DateDuJour = ctx().DateDuJour;
-    preparerDossier(autre, "AUT");
-    OptionsDossierExemple options = m_options;
-    options.suffixe = "AUT";
-    CreerDossierExemple(autre, options);
+    creerAutreDossier(autre);
     ChargerDossierExemple(autre);
     for (const fs::path& f : {m_chemin, copie}) {
         SCOPED_TRACE(f.string());
@@ -526,10 +535,203 @@ TEST_F(ImportationExterieure, UnAutreDossierNePassePasLesLignesQuiAttendent)
     FermerFichiers(autre);
 }
 
-// The list of waits found damaged, cut to nothing, or unreadable when a
-// stop's rename must join it: set aside, never deleted, made again with that
-// rename, and said; the dossier opens with its entries, and the rename waits
-// as any other.
+// Another dossier whose waits cannot all be read, or that waits for the
+// file's very path, keeps the file out: its list refused by the disk, or cut
+// short (compared with the records read, a copy elsewhere would pass); the
+// file at its waiting path edited since (rows added); its stopped import
+// still in its journal, the dossier not opened since. The file is refused,
+// naming that dossier, and left as it is. Opened, that dossier ends its wait,
+// saying it when the file was edited, and the rows are posted once.
+TEST_F(ImportationExterieure, UnAutreDossierRefuseCeQueSesAttentesPeuventNommer)
+{
+    crochetEtapeDisque = tuerAuRenommage;
+    ASSERT_TRUE(session([&](Contexte& c) { (void)inclure(c); }, true));
+    crochetEtapeDisque = nullptr;
+    FermerFichiers(ctx());
+    const InstantaneDossier arrete = PrendreInstantane(ctx().CheminDossier);
+    const fs::path debranche = m_dehors.string() + "-debranche";
+    fs::rename(m_dehors, debranche);
+    (void)rouvrir();
+    fs::rename(debranche, m_dehors);
+    FermerFichiers(ctx());
+    const InstantaneDossier enAttente = PrendreInstantane(ctx().CheminDossier);
+    const std::string entiere = lireTexteBrut(liste());
+    ASSERT_FALSE(entiere.empty());
+    const fs::path copie = ctx().DossierProgramme / "copie" / m_chemin.filename();
+    fs::create_directories(copie.parent_path());
+    Contexte autre;
+    creerAutreDossier(autre);
+
+    struct Cas {
+        const char* nom;
+        const InstantaneDossier& etat;
+        std::string liste;   // empty: none
+        bool illisible;
+        std::string fichier;
+        fs::path importe;
+        int message;
+    };
+    const Cas cas[] = {
+        {"liste illisible", enAttente, entiere, true, kDeuxGroupes, m_chemin, kHp2ExterieurAttentesAutreIllisibles},
+        {"liste coupée", enAttente, entiere.substr(0, entiere.size() - 20), false, kDeuxGroupes, copie,
+         kHp2ExterieurAttentesAutreEndommagees},
+        {"fichier modifié au chemin attendu", enAttente, entiere, false, kDeuxGroupesEtAjout, m_chemin,
+         kHp2ExterieurAutreDossier},
+        {"importation interrompue, dossier pas rouvert", arrete, "", false, kDeuxGroupes, copie,
+         kHp2ExterieurInterrompuAutreDossier},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, c.etat);
+        if (!c.liste.empty()) ecrireTexteBrut(liste(), c.liste);
+        for (const fs::path& f : {m_chemin, copie}) ecrireTexteBrut(f, c.fichier);
+        ChargerDossierExemple(autre);
+        Resultat r;
+        {
+            std::optional<PanneLecture> panne;
+            if (c.illisible) panne.emplace(EchouerSur(AppelLecture::Lecture, liste().filename().string(), EIO, 1, true));
+            r = inclure(autre, c.importe);
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + c.message);
+        EXPECT_EQ(r->mots, (std::vector<std::string>{c.importe.string(), ctx().SuffixeDossier}));
+        EXPECT_EQ(lireTexteBrut(c.importe), c.fichier);
+        EXPECT_EQ(autre.NombreEcritures, 0);
+        if (!c.liste.empty()) {
+            EXPECT_EQ(lireTexteBrut(liste()), c.liste);
+        }
+        FermerFichiers(autre);
+
+        if (!c.liste.empty()) ecrireTexteBrut(liste(), entiere);
+        const std::vector<Erreur> avis = rouvrir();
+        EXPECT_EQ(ctx().NombreEcritures, 2);
+        FermerFichiers(ctx());
+        if (c.fichier != kDeuxGroupes) {
+            EXPECT_TRUE(dit(avis, kHp2ExterieurModifie, m_chemin));
+            continue;
+        }
+        EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        ChargerDossierExemple(autre);
+        EXPECT_FALSE(inclure(autre, m_chemin));
+        EXPECT_EQ(autre.NombreEcritures, 0);
+        FermerFichiers(autre);
+    }
+}
+
+// A program folder that cannot be listed whole hides which dossiers wait:
+// the file is refused, left as it is, and nothing is posted.
+TEST_F(ImportationExterieure, UnDossierDuProgrammeIllisibleRefuseLeFichier)
+{
+    Resultat r;
+    {
+        const PanneLecture panne(
+            EchouerSur(AppelLecture::Liste, ctx().DossierProgramme.filename().string(), EIO, 1, true));
+        r = inclure(ctx());
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurDossiersIllisibles);
+    EXPECT_EQ(r->mots.at(0), m_chemin.string());
+    EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
+    EXPECT_EQ(ctx().NombreEcritures, 0);
+}
+
+// A copy of a waiting file put in the dossier folder, under its own name or
+// over the dossier's entry sheet, is checked as any other file: its loading
+// takes out the rows already posted and says so, an inclusion of its rows is
+// refused, and they are posted once.
+TEST_F(ImportationExterieure, UneCopieDansLeDossierNEstPasPasseeDeuxFois)
+{
+    (void)laisserEnAttente();
+    for (const fs::path& copie : {ctx().CheminDossier / m_chemin.filename(), CheminFeuilleSaisie(ctx())}) {
+        SCOPED_TRACE(copie.filename().string());
+        ecrireTexteBrut(copie, kDeuxGroupes);
+        FichierImport lu = LireLignesImport(kDeuxGroupes);
+        const SourceImport source{copie, lu.nonChargees};
+        const auto refus = InclureLignesImport(ctx(), lu.lignes, nullptr, &source);
+        ASSERT_TRUE(refus);
+        EXPECT_EQ(refus->messages.at(0).message, kDebutMessagesHP2 + kHp2ExterieurDejaPasse);
+        EXPECT_EQ(lireTexteBrut(copie), kDeuxGroupes);
+
+        const Resultat r = inclure(ctx(), copie);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurMisAJourIci);
+        EXPECT_EQ(lireTexteBrut(copie), kIllisible);
+        EXPECT_FALSE(inclure(ctx(), copie));
+        EXPECT_EQ(ctx().NombreEcritures, 2);
+    }
+}
+
+// The list of waits that cannot be read is no damaged list: at the repair,
+// or at an opening where a stopped import's rename must join it, it is said,
+// naming it, left as it is and never set aside; the stopped group's journal
+// stays made, the dossier closed, so that its rename joins the list at the
+// next opening. Once the disk answers and the media are back, every wait is
+// finished and the rows of each file are posted once.
+TEST_F(ImportationExterieure, UneListeDAttentesIllisibleEstLaisseeTelleQuelle)
+{
+    // banque.txt waits, its rows posted (2 entries), its medium away.
+    const fs::path debranche = laisserEnAttente();
+    const std::string nom = liste().filename().string();
+    const std::string octets = lireTexteBrut(liste());
+    const auto constaterIntacte = [&] {
+        EXPECT_EQ(lireTexteBrut(liste()), octets);
+        EXPECT_FALSE(fs::exists(liste().string() + ".endommage"));
+    };
+    {
+        SuiteCommande suite;
+        ctx().AvisEnAttente.clear();
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO, 1, true));
+            ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+        }
+        const std::vector<Erreur> avis = std::exchange(ctx().AvisEnAttente, {});
+        EXPECT_TRUE(std::any_of(avis.begin(), avis.end(), [&](const Erreur& e) {
+            return e.message == kMsgErreurFichier && e.mots.at(0) == nom;
+        }));
+        EXPECT_FALSE(ditNumero(avis, kHp2AttentesMisesDeCote));
+        EXPECT_FALSE(ditNumero(avis, kHp2AttentesMisesDeCoteEnPartie));
+        constaterIntacte();
+    }
+
+    // caisse.txt: a second import stopped before its rename, its medium away too.
+    const fs::path caisse = ctx().DossierProgramme / "caisse" / "caisse.txt";
+    fs::create_directories(caisse.parent_path());
+    ecrireTexteBrut(caisse, kAjout);
+    crochets().fichier = caisse;
+    crochetEtapeDisque = tuerAuRenommage;
+    ASSERT_TRUE(session([&](Contexte& c) { (void)inclure(c, caisse); }, true));
+    crochetEtapeDisque = nullptr;
+    const fs::path caisseDebranchee = caisse.parent_path().string() + "-debranche";
+    fs::rename(caisse.parent_path(), caisseDebranchee);
+    const std::string journal = lireTexteBrut(CheminJournalAnnulation(ctx()));
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO, 1, true));
+        const Resultat r = AnnulerEcrituresInterrompues(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2AttentesNonNotees);
+        EXPECT_EQ(r->mots.at(0), nom);
+    }
+    constaterIntacte();
+    EXPECT_EQ(lireTexteBrut(CheminJournalAnnulation(ctx())), journal);
+
+    const std::vector<Erreur> avis = rouvrir();
+    EXPECT_EQ(ctx().NombreEcritures, 3);
+    ASSERT_TRUE(ditNumero(avis, kHp2ExterieursEnAttente));
+    for (const fs::path& f : {m_chemin, caisse})
+        EXPECT_NE(avis.front().mots.at(0).find(f.string()), std::string::npos) << f;
+    fs::rename(debranche, m_dehors);
+    fs::rename(caisseDebranchee, caisse.parent_path());
+    EXPECT_TRUE(rouvrir().empty());
+    EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+    EXPECT_EQ(lireTexteBrut(caisse), "");
+    ASSERT_FALSE(inclure(ctx()));
+    ASSERT_FALSE(inclure(ctx(), caisse));
+    EXPECT_EQ(ctx().NombreEcritures, 3);
+}
+
+// The list of waits found damaged or cut to nothing when a stop's rename
+// must join it: set aside, never deleted, made again with that rename, and
+// said; the dossier opens with its entries, and the rename waits as any other.
 TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeFermePasLeDossier)
 {
     crochetEtapeDisque = tuerAuRenommage;
@@ -538,92 +740,99 @@ TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeFermePasLeDossier)
     fs::rename(m_dehors, m_dehors.string() + "-debranche");
     FermerFichiers(ctx());
     const InstantaneDossier arrete = PrendreInstantane(ctx().CheminDossier);
-    struct Cas {
-        const char* nom;
-        std::string octets;
-        bool illisible;
-    };
-    const Cas cas[] = {{"vide", "", false}, {"griffonnée", "TVBEXTAT griffonné", false},
-                       {"illisible", "TVBEXTAT", true}};
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
+    for (const std::string octets : {"", "TVBEXTAT griffonné"}) {
+        SCOPED_TRACE(octets);
         RemettreInstantane(ctx().CheminDossier, arrete);
-        ecrireTexteBrut(liste(), c.octets);
-        std::vector<Erreur> avis;
-        {
-            std::optional<PanneLecture> panne;
-            if (c.illisible) panne.emplace(EchouerSur(AppelLecture::Lecture, liste().filename().string(), EIO, 1, true));
-            avis = rouvrir();
-        }
+        ecrireTexteBrut(liste(), octets);
+        const std::vector<Erreur> avis = rouvrir();
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(ctx().NombreEcritures, 2);
-        EXPECT_TRUE(ditNumero(avis, kHp2AttentesMisesDeCote));
-        EXPECT_EQ(lireTexteBrut(liste().string() + ".endommage"), c.octets);
+        // Nothing of its waits could be read: they are not said to be none.
+        EXPECT_TRUE(ditNumero(avis, kHp2AttentesMisesDeCoteEnPartie));
+        EXPECT_EQ(lireTexteBrut(liste().string() + ".endommage"), octets);
         EXPECT_TRUE(dit(rouvrir(), kHp2ExterieurEnAttente, m_chemin));
         FermerFichiers(ctx());
     }
 }
 
 // A damaged list of waits is said at each opening and keeps out only the
-// files it may name: by their path or by what their import read, or every
-// file when its names cannot all be read (cut, emptied). The repair sets it
-// aside and makes it again with the waits whose own checksum holds, naming
-// the files whose wait is lost; every file can then be imported.
+// files it may name: by their path or by what their import read (a copy
+// elsewhere), or every file when it may name any (cut, emptied, or one of its
+// records not to be trusted: its path or what its import read may be other
+// than its bytes say). The repair sets it aside and makes it again with the
+// waits whose own checksum holds, naming the files whose wait is lost; every
+// file can then be imported.
 TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeBloqueQueSesFichiersJusquALaReparation)
 {
     const fs::path caisse = m_dehors / "caisse.txt";
     const fs::path releve = m_dehors / "releve.txt";
+    const fs::path copie = m_dehors / "copie.txt";
     const RemplacementExterieur a = attente(m_chemin, kDeuxGroupes, kIllisible);
     const RemplacementExterieur b = attente(caisse, kIllisibleEtAjout, kIllisible);
     ASSERT_FALSE(EcrireRemplacementsEnAttente(liste(), {a, b}));
     const std::string entiere = lireTexteBrut(liste());
     FermerFichiers(ctx());
     const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
-    // The first byte of a's new content; a few bytes into b's.
-    const std::size_t dansA = 16 + 2 + a.chemin.size() + 8 + 8 + 4;
+    // The first byte of what a's import read (its checksum), of a's new
+    // content; a few bytes into b's.
+    const std::size_t empreinteA = 16 + 2 + a.chemin.size() + 8;
+    const std::size_t dansA = empreinteA + 8 + 4;
     const std::size_t dansB = entiere.size() - 8 - 8 - 3;
+    const auto griffonner = [&](std::size_t i) {
+        return [&entiere, i] { std::string o = entiere; o[i] ^= 0x20; return o; };
+    };
     // The repair keeps b, whose file is not found, waiting; it keeps a and
     // makes its rename at once, or loses it, naming its file.
     struct Cas {
         const char* nom;
         std::function<std::string()> abimer;
-        bool releveRefuse;   // a list whose names cannot all be read
+        bool toutRefuse;   // a list that may name any file
+        int misDeCote;
         std::vector<std::string> gardees;
         bool aGardee;
         std::string perdues;
     };
     const Cas cas[] = {
-        {"griffonnée", [&] { std::string o = entiere; o[dansA] ^= 0x20; return o; }, false, {b.chemin}, false,
+        {"somme de la liste griffonnée", griffonner(entiere.size() - 1), false, kHp2AttentesMisesDeCote, {b.chemin},
+         true, "aucun"},
+        {"contenu griffonné", griffonner(dansA), true, kHp2AttentesMisesDeCote, {b.chemin}, false,
          "« " + a.chemin + " »"},
-        {"coupée", [&] { return entiere.substr(0, dansB); }, true, {}, true, "aucun"},
-        {"vide", [] { return std::string(); }, true, {}, false, "aucun"},
+        {"empreinte griffonnée", griffonner(empreinteA), true, kHp2AttentesMisesDeCote, {b.chemin}, false,
+         "« " + a.chemin + " »"},
+        {"coupée", [&] { return entiere.substr(0, dansB); }, true, kHp2AttentesMisesDeCoteEnPartie, {}, true, "aucun"},
+        {"vide", [] { return std::string(); }, true, kHp2AttentesMisesDeCoteEnPartie, {}, false, "aucun"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         RemettreInstantane(ctx().CheminDossier, depart);
         ecrireTexteBrut(m_chemin, kDeuxGroupes);
+        ecrireTexteBrut(copie, kDeuxGroupes);
         ecrireTexteBrut(releve, kAjout);
         ecrireTexteBrut(liste(), c.abimer());
         const std::vector<Erreur> ouverture = rouvrir();
         EXPECT_TRUE(std::any_of(ouverture.begin(), ouverture.end(), [&](const Erreur& e) {
             return e.message == kDebutMessagesHP2 + kHp2AttentesEndommagees && e.mots.at(0) == liste().filename();
         }));
-        const Resultat r = inclure(ctx());
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurAttentesEndommagees);
-        EXPECT_EQ(r->mots, (std::vector<std::string>{m_chemin.string(), liste().filename().string()}));
-        EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
-        EXPECT_EQ(inclure(ctx(), releve).has_value(), c.releveRefuse);
-        EXPECT_EQ(ctx().NombreEcritures, c.releveRefuse ? 0 : 1);
+        for (const fs::path& f : {m_chemin, copie}) {
+            const Resultat r = inclure(ctx(), f);
+            ASSERT_TRUE(r) << f;
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurAttentesEndommagees);
+            EXPECT_EQ(r->mots, (std::vector<std::string>{f.string(), liste().filename().string()}));
+            EXPECT_EQ(lireTexteBrut(f), kDeuxGroupes);
+        }
+        EXPECT_EQ(inclure(ctx(), releve).has_value(), c.toutRefuse);
+        EXPECT_EQ(ctx().NombreEcritures, c.toutRefuse ? 0 : 1);
 
         SuiteCommande suite;
         ctx().AvisEnAttente.clear();
         ASSERT_FALSE(ReparerFichiers(ctx(), suite));
         const std::vector<Erreur> avis = std::exchange(ctx().AvisEnAttente, {});
         const auto misDeCote = std::find_if(avis.begin(), avis.end(), [](const Erreur& e) {
-            return e.message == kDebutMessagesHP2 + kHp2AttentesMisesDeCote;
+            return e.message == kDebutMessagesHP2 + kHp2AttentesMisesDeCote ||
+                   e.message == kDebutMessagesHP2 + kHp2AttentesMisesDeCoteEnPartie;
         });
         ASSERT_NE(misDeCote, avis.end());
+        EXPECT_EQ(misDeCote->message, kDebutMessagesHP2 + c.misDeCote);
         EXPECT_EQ(misDeCote->mots, (std::vector<std::string>{liste().filename().string() + ".endommage", c.perdues}));
         EXPECT_EQ(lireTexteBrut(liste().string() + ".endommage"), c.abimer());
         ListeAttentes refaite;
@@ -633,7 +842,7 @@ TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeBloqueQueSesFichiersJ
         for (const RemplacementExterieur& e : refaite.remplacements) gardees.push_back(e.chemin);
         EXPECT_EQ(gardees, c.gardees);
         EXPECT_EQ(lireTexteBrut(m_chemin), c.aGardee ? kIllisible : kDeuxGroupes);
-        if (c.releveRefuse) {
+        if (c.toutRefuse) {
             EXPECT_FALSE(inclure(ctx(), releve));
             EXPECT_EQ(ctx().NombreEcritures, 1);
         }
