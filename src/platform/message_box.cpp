@@ -208,6 +208,21 @@ bool DemanderOuiNonMessage(QWidget* parent, Contexte& ctx, int numero, const QSt
            DemanderOuiNon(parent, ctx, question, icone, ouiParDefaut);
 }
 
+bool DemanderSortieSansEnregistrer(QWidget* parent, const Contexte& ctx, const QString& constat,
+                                   const QString& sortie)
+{
+    return DemanderOuiNon(parent, ctx, constat + QStringLiteral("\n\n") + sortie + QStringLiteral(" sans les enregistrer ?"),
+                          QMessageBox::Warning, false);
+}
+
+bool DemanderAbandonMessage(QWidget* parent, Contexte& ctx, int numero, const QString& constat, const QString& sortie,
+                            QMessageBox::Icon icone, bool ouiParDefaut)
+{
+    QString question;
+    if (!TexteQuestionQ(parent, ctx, numero, question)) return DemanderSortieSansEnregistrer(parent, ctx, constat, sortie);
+    return DemanderOuiNon(parent, ctx, question, icone, ouiParDefaut);
+}
+
 bool DemanderOuiNon(QWidget* parent, const Contexte& ctx, const QString& question, QMessageBox::Icon icone,
                     bool ouiParDefaut)
 {

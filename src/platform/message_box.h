@@ -65,3 +65,20 @@ int ExecuterBoite(QDialog* boite);
 [[nodiscard]] bool DemanderOuiNonMessage(QWidget* parent, Contexte& ctx, int numero, const QString& parametre1 = {},
                                          const QString& parametre2 = {},
                                          QMessageBox::Icon icone = QMessageBox::Question, bool ouiParDefaut = true);
+
+// Edits that are not saved, when the question offering to save or leave them
+// cannot be asked (its catalogue text could not be read, which has just been
+// said) or when their save has just failed: whether to leave them all the
+// same, asked in words written here, since the catalogue may be what failed.
+// `constat` says what is not saved, and where ("Les modifications de la grille
+// ne sont pas enregistrées dans le fichier X."); `sortie` what Yes does
+// ("Fermer la fenêtre"), asked as "<sortie> sans les enregistrer ?". A
+// warning, No by default; true for Yes.
+[[nodiscard]] bool DemanderSortieSansEnregistrer(QWidget* parent, const Contexte& ctx, const QString& constat,
+                                                 const QString& sortie);
+// HP2 question N, whose Yes leaves edits without saving them. A text that
+// cannot be read is said, and the same choice is then asked through
+// DemanderSortieSansEnregistrer: an edit is never left only by its save.
+[[nodiscard]] bool DemanderAbandonMessage(QWidget* parent, Contexte& ctx, int numero, const QString& constat,
+                                          const QString& sortie, QMessageBox::Icon icone = QMessageBox::Question,
+                                          bool ouiParDefaut = true);
