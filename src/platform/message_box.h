@@ -53,7 +53,9 @@ void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);
 // it; returns its result. A parent destroyed while the box runs takes the box
 // along, and the result is then QDialog::Rejected. A window around the box that
 // is closed meanwhile is deleted only once the code that opened the box has
-// returned to the event loop, never under that code's feet.
+// returned to the event loop, never under that code's feet. A standard box
+// (QMessageBox) whose text would make it taller than the screen shows that
+// text in a scrolled area, its buttons in view, as FrmMessage does its own.
 int ExecuterBoite(QDialog* boite);
 
 // A standard Yes/No box titled with the application title; true for Yes.
