@@ -2,19 +2,28 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kLargeurBoite = 460;
 constexpr int kLargeurBande = 14;
 constexpr int kTailleIcone = 32;
+constexpr int kLargeurTexte = kLargeurBoite - kLargeurBande - 26;
+constexpr int kHauteurMinimaleTexte = 48;
+// A title bar and borders not measured yet: the window manager adds them
+// once the box shows.
+constexpr int kCadreEstime = 40;
 
 QFont policeMessage(bool gras)
 {
@@ -37,6 +46,19 @@ QFrame* regle(QWidget* parent)
 }
 
 } // namespace
+
+int HauteurDisponibleBoite(const QWidget* boite)
+{
+    const QWidget* parent = boite->parentWidget() ? boite->parentWidget()->window() : nullptr;
+    const bool parSonParent = !boite->isVisible() && parent;
+    const QScreen* ecran = parSonParent ? parent->screen() : boite->screen();
+    if (!ecran) ecran = QGuiApplication::primaryScreen();
+    if (!ecran) return QWIDGETSIZE_MAX;
+    const QWidget* mesure = parSonParent ? parent : boite;
+    int cadre = mesure->isVisible() ? mesure->frameGeometry().height() - mesure->height() : 0;
+    if (cadre <= 0) cadre = kCadreEstime;
+    return ecran->availableGeometry().height() - cadre;
+}
 
 FrmMessage::FrmMessage(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -72,7 +94,17 @@ FrmMessage::FrmMessage(QWidget* parent)
     m_lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblMessage->setContentsMargins(4, 4, 4, 4);
-    m_lblMessage->setMinimumHeight(48);
+    m_lblMessage->setMinimumHeight(kHauteurMinimaleTexte);
+
+    // The message in a scrolled area, which takes the whole text's height
+    // when the screen has room for it.
+    m_defilement = new QScrollArea(this);
+    m_defilement->setObjectName("DefilementMessage");
+    m_defilement->setFrameShape(QFrame::NoFrame);
+    m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_defilement->setWidgetResizable(true);
+    m_defilement->setWidget(m_lblMessage);
+    m_defilement->setFixedWidth(kLargeurTexte);
 
     m_cmdOK = new QPushButton(tr("&Fermer"), this);
     m_cmdOK->setObjectName("cmdOK");
@@ -95,7 +127,7 @@ FrmMessage::FrmMessage(QWidget* parent)
     contenu->setSpacing(10);
     contenu->addLayout(entete);
     contenu->addWidget(regle(this));
-    contenu->addWidget(m_lblMessage, 1);
+    contenu->addWidget(m_defilement, 1);
     contenu->addWidget(regle(this));
     contenu->addLayout(bas);
 
@@ -106,7 +138,7 @@ FrmMessage::FrmMessage(QWidget* parent)
     principal->addLayout(contenu, 1);
     // The box keeps the size its text asks for; the user cannot resize it.
     principal->setSizeConstraint(QLayout::SetFixedSize);
-    m_lblMessage->setFixedWidth(kLargeurBoite - kLargeurBande - 26);
+    ajusterHauteurMessage();
 
     // The two texts are read as they are shown; their roles go to the descriptions.
     m_lblTitre->setAccessibleDescription(tr("Titre du message"));
@@ -127,6 +159,22 @@ void FrmMessage::setMessage(const QString& message)
     QString texte = message;
     texte.replace("\r\n", "\n");
     m_lblMessage->setText(texte);
+    ajusterHauteurMessage();
+}
+
+// The message's area takes the text's height, or what the screen leaves
+// once the title, the rules and the button have theirs: the text then
+// scrolls, and the keyboard reaches it (Tab, then the arrows).
+void FrmMessage::ajusterHauteurMessage()
+{
+    const int texte = std::max(kHauteurMinimaleTexte, m_lblMessage->heightForWidth(kLargeurTexte));
+    m_defilement->setFixedHeight(texte);
+    layout()->activate();
+    const int disponible = HauteurDisponibleBoite(this) - (layout()->totalSizeHint().height() - texte);
+    const bool defile = texte > disponible;
+    m_defilement->setFixedHeight(defile ? std::max(kHauteurMinimaleTexte, disponible) : texte);
+    m_defilement->setVerticalScrollBarPolicy(defile ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_defilement->setFocusPolicy(defile ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void FrmMessage::setIcone(int icone)
@@ -147,11 +195,16 @@ QString FrmMessage::message() const { return m_lblMessage->text(); }
 
 void FrmMessage::showEvent(QShowEvent* evenement)
 {
-    // Centred on the screen, whatever window asked for it.
+    // Centred on the screen, whatever window asked for it, and wholly on it
+    // with its frame.
+    ajusterHauteurMessage();
     adjustSize();
     if (const QScreen* ecran = screen()) {
         const QRect zone = ecran->availableGeometry();
-        move(zone.center() - QPoint(width() / 2, height() / 2));
+        const int cadre = zone.height() - HauteurDisponibleBoite(this);
+        const int haut = std::max(zone.top(), std::min(zone.center().y() - height() / 2,
+                                                       zone.top() + zone.height() - height() - cadre));
+        move(zone.center().x() - width() / 2, haut);
     }
     QDialog::showEvent(evenement);
 }

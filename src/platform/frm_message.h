@@ -1,12 +1,19 @@
 // FrmMessage: the program's own message box. A fixed-size white dialog with
 // a light orange strip on its left, the icon, a bold centred title, the
 // message between two dark blue rules and one "&Fermer" button that both
-// Enter and Escape press.
+// Enter and Escape press. A message too long for the screen scrolls between
+// the rules, the button always in view.
 #pragma once
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
+
+// The height that a box's contents may take on the screen of `boite` (its
+// parent's until it shows): the screen's available height less its frame,
+// the window manager's title bar as measured on its parent, else estimated.
+[[nodiscard]] int HauteurDisponibleBoite(const QWidget* boite);
 
 class FrmMessage : public QDialog {
     Q_OBJECT
@@ -28,9 +35,12 @@ protected:
     void showEvent(QShowEvent* evenement) override;
 
 private:
+    void ajusterHauteurMessage();
+
     QLabel* m_picIconeMessage = nullptr;
     QLabel* m_lblTitre = nullptr;
     QLabel* m_lblMessage = nullptr;
+    QScrollArea* m_defilement = nullptr;
     QPushButton* m_cmdOK = nullptr;
     int m_icone = 0;
 };

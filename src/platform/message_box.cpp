@@ -8,9 +8,15 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -107,6 +113,59 @@ void supprimerAuRetour(QObject* objet)
     if (!confierALaGarde(objet)) new SuppressionAuRetour(objet);
 }
 
+// The width that Qt gives the text of a long message (half the screen, 500
+// pixels at most), less what its icon and margins may take: a text that
+// wraps no wider than this gives the tallest box Qt would make.
+constexpr int kLargeurMessageQt = 500;
+constexpr int kMargeIconeQt = 100;
+
+// A standard box whose text would make it taller than its screen gets that
+// text in a scrolled area of the height left, its buttons kept in view: the
+// box's own label moves into the area, so that the box still gives its text.
+// Qt sizes the box from the area's fixed size when it shows; the area, as
+// wide as Qt's limit for a message, makes the box wider than that limit,
+// which is what keeps Qt wrapping the text.
+void tenirDansLEcran(QMessageBox* boite)
+{
+    auto* texte = boite->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"), Qt::FindDirectChildrenOnly);
+    auto* grille = qobject_cast<QGridLayout*>(boite->layout());
+    const int index = texte && grille ? grille->indexOf(texte) : -1;
+    if (index < 0) return;
+    const QWidget* reference = boite->parentWidget() ? boite->parentWidget()->window() : boite;
+    const QScreen* ecran = reference->screen() ? reference->screen() : QGuiApplication::primaryScreen();
+    if (!ecran) return;
+    boite->ensurePolished();
+    const int largeur = std::min(ecran->availableGeometry().width() / 2, kLargeurMessageQt);
+    const int disponible = HauteurDisponibleBoite(boite);
+    const bool repliee = texte->wordWrap();
+    texte->setWordWrap(true);
+    const int hauteurTexte = texte->heightForWidth(largeur - kMargeIconeQt);
+    texte->setWordWrap(repliee);
+    grille->activate();
+    const int hauteurSansTexte = grille->totalMinimumSize().height() - texte->minimumSizeHint().height();
+    if (hauteurTexte + hauteurSansTexte <= disponible) return;
+
+    int ligne = 0, colonne = 0, lignes = 1, colonnes = 1;
+    grille->getItemPosition(index, &ligne, &colonne, &lignes, &colonnes);
+    delete grille->takeAt(index);   // the layout's item, not the label
+    auto* defilement = new QScrollArea(boite);
+    defilement->setObjectName(QStringLiteral("DefilementMessage"));
+    defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    defilement->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    defilement->setWidgetResizable(true);
+    defilement->setFocusPolicy(Qt::StrongFocus);
+    texte->setWordWrap(true);
+    defilement->setWidget(texte);
+    // The rest of the box measured with the area in place, at a height that
+    // no icon reaches.
+    defilement->setFixedSize(largeur, disponible);
+    grille->addWidget(defilement, ligne, colonne, lignes, colonnes);
+    grille->activate();
+    const int reste = grille->totalMinimumSize().height() - disponible;
+    defilement->setFixedHeight(std::max(texte->fontMetrics().height() * 3, disponible - reste));
+}
+
 void montrer(QWidget* parent, const MessageAAfficher& m)
 {
     switch (m.genre) {
@@ -147,6 +206,7 @@ int ExecuterBoite(QDialog* boite)
 {
     const QPointer<QDialog> vivante(boite);
     int resultat = QDialog::Rejected;
+    if (auto* standard = qobject_cast<QMessageBox*>(boite)) tenirDansLEcran(standard);
     {
         GardeSuppressions garde(boite->parentWidget());
         resultat = boite->exec();
@@ -206,6 +266,21 @@ bool DemanderOuiNonMessage(QWidget* parent, Contexte& ctx, int numero, const QSt
     QString question;
     return TexteQuestionQ(parent, ctx, numero, question, parametre1, parametre2) &&
            DemanderOuiNon(parent, ctx, question, icone, ouiParDefaut);
+}
+
+bool DemanderSortieSansEnregistrer(QWidget* parent, const Contexte& ctx, const QString& constat,
+                                   const QString& sortie)
+{
+    return DemanderOuiNon(parent, ctx, constat + QStringLiteral("\n\n") + sortie + QStringLiteral(" sans les enregistrer ?"),
+                          QMessageBox::Warning, false);
+}
+
+bool DemanderAbandonMessage(QWidget* parent, Contexte& ctx, int numero, const QString& constat, const QString& sortie,
+                            QMessageBox::Icon icone, bool ouiParDefaut)
+{
+    QString question;
+    if (!TexteQuestionQ(parent, ctx, numero, question)) return DemanderSortieSansEnregistrer(parent, ctx, constat, sortie);
+    return DemanderOuiNon(parent, ctx, question, icone, ouiParDefaut);
 }
 
 bool DemanderOuiNon(QWidget* parent, const Contexte& ctx, const QString& question, QMessageBox::Icon icone,

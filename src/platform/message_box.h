@@ -53,7 +53,9 @@ void InstallerAfficheurMessages(QWidget* parent, Contexte& ctx);
 // it; returns its result. A parent destroyed while the box runs takes the box
 // along, and the result is then QDialog::Rejected. A window around the box that
 // is closed meanwhile is deleted only once the code that opened the box has
-// returned to the event loop, never under that code's feet.
+// returned to the event loop, never under that code's feet. A standard box
+// (QMessageBox) whose text would make it taller than the screen shows that
+// text in a scrolled area, its buttons in view, as FrmMessage does its own.
 int ExecuterBoite(QDialog* boite);
 
 // A standard Yes/No box titled with the application title; true for Yes.
@@ -65,3 +67,20 @@ int ExecuterBoite(QDialog* boite);
 [[nodiscard]] bool DemanderOuiNonMessage(QWidget* parent, Contexte& ctx, int numero, const QString& parametre1 = {},
                                          const QString& parametre2 = {},
                                          QMessageBox::Icon icone = QMessageBox::Question, bool ouiParDefaut = true);
+
+// Edits that are not saved, when the question offering to save or leave them
+// cannot be asked (its catalogue text could not be read, which has just been
+// said) or when their save has just failed: whether to leave them all the
+// same, asked in words written here, since the catalogue may be what failed.
+// `constat` says what is not saved, and where ("Les modifications de la grille
+// ne sont pas enregistrées dans le fichier X."); `sortie` what Yes does
+// ("Fermer la fenêtre"), asked as "<sortie> sans les enregistrer ?". A
+// warning, No by default; true for Yes.
+[[nodiscard]] bool DemanderSortieSansEnregistrer(QWidget* parent, const Contexte& ctx, const QString& constat,
+                                                 const QString& sortie);
+// HP2 question N, whose Yes leaves edits without saving them. A text that
+// cannot be read is said, and the same choice is then asked through
+// DemanderSortieSansEnregistrer: an edit is never left only by its save.
+[[nodiscard]] bool DemanderAbandonMessage(QWidget* parent, Contexte& ctx, int numero, const QString& constat,
+                                          const QString& sortie, QMessageBox::Icon icone = QMessageBox::Question,
+                                          bool ouiParDefaut = true);

@@ -2,6 +2,7 @@
 
 #include "common/texte.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/fermeture_par_le_programme.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/taille_minimale.h"
@@ -558,9 +559,21 @@ void DocSynthese::abandonner()
         ListeLignes->setFocus();
         return;
     }
-    if (!DemanderOuiNonMessage(this, m_ctx, 126, {}, {}, QMessageBox::Question)) return;
+    if (!demanderAbandon(QStringLiteral("Revenir au choix du document"))) return;
     remplirListeDocuments();
     terminerModification();
+}
+
+// The question of "Abandonner"; when the catalogue cannot give it, the same
+// choice in words of our own, so that the edits can be left without "Valider"
+// writing them. `sortie` says what Yes does then.
+bool DocSynthese::demanderAbandon(const QString& sortie)
+{
+    const QString nom = NomDocument->text().trimmed();
+    const QString constat = nom.isEmpty()
+                                ? QStringLiteral("Les modifications du document ne sont pas enregistrées.")
+                                : QStringLiteral("Les modifications du document « %1 » ne sont pas enregistrées.").arg(nom);
+    return DemanderAbandonMessage(this, m_ctx, 126, constat, sortie, QMessageBox::Question);
 }
 
 void DocSynthese::menuContextuel(const QPoint& position)
@@ -649,10 +662,15 @@ void DocSynthese::ajusterColonneLibelle()
 
 void DocSynthese::closeEvent(QCloseEvent* e)
 {
-    // While a document is edited the window stays: it is saved or abandoned first.
+    // While a document is edited, the user's close asks as "Abandonner" does:
+    // Yes closes the window without writing the edits, No keeps them. The
+    // program does not close the window over an edit.
     if (m_enEdition) {
-        e->ignore();
-        return;
+        if (FermetureParLeProgramme(this) || !demanderAbandon(QStringLiteral("Fermer la fenêtre"))) {
+            e->ignore();
+            return;
+        }
+        terminerModification();
     }
     QWidget::closeEvent(e);
 }

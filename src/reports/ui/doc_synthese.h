@@ -82,6 +82,7 @@ private:
     void placerBoites();
     void validerLigne();
     void enregistrerDocument();
+    [[nodiscard]] bool demanderAbandon(const QString& sortie);
     void menuContextuel(const QPoint& position);
     void activerCommandesLigne(bool actif);
     void ajusterColonneLibelle();

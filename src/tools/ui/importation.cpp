@@ -327,15 +327,14 @@ bool Importation::demanderEnregistrement()
 }
 
 // The rows the user changed could not be saved (said just before): the
-// window closes only when the user says so. Worded here, not in the
-// catalogue: the catalogue may be what could not be read.
+// window closes only when the user says so.
 bool Importation::fermerSansEnregistrer()
 {
-    return DemanderOuiNon(this, m_ctx,
-                          QStringLiteral("Les modifications de la grille ne sont pas enregistrées dans le fichier %1."
-                                         "\n\nFermer la fenêtre sans les enregistrer ?")
-                              .arg(q(m_fichierCourant.string())),
-                          QMessageBox::Warning, false);
+    return DemanderSortieSansEnregistrer(
+        this, m_ctx,
+        QStringLiteral("Les modifications de la grille ne sont pas enregistrées dans le fichier %1.")
+            .arg(q(m_fichierCourant.string())),
+        QStringLiteral("Fermer la fenêtre"));
 }
 
 void Importation::choisirFichier()

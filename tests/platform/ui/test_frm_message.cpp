@@ -2,7 +2,10 @@
 #include "platform/appel_noyau.h"
 #include "platform/frm_message.h"
 #include "platform/message_box.h"
+#include "storage/attentes_exterieures.h"
 #include "storage/catalogues.h"
+#include "storage/contexte.h"
+#include "storage/ui/avis_dossier.h"
 #include "support/dossier_temporaire.h"
 
 #include <QAccessible>
@@ -12,6 +15,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -308,4 +314,126 @@ TEST_F(BoiteMessage, UneFenetreFermeePendantSaBoiteVitJusquAuRetourDeLAppelant)
     EXPECT_TRUE(ouverte);
     EXPECT_TRUE(vivanteAuRetour);
     EXPECT_TRUE(vivante.isNull());   // deleted after all, once the caller was done
+}
+
+namespace {
+
+// How a box lay on its screen, measured while it ran, then answered with
+// the keyboard: "Non" (else its one button) reached by Tab, then pressed
+// with Space.
+struct BoiteMesuree {
+    QString texte;
+    bool dansLEcran = false;          // its frame within the screen's available area
+    bool boutonsEnVue = false;        // every button shown, wholly on the screen
+    bool boutonsAuClavier = false;    // every button reached by Tab
+    bool defile = false;              // its text in an area with a scroll bar shown
+    QPixmap image;
+};
+
+// Measures and answers each box that runs while it lives.
+class MesureBoites {
+public:
+    MesureBoites()
+    {
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            auto* boite = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!boite || m_derniere.data() == boite) return;   // none, or its answer on its way
+            m_derniere = boite;
+            mesures << mesurerEtRepondre(boite);
+        });
+        m_minuterie.start(20);
+    }
+    QList<BoiteMesuree> mesures;
+
+private:
+    static BoiteMesuree mesurerEtRepondre(QDialog* boite)
+    {
+        const QRect zone = boite->screen()->availableGeometry();
+        QList<QAbstractButton*> boutons;
+        QAbstractButton* reponse = nullptr;
+        BoiteMesuree m;
+        if (auto* standard = qobject_cast<QMessageBox*>(boite)) {
+            m.texte = standard->text();
+            boutons = standard->buttons();
+            reponse = standard->button(QMessageBox::No);
+        } else if (auto* message = qobject_cast<FrmMessage*>(boite)) {
+            m.texte = message->message();
+            boutons = {boite->findChild<QPushButton*>("cmdOK")};
+        }
+        if (!reponse && !boutons.isEmpty()) reponse = boutons.first();
+        m.dansLEcran = zone.contains(boite->frameGeometry());
+        m.boutonsEnVue = !boutons.isEmpty();
+        m.boutonsAuClavier = !boutons.isEmpty();
+        for (QAbstractButton* b : boutons) {
+            m.boutonsEnVue = m.boutonsEnVue && b->isVisible() &&
+                             zone.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+            m.boutonsAuClavier = m.boutonsAuClavier && atteindre(boite, b);
+        }
+        const auto* defilement = boite->findChild<QScrollArea*>("DefilementMessage");
+        m.defile = defilement && defilement->verticalScrollBar()->isVisible();
+        m.image = boite->grab();
+        if (reponse && atteindre(boite, reponse)) QTest::keyClick(reponse, Qt::Key_Space);
+        else boite->reject();
+        return m;
+    }
+    // Tab pressed until `cible` has the focus, a few times at most.
+    static bool atteindre(QDialog* boite, QWidget* cible)
+    {
+        for (int tab = 0; tab < 8 && boite->focusWidget() != cible; ++tab)
+            QTest::keyClick(boite->focusWidget() ? boite->focusWidget() : boite, Qt::Key_Tab);
+        return boite->focusWidget() == cible;
+    }
+
+    QTimer m_minuterie;
+    QPointer<QDialog> m_derniere;
+};
+
+} // namespace
+
+// The files that wait for an import's lines to be taken out of them are
+// listed one a line, in a notice (1256) and in a question (1257): with 300
+// of them each box was several screens tall, its buttons off the screen.
+// Every box now lies within the screen, its text scrolling, its buttons in
+// view and reached by the keyboard; a short box keeps its text whole.
+TEST_F(BoiteMessage, UneLongueListeDeFichiersTientDansLEcran)
+{
+    std::string enAttente, introuvables;
+    for (int i = 1; i <= 300; ++i) {
+        const std::string chemin = "/home/tresorier/Documents/Ru dorirur/releve-" + std::to_string(i) + ".txt";
+        enAttente += "\r\n- « " + chemin + " » (support débranché)";
+        introuvables += "\r\n- « " + chemin + " »";
+    }
+    ctx().AvisEnAttente = {ErreurHP2(kHp2ExterieursEnAttente, {enAttente}),
+                           ErreurHP2(kHp2ExterieursIntrouvables, {introuvables})};
+    {
+        MesureBoites longues;
+        MontrerAvisEnAttente(nullptr, ctx());   // the question answered No
+        ASSERT_EQ(longues.mesures.size(), 2);
+        for (const BoiteMesuree& m : longues.mesures) {
+            SCOPED_TRACE(m.texte.left(60).toStdString());
+            EXPECT_TRUE(m.texte.contains("releve-300.txt"));
+            EXPECT_TRUE(m.dansLEcran);
+            EXPECT_TRUE(m.boutonsEnVue);
+            EXPECT_TRUE(m.boutonsAuClavier);
+            EXPECT_TRUE(m.defile);
+        }
+        // For a person to look at.
+        const fs::path dossier = fs::path(TARVO_BINAIRE_DIR) / "captures";
+        fs::create_directories(dossier);
+        for (int k = 0; k < longues.mesures.size(); ++k) {
+            const fs::path png = dossier / ("boite_longue_" + std::to_string(k + 1) + ".png");
+            EXPECT_TRUE(longues.mesures[k].image.save(QString::fromStdString(png.string())));
+        }
+    }
+    MesureBoites courtes;
+    AfficherBoiteMessage(nullptr, "Le fichier est enregistré.", 64, "Titre");
+    EXPECT_FALSE(DemanderOuiNon(nullptr, ctx(), "Fermer la fenêtre ?", QMessageBox::Question, false));
+    ASSERT_EQ(courtes.mesures.size(), 2);
+    for (const BoiteMesuree& m : courtes.mesures) {
+        SCOPED_TRACE(m.texte.toStdString());
+        EXPECT_TRUE(m.dansLEcran);
+        EXPECT_TRUE(m.boutonsEnVue);
+        EXPECT_TRUE(m.boutonsAuClavier);
+        EXPECT_FALSE(m.defile);
+    }
 }

@@ -15,6 +15,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/dossier_temporaire.h"
+#include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
 #include "../../platform/ui/lecture_pdf.h"
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -281,4 +283,90 @@ TEST_F(FenetresSyntheses, UnDocumentNonLuNEstPasOuvertNiEcrit)
     sansListe->ajouterDocument();
     EXPECT_FALSE(sansListe->enEdition());
     EXPECT_TRUE(sansListe->close());
+}
+
+// Leaving a document's edits by "Abandonner", Escape or the close box asks
+// first. When the catalogue will not give that question, the same choice is
+// asked in words of the window's own, after the failure is said: "Valider",
+// which writes the edits, is never the only way out. Yes leaves the edits
+// with every file as it was; No keeps them on screen.
+TEST_F(FenetresSyntheses, LesModificationsSeQuittentMemeSansCatalogue)
+{
+    ajouterMessagesInstalles({126});
+    Enr_DocumentSynthese doc;
+    doc.Nom = "Trésorerie";
+    ASSERT_FALSE(EnregistrerDocumentSynthese(ctx(), 1, doc, {ligne("Banque", "A51"), ligne("Caisse", "A53")}));
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const int32_t saisie = ctx().SaisieEnCours;
+
+    enum class Sortie { Abandonner, Echap, CaseFermeture };
+    struct Cas {
+        Sortie sortie;
+        bool catalogueLu;
+        bool oui;
+    };
+    const Cas cas[] = {
+        {Sortie::Abandonner, false, true},    {Sortie::Abandonner, false, false}, {Sortie::Echap, false, true},
+        {Sortie::Echap, false, false},        {Sortie::CaseFermeture, false, true}, {Sortie::CaseFermeture, false, false},
+        {Sortie::CaseFermeture, true, true},  {Sortie::Abandonner, true, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << "sortie " << int(c.sortie) << (c.catalogueLu ? ", catalogue lu" : "")
+                                        << (c.oui ? ", Oui" : ", Non"));
+        const QPointer<DocSynthese> f = new DocSynthese(ctx());   // deleted as it closes
+        f->show();
+        QApplication::processEvents();
+        f->ChoixDocument->setCurrentIndex(0);
+        f->OK->click();
+        ASSERT_TRUE(f->enEdition());
+        f->NomDocument->setText("Trésorerie révisée");
+        f->ListeLignes->SelectionnerLigne(2);
+        f->supprimerLigne();
+
+        Boites boites(c.oui);
+        {
+            const PanneLecture panne(c.catalogueLu ? RegleLecture([](const AppelDisque&) { return 0; })
+                                                   : EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO, 1, true));
+            switch (c.sortie) {
+            case Sortie::Abandonner: f->Abandonner->click(); break;
+            case Sortie::Echap: QTest::keyClick(f->NomDocument, Qt::Key_Escape); break;
+            case Sortie::CaseFermeture: f->close(); break;
+            }
+            EXPECT_EQ(panne.echecs() > 0, !c.catalogueLu);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString tout = boites.textes.join(" | ");
+        if (c.catalogueLu) {
+            ASSERT_EQ(boites.textes.size(), 1) << tout.toStdString();
+            EXPECT_EQ(boites.textes[0].toStdString(), "Abandonner les modifications du document ?");
+        } else {
+            ASSERT_EQ(boites.textes.size(), 2) << tout.toStdString();
+            EXPECT_TRUE(boites.textes[0].contains("Messages.HP2")) << tout.toStdString();
+            EXPECT_TRUE(boites.textes[1].startsWith("Les modifications du document « Trésorerie révisée » ne sont "
+                                                    "pas enregistrées."))
+                << tout.toStdString();
+            EXPECT_TRUE(boites.textes[1].endsWith(c.sortie == Sortie::CaseFermeture
+                                                      ? "Fermer la fenêtre sans les enregistrer ?"
+                                                      : "Revenir au choix du document sans les enregistrer ?"))
+                << tout.toStdString();
+        }
+        if (!c.oui) {
+            ASSERT_FALSE(f.isNull());
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_TRUE(f->enEdition());
+            EXPECT_EQ(f->NomDocument->text(), "Trésorerie révisée");
+            EXPECT_EQ(f->ListeLignes->NombreLignes(), 1);
+        } else if (c.sortie == Sortie::CaseFermeture) {
+            EXPECT_TRUE(f.isNull());
+            EXPECT_EQ(ctx().SaisieEnCours, saisie);
+        } else {
+            ASSERT_FALSE(f.isNull());
+            EXPECT_FALSE(f->enEdition());
+            EXPECT_EQ(ctx().SaisieEnCours, saisie);
+            EXPECT_EQ(f->ChoixDocument->itemText(0), "Trésorerie");
+        }
+        EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+        delete f.data();
+        EXPECT_EQ(ctx().SaisieEnCours, saisie);
+    }
 }
