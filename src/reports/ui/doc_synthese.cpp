@@ -2,7 +2,6 @@
 
 #include "common/texte.h"
 #include "ledger/ui/feuille_popup_menus.h"
-#include "platform/fermeture_par_le_programme.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
 #include "platform/taille_minimale.h"
@@ -662,15 +661,12 @@ void DocSynthese::ajusterColonneLibelle()
 
 void DocSynthese::closeEvent(QCloseEvent* e)
 {
-    // While a document is edited, the user's close asks as "Abandonner" does:
-    // Yes closes the window without writing the edits, No keeps them. The
-    // program does not close the window over an edit.
+    // While a document is edited the window stays: it is saved or abandoned
+    // first ("Abandonner" and Escape ask, in words of our own when the
+    // catalogue cannot give its question).
     if (m_enEdition) {
-        if (FermetureParLeProgramme(this) || !demanderAbandon(QStringLiteral("Fermer la fenêtre"))) {
-            e->ignore();
-            return;
-        }
-        terminerModification();
+        e->ignore();
+        return;
     }
     QWidget::closeEvent(e);
 }

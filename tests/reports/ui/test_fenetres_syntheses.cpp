@@ -305,10 +305,11 @@ TEST_F(FenetresSyntheses, LesModificationsSeQuittentMemeSansCatalogue)
         bool catalogueLu;
         bool oui;
     };
+    // The close box is refused while a document is edited, catalogue or not:
+    // it asks nothing and keeps the edits.
     const Cas cas[] = {
-        {Sortie::Abandonner, false, true},    {Sortie::Abandonner, false, false}, {Sortie::Echap, false, true},
-        {Sortie::Echap, false, false},        {Sortie::CaseFermeture, false, true}, {Sortie::CaseFermeture, false, false},
-        {Sortie::CaseFermeture, true, true},  {Sortie::Abandonner, true, true},
+        {Sortie::Abandonner, false, true}, {Sortie::Abandonner, false, false}, {Sortie::Echap, false, true},
+        {Sortie::Echap, false, false},     {Sortie::CaseFermeture, false, true}, {Sortie::Abandonner, true, true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(testing::Message() << "sortie " << int(c.sortie) << (c.catalogueLu ? ", catalogue lu" : "")
@@ -332,11 +333,13 @@ TEST_F(FenetresSyntheses, LesModificationsSeQuittentMemeSansCatalogue)
             case Sortie::Echap: QTest::keyClick(f->NomDocument, Qt::Key_Escape); break;
             case Sortie::CaseFermeture: f->close(); break;
             }
-            EXPECT_EQ(panne.echecs() > 0, !c.catalogueLu);
+            EXPECT_EQ(panne.echecs() > 0, !c.catalogueLu && c.sortie != Sortie::CaseFermeture);
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QString tout = boites.textes.join(" | ");
-        if (c.catalogueLu) {
+        if (c.sortie == Sortie::CaseFermeture) {
+            EXPECT_TRUE(boites.textes.isEmpty()) << tout.toStdString();
+        } else if (c.catalogueLu) {
             ASSERT_EQ(boites.textes.size(), 1) << tout.toStdString();
             EXPECT_EQ(boites.textes[0].toStdString(), "Abandonner les modifications du document ?");
         } else {
@@ -345,20 +348,15 @@ TEST_F(FenetresSyntheses, LesModificationsSeQuittentMemeSansCatalogue)
             EXPECT_TRUE(boites.textes[1].startsWith("Les modifications du document « Trésorerie révisée » ne sont "
                                                     "pas enregistrées."))
                 << tout.toStdString();
-            EXPECT_TRUE(boites.textes[1].endsWith(c.sortie == Sortie::CaseFermeture
-                                                      ? "Fermer la fenêtre sans les enregistrer ?"
-                                                      : "Revenir au choix du document sans les enregistrer ?"))
+            EXPECT_TRUE(boites.textes[1].endsWith("Revenir au choix du document sans les enregistrer ?"))
                 << tout.toStdString();
         }
-        if (!c.oui) {
+        if (!c.oui || c.sortie == Sortie::CaseFermeture) {
             ASSERT_FALSE(f.isNull());
             EXPECT_TRUE(f->isVisible());
             EXPECT_TRUE(f->enEdition());
             EXPECT_EQ(f->NomDocument->text(), "Trésorerie révisée");
             EXPECT_EQ(f->ListeLignes->NombreLignes(), 1);
-        } else if (c.sortie == Sortie::CaseFermeture) {
-            EXPECT_TRUE(f.isNull());
-            EXPECT_EQ(ctx().SaisieEnCours, saisie);
         } else {
             ASSERT_FALSE(f.isNull());
             EXPECT_FALSE(f->enEdition());
