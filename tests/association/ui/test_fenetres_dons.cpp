@@ -3,6 +3,7 @@
 // offer; the attestation asked at the validation, in front of the window; the
 // list of what is owed and its reminder letter.
 #include "support/modales.h"
+#include "support/numeros_codes.h"
 #include "support/dossier_association.h"
 #include "support/captures.h"
 #include "support/fenetre_principale.h"
@@ -166,7 +167,7 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     EXPECT_EQ(d.ReglementImmediat, "N");
     EXPECT_EQ(d.Montant, 40.0);
     EXPECT_EQ(d.Regle, 40.0);
-    const int16_t membre = NumeroClient(ctx(), "NOUV");
+    const int16_t membre = NumeroClientLu(ctx(), "NOUV");
     ASSERT_GT(membre, 0);
     const Enr_Client c = lireClient(membre);
     EXPECT_EQ(droiteSansBlancs(c.Nom), "DUPONT");

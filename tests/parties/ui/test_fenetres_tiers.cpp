@@ -1,5 +1,6 @@
 // Window tests of the customer, member and donor windows.
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 #include "support/captures.h"
 #include "support/modales.h"
 #include "support/ouvreur_bureau.h"
@@ -96,7 +97,7 @@ TEST_F(FenetresTiers, UnClientCreeAuClavierSeRetrouveEtSesNotesSOuvrentDuMenu)
     QTest::keyClick(fiche.Autres[0], Qt::Key_Return);   // "&Valider"
     EXPECT_FALSE(fiche.enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
-    ASSERT_EQ(NumeroClient(ctx(), "DUP01X"), 1);
+    ASSERT_EQ(NumeroClientLu(ctx(), "DUP01X"), 1);
     Enr_Client c;
     ASSERT_FALSE(LireClient(ctx(), 1, c));
     EXPECT_EQ(droiteSansBlancs(c.Nom), "DUPONT HELENE");

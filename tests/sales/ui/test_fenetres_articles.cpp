@@ -1,6 +1,7 @@
 // Window tests of the article, stock movement, movement list, inventory and
 // article picker windows.
 #include "support/modales.h"
+#include "support/numeros_codes.h"
 #include "support/dossier_tiers.h"
 #include "support/captures.h"
 #include "support/panne_lecture.h"
@@ -60,7 +61,7 @@ protected:
     Enr_Article article(const std::string& code)
     {
         Enr_Article a;
-        EXPECT_FALSE(LireArticle(ctx(), NumeroArticle(ctx(), code), a));
+        EXPECT_FALSE(LireArticle(ctx(), NumeroArticleLu(ctx(), code), a));
         return a;
     }
 };
