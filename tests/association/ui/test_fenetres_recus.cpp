@@ -4,6 +4,8 @@
 // back from their PDF.
 #include "support/dossier_association.h"
 #include "support/captures.h"
+#include "support/instantane_dossier.h"
+#include "support/modales.h"
 #include "support/panne_lecture.h"
 
 #include "association/recus_fiscaux.h"
@@ -348,6 +350,25 @@ TEST_F(FenetresRecus, LesDeuxFenetresSignalentLesDonateursRelies)
     Boites boites(QMessageBox::Ok);
     GestionRF w(ctx());
     EXPECT_TRUE(boites.textes.isEmpty());
+}
+
+// The receipt windows check the donor links as they open: an index of the
+// codes that cannot be read is said in the one box, naming it, and no member
+// is made again, no donation moved onto a copy.
+TEST_F(FenetresRecus, LOuvertureSurUnIndexIllisibleNeTouchePasAuxDonateurs)
+{
+    don(1, m_dupont, "05/06/24", 20.0, "C");
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const std::function<void()> ouvertures[] = {
+        [&] { GestionRF w(ctx()); },
+        [&] { Recus_fiscaux w(ctx()); },
+    };
+    for (const auto& ouvrir : ouvertures) {
+        EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, ouvrir), index));
+        EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+        EXPECT_EQ(lireDon(1).Client, m_dupont);
+    }
 }
 
 TEST_F(FenetresRecus, GestionRFLaisseAuxDatesEtAuLibelleLaPlaceDeLeurTexte)

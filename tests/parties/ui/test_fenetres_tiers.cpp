@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cerrno>
 #include <filesystem>
@@ -328,6 +329,35 @@ TEST_F(FenetresTiers, UneNoteIllisibleNEstNiEcriteNiEffacee)
             EXPECT_FALSE(note.isVisible());
             EXPECT_EQ(lireTexteBrut(fichier), octets);
         }
+}
+
+// The record window with the index of the codes refused: the code typed is
+// said unreadable, naming the index, and nothing is offered to modify. While
+// a member is being changed, its notes do not open as a new record's (the
+// next Ajouter deletes those): the failure is said and no note opens.
+TEST_F(FenetresTiers, UnIndexIllisibleNeDonneNiFicheNiNotesDUnAutre)
+{
+    ajouterClient("DUP01", "DUPONT", "PARIS");
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    const std::string clients = lireTexteBrut(CheminFichier(ctx(), Fic_Clients));
+    FicheTiers fiche(ctx(), FenetreTiers::Donateurs);
+    fiche.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(index, [&] { fiche.CodeClient->setEditText(QStringLiteral("DUP01")); }), index));
+    EXPECT_FALSE(fiche.Cmd_Modifier->isEnabled());
+    EXPECT_TRUE(fiche.NomClient->text().isEmpty());
+
+    fiche.CodeClient->setEditText(QString());
+    fiche.CodeClient->setEditText(QStringLiteral("DUP01"));
+    ASSERT_TRUE(fiche.Cmd_Modifier->isEnabled());
+    fiche.Cmd_Modifier->click();
+    ASSERT_TRUE(fiche.enSaisie());
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, [&] { fiche.Cmd_Notes->click(); }), index));
+    EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), kCodeNoteNouveau)));
+    fiche.Cmd_Abandonner->click();
+    EXPECT_FALSE(fiche.enSaisie());
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Clients)), clients);
 }
 
 // A reference list that could not be read is said, naming its file, and shown
