@@ -425,6 +425,34 @@ TEST_F(FenetresArticles, UnFichierIllisibleEstNommeParLaFenetre)
     }
 }
 
+// An article code whose lookup cannot be read is said, naming the index of
+// the codes: the article window offers nothing to modify, and the list of
+// movements says the failure rather than an article missing.
+TEST_F(FenetresArticles, UnIndexIllisibleEstDitParLesFenetresDArticles)
+{
+    Enr_Article a;
+    a.Code = "VIS";
+    a.Designation = "Vis inox";
+    int16_t n = 0;
+    ASSERT_FALSE(EcrireArticle(ctx(), n, a));
+    const std::string index = CheminFichier(ctx(), Fic_CodesArticles).filename().string();
+
+    GestionArticles fiche(ctx());
+    fiche.show();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(index, [&] { fiche.CodeArticle->setEditText(QStringLiteral("VIS")); }), index));
+    EXPECT_FALSE(fiche.Cmd_Modifier->isEnabled());
+
+    ListeMvtStock liste(ctx());
+    liste.show();
+    liste.CodeArticle->setEditText(QStringLiteral("VIS"));
+    EXPECT_EQ(liste.NomArticle->text(), QStringLiteral("Vis inox"));
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, [&] { liste.Lister->click(); }), index));
+    EXPECT_EQ(liste.ListeMouvements->NombreLignes(), 0);
+    liste.Lister->click();
+    EXPECT_EQ(liste.ListeMouvements->NombreLignes(), 2);   // no movement: the sales and the stock
+}
+
 TEST_F(FenetresArticles, LeSelecteurRendLeCodeChoisiEtLaConsultationRien)
 {
     Enr_Article a;

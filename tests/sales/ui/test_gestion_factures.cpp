@@ -303,6 +303,25 @@ TEST_F(FenetreFactures, UnClientIllisibleNEstPasReecritDepuisLesChamps)
         EXPECT_TRUE(texte.contains(QString::fromStdString(index))) << texte.toStdString();
 }
 
+// An article code whose lookup cannot be read is said, naming the index, as
+// it is typed and as it is left, never taken for an article to create.
+TEST_F(FenetreFactures, UnArticleIllisibleEstDitCommeTel)
+{
+    ajouterArticle("LIVRE", 10.0);
+    const std::string index = CheminFichier(ctx(), Fic_CodesArticles).filename().string();
+    GestionFactures f(ctx());
+    f.questionner = [](int, const QString&, bool) { return false; };
+    ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
+    f.Onglet->setCurrentIndex(1);
+    f.AjouterLigne->click();
+    ASSERT_TRUE(f.CodeArticle->isVisible());
+    const std::function<void()> actions[] = {
+        [&] { f.CodeArticle->setEditText(QStringLiteral("LIVRE")); },
+        [&] { QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Return); },
+    };
+    for (const auto& action : actions) EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, action), index));
+}
+
 TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)
 {
     ajouterArticle("A", 5.0);
