@@ -360,6 +360,26 @@ TEST_F(FenetresTiers, UnIndexIllisibleNeDonneNiFicheNiNotesDUnAutre)
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Clients)), clients);
 }
 
+// The search window, with the index of the codes refused as a row is
+// chosen: the failure is said, naming it, and the details show no one rather
+// than the row chosen before.
+TEST_F(FenetresTiers, LaRechercheDitUnIndexIllisibleEtNeMontrePersonne)
+{
+    ajouterClient("AA1", "ALPHA", "PARIS");
+    ajouterClient("BB2", "BETA", "LYON");
+    RechercheClient recherche(ctx(), 1);
+    recherche.show();
+    recherche.SSTab1->setCurrentIndex(0);
+    recherche.c.Rechercher->click();
+    ASSERT_EQ(recherche.c.ListeClients->NombreLignes(), 2);
+    recherche.c.ListeClients->SelectionnerLigne(1);
+    ASSERT_EQ(recherche.details->NomClient->text().trimmed(), QStringLiteral("ALPHA"));
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(index, [&] { recherche.c.ListeClients->SelectionnerLigne(2); }), index));
+    EXPECT_TRUE(recherche.details->NomClient->text().isEmpty());
+}
+
 // A reference list that could not be read is said, naming its file, and shown
 // empty with nothing to edit: an item added would have replaced the file's
 // items. Chosen again, once it reads, it is the file's and editable.
