@@ -973,8 +973,7 @@ void enregistrerFenetresRecusFiscaux()
     EnregistrerProcedure(QStringLiteral("ImprimerAttestation"),
                          [](Contexte& ctx, QWidget* parent, const ProprietesFenetre& p) {
                              int16_t numero = int16_t(p.value(QStringLiteral("Numero"), ctx.NumeroAOuvrir).toInt());
-                             if (!ImprimerAttestation(ctx, numero))
-                                 AfficherMessage(parent, ctx, kMsgNumeroDonHorsFichier);
+                             if (const Resultat r = ImprimerAttestation(ctx, numero)) AfficherErreur(parent, ctx, *r);
                              ctx.NumeroAOuvrir = numero;
                              return 0;
                          });

@@ -15,6 +15,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "platform/document_impression.h"
+#include "platform/fenetres.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/frm_message.h"
 #include "platform/grille.h"
@@ -481,7 +482,7 @@ TEST_F(FenetresRecus, AttestationDUneCotisationSoldee)
         DocumentImpression document;
         PreparerImpression(ctx(), document, QStringLiteral("1cm"), 1, true);
         document.CommencerDocument();
-        ASSERT_TRUE(DessinerAttestation(ctx(), document, numero));
+        ASSERT_FALSE(DessinerAttestation(ctx(), document, numero));
         document.TerminerDocument();
         if (numero == 1) document.ImagePage(0, 60).save(CheminCapture(QStringLiteral("Attestation.png")));
         const std::vector<PagePdf> pages = pdf(document);
@@ -496,7 +497,22 @@ TEST_F(FenetresRecus, AttestationDUneCotisationSoldee)
     }
     // Offered by name: the preview's caption names the donation.
     int16_t numero = 1;
-    ASSERT_TRUE(ImprimerAttestation(ctx(), numero));
+    ASSERT_FALSE(ImprimerAttestation(ctx(), numero));
     EXPECT_EQ(numero, 0);
+    EXPECT_EQ(PrintPreviewMDI::InstanceExistante()->windowTitle(), "Association\\Attestation ABC-1");
+
+    // Asked by number: a donation that cannot be read is said, naming its
+    // file, never as a number out of the file; a number that no donation has
+    // is refused, not drawn as an empty attestation.
+    const ProcedureFenetre* imprimer = ProcedureDe(QStringLiteral("ImprimerAttestation"));
+    ASSERT_NE(imprimer, nullptr);
+    const std::string dons = CheminFichier(ctx(), Fic_DonsCotisations).filename().string();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(dons, [&] { (*imprimer)(ctx(), nullptr, {{QStringLiteral("Numero"), 2}}); }), dons));
+    {
+        FermeBoites boites;
+        (*imprimer)(ctx(), nullptr, {{QStringLiteral("Numero"), 9}});
+        EXPECT_EQ(boites.textes.size(), 1);
+    }
     EXPECT_EQ(PrintPreviewMDI::InstanceExistante()->windowTitle(), "Association\\Attestation ABC-1");
 }
