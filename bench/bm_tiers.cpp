@@ -99,14 +99,17 @@ BENCHMARK(BM_SearchThirdParties)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The code lookup of the record windows, run at each keystroke: the last
 // code of a full index. Target: 0.2 ms.
-static void BM_NumeroClient(benchmark::State& state)
+static void BM_TrouverClient(benchmark::State& state)
 {
     FichierTiersBench f;
     int16_t n = 0;
     for (auto _ : state) {
-        n = NumeroClient(f.ctx(), f.dernierCode);
+        if (TrouverClient(f.ctx(), f.dernierCode, n)) {
+            state.SkipWithError("index illisible");
+            return;
+        }
         benchmark::DoNotOptimize(n);
     }
     if (n != kMaxClients - 1 && n != kMaxClients) state.SkipWithError("code introuvable");
 }
-BENCHMARK(BM_NumeroClient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrouverClient)->Unit(benchmark::kMicrosecond);

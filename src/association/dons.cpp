@@ -360,7 +360,10 @@ Resultat VerifierLiensDonateurs(Contexte& ctx, LiensDonateurs& liens)
         for (int64_t k = 1; k <= n; ++k) {
             Enr_DonCotisation d;
             if (Resultat r = f->lire(k, d)) return r;
-            int16_t client = NumeroClient(ctx, d.CodeClient);
+            // A lookup that cannot be read ends the check, nothing written:
+            // taken for "no such donor", it would make a second one.
+            int16_t client = 0;
+            if (Resultat r = TrouverClient(ctx, d.CodeClient, client)) return r;
             if (client == 0) {
                 // A donor whose customer was removed is made again from the snapshot.
                 Enr_Client c;
@@ -412,7 +415,8 @@ Resultat VerifierLiensDonateurs(Contexte& ctx, LiensDonateurs& liens)
         for (int64_t k = 1; k <= n; ++k) {
             Enr_RecuFiscal recu;
             if (Resultat r = f->lire(k, recu)) return r;
-            const int16_t client = NumeroClient(ctx, recu.CodeClient);
+            int16_t client = 0;
+            if (Resultat r = TrouverClient(ctx, recu.CodeClient, client)) return r;
             if (client > 0 && client != recu.Client) {
                 recu.Client = client;
                 if (Resultat r = f->ecrire(k, recu)) return r;
@@ -428,8 +432,10 @@ Resultat ChercherDonateurTousDossiers(Contexte& ctx, std::string_view code, Enr_
     trouve = false;
     const std::string cherche = droiteSansBlancs(code);
     if (cherche.empty()) return std::nullopt;
-    if (const int16_t n = NumeroClient(ctx, cherche); n > 0) {
-        if (Resultat r = LireClient(ctx, n, client)) return r;
+    int16_t ici = 0;
+    if (Resultat r = TrouverClient(ctx, cherche, ici)) return r;
+    if (ici > 0) {
+        if (Resultat r = LireClient(ctx, ici, client)) return r;
         trouve = true;
         return std::nullopt;
     }
@@ -448,15 +454,23 @@ Resultat ChercherDonateurTousDossiers(Contexte& ctx, std::string_view code, Enr_
     const std::string cle = ajusterTexte(utf8VersCp1252(cherche), 6);
     for (const std::string& dossier : codes) {
         if (!SuffixeValide(dossier) || dossier.size() != 3) continue;
-        std::string index;
-        std::error_code ec;
+        // A dossier lacking its index or its customer file has no donor to
+        // give (nothing is created); a file that cannot be read, or that
+        // lacks the record its index names, is said, naming it: the code
+        // would be taken for a new donor's.
         const fs::path cheminIndex = CheminFichierCode(ctx, "C983_CCL.", dossier);
-        if (!fs::exists(cheminIndex, ec) || lireFichierEntier(cheminIndex, index)) continue;
+        const fs::path cheminClients = CheminFichierCode(ctx, "CLIEN_55.", dossier);
+        bool indexPresent = false, clientsPresents = false;
+        if (Resultat e = LirePresence(cheminIndex, indexPresent, true)) return e;
+        if (Resultat e = LirePresence(cheminClients, clientsPresents, true)) return e;
+        if (!indexPresent || !clientsPresents) continue;
+        std::string index;
+        if (Resultat e = lireFichierEntier(cheminIndex, index)) return e;
         for (std::size_t slot = 0; slot + 6 <= index.size(); slot += 6) {
             if (droiteSansBlancs(index.substr(slot, 6)) != droiteSansBlancs(cle)) continue;
             FichierDonnees clients;
-            if (clients.ouvrir(CheminFichierCode(ctx, "CLIEN_55.", dossier), Disposition<Enr_Client>::taille)) break;
-            if (clients.lire(int64_t(slot / 6) + 1, client)) break;
+            if (Resultat e = clients.ouvrir(cheminClients, Disposition<Enr_Client>::taille)) return e;
+            if (Resultat e = clients.lireExistant(int64_t(slot / 6) + 1, client)) return e;
             trouve = true;
             return std::nullopt;
         }

@@ -366,7 +366,8 @@ Resultat fichesDesCodes(Contexte& ctx, const std::vector<std::string>& codes, st
 {
     clients.clear();
     for (const std::string& code : codes) {
-        const int16_t n = NumeroClient(ctx, code);
+        int16_t n = 0;
+        if (Resultat r = TrouverClient(ctx, code, n)) return r;
         if (n <= 0) continue;
         Enr_Client c;
         if (Resultat r = LireClient(ctx, n, c)) return r;

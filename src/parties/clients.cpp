@@ -118,13 +118,6 @@ Resultat TrouverClient(Contexte& ctx, std::string_view code, int16_t& numero)
     return std::nullopt;
 }
 
-int16_t NumeroClient(Contexte& ctx, std::string_view code)
-{
-    int16_t numero = 0;
-    if (TrouverClient(ctx, code, numero)) return 0;
-    return numero;
-}
-
 Resultat ReindexerClients(Contexte& ctx)
 {
     if (Resultat r = OuvrirFichier(ctx, Fic_Clients)) return r;

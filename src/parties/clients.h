@@ -23,12 +23,12 @@ inline constexpr int kMsgDateNaissanceIncorrecte = 128;
 inline constexpr int kHp2FichierClientsPlein = 740;
 
 // The record number of the customer whose code is `code` padded or cut to 6
-// characters, in the lists or not (exact, case-sensitive); 0 when blank or
-// absent. Reads the index in one block; a blank slot is compared through the
-// record's own code.
-[[nodiscard]] int16_t NumeroClient(Contexte& ctx, std::string_view code);
-// The same for a save: a file that cannot be read is an error, never "no
-// customer has the code" (the save would make a second one).
+// characters, in the lists or not (exact, case-sensitive), into `numero`; 0
+// when blank or absent. Reads the index in one block; a blank slot is
+// compared through the record's own code. A file that cannot be read is an
+// error naming it, `numero` then 0: "no customer has the code" only ever
+// comes from files that were read, for a caller that took a failure for it
+// would make a second customer, move a donation or open a new one's notes.
 [[nodiscard]] Resultat TrouverClient(Contexte& ctx, std::string_view code, int16_t& numero);
 // Rebuilds file 37 from file 33 (written whole, then put in place by a rename).
 [[nodiscard]] Resultat ReindexerClients(Contexte& ctx);

@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -144,13 +143,6 @@ Resultat TrouverArticle(Contexte& ctx, std::string_view code, int16_t& numero)
     return std::nullopt;
 }
 
-int16_t NumeroArticle(Contexte& ctx, std::string_view code)
-{
-    int16_t numero = 0;
-    if (TrouverArticle(ctx, code, numero)) return 0;
-    return numero;
-}
-
 Resultat RemplirCodesArticles(Contexte& ctx, bool avecHorsVente, std::vector<std::string>& codes)
 {
     codes.clear();
@@ -235,7 +227,7 @@ Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoi
     resultat = ArticleEtoile{};
     const std::string texte = ajusterTexte(code, kLongueurCode);
     if (droiteSansBlancs(texte).empty()) return std::nullopt;
-    resultat.numero = NumeroArticle(ctx, texte);
+    if (Resultat r = TrouverArticle(ctx, texte, resultat.numero)) return r;
     if (resultat.numero != 0) {
         if (Resultat r = LireArticle(ctx, resultat.numero, resultat.article)) return r;
         resultat.trouve = true;
@@ -254,11 +246,17 @@ Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoi
         if (Resultat r = lireSiPresent(CheminFichierCode(ctx, "C983_CAR.", dc.Code), index)) return r;
         for (std::size_t j = 0; j + kLongueurCode <= index.size(); j += kLongueurCode) {
             if (droiteSansBlancs(std::string_view(index).substr(j, kLongueurCode)) != cherche) continue;
-            std::ifstream f(CheminFichierCode(ctx, "ARTIC_55.", dc.Code), std::ios::binary);
-            std::string octets(kLongueurArticle, '\0');
-            f.seekg(static_cast<std::streamoff>(j / kLongueurCode * kLongueurArticle));
-            if (!f || !f.read(octets.data(), static_cast<std::streamsize>(kLongueurArticle))) break;
-            resultat.article = lire<Enr_Article>(std::string_view(octets));
+            // A dossier without its article file has no article to give (its
+            // file is not created); one whose file cannot give the record its
+            // index names is said, naming the file.
+            const fs::path chemin = CheminFichierCode(ctx, "ARTIC_55.", dc.Code);
+            bool present = false;
+            if (Resultat r = LirePresence(chemin, present, true)) return r;
+            if (!present) break;
+            FichierDonnees articles;
+            if (Resultat r = articles.ouvrir(chemin, int(kLongueurArticle))) return r;
+            if (Resultat r = articles.lireExistant(static_cast<int64_t>(j / kLongueurCode) + 1, resultat.article))
+                return r;
             resultat.article.Stock = 0.0;
             resultat.trouve = true;
             return std::nullopt;

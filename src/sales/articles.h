@@ -28,18 +28,18 @@ inline constexpr int kMsgCodeArticleIncorrect = 122;
 inline constexpr int kHp2FichierVentesPlein = 830;
 
 // The record number of the article whose code is `code` padded or cut to 8
-// characters (exact, case-sensitive), on sale or not; 0 when the code is
-// blank or no article has it. Of two articles with one code the lower wins.
-[[nodiscard]] int16_t NumeroArticle(Contexte& ctx, std::string_view code);
-// The same for a save: a file that cannot be read is an error, never "no
-// article has the code" (the save would make a second one).
+// characters (exact, case-sensitive), on sale or not, into `numero`; 0 when
+// the code is blank or no article has it. Of two articles with one code the
+// lower wins. A file that cannot be read is an error naming it, `numero`
+// then 0: "no article has the code" only ever comes from files that were
+// read (a save would make a second one, a list would show another's).
 [[nodiscard]] Resultat TrouverArticle(Contexte& ctx, std::string_view code, int16_t& numero);
 // The codes of every article read once, for the look-up of many codes (the
 // lines of an invoice): slot n holds article n's code as the index holds it
 // or, for a blank slot (off sale), the code its record holds.
 struct IndexArticles {
     std::string codes;   // 8 bytes (code page 1252) an article, in record order
-    // As NumeroArticle.
+    // As TrouverArticle, over the codes read.
     [[nodiscard]] int16_t chercher(std::string_view code) const;
 };
 [[nodiscard]] Resultat ChargerIndexArticles(Contexte& ctx, IndexArticles& index);
@@ -69,6 +69,8 @@ struct IndexArticles {
 // (through the code index of each dossier of file 31, on-sale codes only):
 // `numero` 0 and `article` the copy, stock 0, so that saving creates it here.
 // Codes of file 31 that cannot name a file are skipped; no file is created.
+// A file that cannot be read, here or in another dossier, is an error naming
+// it, never a code that no dossier has.
 struct ArticleEtoile {
     bool trouve = false;
     int16_t numero = 0;

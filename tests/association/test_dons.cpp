@@ -2,6 +2,7 @@
 // that must keep the member's balance right, the repair of the donor links,
 // the labels offered and the "*" look-up of a donor in another dossier.
 #include "support/dossier_association.h"
+#include "support/numeros_codes.h"
 
 #include "association/dons.h"
 #include "association/versements.h"
@@ -17,7 +18,10 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "support/epreuve_operation.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -48,7 +52,7 @@ protected:
         s.client.Nom = d.Nom;
         s.client.Adresse3 = d.Adresse3;
         s.client.TypeClient = d.TypeClient;
-        if (const int16_t n = NumeroClient(ctx(), code); n > 0) {
+        if (const int16_t n = NumeroClientLu(ctx(), code); n > 0) {
             s.client = lireClient(n);
             d.Client = n;
         }
@@ -129,7 +133,7 @@ TEST_F(Dons, UneCotisationDiffereeTientLeSoldeDuMembreAJourAChaqueModification)
 {
     const DonEnregistre fait = enregistrer(saisie("NEW1", 2, 50.0));
     ASSERT_TRUE(fait.nouveauClient);
-    EXPECT_EQ(NumeroClient(ctx(), "NEW1"), fait.client);
+    EXPECT_EQ(NumeroClientLu(ctx(), "NEW1"), fait.client);
     Enr_Client c = lireClient(fait.client);
     EXPECT_EQ(c.Solde, 50.0);
     EXPECT_EQ(c.CompteG, m_membres);
@@ -250,7 +254,7 @@ TEST_F(Dons, UnFichierPleinEstRefuseAvantToutEcriture)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, kMsgFichierPlein);
     EXPECT_EQ(ctx().NombreEcritures, ecritures);
-    EXPECT_EQ(NumeroClient(ctx(), "AUTRE"), 0);
+    EXPECT_EQ(NumeroClientLu(ctx(), "AUTRE"), 0);
 }
 
 TEST_F(Dons, LesNotesDuNouveauDonateurRejoignentCellesQueSonCodeAvaitDeja)
@@ -284,7 +288,7 @@ TEST_F(Dons, UnDonQuiCreeSonDonateurGardeSesNotes)
                                                                   return EnregistrerDon(c, copie, fait);
                                                               },
                                                               [](Contexte& c) { ChargerDossierExemple(c); },
-                                                              [](Contexte& c) { return NumeroClient(c, "NOUV") != 0; },
+                                                              [](Contexte& c) { return NumeroClientLu(c, "NOUV") != 0; },
                                                               "NOUV"});
     EXPECT_GT(bilan.ecritures, 5);
 }
@@ -324,7 +328,7 @@ TEST_F(Dons, VerifierLiensDonateursRecreeLeDonateurEtRelieVersementsEtRecus)
     EXPECT_EQ(liens.dons, 2);
     EXPECT_EQ(liens.versements, 1);
     EXPECT_EQ(liens.recus, 1);
-    const int16_t recree = NumeroClient(ctx(), "LIEN");
+    const int16_t recree = NumeroClientLu(ctx(), "LIEN");
     EXPECT_EQ(recree, clients + 1);
     EXPECT_EQ(ctx().NombreClients, clients + 1);
     EXPECT_EQ(lireDon(1).Client, recree);
@@ -339,6 +343,51 @@ TEST_F(Dons, VerifierLiensDonateursRecreeLeDonateurEtRelieVersementsEtRecus)
     // Everything linked: a second run changes nothing.
     ASSERT_FALSE(VerifierLiensDonateurs(ctx(), liens));
     EXPECT_EQ(liens.dons + liens.versements + liens.recus, 0);
+}
+
+// The check of the donor links runs when the tax receipt windows open: a
+// code index that cannot be read, at a donation's lookup or at a receipt's,
+// ends it on that failure, naming the index, with every file as it was. Taken
+// for "no such donor", it made the member again and moved the donation onto
+// the copy, whose receipt then came to nothing.
+TEST_F(Dons, VerifierLiensDonateursNEcritRienSurUnIndexIllisible)
+{
+    const int16_t autre = ajouterClient("AUTRE", "AUTRE");
+    enregistrer(saisie("DUP", 1, 20.0));
+    // A link to mend, so that a check that went on would write.
+    Enr_DonCotisation d = lireDon(1);
+    d.Client = autre;
+    Enr_RecuFiscal recu;
+    recu.CodeClient = "DUP";
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(1, d));
+    FermerFichier(ctx(), Fic_DonsCotisations);
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_RecusFiscaux));
+    ASSERT_FALSE(ctx().fichier(Fic_RecusFiscaux).ecrire(1, recu));
+    FermerFichier(ctx(), Fic_RecusFiscaux);
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    // The first read of the index is the donation's lookup, the second the receipt's.
+    for (const int rang : {1, 2}) {
+        SCOPED_TRACE(rang);
+        LiensDonateurs liens;
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, index, EIO, rang));
+            r = VerifierLiensDonateurs(ctx(), liens);
+        }
+        EXPECT_TRUE(r);
+        if (r) {
+            EXPECT_EQ(r->mots.at(0), index);
+        }
+        EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+        EXPECT_EQ(ctx().NombreClients, 2);
+    }
+    // Read, the same check mends the link.
+    LiensDonateurs liens;
+    ASSERT_FALSE(VerifierLiensDonateurs(ctx(), liens));
+    EXPECT_EQ(liens.dons, 1);
+    EXPECT_EQ(lireDon(1).Client, NumeroClientLu(ctx(), "DUP"));
 }
 
 TEST_F(Dons, LesLibellesOffertsSontLesGenresEnServicePuisLaListeSansDoublon)
@@ -375,6 +424,23 @@ TEST_F(Dons, LaRechercheEtoileLitLesAutresDossiersMaisPasUnCodeQuiSortDuDossier)
     EXPECT_EQ(droiteSansBlancs(trouve.Nom), "DURAND");
     ASSERT_FALSE(ChercherDonateurTousDossiers(ctx(), "EVIL", trouve, ok));
     EXPECT_FALSE(ok);
+
+    // A file that cannot be read, here or in the other dossier, is said,
+    // naming it, never taken for a code that no dossier has.
+    for (const std::string& fichier : {CheminFichier(ctx(), Fic_CodesClients).filename().string(),
+                                       std::string("C983_CCL.XYZ"), std::string("CLIEN_55.XYZ")}) {
+        SCOPED_TRACE(fichier);
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier, EIO));
+            r = ChercherDonateurTousDossiers(ctx(), "DUR", trouve, ok);
+        }
+        EXPECT_TRUE(r);
+        if (r) {
+            EXPECT_EQ(r->mots.at(0), fichier);
+        }
+        EXPECT_FALSE(ok);
+    }
 
     // Saved here, the donor is created in this dossier with its own accounts.
     SaisieDon s = saisie("DUR", 1, 10.0);

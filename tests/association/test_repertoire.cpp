@@ -1,6 +1,7 @@
 // The directory: the label sheet's format, checks and placing; the searches;
 // the row texts; the extract file and the e-mail list.
 #include "support/dossier_tiers.h"
+#include "support/panne_lecture.h"
 
 #include "association/repertoire.h"
 #include "common/dates.h"
@@ -12,6 +13,7 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -350,4 +352,43 @@ TEST_F(Repertoire, AdressesCourrielDesCodesRetrouves)
     EXPECT_EQ(a, (std::vector<std::string>{"c@exemple.fr?bcc=x@y.fr", "a@exemple.fr"}));
     ASSERT_FALSE(CourrielsRepertoire(ctx(), {"B"}, a));
     EXPECT_TRUE(a.empty());
+}
+
+// A code whose lookup cannot be read is said, naming the index, never left
+// out as a code no longer found: the extract is not written without that
+// person, nor the e-mail list made without its address.
+TEST_F(Repertoire, UnCodeIllisibleArreteLExtraitEtLesCourriels)
+{
+    ajouter([](Enr_Client& c) {
+        c.Code = "A";
+        c.Courriel = "a@exemple.fr";
+    });
+    ajouter([](Enr_Client& c) {
+        c.Code = "B";
+        c.Courriel = "b@exemple.fr";
+    });
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    const std::function<Resultat()> operations[] = {
+        [&] {
+            fs::path chemin;
+            return ExporterRepertoire(ctx(), {"A", "B"}, chemin);
+        },
+        [&] {
+            std::vector<std::string> adresses;
+            return CourrielsRepertoire(ctx(), {"A", "B"}, adresses);
+        },
+    };
+    for (const auto& operation : operations) {
+        Resultat r;
+        {
+            // The second code's lookup.
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, index, EIO, 2));
+            r = operation();
+        }
+        EXPECT_TRUE(r);
+        if (r) {
+            EXPECT_EQ(r->mots.at(0), index);
+        }
+    }
+    EXPECT_FALSE(fs::exists(DossierExportsTexte(ctx()) / "Extrait repertoire [0].txt"));
 }

@@ -1,5 +1,6 @@
 // Later payments of fees, and the list of what is still owed.
 #include "support/dossier_association.h"
+#include "support/numeros_codes.h"
 
 #include "association/cotisations_non_soldees.h"
 #include "association/dons.h"
@@ -34,7 +35,7 @@ protected:
         s.don.Secteurs = {1, 1};
         s.don.Journal = exemple::kOD;
         s.don.ReglementImmediat = "N";
-        s.don.Client = NumeroClient(ctx(), code);
+        s.don.Client = NumeroClientLu(ctx(), code);
         if (s.don.Client) s.client = lireClient(s.don.Client);
         DonEnregistre fait;
         EXPECT_FALSE(EnregistrerDon(ctx(), s, fait));
@@ -79,7 +80,7 @@ protected:
 TEST_F(Versements, UneCotisationPayeeParChequeEstSoldeeEtLeMembreNeDoitPlusRien)
 {
     const int16_t fee = cotisation("LER", 40.0);
-    const int16_t membre = NumeroClient(ctx(), "LER");
+    const int16_t membre = NumeroClientLu(ctx(), "LER");
     EXPECT_EQ(lireClient(membre).Solde, 40.0);
     SaisieVersement s = paiement(fee, 40.0);
     EXPECT_EQ(s.versement.TypeReglement, "C");
@@ -141,7 +142,7 @@ TEST_F(Versements, UnPetitEcartVaAuCompteDePertesEtLaCotisationEstSoldee)
     EXPECT_EQ(l[2].CompteG, m_perte);
     EXPECT_EQ(l[2].Debit, 0.50);
     EXPECT_EQ(lireDon(fee).Regle, 40.0);
-    EXPECT_EQ(lireClient(NumeroClient(ctx(), "ECA")).Solde, 0.0);
+    EXPECT_EQ(lireClient(NumeroClientLu(ctx(), "ECA")).Solde, 0.0);
     EXPECT_TRUE(soldesCoherents());
 }
 
@@ -152,7 +153,7 @@ TEST_F(Versements, UnVersementModifieRendDAbordCeQuIlAvaitRegle)
     VersementEnregistre fait;
     ASSERT_FALSE(EnregistrerVersement(ctx(), s, fait));
     EXPECT_EQ(lireDon(fee).Regle, 60.0);
-    EXPECT_EQ(lireClient(NumeroClient(ctx(), "MOD")).Solde, 40.0);
+    EXPECT_EQ(lireClient(NumeroClientLu(ctx(), "MOD")).Solde, 40.0);
 
     OuvertureVersement o;
     ASSERT_FALSE(PreparerModificationVersement(ctx(), 1, o));
@@ -165,7 +166,7 @@ TEST_F(Versements, UnVersementModifieRendDAbordCeQuIlAvaitRegle)
     ASSERT_FALSE(EnregistrerVersement(ctx(), m, refait));
     EXPECT_EQ(refait.ecriture, fait.ecriture);
     EXPECT_EQ(lireDon(fee).Regle, 100.0);
-    EXPECT_EQ(lireClient(NumeroClient(ctx(), "MOD")).Solde, 0.0);
+    EXPECT_EQ(lireClient(NumeroClientLu(ctx(), "MOD")).Solde, 0.0);
     EXPECT_TRUE(soldesCoherents());
 
     // Counted by a tax receipt, it is shown but no longer opened.

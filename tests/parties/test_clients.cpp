@@ -1,4 +1,5 @@
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
@@ -86,17 +87,17 @@ class Clients : public DossierTiers {};
 
 TEST_F(Clients, NumeroClientCompareLeCodeExactSurSixCaracteres)
 {
-    EXPECT_EQ(NumeroClient(ctx(), "AB"), 0);   // empty file
+    EXPECT_EQ(NumeroClientLu(ctx(), "AB"), 0);   // empty file
     ajouterClient("ZZ");
     const int16_t ab = ajouterClient("AB");
     const int16_t hors = ajouterClient("OUT1", "", "", true);
-    EXPECT_EQ(NumeroClient(ctx(), "AB"), ab);
-    EXPECT_EQ(NumeroClient(ctx(), "AB    "), ab);
-    EXPECT_EQ(NumeroClient(ctx(), "AB    XYZ"), ab);   // cut at 6
-    EXPECT_EQ(NumeroClient(ctx(), "ab"), 0);
-    EXPECT_EQ(NumeroClient(ctx(), "   "), 0);
-    EXPECT_EQ(NumeroClient(ctx(), ""), 0);
-    EXPECT_EQ(NumeroClient(ctx(), "OUT1"), hors);   // off the lists, still taken
+    EXPECT_EQ(NumeroClientLu(ctx(), "AB"), ab);
+    EXPECT_EQ(NumeroClientLu(ctx(), "AB    "), ab);
+    EXPECT_EQ(NumeroClientLu(ctx(), "AB    XYZ"), ab);   // cut at 6
+    EXPECT_EQ(NumeroClientLu(ctx(), "ab"), 0);
+    EXPECT_EQ(NumeroClientLu(ctx(), "   "), 0);
+    EXPECT_EQ(NumeroClientLu(ctx(), ""), 0);
+    EXPECT_EQ(NumeroClientLu(ctx(), "OUT1"), hors);   // off the lists, still taken
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_CodesClients)), "ZZ    AB          ");
 }
 
@@ -118,7 +119,7 @@ TEST_F(Clients, UnIndexDeMauvaiseLongueurEstReconstruitALOuverture)
     ecrireTexteBrut(CheminFichier(ctx(), Fic_CodesClients), "XXXXXXYYYY");
     ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_CodesClients)), "AA          CC    ");
-    EXPECT_EQ(NumeroClient(ctx(), "BB"), 2);
+    EXPECT_EQ(NumeroClientLu(ctx(), "BB"), 2);
     // The repair command rebuilds it every time.
     ecrireTexteBrut(CheminFichier(ctx(), Fic_CodesClients), "QQQQQQRRRRRRSSSSSS");
     ASSERT_TRUE(ReparationsEnregistrees().ReindexerClients);
@@ -160,7 +161,7 @@ TEST_F(Clients, UneNouvelleFichePrendLeCompteEtLeSecteurDuDossier)
     EXPECT_EQ(c.HorsListes, "N");
     EXPECT_EQ(c.TypeClient, ctx().DossierCommercialCourant.TypeClientDefaut);
     EXPECT_EQ(droiteSansBlancs(c.NomLivraison), "NOM");   // empty second address = the main one
-    EXPECT_EQ(NumeroClient(ctx(), "NOUV"), 2);
+    EXPECT_EQ(NumeroClientLu(ctx(), "NOUV"), 2);
 }
 
 TEST_F(Clients, UnCodeVideOuDejaPrisEstRefuseSansRienEcrire)
@@ -296,7 +297,7 @@ TEST_F(Clients, OterDesListesVideLaCaseDeLIndex)
     s.fiche.HorsListes = "O";
     ASSERT_FALSE(EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ));
     EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_CodesClients)), "      ");
-    EXPECT_EQ(NumeroClient(ctx(), "X1"), 1);
+    EXPECT_EQ(NumeroClientLu(ctx(), "X1"), 1);
 }
 
 // The registry refuses to open a file of more than 32767 records: the
@@ -343,7 +344,7 @@ void verifierIndex(Contexte& c)
     EXPECT_EQ(codes.size(), std::size_t(c.NombreClients));
     for (const std::string& code : codes) {
         Enr_Client fiche;
-        ASSERT_FALSE(LireClient(c, NumeroClient(c, code), fiche));
+        ASSERT_FALSE(LireClient(c, NumeroClientLu(c, code), fiche));
         EXPECT_EQ(droiteSansBlancs(fiche.Code), code);
     }
 }
@@ -389,7 +390,7 @@ TEST_F(Clients, TueeEnCoursUneNouvelleFicheGardeSesNotes)
                     ChampFiche champ;
                     return EnregistrerFiche(x, FenetreTiers::Donateurs, s, numero, champ);
                 },
-                ouvrirTiers, [](Contexte& x) { return NumeroClient(x, "NOUV") != 0; }, "NOUV"});
+                ouvrirTiers, [](Contexte& x) { return NumeroClientLu(x, "NOUV") != 0; }, "NOUV"});
     EXPECT_GE(bilan.ecritures, 2);
 }
 

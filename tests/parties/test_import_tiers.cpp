@@ -1,6 +1,7 @@
 // The import of third parties: the reading of the file, the mapping of its
 // header, the preview rows and their append to the customer file.
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 #include "support/epreuve_operation.h"
 
 #include "common/dates.h"
@@ -359,9 +360,9 @@ TEST_F(ImportTiers, LesCodesNouveauxSontAjoutesEtLesAutresNommesEtLaissesSelecti
     // Grid order: A1, A1, B2, C3, EXIST1, HORS; refused rows stay selected.
     EXPECT_EQ(sel, (std::vector<bool>{false, true, false, false, true, true}));
 
-    ASSERT_EQ(NumeroClient(ctx(), "A1"), 3);
-    ASSERT_EQ(NumeroClient(ctx(), "B2"), 4);
-    EXPECT_EQ(NumeroClient(ctx(), "C3"), 0);
+    ASSERT_EQ(NumeroClientLu(ctx(), "A1"), 3);
+    ASSERT_EQ(NumeroClientLu(ctx(), "B2"), 4);
+    EXPECT_EQ(NumeroClientLu(ctx(), "C3"), 0);
     Enr_Client c;
     ASSERT_FALSE(LireClient(ctx(), 3, c));
     EXPECT_EQ(droiteSansBlancs(c.Nom), "ALPHA");
@@ -423,7 +424,7 @@ TEST_F(ImportTiers, ArreteOuEnPanneUnImportEstEntierOuAbsent)
                     std::vector<std::string> codes;
                     ASSERT_FALSE(CodesClients(c, true, codes));
                     EXPECT_EQ(codes.size(), std::size_t(c.NombreClients));
-                    for (const std::string& code : codes) EXPECT_NE(NumeroClient(c, code), 0) << code;
+                    for (const std::string& code : codes) EXPECT_NE(NumeroClientLu(c, code), 0) << code;
                 }});
     EXPECT_GE(bilan.ecritures, 4);
 }
@@ -470,7 +471,7 @@ TEST_F(ImportTiers, UnFichierPleinArreteLImportEtGardeLesLignesRestantes)
     EXPECT_EQ(b.importes, 2);
     EXPECT_EQ(sel, (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(ctx().NombreClients, kMaxClients);
-    EXPECT_EQ(NumeroClient(ctx(), "A2"), kMaxClients);
+    EXPECT_EQ(NumeroClientLu(ctx(), "A2"), kMaxClients);
 }
 
 TEST_F(ImportTiers, LaListeDesNomsRefusesSArreteApresDeuxCentCinquanteCinqCaracteres)
@@ -514,15 +515,15 @@ TEST_F(ImportTiers, DesCentainesDeLignesSAjoutentParBlocsDerriereLesFichesExista
     EXPECT_EQ(ctx().NombreClients, n + 3);
     for (int i : {1, 255, 256, 257, 512, 513, n}) {
         const std::string code = "N" + std::to_string(i);
-        const int16_t numero = NumeroClient(ctx(), code);
+        const int16_t numero = NumeroClientLu(ctx(), code);
         ASSERT_GT(numero, 1) << code;
         Enr_Client c;
         ASSERT_FALSE(LireClient(ctx(), numero, c));
         EXPECT_EQ(droiteSansBlancs(c.Code), code);
         EXPECT_EQ(droiteSansBlancs(c.Nom), "NOM " + std::to_string(i));
     }
-    EXPECT_NE(NumeroClient(ctx(), "É1"), NumeroClient(ctx(), "E1"));
-    EXPECT_GT(NumeroClient(ctx(), "É1"), 1);
+    EXPECT_NE(NumeroClientLu(ctx(), "É1"), NumeroClientLu(ctx(), "E1"));
+    EXPECT_GT(NumeroClientLu(ctx(), "É1"), 1);
     Enr_Client dernier;
     ASSERT_FALSE(LireClient(ctx(), n + 3, dernier));
     EXPECT_FALSE(droiteSansBlancs(dernier.Code).empty());

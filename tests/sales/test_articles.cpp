@@ -1,4 +1,5 @@
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 
 #include "common/texte.h"
 #include "ledger/dossier_commercial.h"
@@ -8,7 +9,9 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "support/epreuve_operation.h"
+#include "support/panne_lecture.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -85,12 +88,12 @@ TEST_F(Articles, NumeroArticleCompareLeCodeExactSurHuitCaracteres)
 {
     const int16_t vis = ajouter("VIS12345");
     const int16_t hors = ajouter("ECROU", "N");
-    EXPECT_EQ(NumeroArticle(ctx(), "VIS12345"), vis);
-    EXPECT_EQ(NumeroArticle(ctx(), "vis12345"), 0);           // case-sensitive
-    EXPECT_EQ(NumeroArticle(ctx(), "VIS12345XY"), vis);       // cut to 8
-    EXPECT_EQ(NumeroArticle(ctx(), "VIS1234"), 0);
-    EXPECT_EQ(NumeroArticle(ctx(), "ECROU"), hors);           // off sale, still found
-    EXPECT_EQ(NumeroArticle(ctx(), "   "), 0);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "VIS12345"), vis);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "vis12345"), 0);           // case-sensitive
+    EXPECT_EQ(NumeroArticleLu(ctx(), "VIS12345XY"), vis);       // cut to 8
+    EXPECT_EQ(NumeroArticleLu(ctx(), "VIS1234"), 0);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "ECROU"), hors);           // off sale, still found
+    EXPECT_EQ(NumeroArticleLu(ctx(), "   "), 0);
     EXPECT_EQ(index().substr(8, 8), std::string(8, ' '));
     EXPECT_EQ(codes(false), (std::vector<std::string>{"VIS12345"}));
     EXPECT_EQ(codes(true), (std::vector<std::string>{"VIS12345", "ECROU"}));
@@ -119,7 +122,7 @@ TEST_F(Articles, LIndexDecaleEstReconstruitALOuverture)
     ajouter("A3");
     ASSERT_FALSE(ecrireFichierAtomique(CheminFichier(ctx(), Fic_CodesArticles), "A1      "));
     // A short index: the missing slots are read through the records meanwhile.
-    EXPECT_EQ(NumeroArticle(ctx(), "A3"), 3);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "A3"), 3);
     ASSERT_FALSE(OuvrirDossierCommercial(ctx()));
     EXPECT_EQ(index(), "A1              A3      ");
 }
@@ -171,6 +174,27 @@ TEST_F(Articles, LEtoileCopieUnArticleDUnAutreDossierCommercialSansSonStock)
     // Only on-sale codes of the other dossiers match.
     ASSERT_FALSE(ChercherArticleEtoile(ctx(), "RETIRE", e));
     EXPECT_FALSE(e.trouve);
+
+    // A file that cannot be read is said, naming it: the code of this
+    // dossier is not copied from itself as a new article, the other
+    // dossier's article is not taken for none.
+    const struct {
+        const char* code;
+        std::string fichier;
+    } cas[] = {{"ICI", CheminFichier(ctx(), Fic_CodesArticles).filename().string()},
+               {"AILLEURS", "ARTIC_55.AUT"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.fichier);
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, c.fichier, EIO));
+            r = ChercherArticleEtoile(ctx(), c.code, e);
+        }
+        EXPECT_TRUE(r);
+        if (r) {
+            EXPECT_EQ(r->mots.at(0), c.fichier);
+        }
+    }
 }
 
 TEST_F(Articles, LEtoileIgnoreUnCodeDeDossierQuiNeNommePasUnFichier)
@@ -253,7 +277,7 @@ TEST_F(Articles, LaFicheArticleVerifieCodeComptesEtAnalytique)
     EXPECT_EQ(a.Stock, 7.0);
     EXPECT_EQ(a.EnVente, "N");
     EXPECT_EQ(index().substr(8, 8), std::string(8, ' '));
-    EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), n);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "NEUF"), n);
 }
 
 // Stopped after each of its writes, or met by a failure of the disk at each
@@ -289,7 +313,7 @@ TEST_F(Articles, ArreteOuEnPanneUnArticleEstEntierOuAbsent)
                         std::vector<std::string> codes;
                         ASSERT_FALSE(RemplirCodesArticles(ctx, true, codes));
                         for (std::size_t k = 0; k < codes.size(); ++k)
-                            EXPECT_EQ(NumeroArticle(ctx, codes[k]), int16_t(k + 1)) << codes[k];
+                            EXPECT_EQ(NumeroArticleLu(ctx, codes[k]), int16_t(k + 1)) << codes[k];
                     }});
         EXPECT_GE(bilan.ecritures, 2);
         if (HasFailure()) return;

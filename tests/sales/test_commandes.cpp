@@ -14,6 +14,7 @@
 #include "parties/notes_client.h"
 #include "storage/registre.h"
 #include "support/dossier_factures.h"
+#include "support/numeros_codes.h"
 #include "support/panne_lecture.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(Commandes, LEnregistrementNeToucheNiEcrituresNiSoldesNiStock)
     for (const auto& [f, o] : avant) EXPECT_EQ(octets(f), o) << "file " << f;
     EXPECT_EQ(ctx().NombreFactures, 0);
     EXPECT_DOUBLE_EQ(article(a).Stock, 7.0);
-    EXPECT_DOUBLE_EQ(article(NumeroArticle(ctx(), "NEUF")).Stock, 0.0);
+    EXPECT_DOUBLE_EQ(article(NumeroArticleLu(ctx(), "NEUF")).Stock, 0.0);
     EXPECT_DOUBLE_EQ(client(cli).Solde, 100.0);
     const Enr_PieceVente e = entete(Fic_Commandes, 2);
     EXPECT_EQ(droiteSansBlancs(e.TypePiece), "COMMANDE ABC");
@@ -151,7 +152,7 @@ TEST_F(Commandes, UneNouvelleCommandeSansLigneCreeSeulementSonClient)
     EXPECT_TRUE(r.nouveauClient);
     EXPECT_EQ(ctx().NombreCommandes, 0);
     EXPECT_EQ(ctx().NombreLignesCommandes, 0);
-    ASSERT_EQ(NumeroClient(ctx(), "NOUVO"), 1);
+    ASSERT_EQ(NumeroClientLu(ctx(), "NOUVO"), 1);
     EXPECT_EQ(ctx().NombreClients, 1);
     EXPECT_DOUBLE_EQ(client(1).Solde, 0.0);
     EXPECT_EQ(lireTexteBrut(CheminNoteClient(ctx(), "NOUVO")), "Rappeler lundi\r\n");

@@ -15,6 +15,7 @@
 #include "storage/registre.h"
 #include "ledger/dossier_commercial.h"
 #include "support/dossier_factures.h"
+#include "support/numeros_codes.h"
 #include "support/epreuve_operation.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST_F(Factures, UneLigneA5Virgule5PasseClientVenteEtTVA)
     const Enr_Client c = client(r.client);
     EXPECT_EQ(c.Code, "DUPONT");
     EXPECT_DOUBLE_EQ(c.Solde, 10.0);
-    EXPECT_EQ(NumeroClient(ctx(), "DUPONT"), r.client);
+    EXPECT_EQ(NumeroClientLu(ctx(), "DUPONT"), r.client);
     EXPECT_TRUE(fs::exists(CheminNoteClient(ctx(), "DUPONT")));
     EXPECT_DOUBLE_EQ(article(1).Stock, 4.0);
 }
@@ -365,7 +366,7 @@ TEST_F(Factures, UneFactureQuiCreeSonClientGardeSesNotes)
                     c.NumeroDossierCommercial = 1;
                     ASSERT_FALSE(OuvrirDossierCommercial(c));
                 },
-                [](Contexte& c) { return NumeroClient(c, "NOUV") != 0; }, "NOUV"});
+                [](Contexte& c) { return NumeroClientLu(c, "NOUV") != 0; }, "NOUV"});
     EXPECT_GT(bilan.ecritures, 5);
 }
 
@@ -466,7 +467,7 @@ TEST_F(Factures, LesQuestionsSurLesArticles)
     EXPECT_NE(question.find("« A » ONT CHANGE"), std::string::npos);
     EXPECT_DOUBLE_EQ(article(art).PrixTTC, 10.0);
     EXPECT_DOUBLE_EQ(article(art).Stock, -1.0);
-    EXPECT_EQ(NumeroArticle(ctx(), "NOUVEAU"), 2);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "NOUVEAU"), 2);
 }
 
 // Categories 2 and 3 are keyed before tax: no VAT line, and the article

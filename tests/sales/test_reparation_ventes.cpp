@@ -1,4 +1,5 @@
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 
 #include "common/texte.h"
 #include "ledger/reparation.h"
@@ -240,7 +241,7 @@ TEST_F(ReparationVentes, LaCommandeDeReparationEnchaineLesReparationsDesVentes)
     ASSERT_FALSE(ReparerFichiers(ctx(), suite));
     EXPECT_TRUE(suite.echecs.empty());
     EXPECT_EQ(lireDe<Enr_Article>(Fic_Articles, vis).Stock, 2.0);
-    EXPECT_EQ(NumeroArticle(ctx(), "VIS"), vis);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "VIS"), vis);
     EXPECT_EQ(fs::file_size(CheminFichier(ctx(), Fic_CodesArticles)), 8u);
 }
 

@@ -1,4 +1,5 @@
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 
 #include "ledger/dossier_commercial.h"
 #include "support/epreuve_operation.h"
@@ -110,7 +111,7 @@ TEST_F(Stock, UnMouvementDeplaceLeStockDeLaDifferenceDesQuantites)
     modif.numero = b.mouvement;
     ASSERT_FALSE(valider(modif, b));
     EXPECT_EQ(lireArticle(a).Stock, -6.0);
-    EXPECT_EQ(NumeroArticle(ctx(), "AUTRE"), 0);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "AUTRE"), 0);
     Enr_MouvementStock m;
     ASSERT_FALSE(LireMouvement(ctx(), 2, m));
     EXPECT_EQ(m.Quantite, -4.0);
@@ -130,7 +131,7 @@ TEST_F(Stock, UnCodeInconnuCreeLArticleEnVente)
     EXPECT_EQ(a.EnVente, "O");
     EXPECT_EQ(a.Stock, 7.0);
     EXPECT_EQ(a.Comptes[3], exemple::kPrestations);
-    EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), b.article);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "NEUF"), b.article);
 }
 
 TEST_F(Stock, UnNouveauMouvementNulEnregistreLArticleSeulement)
@@ -138,7 +139,7 @@ TEST_F(Stock, UnNouveauMouvementNulEnregistreLArticleSeulement)
     BilanMouvement b;
     ASSERT_FALSE(valider(saisie("NUL", 0.0), b));
     EXPECT_FALSE(b.mouvementEcrit);
-    EXPECT_EQ(NumeroArticle(ctx(), "NUL"), 1);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "NUL"), 1);
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_MouvementsStock));
     EXPECT_EQ(ctx().NombreMouvementsStock, 0);
 }
@@ -167,7 +168,7 @@ TEST_F(Stock, ArreteOuEnPanneUnMouvementEstEntierOuAbsent)
             ListeMouvements liste;
             ASSERT_FALSE(ListerMouvementsArticle(c, a, liste));
             EXPECT_EQ(liste.ventes, 0.0) << "article " << a;
-            EXPECT_EQ(NumeroArticle(c, lireArticleDe(c, a).Code), a);
+            EXPECT_EQ(NumeroArticleLu(c, lireArticleDe(c, a).Code), a);
         }
     };
     for (const SaisieMouvement& s : operations) {

@@ -354,8 +354,11 @@ void GestionDons::construire()
     });
     connect(Cmd_Notes, &QToolButton::clicked, this, [this] {
         const QString code = CodeClient->currentText().trimmed();
-        const bool existe = !code.isEmpty() && NumeroClient(m_ctx, s(code)) > 0;
-        MontrerNotesClient(m_ctx, this, existe ? code : q(std::string(kCodeNoteNouveau)));
+        // A code whose lookup cannot be read is not taken for a new donor's:
+        // what is typed would go to the notes of the next new donor.
+        int16_t n = 0;
+        if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, s(code), n); })) return;
+        MontrerNotesClient(m_ctx, this, n > 0 ? code : q(std::string(kCodeNoteNouveau)));
     });
 }
 
@@ -529,6 +532,7 @@ bool GestionDons::ChargerDon(int16_t numero)
     if (!appelerNoyau(this, m_ctx, [&] { return LireDon(m_ctx, numero, d); })) return false;
     m_don = d;
     m_client = Enr_Client{};
+    m_donateur = 0;
     m_donateurIllisible = false;
     // A donor that could not be read is said and the donation is not taken up:
     // saved, the window's empty donor would be written over the record.
@@ -536,6 +540,7 @@ bool GestionDons::ChargerDon(int16_t numero)
         m_client = Enr_Client{};
         return false;
     }
+    m_donateur = d.Client;
     const bool charge = m_charge;
     // The boxes are saved again as they are filled: a chart that could not be read stops here.
     VeilleLectures veille(m_ctx);
@@ -646,6 +651,7 @@ void GestionDons::ajouter()
     SupprimerNoteNouveau(m_ctx);
     m_don = Enr_DonCotisation{};
     m_client = Enr_Client{};
+    m_donateur = 0;
     m_donateurIllisible = false;
     preparerNouveau();
     PasserEnSaisie();
@@ -770,7 +776,14 @@ void GestionDons::valider()
     // A donor whose record could not be read is read again, and shown, before
     // anything is saved: the window's fields would be written over the record.
     if (m_donateurIllisible) {
-        lireDonateur(NumeroClient(m_ctx, code));
+        lireDonateur(code);
+        CodeClient->setFocus();
+        return;
+    }
+    // The donor of the code as the files give it now; a lookup that cannot
+    // be read saves nothing.
+    int16_t donateur = 0;
+    if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, code, donateur); })) {
         CodeClient->setFocus();
         return;
     }
@@ -842,7 +855,7 @@ void GestionDons::valider()
     d.PeriodeFin = fin.empty() ? 0.0 : DateCourteVersSerie(fin);
     d.ReglementImmediat = Check_ReglementImmediat->isChecked() ? "O" : "N";
     d.Echeance = echeance.empty() ? 0.0 : DateCourteVersSerie(echeance);
-    d.Client = NumeroClient(m_ctx, code);
+    d.Client = donateur;
     Enr_Client& c = saisie.client;
     c = m_client;
     c.Code = code;
@@ -933,8 +946,13 @@ void GestionDons::appliquerLibelle()
     } else {
         // The most recent donation with the same label lends its choices.
         for (int16_t k = static_cast<int16_t>(m_numero - 1); k >= 1; --k) {
+            // A donation that cannot be read ends the walk, said below with
+            // the other failed reads: no earlier one is taken for the latest.
             Enr_DonCotisation d;
-            if (LireDon(m_ctx, k, d)) break;
+            if (Resultat r = LireDon(m_ctx, k, d)) {
+                NoterEchecLecture(m_ctx, *r);
+                break;
+            }
             if (!TextesEgaux(d.Libelle, libelle)) continue;
             if (!TexteContientMots(libelle, "don")) LeMontant->setText(TexteMontantSaisi(d.Montant));
             Cotis_DateDebut->setText(dateTexte(d.PeriodeDebut));
@@ -1040,22 +1058,27 @@ void GestionDons::changerCode()
         return;
     }
     if (!CodeClient->isEnabled()) return;
-    const int16_t n = NumeroClient(m_ctx, s(texte));
-    lireDonateur(n);
-    Historique->setEnabled(n > 0);
-    Historique->setCursor(n > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    lireDonateur(s(texte));
+    Historique->setEnabled(m_donateur > 0);
+    Historique->setCursor(m_donateur > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void GestionDons::lireDonateur(int16_t numero)
+void GestionDons::lireDonateur(const std::string& code)
 {
     m_client = Enr_Client{};
+    m_donateur = 0;
     m_donateurIllisible = false;
-    if (numero <= 0) return;
+    int16_t numero = 0;
     Enr_Client c;
-    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); })) {
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = TrouverClient(m_ctx, code, numero)) return r;
+            return numero > 0 ? LireClient(m_ctx, numero, c) : Resultat{};
+        })) {
         m_donateurIllisible = true;
         return;
     }
+    m_donateur = numero;
+    if (numero <= 0) return;
     m_client = c;
     AfficherClient(c);
 }
@@ -1152,7 +1175,7 @@ bool GestionDons::eventFilter(QObject* objet, QEvent* evenement)
         if ((objet == Libelle || objet == Libelle->lineEdit()) && m_libelleChange) appliquerLibelle();
         // A known donor's identity is there: on to the label.
         if ((objet == CodeClient || objet == CodeClient->lineEdit()) && m_enSaisie && Libelle->isEnabled()
-            && NumeroClient(m_ctx, s(CodeClient->currentText())) > 0 && !Libelle->hasFocus())
+            && m_donateur > 0 && !Libelle->hasFocus())
             QTimer::singleShot(0, Libelle, [this] { Libelle->setFocus(); });
     } else if (evenement->type() == QEvent::MouseButtonPress && objet == Historique && Historique->isEnabled()) {
         // The donor's history of donations in the third-party search.

@@ -120,8 +120,10 @@ private:
     void changerJournal();
     void changerCompteA();
     void changerCode();
-    // The donor of record `numero` (none when 0) into m_client, and shown.
-    void lireDonateur(int16_t numero);
+    // The donor of the code looked up into m_client and m_donateur, and
+    // shown (none for a code that no record has). A lookup or a record that
+    // cannot be read is said and remembered (m_donateurIllisible).
+    void lireDonateur(const std::string& code);
     void chercherEtoile();
     void activer();
     void desactiver();
@@ -138,6 +140,7 @@ private:
     std::string m_valide = "0";
     Enr_DonCotisation m_don;
     Enr_Client m_client;
+    int16_t m_donateur = 0;             // the record of m_client, 0 for a new donor
     bool m_donateurIllisible = false;   // the code's donor could not be read: nothing is saved over it
     double m_ancienDiffere = 0.0;
     bool m_etaitImmediat = true;

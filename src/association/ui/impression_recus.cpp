@@ -180,10 +180,22 @@ void ImprimerRecuFiscal(const Contexte& ctx, DocumentImpression& document, int16
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
 }
 
-bool DessinerAttestation(Contexte& ctx, DocumentImpression& document, int16_t numero)
+namespace {
+
+// The donation of an attestation: a number that no donation has is refused
+// (210); one that cannot be read is that failure, naming the file, never
+// taken for a number out of the file nor drawn as an empty donation.
+Resultat lireDonAttestation(Contexte& ctx, int16_t numero, Enr_DonCotisation& don)
 {
-    Enr_DonCotisation n;
-    if (LireDon(ctx, numero, n)) return false;
+    if (numero < 1) return Erreur{kMsgNumeroDonHorsFichier, {}, {}};
+    if (Resultat r = LireDon(ctx, numero, don)) return r;   // the count as the file holds it now
+    if (numero > ctx.NombreCotisations) return Erreur{kMsgNumeroDonHorsFichier, {}, {}};
+    return std::nullopt;
+}
+
+void dessinerAttestation(const Contexte& ctx, DocumentImpression& document, int16_t numero,
+                         const Enr_DonCotisation& n)
+{
     const Boite texte{document, document.Police().nom};
     const Enr_DossierCommercial& c = ctx.DossierCommercialCourant;
     const QString symbole = symboleImpression(ctx);
@@ -228,22 +240,32 @@ bool DessinerAttestation(Contexte& ctx, DocumentImpression& document, int16_t nu
     texte(montant(du, "###,###,##0.00"), 7, 14.2, 3, 0.6, 12, true, Alignement::DroiteHaut, kMarine);
     if (du > 0 && n.Echeance > 0) texte(date(n.Echeance), 7, 14.8, 3, 0.6, 12, true, Alignement::DroiteHaut);
     texte(texteLibre(ctx, "AT_TEXTE."), 1, 16, 19, 11, 9);
-    return true;
 }
 
-bool ImprimerAttestation(Contexte& ctx, int16_t& numero)
+} // namespace
+
+Resultat DessinerAttestation(Contexte& ctx, DocumentImpression& document, int16_t numero)
+{
+    Enr_DonCotisation n;
+    if (Resultat r = lireDonAttestation(ctx, numero, n)) return r;
+    dessinerAttestation(ctx, document, numero, n);
+    return std::nullopt;
+}
+
+Resultat ImprimerAttestation(Contexte& ctx, int16_t& numero)
 {
     ctx.CommandeFeuille.clear();
-    if (numero == 0) return true;
+    if (numero == 0) return std::nullopt;
+    Enr_DonCotisation n;
+    if (Resultat r = lireDonAttestation(ctx, numero, n)) return r;
     PrintPreviewMDI& apercu = PrintPreviewMDI::Instance(ctx);
     DocumentImpression& document = apercu.NouveauDocument();
     PreparerImpression(ctx, document, QStringLiteral("1cm"), 1, true);
     document.CommencerDocument();
-    const bool fait = DessinerAttestation(ctx, document, numero);
+    dessinerAttestation(ctx, document, numero, n);
     document.TerminerDocument();
-    if (!fait) return false;
     apercu.Afficher(QStringLiteral("Association\\Attestation ") + q(ctx.DossierCommercialCourant.Code)
                     + QLatin1Char('-') + q(FormaterNombre(numero, "#####")));
     numero = 0;
-    return true;
+    return std::nullopt;
 }

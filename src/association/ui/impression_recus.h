@@ -3,6 +3,7 @@
 // one a page), and the attestation of one donation or fee, a whole document in
 // the print preview.
 #pragma once
+#include "common/erreur.h"
 #include "storage/enr_recu_fiscal.h"
 
 #include <cstdint>
@@ -37,7 +38,9 @@ void TailleSignature(const QImage& image, double& largeur, double& hauteur);
 
 // The attestation of donation `numero` laid out in the print preview, whose
 // caption names it; `numero` is then 0. Nothing for 0. CommandeFeuille is
-// emptied first. False when the donation cannot be read.
-bool ImprimerAttestation(Contexte& ctx, int16_t& numero);
-// The attestation's page drawn into a started document (the preview and tests).
-bool DessinerAttestation(Contexte& ctx, DocumentImpression& document, int16_t numero);
+// emptied first. A number that no donation has is refused (210), a donation
+// that cannot be read is that failure, naming its file: no page is shown.
+[[nodiscard]] Resultat ImprimerAttestation(Contexte& ctx, int16_t& numero);
+// The attestation's page drawn into a started document (the preview and
+// tests), with the same refusals, nothing drawn.
+[[nodiscard]] Resultat DessinerAttestation(Contexte& ctx, DocumentImpression& document, int16_t numero);

@@ -418,7 +418,6 @@ void GestionRF::changerDonateur()
         CodeClient->setEditText(texte);
         return;
     }
-    m_recu.Client = texte.isEmpty() ? int16_t(0) : NumeroClient(m_ctx, s(texte));
     lireDonateur();
     viderListe();
     CalculerTotalRecu();
@@ -428,12 +427,19 @@ void GestionRF::changerDonateur()
 void GestionRF::lireDonateur()
 {
     m_donateurIllisible = false;
-    if (m_recu.Client <= 0) return;
+    m_recu.Client = 0;
+    const std::string code = s(CodeClient->currentText());
+    int16_t numero = 0;
     Enr_Client c;
-    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_recu.Client, c); })) {
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = TrouverClient(m_ctx, code, numero)) return r;
+            return numero > 0 ? LireClient(m_ctx, numero, c) : Resultat{};
+        })) {
         m_donateurIllisible = true;
         return;
     }
+    m_recu.Client = numero;
+    if (numero <= 0) return;
     Civilite->setText(qt(c.Civilite));
     NomClient->setText(qt(c.Nom));
     Adresse1->setText(qt(c.Adresse1));
@@ -443,15 +449,16 @@ void GestionRF::lireDonateur()
 
 void GestionRF::calculer()
 {
-    if (m_recu.Client == 0) {
-        AfficherMessage(this, m_ctx, kMsgDonateurInconnu);
+    // The identity boxes go into the donor's record with the receipt: they
+    // must be the donor's before anything can be validated. A donor whose
+    // lookup could not be read is looked up again before being called unknown.
+    if (m_donateurIllisible) lireDonateur();
+    if (m_donateurIllisible) {
         CodeClient->setFocus();
         return;
     }
-    // The identity boxes go into the donor's record with the receipt: they
-    // must be the donor's before anything can be validated.
-    if (m_donateurIllisible) lireDonateur();
-    if (m_donateurIllisible) {
+    if (m_recu.Client == 0) {
+        AfficherMessage(this, m_ctx, kMsgDonateurInconnu);
         CodeClient->setFocus();
         return;
     }
@@ -966,8 +973,7 @@ void enregistrerFenetresRecusFiscaux()
     EnregistrerProcedure(QStringLiteral("ImprimerAttestation"),
                          [](Contexte& ctx, QWidget* parent, const ProprietesFenetre& p) {
                              int16_t numero = int16_t(p.value(QStringLiteral("Numero"), ctx.NumeroAOuvrir).toInt());
-                             if (!ImprimerAttestation(ctx, numero))
-                                 AfficherMessage(parent, ctx, kMsgNumeroDonHorsFichier);
+                             if (const Resultat r = ImprimerAttestation(ctx, numero)) AfficherErreur(parent, ctx, *r);
                              ctx.NumeroAOuvrir = numero;
                              return 0;
                          });

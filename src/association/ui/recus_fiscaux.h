@@ -75,7 +75,9 @@ private:
     [[nodiscard]] bool AfficherRecuFiscal();
     void CalculerTotalRecu();
     void changerDonateur();
-    // The identity of donor m_recu.Client into the boxes.
+    // The donor of the code typed looked up into m_recu.Client, and its
+    // identity into the boxes; a lookup or a record that cannot be read is
+    // said and remembered (m_donateurIllisible).
     void lireDonateur();
     void viderListe();
     void afficherLigne(int ligne);
@@ -87,7 +89,7 @@ private:
     bool m_signatureADemander = false;
     bool m_avecSignature = false;
     Enr_RecuFiscal m_recu;
-    bool m_donateurIllisible = false;   // the donor's record could not be read: nothing is computed for it
+    bool m_donateurIllisible = false;   // the donor could not be read: nothing is computed for it
     std::vector<ElementRecu> m_elements;
 };
 

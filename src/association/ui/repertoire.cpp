@@ -599,10 +599,14 @@ void Frm_Repertoire::articleChange()
     const QString texte = CodeArticle->currentText().left(8);
     if (texte != CodeArticle->currentText()) CodeArticle->setEditText(texte);
     NomArticle->clear();
-    const int16_t numero = NumeroArticle(m_ctx, s(texte));
-    if (numero <= 0) return;
+    int16_t numero = 0;
     Enr_Article a;
-    if (!LireArticle(m_ctx, numero, a)) NomArticle->setText(q(droiteSansBlancs(a.Designation)));
+    if (appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = TrouverArticle(m_ctx, s(texte), numero)) return r;
+            return numero > 0 ? LireArticle(m_ctx, numero, a) : Resultat{};
+        })
+        && numero > 0)
+        NomArticle->setText(q(droiteSansBlancs(a.Designation)));
 }
 
 // ---- searches ----
@@ -641,7 +645,12 @@ void Frm_Repertoire::rechercher()
         break;
     }
     case 3: {
-        const int16_t article = NumeroArticle(m_ctx, s(CodeArticle->currentText()));
+        // An article whose lookup cannot be read is said, not called missing.
+        int16_t article = 0;
+        if (!appelerNoyau(this, m_ctx, [&] { return TrouverArticle(m_ctx, s(CodeArticle->currentText()), article); })) {
+            CodeArticle->setFocus();
+            return;
+        }
         if (article <= 0) {
             AfficherMessage(this, m_ctx, kMsgArticleManquant);
             CodeArticle->setFocus();

@@ -296,11 +296,15 @@ void FicheTiers::afficherCode()
     if (m_enSaisie) return;
     const QString code = CodeClient->currentText();
     if (code.isEmpty()) Cmd_Ajouter->setDefault(true);
-    m_numeroFiche = NumeroClient(m_ctx, s(code));
+    m_numeroFiche = 0;
     Enr_Client c;
-    // A record the index names but the file cannot give is said, and the
-    // fiche stays empty: nothing to modify.
-    if (m_numeroFiche != 0 && appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_numeroFiche, c); })) {
+    // A lookup or a record that cannot be read is said, and the fiche stays
+    // empty: nothing to modify.
+    const bool lu = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = TrouverClient(m_ctx, s(code), m_numeroFiche)) return r;
+        return m_numeroFiche != 0 ? LireClient(m_ctx, m_numeroFiche, c) : Resultat{};
+    });
+    if (lu && m_numeroFiche != 0) {
         Cmd_Modifier->setEnabled(true);
         Cmd_Modifier->setDefault(true);
         AfficherFiche(c);
@@ -448,8 +452,11 @@ void FicheTiers::notes()
 {
     CodeNouveauClient->setText(CodeNouveauClient->text().toUpper());
     const QString code = CodeNouveauClient->text();
-    const bool connu = NumeroClient(m_ctx, s(code)) != 0;
-    MontrerNotesClient(m_ctx, this, connu ? code : QString::fromLatin1(kCodeNoteNouveau.data()));
+    // A code whose lookup cannot be read is not taken for a new record's:
+    // what is typed would go to the "New" notes, which the next Ajouter deletes.
+    int16_t numero = 0;
+    if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, s(code), numero); })) return;
+    MontrerNotesClient(m_ctx, this, numero != 0 ? code : QString::fromLatin1(kCodeNoteNouveau.data()));
 }
 
 void FicheTiers::ajouterALaListe(QComboBox* combo, const QString& texte, std::vector<std::string>& ajoutes)

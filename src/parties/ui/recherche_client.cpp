@@ -336,8 +336,16 @@ void RechercheClient::remplirOnglet()
     if (m_remplissage) return;
     const QString code = codeSelectionne();
     if (code.isEmpty()) return;
-    const int16_t numero = NumeroClient(m_ctx, s(code));
-    if (numero == 0) return;
+    // A row whose lookup cannot be read is said; the tab then shows no one
+    // rather than the row chosen before it.
+    int16_t numero = 0;
+    if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, s(code), numero); }) || numero == 0) {
+        details->vider();
+        Lbl_Notes->hide();
+        ListeDons->Vider();
+        ListeArticles->Vider();
+        return;
+    }
     CurseurAttente attente;
     switch (SSTab1->currentIndex()) {
     case 0: ongletCoordonnees(numero); break;
@@ -350,6 +358,8 @@ void RechercheClient::remplirOnglet()
 void RechercheClient::ongletCoordonnees(int16_t numero)
 {
     Enr_Client client;
+    details->vider();
+    Lbl_Notes->hide();
     if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, client); })) return;
     details->afficher(m_ctx, client);
     details->AutresInfos[0]->setStyleSheet(QStringLiteral("color: #000080; text-decoration: underline"));
@@ -358,13 +368,13 @@ void RechercheClient::ongletCoordonnees(int16_t numero)
     } else {
         details->AutresInfos[0]->unsetCursor();
     }
+    // Notes that cannot be read are said, never taken for none.
     std::string texte;
     bool existe = false;
-    if (!LireTexteDossier(CheminNoteClient(m_ctx, client.Code), texte, existe) && existe) {
+    if (appelerNoyau(this, m_ctx, [&] { return LireTexteDossier(CheminNoteClient(m_ctx, client.Code), texte, existe); })
+        && existe) {
         Lbl_Notes->setText(q(texte));
         Lbl_Notes->show();
-    } else {
-        Lbl_Notes->hide();
     }
 }
 
@@ -688,9 +698,18 @@ RechercheClientSaisie::RechercheClientSaisie(Contexte& ctx, QWidget* parent) : Q
     });
     connect(c.ListeClients, &Grille::ligneSelectionneeChangee, this, [this](int r) {
         if (r < 1) return;
-        const int16_t n = NumeroClient(m_ctx, s(c.ListeClients->Texte(1, r)));
+        // The row's person, or no one when it cannot be read (said): never
+        // the row chosen before it.
+        details->vider();
+        const std::string code = s(c.ListeClients->Texte(1, r));
+        int16_t n = 0;
         Enr_Client client;
-        if (n != 0 && !LireClient(m_ctx, n, client)) details->afficher(m_ctx, client);
+        if (appelerNoyau(this, m_ctx, [&]() -> Resultat {
+                if (Resultat e = TrouverClient(m_ctx, code, n)) return e;
+                return n != 0 ? LireClient(m_ctx, n, client) : Resultat{};
+            })
+            && n != 0)
+            details->afficher(m_ctx, client);
     });
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);

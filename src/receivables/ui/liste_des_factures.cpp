@@ -139,8 +139,9 @@ ListeDesFactures::ListeDesFactures(Contexte& ctx, QWidget* parent) : QWidget(par
     m_pile->addWidget(VSPrinter1);
     racine->addLayout(m_pile, 1);
 
+    // A list of codes that cannot be read is said; the code can still be typed.
     std::vector<std::string> codes;
-    if (!CodesClients(m_ctx, false, codes))
+    if (appelerNoyau(this, m_ctx, [&] { return CodesClients(m_ctx, false, codes); }))
         for (const std::string& c : codes) CodeClient->addItem(qt(droiteSansBlancs(c)));
     CodeClient->setCurrentIndex(-1);
     CodeClient->setEditText({});
@@ -229,10 +230,17 @@ void ListeDesFactures::codeChange()
 
 bool ListeDesFactures::chercherClient()
 {
-    m_client = NumeroClient(m_ctx, s(CodeClient->currentText()));
-    if (m_client == 0) return false;
+    m_client = 0;
+    const std::string code = s(CodeClient->currentText());
+    int16_t numero = 0;
     Enr_Client c;
-    if (!appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, m_client, c); })) return false;
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = TrouverClient(m_ctx, code, numero)) return r;
+            return numero != 0 ? LireClient(m_ctx, numero, c) : Resultat{};
+        }))
+        return false;
+    m_client = numero;
+    if (m_client == 0) return true;
     NomClient->setText(qt(droiteSansBlancs(c.Civilite) + " " + droiteSansBlancs(c.Nom) + " - " + droiteSansBlancs(c.Adresse3)));
     return true;
 }
@@ -240,7 +248,8 @@ bool ListeDesFactures::chercherClient()
 void ListeDesFactures::consulter()
 {
     m_pile->setCurrentWidget(ListePieces);
-    if (!chercherClient()) {
+    if (!chercherClient()) return;
+    if (m_client == 0) {
         AfficherMessage(this, m_ctx, kMsgCodeInconnu);
         return;
     }

@@ -130,9 +130,15 @@ void GestionArticles::codeChange()
     if (m_enSaisie) return;
     Cmd_Modifier->setEnabled(Cmd_Quitter->isEnabled());
     if (CodeArticle->currentText().isEmpty()) Cmd_Ajouter->setDefault(true);
-    m_numero = NumeroArticle(m_ctx, s(CodeArticle->currentText()));
+    // A lookup or a record that cannot be read is said, and the form stays
+    // empty: nothing to modify.
+    m_numero = 0;
     Enr_Article a;
-    if (m_numero != 0 && !LireArticle(m_ctx, m_numero, a)) {
+    const bool lu = appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = TrouverArticle(m_ctx, s(CodeArticle->currentText()), m_numero)) return r;
+        return m_numero != 0 ? LireArticle(m_ctx, m_numero, a) : Resultat{};
+    });
+    if (lu && m_numero != 0) {
         Cmd_Modifier->setDefault(true);
         CodeNouveauArticle->setText(qt(a.Code));
         Champs->afficher(a);

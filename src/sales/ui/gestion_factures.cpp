@@ -755,8 +755,12 @@ void GestionFactures::changerCodeClient()
         return;
     }
     Onglet->setCurrentIndex(0);
-    m_saisie.entete.Client = NumeroClient(m_ctx, s(code));
-    const bool connu = m_saisie.entete.Client != 0;
+    // A lookup that cannot be read is said and remembered: the save looks
+    // the code up again before anything is written.
+    int16_t n = 0;
+    if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, s(code), n); })) m_clientIllisible = true;
+    m_saisie.entete.Client = n;
+    const bool connu = n != 0;
     Label_historique->setEnabled(connu);
     Label_historique->setCursor(connu ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
@@ -911,8 +915,8 @@ void GestionFactures::changerCodeArticle()
     }
     DesignationArticle->setFocusPolicy(Qt::StrongFocus);
     if (!m_chargementLigne) {
-        const int16_t n = NumeroArticle(m_ctx, s(code));
-        if (n && !LireArticle(m_ctx, n, m_article)) DesignationArticle->setFocusPolicy(Qt::ClickFocus);
+        int16_t n = 0;
+        if (lireArticleDuCode(s(code), n) && n) DesignationArticle->setFocusPolicy(Qt::ClickFocus);
     }
     ecrireCellule(kColCode, code);
 }
@@ -924,9 +928,21 @@ void GestionFactures::quitterCodeArticle()
 {
     const std::string code = s(CodeArticle->currentText());
     Valider->setEnabled(m_enSaisie && !droiteSansBlancs(code).empty());
-    const int16_t n = NumeroArticle(m_ctx, code);
-    if (!n || LireArticle(m_ctx, n, m_article)) return;
+    int16_t n = 0;
+    if (!lireArticleDuCode(code, n) || !n) return;
     afficherArticle();
+}
+
+// The article of a code into m_article, `numero` 0 when no article has it;
+// a lookup or a record that cannot be read is said (false), never taken for
+// an article to create.
+bool GestionFactures::lireArticleDuCode(const std::string& code, int16_t& numero)
+{
+    numero = 0;
+    return appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = TrouverArticle(m_ctx, code, numero)) return r;
+        return numero ? LireArticle(m_ctx, numero, m_article) : Resultat{};
+    });
 }
 
 // The line editors take the article read into m_article, priced for the
@@ -950,7 +966,9 @@ void GestionFactures::etoileArticle()
 {
     const std::string code = s(CodeArticle->currentText());
     if (droiteSansBlancs(code).empty()) return;
-    if (NumeroArticle(m_ctx, code)) {
+    int16_t n = 0;
+    if (!appelerNoyau(this, m_ctx, [&] { return TrouverArticle(m_ctx, code, n); })) return;
+    if (n) {
         quitterCodeArticle();
         return;
     }

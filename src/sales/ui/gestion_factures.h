@@ -128,6 +128,7 @@ private:
     void CalculerTotalPiece();
     void changerCodeArticle();
     void quitterCodeArticle();
+    [[nodiscard]] bool lireArticleDuCode(const std::string& code, int16_t& numero);
     void afficherArticle();
     void nouvelleLigne(int ligne);
     void commencerCopie(const SaisieFacture& f);

@@ -242,20 +242,33 @@ ListeMvtStock::~ListeMvtStock()
     if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());
 }
 
+std::string ListeMvtStock::codeSaisi() const { return s(CodeArticle->currentText().left(8)); }
+
 void ListeMvtStock::codeChange()
 {
     NomArticle->clear();
-    m_numero = NumeroArticle(m_ctx, s(CodeArticle->currentText().left(8)));
+    int16_t numero = 0;
     Enr_Article a;
-    if (m_numero != 0 && !LireArticle(m_ctx, m_numero, a)) NomArticle->setText(qt(a.Designation));
+    if (appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = TrouverArticle(m_ctx, codeSaisi(), numero)) return r;
+            return numero != 0 ? LireArticle(m_ctx, numero, a) : Resultat{};
+        })
+        && numero != 0)
+        NomArticle->setText(qt(a.Designation));
     ListeMouvements->Vider();
 }
 
 void ListeMvtStock::lister()
 {
     ListeMouvements->Vider();
+    // The code is looked up again: a lookup that cannot be read is said as
+    // such, never as an article missing.
     ::ListeMouvements mouvements;
-    if (!appelerNoyau(this, m_ctx, [&] { return ListerMouvementsArticle(m_ctx, m_numero, mouvements); })) {
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            int16_t numero = 0;
+            if (Resultat r = TrouverArticle(m_ctx, codeSaisi(), numero)) return r;
+            return ListerMouvementsArticle(m_ctx, numero, mouvements);
+        })) {
         CodeArticle->setFocus();
         return;
     }

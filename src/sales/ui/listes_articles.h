@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <string>
+
 class ApercuImpression;
 class DocumentImpression;
 class Grille;
@@ -59,10 +61,10 @@ protected:
     void showEvent(QShowEvent* evenement) override;
 
 private:
+    [[nodiscard]] std::string codeSaisi() const;
     void codeChange();
     void ouvrirMouvement(int ligne);
     Contexte& m_ctx;
-    int16_t m_numero = 0;
 };
 
 class Inventaire : public QWidget {

@@ -3,6 +3,7 @@
 // offer; the attestation asked at the validation, in front of the window; the
 // list of what is owed and its reminder letter.
 #include "support/modales.h"
+#include "support/numeros_codes.h"
 #include "support/dossier_association.h"
 #include "support/captures.h"
 #include "support/fenetre_principale.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cerrno>
 #include <fstream>
@@ -166,7 +168,7 @@ TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
     EXPECT_EQ(d.ReglementImmediat, "N");
     EXPECT_EQ(d.Montant, 40.0);
     EXPECT_EQ(d.Regle, 40.0);
-    const int16_t membre = NumeroClient(ctx(), "NOUV");
+    const int16_t membre = NumeroClientLu(ctx(), "NOUV");
     ASSERT_GT(membre, 0);
     const Enr_Client c = lireClient(membre);
     EXPECT_EQ(droiteSansBlancs(c.Nom), "DUPONT");
@@ -244,10 +246,12 @@ TEST_F(FenetresDons, UneListeIllisibleNEstPasReecriteALaFermeture)
     }
 }
 
-// A donor whose record could not be read is said, naming the file, and
-// nothing of the window's empty donor is written over it: the donation whose
-// donor failed is not taken up for a change, and a new donation for that
-// code is saved only once its donor has been read again and shown.
+// A donor whose record, or the index of the codes, could not be read is said,
+// naming the file, and nothing of the window's empty donor is written over
+// it: the donation whose donor failed is not taken up for a change, a new
+// donation for that code is saved only once its donor has been read again
+// and shown, and the notes of a code whose lookup failed are not opened as a
+// new donor's.
 TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
 {
     const int16_t membre = ajouterClient("DUP", "DUPONT", "75001 PARIS");
@@ -269,38 +273,49 @@ TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
         ASSERT_FALSE(EnregistrerDon(ctx(), don, fait));
     }
     const std::filesystem::path clients = CheminFichier(ctx(), Fic_Clients);
-    const std::string nom = clients.filename().string();
-    const std::string avant = lireTexteBrut(clients);
-    const auto lireEnPanne = [&](const std::function<void()>& action) {
-        ASSERT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(nom, action), nom));
+    const std::filesystem::path dons = CheminFichier(ctx(), Fic_DonsCotisations);
+    const auto lireEnPanne = [&](int fichier, const std::function<void()>& action) {
+        const std::string nom = CheminFichier(ctx(), fichier).filename().string();
+        return UnSeulAvisNommant(BoitesSousPanneLecture(nom, action), nom);
     };
 
     GestionDons w(ctx());
     w.show();
     QApplication::processEvents();
+    const std::string avant = lireTexteBrut(clients);
     w.NumeroDon->setText("1");
-    lireEnPanne([&] { w.Cmd_Modifier->click(); });
+    ASSERT_TRUE(lireEnPanne(Fic_Clients, [&] { w.Cmd_Modifier->click(); }));
     EXPECT_FALSE(w.enSaisie());
     if (w.Valider->isEnabled()) w.Valider->click();
     EXPECT_EQ(lireTexteBrut(clients), avant);
     if (w.Abandonner->isEnabled()) w.Abandonner->click();
 
-    w.Cmd_Ajouter->click();
-    ASSERT_TRUE(w.enSaisie());
-    lireEnPanne([&] { w.CodeClient->setEditText("DUP"); });
-    w.DateDon->setText("15/03/05");
-    w.LeMontant->setText("40");
-    w.ImprimerAttestation->setChecked(false);
-    FermeBoites boites;
-    w.Valider->click();
-    EXPECT_TRUE(w.enSaisie());
-    EXPECT_EQ(lireTexteBrut(clients), avant);
-    EXPECT_EQ(w.NomClient->text(), "DUPONT");
-    w.Valider->click();
-    EXPECT_FALSE(w.enSaisie());
-    EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
-    EXPECT_EQ(droiteSansBlancs(lireClient(membre).Nom), "DUPONT");
-    EXPECT_EQ(droiteSansBlancs(lireClient(membre).Adresse3), "75001 PARIS");
+    for (const int fichier : {Fic_Clients, Fic_CodesClients}) {
+        SCOPED_TRACE(fichier);
+        const std::string clientsAvant = lireTexteBrut(clients);
+        const std::string donsAvant = lireTexteBrut(dons);
+        w.Cmd_Ajouter->click();
+        ASSERT_TRUE(w.enSaisie());
+        ASSERT_TRUE(lireEnPanne(fichier, [&] { w.CodeClient->setEditText("DUP"); }));
+        if (fichier == Fic_CodesClients) {
+            EXPECT_TRUE(lireEnPanne(fichier, [&] { w.Cmd_Notes->click(); }));
+        }
+        w.DateDon->setText("15/03/05");
+        w.LeMontant->setText("40");
+        w.ImprimerAttestation->setChecked(false);
+        FermeBoites boites;
+        w.Valider->click();
+        EXPECT_TRUE(w.enSaisie());
+        EXPECT_EQ(lireTexteBrut(clients), clientsAvant);
+        EXPECT_EQ(lireTexteBrut(dons), donsAvant);
+        EXPECT_EQ(w.NomClient->text(), "DUPONT");
+        w.Valider->click();
+        EXPECT_FALSE(w.enSaisie());
+        EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
+        EXPECT_EQ(droiteSansBlancs(lireClient(membre).Nom), "DUPONT");
+        EXPECT_EQ(droiteSansBlancs(lireClient(membre).Adresse3), "75001 PARIS");
+    }
+    EXPECT_EQ(ctx().NombreClients, 1);
 }
 
 // "Valider" with the attestation ticked, in the main window: the attestation's

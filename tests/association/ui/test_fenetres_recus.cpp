@@ -4,6 +4,8 @@
 // back from their PDF.
 #include "support/dossier_association.h"
 #include "support/captures.h"
+#include "support/instantane_dossier.h"
+#include "support/modales.h"
 #include "support/panne_lecture.h"
 
 #include "association/recus_fiscaux.h"
@@ -13,6 +15,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "platform/document_impression.h"
+#include "platform/fenetres.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/frm_message.h"
 #include "platform/grille.h"
@@ -350,6 +353,25 @@ TEST_F(FenetresRecus, LesDeuxFenetresSignalentLesDonateursRelies)
     EXPECT_TRUE(boites.textes.isEmpty());
 }
 
+// The receipt windows check the donor links as they open: an index of the
+// codes that cannot be read is said in the one box, naming it, and no member
+// is made again, no donation moved onto a copy.
+TEST_F(FenetresRecus, LOuvertureSurUnIndexIllisibleNeTouchePasAuxDonateurs)
+{
+    don(1, m_dupont, "05/06/24", 20.0, "C");
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const std::function<void()> ouvertures[] = {
+        [&] { GestionRF w(ctx()); },
+        [&] { Recus_fiscaux w(ctx()); },
+    };
+    for (const auto& ouvrir : ouvertures) {
+        EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, ouvrir), index));
+        EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+        EXPECT_EQ(lireDon(1).Client, m_dupont);
+    }
+}
+
 TEST_F(FenetresRecus, GestionRFLaisseAuxDatesEtAuLibelleLaPlaceDeLeurTexte)
 {
     don(1, m_dupont, "05/06/24", 100.0, "C");
@@ -460,7 +482,7 @@ TEST_F(FenetresRecus, AttestationDUneCotisationSoldee)
         DocumentImpression document;
         PreparerImpression(ctx(), document, QStringLiteral("1cm"), 1, true);
         document.CommencerDocument();
-        ASSERT_TRUE(DessinerAttestation(ctx(), document, numero));
+        ASSERT_FALSE(DessinerAttestation(ctx(), document, numero));
         document.TerminerDocument();
         if (numero == 1) document.ImagePage(0, 60).save(CheminCapture(QStringLiteral("Attestation.png")));
         const std::vector<PagePdf> pages = pdf(document);
@@ -475,7 +497,22 @@ TEST_F(FenetresRecus, AttestationDUneCotisationSoldee)
     }
     // Offered by name: the preview's caption names the donation.
     int16_t numero = 1;
-    ASSERT_TRUE(ImprimerAttestation(ctx(), numero));
+    ASSERT_FALSE(ImprimerAttestation(ctx(), numero));
     EXPECT_EQ(numero, 0);
+    EXPECT_EQ(PrintPreviewMDI::InstanceExistante()->windowTitle(), "Association\\Attestation ABC-1");
+
+    // Asked by number: a donation that cannot be read is said, naming its
+    // file, never as a number out of the file; a number that no donation has
+    // is refused, not drawn as an empty attestation.
+    const ProcedureFenetre* imprimer = ProcedureDe(QStringLiteral("ImprimerAttestation"));
+    ASSERT_NE(imprimer, nullptr);
+    const std::string dons = CheminFichier(ctx(), Fic_DonsCotisations).filename().string();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(dons, [&] { (*imprimer)(ctx(), nullptr, {{QStringLiteral("Numero"), 2}}); }), dons));
+    {
+        FermeBoites boites;
+        (*imprimer)(ctx(), nullptr, {{QStringLiteral("Numero"), 9}});
+        EXPECT_EQ(boites.textes.size(), 1);
+    }
     EXPECT_EQ(PrintPreviewMDI::InstanceExistante()->windowTitle(), "Association\\Attestation ABC-1");
 }

@@ -12,6 +12,7 @@
 #include "common/cp1252.h"
 #include "common/texte.h"
 #include "parties/clients.h"
+#include "sales/articles.h"
 #include "platform/adresses.h"
 #include "platform/apercu_impression.h"
 #include "platform/document_impression.h"
@@ -402,3 +403,24 @@ TEST_F(FenetreRepertoire, UnFormatIllisibleNEstNiMontreNiRemplace)
 }
 
 #include "test_repertoire_fenetre.moc"
+
+// An article whose lookup cannot be read is said, naming the index, as its
+// code is typed and when its buyers are asked for: never an article missing.
+TEST_F(FenetreRepertoire, UnArticleIllisibleEstDitCommeTel)
+{
+    Enr_Article a;
+    a.Code = "LIVRE";
+    a.Designation = "Livre";
+    a.EnVente = "O";
+    int16_t n = 0;
+    ASSERT_FALSE(EcrireArticle(ctx(), n, a));
+    const std::string index = CheminFichier(ctx(), Fic_CodesArticles).filename().string();
+    Frm_Repertoire w(ctx());
+    w.show();
+    w.SSTab1->setCurrentIndex(3);
+    QApplication::processEvents();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(index, [&] { w.CodeArticle->setEditText(QStringLiteral("LIVRE")); }), index));
+    EXPECT_TRUE(w.NomArticle->text().isEmpty());
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, [&] { w.Rechercher->click(); }), index));
+}

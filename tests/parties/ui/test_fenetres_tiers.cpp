@@ -1,5 +1,6 @@
 // Window tests of the customer, member and donor windows.
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 #include "support/captures.h"
 #include "support/modales.h"
 #include "support/ouvreur_bureau.h"
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cerrno>
 #include <filesystem>
@@ -96,7 +98,7 @@ TEST_F(FenetresTiers, UnClientCreeAuClavierSeRetrouveEtSesNotesSOuvrentDuMenu)
     QTest::keyClick(fiche.Autres[0], Qt::Key_Return);   // "&Valider"
     EXPECT_FALSE(fiche.enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
-    ASSERT_EQ(NumeroClient(ctx(), "DUP01X"), 1);
+    ASSERT_EQ(NumeroClientLu(ctx(), "DUP01X"), 1);
     Enr_Client c;
     ASSERT_FALSE(LireClient(ctx(), 1, c));
     EXPECT_EQ(droiteSansBlancs(c.Nom), "DUPONT HELENE");
@@ -327,6 +329,55 @@ TEST_F(FenetresTiers, UneNoteIllisibleNEstNiEcriteNiEffacee)
             EXPECT_FALSE(note.isVisible());
             EXPECT_EQ(lireTexteBrut(fichier), octets);
         }
+}
+
+// The record window with the index of the codes refused: the code typed is
+// said unreadable, naming the index, and nothing is offered to modify. While
+// a member is being changed, its notes do not open as a new record's (the
+// next Ajouter deletes those): the failure is said and no note opens.
+TEST_F(FenetresTiers, UnIndexIllisibleNeDonneNiFicheNiNotesDUnAutre)
+{
+    ajouterClient("DUP01", "DUPONT", "PARIS");
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    const std::string clients = lireTexteBrut(CheminFichier(ctx(), Fic_Clients));
+    FicheTiers fiche(ctx(), FenetreTiers::Donateurs);
+    fiche.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(index, [&] { fiche.CodeClient->setEditText(QStringLiteral("DUP01")); }), index));
+    EXPECT_FALSE(fiche.Cmd_Modifier->isEnabled());
+    EXPECT_TRUE(fiche.NomClient->text().isEmpty());
+
+    fiche.CodeClient->setEditText(QString());
+    fiche.CodeClient->setEditText(QStringLiteral("DUP01"));
+    ASSERT_TRUE(fiche.Cmd_Modifier->isEnabled());
+    fiche.Cmd_Modifier->click();
+    ASSERT_TRUE(fiche.enSaisie());
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, [&] { fiche.Cmd_Notes->click(); }), index));
+    EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), kCodeNoteNouveau)));
+    fiche.Cmd_Abandonner->click();
+    EXPECT_FALSE(fiche.enSaisie());
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Clients)), clients);
+}
+
+// The search window, with the index of the codes refused as a row is
+// chosen: the failure is said, naming it, and the details show no one rather
+// than the row chosen before.
+TEST_F(FenetresTiers, LaRechercheDitUnIndexIllisibleEtNeMontrePersonne)
+{
+    ajouterClient("AA1", "ALPHA", "PARIS");
+    ajouterClient("BB2", "BETA", "LYON");
+    RechercheClient recherche(ctx(), 1);
+    recherche.show();
+    recherche.SSTab1->setCurrentIndex(0);
+    recherche.c.Rechercher->click();
+    ASSERT_EQ(recherche.c.ListeClients->NombreLignes(), 2);
+    recherche.c.ListeClients->SelectionnerLigne(1);
+    ASSERT_EQ(recherche.details->NomClient->text().trimmed(), QStringLiteral("ALPHA"));
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(index, [&] { recherche.c.ListeClients->SelectionnerLigne(2); }), index));
+    EXPECT_TRUE(recherche.details->NomClient->text().isEmpty());
 }
 
 // A reference list that could not be read is said, naming its file, and shown

@@ -2,6 +2,7 @@
 // open dialog, one mapping changed by hand, the preview rebuilt, all rows
 // imported; and the file dialog offered once per activation.
 #include "support/dossier_tiers.h"
+#include "support/numeros_codes.h"
 #include "support/captures.h"
 
 #include "common/texte.h"
@@ -129,12 +130,12 @@ TEST_F(FenetreImportTiers, UnFichierEstLuAssocieCorrigeAlaMainPuisImporte)
     EXPECT_TRUE(boites.textes[avant + 1].contains("2 fiche(s)")) << boites.textes[avant + 1].toStdString();
     // The refused row stays selected.
     EXPECT_EQ(f.TList1->LignesSelectionnees(), (std::vector<int>{3}));
-    ASSERT_EQ(NumeroClient(ctx(), "DUPPAJ"), 2);
+    ASSERT_EQ(NumeroClientLu(ctx(), "DUPPAJ"), 2);
     Enr_Client c;
     ASSERT_FALSE(LireClient(ctx(), 2, c));
     EXPECT_EQ(droiteSansBlancs(c.Qualite), "TRÉSORIER");
     EXPECT_EQ(droiteSansBlancs(c.Adresse1), "Bât. A; 2e étage");
-    EXPECT_EQ(NumeroClient(ctx(), "MARLYA"), 3);
+    EXPECT_EQ(NumeroClientLu(ctx(), "MARLYA"), 3);
     EXPECT_EQ(appels, 1);
 }
 

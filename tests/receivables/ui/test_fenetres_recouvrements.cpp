@@ -273,6 +273,20 @@ TEST_F(FenetresRecouvrements, LeCodeDuReleveSeTapeEnMajuscules)
     r.close();
 }
 
+// A statement whose customer cannot be looked up is said as such, naming the
+// index of the codes, in the one box: never an unknown code. Read, it shows.
+TEST_F(FenetresRecouvrements, UnClientIllisibleDuReleveEstDitCommeTel)
+{
+    ListeDesFactures r(ctx());
+    r.show();
+    QApplication::processEvents();
+    r.CodeClient->setEditText(QStringLiteral("C00012"));
+    const std::string index = CheminFichier(ctx(), Fic_CodesClients).filename().string();
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, [&] { r.OK->click(); }), index));
+    r.OK->click();
+    EXPECT_EQ(r.ListePieces->NombreLignes(), 4);
+}
+
 TEST_F(FenetresRecouvrements, LesEntreesDesRecouvrementsSontActives)
 {
     enregistrerToutesLesFenetres();

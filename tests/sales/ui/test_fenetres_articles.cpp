@@ -1,6 +1,7 @@
 // Window tests of the article, stock movement, movement list, inventory and
 // article picker windows.
 #include "support/modales.h"
+#include "support/numeros_codes.h"
 #include "support/dossier_tiers.h"
 #include "support/captures.h"
 #include "support/panne_lecture.h"
@@ -60,7 +61,7 @@ protected:
     Enr_Article article(const std::string& code)
     {
         Enr_Article a;
-        EXPECT_FALSE(LireArticle(ctx(), NumeroArticle(ctx(), code), a));
+        EXPECT_FALSE(LireArticle(ctx(), NumeroArticleLu(ctx(), code), a));
         return a;
     }
 };
@@ -422,6 +423,34 @@ TEST_F(FenetresArticles, UnFichierIllisibleEstNommeParLaFenetre)
         EXPECT_TRUE(textes[0].contains(QString::fromStdString(chemin.filename().string()))) << textes[0].toStdString();
         EXPECT_FALSE(c.enSaisie());
     }
+}
+
+// An article code whose lookup cannot be read is said, naming the index of
+// the codes: the article window offers nothing to modify, and the list of
+// movements says the failure rather than an article missing.
+TEST_F(FenetresArticles, UnIndexIllisibleEstDitParLesFenetresDArticles)
+{
+    Enr_Article a;
+    a.Code = "VIS";
+    a.Designation = "Vis inox";
+    int16_t n = 0;
+    ASSERT_FALSE(EcrireArticle(ctx(), n, a));
+    const std::string index = CheminFichier(ctx(), Fic_CodesArticles).filename().string();
+
+    GestionArticles fiche(ctx());
+    fiche.show();
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(index, [&] { fiche.CodeArticle->setEditText(QStringLiteral("VIS")); }), index));
+    EXPECT_FALSE(fiche.Cmd_Modifier->isEnabled());
+
+    ListeMvtStock liste(ctx());
+    liste.show();
+    liste.CodeArticle->setEditText(QStringLiteral("VIS"));
+    EXPECT_EQ(liste.NomArticle->text(), QStringLiteral("Vis inox"));
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, [&] { liste.Lister->click(); }), index));
+    EXPECT_EQ(liste.ListeMouvements->NombreLignes(), 0);
+    liste.Lister->click();
+    EXPECT_EQ(liste.ListeMouvements->NombreLignes(), 2);   // no movement: the sales and the stock
 }
 
 TEST_F(FenetresArticles, LeSelecteurRendLeCodeChoisiEtLaConsultationRien)

@@ -1,6 +1,7 @@
 // The order window, the order list with its transfer, and the order picker,
 // driven as a user drives them.
 #include "support/dossier_factures.h"
+#include "support/numeros_codes.h"
 #include "support/captures.h"
 
 #include "common/cp1252.h"
@@ -176,7 +177,7 @@ TEST_F(FenetresCommandes, UneCommandeSaisieNeBougeNiStockNiSoldeEtSeFermeApresTr
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(ctx().SaisieEnCours, 0);
     EXPECT_EQ(ctx().NombreClients, 1);
-    EXPECT_EQ(NumeroClient(ctx(), "DUPONT"), 1);
+    EXPECT_EQ(NumeroClientLu(ctx(), "DUPONT"), 1);
     EXPECT_EQ(ctx().NombreCommandes, 0);
     EXPECT_GE(f.CodeClient->findText(QStringLiteral("DUPONT")), 0);
     EXPECT_TRUE(questions.isEmpty());   // nothing saved: nothing offered

@@ -1,5 +1,6 @@
 // The invoice window driven as a user drives it.
 #include "support/ouvreur_bureau.h"
+#include "support/numeros_codes.h"
 #include "support/dossier_factures.h"
 #include "support/captures.h"
 #include "support/modales.h"
@@ -148,7 +149,7 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     EXPECT_TRUE(questions[1].startsWith("137:"));
     EXPECT_TRUE(questions[2].startsWith("138:"));
     EXPECT_EQ(reglements, 0);
-    EXPECT_EQ(NumeroClient(ctx(), "DUPONT"), 1);
+    EXPECT_EQ(NumeroClientLu(ctx(), "DUPONT"), 1);
     Enr_Article a;
     ASSERT_FALSE(LireArticle(ctx(), livre, a));
     EXPECT_DOUBLE_EQ(a.Stock, 3.0);
@@ -187,7 +188,7 @@ TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
     ASSERT_FALSE(LirePieceVente(ctx(), Fic_Factures, Fic_LignesFactures, 1, e, l));
     EXPECT_DOUBLE_EQ(e.TotalTTC, 23.0);
     EXPECT_EQ(l.size(), 2u);
-    EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), 2);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "NEUF"), 2);
 }
 
 // A code that no article has yet enables Valider once it is left, by Enter
@@ -215,14 +216,14 @@ TEST_F(FenetreFactures, UnCodeArticleInconnuPermetDeValiderEtCreeLArticle)
     EXPECT_FALSE(f.CodeArticle->isVisible());
     EXPECT_TRUE(f.Valider->isEnabled());
     EXPECT_TRUE(f.Valider->isDefault());
-    EXPECT_EQ(NumeroArticle(ctx(), "NEUF"), 0);
+    EXPECT_EQ(NumeroArticleLu(ctx(), "NEUF"), 0);
 
     f.Valider->click();
     ASSERT_FALSE(questions.isEmpty());
     EXPECT_TRUE(questions.front().startsWith("131:")) << questions.join('|').toStdString();
     EXPECT_FALSE(f.enSaisie());
     EXPECT_EQ(ctx().NombreFactures, 1);
-    const int16_t neuf = NumeroArticle(ctx(), "NEUF");
+    const int16_t neuf = NumeroArticleLu(ctx(), "NEUF");
     ASSERT_NE(neuf, 0);
     Enr_Article a;
     ASSERT_FALSE(LireArticle(ctx(), neuf, a));
@@ -254,7 +255,7 @@ TEST_F(FenetreFactures, UnClientIllisibleNEstPasReecritDepuisLesChamps)
     const std::string clients = CheminFichier(ctx(), Fic_Clients).filename().string();
     // The file that the lookup of a code reads (the codes' index).
     std::string index;
-    for (const AppelDisque& a : AppelsDisque([&] { (void)NumeroClient(ctx(), "DUPONT"); }))
+    for (const AppelDisque& a : AppelsDisque([&] { (void)NumeroClientLu(ctx(), "DUPONT"); }))
         if (a.appel == AppelLecture::Lecture) index = a.chemin.filename().string();
     ASSERT_FALSE(index.empty());
     ASSERT_NE(index, clients);
@@ -300,6 +301,25 @@ TEST_F(FenetreFactures, UnClientIllisibleNEstPasReecritDepuisLesChamps)
     ASSERT_FALSE(boites.textes.isEmpty());
     for (const QString& texte : boites.textes)   // the failure, and no notes window
         EXPECT_TRUE(texte.contains(QString::fromStdString(index))) << texte.toStdString();
+}
+
+// An article code whose lookup cannot be read is said, naming the index, as
+// it is typed and as it is left, never taken for an article to create.
+TEST_F(FenetreFactures, UnArticleIllisibleEstDitCommeTel)
+{
+    ajouterArticle("LIVRE", 10.0);
+    const std::string index = CheminFichier(ctx(), Fic_CodesArticles).filename().string();
+    GestionFactures f(ctx());
+    f.questionner = [](int, const QString&, bool) { return false; };
+    ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
+    f.Onglet->setCurrentIndex(1);
+    f.AjouterLigne->click();
+    ASSERT_TRUE(f.CodeArticle->isVisible());
+    const std::function<void()> actions[] = {
+        [&] { f.CodeArticle->setEditText(QStringLiteral("LIVRE")); },
+        [&] { QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Return); },
+    };
+    for (const auto& action : actions) EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, action), index));
 }
 
 TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)

@@ -316,7 +316,7 @@ TEST_F(FenetresFilles, LesFenetresOuvertesParUneAutreSOuvrentDansLaZone)
     ASSERT_NE(dons, nullptr);
 
     int16_t numero = 1;
-    ASSERT_TRUE(ImprimerAttestation(ctx(), numero));
+    ASSERT_FALSE(ImprimerAttestation(ctx(), numero));
     QApplication::processEvents();
     QPointer<PrintPreviewMDI> apercu = PrintPreviewMDI::InstanceExistante();
     ASSERT_TRUE(apercu);
