@@ -247,9 +247,10 @@ static void BM_CreateAccountAtLimits(benchmark::State& state)
 }
 BENCHMARK(BM_CreateAccountAtLimits)->Unit(benchmark::kMillisecond);
 
-// The opening of year 1 (its checks, the preparation of the dossier's files,
+// The opening of year 1 as the year dialog opens it (the choice checked and
+// written, the checks of the preparation, the dossier's files made ready,
 // the year loaded) with a chart cut to 999 records under an order that
-// still lists 1000: the files are read for a record that names the lost
+// still lists 1000: the files are read once for a record that names the lost
 // one, none does, and the order is rebuilt from the chart with its notice.
 static void BM_OpenOrderPastChart(benchmark::State& state)
 {
@@ -266,10 +267,9 @@ static void BM_OpenOrderPastChart(benchmark::State& state)
         state.PauseTiming();
         OublierExercice(ctx);
         ecrireOctets(ordre, ordreAncien);
-        ctx.NumeroExercice = 1;
         ctx.AvisEnAttente.clear();
         state.ResumeTiming();
-        exiger(PreparerExercice(ctx, false), "ouverture");
+        exiger(OuvrirExerciceChoisi(ctx, 1, false), "ouverture");
         state.PauseTiming();
         if (ctx.AvisEnAttente.empty() || ctx.NombreComptesG != kComptesNommes)
             throw std::runtime_error("l'ordre n'a pas été reconstruit");
