@@ -7,6 +7,7 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/controle_enregistrements.h"
+#include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
@@ -72,23 +73,53 @@ Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, i
 
 namespace {
 
-// A line that names a general or analytic account the chart does not hold
-// (a chart cut short, or a supplier, bank or setting naming a record lost
-// with it) would post to a record past the chart's end, where the next
-// account created would find those amounts as its own: refused, the chart
-// named as damaged.
+// The record `compte` of chart `fichier` (general or analytic accounts) as a
+// line may name it: "" when it holds an account, else what it is. A free
+// slot, which a deletion leaves (number 0, blank reference), holds no account:
+// the next account created there would find the line's amounts as its own.
+Resultat compteTenu(const Contexte& ctx, int fichier, int16_t compte, std::string& manque)
+{
+    manque.clear();
+    std::string octets;
+    if (Resultat r = ctx.fichier(fichier).lireOctets(compte, octets)) return r;
+    const bool libre = fichier == Fic_ComptesGeneraux
+                           ? lire<Enr_CompteGeneral>(octets).Numero == 0
+                           : droiteSansBlancs(lire<Enr_CompteAnalytique>(octets).Reference).empty();
+    if (libre) manque = "emplacement libre d'un compte supprimé";
+    return std::nullopt;
+}
+
+// A line that names a general or analytic account the chart does not hold is
+// refused before anything is written. Past the chart's end (a chart cut
+// short, or a supplier, bank or setting naming a record lost with it) the
+// chart is named as damaged: the next account created there would find
+// those amounts as its own. No account (record 0 for the general account,
+// or a negative record), or the free slot of a deleted account, is the
+// posting's own fault, said as such: the next opening would refuse the
+// year whose line names it.
 Resultat verifierComptesLignes(const Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes)
 {
-    for (const Enr_LigneEcriture& l : lignes) {
-        const bool general = l.CompteG < 0 || l.CompteG > ctx.NombreComptesG;
-        if (!general && l.CompteA >= 0 && l.CompteA <= ctx.NombreComptesA) continue;
-        const int fichier = general ? Fic_ComptesGeneraux : Fic_ComptesAnalytiques;
-        const int nombre = general ? ctx.NombreComptesG : ctx.NombreComptesA;
-        return ErreurDommage(Dommage{
-            CheminFichier(ctx, fichier).filename().string(), 0,
-            std::to_string(nombre) + " enregistrements, alors que l'écriture à passer y renvoie par son champ " +
-                (general ? "CompteG" : "CompteA") + " (enregistrement " +
-                std::to_string(general ? l.CompteG : l.CompteA) + ")"});
+    for (std::size_t k = 0; k < lignes.size(); ++k) {
+        const Enr_LigneEcriture& l = lignes[k];
+        for (const bool general : {true, false}) {
+            const int16_t compte = general ? l.CompteG : l.CompteA;
+            const int fichier = general ? Fic_ComptesGeneraux : Fic_ComptesAnalytiques;
+            const int nombre = general ? ctx.NombreComptesG : ctx.NombreComptesA;
+            const std::string champ = general ? "CompteG" : "CompteA";
+            if (!general && compte == 0) continue;   // no analytic account
+            if (compte > nombre)
+                return ErreurDommage(Dommage{
+                    CheminFichier(ctx, fichier).filename().string(), 0,
+                    std::to_string(nombre) + " enregistrements, alors que l'écriture à passer y renvoie par son champ " +
+                        champ + " (enregistrement " + std::to_string(compte) + ")"});
+            std::string manque = compte == 0 ? "aucun compte" : compte < 0 ? "enregistrement hors du plan" : "";
+            if (compte > 0)
+                if (Resultat r = compteTenu(ctx, fichier, compte, manque)) return r;
+            if (!manque.empty())
+                return ErreurHP2(kHp2LigneSansCompte,
+                                 {std::to_string(k + 1),
+                                  "champ " + champ + ", enregistrement " + std::to_string(compte) + " : " + manque});
+        }
     }
     return std::nullopt;
 }
