@@ -23,9 +23,6 @@ namespace {
 // The files of the loaded year kept mapped in memory.
 constexpr int kFichiersAnneeEnMemoire[] = {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures,
                                            Fic_SoldesGeneraux, Fic_SoldesAnalytiques};
-// The charts, open with the dossier, kept mapped beside them: every posting
-// reads the record of each account its lines name.
-constexpr int kPlansEnMemoire[] = {Fic_ComptesGeneraux, Fic_ComptesAnalytiques};
 
 Resultat lireExercice(Contexte& ctx)
 {
@@ -156,7 +153,6 @@ Resultat chargerAnnee(Contexte& ctx, const DemandeFinExercice& finExercice, bool
     // The year's files are read afresh: copies mapped by an earlier loading
     // may no longer match files changed since by other means.
     for (const int n : kFichiersAnneeEnMemoire) ctx.fichier(n).oublierImage();
-    for (const int n : kPlansEnMemoire) ctx.fichier(n).oublierImage();
     for (const int n : {Fic_Ecritures, Fic_LignesEcritures, Fic_IndexEcritures})
         if (Resultat r = OuvrirFichier(ctx, n)) return r;
     // Whole division of the index length: a partial record does not count.
@@ -174,9 +170,6 @@ Resultat chargerAnnee(Contexte& ctx, const DemandeFinExercice& finExercice, bool
     // mapped in memory once here, so that a posting costs few system calls.
     for (const int n : kFichiersAnneeEnMemoire)
         if (Resultat r = ctx.fichier(n).garderImage()) return r;
-    for (const int n : kPlansEnMemoire)
-        if (ctx.fichier(n).estOuvert())
-            if (Resultat r = ctx.fichier(n).garderImage()) return r;
 
     if (Resultat r = OuvrirFichier(ctx, Fic_Budgets)) return r;
     FermerFichier(ctx, Fic_Budgets);
