@@ -12,6 +12,9 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
 
 #include <functional>
 
@@ -514,5 +517,15 @@ TEST_F(Comptabilisation, UneLigneSansCompteOuSurUnCompteSupprimeEstRefusee)
             EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
         }
     }
+    // A chart that cannot be read is said: never taken for one that holds the account.
+    {
+        PanneLecture panne(EchouerSur(AppelLecture::Lecture, "S-TVB_G2.EXE", EIO, 1, true));
+        const Resultat r = PasserEcriture(ctx(), nouvelle(ctx(), "07/01/05", kOD, "",
+                                                          {LigneExemple(kBanque, 20, 0), LigneExemple(kCaisse, 0, 20)}),
+                                          TriIndex::Immediat);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mots.at(0), "S-TVB_G2.EXE");
+    }
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
     EXPECT_FALSE(ControlerOuvertureExercice(ctx(), 1));
 }
