@@ -496,6 +496,18 @@ TEST_F(Conversion, UnReglementOuUnDonAncienGardeLeCompteQuIlNomme)
         EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)), ecrire(clients));
         EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
 
+        // Without an order to list it, the file alone names the lost record:
+        // no standard account takes it.
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(clients));
+        ecrireEnregistrementsBruts(dossier / c.ancien, {c.enr});
+        EXPECT_EQ(ConvertirDossier(m_programme, "ABC", e), IssueConversion::Echec);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->mots.at(0), "S-TVB_G2.ABC");
+        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)), ecrire(clients));
+        EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+
         // The same record kept as the free slot of a deleted account.
         for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
         initialiser();
