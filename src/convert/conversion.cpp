@@ -382,6 +382,22 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
                 std::memcpy(n, a, 611);
                 n[611] = 'N';
             });
+    }
+    if (version < 65) {
+        for (const auto& c : codes) elargirVers(d, kAncienRecouvrements, Fic_Recouvrements, c, 61, '\0');
+        for (const auto& c : codes) elargirVers(d, kAncienAcomptes, Fic_Acomptes, c, 61, '\0');
+    }
+}
+
+// Below 63 the chart receives the standard accounts it lacks, and the
+// association settings their kinds of donation with the accounts and
+// journals; below 64 the settings lose their e-mail and web site. Run once
+// every file is in its current layout: an account given a record that a file
+// of an older layout names would take over what that file names.
+void mettreAJourComptesEtReglages(Contexte& ctx, const std::vector<DossierCom>& dcs, int16_t version)
+{
+    const fs::path& d = ctx.CheminDossier;
+    if (version < 63) {
         creerComptesStandards(ctx);
         // Account and journal look-ups of the settings upgrade need the chart and the journals.
         if (Resultat r = OuvrirFichier(ctx, Fic_ComptesGeneraux)) throw EchecConversion{*r};
@@ -404,10 +420,6 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
                 c.Courriel = std::string(45, ' ');
                 c.SiteInternet = std::string(45, ' ');
             });
-    if (version < 65) {
-        for (const auto& c : codes) elargirVers(d, kAncienRecouvrements, Fic_Recouvrements, c, 61, '\0');
-        for (const auto& c : codes) elargirVers(d, kAncienAcomptes, Fic_Acomptes, c, 61, '\0');
-    }
 }
 
 // Kind of payment from the old byte code; a letter already set stays.
@@ -572,8 +584,10 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
                 elargirVers(dossier, kAncienVersements54, Fic_Versements, dc.code, 55, '\0');
         for (const auto& dc : dcs) elargirVers(dossier, kAncienRecus, Fic_RecusFiscaux, dc.code, 203, ' ');
         // Every file in its current layout: the banks, customers, documents,
-        // payments and donations converted since can witness a lost record.
+        // payments and donations converted since can witness a lost record,
+        // before any account is made.
         refuserPlanCoupe();
+        mettreAJourComptesEtReglages(ctx, dcs, version);
         // The stamp comes last, once every conversion is on disk.
         std::string enr = lireTout(identite);
         if (enr.size() < 141) enr.resize(141, '\0');

@@ -7,9 +7,11 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "storage/controle_enregistrements.h"
+#include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -72,31 +74,102 @@ Resultat VerifierCapaciteExercice(const Contexte& ctx, int nouvellesEcritures, i
 
 namespace {
 
-// A line that names a general or analytic account the chart does not hold
-// (a chart cut short, or a supplier, bank or setting naming a record lost
-// with it) would post to a record past the chart's end, where the next
-// account created would find those amounts as its own: refused, the chart
-// named as damaged.
-Resultat verifierComptesLignes(const Contexte& ctx, const std::vector<Enr_LigneEcriture>& lignes)
-{
-    for (const Enr_LigneEcriture& l : lignes) {
-        const bool general = l.CompteG < 0 || l.CompteG > ctx.NombreComptesG;
-        if (!general && l.CompteA >= 0 && l.CompteA <= ctx.NombreComptesA) continue;
-        const int fichier = general ? Fic_ComptesGeneraux : Fic_ComptesAnalytiques;
-        const int nombre = general ? ctx.NombreComptesG : ctx.NombreComptesA;
-        return ErreurDommage(Dommage{
-            CheminFichier(ctx, fichier).filename().string(), 0,
-            std::to_string(nombre) + " enregistrements, alors que l'écriture à passer y renvoie par son champ " +
-                (general ? "CompteG" : "CompteA") + " (enregistrement " +
-                std::to_string(general ? l.CompteG : l.CompteA) + ")"});
+// The lines of the entries that a posting writes.
+using LignesAPasser = std::vector<const std::vector<Enr_LigneEcriture>*>;
+
+// The records of chart `fichier` (general or analytic accounts) that the
+// lines name, read in one block: whether each holds an account. A free slot,
+// which a deletion leaves (number 0, blank reference), holds none: the next
+// account created there would find the lines' amounts as its own.
+class PlanNomme {
+public:
+    PlanNomme(const Contexte& ctx, bool general) : m_general(general)
+    {
+        m_fichier = general ? Fic_ComptesGeneraux : Fic_ComptesAnalytiques;
+        m_nombre = general ? ctx.NombreComptesG : ctx.NombreComptesA;
+        m_longueur = general ? Disposition<Enr_CompteGeneral>::taille : Disposition<Enr_CompteAnalytique>::taille;
+        m_premier = m_nombre + 1;
     }
+    // The record a line names, if the chart holds it.
+    void noter(int16_t compte)
+    {
+        if (compte < 1 || compte > m_nombre) return;
+        m_premier = std::min<int>(m_premier, compte);
+        m_dernier = std::max<int>(m_dernier, compte);
+    }
+    [[nodiscard]] Resultat lire(const Contexte& ctx)
+    {
+        if (m_premier > m_dernier) return std::nullopt;
+        return ctx.fichier(m_fichier).lireBloc(m_premier, m_dernier - m_premier + 1, m_octets);
+    }
+    // What keeps record `compte` (noted) from being an account: empty when it is one.
+    [[nodiscard]] std::string manque(int16_t compte) const
+    {
+        if (compte == 0) return "aucun compte";
+        if (compte < 0) return "enregistrement hors du plan";
+        const char* enr = m_octets.data() + std::size_t(compte - m_premier) * m_longueur;
+        const bool libre = m_general ? codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(enr)) == 0
+                                     : droiteSansBlancs(std::string_view(enr, 3)).empty();
+        return libre ? "emplacement libre d'un compte supprimé" : "";
+    }
+    [[nodiscard]] int fichier() const { return m_fichier; }
+    [[nodiscard]] int nombre() const { return m_nombre; }
+
+private:
+    bool m_general;
+    int m_fichier = 0;
+    int m_nombre = 0;
+    std::size_t m_longueur = 0;
+    int m_premier = 0, m_dernier = 0;
+    std::string m_octets;
+};
+
+// A line that names a general or analytic account the chart does not hold is
+// refused before anything is written. Past the chart's end (a chart cut
+// short, or a supplier, bank or setting naming a record lost with it) the
+// chart is named as damaged: the next account created there would find
+// those amounts as its own. No account (record 0 for the general account,
+// or a negative record), or the free slot of a deleted account, is the
+// posting's own fault, said with the line's rank in its entry: the next
+// opening would refuse the year whose line names it. Each chart is read
+// once, for all the lines of all the entries.
+Resultat verifierComptesLignes(const Contexte& ctx, const LignesAPasser& ecritures)
+{
+    PlanNomme plans[2] = {PlanNomme(ctx, true), PlanNomme(ctx, false)};
+    for (const std::vector<Enr_LigneEcriture>* lignes : ecritures)
+        for (const Enr_LigneEcriture& l : *lignes) {
+            plans[0].noter(l.CompteG);
+            plans[1].noter(l.CompteA);
+        }
+    for (PlanNomme& p : plans)
+        if (Resultat r = p.lire(ctx)) return r;
+    for (const std::vector<Enr_LigneEcriture>* lignes : ecritures)
+        for (std::size_t k = 0; k < lignes->size(); ++k)
+            for (const bool general : {true, false}) {
+                const Enr_LigneEcriture& l = (*lignes)[k];
+                const int16_t compte = general ? l.CompteG : l.CompteA;
+                const PlanNomme& plan = plans[general ? 0 : 1];
+                const std::string champ = general ? "CompteG" : "CompteA";
+                if (!general && compte == 0) continue;   // no analytic account
+                if (compte > plan.nombre())
+                    return ErreurDommage(Dommage{
+                        CheminFichier(ctx, plan.fichier()).filename().string(), 0,
+                        std::to_string(plan.nombre()) +
+                            " enregistrements, alors que l'écriture à passer y renvoie par son champ " + champ +
+                            " (enregistrement " + std::to_string(compte) + ")"});
+                if (const std::string manque = plan.manque(compte); !manque.empty())
+                    return ErreurHP2(kHp2LigneSansCompte, {std::to_string(k + 1), "champ " + champ + ", enregistrement " +
+                                                                                      std::to_string(compte) + " : " +
+                                                                                      manque});
+            }
     return std::nullopt;
 }
 
 // `soldesDifferes`, when given, takes the new lines instead of the balances:
 // the caller adds them all at once.
+// `comptesVerifies`: the caller checked the lines' accounts (a batch, all at once).
 Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, EcriturePassee* resultat,
-                std::vector<Enr_LigneEcriture>* soldesDifferes = nullptr)
+                std::vector<Enr_LigneEcriture>* soldesDifferes = nullptr, bool comptesVerifies = false)
 {
     const bool nouvelle = ecriture.numero == 0 || ecriture.numero == ctx.NombreEcritures + 1;
     const int32_t numero = nouvelle ? ctx.NombreEcritures + 1 : ecriture.numero;
@@ -120,7 +193,8 @@ Resultat passer(Contexte& ctx, const EcritureAPasser& ecriture, TriIndex tri, Ec
     // Every check before the first write: a refused posting leaves the old
     // entry, its lines and the balances as they were.
     if (Resultat r = VerifierCapaciteExercice(ctx, nouvelle ? 1 : 0, ajout ? nombre : 0)) return r;
-    if (Resultat r = verifierComptesLignes(ctx, ecriture.lignes)) return r;
+    if (!comptesVerifies)
+        if (Resultat r = verifierComptesLignes(ctx, {&ecriture.lignes})) return r;
 
     if (anciennes > 0) {
         if (Resultat r = DecumulerLignes(ctx, premiere, derniere)) return r;
@@ -233,6 +307,9 @@ Resultat PasserEcrituresGroupees(Contexte& ctx, const std::vector<EcritureAPasse
     int lignes = 0;
     for (const EcritureAPasser& a : ecritures) lignes += int(a.lignes.size());
     if (Resultat r = VerifierCapaciteExercice(ctx, int(ecritures.size()), lignes)) return r;
+    LignesAPasser toutes;
+    for (const EcritureAPasser& a : ecritures) toutes.push_back(&a.lignes);
+    if (Resultat r = verifierComptesLignes(ctx, toutes)) return r;
     // One journal for the whole batch: it lands whole or not at all.
     GardeEcritures garde(ctx);
     // A batch of new entries only adds lines, in the order they are written:
@@ -242,7 +319,7 @@ Resultat PasserEcrituresGroupees(Contexte& ctx, const std::vector<EcritureAPasse
     std::vector<Enr_LigneEcriture> soldes;
     if (nouvelles) soldes.reserve(std::size_t(lignes));
     for (const EcritureAPasser& a : ecritures)
-        if (Resultat r = passer(ctx, a, TriIndex::Differe, nullptr, nouvelles ? &soldes : nullptr)) return r;
+        if (Resultat r = passer(ctx, a, TriIndex::Differe, nullptr, nouvelles ? &soldes : nullptr, true)) return r;
     if (!soldes.empty())
         if (Resultat r = AjouterLignesAuxSoldes(ctx, soldes, +1.0)) return r;
     int16_t faire = 1;

@@ -19,6 +19,10 @@ inline constexpr int kMaxEnregistrementsExercice = 32767;
 // Refusal of a posting that would carry the year's entries or lines past that
 // limit; its words are the file's name and the limit.
 inline constexpr int kMsgCapaciteExercice = kMsgFichierPlein;
+// Refusal of a posting whose line names no account of the chart: record 0
+// (or a negative one), or the free slot of a deleted account. Its words are
+// the line's rank in the entry and the field with what it names.
+inline constexpr int kHp2LigneSansCompte = 1300;
 // The letters of the pieces carried by generated entries (invoice, payment,
 // deposit, carried deposit, donation, depreciation, fee payment).
 inline constexpr std::string_view kPrefixePiece = "FRATDIV";

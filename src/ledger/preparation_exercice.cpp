@@ -15,6 +15,7 @@
 #include "ledger/soldes.h"
 #include "ledger/exercices.h"
 #include "ledger/soldes_exercice.h"
+#include "ledger/utilisation.h"
 #include "ledger/dossier_commercial.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
@@ -189,12 +190,14 @@ Resultat CopierModele(Contexte& ctx, const std::string& nom, int numeroFichier, 
 
 namespace {
 
-Resultat preparer(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
+// Every file that the preparation reads or sizes from is checked before the
+// first write (a damaged dossier is refused as it stands), then the
+// dossier's files are made ready up to the account order loaded. What the
+// data files name of the chart is read once for them all: none of these
+// steps writes a file that its walk reads.
+Resultat controlerEtPreparerFichiers(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
 {
-    // Writes interrupted by a crash are undone before anything is read, then
-    // every file that the preparation reads or sizes from is checked before
-    // the first write: a damaged dossier is refused as it stands.
-    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
+    const ComptesGNommesRetenus temoinPlan(ctx);
     if (Resultat r = ControlerOuvertureExercice(ctx, ctx.NumeroExercice)) return r;
     if (!creerFichiersDisparus)
         if (Resultat r = ControlerFichiersExercice(ctx, ctx.NumeroExercice)) return r;
@@ -206,7 +209,14 @@ Resultat preparer(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDispar
         if (Resultat r = RecalculerSoldesMarques(ctx)) return r;
     // Damaged balance files are refused, or made ready for their rebuild.
     if (Resultat r = PreparerSoldesOuverture(ctx, recalculerSoldes)) return r;
-    if (Resultat r = preparerFichiersDuDossier(ctx)) return r;
+    return preparerFichiersDuDossier(ctx);
+}
+
+Resultat preparer(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
+{
+    // Writes interrupted by a crash are undone before anything is read.
+    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
+    if (Resultat r = controlerEtPreparerFichiers(ctx, recalculerSoldes, creerFichiersDisparus)) return r;
     // The rebuild asked for is made as the year is loaded.
     if (Resultat r = chargerAnnee(ctx, recalculerSoldes)) return r;
     // Until the year has its opening entries, every opening shows the
@@ -225,6 +235,13 @@ Resultat preparer(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDispar
 }
 
 } // namespace
+
+Resultat OuvrirExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes, bool creerFichiersDisparus)
+{
+    const ComptesGNommesRetenus temoinPlan(ctx);
+    if (Resultat r = MemoriserExerciceChoisi(ctx, numero, recalculerSoldes, creerFichiersDisparus)) return r;
+    return PreparerExercice(ctx, recalculerSoldes, creerFichiersDisparus);
+}
 
 Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus)
 {

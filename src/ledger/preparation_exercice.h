@@ -27,6 +27,12 @@ void DefinirDemandeFinExercice(DemandeFinExercice demande);
 // whole or not at all: what a stopped opening did not fill, the next fills.
 [[nodiscard]] Resultat PreparerExercice(Contexte& ctx, bool recalculerSoldes, bool creerFichiersDisparus = false);
 
+// The year `numero` opened as the year dialog opens it: the choice checked
+// and written (MemoriserExerciceChoisi), then the year prepared. Their
+// checks read once what the data files name of the chart.
+[[nodiscard]] Resultat OuvrirExerciceChoisi(Contexte& ctx, int16_t numero, bool recalculerSoldes,
+                                            bool creerFichiersDisparus = false);
+
 // Copies the template `nomModele` (program folder) record for record into the
 // open, empty file `numeroFichier`; a missing template copies nothing.
 // `nombre` receives the number of records copied.

@@ -20,6 +20,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -44,18 +47,77 @@ namespace fournisseur { constexpr std::size_t taille = 306, comptes = 48, analyt
 namespace banque { constexpr std::size_t taille = 234, compteG = 0, journal = 2; }
 namespace client { constexpr std::size_t taille = 620, compteG = 189, secteur = 191; }
 
+// The bytes that one read of a walk brings at most.
+constexpr std::size_t kOctetsParLecture = std::size_t(1) << 20;
+
+// A test on a record's bytes.
 using Test = std::function<bool(std::string_view)>;
 // A test on a record number that a field holds.
 using Nomme = std::function<bool(int16_t)>;
+// Runs of records [premier, dernier] of a file, in file order, apart.
+using Plages = std::vector<std::pair<int64_t, int64_t>>;
 
-// A test on a decoded record of type T (sales documents, their lines, articles).
-template <class T>
-Test surEnregistrement(std::function<bool(const T&)> test)
-{
-    return [test = std::move(test)](std::string_view r) { return test(lire<T>(r)); };
-}
 template <class T>
 constexpr std::size_t taille = Disposition<T>::taille;
+
+template <class> struct MembreDe;
+template <class T, class M> struct MembreDe<M T::*> {
+    using Enregistrement = T;
+    using Valeur = M;
+};
+
+struct Place {
+    std::size_t offset = 0;
+    std::size_t largeur = 0;
+};
+
+// Where member `Membre` lies in the record of its type, from the record's layout.
+template <auto Membre>
+constexpr Place placeDe()
+{
+    using T = typename MembreDe<decltype(Membre)>::Enregistrement;
+    Place place;
+    std::apply([&](const auto&... c) {
+        ([&] {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(c.membre)>, decltype(Membre)>)
+                if (c.membre == Membre) place = {c.offset, c.largeur};
+        }(), ...);
+    }, Disposition<T>::champs);
+    return place;
+}
+
+// Member `Membre` read from the bytes of a record of its type, the other
+// fields left as they are: the walks look at one field of records by the
+// hundred thousand, where decoding each whole record would cost them most
+// of their time.
+template <auto Membre>
+typename MembreDe<decltype(Membre)>::Valeur champ(std::string_view r)
+{
+    constexpr Place place = placeDe<Membre>();
+    static_assert(place.largeur > 0, "a member of the record's layout");
+    typename MembreDe<decltype(Membre)>::Valeur valeur{};
+    codec::lireValeur(valeur, reinterpret_cast<const uint8_t*>(r.data()) + place.offset, place.largeur);
+    return valeur;
+}
+
+// The ranges of records of a file that documents give, as one walk reads
+// them: each range begun at record 1 at the earliest, those that hold no
+// record left out, the others sorted and those that overlap or touch joined.
+Plages ordonner(const Plages& donnees)
+{
+    Plages plages;
+    for (const auto& [premier, dernier] : donnees)
+        if (dernier >= std::max<int64_t>(premier, 1)) plages.emplace_back(std::max<int64_t>(premier, 1), dernier);
+    if (!std::is_sorted(plages.begin(), plages.end())) std::sort(plages.begin(), plages.end());
+    Plages jointes;
+    for (const auto& p : plages) {
+        if (!jointes.empty() && p.first <= jointes.back().second + 1)
+            jointes.back().second = std::max(jointes.back().second, p.second);
+        else
+            jointes.push_back(p);
+    }
+    return jointes;
+}
 
 Test champ16(std::size_t offset, int16_t valeur)
 {
@@ -81,10 +143,17 @@ public:
     // The first failure met, if any.
     [[nodiscard]] const Resultat& echec() const { return m_echec; }
 
-    // True when a record of the file (records premier..dernier) passes the
-    // test, or when the file cannot be read. A missing file is empty.
-    bool un(const fs::path& chemin, std::size_t longueur, const Test& test, int64_t premier = 1,
-            int64_t dernier = -1) const
+    // True when a record of the file passes the test, or when the file
+    // cannot be read. A missing file is empty.
+    bool un(const fs::path& chemin, std::size_t longueur, const Test& test) const
+    {
+        return parcourir(chemin, longueur, test, nullptr);
+    }
+
+    // The same over the records of `plages` only (ordonner's), read in one
+    // pass front to back: the file is opened once, whatever the number of
+    // ranges. Records past the file's end are not there to be read.
+    bool parcourir(const fs::path& chemin, std::size_t longueur, const Test& test, const Plages* plages) const
     {
         m_lu = chemin;
         std::error_code ec;
@@ -93,14 +162,20 @@ public:
         if (Resultat r = f.ouvrir(chemin, static_cast<int>(longueur))) return echouer(std::move(r));
         int64_t nombre = 0;
         if (Resultat r = f.nombre(nombre)) return echouer(std::move(r));
-        const int64_t fin = dernier < 0 ? nombre : std::min(dernier, nombre);
-        constexpr int64_t kParLecture = 2048;
-        for (int64_t debut = std::max<int64_t>(premier, 1); debut <= fin; debut += kParLecture) {
-            const int64_t n = std::min(kParLecture, fin - debut + 1);
-            std::string octets;
-            if (Resultat r = f.lireBloc(debut, n, octets)) return echouer(std::move(r));
-            for (int64_t k = 0; k < n; ++k)
-                if (test(std::string_view(octets).substr(std::size_t(k) * longueur, longueur))) return true;
+        const Plages tout{{1, nombre}};
+        // About a megabyte a read, into one buffer: big enough that the
+        // calls cost nothing beside the copy, small enough to stay in cache.
+        const int64_t parLecture = std::max<int64_t>(1, int64_t(kOctetsParLecture / longueur));
+        std::string octets;
+        for (const auto& [premier, dernier] : plages ? *plages : tout) {
+            const int64_t fin = std::min(dernier, nombre);
+            for (int64_t debut = std::max<int64_t>(premier, 1); debut <= fin; debut += parLecture) {
+                const int64_t n = std::min(parLecture, fin - debut + 1);
+                if (Resultat r = f.lireBloc(debut, n, octets)) return echouer(std::move(r));
+                const std::string_view lus(octets.data(), std::size_t(n) * longueur);
+                for (std::size_t k = 0; k < lus.size(); k += longueur)
+                    if (test(lus.substr(k, longueur))) return true;
+            }
         }
         return false;
     }
@@ -168,26 +243,28 @@ public:
         return premier<Enr_ConfigAssociation>(commercial("C201_CDM.", d), test);
     }
 
-    // A budget line of year n of the given kind (any non-blank kind for 0) that passes the test.
-    bool budget(int n, char type, const std::function<bool(const Enr_Budget&)>& test) const
+    // A budget line of year n of the given kind (any non-blank kind for 0)
+    // whose field `Membre` passes the test.
+    template <auto Membre>
+    bool budget(int n, char type, const Nomme& nomme) const
     {
-        return un(annuel("S-BDG1", n), Disposition<Enr_Budget>::taille, [&](std::string_view r) {
-            const Enr_Budget b = lire<Enr_Budget>(r);
-            const std::string t = droiteSansBlancs(b.Type);
+        return un(annuel("S-BDG1", n), taille<Enr_Budget>, [&](std::string_view r) {
+            const std::string t = droiteSansBlancs(champ<&Enr_Budget::Type>(r));
             const bool genre = type == 0 ? !t.empty() : t == std::string(1, type);
-            return genre && test(b);
+            return genre && nomme(champ<Membre>(r));
         });
     }
 
-    // A line of an order of the commercial dossier that passes the test.
-    bool ligneDeCommande(const Enr_DossierCommercial& d, const Test& test) const
+    // The orders of the commercial dossier, then their lines: true when an
+    // order passes `piece` (none given: no order does), or a line `ligne`.
+    bool commandes(const Enr_DossierCommercial& d, const Test& piece, const Test& ligne) const
     {
-        return ligneDePiece(d, "C203_CMD.", "LGCMD_55.", test);
+        return piecesEtLignes(d, "C203_CMD.", "LGCMD_55.", piece, ligne);
     }
     // The same for the invoices.
-    bool ligneDeFacture(const Enr_DossierCommercial& d, const Test& test) const
+    bool factures(const Enr_DossierCommercial& d, const Test& piece, const Test& ligne) const
     {
-        return ligneDePiece(d, "C203_FCT.", "LGFCT_55.", test);
+        return piecesEtLignes(d, "C203_FCT.", "LGFCT_55.", piece, ligne);
     }
 
     // True when a standard role names the account, or when the catalogue cannot be read.
@@ -202,22 +279,22 @@ public:
     }
 
 private:
-    // A line of a document (order or invoice) that passes the test: only the
-    // lines within a document's range, those left out of every range by a
-    // document written again with more lines being no longer read.
-    bool ligneDePiece(const Enr_DossierCommercial& d, const char* pieces, const char* lignes, const Test& test) const
+    // The documents (orders or invoices), each read once, then the lines
+    // within a document's range, in one pass over the line file: those left
+    // out of every range by a document written again with more lines are no
+    // longer read. Only a document that passes `piece`, or a file that cannot
+    // be read, ends the walk of the documents.
+    bool piecesEtLignes(const Enr_DossierCommercial& d, const char* pieces, const char* lignes, const Test& piece,
+                        const Test& ligne) const
     {
-        std::vector<std::pair<int64_t, int64_t>> plages;
-        // The walk keeps every document (its test never matches): only a
-        // file that cannot be read ends it, and counts as referring.
-        const Test plage = surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) {
-            plages.emplace_back(p.PremiereLigne, p.DerniereLigne);
-            return false;
-        });
-        if (un(commercial(pieces, d), taille<Enr_PieceVente>, plage)) return true;
-        for (const auto& [a, b] : plages)
-            if (b >= a && un(commercial(lignes, d), taille<Enr_LignePieceVente>, test, a, b)) return true;
-        return false;
+        Plages plages;
+        const Test document = [&](std::string_view p) {
+            plages.emplace_back(champ<&Enr_PieceVente::PremiereLigne>(p), champ<&Enr_PieceVente::DerniereLigne>(p));
+            return piece && piece(p);
+        };
+        if (un(commercial(pieces, d), taille<Enr_PieceVente>, document)) return true;
+        plages = ordonner(plages);
+        return !plages.empty() && parcourir(commercial(lignes, d), taille<Enr_LignePieceVente>, ligne, &plages);
     }
 
     // Keeps the first failure; answers true (the file counts as referring).
@@ -254,7 +331,8 @@ bool contient(const std::array<int16_t, N>& t, int16_t v)
 template <std::size_t N>
 bool unDe(const std::array<int16_t, N>& t, const Nomme& nomme)
 {
-    return std::any_of(t.begin(), t.end(), nomme);
+    // By reference: a copy of the test would be made for every record.
+    return std::any_of(t.begin(), t.end(), std::cref(nomme));
 }
 
 bool modes(const std::array<Enr_ModeReglement, 5>& m, int16_t Enr_ModeReglement::*champ, const Nomme& nomme)
@@ -296,7 +374,8 @@ bool journalUtilise(const Recherche& r, int16_t j)
     for (const Enr_DossierCommercial& d : r.dossiersCommerciaux()) {
         if (d.JournalVentes == j || modes(d.ModesReglement, &Enr_ModeReglement::Journal, j)) return true;
         if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-                 surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Journal == j; }))) return true;
+                 [&](std::string_view p) { return champ<&Enr_PieceVente::Journal>(p) == j; }))
+            return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Journaux, j); })) return true;
     }
     return false;
@@ -311,7 +390,7 @@ bool secteurUtilise(const Contexte& ctx, const Recherche& r, int16_t s)
         return true;
     for (int n : r.exercices()) {
         if (r.un(r.annuel("LGN70-", n), ligne::taille, champ16(ligne::secteur, s))) return true;
-        if (r.budget(n, 0, [&](const Enr_Budget& b) { return b.Secteur == s; })) return true;
+        if (r.budget<&Enr_Budget::Secteur>(n, 0, [&](int16_t x) { return x == s; })) return true;
     }
     if (r.un(r.fichier("C201_IMM."), immo::taille, unDesChamps16(immo::secteurs, 2, s))) return true;
     if (r.achats([&](const Enr_ConfigAchats& a) {
@@ -324,7 +403,8 @@ bool secteurUtilise(const Contexte& ctx, const Recherche& r, int16_t s)
         if (d.SecteurClients == s || modes(d.ModesReglement, &Enr_ModeReglement::Secteur, s)) return true;
         if (r.un(r.commercial("CLIEN_55.", d), client::taille, champ16(client::secteur, s))) return true;
         if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>,
-                 surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return p.Secteur == s; }))) return true;
+                 [&](std::string_view p) { return champ<&Enr_PieceVente::Secteur>(p) == s; }))
+            return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Secteurs, s); })) return true;
     }
     return false;
@@ -339,7 +419,7 @@ bool secteurUtilise(const Contexte& ctx, const Recherche& r, int16_t s)
 bool comptesGNommes(const Recherche& r, bool detail, bool etendu, const Nomme& nomme)
 {
     const std::vector<int> exercices = r.exercices();
-    const auto budgets = [&](int k) { return r.budget(k, 'G', [&](const Enr_Budget& b) { return nomme(b.Compte); }); };
+    const auto budgets = [&](int k) { return r.budget<&Enr_Budget::Compte>(k, 'G', nomme); };
     if (!detail) {
         for (int k : exercices)
             if (budgets(k)) return true;
@@ -371,27 +451,22 @@ bool comptesGNommes(const Recherche& r, bool detail, bool etendu, const Nomme& n
             return true;
         if (nomme(d.CompteClients) || modes(d.ModesReglement, &Enr_ModeReglement::Compte, nomme)) return true;
         if (r.un(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
-                 surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return unDe(a.Comptes, nomme); })))
+                 [&](std::string_view a) { return unDe(champ<&Enr_Article::Comptes>(a), nomme); }))
             return true;
         if (r.un(r.commercial("CLIEN_55.", d), client::taille, compte16(client::compteG, nomme))) return true;
-        const Test piece = surEnregistrement<Enr_PieceVente>([&](const Enr_PieceVente& p) { return nomme(p.CompteG); });
-        const Test lignePiece =
-            surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return nomme(l.CompteG); });
-        if (r.un(r.commercial("C203_CMD.", d), taille<Enr_PieceVente>, piece)) return true;
-        if (r.ligneDeCommande(d, lignePiece)) return true;
+        const Test piece = [&](std::string_view p) { return nomme(champ<&Enr_PieceVente::CompteG>(p)); };
+        const Test lignePiece = [&](std::string_view l) { return nomme(champ<&Enr_LignePieceVente::CompteG>(l)); };
+        if (r.commandes(d, piece, lignePiece)) return true;
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return unDe(a.Comptes, nomme); })) return true;
         if (!etendu) continue;
-        if (r.un(r.commercial("C203_FCT.", d), taille<Enr_PieceVente>, piece)) return true;
-        if (r.ligneDeFacture(d, lignePiece)) return true;
-        const Test reglement =
-            surEnregistrement<Enr_Recouvrement>([&](const Enr_Recouvrement& x) { return unDe(x.Comptes, nomme); });
+        if (r.factures(d, piece, lignePiece)) return true;
+        const Test reglement = [&](std::string_view x) { return unDe(champ<&Enr_Recouvrement::Comptes>(x), nomme); };
         if (r.un(r.commercial("RECOU_70.", d), taille<Enr_Recouvrement>, reglement)) return true;
         if (r.un(r.commercial("ACOMP_70.", d), taille<Enr_Recouvrement>, reglement)) return true;
         if (r.un(r.commercial("VERST_70.", d), taille<Enr_Versement>,
-                 surEnregistrement<Enr_Versement>([&](const Enr_Versement& x) { return unDe(x.Comptes, nomme); })))
+                 [&](std::string_view x) { return unDe(champ<&Enr_Versement::Comptes>(x), nomme); }))
             return true;
-        const Test don =
-            surEnregistrement<Enr_DonCotisation>([&](const Enr_DonCotisation& x) { return unDe(x.Comptes, nomme); });
+        const Test don = [&](std::string_view x) { return unDe(champ<&Enr_DonCotisation::Comptes>(x), nomme); };
         if (r.un(r.commercial("COTIS_64.", d), taille<Enr_DonCotisation>, don)) return true;
     }
     return false;
@@ -408,7 +483,7 @@ bool compteAUtilise(const Recherche& r, int16_t n)
 {
     for (int k : r.exercices()) {
         if (r.un(r.annuel("LGN70-", k), ligne::taille, champ16(ligne::compteA, n))) return true;
-        if (r.budget(k, 'A', [&](const Enr_Budget& b) { return b.Compte == n; })) return true;
+        if (r.budget<&Enr_Budget::Compte>(k, 'A', [&](int16_t x) { return x == n; })) return true;
     }
     if (r.un(r.fichier("C201_IMM."), immo::taille, champ16(immo::compteA, n))) return true;
     if (r.un(r.fichier("FOURNI65."), fournisseur::taille, unDesChamps16(fournisseur::analytiques, 5, n)))
@@ -418,8 +493,11 @@ bool compteAUtilise(const Recherche& r, int16_t n)
         if (r.association(d, [&](const Enr_ConfigAssociation& a) { return contient(a.Analytiques, n); })) return true;
     for (const Enr_DossierCommercial& d : dossiers) {
         if (r.un(r.commercial("ARTIC_55.", d), taille<Enr_Article>,
-                 surEnregistrement<Enr_Article>([&](const Enr_Article& a) { return a.CompteA == n; }))) return true;
-        if (r.ligneDeCommande(d, surEnregistrement<Enr_LignePieceVente>([&](const Enr_LignePieceVente& l) { return l.CompteA == n; }))) return true;
+                 [&](std::string_view a) { return champ<&Enr_Article::CompteA>(a) == n; }))
+            return true;
+        if (r.commandes(d, nullptr,
+                        [&](std::string_view l) { return champ<&Enr_LignePieceVente::CompteA>(l) == n; }))
+            return true;
     }
     return false;
 }
@@ -452,9 +530,31 @@ Resultat CompteGUtilise(const Contexte& ctx, int16_t compte, int32_t numero, boo
     return verifier(ctx, utilise, [&](const Recherche& r) { return compteGUtilise(r, compte, numero); });
 }
 
+namespace {
+
+// The answers kept, for the contexts that ask them, while they are.
+std::vector<ComptesGNommesRetenus*>& retenus()
+{
+    static std::vector<ComptesGNommesRetenus*> r;
+    return r;
+}
+
+} // namespace
+
+ComptesGNommesRetenus::ComptesGNommesRetenus(const Contexte& ctx) : m_ctx(ctx) { retenus().push_back(this); }
+
+ComptesGNommesRetenus::~ComptesGNommesRetenus() { std::erase(retenus(), this); }
+
 Resultat ComptesGNommes(const Contexte& ctx, std::vector<CompteGNomme>& nommes)
 {
     nommes.clear();
+    // Held within one another, each keeps the answer: the first to end
+    // leaves it to those that go on.
+    for (const ComptesGNommesRetenus* retenu : retenus())
+        if (&retenu->m_ctx == &ctx && retenu->m_nommes) {
+            nommes = *retenu->m_nommes;
+            return std::nullopt;
+        }
     std::vector<bool> vu(std::size_t(kMaxComptesG) + 1, false);
     const Recherche r(ctx);
     // Every file read through: the test notes each record and never stops the walk.
@@ -465,8 +565,13 @@ Resultat ComptesGNommes(const Contexte& ctx, std::vector<CompteGNomme>& nommes)
         }
         return false;
     });
-    if (r.echec()) nommes.clear();
-    return r.echec();
+    if (r.echec()) {
+        nommes.clear();
+        return r.echec();
+    }
+    for (ComptesGNommesRetenus* retenu : retenus())
+        if (&retenu->m_ctx == &ctx) retenu->m_nommes = nommes;
+    return std::nullopt;
 }
 
 Resultat CompteAUtilise(const Contexte& ctx, int16_t compte, bool& utilise)

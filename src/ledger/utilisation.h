@@ -8,6 +8,7 @@
 #include "common/erreur.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,23 @@ struct CompteGNomme {
 // that the chart has lost or freed still serves. A file there but unreadable
 // is said, and nothing is answered.
 [[nodiscard]] Resultat ComptesGNommes(const Contexte& ctx, std::vector<CompteGNomme>& nommes);
+// While it lives, the first answer of ComptesGNommes for `ctx` is kept and
+// given again: the files are read once. For a stretch of work that asks more
+// than once and writes none of the files that the walk reads (an opening,
+// from its checks to the account order loaded: it writes the chart, its
+// order, the journals, sectors and balances). A failure is not kept: the
+// next call reads again.
+class ComptesGNommesRetenus {
+public:
+    explicit ComptesGNommesRetenus(const Contexte& ctx);
+    ~ComptesGNommesRetenus();
+    ComptesGNommesRetenus(const ComptesGNommesRetenus&) = delete;
+    ComptesGNommesRetenus& operator=(const ComptesGNommesRetenus&) = delete;
+
+private:
+    friend Resultat ComptesGNommes(const Contexte& ctx, std::vector<CompteGNomme>& nommes);
+    const Contexte& m_ctx;
+    std::optional<std::vector<CompteGNomme>> m_nommes;
+};
 // Analytic account N (record of file 3).
 [[nodiscard]] Resultat CompteAUtilise(const Contexte& ctx, int16_t compte, bool& utilise);

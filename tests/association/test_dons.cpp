@@ -98,6 +98,26 @@ protected:
     }
 };
 
+// A fee whose account was deleted since its kind was set up: its entry would
+// name the free slot, which the next opening refuses. The posting refuses it,
+// and the fee, the member and the entry that the save writes with it are
+// all left unwritten.
+TEST_F(Dons, UnDonSurUnCompteSupprimeNEcritRien)
+{
+    enregistrer(saisie("DUP", 2, 25.0));
+    Enr_CompteGeneral cotisations;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).lire(m_cotisations, cotisations));
+    cotisations.Numero = 0;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(m_cotisations, cotisations));
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    SaisieDon s = saisie("DUP", 2, 30.0);
+    DonEnregistre fait;
+    const Resultat r = EnregistrerDon(ctx(), s, fait);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2LigneSansCompte);
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+}
+
 TEST_F(Dons, LeDonDouzeEstPasseAvecSaPieceSonLibelleEtLeCodeEnReference)
 {
     for (int k = 1; k <= 11; ++k) enregistrer(saisie("DUP", 1, 10.0));

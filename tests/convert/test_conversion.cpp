@@ -28,6 +28,12 @@ template <class T> T lireEnrDe(const std::string& octets, int k)
     return enr;
 }
 
+int lancer(const std::string& commande)
+{
+    const int etat = std::system(commande.c_str());
+    return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+}
+
 class Conversion : public DossierTemporaire {
 protected:
     void SetUp() override
@@ -446,6 +452,87 @@ TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
     EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), kVersionDonneesProgramme);
 }
 
+// The files that the older layouts keep besides the lines and banks can be
+// the only ones to name a record of the chart: a payment, a deposit, a
+// donation, a later payment. The standard accounts that the conversion adds
+// are placed once those files are in their current layout, where the walk
+// of what names a record reads them: a chart cut short under such a record
+// is refused, and a deleted account's slot that such a record names is not
+// given to a standard account.
+TEST_F(Conversion, UnReglementOuUnDonAncienGardeLeCompteQuIlNomme)
+{
+    ecrireTexteBrut(m_programme / "Messages.HP2", "1=texte\n71=47180000\tCompte d'attente\tACR\tPAD\n");
+    struct Cas {
+        const char* ancien;
+        EnrBrut enr;
+        const char* nouveau;
+        std::size_t offset;   // of the record number in the current layout
+        int longueur;
+    };
+    const Cas cas[] = {
+        {"C983_REC.V01", EnrBrut(60, '\0').entier16(27, 2), "RECOU_70.V01", 26, 62},
+        {"C991_ACP.V01", EnrBrut(60, '\0').entier16(27, 2), "ACOMP_70.V01", 26, 62},
+        {"C201_DNM.V01", EnrBrut(234, ' ').entier16(216, 2), "COTIS_64.V01", 193, 278},
+        {"VERST_55.V01", EnrBrut(53, '\0').entier16(18, 2), "VERST_70.V01", 18, 56},
+    };
+    Enr_CompteGeneral clients;
+    clients.Numero = 41100000;
+    const std::string ordre("\x01\x00\x02\x00", 4);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.ancien);
+        // A chart of one account whose order lists two: the second is lost.
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(clients));
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), ordre);
+        ecrireEnregistrementsBruts(dossier / c.ancien, {c.enr});
+        Resultat e;
+        EXPECT_EQ(ConvertirDossier(m_programme, "ABC", e), IssueConversion::Echec);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->message, kMsgConversionEchouee);
+        EXPECT_EQ(e->mots.at(0), "S-TVB_G2.ABC");
+        EXPECT_NE(e->mots.at(1).find(std::string(c.nouveau) + " nomme son enregistrement 2"), std::string::npos)
+            << e->mots.at(1);
+        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)), ecrire(clients));
+        EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+
+        // Without an order to list it, the file alone names the lost record:
+        // no standard account takes it.
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(clients));
+        ecrireEnregistrementsBruts(dossier / c.ancien, {c.enr});
+        EXPECT_EQ(ConvertirDossier(m_programme, "ABC", e), IssueConversion::Echec);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->mots.at(0), "S-TVB_G2.ABC");
+        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)), ecrire(clients));
+        EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+
+        // The same record kept as the free slot of a deleted account.
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(clients) + ecrire(Enr_CompteGeneral{}));
+        ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), ordre);
+        ecrireEnregistrementsBruts(dossier / c.ancien, {c.enr});
+        ASSERT_EQ(convertir(), IssueConversion::Convertie);
+        const std::string plan = lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux));
+        ASSERT_EQ(plan.size(), 3 * Disposition<Enr_CompteGeneral>::taille);
+        EXPECT_EQ(lireEnrDe<Enr_CompteGeneral>(plan, 2).Numero, 0);
+        EXPECT_EQ(lireEnrDe<Enr_CompteGeneral>(plan, 3).Numero, 47180000);
+        const std::string nouveau = lireTexteBrut(dossier / c.nouveau);
+        ASSERT_EQ(nouveau.size(), std::size_t(c.longueur));
+        EXPECT_EQ(nouveau.substr(c.offset, 2), std::string("\x02\x00", 2));
+    }
+    // The utility says it, and stamps nothing.
+    for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+    initialiser();
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(clients));
+    ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), ordre);
+    ecrireEnregistrementsBruts(dossier / cas[0].ancien, {cas[0].enr});
+    EXPECT_EQ(lancer(std::string(TARVO_MAJTARVO) + " ABC 2>/dev/null"), 1);
+    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+}
+
 // A run stopped after any file write, then run again, gives the same files as
 // an uninterrupted run; one more run changes nothing.
 TEST_F(Conversion, UneConversionInterrompueRepriseDonneLeMemeResultat)
@@ -485,12 +572,6 @@ TEST_F(Conversion, UneConversionInterrompueRepriseDonneLeMemeResultat)
         EXPECT_EQ(contenu(), attendu);
     }
     DefinirPointInterruptionConversion({});
-}
-
-int lancer(const std::string& commande)
-{
-    const int etat = std::system(commande.c_str());
-    return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
 }
 
 TEST_F(Conversion, LUtilitaireStampeLaVersionEtRefuseLesMauvaisSuffixes)

@@ -11,6 +11,10 @@
 #include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
 
 #include <functional>
 
@@ -453,4 +457,75 @@ TEST_F(Comptabilisation, LesNumerosDeCommandeSontControles)
     EXPECT_EQ(ControlerEcritureModifiable(ctx(), generee)->message, kMsgEcritureGeneree);
     generee.Piece = "VT12  ";
     EXPECT_FALSE(ControlerEcritureModifiable(ctx(), generee));
+}
+
+// A line naming no general account (record 0, or a negative record), or the
+// free slot of a deleted general or analytic account, is refused before
+// anything is written, whether alone, in a modified entry or in a batch: the
+// next opening would refuse the year whose line names such a slot, and an
+// account created into it would find those amounts as its own. No analytic
+// account (0) is a line's ordinary state.
+TEST_F(Comptabilisation, UneLigneSansCompteOuSurUnCompteSupprimeEstRefusee)
+{
+    const int16_t n = AjouterEcritureExemple(ctx(), "05/01/05", kOD, "", "Avant",
+                                             {LigneExemple(kBanque, 10, 0), LigneExemple(kCaisse, 0, 10)});
+    // Deleted as the editors delete them: number 0, blank reference, the label kept.
+    Enr_CompteGeneral achats;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).lire(kAchats, achats));
+    achats.Numero = 0;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(kAchats, achats));
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesAnalytiques).ecrire(2, Enr_CompteAnalytique{"   ", "Formation"}));
+    ASSERT_FALSE(PasserEcriture(ctx(), nouvelle(ctx(), "06/01/05", kOD, "", {LigneExemple(kBanque, 5, 0, 1, 1),
+                                                                             LigneExemple(kCaisse, 0, 5, 1, 0)}),
+                                TriIndex::Immediat));
+    struct Cas {
+        const char* nom;
+        Enr_LigneEcriture ligne;
+        std::string dit;
+    };
+    const Cas cas[] = {
+        {"aucun compte général", LigneExemple(0, 0, 20), "champ CompteG, enregistrement 0 : aucun compte"},
+        {"un enregistrement négatif", LigneExemple(-3, 0, 20), "champ CompteG, enregistrement -3 : enregistrement hors du plan"},
+        {"un compte général supprimé", LigneExemple(kAchats, 0, 20),
+         "champ CompteG, enregistrement 7 : emplacement libre d'un compte supprimé"},
+        {"un compte analytique supprimé", LigneExemple(kCaisse, 0, 20, 1, 2),
+         "champ CompteA, enregistrement 2 : emplacement libre d'un compte supprimé"},
+    };
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const int16_t ecritures = ctx().NombreEcritures, lignes = ctx().NombreLignesEcritures;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::vector<Enr_LigneEcriture> refusees{LigneExemple(kBanque, 20, 0), c.ligne};
+        const std::pair<const char*, std::function<Resultat()>> passages[] = {
+            {"nouvelle", [&] { return PasserEcriture(ctx(), nouvelle(ctx(), "07/01/05", kOD, "", refusees), TriIndex::Immediat); }},
+            {"modifiée", [&] { return PasserEcriture(ctx(), existante(ctx(), n, refusees), TriIndex::Immediat); }},
+            {"en lot",
+             [&] {
+                 return PasserEcrituresGroupees(
+                     ctx(), {nouvelle(ctx(), "07/01/05", kOD, "", {LigneExemple(kBanque, 1, 0), LigneExemple(kCaisse, 0, 1)}),
+                             nouvelle(ctx(), "08/01/05", kOD, "", refusees)}, 1);
+             }},
+        };
+        for (const auto& [comment, passer] : passages) {
+            SCOPED_TRACE(comment);
+            const Resultat r = passer();
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2LigneSansCompte);
+            EXPECT_EQ(r->mots, (std::vector<std::string>{"2", c.dit}));
+            EXPECT_EQ(ctx().NombreEcritures, ecritures);
+            EXPECT_EQ(ctx().NombreLignesEcritures, lignes);
+            EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+        }
+    }
+    // A chart that cannot be read is said: never taken for one that holds the account.
+    {
+        PanneLecture panne(EchouerSur(AppelLecture::Lecture, "S-TVB_G2.EXE", EIO, 1, true));
+        const Resultat r = PasserEcriture(ctx(), nouvelle(ctx(), "07/01/05", kOD, "",
+                                                          {LigneExemple(kBanque, 20, 0), LigneExemple(kCaisse, 0, 20)}),
+                                          TriIndex::Immediat);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mots.at(0), "S-TVB_G2.EXE");
+    }
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
+    EXPECT_FALSE(ControlerOuvertureExercice(ctx(), 1));
 }

@@ -177,8 +177,7 @@ protected:
         if (Resultat r = LireIdentite(ctx(), longueur)) return r;
         ListeExercices liste;
         if (Resultat r = ListerExercices(ctx(), liste)) return r;
-        if (Resultat r = MemoriserExerciceChoisi(ctx(), annee, recalculer)) return r;
-        return PreparerExercice(ctx(), recalculer);
+        return OuvrirExerciceChoisi(ctx(), annee, recalculer);
     }
 
     // The opening of a damaged dossier: whatever it answers, it closes its
@@ -1210,6 +1209,30 @@ std::vector<TemoinCompte> fournisseurEtBanque(const Contexte& ctx, int16_t compt
     banque.Nom = "Banque Dupont";
     return {{"un fournisseur", CheminFichier(ctx, Fic_Fournisseurs), ecrire(fournisseur)},
             {"une banque", CheminFichier(ctx, Fic_Banques), ecrire(banque)}};
+}
+
+// An opening whose account order lists more records than the chart reads
+// the files that can name one once, for its checks, the standard accounts
+// and the order it rebuilds: at the limits of a dossier, each reading costs
+// as much as the opening itself. A file of lines of a year never opened,
+// which only that reading looks at, shows how many times it is made.
+TEST_F(DossierOuvert, LOuvertureLitUneFoisLesFichiersQuiNommentUnCompte)
+{
+    const fs::path lignes = ctx().CheminDossier / "LGN70-7.EXE";
+    ecrireTexteBrut(lignes, ecrire(LigneExemple(1, 10.0, 0.0)));
+    const auto lectures = [&] {
+        int n = 0;
+        for (const AppelDisque& a : AppelsDisque([&] { ASSERT_FALSE(ouvrir()); }))
+            n += a.appel == AppelLecture::Ouverture && a.chemin == lignes;
+        FermerFichiers(ctx());
+        return n;
+    };
+    EXPECT_EQ(lectures(), 0);   // an order of the chart: nothing to look for
+    const fs::path ordre = CheminFichier(ctx(), Fic_OrdreComptesG);
+    std::string plusLong = lireTexteBrut(ordre) + "  ";
+    poserI16(plusLong, plusLong.size() - 2, int16_t(ctx().NombreComptesG + 1));
+    ecrireTexteBrut(ordre, plusLong);
+    EXPECT_EQ(lectures(), 1);
 }
 
 // A chart cut at a record boundary under the account of a supplier or of a

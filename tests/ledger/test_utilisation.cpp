@@ -6,6 +6,7 @@
 #include "storage/enr_immobilisation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/panne_lecture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -229,4 +230,61 @@ TEST_F(Utilisation, ChaqueFichierQuiNommeUnCompteGeneralEstLu)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->mots.at(0), "COTIS_64.XYZ");
     EXPECT_TRUE(nommes.empty());
+}
+
+// The lines of the invoices are read in one pass over their file, opened
+// once whatever the number of invoices: only the lines within a document's
+// range, ranges that overlap read once, a range begun before record 1 read
+// from it, an empty one or one past the file's end reading nothing.
+TEST_F(Utilisation, LesLignesDesFacturesSontLuesEnUnePasse)
+{
+    const auto facture = [](int32_t premiere, int32_t derniere) {
+        std::string f(446, ' ');
+        const int32_t plage[2] = {premiere, derniere};
+        std::memcpy(f.data() + 225, plage, 8);
+        return f;
+    };
+    ecrireTexteBrut(fichier("C203_FCT.XYZ"),
+                    facture(4, 5) + facture(3, 5) + facture(-2, 1) + facture(7, 6) + facture(9, 12));
+    std::string lignes;
+    for (const int16_t compte : {31, 32, 33, 34, 35, 36}) lignes += enregistrement(95, 83, compte);
+    ecrireTexteBrut(fichier("LGFCT_55.XYZ"), lignes);   // six lines: 2 and 6 in no range
+
+    std::vector<CompteGNomme> nommes;
+    const std::vector<AppelDisque> appels = AppelsDisque([&] { ASSERT_FALSE(ComptesGNommes(ctx(), nommes)); });
+    std::vector<int16_t> lus;
+    for (const CompteGNomme& c : nommes)
+        if (c.fichier == "LGFCT_55.XYZ") lus.push_back(c.compte);
+    EXPECT_EQ(lus, (std::vector<int16_t>{31, 33, 34, 35}));
+    const auto ouvertures = std::count_if(appels.begin(), appels.end(), [](const AppelDisque& a) {
+        return a.appel == AppelLecture::Ouverture && a.chemin.filename() == "LGFCT_55.XYZ";
+    });
+    EXPECT_EQ(ouvertures, 1);
+}
+
+// Kept for a stretch of work, the answer is never one that a failure gave,
+// and never outlives the stretch: a file changed after it is read again.
+TEST_F(Utilisation, CeQueNommentLesFichiersRetenuLeTempsDUneOperation)
+{
+    const auto nommes = [&] {
+        std::vector<CompteGNomme> n;
+        EXPECT_FALSE(ComptesGNommes(ctx(), n));
+        std::vector<int16_t> comptes;
+        for (const CompteGNomme& c : n)
+            if (c.fichier == "BANQUE_6.EXE") comptes.push_back(c.compte);
+        return comptes;
+    };
+    {
+        const ComptesGNommesRetenus retenus(ctx());
+        fs::create_directory(fichier("BANQUE_6.EXE"));
+        std::vector<CompteGNomme> n;
+        EXPECT_TRUE(ComptesGNommes(ctx(), n));
+        fs::remove(fichier("BANQUE_6.EXE"));
+        ecrireTexteBrut(fichier("BANQUE_6.EXE"), enregistrement(234, 0, 30));
+        EXPECT_EQ(nommes(), std::vector<int16_t>{30});
+        const std::vector<AppelDisque> appels = AppelsDisque([&] { EXPECT_EQ(nommes(), std::vector<int16_t>{30}); });
+        EXPECT_TRUE(appels.empty());
+    }
+    ecrireTexteBrut(fichier("BANQUE_6.EXE"), enregistrement(234, 0, 31));
+    EXPECT_EQ(nommes(), std::vector<int16_t>{31});
 }

@@ -124,11 +124,8 @@ void ChoixExercice::ouvrirExercice()
     std::optional<Erreur> question;
     const auto preparer = [&] {
         return appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            Resultat r = MemoriserExerciceChoisi(m_ctx, numero, recalculer, creerFichiers);
-            if (!r) {
-                CurseurAttente attente;
-                r = PreparerExercice(m_ctx, recalculer, creerFichiers);
-            }
+            const CurseurAttente attente;
+            const Resultat r = OuvrirExerciceChoisi(m_ctx, numero, recalculer, creerFichiers);
             const bool soldes = r && r->message == kDebutMessagesHP2 + kHp2SoldesEndommages && !recalculer;
             const bool fichiers = r && r->message == kDebutMessagesHP2 + kHp2FichiersExerciceDisparus && !creerFichiers;
             if (soldes || fichiers) {
