@@ -2,6 +2,7 @@
 
 #include "common/durabilite.h"
 #include "storage/attentes_exterieures.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/octets_journal.h"
 
 #include <algorithm>
@@ -78,7 +79,8 @@ std::vector<AnnulationEnAttente>& annulationsEnAttente()
 // Whether that list holds any: the one test that every read makes.
 bool g_annulationsEnAttente = false;
 
-Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis);
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
+                        bool garderEndommage);
 Resultat reprendreAnnulation(AnnulationEnAttente& a);
 Resultat reprendre(const fs::path& fichier, bool marques);
 void oublierAnnulationsRemises(const fs::path& chemin);
@@ -163,9 +165,80 @@ Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
     return r;
 }
 
-// Whether the file already holds what the group wrote: its new length and
-// the checksum of the bytes written. A file that cannot be read is said, never
-// taken for one that does not hold them: the group would be undone.
+// Reads bytes [debut, debut + taille) of `fd` into `octets` (fewer past the
+// end of the file).
+Resultat lirePlage(int fd, int64_t debut, std::size_t taille, std::string& octets, const fs::path& chemin)
+{
+    octets.resize(taille);
+    std::size_t lus = 0;
+    while (lus < taille) {
+        const ssize_t r = ::pread(fd, octets.data() + lus, taille - lus, off_t(debut) + off_t(lus));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return erreurSysteme(chemin, "lecture");
+        if (r == 0) break;
+        lus += std::size_t(r);
+    }
+    octets.resize(lus);
+    return std::nullopt;
+}
+
+// Whether the open file holds what the group wrote: its new length and the
+// checksum of the bytes written.
+Resultat tientLeGroupe(int fd, int64_t taille, const fs::path& chemin, const FichierAnnulation& f, bool& tient)
+{
+    tient = false;
+    if (f.nouvelleLongueur < 0 || taille != f.nouvelleLongueur) return std::nullopt;
+    std::string octets, plage;
+    for (const auto& [debut, longueur] : f.nouvellesPlages) {
+        if (Resultat r = lirePlage(fd, debut, longueur, plage, chemin)) return r;
+        if (plage.size() != longueur) return std::nullopt;
+        octets += plage;
+    }
+    tient = empreinte(octets) == f.empreinteNouvelle;
+    return std::nullopt;
+}
+
+// What a file holds of the group of a journal: what the group wrote, or
+// what shows the group's roll-back at work (its old length where the group
+// changed it, or the old bytes of a range it changed), or neither.
+enum class EtatFichierGroupe { Ecrit, Remis, Autre };
+
+// A file that cannot be read is said, never taken for one that does not hold
+// the group: the group would be undone, or taken for damage.
+Resultat examinerFichier(const fs::path& dossier, const FichierAnnulation& f, const std::vector<std::string>& crees,
+                         EtatFichierGroupe& etat)
+{
+    etat = EtatFichierGroupe::Autre;
+    const fs::path chemin = dossier / f.nom;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return erreurSysteme(chemin, "ouverture");
+        // A file that the group made is taken away by its roll-back.
+        if (f.longueur == 0 && std::find(crees.begin(), crees.end(), f.nom) != crees.end())
+            etat = EtatFichierGroupe::Remis;
+        return std::nullopt;
+    }
+    Resultat r;
+    struct stat st {};
+    bool tient = false;
+    if (::fstat(fd, &st) != 0) r = erreurSysteme(chemin, "état");
+    if (!r) r = tientLeGroupe(fd, int64_t(st.st_size), chemin, f, tient);
+    if (!r && tient) etat = EtatFichierGroupe::Ecrit;
+    if (!r && !tient) {
+        if (int64_t(st.st_size) == f.longueur && f.longueur != f.nouvelleLongueur) etat = EtatFichierGroupe::Remis;
+        std::string octets;
+        for (const PlageAnnulation& p : f.plages) {
+            if (etat == EtatFichierGroupe::Remis || p.octets.empty()) continue;
+            if ((r = lirePlage(fd, p.debut, p.octets.size(), octets, chemin))) break;
+            if (octets == p.octets) etat = EtatFichierGroupe::Remis;
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+// Whether the file already holds what the group wrote. A file that cannot
+// be read is said, never taken for one that does not hold it.
 Resultat fichierAcheve(const fs::path& dossier, const FichierAnnulation& f, bool& acheve)
 {
     acheve = false;
@@ -174,34 +247,11 @@ Resultat fichierAcheve(const fs::path& dossier, const FichierAnnulation& f, bool
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "ouverture"));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const Erreur e = erreurSysteme(chemin, "état");
-        ::close(fd);
-        return e;
-    }
-    bool egal = int64_t(st.st_size) == f.nouvelleLongueur;
-    std::string octets;
-    for (const auto& [debut, taille] : f.nouvellesPlages) {
-        if (!egal) break;
-        const std::size_t deja = octets.size();
-        octets.resize(deja + taille);
-        std::size_t lus = 0;
-        while (lus < taille) {
-            const ssize_t r = ::pread(fd, octets.data() + deja + lus, taille - lus, off_t(debut) + off_t(lus));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {
-                const Erreur e = erreurSysteme(chemin, "lecture");
-                ::close(fd);
-                return e;
-            }
-            if (r == 0) break;
-            lus += std::size_t(r);
-        }
-        egal = lus == taille;
-    }
+    Resultat r;
+    if (::fstat(fd, &st) != 0) r = erreurSysteme(chemin, "état");
+    if (!r) r = tientLeGroupe(fd, int64_t(st.st_size), chemin, f, acheve);
     ::close(fd);
-    acheve = egal && empreinte(octets) == f.empreinteNouvelle;
-    return std::nullopt;
+    return r;
 }
 
 } // namespace
@@ -661,7 +711,9 @@ bool FichierJournalAnnulation::retirerDecision()
 
 void FichierJournalAnnulation::terminerGroupe()
 {
-    if (!marquerTermine(false)) return;
+    // A large journal is cut back once its mark is on disk: flushed now,
+    // rather than keep its size until the next write outside a group.
+    if (!marquerTermine(m_taille > kTailleConservee)) return;
     // The group is made and its decision on disk: the spent mark is written
     // before any write outside a group, or goes with the next journal.
     definirMarque(true, false);
@@ -705,7 +757,8 @@ bool JournalAnnulationEnAttente(const fs::path& chemin)
 {
     std::string octets;
     JournalLu j;
-    return lireJournal(chemin, octets) == std::nullopt && LireJournalAnnulation(octets, j) == LectureJournal::Vivant;
+    return lireJournal(chemin, octets) == std::nullopt && LireJournalAnnulation(octets, j) == LectureJournal::Vivant &&
+           !j.fait;
 }
 
 Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivant)
@@ -726,7 +779,8 @@ Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivan
 
 Resultat ReprendreAnnulations(const fs::path& fichier) { return reprendre(fichier, false); }
 
-Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
+Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
+                        bool garderEndommage)
 {
     // A group said failed in this process is never kept, even when its writes
     // all landed, and is undone from the journal it wrote.
@@ -742,7 +796,7 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
             return std::nullopt;
         }
     }
-    return annulerJournal(chemin, etat, garderAcheve, avis);
+    return annulerJournal(chemin, etat, garderAcheve, avis, garderEndommage);
 }
 
 namespace {
@@ -849,7 +903,48 @@ void oublierAnnulationsRemises(const fs::path& chemin)
     g_annulationsEnAttente = !liste.empty();
 }
 
-Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
+// Whether an outside file of the group holds the content that the group
+// gives it, which is not what the group read of it: renamed, and the rename
+// only follows the group's decision on disk. One that cannot be read proves
+// nothing.
+bool exterieurRenomme(const RemplacementExterieur& r)
+{
+    if (!r.lie) return false;
+    std::string octets;
+    bool present = false;
+    if (lireContenu(r.chemin, octets, present) != 0 || !present || octets != r.contenu) return false;
+    return r.ancienneLongueur < 0 || int64_t(octets.size()) != r.ancienneLongueur ||
+           empreinte(octets) != r.ancienneEmpreinte;
+}
+
+// What becomes of a group whose journal reads "made". Kept (Acheve) when
+// every file holds what it wrote. Else the decision may be that of a group
+// said failed, which could not take it back, and whose roll-back had begun
+// when the program stopped: a file found back to its old length, or holding
+// the old bytes of a range the group changed, shows it, and the roll-back is
+// finished (Annule). Neither an outside file renamed, which proves the group
+// made, nor any file put back: the files that do not hold the group are
+// damage (Endommage, named in `endommages`), never a group to undo.
+Resultat jugerGroupeFait(const fs::path& dossier, const JournalLu& j, EtatJournal& etat,
+                         std::vector<std::string>& endommages)
+{
+    bool remis = false;
+    for (const FichierAnnulation& f : j.fichiers) {
+        EtatFichierGroupe e = EtatFichierGroupe::Ecrit;
+        if (Resultat r = examinerFichier(dossier, f, j.crees, e)) return r;
+        if (e == EtatFichierGroupe::Ecrit) continue;
+        remis = remis || e == EtatFichierGroupe::Remis;
+        endommages.push_back(f.nom);
+    }
+    const bool renomme = std::any_of(j.exterieurs.begin(), j.exterieurs.end(), exterieurRenomme);
+    etat = endommages.empty() ? EtatJournal::Acheve
+           : remis && !renomme ? EtatJournal::Annule
+                               : EtatJournal::Endommage;
+    return std::nullopt;
+}
+
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
+                        bool garderEndommage)
 {
     etat = EtatJournal::Absent;
     std::string octets;
@@ -863,22 +958,37 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
                       "journal " + chemin.string() + " : fichier ou chemin refusé"};
     case LectureJournal::Dechire: etat = EtatJournal::Abandonne; break;
     case LectureJournal::Vivant: {
-        // What was said decides (journals before the decision: what the
-        // files hold). Said made, the group is kept only where every file
-        // holds what it wrote: a decision that its group, said failed, could
-        // not take back may read as made over files put back.
-        bool garder = garderAcheve && (j.version < kVersionSansCrees || j.fait);
-        for (const FichierAnnulation& f : j.fichiers) {
-            if (!garder) break;
-            if (Resultat r = fichierAcheve(chemin.parent_path(), f, garder)) return r;
+        std::vector<std::string> endommages;
+        if (!garderAcheve) {
+            etat = EtatJournal::Annule;
+        } else if (j.version >= kVersionSansCrees && j.fait) {
+            if (Resultat r = jugerGroupeFait(chemin.parent_path(), j, etat, endommages)) return r;
+        } else if (j.version >= kVersionSansCrees) {
+            // Never said made: undone, even where every data write landed.
+            etat = EtatJournal::Annule;
+        } else {
+            // Journals before the decision: what the files hold decides.
+            bool garder = true;
+            for (const FichierAnnulation& f : j.fichiers) {
+                if (!garder) break;
+                if (Resultat r = fichierAcheve(chemin.parent_path(), f, garder)) return r;
+            }
+            etat = garder ? EtatJournal::Acheve : EtatJournal::Annule;
         }
-        etat = garder ? EtatJournal::Acheve : EtatJournal::Annule;
-        if (garder) {
-            // A stop between the decision and the outside files' renames.
-            if (Resultat r = terminerExterieurs(chemin, j.exterieurs, avis)) return r;
-        } else if (Resultat r = defaire(chemin.parent_path(), j, true)) {
-            return r;
+        if (etat == EtatJournal::Annule) {
+            if (Resultat r = defaire(chemin.parent_path(), j, true)) return r;
+            break;
         }
+        if (etat == EtatJournal::Endommage && !garderEndommage) {
+            // Left as it is, said at each opening until the repair keeps it.
+            std::string noms;
+            for (const std::string& nom : endommages) noms += (noms.empty() ? "" : ", ") + nom;
+            Erreur e = ErreurDommage(Dommage{noms, 0, "il ne contient pas ce qu'y a écrit une opération enregistrée"});
+            e.detail = "journal " + chemin.string() + " : groupe fait, fichiers sans ses écritures : " + noms;
+            return e;
+        }
+        // A stop between the decision and the outside files' renames.
+        if (Resultat r = terminerExterieurs(chemin, j.exterieurs, avis)) return r;
         break;
     }
     }

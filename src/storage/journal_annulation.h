@@ -3,8 +3,11 @@
 // overwritten and the old length of every file about to be extended or cut
 // are written to a journal file of their own and flushed to disk. Once every
 // data write is made and flushed, the group's decision is written over the
-// journal's signature and flushed: "made" (spent, or waiting only for the
-// rename of an outside file), and only then is the group said made. The file
+// journal's signature and flushed: "made", and only then is the group said
+// made; its outside file, if any, is renamed, then the spent mark written
+// over the decision, left for the system to flush before any write outside a
+// group. The decision is never the spent mark: a journal found "made" at the
+// next opening is checked against the files. The file
 // stays, kept open and reused by the next group, so that a group costs no
 // file creation or removal. A live journal found on disk without that
 // decision means the group was never said made: rolling it back puts every
@@ -159,15 +162,14 @@ public:
     // start, creating it when missing; flushed to disk unless the switch
     // below says otherwise.
     [[nodiscard]] Resultat ecrire(std::string_view octets);
-    // Marks the journal spent: the group's decision "made" when it has no
-    // outside file, flushed (unless `synchroniser` is false or journals are
-    // not flushed). Only once it is on disk is the group made. A large
-    // journal is then cut back, so the file does not keep the size of the
-    // largest group ever written.
+    // Marks the journal spent, flushed (unless `synchroniser` is false or
+    // journals are not flushed): a group rolled back, or a journal that
+    // could not be written whole. A large journal is then cut back, so the
+    // file does not keep the size of the largest group ever written.
     [[nodiscard]] Resultat marquerTermine(bool synchroniser = true);
-    // The decision "made" of a group whose outside files are still to be
-    // renamed, flushed: from here on the group is kept, and a stop before the
-    // renames leaves them to the next opening.
+    // The group's decision "made", flushed: only once it is on disk is the
+    // group made, kept by the next opening, and its outside files renamed (a
+    // stop before the renames leaves them to the next opening).
     [[nodiscard]] Resultat marquerFait();
     // Takes a decision back, written but not known to be on disk (its flush
     // failed, or the rename after it was refused): the journal's live
@@ -175,9 +177,9 @@ public:
     // (AnnulerApresRefus). False when that could not be made: the disk may
     // read the decision still.
     [[nodiscard]] bool retirerDecision();
-    // The end of a group made whose outside files are renamed: the spent
-    // mark, left for the system to write. Lost, the journal still says
-    // "made" and the next opening finds the files renamed. It is flushed
+    // The end of a group made, its outside files renamed: the spent mark,
+    // left for the system to write. Lost, the journal still says "made" and
+    // the next opening finds the files holding the group. It is flushed
     // before any write outside a group (AssurerJournauxTermines) or goes with
     // the next journal.
     void terminerGroupe();
@@ -245,7 +247,8 @@ inline constexpr int kHp2AnnulationEnAttente = 1231;
 // half written, nor writes over it; it costs one test when nothing waits.
 [[nodiscard]] Resultat ReprendreAnnulations(const std::filesystem::path& fichier = {});
 
-// True when `chemin` holds a whole live journal: writes were interrupted.
+// True when `chemin` holds a whole live journal whose group was not said
+// made: writes were interrupted, to be rolled back.
 [[nodiscard]] bool JournalAnnulationEnAttente(const std::filesystem::path& chemin);
 
 // What the roll-back of a leftover journal did.
@@ -254,6 +257,9 @@ enum class EtatJournal {
     Abandonne,  // torn journal dropped: the files were never touched
     Annule,     // the files are back as they were before the interrupted writes
     Acheve,     // the group was made: the files are kept as they are
+    // The group was made, but files do not hold what it wrote: damage,
+    // never a group to undo. Said (kept for the repair), or kept as it is.
+    Endommage,
 };
 // Rolls back the journal at `chemin`, if any: every range back to its old
 // bytes, every file back to its old length, flushed, the files the group made
@@ -266,17 +272,26 @@ enum class EtatJournal {
 // since (kHp2ExterieurModifie); those that cannot be reached join the list
 // of renames waiting (ReprendreRemplacementsExterieurs), a damaged or
 // unreadable list being set aside and made again for them
-// (RemettreEnEtatAttentes, said in `avis`). Said made but with files that no
-// longer hold the group, it is a group said failed whose decision could not
-// be taken back, put back (in part at least) by its roll-back: rolled back
-// again. Journals of the previous versions, which wrote no decision, are kept
-// when every file holds what the group wrote (with `garderAcheve`), as they
-// were read then. With `garderAcheve` false the group is always rolled back.
-// The roll-back of a group said failed in this process (AnnulerApresRefus) is
-// made from the journal the group wrote, whatever the disk reads. A whole
-// journal that names a file it may not touch is said, never dropped.
+// (RemettreEnEtatAttentes, said in `avis`). Said made over files of which one
+// at least is found back to its old length or holding old bytes of a range
+// that the group changed, it is a group said failed whose decision could not
+// be taken back, stopped as its roll-back put the files back: rolled back
+// (Annule). Said made over files that do not hold the group without any put
+// back, or when an outside file holds what the group gave it (renamed, so
+// made for sure), the group is never undone: those files are damage
+// (Endommage), said by kHp2FichierEndommage naming them, the journal left
+// as it is so that each opening says it, until a call with
+// `garderEndommage` (the repair) keeps the files as they are and marks the
+// journal spent. Journals of the previous versions, which wrote no decision,
+// are kept when every file holds what the group wrote (with `garderAcheve`),
+// as they were read then. With `garderAcheve` false the group is always
+// rolled back. The roll-back of a group said failed in this process
+// (AnnulerApresRefus) is made from the journal the group wrote, whatever the
+// disk reads. A whole journal that names a file it may not touch is said,
+// never dropped.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
-                                      bool garderAcheve = true, std::vector<Erreur>* avis = nullptr);
+                                      bool garderAcheve = true, std::vector<Erreur>* avis = nullptr,
+                                      bool garderEndommage = false);
 
 // Whether journals are flushed to disk (fsync) before the first data write.
 // Always on in the program; the benchmarks turn it off to show its cost.
