@@ -402,6 +402,75 @@ TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSu
         }
 }
 
+// Its decision written but not flushed, then the journal refused and every
+// data write but the cuts (a disk that fills up): the undo, held (1231), cuts
+// the lines back but cannot write the balances back, and the disk may read
+// the decision. Killed, or left with the disk still refusing, the next start
+// finds the files put back in part: it finishes the undo, and the balances
+// are those of the lines; keyed again, the posting counts once.
+TEST_F(EcrituresAtomiques, UneComptabilisationRemiseEnPartieEstDefaiteAuDemarrageSuivant)
+{
+    remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const auto passer = [](Contexte& c) {
+        return PasserEcriture(c, nouvelle(c, "05/05/05", "VT0004",
+                                          {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
+                              TriIndex::Immediat);
+    };
+    const auto coupesSeules = [](const Contexte& c) -> RegleLecture {
+        const fs::path journal = CheminJournalAnnulation(c).lexically_normal();
+        const RegleLecture decision = RefuserDecision(journal, -1, false);
+        auto refusee = std::make_shared<bool>(false);
+        return [=](const AppelDisque& a) {
+            const int e = decision(a);
+            if (e && a.chemin.lexically_normal() == journal) *refusee = true;
+            const bool donnee = a.chemin.lexically_normal().parent_path() == journal.parent_path() &&
+                                a.chemin.lexically_normal() != journal;
+            if (*refusee && donnee && a.appel == AppelLecture::Ecriture && !a.troncature) return ENOSPC;
+            return e;
+        };
+    };
+    for (const bool tue : {true, false}) {
+        SCOPED_TRACE(tue ? "programme tué" : "programme quitté");
+        const pid_t enfant = ::fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            std::unique_ptr<Contexte> session = recharger();
+            const PanneLecture p(coupesSeules(*session));
+            if (!passer(*session)) ::_exit(2);
+            // Put back in part: the lines cut back, the balances not.
+            if (lireTexteBrut(CheminFichier(*session, Fic_LignesEcritures)) != avant[1] ||
+                lireTexteBrut(CheminFichier(*session, Fic_SoldesGeneraux)) == avant[3])
+                ::_exit(3);
+            if (tue) ::raise(SIGKILL);
+            session.reset();
+            ::_exit(0);
+        }
+        int etat = 0;
+        ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+        if (tue) {
+            ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
+        } else {
+            ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << WEXITSTATUS(etat);
+        }
+        std::unique_ptr<Contexte> apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, ecritures);
+        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        EXPECT_TRUE(octetsAnnee(*apres) == avant);
+        ASSERT_FALSE(passer(*apres));
+        apres.reset();
+        apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
+        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        apres.reset();
+        RemettreInstantane(ctx().CheminDossier, depart);
+        if (HasFailure()) return;
+    }
+}
+
 // In this session, a write outside a group is refused while the undo of a
 // posting said failed cannot be finished; once the disk answers, the undo is
 // made first, and the posting stays absent.

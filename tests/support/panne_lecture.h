@@ -29,6 +29,7 @@ struct AppelDisque {
     // an open file, the path that the file was opened by.
     std::filesystem::path chemin;
     bool ecriture = false;          // an opening that may write or create
+    bool troncature = false;        // a write that is a cut (ftruncate)
 };
 
 // 0 to make the call, else the errno it fails with.
