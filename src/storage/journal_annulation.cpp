@@ -6,6 +6,7 @@
 #include "storage/octets_journal.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,15 +61,33 @@ std::vector<FichierJournalAnnulation*>& marquesEnAttente()
     return journaux;
 }
 
+// Which file a path names: its device and inode, or none.
+struct Identite {
+    bool present = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const Identite&) const = default;
+};
+
 // The roll-back of a group said failed that could not be finished: the
-// journal the group wrote, as it wrote it, and how far the roll-back went.
+// journal the group wrote, as it wrote it, how far the roll-back went, and
+// which files it is for (its folder, its journal, each file it names, as
+// they were when the group failed), so that it is never played over others.
 struct AnnulationEnAttente {
     std::string chemin;             // of the journal
     JournalLu journal;
     bool vivant = false;            // the journal's live signature known on disk
     bool remis = false;             // the files back and flushed: only the spent mark waits
     bool retirerCrees = false;      // the files the group made are removed here
+    Identite dossier;
+    Identite fichierJournal;
+    std::vector<Identite> fichiers; // of journal.fichiers, in order
 };
+
+// Whether the group may be kept by the next opening, said failed as it was:
+// neither its journal's live signature nor its files put back are known to
+// be on disk, and the disk may read its decision.
+bool peutEtreEnregistree(const AnnulationEnAttente& a) { return !a.vivant && !a.remis; }
 
 // Those roll-backs, in the order of their groups.
 std::vector<AnnulationEnAttente>& annulationsEnAttente()
@@ -79,10 +98,23 @@ std::vector<AnnulationEnAttente>& annulationsEnAttente()
 // Whether that list holds any: the one test that every read makes.
 bool g_annulationsEnAttente = false;
 
+// What is to be said of the roll-backs ended unmade, their files gone.
+std::vector<Erreur>& avisAnnulationsTerminees()
+{
+    static std::vector<Erreur> avis;
+    return avis;
+}
+
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
                         bool garderEndommage);
 Resultat reprendreAnnulation(AnnulationEnAttente& a);
-Resultat reprendre(const fs::path& fichier, bool marques);
+Resultat reprendre(const fs::path& dossier, bool marques);
+// The folder of `fichier`, or nothing (any folder) when it is empty.
+fs::path dossierDe(const fs::path& fichier) { return fichier.empty() ? fichier : fichier.parent_path(); }
+Resultat lireIdentite(const fs::path& chemin, Identite& identite);
+Resultat memesFichiers(const AnnulationEnAttente& a, bool& memes);
+void terminer(const AnnulationEnAttente& a, const std::string& raison);
+std::string raisonSysteme(const Erreur& e);
 void oublierAnnulationsRemises(const fs::path& chemin);
 
 std::function<void(int)>& pointInterruption()
@@ -579,7 +611,7 @@ FichierJournalAnnulation::~FichierJournalAnnulation()
     // made, the next opening makes it. The spent mark waiting here follows
     // the group's decision, already on disk: lost, it leaves a journal that
     // says "made", and the next opening keeps the group.
-    (void)reprendre(m_chemin, true);
+    (void)reprendre(m_chemin.parent_path(), true);
     (void)assurerTermine();
     definirMarque(false, false);
     if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
@@ -744,7 +776,7 @@ Resultat AssurerJournauxTermines(const fs::path& fichier)
 {
     // A roll-back whose spent mark waits still holds writes outside a group:
     // its journal, live on disk, could undo them at the next opening.
-    if (Resultat r = reprendre(fichier, true)) return r;
+    if (Resultat r = reprendre(dossierDe(fichier), true)) return r;
     Resultat r;
     // A journal whose mark still cannot be made stays in the list.
     const std::vector<FichierJournalAnnulation*> journaux = marquesEnAttente();
@@ -765,38 +797,90 @@ Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivan
 {
     // The files that the group made are removed by the group itself, which
     // closes what is open on them; a later try removes them.
-    AnnulationEnAttente a{chemin.native(), std::move(journal), vivant, false, false};
+    AnnulationEnAttente a{chemin.native(), std::move(journal), vivant, false, false, {}, {}, {}};
+    // Which files it is for, before anything is put back (a status that
+    // cannot be read is taken for none: the roll-back then ends rather than
+    // be played over files it cannot tell).
+    (void)lireIdentite(chemin.parent_path(), a.dossier);
+    (void)lireIdentite(chemin, a.fichierJournal);
+    for (const FichierAnnulation& f : a.journal.fichiers)
+        (void)lireIdentite(chemin.parent_path() / f.nom, a.fichiers.emplace_back());
     Resultat r = reprendreAnnulation(a);
-    if (r) {
-        a.retirerCrees = true;
-        std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
-        std::erase_if(liste, [&](const AnnulationEnAttente& x) { return x.chemin == a.chemin; });
-        liste.push_back(std::move(a));
-        g_annulationsEnAttente = true;
+    if (!r) return r;
+    a.retirerCrees = true;
+    if (peutEtreEnregistree(a)) {
+        Erreur e = ErreurHP2(kHp2OperationPeutEtreEnregistree,
+                             {chemin.parent_path().filename().string(), raisonSysteme(*r)});
+        e.detail = std::move(r->detail);
+        r = std::move(e);
     }
+    std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    std::erase_if(liste, [&](const AnnulationEnAttente& x) { return x.chemin == a.chemin; });
+    liste.push_back(std::move(a));
+    g_annulationsEnAttente = true;
     return r;
 }
 
-Resultat ReprendreAnnulations(const fs::path& fichier) { return reprendre(fichier, false); }
+Resultat ReprendreAnnulations(const fs::path& fichier) { return reprendre(dossierDe(fichier), false); }
+
+Resultat ReprendreAnnulationsDuDossier(const fs::path& dossier) { return reprendre(dossier, false); }
 
 Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
                         bool garderEndommage)
 {
     // A group said failed in this process is never kept, even when its writes
-    // all landed, and is undone from the journal it wrote.
+    // all landed, and is undone from the journal it wrote, over the files it
+    // was made for only.
     if (g_annulationsEnAttente) {
         std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
         const auto a = std::find_if(liste.begin(), liste.end(),
                                     [&](const AnnulationEnAttente& x) { return x.chemin == chemin.native(); });
         if (a != liste.end()) {
-            etat = EtatJournal::Annule;
-            if (Resultat r = reprendreAnnulation(*a)) return r;
+            bool memes = false;
+            if (Resultat r = memesFichiers(*a, memes)) return r;
+            if (memes) {
+                etat = EtatJournal::Annule;
+                if (Resultat r = reprendreAnnulation(*a)) return r;
+            } else {
+                terminer(*a, "fichiers supprimés, remplacés ou déplacés");
+            }
             liste.erase(a);
             g_annulationsEnAttente = !liste.empty();
-            return std::nullopt;
+            if (memes) return std::nullopt;
         }
     }
     return annulerJournal(chemin, etat, garderAcheve, avis, garderEndommage);
+}
+
+void TerminerAnnulationsDuDossier(const fs::path& dossier, const std::string& raison)
+{
+    if (!g_annulationsEnAttente) return;
+    std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    std::erase_if(liste, [&](const AnnulationEnAttente& a) {
+        if (fs::path(a.chemin).parent_path() != dossier) return false;
+        terminer(a, raison);
+        return true;
+    });
+    g_annulationsEnAttente = !liste.empty();
+}
+
+std::vector<Erreur> AvisAnnulationsTerminees() { return std::exchange(avisAnnulationsTerminees(), {}); }
+
+Resultat ReprendreAnnulationsALaFermeture(const fs::path& fichier)
+{
+    if (!g_annulationsEnAttente) return std::nullopt;
+    Resultat r = reprendre(dossierDe(fichier), true);
+    if (!r) return r;
+    // The first left waiting says what the next opening finds.
+    for (const AnnulationEnAttente& a : annulationsEnAttente()) {
+        const fs::path chemin(a.chemin);
+        if (!fichier.empty() && chemin.parent_path() != fichier.parent_path()) continue;
+        Erreur e = ErreurHP2(peutEtreEnregistree(a) ? kHp2FermeturePeutEtreEnregistree : kHp2FermetureSansAnnulation,
+                             {chemin.parent_path().filename().string(), raisonSysteme(*r)});
+        e.detail = std::move(r->detail);
+        return e;
+    }
+    return r;
 }
 
 namespace {
@@ -834,6 +918,60 @@ Resultat ecrireSignature(const fs::path& chemin, std::string_view signature)
     return r;
 }
 
+// The file that `chemin` names now (none: not there). A status that cannot
+// be read is said.
+Resultat lireIdentite(const fs::path& chemin, Identite& identite)
+{
+    identite = Identite{};
+    struct stat st {};
+    if (::lstat(chemin.c_str(), &st) != 0) return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "état"));
+    identite = Identite{true, st.st_dev, st.st_ino};
+    return std::nullopt;
+}
+
+// Whether the folder, the journal and (while they are not back) the files
+// of a roll-back waiting are still those it was made for: a dossier deleted,
+// replaced by a restore or a copy, or moved, has others under the same names.
+Resultat memesFichiers(const AnnulationEnAttente& a, bool& memes)
+{
+    memes = false;
+    const fs::path chemin(a.chemin);
+    Identite i;
+    if (Resultat r = lireIdentite(chemin.parent_path(), i)) return r;
+    if (!i.present || i != a.dossier) return std::nullopt;
+    if (Resultat r = lireIdentite(chemin, i)) return r;
+    if (!i.present || i != a.fichierJournal) return std::nullopt;
+    const std::vector<std::string>& crees = a.journal.crees;
+    for (std::size_t k = 0; !a.remis && k < a.fichiers.size(); ++k) {
+        // A file that the group made goes with it (the group removes it, and
+        // an opening may make it again, empty): its roll-back only empties it.
+        const std::string& nom = a.journal.fichiers[k].nom;
+        if (std::find(crees.begin(), crees.end(), nom) != crees.end()) continue;
+        if (Resultat r = lireIdentite(chemin.parent_path() / nom, i)) return r;
+        if (i != a.fichiers[k]) return std::nullopt;
+    }
+    memes = true;
+    return std::nullopt;
+}
+
+// A roll-back waiting ends without being played: said, unless its files
+// were already back.
+void terminer(const AnnulationEnAttente& a, const std::string& raison)
+{
+    if (a.remis) return;
+    const fs::path chemin(a.chemin);
+    Erreur e = ErreurHP2(kHp2AnnulationAbandonnee, {chemin.parent_path().filename().string(), raison});
+    e.detail = "retour en arrière de " + a.chemin + " abandonné : " + raison;
+    avisAnnulationsTerminees().push_back(std::move(e));
+}
+
+// The file and the system's reason of a failure, as its words give them.
+std::string raisonSysteme(const Erreur& e)
+{
+    if (e.message == kMsgErreurFichier && e.mots.size() > 1) return e.mots[0] + " : " + e.mots[1];
+    return e.mots.empty() ? e.detail : e.mots.back();
+}
+
 // Puts back, in `dossier`, what the group of `j` changed: every file to its
 // old bytes and length, flushed; what the group left waiting beside its
 // outside files removed (the files keep their content); and with
@@ -858,7 +996,8 @@ Resultat reprendreAnnulation(AnnulationEnAttente& a)
         // The live signature first, so that a stop before the end leaves the
         // next opening a journal to roll back; not written, the files are put
         // back all the same: the disk may read the decision, and only files
-        // put back agree with it.
+        // put back agree with it (a stop half way leaves files that the next
+        // opening finds put back in part, and it finishes the roll-back).
         if (!a.vivant) a.vivant = !ecrireSignature(chemin, kSignature);
         if (Resultat r = defaire(chemin.parent_path(), a.journal, a.retirerCrees)) return r;
         a.remis = true;
@@ -866,33 +1005,43 @@ Resultat reprendreAnnulation(AnnulationEnAttente& a)
     return ecrireSignature(chemin, kSignatureTerminee);
 }
 
-// Tries again the roll-backs waiting in the folder of `fichier` (any folder
-// when empty): with `marques`, those whose spent mark alone waits too.
-Resultat reprendre(const fs::path& fichier, bool marques)
+// Tries again the roll-backs waiting in `dossier` (any folder when empty):
+// with `marques`, those whose spent mark alone waits too. One whose files
+// are no longer those it was made for ends, said.
+Resultat reprendre(const fs::path& dossier, bool marques)
 {
     if (!g_annulationsEnAttente) return std::nullopt;
     std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    Resultat echec;
     for (std::size_t i = 0; i < liste.size();) {
         AnnulationEnAttente& a = liste[i];
         const fs::path chemin(a.chemin);
-        if ((!fichier.empty() && chemin.parent_path() != fichier.parent_path()) || (a.remis && !marques)) {
+        if ((!dossier.empty() && chemin.parent_path() != dossier) || (a.remis && !marques)) {
             ++i;
             continue;
         }
-        if (Resultat r = reprendreAnnulation(a)) {
-            // Its files back now, they may be read.
-            if (a.remis && !marques) {
-                ++i;
-                continue;
-            }
-            Erreur e = ErreurHP2(kHp2AnnulationEnAttente, {chemin.parent_path().filename().string()});
-            e.detail = "retour en arrière de " + a.chemin + " refusé : " + r->detail;
-            return e;
+        bool memes = false;
+        Resultat r = memesFichiers(a, memes);
+        if (!r && !memes) {
+            terminer(a, "fichiers supprimés, remplacés ou déplacés");
+            liste.erase(liste.begin() + std::ptrdiff_t(i));
+            continue;
         }
-        liste.erase(liste.begin() + std::ptrdiff_t(i));
+        if (!r) r = reprendreAnnulation(a);
+        if (!r) {
+            liste.erase(liste.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        // Its files back now, they may be read.
+        if (!(a.remis && !marques) && !echec) {
+            echec = ErreurHP2(peutEtreEnregistree(a) ? kHp2AnnulationEnAttenteIncertaine : kHp2AnnulationEnAttente,
+                              {chemin.parent_path().filename().string()});
+            echec->detail = "retour en arrière de " + a.chemin + " refusé : " + r->detail;
+        }
+        ++i;
     }
     g_annulationsEnAttente = !liste.empty();
-    return std::nullopt;
+    return echec;
 }
 
 void oublierAnnulationsRemises(const fs::path& chemin)

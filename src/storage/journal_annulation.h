@@ -219,8 +219,25 @@ private:
 [[nodiscard]] Resultat AssurerJournauxTermines(const std::filesystem::path& fichier = {});
 
 // HP2 message: a group of writes refused half way could not be rolled back;
-// nothing more is written until it is (word: the dossier's folder).
+// nothing more is written until it is, and the next opening puts the files
+// back (word: the dossier's folder).
 inline constexpr int kHp2AnnulationEnAttente = 1231;
+// HP2 messages of a group said failed whose roll-back waits while neither
+// its journal's live signature nor its files put back are known on disk, so
+// that the next opening may find it recorded: what refuses a write while it
+// waits (word: the dossier's folder); the group's own failure (words: the
+// dossier's folder, the file and the system's reason).
+inline constexpr int kHp2AnnulationEnAttenteIncertaine = 1290;
+inline constexpr int kHp2OperationPeutEtreEnregistree = 1291;
+// HP2 message: a roll-back waiting ended unmade, its files deleted, replaced
+// or moved (words: the dossier's folder, what became of them).
+inline constexpr int kHp2AnnulationAbandonnee = 1292;
+// HP2 messages of a roll-back still waiting as the dossier is closed or the
+// program ends (words: the dossier's folder, the file and the system's
+// reason): the next opening puts the files back; the group may be found
+// recorded.
+inline constexpr int kHp2FermetureSansAnnulation = 1293;
+inline constexpr int kHp2FermeturePeutEtreEnregistree = 1294;
 // The roll-back of a group said failed (a write, a flush or its decision
 // refused), made at once from `journal`, what the group wrote to the journal
 // at `chemin`: never from what the disk reads back there, where a decision
@@ -236,16 +253,42 @@ inline constexpr int kHp2AnnulationEnAttente = 1231;
 // group may start there, until it is made (ReprendreAnnulations,
 // AssurerJournauxTermines, AnnulerJournal at the next opening, the closing
 // of the journal). Once the files are back, only the spent mark may wait: the
-// files are read again, and writes outside a group wait for it. Returns the
-// roll-back's failure.
+// files are read again, and writes outside a group wait for it. A roll-back
+// waiting belongs to the files it was made for (its folder, its journal and
+// each file it names, by device and inode): when they are no longer those
+// (the dossier deleted, replaced by a restore or a copy, moved), it ends
+// unplayed, said (AvisAnnulationsTerminees). Returns the roll-back's failure:
+// kHp2OperationPeutEtreEnregistree when it waits with neither the journal's
+// live signature nor the files put back known on disk (the next opening may
+// keep the group).
 [[nodiscard]] Resultat AnnulerApresRefus(const std::filesystem::path& chemin, JournalLu journal, bool vivant);
 // Tries again the roll-backs left waiting in the folder of `fichier` (any
 // folder when empty) whose files are not back yet; while one still fails,
-// kHp2AnnulationEnAttente (the dossier must be reopened), its system reason
-// in the detail. The data files call it before they are read, sized, joined
+// kHp2AnnulationEnAttente (the dossier must be reopened), or
+// kHp2AnnulationEnAttenteIncertaine when the next opening may keep its
+// group, its system reason in the detail. The data files call it before they are read, sized, joined
 // to a group or written, so that no operation reads what a refused group left
 // half written, nor writes over it; it costs one test when nothing waits.
 [[nodiscard]] Resultat ReprendreAnnulations(const std::filesystem::path& fichier = {});
+// The same for the roll-backs waiting in the folder `dossier`: what copies or
+// packs a dossier's files as they are (a backup, a duplication) asks it
+// first, so that it never takes what a refused group left half written.
+[[nodiscard]] Resultat ReprendreAnnulationsDuDossier(const std::filesystem::path& dossier);
+
+// Tries the roll-backs left waiting in the folder of `fichier` (any folder
+// when empty) a last time, their spent marks too, as the dossier is closed or
+// the program ends (nothing retries them after). One still waiting is said:
+// kHp2FermetureSansAnnulation, or kHp2FermeturePeutEtreEnregistree when the
+// next opening may keep its group.
+[[nodiscard]] Resultat ReprendreAnnulationsALaFermeture(const std::filesystem::path& fichier = {});
+// Ends, unplayed, the roll-backs waiting in `dossier` (a dossier folder the
+// program deletes, or replaces by a restore or a copy): their files are no
+// longer there. Each one whose files were not back yet is said (`raison`
+// what became of them) through AvisAnnulationsTerminees.
+void TerminerAnnulationsDuDossier(const std::filesystem::path& dossier, const std::string& raison);
+// What is to be said of the roll-backs waiting that ended unplayed since the
+// last call (kHp2AnnulationAbandonnee), taken once.
+[[nodiscard]] std::vector<Erreur> AvisAnnulationsTerminees();
 
 // True when `chemin` holds a whole live journal whose group was not said
 // made: writes were interrupted, to be rolled back.

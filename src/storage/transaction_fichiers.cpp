@@ -446,8 +446,15 @@ Resultat TransactionFichiers::valider()
         journal.fichiers = std::move(annulation);
         journal.exterieurs = std::move(exterieurs);
         journal.crees = std::move(crees);
-        if (Resultat a = AnnulerApresRefus(m_journal->chemin(), std::move(journal), vivant))
+        if (Resultat a = AnnulerApresRefus(m_journal->chemin(), std::move(journal), vivant)) {
+            // Held with the group's decision perhaps on disk: not said
+            // plainly failed, since the next opening may keep it.
+            if (a->message == kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree) {
+                a->detail = r->detail + " ; retour en arrière refusé : " + a->detail;
+                return a;
+            }
             r->detail += " ; retour en arrière refusé : " + a->detail;
+        }
         return r;
     }
     // Made (its outside file renamed): the journal is spent, its mark left
@@ -697,6 +704,9 @@ Resultat AnnulerEcrituresInterrompues(Contexte& ctx, EtatJournal& etat, bool rep
     std::vector<Erreur> avis;
     Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat, true, &avis, reparation);
     for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
+    // A roll-back that waited for files gone since (here or in another
+    // dossier) is said at the next opening.
+    for (Erreur& a : AvisAnnulationsTerminees()) ctx.AvisEnAttente.push_back(std::move(a));
     // The files changed under the copies kept in memory.
     if (etat == EtatJournal::Annule || r)
         for (FichierDonnees& f : ctx.fichiers) f.oublierImage();
