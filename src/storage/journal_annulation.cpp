@@ -108,7 +108,7 @@ std::vector<Erreur>& avisAnnulationsTerminees()
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
                         bool garderEndommage);
 Resultat reprendreAnnulation(AnnulationEnAttente& a);
-Resultat reprendre(const fs::path& dossier, bool marques);
+Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause = nullptr);
 // The folder of `fichier`, or nothing (any folder) when it is empty.
 fs::path dossierDe(const fs::path& fichier) { return fichier.empty() ? fichier : fichier.parent_path(); }
 Resultat lireIdentite(const fs::path& chemin, Identite& identite);
@@ -869,18 +869,23 @@ std::vector<Erreur> AvisAnnulationsTerminees() { return std::exchange(avisAnnula
 Resultat ReprendreAnnulationsALaFermeture(const fs::path& fichier)
 {
     if (!g_annulationsEnAttente) return std::nullopt;
-    Resultat r = reprendre(dossierDe(fichier), true);
+    Resultat cause;
+    Resultat r = reprendre(dossierDe(fichier), true, &cause);
     if (!r) return r;
-    // The first left waiting says what the next opening finds.
+    // Said of the first left waiting (the one that failed first), and
+    // possibly recorded when any may be found so by the next opening.
+    std::string dossier;
+    bool incertaine = false;
     for (const AnnulationEnAttente& a : annulationsEnAttente()) {
         const fs::path chemin(a.chemin);
         if (!fichier.empty() && chemin.parent_path() != fichier.parent_path()) continue;
-        Erreur e = ErreurHP2(peutEtreEnregistree(a) ? kHp2FermeturePeutEtreEnregistree : kHp2FermetureSansAnnulation,
-                             {chemin.parent_path().filename().string(), raisonSysteme(*r)});
-        e.detail = std::move(r->detail);
-        return e;
+        if (dossier.empty()) dossier = chemin.parent_path().filename().string();
+        incertaine = incertaine || peutEtreEnregistree(a);
     }
-    return r;
+    Erreur e = ErreurHP2(incertaine ? kHp2FermeturePeutEtreEnregistree : kHp2FermetureSansAnnulation,
+                         {dossier, raisonSysteme(*cause)});
+    e.detail = std::move(r->detail);
+    return e;
 }
 
 namespace {
@@ -1007,8 +1012,9 @@ Resultat reprendreAnnulation(AnnulationEnAttente& a)
 
 // Tries again the roll-backs waiting in `dossier` (any folder when empty):
 // with `marques`, those whose spent mark alone waits too. One whose files
-// are no longer those it was made for ends, said.
-Resultat reprendre(const fs::path& dossier, bool marques)
+// are no longer those it was made for ends, said. The first failure goes to
+// `cause`, as the system gave it.
+Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause)
 {
     if (!g_annulationsEnAttente) return std::nullopt;
     std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
@@ -1037,6 +1043,7 @@ Resultat reprendre(const fs::path& dossier, bool marques)
             echec = ErreurHP2(peutEtreEnregistree(a) ? kHp2AnnulationEnAttenteIncertaine : kHp2AnnulationEnAttente,
                               {chemin.parent_path().filename().string()});
             echec->detail = "retour en arrière de " + a.chemin + " refusé : " + r->detail;
+            if (cause) *cause = r;
         }
         ++i;
     }
