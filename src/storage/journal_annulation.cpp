@@ -6,13 +6,14 @@
 #include "storage/octets_journal.h"
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -79,9 +80,11 @@ struct AnnulationEnAttente {
     bool vivant = false;            // the journal's live signature known on disk
     bool remis = false;             // the files back and flushed: only the spent mark waits
     bool retirerCrees = false;      // the files the group made are removed here
-    Identite dossier;
-    Identite fichierJournal;
-    std::vector<Identite> fichiers; // of journal.fichiers, in order
+    // Empty where the status could not be read then: taken at the first try
+    // that reads it.
+    std::optional<Identite> dossier;
+    std::optional<Identite> fichierJournal;
+    std::vector<std::optional<Identite>> fichiers;   // of journal.fichiers, in order
 };
 
 // Whether the group may be kept by the next opening, said failed as it was:
@@ -112,7 +115,7 @@ Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause = null
 // The folder of `fichier`, or nothing (any folder) when it is empty.
 fs::path dossierDe(const fs::path& fichier) { return fichier.empty() ? fichier : fichier.parent_path(); }
 Resultat lireIdentite(const fs::path& chemin, Identite& identite);
-Resultat memesFichiers(const AnnulationEnAttente& a, bool& memes);
+Resultat memesFichiers(AnnulationEnAttente& a, bool& memes);
 void terminer(const AnnulationEnAttente& a, const std::string& raison);
 std::string raisonSysteme(const Erreur& e);
 void oublierAnnulationsRemises(const fs::path& chemin);
@@ -798,13 +801,14 @@ Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivan
     // The files that the group made are removed by the group itself, which
     // closes what is open on them; a later try removes them.
     AnnulationEnAttente a{chemin.native(), std::move(journal), vivant, false, false, {}, {}, {}};
-    // Which files it is for, before anything is put back (a status that
-    // cannot be read is taken for none: the roll-back then ends rather than
-    // be played over files it cannot tell).
-    (void)lireIdentite(chemin.parent_path(), a.dossier);
-    (void)lireIdentite(chemin, a.fichierJournal);
-    for (const FichierAnnulation& f : a.journal.fichiers)
-        (void)lireIdentite(chemin.parent_path() / f.nom, a.fichiers.emplace_back());
+    // Which files it is for, before anything is put back.
+    const auto noter = [](const fs::path& p, std::optional<Identite>& identite) {
+        Identite i;
+        if (!lireIdentite(p, i)) identite = i;
+    };
+    noter(chemin.parent_path(), a.dossier);
+    noter(chemin, a.fichierJournal);
+    for (const FichierAnnulation& f : a.journal.fichiers) noter(chemin.parent_path() / f.nom, a.fichiers.emplace_back());
     Resultat r = reprendreAnnulation(a);
     if (!r) return r;
     a.retirerCrees = true;
@@ -937,23 +941,27 @@ Resultat lireIdentite(const fs::path& chemin, Identite& identite)
 // Whether the folder, the journal and (while they are not back) the files
 // of a roll-back waiting are still those it was made for: a dossier deleted,
 // replaced by a restore or a copy, or moved, has others under the same names.
-Resultat memesFichiers(const AnnulationEnAttente& a, bool& memes)
+Resultat memesFichiers(AnnulationEnAttente& a, bool& memes)
 {
     memes = false;
     const fs::path chemin(a.chemin);
-    Identite i;
-    if (Resultat r = lireIdentite(chemin.parent_path(), i)) return r;
-    if (!i.present || i != a.dossier) return std::nullopt;
-    if (Resultat r = lireIdentite(chemin, i)) return r;
-    if (!i.present || i != a.fichierJournal) return std::nullopt;
+    const auto meme = [](const fs::path& p, std::optional<Identite>& attendue, bool& egale) -> Resultat {
+        Identite i;
+        if (Resultat r = lireIdentite(p, i)) return r;
+        if (!attendue) attendue = i;
+        egale = i == *attendue;
+        return std::nullopt;
+    };
+    bool egale = false;
+    if (Resultat r = meme(chemin.parent_path(), a.dossier, egale); r || !egale || !a.dossier->present) return r;
+    if (Resultat r = meme(chemin, a.fichierJournal, egale); r || !egale || !a.fichierJournal->present) return r;
     const std::vector<std::string>& crees = a.journal.crees;
     for (std::size_t k = 0; !a.remis && k < a.fichiers.size(); ++k) {
         // A file that the group made goes with it (the group removes it, and
         // an opening may make it again, empty): its roll-back only empties it.
         const std::string& nom = a.journal.fichiers[k].nom;
         if (std::find(crees.begin(), crees.end(), nom) != crees.end()) continue;
-        if (Resultat r = lireIdentite(chemin.parent_path() / nom, i)) return r;
-        if (i != a.fichiers[k]) return std::nullopt;
+        if (Resultat r = meme(chemin.parent_path() / nom, a.fichiers[k], egale); r || !egale) return r;
     }
     memes = true;
     return std::nullopt;
