@@ -229,6 +229,12 @@ inline constexpr int kHp2AnnulationEnAttente = 1231;
 // dossier's folder, the file and the system's reason).
 inline constexpr int kHp2AnnulationEnAttenteIncertaine = 1290;
 inline constexpr int kHp2OperationPeutEtreEnregistree = 1291;
+// Whether a failure says its operation possibly recorded: what goes with the
+// operation outside its group is then left as after a stop of the program.
+[[nodiscard]] inline bool OperationPeutEtreEnregistree(const Erreur& e)
+{
+    return e.message == kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree;
+}
 // HP2 message: a roll-back waiting ended unmade, its files deleted, replaced
 // or moved (words: the dossier's folder, what became of them).
 inline constexpr int kHp2AnnulationAbandonnee = 1292;

@@ -424,26 +424,13 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRemiseEnPartieEstDefaiteAuDemarrag
                                           {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
                               TriIndex::Immediat);
     };
-    const auto coupesSeules = [](const Contexte& c) -> RegleLecture {
-        const fs::path journal = CheminJournalAnnulation(c).lexically_normal();
-        const RegleLecture decision = RefuserDecision(journal, -1, false);
-        auto refusee = std::make_shared<bool>(false);
-        return [=](const AppelDisque& a) {
-            const int e = decision(a);
-            if (e && a.chemin.lexically_normal() == journal) *refusee = true;
-            const bool donnee = a.chemin.lexically_normal().parent_path() == journal.parent_path() &&
-                                a.chemin.lexically_normal() != journal;
-            if (*refusee && donnee && a.appel == AppelLecture::Ecriture && !a.troncature) return ENOSPC;
-            return e;
-        };
-    };
     for (const bool tue : {true, false}) {
         SCOPED_TRACE(tue ? "programme tué" : "programme quitté");
         const pid_t enfant = ::fork();
         ASSERT_GE(enfant, 0);
         if (enfant == 0) {
             std::unique_ptr<Contexte> session = recharger();
-            const PanneLecture p(coupesSeules(*session));
+            const PanneLecture p(RefuserDecision(CheminJournalAnnulation(*session), -1, true, true));
             if (!passer(*session)) ::_exit(2);
             // Put back in part: the lines cut back, the balances not.
             if (lireTexteBrut(CheminFichier(*session, Fic_LignesEcritures)) != avant[1] ||

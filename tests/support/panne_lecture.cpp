@@ -123,7 +123,7 @@ RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int ran
     };
 }
 
-RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees)
+RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees, bool coupes)
 {
     struct Etat {
         bool donneesSynchronisees = false;
@@ -143,7 +143,7 @@ RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits,
             etat->decisionRefusee = duJournal && etat->donneesSynchronisees;
             return etat->decisionRefusee ? EIO : 0;
         }
-        if (!duJournal) return donnees && ecriture ? EIO : 0;
+        if (!duJournal) return donnees && ecriture && !(coupes && a.troncature) ? EIO : 0;
         if (retraits < 0) return ecriture ? EIO : 0;
         return a.appel == AppelLecture::Ecriture && etat->retraits++ < retraits ? EIO : 0;
     };
