@@ -12,6 +12,7 @@
 #include "ledger/soldes_exercice.h"
 #include "shell/demarrage.h"
 #include "storage/dossier.h"
+#include "storage/duplication.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
@@ -517,6 +518,38 @@ TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteEstTenteeALaFermetureEtALaSorti
         RemettreInstantane(ctx().CheminDossier, depart);
         if (HasFailure()) return;
     }
+}
+
+// While the undo of a posting said failed waits, its files hold it half
+// written: a backup or a duplication of the dossier, though the disk takes
+// their own files, refuses as any write does (nothing packed nor copied),
+// and is made once the undo is.
+TEST_F(EcrituresAtomiques, UneSauvegardeOuUneCopieNEmporteJamaisUneAnnulationEnAttente)
+{
+    remplir(ctx());
+    const std::string suffixe = ctx().SuffixeDossier;
+    const fs::path copie = ctx().DossierProgramme / "S-TVB.DUP";
+    fs::path zip;
+    {
+        const RegleLecture decision = RefuserDecision(CheminJournalAnnulation(ctx()), -1, true);
+        const PanneLecture panne([&](const AppelDisque& a) {
+            const std::string nom = a.chemin.filename().string();
+            return nom.find(".zip") != std::string::npos ? 0 : decision(a);
+        });
+        ASSERT_TRUE(PasserEcriture(ctx(), nouvelle(ctx(), "05/05/05", "VT0004",
+                                                   {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
+                                   TriIndex::Immediat));
+        const Resultat sauvegarde = ConstruireSauvegarde(ctx().DossierProgramme, suffixe, zip);
+        ASSERT_TRUE(sauvegarde);
+        EXPECT_EQ(sauvegarde->message, kDebutMessagesHP2 + kHp2AnnulationEnAttenteIncertaine);
+        EXPECT_FALSE(fs::exists(zip));
+        const Resultat duplication = DupliquerDossier(ctx(), "DUP", 1.0, {});
+        ASSERT_TRUE(duplication);
+        EXPECT_EQ(duplication->message, kDebutMessagesHP2 + kHp2AnnulationEnAttenteIncertaine);
+        EXPECT_FALSE(fs::exists(copie));
+    }
+    ASSERT_FALSE(ConstruireSauvegarde(ctx().DossierProgramme, suffixe, zip));
+    EXPECT_FALSE(AssurerJournauxTermines());
 }
 
 // The undo of a posting said failed, waiting (the dossier closed while the
