@@ -7,16 +7,16 @@
 // made; its outside file, if any, is renamed, then the spent mark written
 // over the decision, left for the system to flush before any write outside a
 // group. The decision is never the spent mark: a journal found "made" at the
-// next opening is checked against the files. The file
-// stays, kept open and reused by the next group, so that a group costs no
-// file creation or removal. A live journal found on disk without that
-// decision means the group was never said made: rolling it back puts every
-// file back as it was, even where every data write had landed. A journal that
-// is itself incomplete (cut short, bytes changed) is recognised by its
-// recorded length and checksum and dropped: no data write had started. Bytes
-// past the recorded length are what is left of an earlier, longer journal and
-// are ignored. The files that the group made (missing before it) are named
-// too: rolled back, they are removed, as the group's own roll-back does.
+// next opening is checked against the files. The file stays, kept open and
+// reused by the next group, so that a group costs no file creation or
+// removal. A live journal found on disk without that decision means the
+// group was never said made: rolling it back puts every file back as it was,
+// even where every data write had landed. A journal that is itself
+// incomplete (cut short, bytes changed) is recognised by its recorded length
+// and checksum and dropped: no data write had started. Bytes past the
+// recorded length are what is left of an earlier, longer journal and are
+// ignored. The files that the group made (missing before it) are named too:
+// rolled back, they are removed, as the group's own roll-back does.
 #pragma once
 #include "common/erreur.h"
 #include "storage/fichier_donnees.h"
@@ -272,9 +272,10 @@ inline constexpr int kHp2FermeturePeutEtreEnregistree = 1294;
 // folder when empty) whose files are not back yet; while one still fails,
 // kHp2AnnulationEnAttente (the dossier must be reopened), or
 // kHp2AnnulationEnAttenteIncertaine when the next opening may keep its
-// group, its system reason in the detail. The data files call it before they are read, sized, joined
-// to a group or written, so that no operation reads what a refused group left
-// half written, nor writes over it; it costs one test when nothing waits.
+// group, its system reason in the detail. The data files call it before they
+// are read, sized, joined to a group or written, so that no operation reads
+// what a refused group left half written, nor writes over it; it costs one
+// test when nothing waits.
 [[nodiscard]] Resultat ReprendreAnnulations(const std::filesystem::path& fichier = {});
 // The same for the roll-backs waiting in the folder `dossier`: what copies or
 // packs a dossier's files as they are (a backup, a duplication) asks it

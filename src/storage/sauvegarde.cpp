@@ -1,7 +1,5 @@
 #include "storage/sauvegarde.h"
 
-#include "storage/journal_annulation.h"
-
 #include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/controle_dossier.h"
