@@ -808,7 +808,8 @@ Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivan
     };
     noter(chemin.parent_path(), a.dossier);
     noter(chemin, a.fichierJournal);
-    for (const FichierAnnulation& f : a.journal.fichiers) noter(chemin.parent_path() / f.nom, a.fichiers.emplace_back());
+    for (const FichierAnnulation& f : a.journal.fichiers)
+        noter(chemin.parent_path() / f.nom, a.fichiers.emplace_back());
     Resultat r = reprendreAnnulation(a);
     if (!r) return r;
     a.retirerCrees = true;
@@ -933,7 +934,8 @@ Resultat lireIdentite(const fs::path& chemin, Identite& identite)
 {
     identite = Identite{};
     struct stat st {};
-    if (::lstat(chemin.c_str(), &st) != 0) return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "état"));
+    if (::lstat(chemin.c_str(), &st) != 0)
+        return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "état"));
     identite = Identite{true, st.st_dev, st.st_ino};
     return std::nullopt;
 }
@@ -1147,7 +1149,8 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
             // Left as it is, said at each opening until the repair keeps it.
             std::string noms;
             for (const std::string& nom : endommages) noms += (noms.empty() ? "" : ", ") + nom;
-            Erreur e = ErreurDommage(Dommage{noms, 0, "il ne contient pas ce qu'y a écrit une opération enregistrée"});
+            Erreur e =
+                ErreurDommage(Dommage{noms, 0, "il ne contient pas ce qu'y a écrit une opération enregistrée"});
             e.detail = "journal " + chemin.string() + " : groupe fait, fichiers sans ses écritures : " + noms;
             return e;
         }

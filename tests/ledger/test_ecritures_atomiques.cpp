@@ -486,9 +486,9 @@ TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteEstTenteeALaFermetureEtALaSorti
         if (enfant == 0) {
             std::unique_ptr<Contexte> session = recharger();
             auto panne = std::make_unique<PanneLecture>(RefuserDecision(CheminJournalAnnulation(*session), -1, true));
-            const Resultat r = PasserEcriture(*session, nouvelle(*session, "05/05/05", "VT0004",
-                                                                 {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
-                                              TriIndex::Immediat);
+            const std::vector<Enr_LigneEcriture> lignes{LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)};
+            const Resultat r =
+                PasserEcriture(*session, nouvelle(*session, "05/05/05", "VT0004", lignes), TriIndex::Immediat);
             if (message(r) != kHp2OperationPeutEtreEnregistree) ::_exit(2);
             if (message(AssurerJournauxTermines(CheminFichier(*session, Fic_Ecritures))) !=
                 kHp2AnnulationEnAttenteIncertaine)
@@ -617,9 +617,8 @@ TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteNeSurvitPasASesFichiers)
         SCOPED_TRACE(c.nom);
         ctx().AvisEnAttente.clear();
         // Today's work, after yesterday's backup.
-        ASSERT_FALSE(PasserEcriture(
-            ctx(), nouvelle(ctx(), "04/05/05", "VT0004", {LigneExemple(kCaisse, 5, 0), LigneExemple(kPrestations, 0, 5)}),
-            TriIndex::Immediat));
+        const std::vector<Enr_LigneEcriture> jour{LigneExemple(kCaisse, 5, 0), LigneExemple(kPrestations, 0, 5)};
+        ASSERT_FALSE(PasserEcriture(ctx(), nouvelle(ctx(), "04/05/05", "VT0004", jour), TriIndex::Immediat));
         {
             const PanneLecture panne(RefuserDecision(CheminJournalAnnulation(ctx()), -1, true));
             ASSERT_TRUE(passer(ctx()));
@@ -629,12 +628,14 @@ TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteNeSurvitPasASesFichiers)
         c.remplacer();
         ChargerDossierExemple(ctx());
         EXPECT_TRUE(std::any_of(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(), [&](const Erreur& e) {
-            return e.message == kDebutMessagesHP2 + kHp2AnnulationAbandonnee && e.mots.at(0) == dossier.filename().string();
+            return e.message == kDebutMessagesHP2 + kHp2AnnulationAbandonnee &&
+                   e.mots.at(0) == dossier.filename().string();
         }));
         if (!c.recree) {
             EXPECT_EQ(ctx().NombreEcritures, ecritures);
             const std::vector<std::string> trouve = octetsAnnee(ctx());
-            for (const std::size_t k : {0u, 1u, 2u, 5u}) EXPECT_TRUE(trouve[k] == avant[k]) << "fichier " << kFichiersAnnee[k];
+            for (const std::size_t k : {0u, 1u, 2u, 5u})
+                EXPECT_TRUE(trouve[k] == avant[k]) << "fichier " << kFichiersAnnee[k];
             EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
         }
         ASSERT_FALSE(passer(ctx()));

@@ -94,7 +94,8 @@ int noterAuRenommage(EtapeDisque e, const fs::path&, const fs::path& cible)
 int tuerApresRenommage(EtapeDisque e, const fs::path& chemin, const fs::path& cible)
 {
     if (renommageDuFichier(e, cible)) crochets().renomme = true;
-    if (crochets().renomme && e == EtapeDisque::SynchroDossier && chemin == crochets().fichier.parent_path()) ::raise(SIGKILL);
+    if (crochets().renomme && e == EtapeDisque::SynchroDossier && chemin == crochets().fichier.parent_path())
+        ::raise(SIGKILL);
     return 0;
 }
 
