@@ -335,7 +335,10 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
         if (Resultat r = OuvrirFichier(ctx, Fic_DonsCotisations)) return r;
     if (Resultat r = dons->ecrire(s.numero, don)) return r;
     if (nouveauDon) ctx.NombreCotisations = s.numero;
-    if (Resultat r = garde.valider()) return r;
+    if (Resultat r = garde.valider()) {
+        notes.echec(*r);
+        return r;
+    }
     notes.confirmer();
 
     fait.client = client;

@@ -11,6 +11,7 @@
 #include "storage/enr_plan.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
@@ -409,7 +410,19 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
     suite = SuiteCommande{};
     if (ctx.SaisieEnCours != 0) return std::nullopt;
     suite.executee = true;
-    if (Resultat r = AnnulerEcrituresInterrompues(ctx)) return r;
+    EtatJournal etat = EtatJournal::Absent;
+    Resultat journal = AnnulerEcrituresInterrompues(ctx, etat, false);
+    if (journal && etat == EtatJournal::Endommage) {
+        // A group made over files that no longer hold it is kept as the
+        // files are: the balances, which may hold what the lines lost, are
+        // rebuilt from the lines before anything reads them. The mark is on
+        // the disk before the journal that says the damage is spent.
+        MarquerSoldesARecalculer(ctx.CheminDossier, true);
+        bool marque = false;
+        if (Resultat r = SoldesARecalculer(ctx.CheminDossier, marque)) return r;
+        if (marque) journal = AnnulerEcrituresInterrompues(ctx, etat, true);
+    }
+    if (journal) return journal;
     RemplacementsExterieursALOuverture(ctx, true);
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
     if (Resultat r = ControlerExerciceTout(ctx, ctx.NumeroExercice, PorteeControle::Complete, suite.dommages))

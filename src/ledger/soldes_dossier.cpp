@@ -112,6 +112,9 @@ Resultat RecalculerSoldesMarques(Contexte& ctx)
 Resultat TerminerRestauration(Contexte& ctx, const std::string& suffixe)
 {
     FermerFichiers(ctx);
+    // A roll-back that waited for the old dossier's files ended with them:
+    // said after the restore.
+    for (Erreur& avis : AvisAnnulationsTerminees()) ctx.AvisEnAttente.push_back(std::move(avis));
     ctx.SuffixeDossier = suffixe;
     ctx.CheminDossier = ctx.DossierProgramme / ("S-TVB." + suffixe);
     std::optional<Erreur> ecartees;

@@ -438,7 +438,10 @@ Resultat EnregistrerFiche(Contexte& ctx, FenetreTiers fenetre, SaisieFiche& sais
     if (r) return r;
     if (nouveau) ctx.NombreClients = numero;
     if (Resultat e = ecrireSlot(ctx, numero, f)) return e;
-    if (Resultat e = garde.valider()) return e;
+    if (Resultat e = garde.valider()) {
+        notes.echec(*e);
+        return e;
+    }
     notes.confirmer();
     numeroFiche = numero;
     saisie.fiche = f;

@@ -6,6 +6,7 @@
 #include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/textes_dossier.h"
 
@@ -151,6 +152,11 @@ void NoteNouveauEnAttente::confirmer()
         fs::remove(m_nouveau, ec);
     }
     m_etat = Etat::Rien;
+}
+
+void NoteNouveauEnAttente::echec(const Erreur& e)
+{
+    if (OperationPeutEtreEnregistree(e)) confirmer();
 }
 
 void NoteNouveauEnAttente::remettre()

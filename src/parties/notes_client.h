@@ -58,8 +58,9 @@ void SupprimerNoteNouveau(const Contexte& ctx);
 // their end and the "New" file goes once the record is written (`confirmer`).
 // Leaving the object unconfirmed after a failure said (nothing of the group
 // written) puts the notes back as they were. Left by an exception, or a stop
-// of the program, whether the record reached the disk is known only at the
-// next opening: the notes stay under the code's name, with the record or
+// of the program, or after a failure said possibly recorded (`echec`),
+// whether the record reached the disk is known only at the next opening:
+// the notes stay under the code's name, with the record or
 // without one, and then they are that code's notes when it is created again;
 // they are never deleted.
 class NoteNouveauEnAttente {
@@ -74,6 +75,11 @@ public:
     [[nodiscard]] Resultat attribuer(std::string_view code);
     // The record is written: the notes stay with it.
     void confirmer();
+    // The record's save failed with `e`. Said possibly recorded (its undo
+    // waits, its decision perhaps on disk: OperationPeutEtreEnregistree),
+    // the notes stay with the code as after a stop; otherwise they go back
+    // under "New" when the object is left.
+    void echec(const Erreur& e);
 
 private:
     void remettre();

@@ -729,6 +729,7 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         s.entete = enteteAvant;
         s.client = clientAvant;
         res = FactureEnregistree{};
+        notes.echec(*r);
         return refusErreur(*r);
     }
     // The counts follow the records written (as reopening the files would give).

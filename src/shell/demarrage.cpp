@@ -4,9 +4,11 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "storage/catalogues.h"
+#include "storage/journal_annulation.h"
 #include "storage/parametres.h"
 #include "storage/programme.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <system_error>
 #include <vector>
@@ -62,10 +64,19 @@ Resultat InitialiserApplication(Contexte& ctx)
     return std::nullopt;
 }
 
-Resultat TerminerApplication(Contexte& ctx)
+Resultat TerminerApplication(Contexte& ctx, Resultat* annulation)
 {
     FermerFichiers(ctx);
+    Resultat r = ReprendreAnnulationsALaFermeture();
+    if (annulation) *annulation = std::move(r);
     return EcrireParametres(ctx);
+}
+
+Resultat FermerDossier(Contexte& ctx)
+{
+    FermerFichiers(ctx);
+    if (ctx.CheminDossier.empty()) return std::nullopt;
+    return ReprendreAnnulationsALaFermeture(CheminJournalAnnulation(ctx));
 }
 
 MessageAAfficher MessageDeFin(const Contexte& ctx, int numero)

@@ -41,8 +41,15 @@ inline constexpr int kMsgProgrammeDejaLance = 87;
 [[nodiscard]] MessageAAfficher MessageDeFin(const Contexte& ctx, int numero);
 
 // The core part of leaving the program, after the notes are packed: every
-// data file but the lock closed and the settings rewritten.
-[[nodiscard]] Resultat TerminerApplication(Contexte& ctx);
+// data file but the lock closed, a roll-back still waiting in any dossier
+// tried a last time (nothing retries it once the program ends; one still
+// waiting goes to `annulation`, for the user to know what the next start
+// may find: ReprendreAnnulationsALaFermeture), and the settings rewritten.
+[[nodiscard]] Resultat TerminerApplication(Contexte& ctx, Resultat* annulation = nullptr);
+// Closing the dossier open in ctx, to open another: every data file but the
+// lock closed, and a roll-back still waiting for its files tried a last
+// time; one still waiting is said (ReprendreAnnulationsALaFermeture).
+[[nodiscard]] Resultat FermerDossier(Contexte& ctx);
 
 // The help file of the program, opened by the help menu.
 [[nodiscard]] std::filesystem::path FichierAide(const Contexte& ctx);

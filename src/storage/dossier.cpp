@@ -6,6 +6,7 @@
 #include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/controle_dossier.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 
@@ -280,7 +281,16 @@ Resultat SupprimerDossier(Contexte& ctx, std::string_view suffixe)
     ctx.CheminDossier.clear();
     fs::file_status etat;
     if (const int e = lireEtat(dossier, etat, false)) return ErreurDisque(dossier, "état", e);
-    if (etat.type() == fs::file_type::not_found) return std::nullopt;
+    // A roll-back that waits for the dossier's files ends with them: never
+    // played over a dossier made again under this code.
+    const auto terminerAnnulations = [&]() {
+        TerminerAnnulationsDuDossier(dossier, "dossier supprimé");
+        for (Erreur& avis : AvisAnnulationsTerminees()) ctx.AvisEnAttente.push_back(std::move(avis));
+    };
+    if (etat.type() == fs::file_type::not_found) {
+        terminerAnnulations();
+        return std::nullopt;
+    }
     // A link is removed, never what it leads to.
     std::error_code ec;
     if (!fs::is_symlink(etat)) {
@@ -292,6 +302,7 @@ Resultat SupprimerDossier(Contexte& ctx, std::string_view suffixe)
         if (ec) return ErreurDisque(dossier, "lecture", ec.value());
     }
     if (fs::remove(dossier, ec); ec) return ErreurDisque(dossier, "suppression", ec.value());
+    terminerAnnulations();
     return std::nullopt;
 }
 

@@ -107,7 +107,9 @@ inline constexpr std::array<std::string_view, 3> kSousDossiersDocuments{"Facture
 [[nodiscard]] Resultat CreerDossiersDocuments(Contexte& ctx);
 // Deletes every file of the dossier folder and the folder. The documents
 // folder of the dossier stays. A file or a listing that the disk refuses is
-// said, naming it: the folder is then still there.
+// said, naming it: the folder is then still there. A roll-back waiting for
+// the dossier's files ends with them (TerminerAnnulationsDuDossier), said in
+// ctx.AvisEnAttente when its files were not back.
 [[nodiscard]] Resultat SupprimerDossier(Contexte& ctx, std::string_view suffixe);
 
 // The identity as the user typed it in the identity dialog.

@@ -9,6 +9,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/enr_ecriture.h"
 #include "storage/enr_synthese.h"
+#include "storage/journal_annulation.h"
 #include "storage/dossier.h"
 #include "storage/notes.h"
 #include "storage/registre.h"
@@ -242,6 +243,9 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     if (const int e = lireEtat(cible, place)) return copieNonFaite(nouveau, ErreurDisque(cible, "lecture", e));
     if (place.type() != fs::file_type::not_found) return ErreurHP2(kMsgDossierExisteDeja, {nouveau});
 
+    // A group refused half way whose roll-back waits leaves its files half
+    // written: they are copied once it is made, never before.
+    if (Resultat r = ReprendreAnnulationsDuDossier(ctx.CheminDossier)) return r;
     // A copy of a dossier that cannot be read could not be opened either; the
     // years' files would not even be copied without the list of years.
     if (const std::optional<Dommage> illisible = DossierIllisible(ctx.CheminDossier, ctx.SuffixeDossier))
@@ -311,6 +315,9 @@ Resultat DupliquerDossier(Contexte& ctx, const std::string& nouveau, double divi
     // Every file of the copy on the disk before it takes its name, and the
     // name on the disk before the copy is reported done.
     if (const int e = synchroniserSysteme(temporaire)) return echec(ErreurDisque(temporaire, "synchronisation", e));
+    // A roll-back that still waited for a dossier gone from this code ends:
+    // never played over the copy.
+    TerminerAnnulationsDuDossier(cible, "dossier remplacé par une copie");
     if (const int e = renommer(temporaire, cible)) {
         Erreur erreur = ErreurHP2(kMsgDossierExisteDeja, {nouveau});
         erreur.detail = std::strerror(e);

@@ -2,15 +2,18 @@
 
 #include "common/durabilite.h"
 #include "storage/attentes_exterieures.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/octets_journal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -59,15 +62,35 @@ std::vector<FichierJournalAnnulation*>& marquesEnAttente()
     return journaux;
 }
 
+// Which file a path names: its device and inode, or none.
+struct Identite {
+    bool present = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const Identite&) const = default;
+};
+
 // The roll-back of a group said failed that could not be finished: the
-// journal the group wrote, as it wrote it, and how far the roll-back went.
+// journal the group wrote, as it wrote it, how far the roll-back went, and
+// which files it is for (its folder, its journal, each file it names, as
+// they were when the group failed), so that it is never played over others.
 struct AnnulationEnAttente {
     std::string chemin;             // of the journal
     JournalLu journal;
     bool vivant = false;            // the journal's live signature known on disk
     bool remis = false;             // the files back and flushed: only the spent mark waits
     bool retirerCrees = false;      // the files the group made are removed here
+    // Empty where the status could not be read then: taken at the first try
+    // that reads it.
+    std::optional<Identite> dossier;
+    std::optional<Identite> fichierJournal;
+    std::vector<std::optional<Identite>> fichiers;   // of journal.fichiers, in order
 };
+
+// Whether the group may be kept by the next opening, said failed as it was:
+// neither its journal's live signature nor its files put back are known to
+// be on disk, and the disk may read its decision.
+bool peutEtreEnregistree(const AnnulationEnAttente& a) { return !a.vivant && !a.remis; }
 
 // Those roll-backs, in the order of their groups.
 std::vector<AnnulationEnAttente>& annulationsEnAttente()
@@ -78,9 +101,23 @@ std::vector<AnnulationEnAttente>& annulationsEnAttente()
 // Whether that list holds any: the one test that every read makes.
 bool g_annulationsEnAttente = false;
 
-Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis);
+// What is to be said of the roll-backs ended unmade, their files gone.
+std::vector<Erreur>& avisAnnulationsTerminees()
+{
+    static std::vector<Erreur> avis;
+    return avis;
+}
+
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
+                        bool garderEndommage);
 Resultat reprendreAnnulation(AnnulationEnAttente& a);
-Resultat reprendre(const fs::path& fichier, bool marques);
+Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause = nullptr);
+// The folder of `fichier`, or nothing (any folder) when it is empty.
+fs::path dossierDe(const fs::path& fichier) { return fichier.empty() ? fichier : fichier.parent_path(); }
+Resultat lireIdentite(const fs::path& chemin, Identite& identite);
+Resultat memesFichiers(AnnulationEnAttente& a, bool& memes);
+void terminer(const AnnulationEnAttente& a, const std::string& raison);
+std::string raisonSysteme(const Erreur& e);
 void oublierAnnulationsRemises(const fs::path& chemin);
 
 std::function<void(int)>& pointInterruption()
@@ -163,9 +200,80 @@ Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
     return r;
 }
 
-// Whether the file already holds what the group wrote: its new length and
-// the checksum of the bytes written. A file that cannot be read is said, never
-// taken for one that does not hold them: the group would be undone.
+// Reads bytes [debut, debut + taille) of `fd` into `octets` (fewer past the
+// end of the file).
+Resultat lirePlage(int fd, int64_t debut, std::size_t taille, std::string& octets, const fs::path& chemin)
+{
+    octets.resize(taille);
+    std::size_t lus = 0;
+    while (lus < taille) {
+        const ssize_t r = ::pread(fd, octets.data() + lus, taille - lus, off_t(debut) + off_t(lus));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return erreurSysteme(chemin, "lecture");
+        if (r == 0) break;
+        lus += std::size_t(r);
+    }
+    octets.resize(lus);
+    return std::nullopt;
+}
+
+// Whether the open file holds what the group wrote: its new length and the
+// checksum of the bytes written.
+Resultat tientLeGroupe(int fd, int64_t taille, const fs::path& chemin, const FichierAnnulation& f, bool& tient)
+{
+    tient = false;
+    if (f.nouvelleLongueur < 0 || taille != f.nouvelleLongueur) return std::nullopt;
+    std::string octets, plage;
+    for (const auto& [debut, longueur] : f.nouvellesPlages) {
+        if (Resultat r = lirePlage(fd, debut, longueur, plage, chemin)) return r;
+        if (plage.size() != longueur) return std::nullopt;
+        octets += plage;
+    }
+    tient = empreinte(octets) == f.empreinteNouvelle;
+    return std::nullopt;
+}
+
+// What a file holds of the group of a journal: what the group wrote, or
+// what shows the group's roll-back at work (its old length where the group
+// changed it, or the old bytes of a range it changed), or neither.
+enum class EtatFichierGroupe { Ecrit, Remis, Autre };
+
+// A file that cannot be read is said, never taken for one that does not hold
+// the group: the group would be undone, or taken for damage.
+Resultat examinerFichier(const fs::path& dossier, const FichierAnnulation& f, const std::vector<std::string>& crees,
+                         EtatFichierGroupe& etat)
+{
+    etat = EtatFichierGroupe::Autre;
+    const fs::path chemin = dossier / f.nom;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return erreurSysteme(chemin, "ouverture");
+        // A file that the group made is taken away by its roll-back.
+        if (f.longueur == 0 && std::find(crees.begin(), crees.end(), f.nom) != crees.end())
+            etat = EtatFichierGroupe::Remis;
+        return std::nullopt;
+    }
+    Resultat r;
+    struct stat st {};
+    bool tient = false;
+    if (::fstat(fd, &st) != 0) r = erreurSysteme(chemin, "état");
+    if (!r) r = tientLeGroupe(fd, int64_t(st.st_size), chemin, f, tient);
+    if (!r && tient) etat = EtatFichierGroupe::Ecrit;
+    if (!r && !tient) {
+        if (int64_t(st.st_size) == f.longueur && f.longueur != f.nouvelleLongueur) etat = EtatFichierGroupe::Remis;
+        std::string octets;
+        for (const PlageAnnulation& p : f.plages) {
+            if (etat == EtatFichierGroupe::Remis || p.octets.empty()) continue;
+            if ((r = lirePlage(fd, p.debut, p.octets.size(), octets, chemin))) break;
+            if (octets == p.octets) etat = EtatFichierGroupe::Remis;
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+// Whether the file already holds what the group wrote. A file that cannot
+// be read is said, never taken for one that does not hold it.
 Resultat fichierAcheve(const fs::path& dossier, const FichierAnnulation& f, bool& acheve)
 {
     acheve = false;
@@ -174,34 +282,11 @@ Resultat fichierAcheve(const fs::path& dossier, const FichierAnnulation& f, bool
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "ouverture"));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const Erreur e = erreurSysteme(chemin, "état");
-        ::close(fd);
-        return e;
-    }
-    bool egal = int64_t(st.st_size) == f.nouvelleLongueur;
-    std::string octets;
-    for (const auto& [debut, taille] : f.nouvellesPlages) {
-        if (!egal) break;
-        const std::size_t deja = octets.size();
-        octets.resize(deja + taille);
-        std::size_t lus = 0;
-        while (lus < taille) {
-            const ssize_t r = ::pread(fd, octets.data() + deja + lus, taille - lus, off_t(debut) + off_t(lus));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {
-                const Erreur e = erreurSysteme(chemin, "lecture");
-                ::close(fd);
-                return e;
-            }
-            if (r == 0) break;
-            lus += std::size_t(r);
-        }
-        egal = lus == taille;
-    }
+    Resultat r;
+    if (::fstat(fd, &st) != 0) r = erreurSysteme(chemin, "état");
+    if (!r) r = tientLeGroupe(fd, int64_t(st.st_size), chemin, f, acheve);
     ::close(fd);
-    acheve = egal && empreinte(octets) == f.empreinteNouvelle;
-    return std::nullopt;
+    return r;
 }
 
 } // namespace
@@ -529,7 +614,7 @@ FichierJournalAnnulation::~FichierJournalAnnulation()
     // made, the next opening makes it. The spent mark waiting here follows
     // the group's decision, already on disk: lost, it leaves a journal that
     // says "made", and the next opening keeps the group.
-    (void)reprendre(m_chemin, true);
+    (void)reprendre(m_chemin.parent_path(), true);
     (void)assurerTermine();
     definirMarque(false, false);
     if (m_carte) ::munmap(m_carte, std::size_t(kTailleCarte));
@@ -661,7 +746,9 @@ bool FichierJournalAnnulation::retirerDecision()
 
 void FichierJournalAnnulation::terminerGroupe()
 {
-    if (!marquerTermine(false)) return;
+    // A large journal is cut back once its mark is on disk: flushed now,
+    // rather than keep its size until the next write outside a group.
+    if (!marquerTermine(m_taille > kTailleConservee)) return;
     // The group is made and its decision on disk: the spent mark is written
     // before any write outside a group, or goes with the next journal.
     definirMarque(true, false);
@@ -692,7 +779,7 @@ Resultat AssurerJournauxTermines(const fs::path& fichier)
 {
     // A roll-back whose spent mark waits still holds writes outside a group:
     // its journal, live on disk, could undo them at the next opening.
-    if (Resultat r = reprendre(fichier, true)) return r;
+    if (Resultat r = reprendre(dossierDe(fichier), true)) return r;
     Resultat r;
     // A journal whose mark still cannot be made stays in the list.
     const std::vector<FichierJournalAnnulation*> journaux = marquesEnAttente();
@@ -705,44 +792,105 @@ bool JournalAnnulationEnAttente(const fs::path& chemin)
 {
     std::string octets;
     JournalLu j;
-    return lireJournal(chemin, octets) == std::nullopt && LireJournalAnnulation(octets, j) == LectureJournal::Vivant;
+    return lireJournal(chemin, octets) == std::nullopt && LireJournalAnnulation(octets, j) == LectureJournal::Vivant &&
+           !j.fait;
 }
 
 Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivant)
 {
     // The files that the group made are removed by the group itself, which
     // closes what is open on them; a later try removes them.
-    AnnulationEnAttente a{chemin.native(), std::move(journal), vivant, false, false};
+    AnnulationEnAttente a{chemin.native(), std::move(journal), vivant, false, false, {}, {}, {}};
+    // Which files it is for, before anything is put back.
+    const auto noter = [](const fs::path& p, std::optional<Identite>& identite) {
+        Identite i;
+        if (!lireIdentite(p, i)) identite = i;
+    };
+    noter(chemin.parent_path(), a.dossier);
+    noter(chemin, a.fichierJournal);
+    for (const FichierAnnulation& f : a.journal.fichiers)
+        noter(chemin.parent_path() / f.nom, a.fichiers.emplace_back());
     Resultat r = reprendreAnnulation(a);
-    if (r) {
-        a.retirerCrees = true;
-        std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
-        std::erase_if(liste, [&](const AnnulationEnAttente& x) { return x.chemin == a.chemin; });
-        liste.push_back(std::move(a));
-        g_annulationsEnAttente = true;
+    if (!r) return r;
+    a.retirerCrees = true;
+    if (peutEtreEnregistree(a)) {
+        Erreur e = ErreurHP2(kHp2OperationPeutEtreEnregistree,
+                             {chemin.parent_path().filename().string(), raisonSysteme(*r)});
+        e.detail = std::move(r->detail);
+        r = std::move(e);
     }
+    std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    std::erase_if(liste, [&](const AnnulationEnAttente& x) { return x.chemin == a.chemin; });
+    liste.push_back(std::move(a));
+    g_annulationsEnAttente = true;
     return r;
 }
 
-Resultat ReprendreAnnulations(const fs::path& fichier) { return reprendre(fichier, false); }
+Resultat ReprendreAnnulations(const fs::path& fichier) { return reprendre(dossierDe(fichier), false); }
 
-Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
+Resultat ReprendreAnnulationsDuDossier(const fs::path& dossier) { return reprendre(dossier, false); }
+
+Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
+                        bool garderEndommage)
 {
     // A group said failed in this process is never kept, even when its writes
-    // all landed, and is undone from the journal it wrote.
+    // all landed, and is undone from the journal it wrote, over the files it
+    // was made for only.
     if (g_annulationsEnAttente) {
         std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
         const auto a = std::find_if(liste.begin(), liste.end(),
                                     [&](const AnnulationEnAttente& x) { return x.chemin == chemin.native(); });
         if (a != liste.end()) {
-            etat = EtatJournal::Annule;
-            if (Resultat r = reprendreAnnulation(*a)) return r;
+            bool memes = false;
+            if (Resultat r = memesFichiers(*a, memes)) return r;
+            if (memes) {
+                etat = EtatJournal::Annule;
+                if (Resultat r = reprendreAnnulation(*a)) return r;
+            } else {
+                terminer(*a, "fichiers supprimés, remplacés ou déplacés");
+            }
             liste.erase(a);
             g_annulationsEnAttente = !liste.empty();
-            return std::nullopt;
+            if (memes) return std::nullopt;
         }
     }
-    return annulerJournal(chemin, etat, garderAcheve, avis);
+    return annulerJournal(chemin, etat, garderAcheve, avis, garderEndommage);
+}
+
+void TerminerAnnulationsDuDossier(const fs::path& dossier, const std::string& raison)
+{
+    if (!g_annulationsEnAttente) return;
+    std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    std::erase_if(liste, [&](const AnnulationEnAttente& a) {
+        if (fs::path(a.chemin).parent_path() != dossier) return false;
+        terminer(a, raison);
+        return true;
+    });
+    g_annulationsEnAttente = !liste.empty();
+}
+
+std::vector<Erreur> AvisAnnulationsTerminees() { return std::exchange(avisAnnulationsTerminees(), {}); }
+
+Resultat ReprendreAnnulationsALaFermeture(const fs::path& fichier)
+{
+    if (!g_annulationsEnAttente) return std::nullopt;
+    Resultat cause;
+    Resultat r = reprendre(dossierDe(fichier), true, &cause);
+    if (!r) return r;
+    // Said of the first left waiting (the one that failed first), and
+    // possibly recorded when any may be found so by the next opening.
+    std::string dossier;
+    bool incertaine = false;
+    for (const AnnulationEnAttente& a : annulationsEnAttente()) {
+        const fs::path chemin(a.chemin);
+        if (!fichier.empty() && chemin.parent_path() != fichier.parent_path()) continue;
+        if (dossier.empty()) dossier = chemin.parent_path().filename().string();
+        incertaine = incertaine || peutEtreEnregistree(a);
+    }
+    Erreur e = ErreurHP2(incertaine ? kHp2FermeturePeutEtreEnregistree : kHp2FermetureSansAnnulation,
+                         {dossier, raisonSysteme(*cause)});
+    e.detail = std::move(r->detail);
+    return e;
 }
 
 namespace {
@@ -782,6 +930,65 @@ Resultat ecrireSignature(const fs::path& chemin, std::string_view signature)
     return r;
 }
 
+// The file that `chemin` names now (none: not there). A status that cannot
+// be read is said.
+Resultat lireIdentite(const fs::path& chemin, Identite& identite)
+{
+    identite = Identite{};
+    struct stat st {};
+    if (::lstat(chemin.c_str(), &st) != 0)
+        return errno == ENOENT ? std::nullopt : Resultat(erreurSysteme(chemin, "état"));
+    identite = Identite{true, st.st_dev, st.st_ino};
+    return std::nullopt;
+}
+
+// Whether the folder, the journal and (while they are not back) the files
+// of a roll-back waiting are still those it was made for: a dossier deleted,
+// replaced by a restore or a copy, or moved, has others under the same names.
+Resultat memesFichiers(AnnulationEnAttente& a, bool& memes)
+{
+    memes = false;
+    const fs::path chemin(a.chemin);
+    const auto meme = [](const fs::path& p, std::optional<Identite>& attendue, bool& egale) -> Resultat {
+        Identite i;
+        if (Resultat r = lireIdentite(p, i)) return r;
+        if (!attendue) attendue = i;
+        egale = i == *attendue;
+        return std::nullopt;
+    };
+    bool egale = false;
+    if (Resultat r = meme(chemin.parent_path(), a.dossier, egale); r || !egale || !a.dossier->present) return r;
+    if (Resultat r = meme(chemin, a.fichierJournal, egale); r || !egale || !a.fichierJournal->present) return r;
+    const std::vector<std::string>& crees = a.journal.crees;
+    for (std::size_t k = 0; !a.remis && k < a.fichiers.size(); ++k) {
+        // A file that the group made goes with it (the group removes it, and
+        // an opening may make it again, empty): its roll-back only empties it.
+        const std::string& nom = a.journal.fichiers[k].nom;
+        if (std::find(crees.begin(), crees.end(), nom) != crees.end()) continue;
+        if (Resultat r = meme(chemin.parent_path() / nom, a.fichiers[k], egale); r || !egale) return r;
+    }
+    memes = true;
+    return std::nullopt;
+}
+
+// A roll-back waiting ends without being played: said, unless its files
+// were already back.
+void terminer(const AnnulationEnAttente& a, const std::string& raison)
+{
+    if (a.remis) return;
+    const fs::path chemin(a.chemin);
+    Erreur e = ErreurHP2(kHp2AnnulationAbandonnee, {chemin.parent_path().filename().string(), raison});
+    e.detail = "retour en arrière de " + a.chemin + " abandonné : " + raison;
+    avisAnnulationsTerminees().push_back(std::move(e));
+}
+
+// The file and the system's reason of a failure, as its words give them.
+std::string raisonSysteme(const Erreur& e)
+{
+    if (e.message == kMsgErreurFichier && e.mots.size() > 1) return e.mots[0] + " : " + e.mots[1];
+    return e.mots.empty() ? e.detail : e.mots.back();
+}
+
 // Puts back, in `dossier`, what the group of `j` changed: every file to its
 // old bytes and length, flushed; what the group left waiting beside its
 // outside files removed (the files keep their content); and with
@@ -806,7 +1013,8 @@ Resultat reprendreAnnulation(AnnulationEnAttente& a)
         // The live signature first, so that a stop before the end leaves the
         // next opening a journal to roll back; not written, the files are put
         // back all the same: the disk may read the decision, and only files
-        // put back agree with it.
+        // put back agree with it (a stop half way leaves files that the next
+        // opening finds put back in part, and it finishes the roll-back).
         if (!a.vivant) a.vivant = !ecrireSignature(chemin, kSignature);
         if (Resultat r = defaire(chemin.parent_path(), a.journal, a.retirerCrees)) return r;
         a.remis = true;
@@ -814,33 +1022,45 @@ Resultat reprendreAnnulation(AnnulationEnAttente& a)
     return ecrireSignature(chemin, kSignatureTerminee);
 }
 
-// Tries again the roll-backs waiting in the folder of `fichier` (any folder
-// when empty): with `marques`, those whose spent mark alone waits too.
-Resultat reprendre(const fs::path& fichier, bool marques)
+// Tries again the roll-backs waiting in `dossier` (any folder when empty):
+// with `marques`, those whose spent mark alone waits too. One whose files
+// are no longer those it was made for ends, said. The first failure goes to
+// `cause`, as the system gave it.
+Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause)
 {
     if (!g_annulationsEnAttente) return std::nullopt;
     std::vector<AnnulationEnAttente>& liste = annulationsEnAttente();
+    Resultat echec;
     for (std::size_t i = 0; i < liste.size();) {
         AnnulationEnAttente& a = liste[i];
         const fs::path chemin(a.chemin);
-        if ((!fichier.empty() && chemin.parent_path() != fichier.parent_path()) || (a.remis && !marques)) {
+        if ((!dossier.empty() && chemin.parent_path() != dossier) || (a.remis && !marques)) {
             ++i;
             continue;
         }
-        if (Resultat r = reprendreAnnulation(a)) {
-            // Its files back now, they may be read.
-            if (a.remis && !marques) {
-                ++i;
-                continue;
-            }
-            Erreur e = ErreurHP2(kHp2AnnulationEnAttente, {chemin.parent_path().filename().string()});
-            e.detail = "retour en arrière de " + a.chemin + " refusé : " + r->detail;
-            return e;
+        bool memes = false;
+        Resultat r = memesFichiers(a, memes);
+        if (!r && !memes) {
+            terminer(a, "fichiers supprimés, remplacés ou déplacés");
+            liste.erase(liste.begin() + std::ptrdiff_t(i));
+            continue;
         }
-        liste.erase(liste.begin() + std::ptrdiff_t(i));
+        if (!r) r = reprendreAnnulation(a);
+        if (!r) {
+            liste.erase(liste.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        // Its files back now, they may be read.
+        if (!(a.remis && !marques) && !echec) {
+            echec = ErreurHP2(peutEtreEnregistree(a) ? kHp2AnnulationEnAttenteIncertaine : kHp2AnnulationEnAttente,
+                              {chemin.parent_path().filename().string()});
+            echec->detail = "retour en arrière de " + a.chemin + " refusé : " + r->detail;
+            if (cause) *cause = r;
+        }
+        ++i;
     }
     g_annulationsEnAttente = !liste.empty();
-    return std::nullopt;
+    return echec;
 }
 
 void oublierAnnulationsRemises(const fs::path& chemin)
@@ -851,7 +1071,48 @@ void oublierAnnulationsRemises(const fs::path& chemin)
     g_annulationsEnAttente = !liste.empty();
 }
 
-Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis)
+// Whether an outside file of the group holds the content that the group
+// gives it, which is not what the group read of it: renamed, and the rename
+// only follows the group's decision on disk. One that cannot be read proves
+// nothing.
+bool exterieurRenomme(const RemplacementExterieur& r)
+{
+    if (!r.lie) return false;
+    std::string octets;
+    bool present = false;
+    if (lireContenu(r.chemin, octets, present) != 0 || !present || octets != r.contenu) return false;
+    return r.ancienneLongueur < 0 || int64_t(octets.size()) != r.ancienneLongueur ||
+           empreinte(octets) != r.ancienneEmpreinte;
+}
+
+// What becomes of a group whose journal reads "made". Kept (Acheve) when
+// every file holds what it wrote. Else the decision may be that of a group
+// said failed, which could not take it back, and whose roll-back had begun
+// when the program stopped: a file found back to its old length, or holding
+// the old bytes of a range the group changed, shows it, and the roll-back is
+// finished (Annule). Neither an outside file renamed, which proves the group
+// made, nor any file put back: the files that do not hold the group are
+// damage (Endommage, named in `endommages`), never a group to undo.
+Resultat jugerGroupeFait(const fs::path& dossier, const JournalLu& j, EtatJournal& etat,
+                         std::vector<std::string>& endommages)
+{
+    bool remis = false;
+    for (const FichierAnnulation& f : j.fichiers) {
+        EtatFichierGroupe e = EtatFichierGroupe::Ecrit;
+        if (Resultat r = examinerFichier(dossier, f, j.crees, e)) return r;
+        if (e == EtatFichierGroupe::Ecrit) continue;
+        remis = remis || e == EtatFichierGroupe::Remis;
+        endommages.push_back(f.nom);
+    }
+    const bool renomme = std::any_of(j.exterieurs.begin(), j.exterieurs.end(), exterieurRenomme);
+    etat = endommages.empty() ? EtatJournal::Acheve
+           : remis && !renomme ? EtatJournal::Annule
+                               : EtatJournal::Endommage;
+    return std::nullopt;
+}
+
+Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
+                        bool garderEndommage)
 {
     etat = EtatJournal::Absent;
     std::string octets;
@@ -865,22 +1126,38 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
                       "journal " + chemin.string() + " : fichier ou chemin refusé"};
     case LectureJournal::Dechire: etat = EtatJournal::Abandonne; break;
     case LectureJournal::Vivant: {
-        // What was said decides (journals before the decision: what the
-        // files hold). Said made, the group is kept only where every file
-        // holds what it wrote: a decision that its group, said failed, could
-        // not take back may read as made over files put back.
-        bool garder = garderAcheve && (j.version < kVersionSansCrees || j.fait);
-        for (const FichierAnnulation& f : j.fichiers) {
-            if (!garder) break;
-            if (Resultat r = fichierAcheve(chemin.parent_path(), f, garder)) return r;
+        std::vector<std::string> endommages;
+        if (!garderAcheve) {
+            etat = EtatJournal::Annule;
+        } else if (j.version >= kVersionSansCrees && j.fait) {
+            if (Resultat r = jugerGroupeFait(chemin.parent_path(), j, etat, endommages)) return r;
+        } else if (j.version >= kVersionSansCrees) {
+            // Never said made: undone, even where every data write landed.
+            etat = EtatJournal::Annule;
+        } else {
+            // Journals before the decision: what the files hold decides.
+            bool garder = true;
+            for (const FichierAnnulation& f : j.fichiers) {
+                if (!garder) break;
+                if (Resultat r = fichierAcheve(chemin.parent_path(), f, garder)) return r;
+            }
+            etat = garder ? EtatJournal::Acheve : EtatJournal::Annule;
         }
-        etat = garder ? EtatJournal::Acheve : EtatJournal::Annule;
-        if (garder) {
-            // A stop between the decision and the outside files' renames.
-            if (Resultat r = terminerExterieurs(chemin, j.exterieurs, avis)) return r;
-        } else if (Resultat r = defaire(chemin.parent_path(), j, true)) {
-            return r;
+        if (etat == EtatJournal::Annule) {
+            if (Resultat r = defaire(chemin.parent_path(), j, true)) return r;
+            break;
         }
+        if (etat == EtatJournal::Endommage && !garderEndommage) {
+            // Left as it is, said at each opening until the repair keeps it.
+            std::string noms;
+            for (const std::string& nom : endommages) noms += (noms.empty() ? "" : ", ") + nom;
+            Erreur e =
+                ErreurDommage(Dommage{noms, 0, "il ne contient pas ce qu'y a écrit une opération enregistrée"});
+            e.detail = "journal " + chemin.string() + " : groupe fait, fichiers sans ses écritures : " + noms;
+            return e;
+        }
+        // A stop between the decision and the outside files' renames.
+        if (Resultat r = terminerExterieurs(chemin, j.exterieurs, avis)) return r;
         break;
     }
     }

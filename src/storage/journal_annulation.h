@@ -3,17 +3,20 @@
 // overwritten and the old length of every file about to be extended or cut
 // are written to a journal file of their own and flushed to disk. Once every
 // data write is made and flushed, the group's decision is written over the
-// journal's signature and flushed: "made" (spent, or waiting only for the
-// rename of an outside file), and only then is the group said made. The file
-// stays, kept open and reused by the next group, so that a group costs no
-// file creation or removal. A live journal found on disk without that
-// decision means the group was never said made: rolling it back puts every
-// file back as it was, even where every data write had landed. A journal that
-// is itself incomplete (cut short, bytes changed) is recognised by its
-// recorded length and checksum and dropped: no data write had started. Bytes
-// past the recorded length are what is left of an earlier, longer journal and
-// are ignored. The files that the group made (missing before it) are named
-// too: rolled back, they are removed, as the group's own roll-back does.
+// journal's signature and flushed: "made", and only then is the group said
+// made; its outside file, if any, is renamed, then the spent mark written
+// over the decision, left for the system to flush before any write outside a
+// group. The decision is never the spent mark: a journal found "made" at the
+// next opening is checked against the files. The file stays, kept open and
+// reused by the next group, so that a group costs no file creation or
+// removal. A live journal found on disk without that decision means the
+// group was never said made: rolling it back puts every file back as it was,
+// even where every data write had landed. A journal that is itself
+// incomplete (cut short, bytes changed) is recognised by its recorded length
+// and checksum and dropped: no data write had started. Bytes past the
+// recorded length are what is left of an earlier, longer journal and are
+// ignored. The files that the group made (missing before it) are named too:
+// rolled back, they are removed, as the group's own roll-back does.
 #pragma once
 #include "common/erreur.h"
 #include "storage/fichier_donnees.h"
@@ -159,15 +162,14 @@ public:
     // start, creating it when missing; flushed to disk unless the switch
     // below says otherwise.
     [[nodiscard]] Resultat ecrire(std::string_view octets);
-    // Marks the journal spent: the group's decision "made" when it has no
-    // outside file, flushed (unless `synchroniser` is false or journals are
-    // not flushed). Only once it is on disk is the group made. A large
-    // journal is then cut back, so the file does not keep the size of the
-    // largest group ever written.
+    // Marks the journal spent, flushed (unless `synchroniser` is false or
+    // journals are not flushed): a group rolled back, or a journal that
+    // could not be written whole. A large journal is then cut back, so the
+    // file does not keep the size of the largest group ever written.
     [[nodiscard]] Resultat marquerTermine(bool synchroniser = true);
-    // The decision "made" of a group whose outside files are still to be
-    // renamed, flushed: from here on the group is kept, and a stop before the
-    // renames leaves them to the next opening.
+    // The group's decision "made", flushed: only once it is on disk is the
+    // group made, kept by the next opening, and its outside files renamed (a
+    // stop before the renames leaves them to the next opening).
     [[nodiscard]] Resultat marquerFait();
     // Takes a decision back, written but not known to be on disk (its flush
     // failed, or the rename after it was refused): the journal's live
@@ -175,9 +177,9 @@ public:
     // (AnnulerApresRefus). False when that could not be made: the disk may
     // read the decision still.
     [[nodiscard]] bool retirerDecision();
-    // The end of a group made whose outside files are renamed: the spent
-    // mark, left for the system to write. Lost, the journal still says
-    // "made" and the next opening finds the files renamed. It is flushed
+    // The end of a group made, its outside files renamed: the spent mark,
+    // left for the system to write. Lost, the journal still says "made" and
+    // the next opening finds the files holding the group. It is flushed
     // before any write outside a group (AssurerJournauxTermines) or goes with
     // the next journal.
     void terminerGroupe();
@@ -217,8 +219,31 @@ private:
 [[nodiscard]] Resultat AssurerJournauxTermines(const std::filesystem::path& fichier = {});
 
 // HP2 message: a group of writes refused half way could not be rolled back;
-// nothing more is written until it is (word: the dossier's folder).
+// nothing more is written until it is, and the next opening puts the files
+// back (word: the dossier's folder).
 inline constexpr int kHp2AnnulationEnAttente = 1231;
+// HP2 messages of a group said failed whose roll-back waits while neither
+// its journal's live signature nor its files put back are known on disk, so
+// that the next opening may find it recorded: what refuses a write while it
+// waits (word: the dossier's folder); the group's own failure (words: the
+// dossier's folder, the file and the system's reason).
+inline constexpr int kHp2AnnulationEnAttenteIncertaine = 1290;
+inline constexpr int kHp2OperationPeutEtreEnregistree = 1291;
+// Whether a failure says its operation possibly recorded: what goes with the
+// operation outside its group is then left as after a stop of the program.
+[[nodiscard]] inline bool OperationPeutEtreEnregistree(const Erreur& e)
+{
+    return e.message == kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree;
+}
+// HP2 message: a roll-back waiting ended unmade, its files deleted, replaced
+// or moved (words: the dossier's folder, what became of them).
+inline constexpr int kHp2AnnulationAbandonnee = 1292;
+// HP2 messages of a roll-back still waiting as the dossier is closed or the
+// program ends (words: the dossier's folder, the file and the system's
+// reason): the next opening puts the files back; the group may be found
+// recorded.
+inline constexpr int kHp2FermetureSansAnnulation = 1293;
+inline constexpr int kHp2FermeturePeutEtreEnregistree = 1294;
 // The roll-back of a group said failed (a write, a flush or its decision
 // refused), made at once from `journal`, what the group wrote to the journal
 // at `chemin`: never from what the disk reads back there, where a decision
@@ -234,18 +259,46 @@ inline constexpr int kHp2AnnulationEnAttente = 1231;
 // group may start there, until it is made (ReprendreAnnulations,
 // AssurerJournauxTermines, AnnulerJournal at the next opening, the closing
 // of the journal). Once the files are back, only the spent mark may wait: the
-// files are read again, and writes outside a group wait for it. Returns the
-// roll-back's failure.
+// files are read again, and writes outside a group wait for it. A roll-back
+// waiting belongs to the files it was made for (its folder, its journal and
+// each file it names, by device and inode): when they are no longer those
+// (the dossier deleted, replaced by a restore or a copy, moved), it ends
+// unplayed, said (AvisAnnulationsTerminees). Returns the roll-back's failure:
+// kHp2OperationPeutEtreEnregistree when it waits with neither the journal's
+// live signature nor the files put back known on disk (the next opening may
+// keep the group).
 [[nodiscard]] Resultat AnnulerApresRefus(const std::filesystem::path& chemin, JournalLu journal, bool vivant);
 // Tries again the roll-backs left waiting in the folder of `fichier` (any
 // folder when empty) whose files are not back yet; while one still fails,
-// kHp2AnnulationEnAttente (the dossier must be reopened), its system reason
-// in the detail. The data files call it before they are read, sized, joined
-// to a group or written, so that no operation reads what a refused group left
-// half written, nor writes over it; it costs one test when nothing waits.
+// kHp2AnnulationEnAttente (the dossier must be reopened), or
+// kHp2AnnulationEnAttenteIncertaine when the next opening may keep its
+// group, its system reason in the detail. The data files call it before they
+// are read, sized, joined to a group or written, so that no operation reads
+// what a refused group left half written, nor writes over it; it costs one
+// test when nothing waits.
 [[nodiscard]] Resultat ReprendreAnnulations(const std::filesystem::path& fichier = {});
+// The same for the roll-backs waiting in the folder `dossier`: what copies or
+// packs a dossier's files as they are (a backup, a duplication) asks it
+// first, so that it never takes what a refused group left half written.
+[[nodiscard]] Resultat ReprendreAnnulationsDuDossier(const std::filesystem::path& dossier);
 
-// True when `chemin` holds a whole live journal: writes were interrupted.
+// Tries the roll-backs left waiting in the folder of `fichier` (any folder
+// when empty) a last time, their spent marks too, as the dossier is closed or
+// the program ends (nothing retries them after). One still waiting is said:
+// kHp2FermetureSansAnnulation, or kHp2FermeturePeutEtreEnregistree when the
+// next opening may keep its group.
+[[nodiscard]] Resultat ReprendreAnnulationsALaFermeture(const std::filesystem::path& fichier = {});
+// Ends, unplayed, the roll-backs waiting in `dossier` (a dossier folder the
+// program deletes, or replaces by a restore or a copy): their files are no
+// longer there. Each one whose files were not back yet is said (`raison`
+// what became of them) through AvisAnnulationsTerminees.
+void TerminerAnnulationsDuDossier(const std::filesystem::path& dossier, const std::string& raison);
+// What is to be said of the roll-backs waiting that ended unplayed since the
+// last call (kHp2AnnulationAbandonnee), taken once.
+[[nodiscard]] std::vector<Erreur> AvisAnnulationsTerminees();
+
+// True when `chemin` holds a whole live journal whose group was not said
+// made: writes were interrupted, to be rolled back.
 [[nodiscard]] bool JournalAnnulationEnAttente(const std::filesystem::path& chemin);
 
 // What the roll-back of a leftover journal did.
@@ -254,6 +307,9 @@ enum class EtatJournal {
     Abandonne,  // torn journal dropped: the files were never touched
     Annule,     // the files are back as they were before the interrupted writes
     Acheve,     // the group was made: the files are kept as they are
+    // The group was made, but files do not hold what it wrote: damage,
+    // never a group to undo. Said (kept for the repair), or kept as it is.
+    Endommage,
 };
 // Rolls back the journal at `chemin`, if any: every range back to its old
 // bytes, every file back to its old length, flushed, the files the group made
@@ -268,17 +324,25 @@ enum class EtatJournal {
 // being set aside and made again for them (RemettreEnEtatAttentes, said in
 // `avis`); a list that cannot be read is the failure returned, the journal
 // left made, not spent, so that they join it at the next opening
-// (AjouterAttentes). Said made but with files that no
-// longer hold the group, it is a group said failed whose decision could not
-// be taken back, put back (in part at least) by its roll-back: rolled back
-// again. Journals of the previous versions, which wrote no decision, are kept
-// when every file holds what the group wrote (with `garderAcheve`), as they
-// were read then. With `garderAcheve` false the group is always rolled back.
-// The roll-back of a group said failed in this process (AnnulerApresRefus) is
-// made from the journal the group wrote, whatever the disk reads. A whole
-// journal that names a file it may not touch is said, never dropped.
+// (AjouterAttentes). Said made over files of which one at least is found
+// back to its old length or holding old bytes of a range that the group
+// changed, it is a group said failed whose decision could not be taken back,
+// stopped as its roll-back put the files back: rolled back (Annule). Said
+// made over files that do not hold the group without any put back, or when
+// an outside file holds what the group gave it (renamed, so made for sure),
+// the group is never undone: those files are damage (Endommage), said by
+// kHp2FichierEndommage naming them, the journal left as it is so that each
+// opening says it, until a call with `garderEndommage` (the repair) keeps the
+// files as they are and marks the journal spent. Journals of the previous
+// versions, which wrote no decision, are kept when every file holds what the
+// group wrote (with `garderAcheve`), as they were read then. With
+// `garderAcheve` false the group is always rolled back. The roll-back of a
+// group said failed in this process (AnnulerApresRefus) is made from the
+// journal the group wrote, whatever the disk reads. A whole journal that
+// names a file it may not touch is said, never dropped.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
-                                      bool garderAcheve = true, std::vector<Erreur>* avis = nullptr);
+                                      bool garderAcheve = true, std::vector<Erreur>* avis = nullptr,
+                                      bool garderEndommage = false);
 
 // Whether journals are flushed to disk (fsync) before the first data write.
 // Always on in the program; the benchmarks turn it off to show its cost.

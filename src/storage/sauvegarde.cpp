@@ -7,6 +7,7 @@
 #include "storage/enr_dossier.h"
 #include "storage/fichier_donnees.h"
 #include "storage/fichiers_dossier.h"
+#include "storage/journal_annulation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -718,6 +719,9 @@ Resultat ConstruireSauvegarde(const fs::path& dossierProgramme, const std::strin
     std::error_code ec;
     fs::remove(enCours, ec);
 
+    // A group refused half way whose roll-back waits leaves its files half
+    // written: they are packed once it is made, never before.
+    if (Resultat r = ReprendreAnnulationsDuDossier(dossier)) return r;
     std::vector<FichierASauver> fichiers;
     if (Resultat r = fichiersASauver(dossier, suffixe, fichiers)) return r;
     // A dossier that cannot be read makes a backup that cannot be restored.
@@ -859,7 +863,12 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         fs::remove_all(nouveau, ec);
         return restaurationDite(kHp2RestaurationNonFaite, suffixe, ErreurDisque(nouveau, "synchronisation", e));
     }
-    return mettreEnPlace(dossierProgramme, suffixe, lieux);
+    Resultat r = mettreEnPlace(dossierProgramme, suffixe, lieux);
+    // The restored dossier in place: a roll-back that waited for the old
+    // one's files ends, never played over these.
+    if (!r || r->message == kDebutMessagesHP2 + kHp2RestaurationNonConfirmee)
+        TerminerAnnulationsDuDossier(lieux.dossier, "dossier remplacé par une sauvegarde restaurée");
+    return r;
 }
 
 Resultat ConclureRestauration(const fs::path& dossierProgramme, const std::string& suffixe)

@@ -413,9 +413,13 @@ Resultat TransactionFichiers::valider()
     // group, now and for the next opening. Should it fail, the group is not
     // made, though every data write landed: it is rolled back. A decision
     // written is taken back; whether the disk holds it then is not known.
+    // The decision "made" is never the spent mark, which follows it: a
+    // decision that the disk keeps while the roll-back after it stops half
+    // way leaves a journal that the next opening reads, and files that it
+    // finds put back in part (AnnulerJournal).
     bool vivant = true;
     if (!r) {
-        r = m_exterieur ? m_journal->marquerFait() : m_journal->marquerTermine();
+        r = m_journal->marquerFait();
         if (r) vivant = m_journal->retirerDecision();
         else SignalerEcritureFaite(++compteur);
     }
@@ -442,13 +446,21 @@ Resultat TransactionFichiers::valider()
         journal.fichiers = std::move(annulation);
         journal.exterieurs = std::move(exterieurs);
         journal.crees = std::move(crees);
-        if (Resultat a = AnnulerApresRefus(m_journal->chemin(), std::move(journal), vivant))
+        if (Resultat a = AnnulerApresRefus(m_journal->chemin(), std::move(journal), vivant)) {
+            // Held with the group's decision perhaps on disk: not said
+            // plainly failed, since the next opening may keep it.
+            if (a->message == kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree) {
+                a->detail = r->detail + " ; retour en arrière refusé : " + a->detail;
+                return a;
+            }
             r->detail += " ; retour en arrière refusé : " + a->detail;
+        }
         return r;
     }
-    // The outside file renamed: the journal is spent, its mark left for the
-    // system to write (lost, the journal still says the group is made).
-    if (m_exterieur) m_journal->terminerGroupe();
+    // Made (its outside file renamed): the journal is spent, its mark left
+    // for the system to write (lost, the journal still says the group is
+    // made, over files that hold it).
+    m_journal->terminerGroupe();
     return std::nullopt;
 }
 
@@ -686,15 +698,25 @@ Resultat GardeEcritures::valider()
     return std::nullopt;
 }
 
-Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule)
+Resultat AnnulerEcrituresInterrompues(Contexte& ctx, EtatJournal& etat, bool reparation)
 {
-    EtatJournal etat = EtatJournal::Absent;
+    etat = EtatJournal::Absent;
     std::vector<Erreur> avis;
-    Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat, true, &avis);
-    if (annule) *annule = etat == EtatJournal::Annule;
+    Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat, true, &avis, reparation);
     for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
+    // A roll-back that waited for files gone since (here or in another
+    // dossier) is said at the next opening.
+    for (Erreur& a : AvisAnnulationsTerminees()) ctx.AvisEnAttente.push_back(std::move(a));
     // The files changed under the copies kept in memory.
     if (etat == EtatJournal::Annule || r)
         for (FichierDonnees& f : ctx.fichiers) f.oublierImage();
+    return r;
+}
+
+Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule)
+{
+    EtatJournal etat = EtatJournal::Absent;
+    Resultat r = AnnulerEcrituresInterrompues(ctx, etat, false);
+    if (annule) *annule = etat == EtatJournal::Annule;
     return r;
 }

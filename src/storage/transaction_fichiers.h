@@ -20,6 +20,7 @@ class FichierDonnees;
 class FichierJournalAnnulation;
 struct ImageFichier;
 struct RemplacementExterieur;
+enum class EtatJournal;
 
 // The pending changes of one file: ranges of new bytes (disjoint, sorted),
 // its length as the changes leave it, and the shortest length it was cut to.
@@ -196,10 +197,13 @@ void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
 void RemplacementsExterieursALOuverture(Contexte& ctx, bool reparation = false);
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
-// interrupted group of writes (see AnnulerJournal); `annule` tells whether
-// files were put back. The copies in memory of the files of ctx are then
-// dropped; the caller reopens the files it keeps open. What the user must be
-// told of the outside files of a group made joins ctx.AvisEnAttente.
+// interrupted group of writes (see AnnulerJournal); `etat` tells what was
+// done. The copies in memory of the files of ctx are then dropped; the caller
+// reopens the files it keeps open. What the user must be told of the outside
+// files of a group made joins ctx.AvisEnAttente. A group made over files that
+// no longer hold it is refused as damage (kHp2FichierEndommage) at each
+// opening; the repair (`reparation`) keeps it as it is (EtatJournal::Endommage).
 [[nodiscard]] Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule = nullptr);
+[[nodiscard]] Resultat AnnulerEcrituresInterrompues(Contexte& ctx, EtatJournal& etat, bool reparation);
 // Closes the journal file that ctx keeps open (with its data files).
 void FermerJournalAnnulation(Contexte& ctx);

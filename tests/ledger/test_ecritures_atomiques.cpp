@@ -8,9 +8,14 @@
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
+#include "ledger/soldes_dossier.h"
 #include "ledger/soldes_exercice.h"
+#include "shell/demarrage.h"
+#include "storage/dossier.h"
+#include "storage/duplication.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
@@ -400,6 +405,248 @@ TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSu
             RemettreInstantane(ctx().CheminDossier, depart);
             if (HasFailure()) return;
         }
+}
+
+// Its decision written but not flushed, then the journal refused and every
+// data write but the cuts (a disk that fills up): the undo, held (1231), cuts
+// the lines back but cannot write the balances back, and the disk may read
+// the decision. Killed, or left with the disk still refusing, the next start
+// finds the files put back in part: it finishes the undo, and the balances
+// are those of the lines; keyed again, the posting counts once.
+TEST_F(EcrituresAtomiques, UneComptabilisationRemiseEnPartieEstDefaiteAuDemarrageSuivant)
+{
+    remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const auto passer = [](Contexte& c) {
+        return PasserEcriture(c, nouvelle(c, "05/05/05", "VT0004",
+                                          {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
+                              TriIndex::Immediat);
+    };
+    for (const bool tue : {true, false}) {
+        SCOPED_TRACE(tue ? "programme tué" : "programme quitté");
+        const pid_t enfant = ::fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            std::unique_ptr<Contexte> session = recharger();
+            const PanneLecture p(RefuserDecision(CheminJournalAnnulation(*session), -1, true, true));
+            if (!passer(*session)) ::_exit(2);
+            // Put back in part: the lines cut back, the balances not.
+            if (lireTexteBrut(CheminFichier(*session, Fic_LignesEcritures)) != avant[1] ||
+                lireTexteBrut(CheminFichier(*session, Fic_SoldesGeneraux)) == avant[3])
+                ::_exit(3);
+            if (tue) ::raise(SIGKILL);
+            session.reset();
+            ::_exit(0);
+        }
+        int etat = 0;
+        ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+        if (tue) {
+            ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
+        } else {
+            ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << WEXITSTATUS(etat);
+        }
+        std::unique_ptr<Contexte> apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, ecritures);
+        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        EXPECT_TRUE(octetsAnnee(*apres) == avant);
+        ASSERT_FALSE(passer(*apres));
+        apres.reset();
+        apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
+        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        apres.reset();
+        RemettreInstantane(ctx().CheminDossier, depart);
+        if (HasFailure()) return;
+    }
+}
+
+// A posting whose decision's flush and every write after it are refused
+// cannot be undone, and the disk may read its decision: it is said possibly
+// recorded, and so is each write refused while its undo waits, and the
+// closing of the dossier. The disk back, the program's exit makes the undo,
+// whatever dossier is open then and with no read or write in its folder: the
+// next start finds the posting absent. The disk still refusing, the exit
+// says that it may be recorded; the next start keeps it whole, balances and
+// lines agreeing.
+TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteEstTenteeALaFermetureEtALaSortie)
+{
+    remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const auto message = [](const Resultat& r) { return r ? r->message - kDebutMessagesHP2 : 0; };
+    for (const bool disqueRevenu : {true, false}) {
+        SCOPED_TRACE(disqueRevenu ? "disque revenu avant la sortie" : "disque toujours en panne");
+        const pid_t enfant = ::fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            std::unique_ptr<Contexte> session = recharger();
+            auto panne = std::make_unique<PanneLecture>(RefuserDecision(CheminJournalAnnulation(*session), -1, true));
+            const std::vector<Enr_LigneEcriture> lignes{LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)};
+            const Resultat r =
+                PasserEcriture(*session, nouvelle(*session, "05/05/05", "VT0004", lignes), TriIndex::Immediat);
+            if (message(r) != kHp2OperationPeutEtreEnregistree) ::_exit(2);
+            if (message(AssurerJournauxTermines(CheminFichier(*session, Fic_Ecritures))) !=
+                kHp2AnnulationEnAttenteIncertaine)
+                ::_exit(3);
+            if (message(FermerDossier(*session)) != kHp2FermeturePeutEtreEnregistree) ::_exit(4);
+            if (disqueRevenu) panne.reset();
+            // Another dossier open, or none, as the program ends.
+            session->SuffixeDossier.clear();
+            session->CheminDossier.clear();
+            Resultat annulation;
+            (void)TerminerApplication(*session, &annulation);
+            if (message(annulation) != (disqueRevenu ? 0 : kHp2FermeturePeutEtreEnregistree)) ::_exit(5);
+            ::raise(SIGKILL);
+        }
+        int etat = 0;
+        ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+        ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
+        std::unique_ptr<Contexte> apres = recharger();
+        if (disqueRevenu) {
+            EXPECT_EQ(apres->NombreEcritures, ecritures);
+            EXPECT_TRUE(octetsAnnee(*apres) == avant);
+        } else {
+            EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
+            EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        }
+        apres.reset();
+        RemettreInstantane(ctx().CheminDossier, depart);
+        if (HasFailure()) return;
+    }
+}
+
+// While the undo of a posting said failed waits, its files hold it half
+// written: a backup or a duplication of the dossier, though the disk takes
+// their own files, refuses as any write does (nothing packed nor copied),
+// and is made once the undo is.
+TEST_F(EcrituresAtomiques, UneSauvegardeOuUneCopieNEmporteJamaisUneAnnulationEnAttente)
+{
+    remplir(ctx());
+    const std::string suffixe = ctx().SuffixeDossier;
+    const fs::path copie = ctx().DossierProgramme / "S-TVB.DUP";
+    fs::path zip;
+    {
+        const RegleLecture decision = RefuserDecision(CheminJournalAnnulation(ctx()), -1, true);
+        const PanneLecture panne([&](const AppelDisque& a) {
+            const std::string nom = a.chemin.filename().string();
+            return nom.find(".zip") != std::string::npos ? 0 : decision(a);
+        });
+        ASSERT_TRUE(PasserEcriture(ctx(), nouvelle(ctx(), "05/05/05", "VT0004",
+                                                   {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
+                                   TriIndex::Immediat));
+        const Resultat sauvegarde = ConstruireSauvegarde(ctx().DossierProgramme, suffixe, zip);
+        ASSERT_TRUE(sauvegarde);
+        EXPECT_EQ(sauvegarde->message, kDebutMessagesHP2 + kHp2AnnulationEnAttenteIncertaine);
+        EXPECT_FALSE(fs::exists(zip));
+        const Resultat duplication = DupliquerDossier(ctx(), "DUP", 1.0, {});
+        ASSERT_TRUE(duplication);
+        EXPECT_EQ(duplication->message, kDebutMessagesHP2 + kHp2AnnulationEnAttenteIncertaine);
+        EXPECT_FALSE(fs::exists(copie));
+    }
+    ASSERT_FALSE(ConstruireSauvegarde(ctx().DossierProgramme, suffixe, zip));
+    EXPECT_FALSE(AssurerJournauxTermines());
+}
+
+// The undo of a posting said failed, waiting (the dossier closed while the
+// disk refused), belongs to the files it was made for. The disk back, the
+// dossier deleted and yesterday's backup restored, or moved aside and the
+// backup restored, or moved aside and yesterday's copy put in its place: the
+// undo ends, said, and is never played over the files now there (it would
+// put back today's lengths and bytes), which the year opens whole and which
+// take a posting. The dossier deleted and made again under its code takes
+// postings without a restart.
+TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteNeSurvitPasASesFichiers)
+{
+    remplir(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    const fs::path dossier = ctx().CheminDossier;
+    const std::string suffixe = ctx().SuffixeDossier;
+    const fs::path ailleurs = dossier.string() + "-ailleurs";
+    FermerFichiers(ctx());
+    fs::path construit;
+    ASSERT_FALSE(ConstruireSauvegarde(ctx().DossierProgramme, suffixe, construit));
+    const fs::path hier = ctx().DossierProgramme / "hier.zip";
+    fs::rename(construit, hier);
+    const InstantaneDossier depart = PrendreInstantane(dossier);
+    ChargerDossierExemple(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    const auto passer = [](Contexte& c) {
+        return PasserEcriture(c, nouvelle(c, "05/05/05", "VT0005",
+                                          {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
+                              TriIndex::Immediat);
+    };
+    const auto restaurer = [&]() {
+        ASSERT_FALSE(RestaurerSauvegarde(ctx().DossierProgramme, suffixe, hier));
+        ASSERT_FALSE(TerminerRestauration(ctx(), suffixe));
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void()> remplacer;
+        bool recree = false;
+    };
+    const std::vector<Cas> cas = {
+        {"supprimé puis restauré",
+         [&] {
+             ASSERT_FALSE(SupprimerDossier(ctx(), suffixe));
+             restaurer();
+         }},
+        {"déplacé puis restauré",
+         [&] {
+             fs::rename(dossier, ailleurs);
+             restaurer();
+         }},
+        {"déplacé puis remplacé par une copie",
+         [&] {
+             fs::rename(dossier, ailleurs);
+             RemettreInstantane(dossier, depart);
+         }},
+        {"supprimé puis refait sous son code",
+         [&] {
+             ASSERT_FALSE(SupprimerDossier(ctx(), suffixe));
+             preparerDossier(ctx(), suffixe);
+             CreerDossierExemple(ctx(), m_options);
+         },
+         true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ctx().AvisEnAttente.clear();
+        // Today's work, after yesterday's backup.
+        const std::vector<Enr_LigneEcriture> jour{LigneExemple(kCaisse, 5, 0), LigneExemple(kPrestations, 0, 5)};
+        ASSERT_FALSE(PasserEcriture(ctx(), nouvelle(ctx(), "04/05/05", "VT0004", jour), TriIndex::Immediat));
+        {
+            const PanneLecture panne(RefuserDecision(CheminJournalAnnulation(ctx()), -1, true));
+            ASSERT_TRUE(passer(ctx()));
+            ASSERT_TRUE(AssurerJournauxTermines(CheminFichier(ctx(), Fic_Ecritures)));
+            FermerFichiers(ctx());
+        }
+        c.remplacer();
+        ChargerDossierExemple(ctx());
+        EXPECT_TRUE(std::any_of(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(), [&](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2AnnulationAbandonnee &&
+                   e.mots.at(0) == dossier.filename().string();
+        }));
+        if (!c.recree) {
+            EXPECT_EQ(ctx().NombreEcritures, ecritures);
+            const std::vector<std::string> trouve = octetsAnnee(ctx());
+            for (const std::size_t k : {0u, 1u, 2u, 5u})
+                EXPECT_TRUE(trouve[k] == avant[k]) << "fichier " << kFichiersAnnee[k];
+            EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+        }
+        ASSERT_FALSE(passer(ctx()));
+        EXPECT_EQ(ctx().NombreEcritures, (c.recree ? 0 : ecritures) + 1);
+        EXPECT_FALSE(AssurerJournauxTermines());
+        FermerFichiers(ctx());
+        fs::remove_all(ailleurs);
+        RemettreInstantane(dossier, depart);
+        ChargerDossierExemple(ctx());
+        if (HasFailure()) return;
+    }
 }
 
 // In this session, a write outside a group is refused while the undo of a

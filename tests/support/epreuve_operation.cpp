@@ -107,55 +107,79 @@ void remettreExterieurs(const InstantaneDossier& avant, const std::vector<fs::pa
 
 // The ways a disk goes away as a group of writes is decided: its decision
 // written but not flushed, then the write that takes it back refused, with
-// the journal or the files after it (RefuserDecision).
+// the journal or the files after it (RefuserDecision); or with the journal
+// and every write of the files but their cuts, so that the undo stops half
+// way, the disk perhaps keeping the decision.
 struct DecisionRefusee {
     const char* nom;
     int retraits;
     bool donnees;
+    bool coupes = false;
 };
 constexpr DecisionRefusee kDecisionsRefusees[] = {
     {"décision non synchronisée, son retrait refusé", 1, false},
     {"décision non synchronisée, journal refusé ensuite", -1, false},
     {"décision non synchronisée, son retrait et le retour en arrière refusés", 1, true},
+    {"décision non synchronisée, journal et retour en arrière refusés sauf les coupes", -1, true, true},
 };
+
+// What the first session said of the operation.
+enum class Dite { Faite, Echouee, PeutEtreEnregistree };
 
 // Runs `faire` as a first session in a child process, the disk going away as
 // `d` says, ended by a kill (`tue`) or left as the program leaves. Said
 // failed, that session finds the operation absent (`absente`, the disk read
-// as it stands) unless every write outside a group is held there (1231).
-// Whether it was said made; nothing, with a test failure, when the session
-// went otherwise.
-std::optional<bool> premiereSession(Contexte& ctx, const DecisionRefusee& d, bool tue,
+// as it stands) unless every write outside a group is held there (1231, or
+// 1290 when the operation was said possibly recorded). What was said;
+// nothing, with a test failure, when the session went otherwise.
+std::optional<Dite> premiereSession(Contexte& ctx, const DecisionRefusee& d, bool tue,
                                     const std::function<Resultat()>& faire, const std::function<bool()>& absente)
 {
     const fs::path journal = CheminJournalAnnulation(ctx);
+    // What the session said, told before it is killed.
+    int tube[2];
+    if (::pipe(tube) != 0) {
+        ADD_FAILURE() << "tube de la première session";
+        return std::nullopt;
+    }
     const pid_t enfant = ::fork();
     if (enfant == 0) {
+        ::close(tube[0]);
         bool retenue = false;
+        bool incertaine = false;
         {
-            const PanneLecture panne(RefuserDecision(journal, d.retraits, d.donnees));
-            if (!faire()) ::_exit(5);
+            const PanneLecture panne(RefuserDecision(journal, d.retraits, d.donnees, d.coupes));
+            const Resultat r = faire();
+            if (!r) ::_exit(5);
+            incertaine = r->message == kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree;
             // What any write outside a group asks first.
             const Resultat suite = AssurerJournauxTermines(journal);
-            if (suite && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
+            const int attendu = incertaine ? kHp2AnnulationEnAttenteIncertaine : kHp2AnnulationEnAttente;
+            if (suite && suite->message != kDebutMessagesHP2 + attendu) ::_exit(3);
             retenue = suite.has_value();
         }
-        if (!retenue && !absente()) ::_exit(4);   // said failed, let through, and there
+        if (!retenue && !incertaine && !absente()) ::_exit(4);   // said failed, let through, and there
+        const char dite = incertaine ? 'P' : 'E';
+        if (::write(tube[1], &dite, 1) != 1) ::_exit(6);
         if (tue) ::raise(SIGKILL);
         FermerFichiers(ctx);
         ::_exit(0);
     }
+    ::close(tube[1]);
+    char dite = 0;
+    const bool lue = enfant > 0 && ::read(tube[0], &dite, 1) == 1;
+    ::close(tube[0]);
     int statut = 0;
     if (enfant < 0 || ::waitpid(enfant, &statut, 0) != enfant) {
         ADD_FAILURE() << "processus de la première session";
         return std::nullopt;
     }
-    if (WIFEXITED(statut) && WEXITSTATUS(statut) == 5) return true;
-    const bool fini = tue ? WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL
-                          : WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    if (WIFEXITED(statut) && WEXITSTATUS(statut) == 5) return Dite::Faite;
+    const bool fini = lue && (tue ? WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL
+                                  : WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
     EXPECT_TRUE(fini) << "première session sortie en " << WEXITSTATUS(statut);
     if (!fini) return std::nullopt;
-    return false;
+    return dite == 'P' ? Dite::PeutEtreEnregistree : Dite::Echouee;
 }
 
 } // namespace
@@ -248,7 +272,9 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
 
     // The disk going away as the group is decided. Said failed: in that
     // session absent or held; at the next start absent, no file of its own
-    // left, not even an empty one; done again, made once.
+    // left, not even an empty one; done again, made once. Said possibly
+    // recorded (its undo held while the disk may keep its decision): at the
+    // next start absent or made, never anything between.
     for (const DecisionRefusee& d : kDecisionsRefusees)
         for (const bool tue : {true, false}) {
             SCOPED_TRACE(testing::Message() << d.nom << (tue ? ", programme tué" : ", programme quitté"));
@@ -256,21 +282,26 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
             e.ouvrir(ctx);
             const std::set<std::string> nomsAvant = noms(ctx);
             FermerFichiers(ctx);
-            const std::optional<bool> diteFaite = premiereSession(
+            const std::optional<Dite> dite = premiereSession(
                 ctx, d, tue,
                 [&]() {
                     e.ouvrir(ctx);
                     return e.faire(ctx);
                 },
                 [&]() { return etat(ctx, e.exterieurs) == avant; });
-            if (!diteFaite) return bilan;
-            if (*diteFaite) {
+            if (!dite) return bilan;
+            if (*dite == Dite::Faite) {
                 EXPECT_TRUE(constater()) << "dite faite";
                 continue;
             }
             e.ouvrir(ctx);
-            EXPECT_EQ(noms(ctx), nomsAvant) << "fichiers laissés par l'échec";
-            EXPECT_FALSE(constater()) << "dite échouée, trouvée faite";
+            const std::set<std::string> nomsApres = noms(ctx);
+            const bool trouveeFaite = constater();
+            // Said possibly recorded: found before or made, as any stop
+            // leaves it; found made, it is not done again.
+            if (*dite == Dite::PeutEtreEnregistree && trouveeFaite) continue;
+            EXPECT_EQ(nomsApres, nomsAvant) << "fichiers laissés par l'échec";
+            EXPECT_FALSE(trouveeFaite) << "dite échouée, trouvée faite";
             e.ouvrir(ctx);
             const Resultat encore = e.faire(ctx);
             EXPECT_FALSE(encore) << encore->detail;
@@ -417,16 +448,21 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
     if (::testing::Test::HasFailure()) return bilan;
 
     // The disk going away as the save's group is decided: said failed, the
-    // record is absent at the next start and the notes back under "New".
+    // record is absent at the next start and the notes back under "New";
+    // said possibly recorded, either, the notes whole.
     for (const DecisionRefusee& d : kDecisionsRefusees)
         for (const bool tue : {true, false}) {
             SCOPED_TRACE(testing::Message() << d.nom << (tue ? ", programme tué" : ", programme quitté"));
             remettre();
-            const std::optional<bool> diteFaite = premiereSession(
+            const std::optional<Dite> dite = premiereSession(
                 ctx, d, tue, [&]() { return e.faire(ctx); },
                 [&]() { return !e.cree(ctx) && fs::exists(nouveau) && !fs::exists(cible); });
-            if (!diteFaite) return bilan;
-            EXPECT_EQ(constater(), *diteFaite);
+            if (!dite) return bilan;
+            // Said possibly recorded: the record there or not, its notes whole either way.
+            const bool cree = constater();
+            if (*dite != Dite::PeutEtreEnregistree) {
+                EXPECT_EQ(cree, *dite == Dite::Faite);
+            }
             if (::testing::Test::HasFailure()) return bilan;
         }
 

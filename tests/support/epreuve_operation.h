@@ -3,11 +3,13 @@
 // stop it, met by an I/O error (a full disk for a write) at each of its
 // calls on the dossier's files, one at a time, and by a disk that goes away
 // as its group is decided (the decision's flush and its take-back refused,
-// in a first session run in a child process, killed or left). Each time, the
-// dossier opened again as a start opens it (a stopped group of writes rolled
-// back) holds exactly what it held before, or the whole operation; a failure
-// is said only when nothing of it stays, not even an empty file in the
-// dossier folder, and an operation said failed, done again, is made once.
+// the undo's writes too, or all but its cuts, in a first session run in a
+// child process, killed or left). Each time, the dossier opened again
+// as a start opens it (a stopped group of writes rolled back) holds exactly
+// what it held before, or the whole operation; a failure is said only when
+// nothing of it stays, not even an empty file in the dossier folder (but an
+// operation said possibly recorded, which may stay whole), and an operation
+// said failed, done again, is made once.
 #pragma once
 #include "common/erreur.h"
 

@@ -58,7 +58,7 @@ fs::path cheminComplet(int dossier, const char* chemin)
 
 // 0 to make the call, else its errno (already set in errno).
 template <class Chemin>
-int verdict(AppelLecture appel, Chemin&& chemin, bool ecriture = false)
+int verdict(AppelLecture appel, Chemin&& chemin, bool ecriture = false, bool troncature = false)
 {
     Etat* e = g_actif.load(std::memory_order_acquire);
     if (!e || t_dansRegle) return 0;
@@ -67,7 +67,7 @@ int verdict(AppelLecture appel, Chemin&& chemin, bool ecriture = false)
     int r = 0;
     {
         std::lock_guard verrou(e->garde);
-        AppelDisque a{appel, chemin(), ecriture};
+        AppelDisque a{appel, chemin(), ecriture, troncature};
         r = e->regle ? e->regle(a) : 0;
         if (r) ++e->echecs;
         e->appels.push_back(std::move(a));
@@ -123,7 +123,7 @@ RegleLecture EchouerSur(AppelLecture appel, std::string fin, int numero, int ran
     };
 }
 
-RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees)
+RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees, bool coupes)
 {
     struct Etat {
         bool donneesSynchronisees = false;
@@ -143,7 +143,7 @@ RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits,
             etat->decisionRefusee = duJournal && etat->donneesSynchronisees;
             return etat->decisionRefusee ? EIO : 0;
         }
-        if (!duJournal) return donnees && ecriture ? EIO : 0;
+        if (!duJournal) return donnees && ecriture && !(coupes && a.troncature) ? EIO : 0;
         if (retraits < 0) return ecriture ? EIO : 0;
         return a.appel == AppelLecture::Ecriture && etat->retraits++ < retraits ? EIO : 0;
     };
@@ -356,14 +356,14 @@ ssize_t pwrite64(int fd, const void* tampon, size_t n, off64_t debut)
 
 int ftruncate(int fd, off_t longueur) __THROW
 {
-    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); }, false, true)) return -1;
     static const auto reelle = suivante<int (*)(int, off_t)>("ftruncate");
     return reelle(fd, longueur);
 }
 
 int ftruncate64(int fd, off64_t longueur) __THROW
 {
-    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); })) return -1;
+    if (verdict(AppelLecture::Ecriture, [&] { return cheminDuDescripteur(fd); }, false, true)) return -1;
     static const auto reelle = suivante<int (*)(int, off64_t)>("ftruncate64");
     return reelle(fd, longueur);
 }

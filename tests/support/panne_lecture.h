@@ -29,6 +29,7 @@ struct AppelDisque {
     // an open file, the path that the file was opened by.
     std::filesystem::path chemin;
     bool ecriture = false;          // an opening that may write or create
+    bool troncature = false;        // a write that is a cut (ftruncate)
 };
 
 // 0 to make the call, else the errno it fails with.
@@ -59,8 +60,10 @@ public:
 // group's data on disk), the journal's next flush (the group's decision) is
 // refused; from then on, the journal's next `retraits` writes (-1: all its
 // writes and flushes), and with `donnees` every write and flush of the
-// folder's other files.
-[[nodiscard]] RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees);
+// folder's other files, but their cuts with `coupes` (a disk that fills up,
+// which still frees what is cut off).
+[[nodiscard]] RegleLecture RefuserDecision(const std::filesystem::path& journal, int retraits, bool donnees,
+                                           bool coupes = false);
 
 // The calls that `operation` makes in this process, none failed: those that
 // read the disk (openings, statuses, reads), and with `ecritures` its writes,

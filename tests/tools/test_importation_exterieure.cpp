@@ -10,11 +10,13 @@
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
 #include "storage/attentes_exterieures.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/contexte.h"
 #include "storage/controle_attentes_import.h"
 #include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/exercices_exemple.h"
@@ -58,6 +60,7 @@ struct Crochets {
     std::string journalAuRenommage;
     std::string attenteAuRenommage;
     bool renommageRefuse = false;
+    bool renomme = false;
 };
 Crochets& crochets()
 {
@@ -84,6 +87,16 @@ int noterAuRenommage(EtapeDisque e, const fs::path&, const fs::path& cible)
         crochets().journalAuRenommage = lireTexteBrut(crochets().journal);
         crochets().attenteAuRenommage = lireTexteBrut(CheminRemplacement(crochets().fichier));
     }
+    return 0;
+}
+
+// Killed once the file has taken its new content: at the flush of its folder
+// that follows the rename.
+int tuerApresRenommage(EtapeDisque e, const fs::path& chemin, const fs::path& cible)
+{
+    if (renommageDuFichier(e, cible)) crochets().renomme = true;
+    if (crochets().renomme && e == EtapeDisque::SynchroDossier && chemin == crochets().fichier.parent_path())
+        ::raise(SIGKILL);
     return 0;
 }
 
@@ -309,6 +322,66 @@ TEST_F(ImportationExterieure, UnFichierModifieDepuisLArretGardeLesLignesDeLUtili
     EXPECT_FALSE(fs::exists(CheminRemplacement(m_chemin)));
     // Said once: the next opening has nothing more to say of it.
     EXPECT_FALSE(dit(rouvrir(), kHp2ExterieurModifie, m_chemin));
+}
+
+// Killed once the file has taken its new content, then a data file of the
+// group found altered at the next start (a line cut off, two bytes of an
+// entry changed). The group was made, since the rename only follows its
+// decision on disk, and the file no longer holds its rows: it is never
+// rolled back. The altered file is damage, said naming it at each opening
+// until the repair, which keeps the entries and has the balances rebuilt.
+TEST_F(ImportationExterieure, UnGroupeDontLeFichierAEteRenommeNEstJamaisDefait)
+{
+    struct Cas {
+        const char* nom;
+        int fichier;
+        std::function<void(std::string&)> abimer;
+    };
+    const Cas cas[] = {
+        {"une ligne coupée", Fic_LignesEcritures,
+         [](std::string& o) { o.resize(o.size() - std::size_t(LongueurEnregistrement(Fic_LignesEcritures))); }},
+        {"deux octets d'une écriture changés", Fic_Ecritures,
+         [](std::string& o) {
+             o[o.size() - 20] ^= 0x11;
+             o[o.size() - 19] ^= 0x11;
+         }},
+    };
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const std::size_t deuxEcritures = 2 * std::size_t(LongueurEnregistrement(Fic_Ecritures));
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        RemettreInstantane(ctx().CheminDossier, depart);
+        ecrireTexteBrut(m_chemin, kDeuxGroupes);
+        crochets().renomme = false;
+        crochetEtapeDisque = tuerApresRenommage;
+        ASSERT_TRUE(session([&](Contexte& s) { (void)inclure(s); }, true));
+        crochetEtapeDisque = nullptr;
+        ASSERT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        const fs::path abime = CheminFichier(ctx(), c.fichier);
+        std::string octets = lireTexteBrut(abime);
+        c.abimer(octets);
+        ecrireTexteBrut(abime, octets);
+
+        for (int ouverture = 0; ouverture < 2; ++ouverture) {
+            const Resultat r = AnnulerEcrituresInterrompues(ctx());
+            ASSERT_TRUE(r) << "ouverture " << ouverture;
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+            EXPECT_EQ(r->mots.at(0), abime.filename().string());
+            EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)).size(), deuxEcritures);
+        }
+        SuiteCommande suite;
+        (void)ReparerFichiers(ctx(), suite);
+        EXPECT_TRUE(suite.executee);
+        EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
+        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)).size(), deuxEcritures);
+        EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        bool marque = false;
+        ASSERT_FALSE(SoldesARecalculer(ctx().CheminDossier, marque));
+        EXPECT_TRUE(marque);
+        FermerFichiers(ctx());
+        if (HasFailure()) return;
+    }
 }
 
 // Killed at the same point, and the file's folder out of reach at the next

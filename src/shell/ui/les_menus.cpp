@@ -81,7 +81,11 @@ void QuitterApplication(Contexte& ctx)
     if (g_applicationTerminee) return;
     g_applicationTerminee = true;
     if (const ProcedureFenetre* notes = ProcedureDe(procedures::RegrouperNotes)) (*notes)(ctx, nullptr, {});
-    if (Resultat r = TerminerApplication(ctx)) std::fprintf(stderr, "%s\n", r->detail.c_str());
+    Resultat annulation;
+    if (Resultat r = TerminerApplication(ctx, &annulation)) std::fprintf(stderr, "%s\n", r->detail.c_str());
+    // A roll-back that the exit could not make either: the user must know
+    // what the next start may find.
+    if (annulation) AfficherErreur(nullptr, ctx, *annulation);
     QCoreApplication::exit(0);
 }
 
@@ -882,7 +886,11 @@ void LesMenus::QuitterApplication()
     ouvrirModal(procedures::RegrouperNotes, {}, true);
     // Settings that could not be written are said before the program ends:
     // the next start would otherwise find the old ones without a word.
-    if (Resultat r = TerminerApplication(m_ctx)) AfficherErreur(this, m_ctx, *r);
+    Resultat annulation;
+    if (Resultat r = TerminerApplication(m_ctx, &annulation)) AfficherErreur(this, m_ctx, *r);
+    // A roll-back that the exit could not make either: the user must know
+    // what the next start may find.
+    if (annulation) AfficherErreur(this, m_ctx, *annulation);
     m_codeSortie = 0;
     QCoreApplication::exit(0);
 }
@@ -913,7 +921,7 @@ void LesMenus::AfficherTitreFenetrePrincipale()
 void LesMenus::changerDeDossier(bool sauvegarder)
 {
     if (!FermerFenetresFilles()) return;
-    FermerFichiers(m_ctx);
+    if (Resultat r = FermerDossier(m_ctx)) AfficherErreur(this, m_ctx, *r);
     ProprietesFenetre proprietes;
     if (sauvegarder) proprietes.insert(QStringLiteral("Sauvegarder"), true);
     // The dialog is left only by opening a dossier or by its "Quitter",

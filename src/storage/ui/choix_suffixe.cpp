@@ -8,6 +8,7 @@
 #include "storage/dossier.h"
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
+#include "storage/ui/avis_dossier.h"
 #include "storage/ui/boites_dossier.h"
 #include "platform/adresses.h"
 #include "platform/filtre_saisie.h"
@@ -464,6 +465,8 @@ void ChoixSuffixe::supprimer()
     const QString suffixe = Suffixe->text();
     if (!boites::questionMessage(this, m_ctx, kHp2QuestionSupprimerDossier, QMessageBox::Critical, suffixe)) return;
     if (const Resultat r = SupprimerDossier(m_ctx, suffixe.toStdString())) boites::erreur(this, m_ctx, *r);
+    // A roll-back that waited for the deleted dossier's files, ended with them.
+    MontrerAvisEnAttente(this, m_ctx);
     m_ctx.SuffixeDossier.clear();
     RemplirListeDossiersComptables();
 }
