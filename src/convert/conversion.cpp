@@ -391,9 +391,7 @@ void convertirFichiersCommerciaux(Contexte& ctx, const std::vector<DossierCom>& 
         for (const auto& dc : dcs)
             mettreAJourConfig(d, dc.code, [&](Enr_ConfigAssociation& c) {
                 // Its accounts come from the chart and the catalogue: a read that failed rewrites nothing.
-                VeilleLectures veille(ctx);
-                MettreAJourConfigAssociation(ctx, dc.modes, c);
-                if (Resultat r = veille.echec()) throw EchecConversion{*r};
+                if (Resultat r = MettreAJourConfigAssociation(ctx, dc.modes, c)) throw EchecConversion{*r};
             });
         FermerFichier(ctx, Fic_Journaux);
         FermerFichier(ctx, Fic_ComptesGeneraux);
@@ -455,10 +453,9 @@ void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCo
 
 }  // namespace
 
-void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
-                                  Enr_ConfigAssociation& c)
+Resultat MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
+                                      Enr_ConfigAssociation& c)
 {
-    auto compte = [&](int32_t role) { return IndexCompteG(ctx, CompteStandard(ctx, role)); };
     c.ReglementImmediat.resize(6, ' ');
     c.TypesReglement.resize(5, ' ');
     if (c.ReglementImmediat[0] != 'O' && c.ReglementImmediat[0] != 'N') {
@@ -468,10 +465,13 @@ void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::str
             c.Journaux[k] = 1;
             c.Secteurs[2 * k] = 1;
         }
-        c.Comptes[0] = compte(5112);
-        c.Comptes[2] = compte(53);
-        c.Comptes[6] = compte(411);
-        c.Comptes[4] = c.Comptes[8] = c.Comptes[10] = compte(4718);
+        int16_t cheques = 0, caisse = 0, clients = 0, attente = 0;
+        for (const auto& [role, compte] : {std::pair{5112, &cheques}, {53, &caisse}, {411, &clients}, {4718, &attente}})
+            if (Resultat r = IndexCompteStandard(ctx, role, *compte)) return r;
+        c.Comptes[0] = cheques;
+        c.Comptes[2] = caisse;
+        c.Comptes[6] = clients;
+        c.Comptes[4] = c.Comptes[8] = c.Comptes[10] = attente;
         const int16_t ce = IndexJournal(ctx, "CE"), ca = IndexJournal(ctx, "CA");
         c.Journaux[0] = ce ? ce : 1;
         c.Journaux[1] = ca ? ca : 1;
@@ -482,6 +482,7 @@ void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::str
         const std::string debut = TexteSansAccents(Majuscules(libellesModes[i])).substr(0, 2);
         c.TypesReglement[i] = debut == "CH" || debut == "VI" ? 'C' : debut == "ES" ? 'E' : 'A';
     }
+    return std::nullopt;
 }
 
 void DefinirPointInterruptionConversion(std::function<void(const std::string&)> point)

@@ -37,9 +37,11 @@ struct Contexte;
 // Upgrades association settings written by an older version: the six kinds of
 // donation set up when the record has none, the attestation flag made "O" or
 // "N", and the nature of each payment mode taken from its label. Needs the
-// chart and the journals open in `ctx` for the account and journal look-ups.
-void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
-                                  Enr_ConfigAssociation& config);
+// chart and the journals open in `ctx` for the account and journal look-ups;
+// a chart or a catalogue that cannot be read is the failure, `config` then
+// not to be written.
+[[nodiscard]] Resultat MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
+                                                      Enr_ConfigAssociation& config);
 
 enum class IssueConversion { Convertie, DejaAJour, SuffixeRefuse, Echec };
 

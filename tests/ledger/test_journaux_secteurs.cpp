@@ -7,6 +7,7 @@
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 
@@ -70,7 +71,7 @@ TEST_F(JournauxSecteurs, CompteAnalytiqueReprendUnEmplacementSinonEtendLesSoldes
     EXPECT_EQ(EnregistrerCompteA(ctx(), a, "  ", "VIDE")->message, kMsgReferenceCompteARefusee);
     const std::string libelle = LibelleCompteA(ctx(), 2);
     ASSERT_FALSE(SupprimerCompteA(ctx(), 2));
-    EXPECT_EQ(IndexCompteA(ctx(), "FOR"), 0);
+    EXPECT_EQ(IndexCompteALu(ctx(), "FOR"), 0);
     EXPECT_EQ(LibelleCompteA(ctx(), 2), libelle);   // the label stays in the file
     const int64_t taille = NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques));
     a = 0;

@@ -1,4 +1,5 @@
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 
 #include "common/texte.h"
 #include "ledger/comptes.h"
@@ -60,7 +61,7 @@ TEST_F(CompteAcomptesTest, LesAutresComptesDonnentLeurPropreCompte)
     int16_t acomptes = 0;
     ASSERT_FALSE(CompteAcomptes(ctx(), c4112, acomptes));
     EXPECT_EQ(NumeroCompteG(ctx(), acomptes), 41920000);
-    EXPECT_EQ(IndexCodeAppel(ctx(), "CLI2"), c4112);   // the copy does not take the search code
+    EXPECT_EQ(IndexCodeAppelLu(ctx(), "CLI2"), c4112);   // the copy does not take the search code
 
     const int16_t c410 = creer(41000000, "");
     for (const int16_t compte : {c410, exemple::kFournisseurs, exemple::kClasse7, int16_t(0)}) {
@@ -93,7 +94,7 @@ TEST_F(CompteAcomptesTest, ArreteOuEnPanneLeCompteDAcomptesEstEntierOuAbsent)
                                                          [](Contexte& x) { ChargerDossierExemple(x); },
                                                          [](Contexte& x) {
                                                              EXPECT_TRUE(SoldesEgauxReconstruction(x));
-                                                             const int16_t n = IndexCompteG(x, 41910000);
+                                                             const int16_t n = IndexCompteGLu(x, 41910000);
                                                              if (n != 0) {
                                                                  EXPECT_EQ(RangCompteTrie(x, n),
                                                                            RangCompteTrie(x, exemple::kClients) + 1);

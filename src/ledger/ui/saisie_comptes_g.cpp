@@ -440,7 +440,10 @@ void SaisieComptesG::abandonner()
 
 void SaisieComptesG::supprimer()
 {
-    if (!DemanderOuiNonMessage(this, m_ctx, 120, q(NumeroLibelleCompteG(m_ctx, m_enregistrement)))) return;
+    // The question names the account: one that cannot be read is said, and nothing is asked nor deleted.
+    std::string compte;
+    if (!appelerNoyau(this, m_ctx, [&] { return NumeroLibelleCompteG(m_ctx, m_enregistrement, compte); })) return;
+    if (!DemanderOuiNonMessage(this, m_ctx, 120, q(compte))) return;
     if (!appelerNoyau(this, m_ctx, [&] { return SupprimerCompteG(m_ctx, m_enregistrement); })) return;
     terminerModification();
 }
