@@ -80,19 +80,23 @@ bool estChiffres(std::string_view s)
 }
 
 // Rebuilds a code table and its order from file `numero` (journals or sectors).
+// The table in memory changes only once the file is read: a read that fails
+// never leaves it without its codes.
 template <std::size_t N>
-Resultat chargerTable(Contexte& ctx, int numero, int16_t nombre, std::array<Enr_Journal, N>& table,
-                      std::array<int16_t, N>& ordre)
+Resultat chargerTable(Contexte& ctx, int numero, int16_t nombre, std::array<Enr_Journal, N>& tableLue,
+                      std::array<int16_t, N>& ordreLu)
 {
     constexpr int kMax = static_cast<int>(N) - 1;
     if (nombre > kMax)
         return Erreur{kMsgTableSaturee, {std::to_string(kMax)},
                       CheminFichier(ctx, numero).string() + ": " + std::to_string(nombre) + " enregistrements"};
-    for (auto& ligne : table) ligne = Enr_Journal{"  ", "", 0};
-    ordre.fill(0);
     std::string octets;
     if (nombre > 0)
         if (Resultat r = ctx.fichier(numero).lireBloc(1, nombre, octets)) return r;
+    std::array<Enr_Journal, N> table;
+    std::array<int16_t, N> ordre;
+    for (auto& ligne : table) ligne = Enr_Journal{"  ", "", 0};
+    ordre.fill(0);
     std::array<std::string, N> cles;
     for (int i = 1; i <= nombre; ++i) {
         table[std::size_t(i)] = lire<Enr_Journal>(std::string_view(octets).substr(std::size_t(i - 1) * kLongueurJournal,
@@ -112,6 +116,8 @@ Resultat chargerTable(Contexte& ctx, int numero, int16_t nombre, std::array<Enr_
             }
         }
     }
+    tableLue = table;
+    ordreLu = ordre;
     return std::nullopt;
 }
 
