@@ -21,8 +21,9 @@ inline constexpr const char* kTexteHp2Absent =
 // The identity record of the releases before the data version: 139 bytes.
 inline constexpr std::size_t kLongueurIdentiteSansVersion = 139;
 
-// Data version of an identity file: 0 when it holds fewer than 141 bytes.
-[[nodiscard]] int16_t VersionDuFichierIdentite(const std::filesystem::path& chemin);
+// Data version of an identity file: 0 when it holds fewer than 141 bytes or
+// is missing; a file that cannot be read is the failure, naming it.
+[[nodiscard]] Resultat VersionDuFichierIdentite(const std::filesystem::path& chemin, int16_t& version);
 
 // Widens every record of `ancien` (length lgAncien) into `nouveau` (lgNouveau):
 // old bytes before `position` (1-based), the fill bytes, then the rest.
