@@ -417,7 +417,8 @@ Resultat AjouterDossierCommercial(Contexte& ctx, const std::string& code)
 Resultat ChoisirDossierCommercial(Contexte& ctx, int16_t numero)
 {
     // A damaged dossier is refused before anything is written: the one open stays open.
-    const std::string code = CodeDossierCommercial(ctx, numero);
+    std::string code;
+    if (Resultat r = CodeDossierCommercial(ctx, numero, code)) return r;
     if (!code.empty())
         if (Resultat r = ControlerOuvertureDossierCommercial(ctx, code)) return r;
     const int16_t ancien = ctx.NumeroDossierCommercial;
