@@ -104,17 +104,20 @@ TEST_F(ComptesGeneraux, UnPlanIllisibleNeLaissePasPasserUnNumeroDejaPris)
 TEST_F(ComptesGeneraux, CodesParDefautPremierPrefixeQuiConvient)
 {
     std::string db = "X", cr = "Y";
+    const auto trouve = [&](const char* numero) {
+        return Lu<bool>([&](bool& t) { return CodesLiasseDefaut(ctx(), numero, db, cr, t); });
+    };
     // A missing file leaves the codes and is not created.
-    EXPECT_FALSE(CodesLiasseDefaut(ctx(), "60100000", db, cr));
+    EXPECT_FALSE(trouve("60100000"));
     EXPECT_EQ(db, "X");
     EXPECT_FALSE(std::filesystem::exists(CheminCodesLiasseDefaut(ctx())));
 
     ecrireTexteBrut(CheminCodesLiasseDefaut(ctx()),
                     "\"7\",\"ZA\",\"ZB\"\r\n\"6\",\"FA\",\"FB\"\r\n\"60\",\"GA\",\"GB\"\r\n\"\",\"XX\",\"YY\"\r\n");
-    ASSERT_TRUE(CodesLiasseDefaut(ctx(), "60600000", db, cr));
+    ASSERT_TRUE(trouve("60600000"));
     EXPECT_EQ(db, "FA");   // prefix 6 comes first: it wins over the longer 60
     EXPECT_EQ(cr, "FB");
-    ASSERT_TRUE(CodesLiasseDefaut(ctx(), "41100000", db, cr));
+    ASSERT_TRUE(trouve("41100000"));
     EXPECT_EQ(db, "XX");   // the empty prefix matches any number
 
     EXPECT_EQ(PrepositionnementPropose("606"), 0);
@@ -127,7 +130,7 @@ TEST_F(ComptesGeneraux, EmplacementLibreReutiliseSinonAjoutAvecBlocDeSoldesAZero
     const int16_t n = ctx().NombreComptesG;
     ASSERT_FALSE(SupprimerCompteG(ctx(), exemple::kAttente));
     EXPECT_EQ(NumeroCompteG(ctx(), exemple::kAttente), 0);
-    EXPECT_EQ(PremierEmplacementLibreG(ctx()), exemple::kAttente);
+    EXPECT_EQ(Lu<int16_t>([&](int16_t& i) { return PremierEmplacementLibreG(ctx(), i); }), exemple::kAttente);
 
     Enr_CompteGeneral c;
     c.Numero = 44500000;
@@ -295,7 +298,7 @@ TEST_F(ComptesGeneraux, PlanCompletRefuseLaCreationDepuisLaReference)
     int16_t faire = 1;
     ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
     ASSERT_EQ(ctx().NombreComptesG, kMaxComptesG);
-    EXPECT_FALSE(PeutAjouterCompteG(ctx()));
+    EXPECT_FALSE(Lu<bool>([&](bool& possible) { return PeutAjouterCompteG(ctx(), possible); }));
 
     Enr_CompteGeneral reference;
     reference.Numero = 44570000;

@@ -9,6 +9,10 @@
 #include "storage/registre.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
 
 class CompteAcomptesTest : public DossierExemple {
 protected:
@@ -101,4 +105,28 @@ TEST_F(CompteAcomptesTest, ArreteOuEnPanneLeCompteDAcomptesEstEntierOuAbsent)
                                                              }
                                                          }});
     EXPECT_GE(bilan.ecritures, 3);
+}
+
+// The deposit account takes its synthesis codes from the file of default
+// codes: one that is there but cannot be read is said, naming it, and no
+// account is made without its codes.
+TEST_F(CompteAcomptesTest, DesCodesParDefautIllisiblesNeDonnentPasUnCompteSansCodes)
+{
+    ecrireTexteBrut(CheminCodesLiasseDefaut(ctx()), "\"419\",\"A41\",\"P41\"\r\n");
+    const std::string fichier = CheminCodesLiasseDefaut(ctx()).filename().string();
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const int16_t nombre = ctx().NombreComptesG;
+    int16_t acomptes = 0;
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier, EIO, 1, true));
+        r = CompteAcomptes(ctx(), exemple::kClients, acomptes);
+    }
+    ASSERT_TRUE(r) << "compte créé";
+    EXPECT_EQ(r->mots.empty() ? std::string() : r->mots.front(), fichier);
+    EXPECT_EQ(ctx().NombreComptesG, nombre);
+    EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+
+    ASSERT_FALSE(CompteAcomptes(ctx(), exemple::kClients, acomptes));
+    EXPECT_EQ(LireCompteG(ctx(), acomptes).CodeLiasseDebit, "A41");
 }
