@@ -395,7 +395,7 @@ void ConfigurationFacturation::afficher()
     for (std::size_t n = 0; n < 18; ++n) Compte[n]->setText(q(c.comptes[n]));
     for (std::size_t n = 0; n < 13; ++n) LeSecteur[n]->setText(q(c.secteurs[n]));
     for (std::size_t n = 0; n < 7; ++n) LeJournal[n]->setText(q(c.journaux[n]));
-    {
+    if (m_lue) {
         // The sectors that the accounts impose: a chart that cannot be read is said once.
         VeilleLectures veille(m_ctx);
         for (int n = 5; n < 18; ++n) compteSaisi(n);
