@@ -2,7 +2,11 @@
 
 #include "ledger/comptes.h"
 #include "support/dossier_exemple.h"
+#include "support/panne_lecture.h"
 #include "support/plan_lu.h"
+
+#include <cerrno>
+#include <functional>
 
 using PlanReference = DossierExemple;
 
@@ -51,4 +55,35 @@ TEST_F(PlanReference, ClasseTrieeEtRechercheParMotCle)
     // Its class and total accounts and its sub-accounts, not the clients.
     EXPECT_EQ(numeros, (std::vector<int32_t>{4, 401, 40100000, 40110000}));
     EXPECT_TRUE(Lu<Comptes>([&](Comptes& l) { return ComptesReferenceMotCle(ctx(), "   ", l); }).empty());
+}
+
+// A reference file that is there but cannot be read is said, naming it:
+// never a reference chart without accounts, whose rows the picker would not
+// offer, nor a keyword found nowhere.
+TEST_F(PlanReference, UnFichierDeReferenceIllisibleEstDit)
+{
+    ecrireTexteBrut(CheminPlanReference(ctx()), ecrire(compte(40100000, "FOURNISSEURS")));
+    ecrireTexteBrut(CheminTextePlanReference(ctx()), "401 Fournisseurs\r\n");
+    struct Cas {
+        std::filesystem::path fichier;
+        std::function<Resultat()> lire;
+    };
+    Comptes comptes;
+    std::vector<std::string> numeros;
+    const Cas cas[] = {
+        {CheminPlanReference(ctx()), [&] { return ComptesReferenceClasse(ctx(), 4, comptes); }},
+        {CheminTextePlanReference(ctx()), [&] { return NumerosMotCle(ctx(), "fournis", numeros); }},
+        {CheminTextePlanReference(ctx()), [&] { return ComptesReferenceMotCle(ctx(), "fournis", comptes); }},
+    };
+    for (const Cas& c : cas) {
+        const std::string nom = c.fichier.filename().string();
+        SCOPED_TRACE(nom);
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO, 1, true));
+            r = c.lire();
+        }
+        ASSERT_TRUE(r) << "lu";
+        EXPECT_EQ(r->mots.empty() ? std::string() : r->mots.front(), nom);
+    }
 }
