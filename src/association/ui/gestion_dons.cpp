@@ -906,7 +906,10 @@ void GestionDons::valider()
 void GestionDons::appliquerLibelle()
 {
     if (!m_libelleChange) return;
-    // The accounts it proposes are saved as they are shown: one that a failed read left blank is said.
+    // The accounts it proposes are saved as they are shown: a chart that
+    // cannot be read is said, and the account boxes keep what they held
+    // rather than a proposal left blank.
+    const QString compteA = LeCompteA->text(), compteG = LeCompteG[0]->text(), secteur = LeSecteur[0]->text();
     VeilleLectures veille(m_ctx);
     QString texte = Libelle->currentText().left(30);
     if (texte != Libelle->currentText()) Libelle->setEditText(texte);
@@ -957,7 +960,12 @@ void GestionDons::appliquerLibelle()
         }
     }
     m_libelleChange = false;
-    if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
+    if (Resultat r = veille.echec()) {
+        LeCompteA->setText(compteA);
+        LeCompteG[0]->setText(compteG);
+        LeSecteur[0]->setText(secteur);
+        AfficherErreur(this, m_ctx, *r);
+    }
 }
 
 void GestionDons::changerModeReglement()

@@ -441,7 +441,10 @@ bool Frm_Achats::ViderSaisieAchat()
         Debit[k]->setText(zero());
     }
     if (m_config.AssujettiTVA == "O") {
-        LeCompteG[3]->setText(compteCourt(m_ctx, m_config.CompteTVA));
+        // The VAT account that cannot be read is said, and its box left empty.
+        int32_t tva = 0;
+        if (!lireAuChangement(this, m_ctx, [&] { return NumeroCompteG(m_ctx, m_config.CompteTVA, tva); })) tva = 0;
+        LeCompteG[3]->setText(enQ(NumeroCompteCourt(tva)));
         LeSecteur[3]->setText(codeSecteur(m_ctx, m_config.SecteurTVA));
     } else {
         LeSecteur[3]->setText(codeSecteur(m_ctx, m_ctx.SecteurCourant));
