@@ -102,8 +102,8 @@ static void BM_AutoLettering(benchmark::State& state)
 {
     DossierBench d;
     d.creer();
-    const int16_t clients = IndexCompteG(d.ctx(), 41100000);
-    const int16_t banque = IndexCompteG(d.ctx(), 51200000);
+    const int16_t clients = CompteBench(d.ctx(), 41100000);
+    const int16_t banque = CompteBench(d.ctx(), 51200000);
     std::vector<EcritureBench> ecritures;
     for (int k = 0; k < 5000; ++k) {
         EcritureBench e;

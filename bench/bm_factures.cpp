@@ -27,9 +27,9 @@ void dossierCommercial(Contexte& ctx)
 {
     Enr_DossierCommercial& d = ctx.DossierCommercialCourant;
     d.Code = "BEN";
-    d.CodesTVA[0] = {"20   ", 20.0, IndexCompteG(ctx, 44571100)};
-    d.CodesTVA[1] = {"5.5  ", 5.5, IndexCompteG(ctx, 44571200)};
-    d.CompteClients = IndexCompteG(ctx, 41100000);
+    d.CodesTVA[0] = {"20   ", 20.0, CompteBench(ctx, 44571100)};
+    d.CodesTVA[1] = {"5.5  ", 5.5, CompteBench(ctx, 44571200)};
+    d.CompteClients = CompteBench(ctx, 41100000);
     d.JournalVentes = 6;
     d.SecteurClients = 1;
     d.TypeClientDefaut = "CLIENT BEN";
@@ -76,7 +76,7 @@ void facture50(benchmark::State& state, bool synchroniser)
         a.Designation = "Article " + std::to_string(k);
         a.PrixTTC = 1.0 + k * 0.37;
         a.CodeTVA = uint8_t(k % 2);
-        const int16_t compte = IndexCompteGSaisi(ctx, ventes[k % 2]);
+        const int16_t compte = CompteSaisiBench(ctx, ventes[k % 2]);
         a.Comptes = {compte, compte, compte, compte};
         int16_t numero = 0;
         verifier(EcrireArticle(ctx, numero, a), "article");

@@ -76,7 +76,7 @@ static void BM_RemittanceList(benchmark::State& state)
 {
     DossierBench d;
     d.creer();
-    const int16_t cheques = IndexCompteG(d.ctx(), 51120000);
+    const int16_t cheques = CompteBench(d.ctx(), 51120000);
     std::vector<EcritureBench> ecritures = d.ecritures();
     for (EcritureBench& e : ecritures) {
         for (Enr_LigneEcriture& l : e.lignes) {

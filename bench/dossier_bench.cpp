@@ -51,6 +51,20 @@ const char* const kCatalogue[] = {
 
 } // namespace
 
+int16_t CompteBench(const Contexte& ctx, int32_t numero)
+{
+    int16_t i = 0;
+    verifier(IndexCompteG(ctx, numero, i), "plan");
+    return i;
+}
+
+int16_t CompteSaisiBench(const Contexte& ctx, std::string_view saisie)
+{
+    int16_t i = 0;
+    verifier(IndexCompteGSaisi(ctx, saisie, i), "plan");
+    return i;
+}
+
 DossierBench::DossierBench(uint32_t graine) : m_graine(graine)
 {
     std::string modele = (fs::temp_directory_path() / "tarvo-bench-XXXXXX").string();

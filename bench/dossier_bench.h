@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 inline constexpr int kComptesBench = 1000;
@@ -22,6 +23,11 @@ struct EcritureBench {
     Enr_Ecriture entete;
     std::vector<Enr_LigneEcriture> lignes;
 };
+
+// The record of account `numero` (IndexCompteG, or IndexCompteGSaisi for a
+// typed text); a chart that cannot be read stops the case.
+[[nodiscard]] int16_t CompteBench(const Contexte& ctx, int32_t numero);
+[[nodiscard]] int16_t CompteSaisiBench(const Contexte& ctx, std::string_view saisie);
 
 // A temporary program folder holding one generated dossier "BEN".
 class DossierBench {

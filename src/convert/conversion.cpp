@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "common/texte.h"
+#include "common/durabilite.h"
 #include "ledger/comptes.h"
 #include "ledger/plan_coupe.h"
 #include "storage/contexte.h"
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <fstream>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -52,11 +52,16 @@ struct EchecConversion {
                                  {}}};
 }
 
+// The length of a file; -1 when nothing bears its name. A status that cannot
+// be read stops the conversion, naming the file: taken for a missing file, it
+// would leave a file unconverted in a dossier stamped as converted.
 int64_t taille(const fs::path& chemin)
 {
     std::error_code ec;
     const auto t = fs::file_size(chemin, ec);
-    return ec ? -1 : static_cast<int64_t>(t);
+    if (!ec) return static_cast<int64_t>(t);
+    if (ec == std::errc::no_such_file_or_directory) return -1;
+    echouer(chemin, ec.value());
 }
 
 std::string lireTout(const fs::path& chemin)
@@ -233,7 +238,9 @@ void convertirEcritures(Contexte& ctx, int16_t version)
     std::vector<int> annees;
     for (int n = 1; n <= 99 && n <= nombre; ++n) {
         Enr_Exercice ex;
-        if (ctx.fichier(Fic_Exercices).lire(n, ex) || !EstDateValide(ex.DateFin)) break;
+        // A year that cannot be read stops the conversion: its files and the next years' would stay unconverted.
+        if (Resultat r = ctx.fichier(Fic_Exercices).lire(n, ex)) throw EchecConversion{*r};
+        if (!EstDateValide(ex.DateFin)) break;
         annees.push_back(n);
     }
     FermerFichier(ctx, Fic_Exercices);
@@ -407,9 +414,7 @@ void mettreAJourComptesEtReglages(Contexte& ctx, const std::vector<DossierCom>& 
         for (const auto& dc : dcs)
             mettreAJourConfig(d, dc.code, [&](Enr_ConfigAssociation& c) {
                 // Its accounts come from the chart and the catalogue: a read that failed rewrites nothing.
-                VeilleLectures veille(ctx);
-                MettreAJourConfigAssociation(ctx, dc.modes, c);
-                if (Resultat r = veille.echec()) throw EchecConversion{*r};
+                if (Resultat r = MettreAJourConfigAssociation(ctx, dc.modes, c)) throw EchecConversion{*r};
             });
         FermerFichier(ctx, Fic_Journaux);
         FermerFichier(ctx, Fic_ComptesGeneraux);
@@ -467,10 +472,9 @@ void convertirFichiersAssociation(const fs::path& d, const std::vector<DossierCo
 
 }  // namespace
 
-void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
-                                  Enr_ConfigAssociation& c)
+Resultat MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
+                                      Enr_ConfigAssociation& c)
 {
-    auto compte = [&](int32_t role) { return IndexCompteG(ctx, CompteStandard(ctx, role)); };
     c.ReglementImmediat.resize(6, ' ');
     c.TypesReglement.resize(5, ' ');
     if (c.ReglementImmediat[0] != 'O' && c.ReglementImmediat[0] != 'N') {
@@ -480,10 +484,13 @@ void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::str
             c.Journaux[k] = 1;
             c.Secteurs[2 * k] = 1;
         }
-        c.Comptes[0] = compte(5112);
-        c.Comptes[2] = compte(53);
-        c.Comptes[6] = compte(411);
-        c.Comptes[4] = c.Comptes[8] = c.Comptes[10] = compte(4718);
+        int16_t cheques = 0, caisse = 0, clients = 0, attente = 0;
+        for (const auto& [role, compte] : {std::pair{5112, &cheques}, {53, &caisse}, {411, &clients}, {4718, &attente}})
+            if (Resultat r = IndexCompteStandard(ctx, role, *compte)) return r;
+        c.Comptes[0] = cheques;
+        c.Comptes[2] = caisse;
+        c.Comptes[6] = clients;
+        c.Comptes[4] = c.Comptes[8] = c.Comptes[10] = attente;
         const int16_t ce = IndexJournal(ctx, "CE"), ca = IndexJournal(ctx, "CA");
         c.Journaux[0] = ce ? ce : 1;
         c.Journaux[1] = ca ? ca : 1;
@@ -494,6 +501,7 @@ void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::str
         const std::string debut = TexteSansAccents(Majuscules(libellesModes[i])).substr(0, 2);
         c.TypesReglement[i] = debut == "CH" || debut == "VI" ? 'C' : debut == "ES" ? 'E' : 'A';
     }
+    return std::nullopt;
 }
 
 void DefinirPointInterruptionConversion(std::function<void(const std::string&)> point)
@@ -501,14 +509,14 @@ void DefinirPointInterruptionConversion(std::function<void(const std::string&)> 
     g_point = std::move(point);
 }
 
-int16_t VersionDuFichierIdentite(const fs::path& chemin)
+Resultat VersionDuFichierIdentite(const fs::path& chemin, int16_t& version)
 {
-    std::ifstream f(chemin, std::ios::binary);
-    char octets[141];
-    if (!f || !f.read(octets, 141)) return 0;
-    int16_t v = 0;
-    std::memcpy(&v, octets + 139, 2);
-    return v;
+    version = 0;
+    std::string octets;
+    bool present = false;
+    if (const int err = lireContenu(chemin, octets, present)) return ErreurDisque(chemin, "lecture", err);
+    if (octets.size() >= 141) std::memcpy(&version, octets.data() + 139, 2);
+    return std::nullopt;
 }
 
 Resultat ElargirEnregistrements(const fs::path& dossier, const std::string& ancien, int lgAncien,
@@ -533,7 +541,13 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
     ctx.SuffixeDossier = suffixe;
     ctx.CheminDossier = dossier;
     const fs::path identite = CheminFichier(ctx, Fic_IdentiteDossier);
-    const int64_t longueurIdentite = taille(identite);
+    int64_t longueurIdentite = -1;
+    try {
+        longueurIdentite = taille(identite);
+    } catch (const EchecConversion& e) {
+        erreur = e.erreur;
+        return IssueConversion::Echec;
+    }
     // Only the identity of a release is converted: the current record, or the
     // old one without the data version. A cut file is refused untouched.
     if (longueurIdentite != int64_t(Disposition<Enr_IdentiteDossier>::taille) &&
@@ -545,7 +559,13 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
                         {}};
         return IssueConversion::Echec;
     }
-    const int16_t version = VersionDuFichierIdentite(identite);
+    // An identity that cannot be read is no dossier of version 0: every file
+    // would be converted again, and settings written over.
+    int16_t version = 0;
+    if (Resultat r = VersionDuFichierIdentite(identite, version)) {
+        erreur = r;
+        return IssueConversion::Echec;
+    }
     if (version >= kVersionDonneesProgramme) return IssueConversion::DejaAJour;
     // Without the catalogue the standard accounts would be read as 0: convert nothing.
     if (!fs::is_regular_file(dossierProgramme / "Messages.HP2", ec)) {

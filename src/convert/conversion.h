@@ -21,8 +21,9 @@ inline constexpr const char* kTexteHp2Absent =
 // The identity record of the releases before the data version: 139 bytes.
 inline constexpr std::size_t kLongueurIdentiteSansVersion = 139;
 
-// Data version of an identity file: 0 when it holds fewer than 141 bytes.
-[[nodiscard]] int16_t VersionDuFichierIdentite(const std::filesystem::path& chemin);
+// Data version of an identity file: 0 when it holds fewer than 141 bytes or
+// is missing; a file that cannot be read is the failure, naming it.
+[[nodiscard]] Resultat VersionDuFichierIdentite(const std::filesystem::path& chemin, int16_t& version);
 
 // Widens every record of `ancien` (length lgAncien) into `nouveau` (lgNouveau):
 // old bytes before `position` (1-based), the fill bytes, then the rest.
@@ -37,9 +38,11 @@ struct Contexte;
 // Upgrades association settings written by an older version: the six kinds of
 // donation set up when the record has none, the attestation flag made "O" or
 // "N", and the nature of each payment mode taken from its label. Needs the
-// chart and the journals open in `ctx` for the account and journal look-ups.
-void MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
-                                  Enr_ConfigAssociation& config);
+// chart and the journals open in `ctx` for the account and journal look-ups;
+// a chart or a catalogue that cannot be read is the failure, `config` then
+// not to be written.
+[[nodiscard]] Resultat MettreAJourConfigAssociation(const Contexte& ctx, const std::array<std::string, 5>& libellesModes,
+                                                      Enr_ConfigAssociation& config);
 
 enum class IssueConversion { Convertie, DejaAJour, SuffixeRefuse, Echec };
 

@@ -67,25 +67,36 @@ T toleree(const Contexte& ctx, const Resultat& r, T reponse)
     return reponse;
 }
 
+// "401-Fournisseurs": the short number for an account of detail.
+std::string texteCompteG(const Enr_CompteGeneral& c)
+{
+    return (EstCompteDetail(c.Numero) ? NumeroCompteCourt(c.Numero) : std::to_string(c.Numero)) + "-" +
+           droiteSansBlancs(c.Libelle);
+}
+
 bool estChiffres(std::string_view s)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Rebuilds a code table and its order from file `numero` (journals or sectors).
+// The table in memory changes only once the file is read: a read that fails
+// never leaves it without its codes.
 template <std::size_t N>
-Resultat chargerTable(Contexte& ctx, int numero, int16_t nombre, std::array<Enr_Journal, N>& table,
-                      std::array<int16_t, N>& ordre)
+Resultat chargerTable(Contexte& ctx, int numero, int16_t nombre, std::array<Enr_Journal, N>& tableLue,
+                      std::array<int16_t, N>& ordreLu)
 {
     constexpr int kMax = static_cast<int>(N) - 1;
     if (nombre > kMax)
         return Erreur{kMsgTableSaturee, {std::to_string(kMax)},
                       CheminFichier(ctx, numero).string() + ": " + std::to_string(nombre) + " enregistrements"};
-    for (auto& ligne : table) ligne = Enr_Journal{"  ", "", 0};
-    ordre.fill(0);
     std::string octets;
     if (nombre > 0)
         if (Resultat r = ctx.fichier(numero).lireBloc(1, nombre, octets)) return r;
+    std::array<Enr_Journal, N> table;
+    std::array<int16_t, N> ordre;
+    for (auto& ligne : table) ligne = Enr_Journal{"  ", "", 0};
+    ordre.fill(0);
     std::array<std::string, N> cles;
     for (int i = 1; i <= nombre; ++i) {
         table[std::size_t(i)] = lire<Enr_Journal>(std::string_view(octets).substr(std::size_t(i - 1) * kLongueurJournal,
@@ -105,6 +116,8 @@ Resultat chargerTable(Contexte& ctx, int numero, int16_t nombre, std::array<Enr_
             }
         }
     }
+    tableLue = table;
+    ordreLu = ordre;
     return std::nullopt;
 }
 
@@ -162,13 +175,6 @@ Resultat IndexCompteG(const Contexte& ctx, int32_t numero, int16_t& index)
     return std::nullopt;
 }
 
-int16_t IndexCompteG(const Contexte& ctx, int32_t numero)
-{
-    int16_t i = 0;
-    const Resultat r = IndexCompteG(ctx, numero, i);
-    return toleree(ctx, r, i);
-}
-
 Resultat IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie, int16_t& index)
 {
     index = 0;
@@ -185,11 +191,17 @@ Resultat IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie, int16_t
     return IndexCodeAppel(ctx, texte, index);
 }
 
-int16_t IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie)
+Resultat LireCompteGSaisi(const Contexte& ctx, std::string_view saisie, CompteGSaisi& lu)
 {
-    int16_t i = 0;
-    const Resultat r = IndexCompteGSaisi(ctx, saisie, i);
-    return toleree(ctx, r, i);
+    lu = CompteGSaisi{};
+    if (Resultat r = IndexCompteGSaisi(ctx, saisie, lu.index)) return r;
+    if (lu.index == 0) return std::nullopt;
+    if (Resultat r = LireCompteG(ctx, lu.index, lu.compte)) {
+        lu = CompteGSaisi{};
+        return r;
+    }
+    lu.texte = texteCompteG(lu.compte);
+    return std::nullopt;
 }
 
 std::string NumeroCompteCourt(int32_t numero)
@@ -207,8 +219,7 @@ Resultat NumeroLibelleCompteG(const Contexte& ctx, int16_t i, std::string& texte
     if (i == 0) return std::nullopt;
     Enr_CompteGeneral c;
     if (Resultat r = LireCompteG(ctx, i, c)) return r;
-    texte = (EstCompteDetail(c.Numero) ? NumeroCompteCourt(c.Numero) : std::to_string(c.Numero)) + "-" +
-            droiteSansBlancs(c.Libelle);
+    texte = texteCompteG(c);
     return std::nullopt;
 }
 
@@ -229,13 +240,6 @@ Resultat CodeAppelCompteG(const Contexte& ctx, int16_t i, std::string& code)
     return std::nullopt;
 }
 
-std::string CodeAppelCompteG(const Contexte& ctx, int16_t i)
-{
-    std::string code;
-    const Resultat r = CodeAppelCompteG(ctx, i, code);
-    return toleree(ctx, r, std::move(code));
-}
-
 Resultat IndexCodeAppel(const Contexte& ctx, std::string_view code, int16_t& index)
 {
     index = 0;
@@ -246,13 +250,6 @@ Resultat IndexCodeAppel(const Contexte& ctx, std::string_view code, int16_t& ind
     index = premierEnregistrement<Enr_CompteGeneral>(
         octets, [&](const Enr_CompteGeneral& c) { return droiteSansBlancs(c.CodeAppel) == cherche; });
     return std::nullopt;
-}
-
-int16_t IndexCodeAppel(const Contexte& ctx, std::string_view code)
-{
-    int16_t i = 0;
-    const Resultat r = IndexCodeAppel(ctx, code, i);
-    return toleree(ctx, r, i);
 }
 
 int16_t RangCompteTrie(const Contexte& ctx, int16_t i)
@@ -309,11 +306,16 @@ Resultat IndexCompteA(const Contexte& ctx, std::string_view reference, int16_t& 
     return std::nullopt;
 }
 
-int16_t IndexCompteA(const Contexte& ctx, std::string_view reference)
+Resultat LireCompteASaisi(const Contexte& ctx, std::string_view reference, CompteASaisi& lu)
 {
-    int16_t i = 0;
-    const Resultat r = IndexCompteA(ctx, reference, i);
-    return toleree(ctx, r, i);
+    lu = CompteASaisi{};
+    if (Resultat r = IndexCompteA(ctx, reference, lu.index)) return r;
+    if (lu.index == 0) return std::nullopt;
+    if (Resultat r = LibelleCompteA(ctx, lu.index, lu.libelle)) {
+        lu = CompteASaisi{};
+        return r;
+    }
+    return std::nullopt;
 }
 
 int16_t IndexJournal(const Contexte& ctx, std::string_view code)
@@ -378,13 +380,6 @@ Resultat CompteStandard(const Contexte& ctx, int32_t role, int32_t& numero)
     if (Resultat r = TexteMessage(ctx, MessageCompteStandard(role), "", "", texte)) return r;
     numero = static_cast<int32_t>(ValeurEntiere(ChampTexte(texte, 1, "")));
     return std::nullopt;
-}
-
-int32_t CompteStandard(const Contexte& ctx, int32_t role)
-{
-    int32_t n = 0;
-    const Resultat r = CompteStandard(ctx, role, n);
-    return toleree(ctx, r, n);
 }
 
 Resultat IndexCompteStandard(const Contexte& ctx, int32_t role, int16_t& index)
@@ -490,5 +485,15 @@ Resultat LirePlanComptable(const Contexte& ctx, std::vector<Enr_CompteGeneral>& 
     comptes.reserve(std::size_t(ctx.NombreComptesG));
     for (std::size_t i = 0; i < std::size_t(ctx.NombreComptesG); ++i)
         comptes.push_back(lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * t, t)));
+    return std::nullopt;
+}
+
+Resultat NumerosDuPlan(const Contexte& ctx, std::set<int32_t>& numeros)
+{
+    numeros.clear();
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
+    for (const Enr_CompteGeneral& c : plan)
+        if (c.Numero > 0) numeros.insert(c.Numero);
     return std::nullopt;
 }

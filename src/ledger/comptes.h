@@ -7,18 +7,21 @@
 #include "storage/enr_plan.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct Contexte;
 
-// Each lookup of the chart comes in two forms. The checked one returns the
-// failure of its read (naming the file), its answer in the last argument
-// ("nothing" there on failure): "no such account" then only ever comes from a
-// chart that was read. The other answers "nothing" on a failed read and notes
-// the failure in ctx (NoterEchecLecture), so that the group of writes or the
-// window's call that it served stops there; it is kept for texts shown.
+// A lookup that finds a record from a key or a typed text returns the failure
+// of its read (naming the file), its answer in the last argument ("nothing"
+// there on failure): "no such account" only ever comes from a chart that was
+// read, and the compiler makes every caller handle the failure. The reads of
+// a record already known come in two forms: the checked one, and one that
+// answers "nothing" on a failed read and notes the failure in ctx
+// (NoterEchecLecture), kept for the texts that a load or a report shows under
+// a watch that says that failure (VeilleLectures, lireParNoyau).
 
 // ---- general accounts (file 2, open while a year is loaded) ----
 // Record i of file 2 (a zero record when i is 0 or out of the file).
@@ -26,26 +29,34 @@ struct Contexte;
 [[nodiscard]] Resultat LireCompteG(const Contexte& ctx, int16_t i, Enr_CompteGeneral& compte);
 // The chart records 1..NombreComptesG of file 2, read in one block.
 [[nodiscard]] Resultat LirePlanComptable(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes);
+// The numbers of those records (free ones left out), read in one block: what
+// a list of other accounts shows as already in the chart.
+[[nodiscard]] Resultat NumerosDuPlan(const Contexte& ctx, std::set<int32_t>& numeros);
 // Number of record i; 0 when i is 0.
 [[nodiscard]] int32_t NumeroCompteG(const Contexte& ctx, int16_t i);
 [[nodiscard]] Resultat NumeroCompteG(const Contexte& ctx, int16_t i, int32_t& numero);
 // Record number in file 2 of an account number; 0 when absent, zero or negative.
-[[nodiscard]] int16_t IndexCompteG(const Contexte& ctx, int32_t numero);
 [[nodiscard]] Resultat IndexCompteG(const Contexte& ctx, int32_t numero, int16_t& index);
 // What the user typed in an account field: "401" finds 40100000, else the
 // account whose search code is "401"; a text finds its search code.
-[[nodiscard]] int16_t IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie);
 [[nodiscard]] Resultat IndexCompteGSaisi(const Contexte& ctx, std::string_view saisie, int16_t& index);
+// What an account box shows as the user types: the record that
+// IndexCompteGSaisi finds (0 for none), that record and its
+// NumeroLibelleCompteG text ("" for none), from one lookup.
+struct CompteGSaisi {
+    int16_t index = 0;
+    Enr_CompteGeneral compte;
+    std::string texte;
+};
+[[nodiscard]] Resultat LireCompteGSaisi(const Contexte& ctx, std::string_view saisie, CompteGSaisi& lu);
 // The number without its trailing zeros (40100000 -> "401"); "" for 0.
 [[nodiscard]] std::string NumeroCompteCourt(int32_t numero);
 // "401-Fournisseurs" (short number for 8-digit accounts); "" for 0.
 [[nodiscard]] std::string NumeroLibelleCompteG(const Contexte& ctx, int16_t i);
 [[nodiscard]] Resultat NumeroLibelleCompteG(const Contexte& ctx, int16_t i, std::string& texte);
 // Right-trimmed search code of record i; "" for 0.
-[[nodiscard]] std::string CodeAppelCompteG(const Contexte& ctx, int16_t i);
 [[nodiscard]] Resultat CodeAppelCompteG(const Contexte& ctx, int16_t i, std::string& code);
 // First record whose right-trimmed search code equals the right-trimmed code (exact); 0 when none.
-[[nodiscard]] int16_t IndexCodeAppel(const Contexte& ctx, std::string_view code);
 [[nodiscard]] Resultat IndexCodeAppel(const Contexte& ctx, std::string_view code, int16_t& index);
 // Position (1 to NombreComptesG) of record i in OrdreComptesG; 0 when absent.
 [[nodiscard]] int16_t RangCompteTrie(const Contexte& ctx, int16_t i);
@@ -57,8 +68,14 @@ struct Contexte;
 [[nodiscard]] std::string LibelleCompteA(const Contexte& ctx, int16_t i);
 [[nodiscard]] Resultat LibelleCompteA(const Contexte& ctx, int16_t i, std::string& libelle);
 // The reference cut or padded to 3, compared exactly; 0 when none or empty.
-[[nodiscard]] int16_t IndexCompteA(const Contexte& ctx, std::string_view reference);
 [[nodiscard]] Resultat IndexCompteA(const Contexte& ctx, std::string_view reference, int16_t& index);
+// What an analytic box shows as the user types: the record that IndexCompteA
+// finds (0 for none) and its right-trimmed label ("" for none).
+struct CompteASaisi {
+    int16_t index = 0;
+    std::string libelle;
+};
+[[nodiscard]] Resultat LireCompteASaisi(const Contexte& ctx, std::string_view reference, CompteASaisi& lu);
 
 // ---- journals and sectors (tables in memory) ----
 // Row of TableJournaux whose code equals `code` cut or padded to 2; 0 when none.
@@ -75,8 +92,7 @@ struct Contexte;
 [[nodiscard]] int MessageCompteStandard(int32_t role);
 // The account number configured for a standard role (HP2 messages 71 to 89);
 // 0 when the catalogue lacks its line. A catalogue that cannot be read is the
-// checked form's failure (and a note in ctx for the other).
-[[nodiscard]] int32_t CompteStandard(const Contexte& ctx, int32_t role);
+// failure.
 [[nodiscard]] Resultat CompteStandard(const Contexte& ctx, int32_t role, int32_t& numero);
 // The record in file 2 of a standard role's account; 0 when the role has no
 // account or the chart lacks it.

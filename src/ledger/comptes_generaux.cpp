@@ -8,14 +8,13 @@
 #include "common/cp1252.h"
 #include "ledger/soldes.h"
 #include "common/texte.h"
+#include "common/durabilite.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -104,23 +103,25 @@ std::filesystem::path CheminCodesLiasseDefaut(const Contexte& ctx)
     return ctx.DossierProgramme / (std::string("CodDefSt.TV") + ctx.LettreStructure());
 }
 
-bool CodesLiasseDefaut(const Contexte& ctx, std::string_view numero, std::string& codeDebit,
-                       std::string& codeCredit)
+Resultat CodesLiasseDefaut(const Contexte& ctx, std::string_view numero, std::string& codeDebit,
+                           std::string& codeCredit, bool& trouve)
 {
-    std::ifstream f(CheminCodesLiasseDefaut(ctx), std::ios::binary);
-    if (!f) return false;
-    std::ostringstream contenu;
-    contenu << f.rdbuf();
-    const std::vector<std::string> items = itemsSequentiels(contenu.str());
+    trouve = false;
+    const std::filesystem::path chemin = CheminCodesLiasseDefaut(ctx);
+    std::string contenu;
+    bool present = false;
+    if (const int err = lireContenu(chemin, contenu, present)) return ErreurDisque(chemin, "lecture", err);
+    const std::vector<std::string> items = itemsSequentiels(contenu);
     for (std::size_t i = 0; i < items.size(); i += 3) {
         const std::string& prefixe = items[i];
         if (numero.substr(0, std::min(numero.size(), prefixe.size())) != prefixe) continue;
         if (prefixe.size() > numero.size()) continue;
         codeDebit = i + 1 < items.size() ? items[i + 1] : std::string();
         codeCredit = i + 2 < items.size() ? items[i + 2] : std::string();
-        return true;
+        trouve = true;
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 uint8_t PrepositionnementPropose(std::string_view numero)
@@ -130,16 +131,27 @@ uint8_t PrepositionnementPropose(std::string_view numero)
     return 2;
 }
 
-int16_t PremierEmplacementLibreG(const Contexte& ctx)
+Resultat PremierEmplacementLibreG(const Contexte& ctx, int16_t& place)
 {
-    for (int16_t i = 1; i <= ctx.NombreComptesG; ++i)
-        if (NumeroCompteG(ctx, i) == 0) return i;
-    return 0;
+    place = 0;
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].Numero == 0) {
+            place = static_cast<int16_t>(i + 1);
+            break;
+        }
+    return std::nullopt;
 }
 
-bool PeutAjouterCompteG(const Contexte& ctx)
+Resultat PeutAjouterCompteG(const Contexte& ctx, bool& possible)
 {
-    return ctx.NombreComptesG < kMaxComptesG || PremierEmplacementLibreG(ctx) != 0;
+    possible = ctx.NombreComptesG < kMaxComptesG;
+    if (possible) return std::nullopt;
+    int16_t place = 0;
+    if (Resultat r = PremierEmplacementLibreG(ctx, place)) return r;
+    possible = place != 0;
+    return std::nullopt;
 }
 
 Resultat ZeroterBlocSoldes(Contexte& ctx, int fichier, int32_t compte)

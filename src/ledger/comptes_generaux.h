@@ -48,17 +48,19 @@ enum class GenreCompte {
 [[nodiscard]] std::filesystem::path CheminCodesLiasseDefaut(const Contexte& ctx);
 // The default synthesis codes of a number: the first triple (prefix, debit
 // code, credit code) of the file whose prefix begins the number wins (an
-// empty prefix matches any number). False, codes untouched, when the file is
-// missing (it is not created) or holds no match.
-[[nodiscard]] bool CodesLiasseDefaut(const Contexte& ctx, std::string_view numero, std::string& codeDebit,
-                                     std::string& codeCredit);
+// empty prefix matches any number). `trouve` false, codes untouched, when the
+// file is missing (it is not created) or holds no match; a file that cannot
+// be read is the failure, naming it.
+[[nodiscard]] Resultat CodesLiasseDefaut(const Contexte& ctx, std::string_view numero, std::string& codeDebit,
+                                         std::string& codeCredit, bool& trouve);
 // Default side proposed for a number typed: '6' debit (0), '7' credit (1), else none (2).
 [[nodiscard]] uint8_t PrepositionnementPropose(std::string_view numero);
 
-// A new account can be keyed: a free slot exists or the chart holds fewer than 1000 records.
-[[nodiscard]] bool PeutAjouterCompteG(const Contexte& ctx);
+// A new account can be keyed: the chart holds fewer than 1000 records or a
+// free slot exists (a chart that cannot be read is the failure).
+[[nodiscard]] Resultat PeutAjouterCompteG(const Contexte& ctx, bool& possible);
 // First record (1..NombreComptesG) whose number is 0; 0 when none.
-[[nodiscard]] int16_t PremierEmplacementLibreG(const Contexte& ctx);
+[[nodiscard]] Resultat PremierEmplacementLibreG(const Contexte& ctx, int16_t& place);
 
 // The record that a new general account takes, as `nommes` (ComptesGNommes
 // of the dossier) shows what the records still serve: the first free slot

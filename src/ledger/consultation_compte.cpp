@@ -96,7 +96,7 @@ std::string referenceGroupe(const RangConsultation& r)
 
 // The breakdown of the general list by analytic account: a subtotal after
 // each account's lines and the closing row last.
-void repartirParAnalytique(const Contexte& ctx, std::vector<RangConsultation>& rangs, double report, double solde)
+Resultat repartirParAnalytique(const Contexte& ctx, std::vector<RangConsultation>& rangs, double report, double solde)
 {
     trierParCle(rangs);
     rangs.push_back(rangCloture(ctx, solde));
@@ -108,9 +108,11 @@ void repartirParAnalytique(const Contexte& ctx, std::vector<RangConsultation>& r
         const double montant = r.ligne >= 1 ? r.montant : (r.colonne(12) == kCleReport ? report : 0.0);
         const std::string ref = referenceGroupe(r);
         if (ref != g) {
+            CompteASaisi compte;
+            if (Resultat e = LireCompteASaisi(ctx, g, compte)) return e;
             const std::string libelle = droiteSansBlancs(g).empty()
                                             ? std::string("Solde écritures non affectées")
-                                            : "Solde pour le compte « " + droiteSansBlancs(LibelleCompteA(ctx, IndexCompteA(ctx, g))) + " »";
+                                            : "Solde pour le compte « " + compte.libelle + " »";
             rangs.push_back(rangSousTotal(ctx, libelle, somme, g + "9999999"));
             g = ref;
             somme = montant;
@@ -120,6 +122,7 @@ void repartirParAnalytique(const Contexte& ctx, std::vector<RangConsultation>& r
         if (i + 1 < n) rangs[i].colonne(11) = montantTexte(ctx, somme);
     }
     trierParCle(rangs);
+    return std::nullopt;
 }
 
 // Codes of the account in every year's lines file, those already read taken
@@ -304,7 +307,8 @@ Resultat ConstruireConsultation(const Contexte& ctx, const CriteresConsultation&
             if (!r.colonne(8).empty()) lettrees += r.montant;
         res.soldeLignesLettrees = ArrondirCentimes(lettrees);
     }
-    if (c.repartition && !res.rangs.empty()) repartirParAnalytique(ctx, res.rangs, report, res.soldeDuCompte);
+    if (c.repartition && !res.rangs.empty())
+        if (Resultat r = repartirParAnalytique(ctx, res.rangs, report, res.soldeDuCompte)) return r;
 
     std::vector<const LectureAnnee*> lues{&courante};
     for (const LectureAnnee& a : anterieures) lues.push_back(&a);
@@ -374,8 +378,9 @@ Resultat ConstruireConsultationAnalytique(const Contexte& ctx, int16_t compteA, 
         if (compte != g) {
             std::string cle = g;
             cle.resize(std::max<std::size_t>(cle.size(), 8), '0');
-            res.rangs.push_back(rangSousTotal(
-                ctx, "Solde pour « " + NumeroLibelleCompteG(ctx, IndexCompteGSaisi(ctx, g)) + " »", somme, cle + "9999999"));
+            CompteGSaisi general;
+            if (Resultat r = LireCompteGSaisi(ctx, g, general)) return r;
+            res.rangs.push_back(rangSousTotal(ctx, "Solde pour « " + general.texte + " »", somme, cle + "9999999"));
             g = compte;
             somme = montant;
         } else {

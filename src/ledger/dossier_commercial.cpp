@@ -13,6 +13,7 @@
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -32,15 +33,24 @@ std::string ajuste(std::string_view texte, std::size_t n)
     return s;
 }
 
-// The record of the chart `plan` (read whole) that holds the account
-// configured for `role`; 0 when the chart has none.
-int16_t indexStandard(const Contexte& ctx, const std::vector<Enr_CompteGeneral>& plan, int32_t role)
+// The records of the chart that hold the accounts configured for `roles`, by
+// role (0 when the chart has none). The chart is read once, whole: one that
+// cannot be read is said, never taken for a chart without the standard
+// accounts; and so is the catalogue that configures them.
+Resultat comptesStandards(const Contexte& ctx, std::initializer_list<int32_t> roles, std::map<int32_t, int16_t>& index)
 {
-    const int32_t numero = CompteStandard(ctx, role);
-    if (numero <= 0) return 0;
-    for (std::size_t i = 0; i < plan.size(); ++i)
-        if (plan[i].Numero == numero) return static_cast<int16_t>(i + 1);
-    return 0;
+    index.clear();
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
+    for (const int32_t role : roles) {
+        int32_t numero = 0;
+        if (Resultat r = CompteStandard(ctx, role, numero)) return r;
+        int16_t& i = index[role];
+        i = 0;
+        for (std::size_t k = 0; numero > 0 && k < plan.size() && i == 0; ++k)
+            if (plan[k].Numero == numero) i = static_cast<int16_t>(k + 1);
+    }
+    return std::nullopt;
 }
 
 int16_t journalOuPremier(const Contexte& ctx, const char* code)
@@ -177,13 +187,11 @@ std::string NaturesReglement(const std::array<Enr_ModeReglement, 5>& modes)
 
 Resultat DossierCommercialParDefaut(const Contexte& ctx, const std::string& code, Enr_DossierCommercial& dc)
 {
-    // The standard accounts come from the catalogue: one that cannot be read writes nothing.
+    // The VAT codes and rates come from the catalogue: one that cannot be read writes nothing.
     const VeilleLectures veille(ctx);
-    // The chart is read once, whole: one that cannot be read is said, never
-    // taken for a chart without the standard accounts.
-    std::vector<Enr_CompteGeneral> plan;
-    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
-    const auto compteStandard = [&](int32_t role) { return indexStandard(ctx, plan, role); };
+    std::map<int32_t, int16_t> standards;
+    if (Resultat r = comptesStandards(ctx, {4718, 44571, 445711, 445712, 5112, 53, 512, 411}, standards)) return r;
+    const auto compteStandard = [&](int32_t role) { return standards.at(role); };
     dc = Enr_DossierCommercial{};
     const Enr_IdentiteDossier& id = ctx.DossierCourant;
     dc.Nom = ajuste(id.Nom, 40);
@@ -231,11 +239,9 @@ Resultat DossierCommercialParDefaut(const Contexte& ctx, const std::string& code
 
 Resultat ConfigAssociationParDefaut(const Contexte& ctx, const Enr_DossierCommercial& dc, Enr_ConfigAssociation& c)
 {
-    // The standard accounts come from the catalogue: one that cannot be read writes nothing.
-    const VeilleLectures veille(ctx);
-    std::vector<Enr_CompteGeneral> plan;
-    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
-    const auto compteStandard = [&](int32_t role) { return indexStandard(ctx, plan, role); };
+    std::map<int32_t, int16_t> standards;
+    if (Resultat r = comptesStandards(ctx, {4718, 754, 756, 411}, standards)) return r;
+    const auto compteStandard = [&](int32_t role) { return standards.at(role); };
     c = Enr_ConfigAssociation{};
     c.NomComplet = ajuste(dc.Nom, 70);
     c.TypesReglement = NaturesReglement(dc.ModesReglement);
@@ -257,7 +263,7 @@ Resultat ConfigAssociationParDefaut(const Contexte& ctx, const Enr_DossierCommer
     c.BaseRecuFiscal = "OOOOOO";
     c.Analytiques.fill(0);
     c.ImprimerAttestation = "O";
-    return veille.echec();
+    return std::nullopt;
 }
 
 Resultat CreerDossierCommercial(Contexte& ctx)
@@ -411,7 +417,8 @@ Resultat AjouterDossierCommercial(Contexte& ctx, const std::string& code)
 Resultat ChoisirDossierCommercial(Contexte& ctx, int16_t numero)
 {
     // A damaged dossier is refused before anything is written: the one open stays open.
-    const std::string code = CodeDossierCommercial(ctx, numero);
+    std::string code;
+    if (Resultat r = CodeDossierCommercial(ctx, numero, code)) return r;
     if (!code.empty())
         if (Resultat r = ControlerOuvertureDossierCommercial(ctx, code)) return r;
     const int16_t ancien = ctx.NumeroDossierCommercial;

@@ -5,6 +5,7 @@
 #include "common/cp1252.h"
 #include "common/texte.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <cstdlib>
 
@@ -17,12 +18,16 @@ int16_t premierJournalLibre(const Contexte& ctx)
     return 0;
 }
 
+// The record and the table read again over it are one group of writes: a
+// table that cannot be read again leaves the record as it was.
 Resultat ecrireEtRecharger(Contexte& ctx, int16_t journal, const Enr_Journal& e)
 {
+    GardeEcritures garde(ctx);
     if (Resultat r = ctx.fichier(Fic_Journaux).ecrire(journal, e)) return r;
     if (Resultat r = OuvrirFichier(ctx, Fic_Journaux)) return r;
     int16_t faire = 1;
-    return ChargerJournaux(ctx, faire);
+    if (Resultat r = ChargerJournaux(ctx, faire)) return r;
+    return garde.valider();
 }
 
 } // namespace

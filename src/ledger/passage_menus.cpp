@@ -88,16 +88,18 @@ EtatMenuEcriture DecisionMenuEcriture(const Enr_Ecriture& ecriture, const Enr_Li
     return etat;
 }
 
-EtatMenuEcriture PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne)
+Resultat PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+                              EtatMenuEcriture& etat)
 {
     ctx.CommandeFeuille.clear();
     EntreesMenuEcriture entrees;
     entrees.codeDossierCommercial = ctx.DossierCommercialCourant.Code;
     entrees.saisieEnCours = SaisieEnCoursActive(ctx);
-    entrees.numeroLibelleCompteG = NumeroLibelleCompteG(ctx, ligne.CompteG);
-    entrees.libelleCompteA = LibelleCompteA(ctx, ligne.CompteA);
+    if (Resultat r = NumeroLibelleCompteG(ctx, ligne.CompteG, entrees.numeroLibelleCompteG)) return r;
+    if (Resultat r = LibelleCompteA(ctx, ligne.CompteA, entrees.libelleCompteA)) return r;
     entrees.codeJournal = codeJournal(ctx, ecriture.Journal);
-    return DecisionMenuEcriture(ecriture, ligne, entrees);
+    etat = DecisionMenuEcriture(ecriture, ligne, entrees);
+    return std::nullopt;
 }
 
 OuvertureFenetre DecisionExecuterMenuEcriture(std::string_view commande, const Enr_Ecriture& ecriture,
@@ -137,17 +139,28 @@ OuvertureFenetre DecisionExecuterMenuEcriture(std::string_view commande, const E
     return o;
 }
 
-OuvertureFenetre ExecutionMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne)
+Resultat ExecutionMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+                               OuvertureFenetre& o)
 {
+    o = OuvertureFenetre{};
     EntreesExecution entrees;
     entrees.codeDossierCommercial = ctx.DossierCommercialCourant.Code;
-    entrees.numeroCompteCourt = NumeroCompteCourt(NumeroCompteG(ctx, ligne.CompteG));
-    entrees.referenceCompteA = droiteSansBlancs(ReferenceCompteA(ctx, ligne.CompteA));
+    int32_t numero = 0;
+    std::string reference;
+    Resultat r = NumeroCompteG(ctx, ligne.CompteG, numero);
+    if (!r) r = ReferenceCompteA(ctx, ligne.CompteA, reference);
+    if (r) {
+        ctx.CommandeFeuille.clear();
+        ctx.NumeroAOuvrir = 0;
+        return r;
+    }
+    entrees.numeroCompteCourt = NumeroCompteCourt(numero);
+    entrees.referenceCompteA = droiteSansBlancs(reference);
     entrees.codeJournal = codeJournal(ctx, ecriture.Journal);
-    OuvertureFenetre o = DecisionExecuterMenuEcriture(ctx.CommandeFeuille, ecriture, ligne, entrees);
+    o = DecisionExecuterMenuEcriture(ctx.CommandeFeuille, ecriture, ligne, entrees);
     ctx.CommandeFeuille = o.commandeFeuille;
     ctx.NumeroAOuvrir = o.numeroAOuvrir;
-    return o;
+    return std::nullopt;
 }
 
 EtatMenuClient DecisionMenuClient(bool saisieEnCours)

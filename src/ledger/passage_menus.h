@@ -4,6 +4,7 @@
 // sales-document menus. Pure decisions on records and the context; the
 // windows only apply them to their QActions and open what they are told.
 #pragma once
+#include "common/erreur.h"
 #include "storage/enr_ecriture.h"
 
 #include <cstdint>
@@ -52,9 +53,10 @@ struct EntreesMenuEcriture {
 [[nodiscard]] EtatMenuEcriture DecisionMenuEcriture(const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
                                                     const EntreesMenuEcriture& entrees);
 // Empties CommandeFeuille and decides from the context and the chart
-// (NumeroLibelleCompteG, LibelleCompteA for the captions).
-[[nodiscard]] EtatMenuEcriture PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture,
-                                                    const Enr_LigneEcriture& ligne);
+// (NumeroLibelleCompteG, LibelleCompteA for the captions); a chart that cannot
+// be read is the failure, no menu to show.
+[[nodiscard]] Resultat PreparerMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+                                            EtatMenuEcriture& etat);
 
 // Which window a tag of the entry menu brings forward, and the hand-over values
 // it finds. fenetre empty: nothing opens (and both values are empty/0).
@@ -76,9 +78,10 @@ struct EntreesExecution {
 // Reads the tag from CommandeFeuille, decides, and leaves the hand-over values
 // in the context (CommandeFeuille, NumeroAOuvrir) for the window returned; when
 // nothing opens, CommandeFeuille is emptied. The caller opens the window
-// (ExecuterMenuEcriture of the windows does both).
-[[nodiscard]] OuvertureFenetre ExecutionMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture,
-                                                    const Enr_LigneEcriture& ligne);
+// (ExecuterMenuEcriture of the windows does both). A chart that cannot be
+// read is the failure: no window is named, and nothing is left to hand over.
+[[nodiscard]] Resultat ExecutionMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+                                             OuvertureFenetre& ouverture);
 
 // The customer pop-up (Clients): the editing items follow SaisieEnCours; the
 // notes, history and statement items are always enabled.

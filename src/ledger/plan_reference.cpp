@@ -7,9 +7,9 @@
 #include "ledger/comptes_generaux.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "common/durabilite.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 std::filesystem::path CheminPlanReference(const Contexte& ctx)
@@ -22,20 +22,20 @@ std::filesystem::path CheminTextePlanReference(const Contexte& ctx)
     return ctx.DossierProgramme / (std::string("PCG.TV") + ctx.LettreStructure());
 }
 
-std::vector<Enr_CompteGeneral> LirePlanReference(const Contexte& ctx)
+Resultat LirePlanReference(const Contexte& ctx, std::vector<Enr_CompteGeneral>& comptes)
 {
-    std::vector<Enr_CompteGeneral> comptes;
+    comptes.clear();
     const std::filesystem::path chemin = CheminPlanReference(ctx);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(chemin, ec)) return comptes;   // missing: empty, not created
     std::string octets;
-    if (lireFichierEntier(chemin, octets)) return comptes;
+    bool present = false;
+    if (const int err = lireContenu(chemin, octets, present)) return ErreurDisque(chemin, "lecture", err);
+    if (!present) return std::nullopt;   // missing: empty, not created
     const std::size_t longueur = std::size_t(LongueurEnregistrement(Fic_ComptesGeneraux));
     for (std::size_t i = 0; longueur > 0 && (i + 1) * longueur <= octets.size(); ++i) {
         Enr_CompteGeneral c = lire<Enr_CompteGeneral>(std::string_view(octets).substr(i * longueur, longueur));
         if (c.Numero > 0) comptes.push_back(std::move(c));
     }
-    return comptes;
+    return std::nullopt;
 }
 
 std::string CleTriCompte(int32_t numero)
@@ -59,22 +59,27 @@ bool commencePar(std::string_view texte, std::string_view debut)
 
 } // namespace
 
-std::vector<Enr_CompteGeneral> ComptesReferenceClasse(const Contexte& ctx, int classe)
+Resultat ComptesReferenceClasse(const Contexte& ctx, int classe, std::vector<Enr_CompteGeneral>& comptes)
 {
-    std::vector<Enr_CompteGeneral> comptes;
+    comptes.clear();
+    std::vector<Enr_CompteGeneral> reference;
+    if (Resultat r = LirePlanReference(ctx, reference)) return r;
     const char chiffre = static_cast<char>('0' + classe);
-    for (Enr_CompteGeneral& c : LirePlanReference(ctx))
+    for (Enr_CompteGeneral& c : reference)
         if (CleTriCompte(c.Numero)[0] == chiffre) comptes.push_back(std::move(c));
     trierSurCle(comptes);
-    return comptes;
+    return std::nullopt;
 }
 
-std::vector<std::string> NumerosMotCle(const Contexte& ctx, std::string_view motCle)
+Resultat NumerosMotCle(const Contexte& ctx, std::string_view motCle, std::vector<std::string>& numeros)
 {
-    std::vector<std::string> numeros;
-    if (droiteSansBlancs(motCle).empty()) return numeros;
-    std::ifstream f(CheminTextePlanReference(ctx), std::ios::binary);
-    if (!f) return numeros;
+    numeros.clear();
+    if (droiteSansBlancs(motCle).empty()) return std::nullopt;
+    const std::filesystem::path chemin = CheminTextePlanReference(ctx);
+    std::string contenu;
+    bool present = false;
+    if (const int err = lireContenu(chemin, contenu, present)) return ErreurDisque(chemin, "lecture", err);
+    std::istringstream f(contenu);
     std::string ligne;
     while (std::getline(f, ligne)) {
         if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
@@ -84,15 +89,18 @@ std::vector<std::string> NumerosMotCle(const Contexte& ctx, std::string_view mot
         if (blanc == std::string::npos || blanc == 0) continue;
         numeros.push_back(droiteSansBlancs(std::string_view(texte).substr(0, blanc)));
     }
-    return numeros;
+    return std::nullopt;
 }
 
-std::vector<Enr_CompteGeneral> ComptesReferenceMotCle(const Contexte& ctx, std::string_view motCle)
+Resultat ComptesReferenceMotCle(const Contexte& ctx, std::string_view motCle, std::vector<Enr_CompteGeneral>& comptes)
 {
-    std::vector<Enr_CompteGeneral> comptes;
-    const std::vector<std::string> numeros = NumerosMotCle(ctx, motCle);
-    if (numeros.empty()) return comptes;
-    for (Enr_CompteGeneral& c : LirePlanReference(ctx)) {
+    comptes.clear();
+    std::vector<std::string> numeros;
+    if (Resultat r = NumerosMotCle(ctx, motCle, numeros)) return r;
+    if (numeros.empty()) return std::nullopt;
+    std::vector<Enr_CompteGeneral> reference;
+    if (Resultat r = LirePlanReference(ctx, reference)) return r;
+    for (Enr_CompteGeneral& c : reference) {
         const std::string cle = CleTriCompte(c.Numero);
         const bool trouve = std::any_of(numeros.begin(), numeros.end(), [&](const std::string& n) {
             return commencePar(n, cle) || commencePar(cle, n);
@@ -100,30 +108,33 @@ std::vector<Enr_CompteGeneral> ComptesReferenceMotCle(const Contexte& ctx, std::
         if (trouve) comptes.push_back(std::move(c));
     }
     trierSurCle(comptes);
-    return comptes;
+    return std::nullopt;
 }
 
-int16_t CompteGPreselectionne(const Contexte& ctx, std::string_view texte)
+Resultat CompteGPreselectionne(const Contexte& ctx, std::string_view texte, int16_t& index)
 {
+    index = 0;
     const std::string t = sansBlancs(texte);
-    if (t.empty()) return 0;
+    if (t.empty()) return std::nullopt;
     const bool numerique = std::all_of(t.begin(), t.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
-    if (numerique && t.size() <= 9)
-        if (const int16_t i = IndexCompteG(ctx, static_cast<int32_t>(std::stoll(t)))) return i;
-    if (const int16_t i = IndexCompteGSaisi(ctx, t)) return i;
-    if (!numerique) return 0;
+    if (numerique && t.size() <= 9) {
+        if (Resultat r = IndexCompteG(ctx, static_cast<int32_t>(std::stoll(t)), index)) return r;
+        if (index != 0) return std::nullopt;
+    }
+    if (Resultat r = IndexCompteGSaisi(ctx, t, index)) return r;
+    if (index != 0 || !numerique) return std::nullopt;
+    std::vector<Enr_CompteGeneral> plan;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
     for (std::string debut = t; !debut.empty(); debut.pop_back())
         for (int k = 1; k <= ctx.NombreComptesG; ++k) {
             const int16_t i = ctx.OrdreComptesG[std::size_t(k)];
-            const int32_t n = NumeroCompteG(ctx, i);
-            if (n > 0 && commencePar(NumeroCompteCourt(n), debut)) return i;
+            const int32_t n = i >= 1 && std::size_t(i) <= plan.size() ? plan[std::size_t(i - 1)].Numero : 0;
+            if (n > 0 && commencePar(NumeroCompteCourt(n), debut)) {
+                index = i;
+                return std::nullopt;
+            }
         }
-    return 0;
-}
-
-int16_t CompteGChoisi(const Contexte& ctx, int32_t numeroComplet)
-{
-    return IndexCompteG(ctx, numeroComplet);
+    return std::nullopt;
 }
 
 Resultat CompteGChoisi(const Contexte& ctx, int32_t numeroComplet, int16_t& enregistrement)

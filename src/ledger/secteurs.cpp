@@ -5,6 +5,7 @@
 #include "common/cp1252.h"
 #include "common/texte.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <algorithm>
 
@@ -17,12 +18,27 @@ int16_t premierSecteurLibre(const Contexte& ctx)
     return 0;
 }
 
+// The record and the table read again over it are one group of writes: a
+// table that cannot be read again leaves the record as it was, and the table
+// in memory with it.
 Resultat ecrireEtRecharger(Contexte& ctx, int16_t secteur, const Enr_Journal& e)
 {
-    if (Resultat r = ctx.fichier(Fic_Secteurs).ecrire(secteur, e)) return r;
-    if (Resultat r = OuvrirFichier(ctx, Fic_Secteurs)) return r;
-    int16_t faire = 1;
-    return ChargerSecteurs(ctx, faire);
+    const auto table = ctx.TableSecteurs;
+    const auto ordre = ctx.OrdreSecteurs;
+    Resultat r;
+    {
+        GardeEcritures garde(ctx);
+        r = ctx.fichier(Fic_Secteurs).ecrire(secteur, e);
+        if (!r) r = OuvrirFichier(ctx, Fic_Secteurs);
+        int16_t faire = 1;
+        if (!r) r = ChargerSecteurs(ctx, faire);
+        if (!r) r = garde.valider();
+    }
+    if (r) {
+        ctx.TableSecteurs = table;
+        ctx.OrdreSecteurs = ordre;
+    }
+    return r;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ template <class Appel>
 bool appelerNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 {
     try {
-        const VeilleLectures veille(ctx);
+        const VeilleLectures veille(ctx, VeilleLectures::Genre::Muette);
         if (const std::optional<Erreur> erreur = appel()) {
             AfficherRefusNoyau(fenetre, ctx, *erreur);
             return false;
@@ -43,7 +43,51 @@ template <class Appel>
 bool lireParNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 {
     return appelerNoyau(fenetre, ctx, [&]() -> Resultat {
+        const VeilleLectures veille(ctx);
         if (Resultat r = appel()) return r;
-        return ctx.EchecLecture;   // only what the call noted: appelerNoyau watches it apart
+        return veille.echec();   // only what the call noted: appelerNoyau watches it apart
     });
+}
+
+// For the lookup of a box's change handler, as the user types or as a load
+// fills the box: a failure is said at once, the file named, and the handler
+// gets false, to show and keep nothing of the answer. When the change comes
+// from a load whose watch says what it noted (VeilleLectures::Genre::Dite,
+// lireParNoyau), the failure is noted for that load to say once instead of a
+// box for each box filled. Noted either way, so that a group of writes under
+// way refuses.
+template <class Appel>
+bool lireAuChangement(QWidget* fenetre, Contexte& ctx, Appel&& appel)
+{
+    Resultat r;
+    try {
+        r = appel();
+    } catch (const std::exception& ex) {
+        journaliser(ex.what());
+        r = Erreur{kMsgErreurInterne, {}, {}};
+    }
+    if (!r) return true;
+    const bool recueilli = ctx.VeillesDites > 0;
+    NoterEchecLecture(ctx, *r);
+    if (!recueilli) AfficherErreur(fenetre, ctx, *r);
+    return false;
+}
+
+// For a lookup that only refreshes what a window shows of a box it read
+// already (as the box takes the focus, as its editor closes): its failure is
+// noted, never said in a box, which would give the focus back as it closes
+// and come again; the change of the box's text said it. False: the handler
+// shows nothing of the answer.
+template <class Appel>
+bool lireSansBoite(Contexte& ctx, Appel&& appel)
+{
+    Resultat r;
+    try {
+        r = appel();
+    } catch (const std::exception& ex) {
+        journaliser(ex.what());
+        r = Erreur{kMsgErreurInterne, {}, {}};
+    }
+    if (r) NoterEchecLecture(ctx, *r);
+    return !r;
 }

@@ -44,7 +44,9 @@ Resultat CompteAcomptes(Contexte& ctx, int16_t compteClient, int16_t& compteAcom
     if (Resultat r = VerifierAjoutCompteG(ctx, nommes)) return r;
 
     std::string debit, credit;
-    if (CodesLiasseDefaut(ctx, numero, debit, credit)) {
+    bool codes = false;
+    if (Resultat r = CodesLiasseDefaut(ctx, numero, debit, credit, codes)) return r;
+    if (codes) {
         compte.CodeLiasseDebit = ajusterTexte(debit, 3);
         compte.CodeLiasseCredit = ajusterTexte(credit, 3);
     }

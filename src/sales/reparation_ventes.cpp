@@ -202,15 +202,19 @@ constexpr std::size_t kMvtQuantite = offsetChamp(&Enr_MouvementStock::Quantite);
 static_assert(kDonRegle == 269 && kPieceRegle == 241 && kArticleStock == 73 && kMvtQuantite == 50);
 
 // The chart's records whose number, written in digits, begins with 5 (cash
-// and bank accounts); read once. A chart that cannot be read has none.
-std::vector<bool> comptesDeClasse5(const Contexte& ctx)
+// and bank accounts); read once. Without a year loaded there is no chart, and
+// none; a chart that cannot be read is the failure, never a chart without
+// them (a donation paid at once would be put on its member's balance).
+Resultat comptesDeClasse5(const Contexte& ctx, std::vector<bool>& classe5)
 {
+    classe5 = {false};
     std::vector<Enr_CompteGeneral> plan;
-    if (!ctx.fichier(Fic_ComptesGeneraux).estOuvert() || LirePlanComptable(ctx, plan)) return {false};
-    std::vector<bool> classe5(plan.size() + 1, false);
+    if (!ctx.fichier(Fic_ComptesGeneraux).estOuvert()) return std::nullopt;
+    if (Resultat r = LirePlanComptable(ctx, plan)) return r;
+    classe5.assign(plan.size() + 1, false);
     for (std::size_t i = 0; i < plan.size(); ++i)
         classe5[i + 1] = plan[i].Numero > 0 && std::to_string(plan[i].Numero).front() == '5';
-    return classe5;
+    return std::nullopt;
 }
 
 // The slots of a payment on the settled account (slot 0's account):
@@ -477,7 +481,8 @@ Resultat reglements(Lot& lot)
     std::vector<double> regleCotisations(static_cast<std::size_t>(dons->nombre) + 1, 0.0);
     auto payesAussitot = std::make_shared<std::vector<bool>>(static_cast<std::size_t>(dons->nombre) + 1, false);
     const auto client = [&](int64_t c) -> double& { return soldesClients[place(c, clients->nombre)]; };
-    const std::vector<bool> classe5 = comptesDeClasse5(lot.ctx());
+    std::vector<bool> classe5;
+    if (Resultat r = comptesDeClasse5(lot.ctx(), classe5)) return r;
     const auto deClasse5 = [&](int64_t compte) { return classe5[place(compte, int64_t(classe5.size()) - 1)]; };
 
     // 1. Donations and fees: paid at once, or owed by the member.

@@ -27,13 +27,16 @@ std::string Contexte::SymboleDevise() const
     return droiteSansBlancs(debutUtf8(TableDevises[ligne].Symboles, 3));
 }
 
-VeilleLectures::VeilleLectures(const Contexte& ctx) : m_ctx(ctx), m_avant(std::move(ctx.EchecLecture))
+VeilleLectures::VeilleLectures(const Contexte& ctx, Genre genre)
+    : m_ctx(ctx), m_avant(std::move(ctx.EchecLecture)), m_dite(genre == Genre::Dite)
 {
     ctx.EchecLecture.reset();
+    if (m_dite) ++ctx.VeillesDites;
 }
 
 VeilleLectures::~VeilleLectures()
 {
+    if (m_dite) --m_ctx.VeillesDites;
     if (m_avant) m_ctx.EchecLecture = std::move(m_avant);
 }
 

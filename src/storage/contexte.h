@@ -128,6 +128,11 @@ struct Contexte {
     // write, and the window says it, so that nothing is made or shown on the
     // answer of a read that failed. Forgotten when the files are closed.
     mutable Resultat EchecLecture;
+    // How many watches under way say at their end the failure noted during
+    // them (VeilleLectures::Genre::Dite): a box's change handler that runs
+    // inside one (a load filling the boxes) notes its failure for it rather
+    // than saying it at once.
+    mutable int VeillesDites = 0;
 
     // What the core found and mended on its way without stopping (a derived
     // file rebuilt after damage, a damaged remembered value set aside), for
@@ -149,9 +154,13 @@ inline void NoterEchecLecture(const Contexte& ctx, const Erreur& erreur)
 // read that failed (a form filled from the files, a report's figures, a
 // window's call to the core): `echec` gives the first such failure since the
 // watch began. A failure noted before it stays the first one when it ends.
+// A watch is Dite when its owner says what it noted once it ends (a load, a
+// report), Muette when the failure is only looked at on a refusal
+// (appelerNoyau).
 class VeilleLectures {
 public:
-    explicit VeilleLectures(const Contexte& ctx);
+    enum class Genre { Dite, Muette };
+    explicit VeilleLectures(const Contexte& ctx, Genre genre = Genre::Dite);
     ~VeilleLectures();
     VeilleLectures(const VeilleLectures&) = delete;
     VeilleLectures& operator=(const VeilleLectures&) = delete;
@@ -160,6 +169,7 @@ public:
 private:
     const Contexte& m_ctx;
     Resultat m_avant;
+    bool m_dite;
 };
 
 // True while a fiscal year is loaded: a year chosen with its dates read, and

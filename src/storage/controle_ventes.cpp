@@ -628,32 +628,37 @@ Resultat ControlerImmobilisationsBudgets(const Contexte& ctx, int exercice, std:
         b, perdus, dommages);
 }
 
-std::string CodeDossierCommercial(const Contexte& ctx, int64_t numero)
+Resultat CodeDossierCommercial(const Contexte& ctx, int64_t numero, std::string& code)
 {
+    code.clear();
     std::string octets;
     std::optional<Dommage> dommage;
     constexpr std::size_t taille = Disposition<Enr_DossierCommercial>::taille;
-    if (LireFichierAControler(CheminFichier(ctx, Fic_DossiersCommerciaux), taille * std::size_t(kMax16), octets,
-                              dommage) ||
-        dommage)
-        return {};
-    if (octets.empty()) return SuffixeValide(ctx.SuffixeDossier) ? ctx.SuffixeDossier : std::string();
-    if (numero < 1 || numero > int64_t(octets.size() / taille)) return {};
-    const std::string code =
+    if (Resultat r = LireFichierAControler(CheminFichier(ctx, Fic_DossiersCommerciaux), taille * std::size_t(kMax16),
+                                           octets, dommage))
+        return r;
+    if (dommage) return std::nullopt;
+    if (octets.empty()) {
+        if (SuffixeValide(ctx.SuffixeDossier)) code = ctx.SuffixeDossier;
+        return std::nullopt;
+    }
+    if (numero < 1 || numero > int64_t(octets.size() / taille)) return std::nullopt;
+    const std::string lu =
         lire<Enr_DossierCommercial>(std::string_view(octets).substr(std::size_t(numero - 1) * taille, taille)).Code;
-    return SuffixeValide(code) ? code : std::string();
+    if (SuffixeValide(lu)) code = lu;
+    return std::nullopt;
 }
 
-std::string CodeDossierCommercialAOuvrir(const Contexte& ctx)
+Resultat CodeDossierCommercialAOuvrir(const Contexte& ctx, std::string& code)
 {
+    code.clear();
     std::string octets;
     std::optional<Dommage> dommage;
     constexpr std::size_t taille = Disposition<Enr_IdentiteDossier>::taille;
-    if (LireFichierAControler(CheminFichier(ctx, Fic_IdentiteDossier), taille, octets, dommage) || dommage ||
-        octets.size() != taille)
-        return {};
+    if (Resultat r = LireFichierAControler(CheminFichier(ctx, Fic_IdentiteDossier), taille, octets, dommage)) return r;
+    if (dommage || octets.size() != taille) return std::nullopt;
     return CodeDossierCommercial(
-        ctx, std::max<int64_t>(1, lire<Enr_IdentiteDossier>(std::string_view(octets)).DossierCommercial));
+        ctx, std::max<int64_t>(1, lire<Enr_IdentiteDossier>(std::string_view(octets)).DossierCommercial), code);
 }
 
 Resultat ControlerLongueursDossier(const Contexte& ctx, std::vector<Dommage>& dommages)
@@ -683,7 +688,8 @@ Resultat ControlerLongueursDossier(const Contexte& ctx, std::vector<Dommage>& do
 
 Resultat ControlerFichiersAnnexes(const Contexte& ctx, int exercice, std::vector<Dommage>& dommages)
 {
-    const std::string code = CodeDossierCommercialAOuvrir(ctx);
+    std::string code;
+    if (Resultat r = CodeDossierCommercialAOuvrir(ctx, code)) return r;
     if (!code.empty())
         if (Resultat r = ControlerFichiersCommerciaux(ctx, code, dommages)) return r;
     if (Resultat r = ControlerImmobilisationsBudgets(ctx, exercice, dommages)) return r;

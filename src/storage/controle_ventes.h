@@ -93,11 +93,11 @@ enum class FichierPieces { Factures, Commandes };
 // The code of commercial dossier `numero` as file 31 holds it, or the
 // dossier's suffix while file 31 is empty (the opening then makes dossier 1
 // with it); empty when no file can be named from it (the opening refuses
-// such a record itself).
-[[nodiscard]] std::string CodeDossierCommercial(const Contexte& ctx, int64_t numero);
+// such a record itself). A file that cannot be read is the failure.
+[[nodiscard]] Resultat CodeDossierCommercial(const Contexte& ctx, int64_t numero, std::string& code);
 // That of the commercial dossier that the preparation of a year opens: the
 // one the identity names, 1 for none.
-[[nodiscard]] std::string CodeDossierCommercialAOuvrir(const Contexte& ctx);
+[[nodiscard]] Resultat CodeDossierCommercialAOuvrir(const Contexte& ctx, std::string& code);
 // The dossier's files whose records have no check of their own, for their
 // length: a whole number of records. Cut inside a record, such a file would
 // be counted short (the synthesis documents, the standard labels, the banks,

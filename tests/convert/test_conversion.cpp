@@ -11,6 +11,9 @@
 #include "storage/registre.h"
 #include "support/dossier_temporaire.h"
 #include "support/enregistrement_brut.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <functional>
@@ -75,6 +78,12 @@ protected:
         const IssueConversion issue = ConvertirDossier(m_programme, "ABC", e);
         if (issue == IssueConversion::Echec && e) ADD_FAILURE() << "échec " << e->message;
         return issue;
+    }
+    int16_t versionIdentite()
+    {
+        int16_t v = -1;
+        EXPECT_FALSE(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier), v));
+        return v;
     }
     std::map<std::string, std::string> contenu() const
     {
@@ -332,7 +341,7 @@ TEST_F(Conversion, ChaqueVersionNeFaitQueSesEtapes)
         EXPECT_EQ(fs::exists(dossier / "LGN70-1.ABC"), c.lignes70);
         EXPECT_EQ(fs::exists(dossier / "RECOU_70.V01"), c.recouvrements);
         EXPECT_TRUE(fs::exists(dossier / "RFISC_56.V01"));   // whatever the version
-        EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 70);
+        EXPECT_EQ(versionIdentite(), 70);
     }
     // At 70 nothing is written.
     for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
@@ -368,7 +377,39 @@ TEST_F(Conversion, UnEchecArreteLaConversionSansTamponEtNommeLeFichier)
     ASSERT_FALSE(e->mots.empty());
     EXPECT_EQ(e->mots[0], "RECOU_70.V01");
     EXPECT_TRUE(fs::exists(dossier / "C983_REC.V01"));
-    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+    EXPECT_EQ(versionIdentite(), 0);
+}
+
+// A file whose read is refused is no older file: the run stops on it,
+// naming it, before anything is written. Taken for an identity of version 0
+// or for a list without years, it would convert again what is current, or
+// convert nothing of the years it hides, and stamp the dossier as converted.
+TEST_F(Conversion, UnFichierIllisibleArreteLaConversionSansRienEcrire)
+{
+    const std::string fichiers[] = {CheminFichier(ctx(), Fic_IdentiteDossier).filename().string(),
+                                    CheminFichier(ctx(), Fic_Exercices).filename().string()};
+    for (const std::string& fichier : fichiers) {
+        SCOPED_TRACE(fichier);
+        for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
+        initialiser();
+        version(63);
+        ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+        ecrireEnregistrementsBruts(dossier / "ECR6-1.ABC", {EnrBrut::motif(68)});
+        const auto avant = contenu();
+        Resultat e;
+        IssueConversion issue;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier, EIO, 1, true));
+            issue = ConvertirDossier(m_programme, "ABC", e);
+        }
+        EXPECT_EQ(issue, IssueConversion::Echec);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->mots.empty() ? std::string() : e->mots.front(), fichier);
+        // The files made empty on the way read as missing ones.
+        auto apres = contenu();
+        std::erase_if(apres, [](const auto& f) { return f.second.empty(); });
+        EXPECT_EQ(apres, avant);
+    }
 }
 
 // A cut file is not an older layout: an identity of no release's length,
@@ -449,7 +490,7 @@ TEST_F(Conversion, UnFichierCoupeArreteLaConversionSansRienEcrire)
     ecrireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux), ecrire(compte));
     ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), std::string("\x01\x00\x02\x00", 4));
     EXPECT_EQ(convertir(), IssueConversion::Convertie);
-    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), kVersionDonneesProgramme);
+    EXPECT_EQ(versionIdentite(), kVersionDonneesProgramme);
 }
 
 // The files that the older layouts keep besides the lines and banks can be
@@ -579,7 +620,7 @@ TEST_F(Conversion, LUtilitaireStampeLaVersionEtRefuseLesMauvaisSuffixes)
     ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
     const std::string prog = TARVO_MAJTARVO;
     EXPECT_EQ(lancer(prog + " ABC"), 0);
-    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 70);
+    EXPECT_EQ(versionIdentite(), 70);
     EXPECT_TRUE(fs::exists(dossier / "RECOU_70.V01"));
     for (const char* args : {"", "ZZZ", "'../'", "ABC DEF"}) EXPECT_EQ(lancer(prog + " " + args + " 2>/dev/null"), 2) << args;
 }

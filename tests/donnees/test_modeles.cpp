@@ -12,6 +12,7 @@
 #include "storage/enr_synthese.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 
 #include <cmath>
 #include <filesystem>
@@ -242,7 +243,7 @@ protected:
     {
         std::string numero = std::to_string(racine);
         numero.resize(8, '0');
-        const int16_t i = IndexCompteG(ctx(), std::stoi(numero));
+        const int16_t i = IndexCompteGLu(ctx(), std::stoi(numero));
         EXPECT_NE(i, 0) << racine;
         return i;
     }

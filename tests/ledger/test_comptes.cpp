@@ -1,5 +1,6 @@
 // Chart lookups, tables of journals and sectors, standard accounts.
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 
 #include "ledger/comptes.h"
 #include "ledger/index_ecritures.h"
@@ -33,7 +34,7 @@ TEST_F(DossierExemple, LeDossierExempleSeCharge)
     EXPECT_EQ(ctx().CleDebutExercice, 1050101);
     EXPECT_EQ(ctx().CleFinExercice, 1051231);
     EXPECT_EQ(ctx().CleValidation, 0);
-    EXPECT_EQ(IndexCompteG(ctx(), 70600000), exemple::kPrestations);
+    EXPECT_EQ(IndexCompteGLu(ctx(), 70600000), exemple::kPrestations);
 }
 
 TEST_F(DossierExemple, IndexCompteGSaisiCompleteLeNumeroPuisCherchLeCodeDAppel)
@@ -54,7 +55,7 @@ TEST_F(DossierExemple, IndexCompteGSaisiCompleteLeNumeroPuisCherchLeCodeDAppel)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.saisie);
-        EXPECT_EQ(IndexCompteGSaisi(ctx(), c.saisie), c.attendu);
+        EXPECT_EQ(IndexCompteGSaisiLu(ctx(), c.saisie), c.attendu);
     }
 }
 
@@ -63,10 +64,10 @@ TEST_F(DossierExemple, IndexCompteGSaisiSansLeCompteTrouveLeCodeDAppelDuNombre)
     // 40100000 becomes a free slot: "401" and "0401" then find the search code "401".
     ecrireCompte(ctx(), exemple::kFournisseurs, compte(0));
     ecrireCompte(ctx(), 10, compte(45000000, "401"));
-    EXPECT_EQ(IndexCompteGSaisi(ctx(), "401"), 10);
-    EXPECT_EQ(IndexCompteGSaisi(ctx(), "0401"), 10);
-    EXPECT_EQ(IndexCompteG(ctx(), 0), 0);
-    EXPECT_EQ(IndexCompteG(ctx(), -5), 0);
+    EXPECT_EQ(IndexCompteGSaisiLu(ctx(), "401"), 10);
+    EXPECT_EQ(IndexCompteGSaisiLu(ctx(), "0401"), 10);
+    EXPECT_EQ(IndexCompteGLu(ctx(), 0), 0);
+    EXPECT_EQ(IndexCompteGLu(ctx(), -5), 0);
 }
 
 TEST_F(DossierExemple, NumerosEtLibellesDeComptes)
@@ -83,19 +84,19 @@ TEST_F(DossierExemple, NumerosEtLibellesDeComptes)
     EXPECT_EQ(NumeroLibelleCompteG(ctx(), 0), "");
     EXPECT_EQ(NumeroCompteG(ctx(), exemple::kBanque), 51200000);
     EXPECT_EQ(NumeroCompteG(ctx(), 0), 0);
-    EXPECT_EQ(CodeAppelCompteG(ctx(), exemple::kBanque), "BANQUE");
-    EXPECT_EQ(CodeAppelCompteG(ctx(), 0), "");
-    EXPECT_EQ(IndexCodeAppel(ctx(), "BANQUE  "), exemple::kBanque);
-    EXPECT_EQ(IndexCodeAppel(ctx(), "   "), 0);
+    EXPECT_EQ(CodeAppelCompteGLu(ctx(), exemple::kBanque), "BANQUE");
+    EXPECT_EQ(CodeAppelCompteGLu(ctx(), 0), "");
+    EXPECT_EQ(IndexCodeAppelLu(ctx(), "BANQUE  "), exemple::kBanque);
+    EXPECT_EQ(IndexCodeAppelLu(ctx(), "   "), 0);
 }
 
 TEST_F(DossierExemple, ComptesAnalytiquesComparesExactementSurTroisCaracteres)
 {
-    EXPECT_EQ(IndexCompteA(ctx(), "FOR"), 2);
-    EXPECT_EQ(IndexCompteA(ctx(), "FORMATION"), 2);   // cut to 3
-    EXPECT_EQ(IndexCompteA(ctx(), "AB"), 3);          // padded with a blank
-    EXPECT_EQ(IndexCompteA(ctx(), "ab"), 0);          // case-sensitive
-    EXPECT_EQ(IndexCompteA(ctx(), "  "), 0);
+    EXPECT_EQ(IndexCompteALu(ctx(), "FOR"), 2);
+    EXPECT_EQ(IndexCompteALu(ctx(), "FORMATION"), 2);   // cut to 3
+    EXPECT_EQ(IndexCompteALu(ctx(), "AB"), 3);          // padded with a blank
+    EXPECT_EQ(IndexCompteALu(ctx(), "ab"), 0);          // case-sensitive
+    EXPECT_EQ(IndexCompteALu(ctx(), "  "), 0);
     EXPECT_EQ(ReferenceCompteA(ctx(), 3), "AB ");
     EXPECT_EQ(ReferenceCompteA(ctx(), 0), "   ");
     EXPECT_EQ(LibelleCompteA(ctx(), 1), "Animation");
@@ -153,10 +154,10 @@ TEST_F(DossierExemple, UnFichierTropGrandPourLesTablesEstRefuse)
 
 TEST_F(DossierExemple, ComptesStandardsDuCatalogue)
 {
-    EXPECT_EQ(CompteStandard(ctx(), 401), 40100000);
-    EXPECT_EQ(CompteStandard(ctx(), 12), 12000000);
-    EXPECT_EQ(CompteStandard(ctx(), 4718), 47180000);
-    EXPECT_EQ(CompteStandard(ctx(), 999), 47180000);   // any other key: the suspense account
+    EXPECT_EQ(CompteStandardLu(ctx(), 401), 40100000);
+    EXPECT_EQ(CompteStandardLu(ctx(), 12), 12000000);
+    EXPECT_EQ(CompteStandardLu(ctx(), 4718), 47180000);
+    EXPECT_EQ(CompteStandardLu(ctx(), 999), 47180000);   // any other key: the suspense account
     EXPECT_EQ(MessageCompteStandard(6811), 89);
 }
 
@@ -169,7 +170,7 @@ TEST_F(DossierExemple, CreerComptesStandardsAjouteCeuxQuiManquentEtRetrieLOrdre)
     // 19 roles, 6 already in the chart (12, 401, 411, 4718, 512, 53): 13 added, one in the free slot.
     EXPECT_EQ(ctx().NombreComptesG, avant + 12);
     EXPECT_EQ(NumeroCompteG(ctx(), 10), 51120000);
-    const Enr_CompteGeneral tva = LireCompteG(ctx(), IndexCompteG(ctx(), 44566000));
+    const Enr_CompteGeneral tva = LireCompteG(ctx(), IndexCompteGLu(ctx(), 44566000));
     EXPECT_EQ(tva.Libelle, "TVA déductible                ");
     EXPECT_EQ(tva.CodeLiasseDebit, "A44");
     EXPECT_EQ(tva.CodeAppel, "        ");

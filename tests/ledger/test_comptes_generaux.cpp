@@ -8,6 +8,7 @@
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 #include "support/instantane_dossier.h"
@@ -103,17 +104,20 @@ TEST_F(ComptesGeneraux, UnPlanIllisibleNeLaissePasPasserUnNumeroDejaPris)
 TEST_F(ComptesGeneraux, CodesParDefautPremierPrefixeQuiConvient)
 {
     std::string db = "X", cr = "Y";
+    const auto trouve = [&](const char* numero) {
+        return Lu<bool>([&](bool& t) { return CodesLiasseDefaut(ctx(), numero, db, cr, t); });
+    };
     // A missing file leaves the codes and is not created.
-    EXPECT_FALSE(CodesLiasseDefaut(ctx(), "60100000", db, cr));
+    EXPECT_FALSE(trouve("60100000"));
     EXPECT_EQ(db, "X");
     EXPECT_FALSE(std::filesystem::exists(CheminCodesLiasseDefaut(ctx())));
 
     ecrireTexteBrut(CheminCodesLiasseDefaut(ctx()),
                     "\"7\",\"ZA\",\"ZB\"\r\n\"6\",\"FA\",\"FB\"\r\n\"60\",\"GA\",\"GB\"\r\n\"\",\"XX\",\"YY\"\r\n");
-    ASSERT_TRUE(CodesLiasseDefaut(ctx(), "60600000", db, cr));
+    ASSERT_TRUE(trouve("60600000"));
     EXPECT_EQ(db, "FA");   // prefix 6 comes first: it wins over the longer 60
     EXPECT_EQ(cr, "FB");
-    ASSERT_TRUE(CodesLiasseDefaut(ctx(), "41100000", db, cr));
+    ASSERT_TRUE(trouve("41100000"));
     EXPECT_EQ(db, "XX");   // the empty prefix matches any number
 
     EXPECT_EQ(PrepositionnementPropose("606"), 0);
@@ -126,7 +130,7 @@ TEST_F(ComptesGeneraux, EmplacementLibreReutiliseSinonAjoutAvecBlocDeSoldesAZero
     const int16_t n = ctx().NombreComptesG;
     ASSERT_FALSE(SupprimerCompteG(ctx(), exemple::kAttente));
     EXPECT_EQ(NumeroCompteG(ctx(), exemple::kAttente), 0);
-    EXPECT_EQ(PremierEmplacementLibreG(ctx()), exemple::kAttente);
+    EXPECT_EQ(Lu<int16_t>([&](int16_t& i) { return PremierEmplacementLibreG(ctx(), i); }), exemple::kAttente);
 
     Enr_CompteGeneral c;
     c.Numero = 44500000;
@@ -294,7 +298,7 @@ TEST_F(ComptesGeneraux, PlanCompletRefuseLaCreationDepuisLaReference)
     int16_t faire = 1;
     ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
     ASSERT_EQ(ctx().NombreComptesG, kMaxComptesG);
-    EXPECT_FALSE(PeutAjouterCompteG(ctx()));
+    EXPECT_FALSE(Lu<bool>([&](bool& possible) { return PeutAjouterCompteG(ctx(), possible); }));
 
     Enr_CompteGeneral reference;
     reference.Numero = 44570000;
@@ -304,13 +308,13 @@ TEST_F(ComptesGeneraux, PlanCompletRefuseLaCreationDepuisLaReference)
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->message, kMsgTableSaturee);
     EXPECT_EQ(ctx().NombreComptesG, kMaxComptesG);
-    EXPECT_EQ(IndexCompteG(ctx(), 44570000), 0);
+    EXPECT_EQ(IndexCompteGLu(ctx(), 44570000), 0);
 
     // A freed slot takes it.
     ASSERT_FALSE(SupprimerCompteG(ctx(), 1000));
     ASSERT_FALSE(CreerCompteDepuisReference(ctx(), reference, enr));
     EXPECT_EQ(enr, 1000);
-    EXPECT_EQ(IndexCompteG(ctx(), 44570000), 1000);
+    EXPECT_EQ(IndexCompteGLu(ctx(), 44570000), 1000);
 }
 
 TEST_F(ComptesGeneraux, ChoixDuSelecteurParLeNumeroComplet)
@@ -323,17 +327,23 @@ TEST_F(ComptesGeneraux, ChoixDuSelecteurParLeNumeroComplet)
     int16_t enr = static_cast<int16_t>(ctx().NombreComptesG + 1);
     bool ordre = false;
     ASSERT_FALSE(EnregistrerCompteG(ctx(), total, enr, ordre));
-    EXPECT_EQ(CompteGChoisi(ctx(), 40100000), exemple::kFournisseurs);
-    EXPECT_EQ(CompteGChoisi(ctx(), 401), enr);
-    EXPECT_EQ(CompteGChoisi(ctx(), 40110000), 0);
+    const auto choisi = [&](int32_t numero) {
+        return Lu<int16_t>([&](int16_t& i) { return CompteGChoisi(ctx(), numero, i); });
+    };
+    EXPECT_EQ(choisi(40100000), exemple::kFournisseurs);
+    EXPECT_EQ(choisi(401), enr);
+    EXPECT_EQ(choisi(40110000), 0);
 
     // Pre-selection from the caller's field.
     int16_t faire = 1;
     ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
-    EXPECT_EQ(CompteGPreselectionne(ctx(), "512"), exemple::kBanque);
-    EXPECT_EQ(CompteGPreselectionne(ctx(), "5129"), exemple::kBanque);
-    EXPECT_EQ(CompteGPreselectionne(ctx(), "401"), enr);   // exact number first
-    EXPECT_EQ(CompteGPreselectionne(ctx(), ""), 0);
+    const auto preselection = [&](const char* texte) {
+        return Lu<int16_t>([&](int16_t& i) { return CompteGPreselectionne(ctx(), texte, i); });
+    };
+    EXPECT_EQ(preselection("512"), exemple::kBanque);
+    EXPECT_EQ(preselection("5129"), exemple::kBanque);
+    EXPECT_EQ(preselection("401"), enr);   // exact number first
+    EXPECT_EQ(preselection(""), 0);
 }
 
 TEST_F(ComptesGeneraux, ImportDepuisLaReference)

@@ -32,6 +32,7 @@
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/exercices_exemple.h"
 #include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
@@ -1060,7 +1061,7 @@ TEST_F(DossierOuvert, UnOrdreHorsDeLOrdreDesNumerosEstReconstruitAvantLaCloture)
     }
     int16_t faire = 1;
     ASSERT_FALSE(TrierComptes(ctx(), faire, kModeRetrier));
-    const int16_t i = IndexCompteG(ctx(), 40800000);
+    const int16_t i = IndexCompteGLu(ctx(), 40800000);
     ASSERT_NE(i, 0);
     FermerFichiers(ctx());
     const fs::path plan = CheminFichier(ctx(), Fic_ComptesGeneraux);
@@ -1082,7 +1083,7 @@ TEST_F(DossierOuvert, UnOrdreHorsDeLOrdreDesNumerosEstReconstruitAvantLaCloture)
         if (avis > 0) {
             EXPECT_EQ(ctx().AvisEnAttente.front().mots.at(0), ordre.filename().string());
         }
-        EXPECT_GT(RangCompteTrie(ctx(), i), RangCompteTrie(ctx(), IndexCompteG(ctx(), 6)));
+        EXPECT_GT(RangCompteTrie(ctx(), i), RangCompteTrie(ctx(), IndexCompteGLu(ctx(), 6)));
         EXPECT_LT(RangCompteTrie(ctx(), i), RangCompteTrie(ctx(), exemple::kClasse7));
     };
     int ecritures = 0;
@@ -1295,7 +1296,7 @@ TEST_F(DossierOuvert, UnPlanCoupeSousUnFournisseurOuUneBanqueEstNomme)
         EXPECT_EQ(creation->message, kDebutMessagesHP2 + kHp2FichierEndommage);
         EXPECT_EQ(creation->mots, (std::vector<std::string>{plan.filename().string(), etat + nomme}));
         EXPECT_EQ(ctx().NombreComptesG, gardes);
-        EXPECT_EQ(IndexCompteG(ctx(), 62600000), 0);
+        EXPECT_EQ(IndexCompteGLu(ctx(), 62600000), 0);
         // Nor does a purchase posted to the supplier's lost record reach past
         // the chart's end, where the next account created would find it.
         EcritureAPasser achat;

@@ -24,6 +24,7 @@
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 #include "support/instantane_dossier.h"
@@ -113,7 +114,7 @@ TEST_F(CycleExercice, ClotureReportEtOuvertureDUnExerciceComplet)
     ASSERT_FALSE(CloturerExercice(c, resultat));
     EXPECT_EQ(resultat, 600.0);
     ASSERT_EQ(c.NombreEcritures, 4);
-    const int16_t resultatG = IndexCompteG(c, 12000000);
+    const int16_t resultatG = IndexCompteGLu(c, 12000000);
     struct Attendu { int16_t compte; double debit, credit; const char* libelleResultat; double rDebit, rCredit; };
     const Attendu attendus[] = {{kAchats, 0, 400, "Solde du compte 606", 400, 0},
                                 {kPrestations, 1000, 0, "Solde du compte 706", 0, 1000}};
@@ -171,7 +172,7 @@ TEST_F(CycleExercice, ClotureReportEtOuvertureDUnExerciceComplet)
     ASSERT_FALSE(PasserEcrituresOuverture(c, passees));
     EXPECT_EQ(passees, 2);
     ASSERT_EQ(c.NombreEcritures, 2);
-    const int16_t ouverture = IndexCompteG(c, 89000000);
+    const int16_t ouverture = IndexCompteGLu(c, 89000000);
     const char* reports[] = {"Report solde compte 12", "Report solde compte 512"};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
@@ -227,7 +228,7 @@ TEST_F(CycleExercice, UnePerteVaAuCompte129EtChaqueSecteurEstClosAPart)
     ASSERT_FALSE(CloturerExercice(c, resultat));
     EXPECT_EQ(resultat, -250.0);
     ASSERT_EQ(c.NombreEcritures, 6);
-    const int16_t perte = IndexCompteG(c, 12900000);
+    const int16_t perte = IndexCompteGLu(c, 12900000);
     // Sector 1: 606 then 706; sector 2: 606.
     const int16_t secteurs[] = {1, 1, 2};
     for (int k = 0; k < 3; ++k) {
@@ -282,7 +283,7 @@ TEST_F(CycleExercice, SansCompteDeClasse6LaClotureEstRefusee)
 {
     Contexte& c = ctx();
     Enr_CompteGeneral libre;   // the class account's slot made free
-    ASSERT_FALSE(c.fichier(Fic_ComptesGeneraux).ecrire(IndexCompteG(c, 6), libre));
+    ASSERT_FALSE(c.fichier(Fic_ComptesGeneraux).ecrire(IndexCompteGLu(c, 6), libre));
     const Resultat r = VerifierComptesCloture(c);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->message, 54);
@@ -583,7 +584,7 @@ TEST_F(ReportDesSoldes, LaClotureGardeLeReportEtLeTransmet)
     ouvrirAnnee(3, false);
     EXPECT_EQ(bloc(c, kBanque, 0)[0], 1334.56);
     EXPECT_EQ(bloc(c, kFournisseurs, 0)[1], 1234.56);
-    EXPECT_EQ(bloc(c, IndexCompteG(c, 12000000), 0)[1], 100.0);
+    EXPECT_EQ(bloc(c, IndexCompteGLu(c, 12000000), 0)[1], 100.0);
 }
 
 // Closed after its chart grew, year 2 finds year 1's balances short of the

@@ -12,6 +12,7 @@
 #include "storage/enr_immobilisation.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 
 #include <filesystem>
 
@@ -32,8 +33,8 @@ protected:
             bool ajoute = false;
             ASSERT_FALSE(AjouterCompteG(c, compte, ajoute));
         }
-        m_charge = IndexCompteG(c, 68110000);
-        m_amort = IndexCompteG(c, 28150000);
+        m_charge = IndexCompteGLu(c, 68110000);
+        m_amort = IndexCompteGLu(c, 28150000);
         ASSERT_FALSE(ChargerExercice(c));
         // The first year of a dossier has its opening entries from the start.
         c.ExerciceCourant.Ouverture = "1";

@@ -7,8 +7,14 @@
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
+#include <functional>
 
 using JournauxSecteurs = DossierExemple;
 
@@ -70,7 +76,7 @@ TEST_F(JournauxSecteurs, CompteAnalytiqueReprendUnEmplacementSinonEtendLesSoldes
     EXPECT_EQ(EnregistrerCompteA(ctx(), a, "  ", "VIDE")->message, kMsgReferenceCompteARefusee);
     const std::string libelle = LibelleCompteA(ctx(), 2);
     ASSERT_FALSE(SupprimerCompteA(ctx(), 2));
-    EXPECT_EQ(IndexCompteA(ctx(), "FOR"), 0);
+    EXPECT_EQ(IndexCompteALu(ctx(), "FOR"), 0);
     EXPECT_EQ(LibelleCompteA(ctx(), 2), libelle);   // the label stays in the file
     const int64_t taille = NombreEnregistrementsDe(ctx().fichier(Fic_SoldesAnalytiques));
     a = 0;
@@ -116,4 +122,50 @@ TEST_F(JournauxSecteurs, ArreteOuEnPanneUnCompteAnalytiqueAjouteEstEntierOuAbsen
                                   [](Contexte& x) { ChargerDossierExemple(x); },
                                   [](Contexte& x) { EXPECT_TRUE(SoldesEgauxReconstruction(x)); }});
     EXPECT_GE(bilan.ecritures, 2);
+}
+
+// A code saved while its file cannot be read again: the failure is said,
+// naming the file, the record is not written, and the table in memory keeps
+// its codes. Read as empty, it would take every code for free and let the
+// next one saved take the place of the first journal or sector.
+TEST_F(JournauxSecteurs, UnCodeQueLeFichierNeRelitPasLaisseLeFichierEtLaTable)
+{
+    using namespace exemple;
+    struct Cas {
+        const char* genre;
+        int fichier;
+        std::function<Resultat()> enregistrer;
+        std::function<int16_t(const char*)> index;
+    };
+    const Cas cas[] = {
+        {"journal", Fic_Journaux,
+         [&] {
+             int16_t j = 0;
+             return EnregistrerJournal(ctx(), j, "NV", "NOUVEAU", "0");
+         },
+         [&](const char* code) { return IndexJournal(ctx(), code); }},
+        {"secteur", Fic_Secteurs,
+         [&] {
+             int16_t s = 2;
+             return EnregistrerSecteur(ctx(), s, "NV", "NOUVEAU");
+         },
+         [&](const char* code) { return IndexSecteur(ctx(), code); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.genre);
+        const std::string fichier = CheminFichier(ctx(), c.fichier).filename().string();
+        const int16_t premier = c.index(c.fichier == Fic_Journaux ? "HA" : "PR");
+        ASSERT_NE(premier, 0);
+        const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier, EIO, 1, true));
+            r = c.enregistrer();
+        }
+        ASSERT_TRUE(r) << "enregistré";
+        EXPECT_EQ(r->mots.empty() ? std::string() : r->mots.front(), fichier);
+        EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+        EXPECT_EQ(c.index(c.fichier == Fic_Journaux ? "HA" : "PR"), premier);
+        EXPECT_EQ(c.index("NV"), 0);
+    }
 }

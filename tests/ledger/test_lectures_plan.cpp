@@ -17,6 +17,7 @@
 #include "tools/importation_ecritures.h"
 #include "tools/remise_cheques.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
 
@@ -208,7 +209,7 @@ TEST_F(LecturesDuPlan, UnCatalogueIllisibleNEstPasUnCatalogueSansComptes)
         }
     }
     std::filesystem::remove(c.DossierProgramme / "Messages.HP2");
-    EXPECT_EQ(CompteStandard(c, 12), 0);
+    EXPECT_EQ(CompteStandardLu(c, 12), 0);
     EXPECT_FALSE(CreerComptesStandards(c));
 }
 
@@ -240,10 +241,10 @@ TEST_F(LecturesDuPlan, DesLignesIllisiblesNeLaissentPasPrendreLaPlaceDUnComptePo
 
     ASSERT_FALSE(AjouterCompteG(c, nouveau, ajoute));
     EXPECT_TRUE(ajoute);
-    EXPECT_EQ(IndexCompteG(c, 58000000), kNombreComptes + 1);
+    EXPECT_EQ(IndexCompteGLu(c, 58000000), kNombreComptes + 1);
 }
 
-// A lookup that answered "nothing" on a read that failed inside a group of
+// A read of the chart that answered "nothing" on a failure inside a group of
 // writes makes the group refuse, with that read's failure, nothing written;
 // one before the group began does not concern it.
 TEST_F(LecturesDuPlan, UnGroupeDEcrituresNeScellePasUneLectureEnEchec)
@@ -257,7 +258,7 @@ TEST_F(LecturesDuPlan, UnGroupeDEcrituresNeScellePasUneLectureEnEchec)
     };
     const auto rechercheEnPanne = [&] {
         const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
-        EXPECT_EQ(IndexCompteG(c, 51200000), 0);
+        EXPECT_EQ(NumeroCompteG(c, kBanque), 0);
     };
 
     const InstantaneDossier avant = etatDossier(c);
@@ -275,7 +276,7 @@ TEST_F(LecturesDuPlan, UnGroupeDEcrituresNeScellePasUneLectureEnEchec)
     rechercheEnPanne();
     GardeEcritures garde(c);
     ASSERT_FALSE(journalRenomme("Opérations diverses ter"));
-    EXPECT_EQ(IndexCompteG(c, 51200000), kBanque);
+    EXPECT_EQ(NumeroCompteG(c, kBanque), 51200000);
     EXPECT_FALSE(garde.valider());
     EXPECT_NE(etatDossier(c), avant);
 }

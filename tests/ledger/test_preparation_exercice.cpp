@@ -13,6 +13,7 @@
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
 #include "support/etapes_disque.h"
 #include "support/panne_lecture.h"
@@ -100,7 +101,7 @@ TEST_F(NouveauDossier, LesModelesDuTypeDeStructureRemplissentLesFichiersVides)
     // The three template accounts, then the 19 standard accounts.
     EXPECT_EQ(NumeroCompteG(c, 1), 10200000);
     EXPECT_EQ(c.NombreComptesG, 3 + 19);
-    EXPECT_NE(IndexCompteG(c, 89000000), 0);
+    EXPECT_NE(IndexCompteGLu(c, 89000000), 0);
     EXPECT_EQ(fs::file_size(c.CheminDossier / "S-TVBC.NEW"), std::uintmax_t(2 * c.NombreComptesG));
     ASSERT_EQ(c.NombreJournaux, 1);
     EXPECT_EQ(c.TableJournaux[1].Code, "OD");

@@ -6,6 +6,7 @@
 #include "reports/montants_liasse.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 
 #include <set>
 
@@ -28,7 +29,7 @@ protected:
             ASSERT_FALSE(AjouterCompteG(ctx(), c, ajoute));
         }
         ASSERT_FALSE(ChargerExercice(ctx()));
-        const int16_t divers = IndexCompteG(ctx(), 46700000);
+        const int16_t divers = IndexCompteGLu(ctx(), 46700000);
         AjouterEcritureExemple(ctx(), "10/01/05", kVT, "VT0001", "Vente",
                                {LigneExemple(kClients, 500, 0, 1), LigneExemple(kPrestations, 0, 500, 1)});
         AjouterEcritureExemple(ctx(), "10/03/05", kHA, "HA0001", "Achat",

@@ -2,6 +2,7 @@
 // their sub-accounts, the opening, closing and lettered rows, the analytic
 // variant without opening nor closing.
 #include "support/donnees_balances.h"
+#include "support/plan_lu.h"
 
 #include "ledger/comptes.h"
 #include "reports/soldes_comptes.h"
@@ -35,7 +36,7 @@ protected:
 TEST_F(SoldesComptes, UnCompteTotalSommeSesComptesEtCumuleLesMois)
 {
     std::vector<LigneSoldesMois> lignes;
-    ASSERT_FALSE(SoldesMensuelsG(ctx(), IndexCompteG(ctx(), 512), lignes));
+    ASSERT_FALSE(SoldesMensuelsG(ctx(), IndexCompteGLu(ctx(), 512), lignes));
     // Opening, separator, 12 months, separator, closing, separator, lettering.
     ASSERT_EQ(lignes.size(), 1u + 1 + 12 + 1 + 1 + 1 + 1);
     EXPECT_TRUE(lignes[1].separateur);

@@ -15,6 +15,7 @@
 #include "storage/registre.h"
 #include "support/dossier_factures.h"
 #include "support/numeros_codes.h"
+#include "support/plan_lu.h"
 #include "support/panne_lecture.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ TEST_F(Commandes, LeTransfertDUneCommandeAvecAcomptes)
     const int16_t c = cmd.Client;
     acompte(n, 30.0);
     const double soldeAvant = client(c).Solde;
-    ASSERT_EQ(IndexCompteG(ctx(), 41910000), 0);   // the deposit account is created on the way
+    ASSERT_EQ(IndexCompteGLu(ctx(), 41910000), 0);   // the deposit account is created on the way
     const int32_t ecrituresAvant = ctx().NombreEcritures;
 
     CommandeTransferee r;
@@ -254,7 +255,7 @@ TEST_F(Commandes, LeTransfertDUneCommandeAvecAcomptes)
     EXPECT_EQ(droiteSansBlancs(et.Piece), "T1");
     EXPECT_EQ(droiteSansBlancs(et.Libelle), "-ABC- Recouvrement F1");
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0].CompteG, IndexCompteG(ctx(), 41910000));
+    EXPECT_EQ(t[0].CompteG, IndexCompteGLu(ctx(), 41910000));
     EXPECT_DOUBLE_EQ(t[0].Debit, 30.0);
     EXPECT_EQ(t[1].CompteG, exemple::kClients);
     EXPECT_DOUBLE_EQ(t[1].Credit, 30.0);

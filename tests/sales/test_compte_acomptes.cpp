@@ -1,4 +1,5 @@
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 
 #include "common/texte.h"
 #include "ledger/comptes.h"
@@ -8,6 +9,10 @@
 #include "storage/registre.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
+
+#include <cerrno>
 
 class CompteAcomptesTest : public DossierExemple {
 protected:
@@ -60,7 +65,7 @@ TEST_F(CompteAcomptesTest, LesAutresComptesDonnentLeurPropreCompte)
     int16_t acomptes = 0;
     ASSERT_FALSE(CompteAcomptes(ctx(), c4112, acomptes));
     EXPECT_EQ(NumeroCompteG(ctx(), acomptes), 41920000);
-    EXPECT_EQ(IndexCodeAppel(ctx(), "CLI2"), c4112);   // the copy does not take the search code
+    EXPECT_EQ(IndexCodeAppelLu(ctx(), "CLI2"), c4112);   // the copy does not take the search code
 
     const int16_t c410 = creer(41000000, "");
     for (const int16_t compte : {c410, exemple::kFournisseurs, exemple::kClasse7, int16_t(0)}) {
@@ -93,11 +98,35 @@ TEST_F(CompteAcomptesTest, ArreteOuEnPanneLeCompteDAcomptesEstEntierOuAbsent)
                                                          [](Contexte& x) { ChargerDossierExemple(x); },
                                                          [](Contexte& x) {
                                                              EXPECT_TRUE(SoldesEgauxReconstruction(x));
-                                                             const int16_t n = IndexCompteG(x, 41910000);
+                                                             const int16_t n = IndexCompteGLu(x, 41910000);
                                                              if (n != 0) {
                                                                  EXPECT_EQ(RangCompteTrie(x, n),
                                                                            RangCompteTrie(x, exemple::kClients) + 1);
                                                              }
                                                          }});
     EXPECT_GE(bilan.ecritures, 3);
+}
+
+// The deposit account takes its synthesis codes from the file of default
+// codes: one that is there but cannot be read is said, naming it, and no
+// account is made without its codes.
+TEST_F(CompteAcomptesTest, DesCodesParDefautIllisiblesNeDonnentPasUnCompteSansCodes)
+{
+    ecrireTexteBrut(CheminCodesLiasseDefaut(ctx()), "\"419\",\"A41\",\"P41\"\r\n");
+    const std::string fichier = CheminCodesLiasseDefaut(ctx()).filename().string();
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    const int16_t nombre = ctx().NombreComptesG;
+    int16_t acomptes = 0;
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier, EIO, 1, true));
+        r = CompteAcomptes(ctx(), exemple::kClients, acomptes);
+    }
+    ASSERT_TRUE(r) << "compte créé";
+    EXPECT_EQ(r->mots.empty() ? std::string() : r->mots.front(), fichier);
+    EXPECT_EQ(ctx().NombreComptesG, nombre);
+    EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+
+    ASSERT_FALSE(CompteAcomptes(ctx(), exemple::kClients, acomptes));
+    EXPECT_EQ(LireCompteG(ctx(), acomptes).CodeLiasseDebit, "A41");
 }

@@ -16,6 +16,7 @@
 #include "ledger/dossier_commercial.h"
 #include "support/dossier_factures.h"
 #include "support/numeros_codes.h"
+#include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST_F(Factures, DeuxLignesSurDeuxComptesLaissentUnCentimeSur7588)
     // Two new codes: two articles on the suspense account but for the category used.
     EXPECT_EQ(ctx().NombreArticles, 2);
     EXPECT_EQ(article(2).Comptes[0], m_7071);
-    EXPECT_EQ(article(2).Comptes[3], IndexCompteG(ctx(), 47180000));
+    EXPECT_EQ(article(2).Comptes[3], IndexCompteGLu(ctx(), 47180000));
 }
 
 // 12.25 × 0.50 is 6.125: the sale and the customer round alike, on an

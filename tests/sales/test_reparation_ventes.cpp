@@ -1,5 +1,7 @@
 #include "support/dossier_tiers.h"
+#include "support/instantane_dossier.h"
 #include "support/numeros_codes.h"
+#include "support/panne_lecture.h"
 
 #include "common/texte.h"
 #include "ledger/reparation.h"
@@ -13,6 +15,7 @@
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 #include <stdexcept>
@@ -179,6 +182,30 @@ TEST_F(ReparationVentes, LesReglementsEtLesSoldesSontRecalcules)
     ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Clients));
     EXPECT_EQ(ctx().NombreClients, 2);
     FermerFichier(ctx(), Fic_Clients);
+}
+
+// A fee credited to a cash account is paid at once: a chart that cannot be
+// read is said, naming it, and the payments are not recalculated without it
+// (the fee would be put on its member's balance and written there).
+TEST_F(ReparationVentes, UnPlanIllisibleNeRecalculePasLesReglements)
+{
+    const int16_t membre = ajouterClient("MEM");
+    Enr_DonCotisation fee;
+    fee.Client = membre;
+    fee.Comptes = {exemple::kPrestations, exemple::kCaisse};
+    fee.Montant = 50.0;
+    fee.ReglementImmediat = "N";
+    ecrireA(Fic_DonsCotisations, 1, fee);
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    Resultat r;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+        r = RecalculerReglements(ctx());
+    }
+    ASSERT_TRUE(r) << "recalculés";
+    EXPECT_EQ(r->mots.empty() ? std::string() : r->mots.front(), plan);
+    EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
 }
 
 TEST_F(ReparationVentes, LaCompactionGardeLesLignesDeChaqueDocumentDansLOrdre)

@@ -5,6 +5,7 @@
 // as the program leaves them stay sound.
 #include "support/dossier_ventes.h"
 #include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 
 #include "common/dates.h"
 #include "ledger/dossier_commercial.h"
@@ -23,6 +24,7 @@
 #include "storage/enr_reglement.h"
 #include "storage/registre.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -331,6 +333,26 @@ TEST_F(ControleVentes, UnDossierSainSOuvreAvecSesEnregistrementsLibresEtFermes)
     std::vector<Dommage> dommages;
     ASSERT_FALSE(ControlerFichiersAnnexes(ctx(), 1, dommages));
     EXPECT_TRUE(dommages.empty()) << DecrireDommage(dommages.front()) << " " << dommages.front().fichier;
+}
+
+// The commercial dossier whose files the control looks at is named by the
+// identity and file 31: either one that cannot be read is said, naming it,
+// never taken for a dossier without commercial files to look at.
+TEST_F(ControleVentes, UnDossierCommercialIllisibleNEstPasUnDossierSansFichiers)
+{
+    FermerFichiers(ctx());
+    for (const int numero : {Fic_IdentiteDossier, Fic_DossiersCommerciaux}) {
+        const std::string fichier = chemin(numero).filename().string();
+        SCOPED_TRACE(fichier);
+        std::vector<Dommage> dommages;
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, fichier, EIO, 1, true));
+            r = ControlerFichiersAnnexes(ctx(), 1, dommages);
+        }
+        ASSERT_TRUE(r) << "contrôlé";
+        EXPECT_EQ(r->mots.empty() ? std::string() : r->mots.front(), fichier);
+    }
 }
 
 // Three garbage records in place of each file, or a cut last record: the

@@ -163,7 +163,8 @@ TEST_F(MenuEcritureDossier, LesLegendesEtLesValeursViennentDuPlanComptable)
     ctx().CommandeFeuille = "reste";
 
     const Enr_Ecriture e = ecriture("OD3", "Divers");
-    EtatMenuEcriture etat = PreparerMenuEcriture(ctx(), e, ligne(8, "", 1));
+    EtatMenuEcriture etat;
+    ASSERT_FALSE(PreparerMenuEcriture(ctx(), e, ligne(8, "", 1), etat));
     EXPECT_EQ(ctx().CommandeFeuille, "");
     EXPECT_EQ(etat.legendeConsulterCompteG, "Consulter le compte « 4011-Fournisseurs divers »");
     EXPECT_EQ(etat.legendeSoldeCompteG, "Solde du compte « 4011-Fournisseurs divers »");
@@ -171,22 +172,23 @@ TEST_F(MenuEcritureDossier, LesLegendesEtLesValeursViennentDuPlanComptable)
     EXPECT_EQ(etat.legendeConsulterCompteA, "Consulter le compte « Projet un »");
     EXPECT_EQ(etat.legendeSoldeCompteA, "Solde du compte « Projet un »");
 
-    etat = PreparerMenuEcriture(ctx(), e, ligne(8));
+    ASSERT_FALSE(PreparerMenuEcriture(ctx(), e, ligne(8), etat));
     EXPECT_FALSE(etat.analytiqueVisible);
 
     ctx().CommandeFeuille = "<CCG>";
-    OuvertureFenetre o = ExecutionMenuEcriture(ctx(), e, ligne(8, "", 1));
+    OuvertureFenetre o;
+    ASSERT_FALSE(ExecutionMenuEcriture(ctx(), e, ligne(8, "", 1), o));
     EXPECT_EQ(o.fenetre, NomFenetre::Grand_LivreEcr);
     EXPECT_EQ(ctx().CommandeFeuille, "4011");
     ctx().CommandeFeuille = "<SCA>";
-    o = ExecutionMenuEcriture(ctx(), e, ligne(8, "", 1));
+    ASSERT_FALSE(ExecutionMenuEcriture(ctx(), e, ligne(8, "", 1), o));
     EXPECT_EQ(ctx().CommandeFeuille, "P1");
 
     // An entry of another commercial dossier opens nothing and leaves nothing behind.
     ctx().DossierCommercialCourant.Code = "ABC";
     ctx().CommandeFeuille = "<M>";
     ctx().NumeroAOuvrir = 5;
-    o = ExecutionMenuEcriture(ctx(), ecriture("F12", "-XYZ Facture"), ligne(8));
+    ASSERT_FALSE(ExecutionMenuEcriture(ctx(), ecriture("F12", "-XYZ Facture"), ligne(8), o));
     EXPECT_TRUE(o.fenetre.empty());
     EXPECT_EQ(ctx().CommandeFeuille, "");
     EXPECT_EQ(ctx().NumeroAOuvrir, 0);

@@ -1,4 +1,5 @@
 #include "support/donnees_balances.h"
+#include "support/plan_lu.h"
 
 #include "ledger/comptes.h"
 #include "ledger/index_ecritures.h"
@@ -17,7 +18,7 @@ int16_t AjouterCompteExemple(Contexte& ctx, int32_t numero, const std::string& l
     EXPECT_FALSE(AjouterCompteG(ctx, c, ajoute));
     int16_t faire = 1;
     EXPECT_FALSE(TrierComptes(ctx, faire, kModeRetrier));
-    return IndexCompteG(ctx, numero);
+    return IndexCompteGLu(ctx, numero);
 }
 
 void PosterAnneeBalances(Contexte& ctx)

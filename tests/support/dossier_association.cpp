@@ -1,4 +1,5 @@
 #include "support/dossier_association.h"
+#include "support/plan_lu.h"
 
 #include "ledger/comptes.h"
 #include "ledger/exercice.h"
@@ -18,12 +19,12 @@ void DossierAssociation::SetUp()
     ASSERT_FALSE(TrierComptes(c, faire, kModeReconstruire));
     ASSERT_FALSE(ChargerOrdreComptesG(c));
     ASSERT_FALSE(ChargerExercice(c));
-    m_dons = IndexCompteG(c, 75400000);
-    m_cotisations = IndexCompteG(c, 75600000);
-    m_membres = IndexCompteG(c, 41100000);
-    m_banque = IndexCompteG(c, 51200000);
-    m_caisse = IndexCompteG(c, 53000000);
-    m_perte = IndexCompteG(c, 65880000);
+    m_dons = IndexCompteGLu(c, 75400000);
+    m_cotisations = IndexCompteGLu(c, 75600000);
+    m_membres = IndexCompteGLu(c, 41100000);
+    m_banque = IndexCompteGLu(c, 51200000);
+    m_caisse = IndexCompteGLu(c, 53000000);
+    m_perte = IndexCompteGLu(c, 65880000);
     ASSERT_NE(m_dons, 0);
     ASSERT_NE(m_perte, 0);
 

@@ -1,4 +1,5 @@
 #include "support/dossier_factures.h"
+#include "support/plan_lu.h"
 
 #include "ledger/comptes.h"
 #include "ledger/dossier_commercial.h"
@@ -25,12 +26,12 @@ void DossierFactures::SetUp()
     }
     int16_t faire = 1;
     ASSERT_FALSE(TrierComptes(ctx(), faire, kModeReconstruire));
-    m_707 = IndexCompteG(ctx(), 70700000);
-    m_7071 = IndexCompteG(ctx(), 70710000);
-    m_tva20 = IndexCompteG(ctx(), 44571100);
-    m_tva55 = IndexCompteG(ctx(), 44571200);
-    m_6588 = IndexCompteG(ctx(), 65880000);
-    m_7588 = IndexCompteG(ctx(), 75880000);
+    m_707 = IndexCompteGLu(ctx(), 70700000);
+    m_7071 = IndexCompteGLu(ctx(), 70710000);
+    m_tva20 = IndexCompteGLu(ctx(), 44571100);
+    m_tva55 = IndexCompteGLu(ctx(), 44571200);
+    m_6588 = IndexCompteGLu(ctx(), 65880000);
+    m_7588 = IndexCompteGLu(ctx(), 75880000);
     ASSERT_TRUE(m_707 && m_7071 && m_tva20 && m_tva55 && m_6588 && m_7588);
 
     Enr_DossierCommercial& d = ctx().DossierCommercialCourant;

@@ -1,4 +1,5 @@
 #include "support/dossier_ventes.h"
+#include "support/plan_lu.h"
 
 #include "ledger/comptes.h"
 #include "ledger/soldes.h"
@@ -20,8 +21,8 @@ void DossierVentes::SetUp()
     }
     // The balance files follow the chart's new size.
     ASSERT_FALSE(ReconstruireSoldes(ctx()));
-    ASSERT_EQ(IndexCompteG(ctx(), 65880000), ventes::kEcartDebit);
-    ASSERT_EQ(IndexCompteG(ctx(), 41910000), ventes::kAcomptes);
+    ASSERT_EQ(IndexCompteGLu(ctx(), 65880000), ventes::kEcartDebit);
+    ASSERT_EQ(IndexCompteGLu(ctx(), 41910000), ventes::kAcomptes);
     Enr_Client c;
     c.Code = "C00012";
     c.Nom = "DURAND";

@@ -7,6 +7,7 @@
 #include "storage/contexte.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
 #include "support/exercices_exemple.h"
 #include "tools/achats.h"
@@ -31,7 +32,7 @@ protected:
         tva.Libelle = "TVA déductible";
         bool ajoute = false;
         ASSERT_FALSE(AjouterCompteG(ctx(), tva, ajoute));
-        m_tva = IndexCompteG(ctx(), 44566000);
+        m_tva = IndexCompteGLu(ctx(), 44566000);
         ASSERT_FALSE(LireConfigurationAchats(ctx(), m_config));
     }
 

@@ -479,10 +479,15 @@ void GestionDons::PasserEnSaisie()
     Echeance->setEnabled(!Check_ReglementImmediat->isChecked());
     InterroJournal->setEnabled(true);
     InterroCompteA->setEnabled(true);
-    for (std::size_t i = 0; i < 2; ++i) {
-        LeCompteG[i]->setEnabled(true);
-        InterroCompteG[i]->setEnabled(true);
-        changerCompte(int(i));
+    {
+        // The two accounts' rules: a chart that cannot be read is said once.
+        VeilleLectures veille(m_ctx);
+        for (std::size_t i = 0; i < 2; ++i) {
+            LeCompteG[i]->setEnabled(true);
+            InterroCompteG[i]->setEnabled(true);
+            changerCompte(int(i));
+        }
+        if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
     }
     CocheRF->setEnabled(true);
     const bool nouveau = m_numero == m_ctx.NombreCotisations + 1;
@@ -803,7 +808,7 @@ void GestionDons::valider()
         }
     }
     for (std::size_t i = 0; i < 2; ++i) {
-        changerCompte(int(i));
+        changerCompte(int(i), true);
         if (!appelerNoyau(this, m_ctx, [&] { return IndexCompteGSaisi(m_ctx, s(LeCompteG[i]->text()), comptes[i]); })) {
             LeCompteG[i]->setFocus();
             return;
@@ -914,7 +919,10 @@ void GestionDons::valider()
 void GestionDons::appliquerLibelle()
 {
     if (!m_libelleChange) return;
-    // The accounts it proposes are saved as they are shown: one that a failed read left blank is said.
+    // The accounts it proposes are saved as they are shown: a chart that
+    // cannot be read is said, and the account boxes keep what they held
+    // rather than a proposal left blank.
+    const QString compteA = LeCompteA->text(), compteG = LeCompteG[0]->text(), secteur = LeSecteur[0]->text();
     VeilleLectures veille(m_ctx);
     QString texte = Libelle->currentText().left(30);
     if (texte != Libelle->currentText()) Libelle->setEditText(texte);
@@ -970,7 +978,12 @@ void GestionDons::appliquerLibelle()
         }
     }
     m_libelleChange = false;
-    if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
+    if (Resultat r = veille.echec()) {
+        LeCompteA->setText(compteA);
+        LeCompteG[0]->setText(compteG);
+        LeSecteur[0]->setText(secteur);
+        AfficherErreur(this, m_ctx, *r);
+    }
 }
 
 void GestionDons::changerModeReglement()
@@ -984,7 +997,7 @@ void GestionDons::changerModeReglement()
         LeSecteur[1]->setText(m.Secteur > 0 && m.Secteur <= kMaxSecteurs
                                   ? qt(m_ctx.TableSecteurs[std::size_t(m.Secteur)].Code) : QString());
         if (LeCompteG[1]->text().isEmpty() || !LeCompteG[1]->hasFocus())
-            LeCompteG[1]->setText(q(NumeroCompteCourt(NumeroCompteG(m_ctx, m.Compte))));
+            proposerCompte(1, m.Compte);
         else
             changerCompte(1);
     }
@@ -1005,20 +1018,32 @@ void GestionDons::cliquerReglementImmediat()
     LeJournal->setText(j > 0 && j <= kMaxJournaux ? qt(m_ctx.TableJournaux[std::size_t(j)].Code) : QString());
     const int16_t sct = a.Secteurs[6];
     LeSecteur[1]->setText(sct > 0 && sct <= kMaxSecteurs ? qt(m_ctx.TableSecteurs[std::size_t(sct)].Code) : QString());
-    LeCompteG[1]->setText(q(NumeroCompteCourt(NumeroCompteG(m_ctx, a.Comptes[6]))));
+    proposerCompte(1, a.Comptes[6]);
 }
 
-void GestionDons::changerCompte(int i)
+void GestionDons::proposerCompte(int i, int16_t compte)
+{
+    // An account that cannot be read is said, and the box is emptied: it never
+    // keeps the account proposed before, which the save would take.
+    int32_t numero = 0;
+    if (!lireAuChangement(this, m_ctx, [&] { return NumeroCompteG(m_ctx, compte, numero); })) numero = 0;
+    LeCompteG[std::size_t(i)]->setText(q(NumeroCompteCourt(numero)));
+}
+
+void GestionDons::changerCompte(int i, bool silencieux)
 {
     const auto k = std::size_t(i);
-    const int16_t index = IndexCompteGSaisi(m_ctx, s(LeCompteG[k]->text()));
-    const std::string info = NumeroLibelleCompteG(m_ctx, index);
+    // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(LeCompteG[k]->text()), lu); };
+    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    const std::string& info = lu.texte;
     InfoComptable->setText(q(info));
     if (!LeCompteG[k]->isEnabled()) return;
     LeSecteur[k]->setEnabled(true);
     InterroSecteur[k]->setEnabled(true);
-    if (index > 0) {
-        const Enr_CompteGeneral compte = LireCompteG(m_ctx, index);
+    if (lu.index > 0) {
+        const Enr_CompteGeneral& compte = lu.compte;
         if (compte.Secteur > 0 && compte.Secteur <= kMaxSecteurs) {
             LeSecteur[k]->setText(qt(m_ctx.TableSecteurs[std::size_t(compte.Secteur)].Code));
             LeSecteur[k]->setEnabled(false);
@@ -1046,8 +1071,10 @@ void GestionDons::changerJournal()
 
 void GestionDons::changerCompteA()
 {
-    const int16_t n = IndexCompteA(m_ctx, s(LeCompteA->text()));
-    InfoComptable->setText(qt(LibelleCompteA(m_ctx, n)));
+    CompteASaisi lu;
+    InfoComptable->setText(lireAuChangement(this, m_ctx, [&] { return LireCompteASaisi(m_ctx, s(LeCompteA->text()), lu); })
+                               ? qt(lu.libelle)
+                               : QString());
 }
 
 void GestionDons::changerCode()
@@ -1165,7 +1192,7 @@ bool GestionDons::eventFilter(QObject* objet, QEvent* evenement)
             Valider->setDefault(true);
         }
         for (std::size_t i = 0; i < 2; ++i)
-            if (objet == LeCompteG[i]) changerCompte(int(i));
+            if (objet == LeCompteG[i]) changerCompte(int(i), true);
         if (auto* z = qobject_cast<QLineEdit*>(objet)) QTimer::singleShot(0, z, &QLineEdit::selectAll);
     } else if (evenement->type() == QEvent::FocusOut) {
         if ((objet == CodeClient || objet == CodeClient->lineEdit()) && m_enSaisie) {

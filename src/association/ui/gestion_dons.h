@@ -115,7 +115,12 @@ private:
     void appliquerLibelle();
     void changerModeReglement();
     void cliquerReglementImmediat();
-    void changerCompte(int i);
+    // The rules of account box i as it changes; `silencieux` (as the box takes
+    // the focus, or before a lookup that says it) only notes a chart that
+    // cannot be read.
+    void changerCompte(int i, bool silencieux = false);
+    // Puts record `compte`'s number into account box i.
+    void proposerCompte(int i, int16_t compte);
     void changerSecteur(int i);
     void changerJournal();
     void changerCompteA();

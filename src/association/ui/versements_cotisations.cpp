@@ -21,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,7 +53,6 @@ QString codeSecteur(const Contexte& ctx, int16_t n)
 {
     return n > 0 && n <= kMaxSecteurs ? qt(ctx.TableSecteurs[std::size_t(n)].Code) : QString();
 }
-QString compteCourt(const Contexte& ctx, int16_t i) { return q(NumeroCompteCourt(NumeroCompteG(ctx, i))); }
 
 } // namespace
 
@@ -230,8 +230,11 @@ void GestionVersementsCotisations::construire()
         });
     }
     connect(LeCompteA, &QLineEdit::textChanged, this, [this] {
-        m_versement.CompteA = IndexCompteA(m_ctx, s(LeCompteA->text()));
-        InfoComptable->setText(qt(LibelleCompteA(m_ctx, m_versement.CompteA)));
+        CompteASaisi lu;
+        if (!lireAuChangement(this, m_ctx, [&] { return LireCompteASaisi(m_ctx, s(LeCompteA->text()), lu); }))
+            lu = CompteASaisi{};
+        m_versement.CompteA = lu.index;
+        InfoComptable->setText(qt(lu.libelle));
     });
     connect(InterroJournal, &QToolButton::clicked, this,
             [this] { RechercherPourChamp(m_ctx, LeJournal, kToucheJournaux, kRechercheAucune); });
@@ -358,18 +361,21 @@ void GestionVersementsCotisations::chargerCotisation()
         NomClient->clear();
         return;
     }
+    // The boxes are filled from the chart: one that cannot be read is said once.
+    VeilleLectures veille(m_ctx);
     NumeroCotisation->setText(QString::number(c.numero));
     NomClient->setText(q(TexteCotisation(c.don)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     ModeRglt->setCurrentIndex(c.mode);
     choisirMode();
     LeMontant[0]->setText(TexteMontantSaisi(c.reste));
-    LeCompteG[0]->setText(compteCourt(m_ctx, c.don.Comptes[1]));
+    proposerCompte(0, c.don.Comptes[1]);
     LeSecteur[0]->setText(codeSecteur(m_ctx, c.don.Secteurs[1]));
     LeSecteur[2]->setText(LeSecteur[0]->text());
     LeCompteG[2]->setText(LeCompteG[0]->text());
     LeMontant[1]->setText(LeMontant[0]->text());
     LeCompteA->clear();
     activerLignes(true);
+    if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
 }
 
 void GestionVersementsCotisations::choisirMode()
@@ -379,9 +385,19 @@ void GestionVersementsCotisations::choisirMode()
     const Enr_ModeReglement& m = m_ctx.DossierCommercialCourant.ModesReglement[std::size_t(k)];
     LeJournal->setText(codeJournal(m_ctx, m.Journal));
     LeSecteur[1]->setText(codeSecteur(m_ctx, m.Secteur));
-    LeCompteG[1]->setText(compteCourt(m_ctx, m.Compte));
+    proposerCompte(1, m.Compte);
     const char nature = NatureModeReglement(m_ctx, k);
     TypeRglt->setCurrentIndex(nature == 'C' ? 1 : nature == 'E' ? 2 : 0);
+}
+
+void GestionVersementsCotisations::proposerCompte(int i, int16_t compte)
+{
+    // An account that cannot be read is said (once by a load that fills the
+    // boxes), and the box is emptied: it never keeps the account shown
+    // before, which the save would take.
+    int32_t numero = 0;
+    if (!lireAuChangement(this, m_ctx, [&] { return NumeroCompteG(m_ctx, compte, numero); })) numero = 0;
+    LeCompteG[std::size_t(i)]->setText(q(NumeroCompteCourt(numero)));
 }
 
 void GestionVersementsCotisations::calculerEcart()
@@ -398,13 +414,16 @@ void GestionVersementsCotisations::calculerEcart()
 void GestionVersementsCotisations::changerCompte(int i)
 {
     const auto k = std::size_t(i);
-    const int16_t index = IndexCompteGSaisi(m_ctx, s(LeCompteG[k]->text()));
-    InfoComptable->setText(q(NumeroLibelleCompteG(m_ctx, index)));
+    // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
+    CompteGSaisi lu;
+    if (!lireAuChangement(this, m_ctx, [&] { return LireCompteGSaisi(m_ctx, s(LeCompteG[k]->text()), lu); }))
+        lu = CompteGSaisi{};
+    InfoComptable->setText(q(lu.texte));
     if (i != 1 || !LeCompteG[1]->isEnabled()) return;
     LeSecteur[1]->setEnabled(true);
     InterroSecteur[1]->setEnabled(true);
-    if (index == 0) return;
-    const Enr_CompteGeneral compte = LireCompteG(m_ctx, index);
+    if (lu.index == 0) return;
+    const Enr_CompteGeneral& compte = lu.compte;
     if (compte.Secteur != 0) {
         LeSecteur[1]->setText(codeSecteur(m_ctx, compte.Secteur));
         LeSecteur[1]->setEnabled(false);
@@ -451,7 +470,7 @@ void GestionVersementsCotisations::modifier()
     TypeRglt->setCurrentIndex(v.TypeReglement == "C" ? 1 : v.TypeReglement == "E" ? 2 : 0);
     LeJournal->setText(codeJournal(m_ctx, v.Journal));
     for (std::size_t i = 0; i < 3; ++i) {
-        LeCompteG[i]->setText(compteCourt(m_ctx, v.Comptes[i]));
+        proposerCompte(int(i), v.Comptes[i]);
         LeSecteur[i]->setText(codeSecteur(m_ctx, v.Secteurs[i]));
     }
     LeCompteA->setText(qt(ReferenceCompteA(m_ctx, v.CompteA)));
@@ -626,7 +645,10 @@ bool GestionVersementsCotisations::eventFilter(QObject* objet, QEvent* evenement
 {
     if (evenement->type() == QEvent::FocusIn) {
         if (objet == NumeroCotisation) Valider->setEnabled(false);
-        if (objet == DateRecouvrement && NumeroCotisation->isEnabled()) chargerCotisation();
+        // Not as the focus comes back from a box: one that said a failure of the load would come again.
+        if (objet == DateRecouvrement && NumeroCotisation->isEnabled() &&
+            static_cast<QFocusEvent*>(evenement)->reason() != Qt::ActiveWindowFocusReason)
+            chargerCotisation();
         if (objet == DateRecouvrement && Valider->isEnabled()) Valider->setDefault(true);
         if (auto* z = qobject_cast<QLineEdit*>(objet)) QTimer::singleShot(0, z, &QLineEdit::selectAll);
     } else if (evenement->type() == QEvent::KeyPress) {

@@ -65,6 +65,8 @@ private:
     void choisirMode();
     void calculerEcart();
     void changerCompte(int i);
+    // Puts record `compte`'s number into account box i.
+    void proposerCompte(int i, int16_t compte);
     void terminer();
 
     Contexte& m_ctx;

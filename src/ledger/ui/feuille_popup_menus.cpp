@@ -3,6 +3,7 @@
 #include "storage/contexte.h"
 #include "storage/passage.h"
 #include "ledger/passage_menus.h"
+#include "platform/appel_noyau.h"
 #include "platform/passage_fenetres.h"
 
 #include <QAction>
@@ -262,9 +263,13 @@ void Feuille_PopUpMenus::montrer(const QString& nom, bool visible)
     if (QAction* a = element(nom)) a->setVisible(visible);
 }
 
-void Feuille_PopUpMenus::PreparerMenuEcriture(const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne)
+bool Feuille_PopUpMenus::PreparerMenuEcriture(QWidget* fenetre, const Enr_Ecriture& ecriture,
+                                              const Enr_LigneEcriture& ligne)
 {
-    const EtatMenuEcriture etat = ::PreparerMenuEcriture(m_ctx, ecriture, ligne);
+    // The captions name the line's accounts: a chart that cannot be read is said, and no menu is shown.
+    EtatMenuEcriture etat;
+    if (!appelerNoyau(fenetre, m_ctx, [&] { return ::PreparerMenuEcriture(m_ctx, ecriture, ligne, etat); }))
+        return false;
     // Only disable or hide: the defaults come from ReinitialiserMenusContextuels.
     if (!etat.modifier) activer("Modifier_Ecriture", false);
     if (!etat.contrepasser) activer("Contrepasser_Ecriture", false);
@@ -279,6 +284,7 @@ void Feuille_PopUpMenus::PreparerMenuEcriture(const Enr_Ecriture& ecriture, cons
         for (const char* nom : {"Barre2_Ecriture", "SoldeCompteA_Ecriture", "ConsulterCompteA_Ecriture"})
             montrer(nom, false);
     }
+    return true;
 }
 
 void Feuille_PopUpMenus::PreparerMenuClient()
@@ -322,8 +328,9 @@ void Feuille_PopUpMenus::ReinitialiserMenusContextuels()
 bool ExecuterMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
                           QWidget* appelant)
 {
-    const OuvertureFenetre o = ExecutionMenuEcriture(ctx, ecriture, ligne);
-    if (!o.fenetre.empty() && ouvrirFenetre(o.fenetre, DemandeFenetre{ctx, appelant}))
+    OuvertureFenetre o;
+    if (appelerNoyau(appelant, ctx, [&] { return ExecutionMenuEcriture(ctx, ecriture, ligne, o); }) &&
+        !o.fenetre.empty() && ouvrirFenetre(o.fenetre, DemandeFenetre{ctx, appelant}))
         return true;
     // Nothing opened: no value may wait for a window that is not coming.
     ctx.CommandeFeuille.clear();

@@ -62,8 +62,11 @@ public:
     QString afficher(QMenu* menu, const QPoint& position);
 
     // Start from the defaults (ReinitialiserMenusContextuels after every show)
-    // and only disable or hide; each empties CommandeFeuille.
-    void PreparerMenuEcriture(const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne);
+    // and only disable or hide; each empties CommandeFeuille. The entry's
+    // menu is false, the failure said over `fenetre` and no menu to show, when
+    // the chart cannot be read.
+    [[nodiscard]] bool PreparerMenuEcriture(QWidget* fenetre, const Enr_Ecriture& ecriture,
+                                            const Enr_LigneEcriture& ligne);
     void PreparerMenuClient();
     void PreparerMenuPieceVente(bool estFacture);
     void ReinitialiserMenusContextuels();
@@ -86,8 +89,9 @@ private:
 // Carries out CommandeFeuille for an entry line: the decision of the core,
 // then the window it names, opened through the window registry. Nothing
 // opens for an unknown tag, for an entry of another commercial dossier, or
-// when the window is not available; CommandeFeuille and NumeroAOuvrir are
-// then left empty. Returns true when a window was opened.
+// when the window is not available, nor on a chart that cannot be read (said
+// over `appelant`); CommandeFeuille and NumeroAOuvrir are then left empty.
+// Returns true when a window was opened.
 bool ExecuterMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
                           QWidget* appelant);
 

@@ -127,10 +127,8 @@ void GestionLibelleStandard::construire()
             if (m_editionOuverte && r >= 1) m_liste->DefinirTexte(static_cast<int>(i) + 1, r, texte);
         });
     for (std::size_t i = 0; i < 3; ++i) {
-        connect(m_comptes[i], &QLineEdit::textChanged, this, [this](const QString& texte) {
-            const int16_t compte = IndexCompteGSaisi(m_ctx, s(texte));
-            m_infoComptable->setText(compte == 0 ? QString() : q(NumeroLibelleCompteG(m_ctx, compte)));
-        });
+        connect(m_comptes[i], &QLineEdit::textChanged, this,
+                [this](const QString& texte) { montrerCompte(texte, false); });
         connect(m_interroComptes[i], &QToolButton::clicked, this, [this, i] {
             RechercherPourChamp(m_ctx, m_comptes[i], kToucheComptesG, kRechercheComptesDetail);
         });
@@ -358,14 +356,19 @@ void GestionLibelleStandard::menu(const QPoint& position)
     m_ctx.CommandeFeuille.clear();
 }
 
+void GestionLibelleStandard::montrerCompte(const QString& texte, bool focus)
+{
+    CompteGSaisi compte;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(texte), compte); };
+    const bool lu = focus ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+    m_infoComptable->setText(lu ? q(compte.texte) : QString());
+}
+
 bool GestionLibelleStandard::eventFilter(QObject* objet, QEvent* evenement)
 {
     if (evenement->type() == QEvent::FocusIn) {
         for (std::size_t i = 0; i < 3; ++i) {
-            if (objet == m_comptes[i]) {
-                const int16_t compte = IndexCompteGSaisi(m_ctx, s(m_comptes[i]->text()));
-                m_infoComptable->setText(compte == 0 ? QString() : q(NumeroLibelleCompteG(m_ctx, compte)));
-            }
+            if (objet == m_comptes[i]) montrerCompte(m_comptes[i]->text(), true);
             // An empty reference takes the one of the slot before.
             if (i > 0 && objet == m_references[i] && m_references[i]->isVisible() && m_references[i]->text().isEmpty())
                 m_references[i]->setText(m_references[i - 1]->text());

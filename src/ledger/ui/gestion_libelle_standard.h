@@ -32,6 +32,9 @@ protected:
     void changeEvent(QEvent* evenement) override;
 
 private:
+    // The account of an account box in the information line: its failure said
+    // as the text changes, only noted as the box takes the focus.
+    void montrerCompte(const QString& texte, bool focus);
     void construire();
     void ChargerLibellesStandards();
     void OuvrirEditionLibelleStandard();

@@ -228,7 +228,7 @@ void Grand_LivreAEcr::menuLigne(int ligne, QPoint position)
     Enr_LigneEcriture l;
     if (!lireLigne(ligne, e, l)) return;
     Feuille_PopUpMenus& menus = Feuille_PopUpMenus::charger(m_ctx);
-    menus.PreparerMenuEcriture(e, l);
+    if (!menus.PreparerMenuEcriture(this, e, l)) return;
     if (QAction* a = menus.element("ConsulterCompteA_Ecriture")) a->setVisible(false);
     const QString balise = menus.afficher(menus.menu("Saisie_Des_Ecritures"), ListeEcritures->mapToGlobal(position));
     menus.ReinitialiserMenusContextuels();

@@ -367,7 +367,7 @@ void Grand_LivreEcr::menuLigne(int ligne, QPoint position)
     Enr_LigneEcriture l;
     if (!lireLigne(ligne, e, l)) return;
     Feuille_PopUpMenus& menus = Feuille_PopUpMenus::charger(m_ctx);
-    menus.PreparerMenuEcriture(e, l);
+    if (!menus.PreparerMenuEcriture(this, e, l)) return;
     if (QAction* a = menus.element("ConsulterCompteG_Ecriture")) a->setVisible(false);
     const QString balise = menus.afficher(menus.menu("Saisie_Des_Ecritures"), ListeEcritures->mapToGlobal(position));
     menus.ReinitialiserMenusContextuels();
@@ -382,7 +382,10 @@ void Grand_LivreEcr::imprimer()
     m_ctx.CommandeFeuille.clear();
     if (balise == "<G>") {
         Numero->setFocus();
-        const QString numero = QString::number(NumeroCompteG(m_ctx, m_compte));
+        // The printing window is opened on the account's number: a chart that cannot be read is said instead.
+        int32_t lu = 0;
+        if (!appelerNoyau(this, m_ctx, [&] { return NumeroCompteG(m_ctx, m_compte, lu); })) return;
+        const QString numero = QString::number(lu);
         if (HoteFenetres* hote = HotePrincipal())
             hote->amenerAuPremierPlan("ImpressionGrandLivreGeneral",
                                       {{"CompteIni", numero},

@@ -6,6 +6,7 @@
 #include "ledger/ui/fenetres_plan.h"
 #include "platform/fenetre_fille.h"
 #include "platform/apercu_impression.h"
+#include "platform/appel_noyau.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/message_box.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <set>
 #include <utility>
 
 namespace {
@@ -113,17 +115,19 @@ ImprimerPlanComptableG::ImprimerPlanComptableG(Contexte& ctx, QWidget* parent)
 {
     setObjectName("ImprimerPlanComptableG");
     setWindowTitle("Impression du plan Comptable");
-    auto combo = [this](const char* nom) {
+    // The bounds offered are the chart's numbers: a chart that cannot be read is said, and none is offered.
+    std::set<int32_t> plan;
+    if (!appelerNoyau(this, m_ctx, [&] { return NumerosDuPlan(m_ctx, plan); })) plan.clear();
+    QStringList numeros;
+    for (const int32_t n : plan) numeros << QString::number(n);
+    numeros.sort();
+    auto combo = [this, &numeros](const char* nom) {
         auto* c = new QComboBox(this);
         c->setObjectName(nom);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->lineEdit()->setMaxLength(8);
         c->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,8}"), c));
-        QStringList numeros;
-        for (int16_t i = 1; i <= m_ctx.NombreComptesG; ++i)
-            if (const int32_t n = NumeroCompteG(m_ctx, i); n > 0) numeros << QString::number(n);
-        numeros.sort();
         c->addItems(numeros);
         return c;
     };

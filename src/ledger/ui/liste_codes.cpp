@@ -8,6 +8,7 @@
 #include "ledger/ui/fenetres_plan.h"
 #include "platform/fenetre_fille.h"
 #include "platform/apercu_impression.h"
+#include "platform/appel_noyau.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
@@ -86,9 +87,9 @@ int ligneDeCode(const Grille& g, const std::string& code)
 
 } // namespace
 
-std::vector<LigneCode> LignesCodes(const Contexte& ctx, GenreCodes genre)
+Resultat LignesCodes(const Contexte& ctx, GenreCodes genre, std::vector<LigneCode>& lignes)
 {
-    std::vector<LigneCode> lignes;
+    lignes.clear();
     if (genre == GenreCodes::Journaux) {
         for (int k = 1; k <= ctx.NombreJournaux; ++k) {
             const Enr_Journal& j = ctx.TableJournaux[std::size_t(ctx.OrdreJournaux[std::size_t(k)])];
@@ -104,20 +105,25 @@ std::vector<LigneCode> LignesCodes(const Contexte& ctx, GenreCodes genre)
         }
     } else {
         for (int16_t i = 1; i <= ctx.NombreComptesA; ++i) {
-            const std::string ref = droiteSansBlancs(ReferenceCompteA(ctx, i));
-            if (!ref.empty()) lignes.push_back({ref, LibelleCompteA(ctx, i), {}});
+            std::string reference, libelle;
+            if (Resultat r = ReferenceCompteA(ctx, i, reference)) return r;
+            if (Resultat r = LibelleCompteA(ctx, i, libelle)) return r;
+            if (!droiteSansBlancs(reference).empty()) lignes.push_back({droiteSansBlancs(reference), libelle, {}});
         }
         std::stable_sort(lignes.begin(), lignes.end(),
                          [](const LigneCode& a, const LigneCode& b) { return a.code < b.code; });
     }
-    return lignes;
+    return std::nullopt;
 }
 
-void RemplirGrilleCodes(const Contexte& ctx, Grille& g, GenreCodes genre, bool lien)
+void RemplirGrilleCodes(QWidget* fenetre, Contexte& ctx, Grille& g, GenreCodes genre, bool lien)
 {
+    // An analytic chart that cannot be read is said, and nothing is listed.
+    std::vector<LigneCode> lignes;
+    if (!appelerNoyau(fenetre, ctx, [&] { return LignesCodes(ctx, genre, lignes); })) lignes.clear();
     g.SuspendreAffichage();
     g.Vider();
-    for (const LigneCode& l : LignesCodes(ctx, genre)) {
+    for (const LigneCode& l : lignes) {
         g.AjouterLigne(q(l.code) + '\t' + q(l.libelle) + (genre == GenreCodes::Journaux ? '\t' + q(l.piece) : QString()));
         if (lien) FormaterLien(g, 1);
     }
@@ -154,7 +160,7 @@ ListeDesJournaux::ListeDesJournaux(Contexte& ctx, QWidget* parent) : QWidget(par
     remplir();
 }
 
-void ListeDesJournaux::remplir() { RemplirGrilleCodes(m_ctx, *ListeJournaux, GenreCodes::Journaux, true); }
+void ListeDesJournaux::remplir() { RemplirGrilleCodes(this, m_ctx, *ListeJournaux, GenreCodes::Journaux, true); }
 
 void ListeDesJournaux::activation(bool actif)
 {
@@ -214,8 +220,9 @@ ListeDesSecteurs::ListeDesSecteurs(Contexte& ctx, QWidget* parent) : QWidget(par
     principal->addLayout(droite);
 
     ListeSecteurs->AjouterLigne("\tTous secteurs");
-    for (const LigneCode& l : LignesCodes(ctx, GenreCodes::Secteurs))
-        ListeSecteurs->AjouterLigne(q(l.code) + '\t' + q(l.libelle));
+    std::vector<LigneCode> secteurs;
+    if (!appelerNoyau(this, ctx, [&] { return LignesCodes(ctx, GenreCodes::Secteurs, secteurs); })) secteurs.clear();
+    for (const LigneCode& l : secteurs) ListeSecteurs->AjouterLigne(q(l.code) + '\t' + q(l.libelle));
     int courante = 1;
     if (ctx.SecteurCourant >= 1 && ctx.SecteurCourant <= kMaxSecteurs)
         courante = std::max(1, ligneDeCode(*ListeSecteurs,
@@ -308,7 +315,7 @@ ListeDesComptesA::ListeDesComptesA(Contexte& ctx, QWidget* parent)
     principal->addWidget(ListeComptes, 1);
     principal->addWidget(VSPrinter1, 1);
     principal->addLayout(droite);
-    RemplirGrilleCodes(ctx, *ListeComptes, GenreCodes::ComptesA, true);
+    RemplirGrilleCodes(this, ctx, *ListeComptes, GenreCodes::ComptesA, true);
     connect(Imprimer, &QPushButton::clicked, this, &ListeDesComptesA::imprimer);
     connect(Sortie, &QPushButton::clicked, this, &QWidget::close);
     connect(ListeComptes, &Grille::doubleClicLigne, this, [this](int l) {
@@ -449,7 +456,7 @@ SelecteurCodes::SelecteurCodes(Contexte& ctx, GenreCodes genre, QWidget* parent)
     principal->addLayout(droite);
 
     m_ctx.CodeChoisi.clear();
-    RemplirGrilleCodes(ctx, *Liste, genre, true);
+    RemplirGrilleCodes(this, ctx, *Liste, genre, true);
     const std::string demande = droiteSansBlancs(PrendreCommandeFeuille(m_ctx));
     Liste->SelectionnerLigne(ligneDeCode(*Liste, demande));
     if (genre == GenreCodes::Journaux) Ajouter->setEnabled(ctx.NombreJournaux < kMaxJournaux);

@@ -4,6 +4,8 @@
 // the consultations of an analytic account; the pickers return a code in
 // CodeChoisi, or "<N>" from "Créer".
 #pragma once
+#include "common/erreur.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -23,11 +25,13 @@ struct LigneCode {
     std::string piece;
 };
 enum class GenreCodes { Journaux, Secteurs, ComptesA };
-// The rows of the kind, in code order, free slots skipped.
-[[nodiscard]] std::vector<LigneCode> LignesCodes(const Contexte& ctx, GenreCodes genre);
+// The rows of the kind, in code order, free slots skipped; an analytic chart
+// that cannot be read is the failure.
+[[nodiscard]] Resultat LignesCodes(const Contexte& ctx, GenreCodes genre, std::vector<LigneCode>& lignes);
 
-// The grid of one kind, filled; `lien` draws the code cells as links.
-void RemplirGrilleCodes(const Contexte& ctx, Grille& grille, GenreCodes genre, bool lien);
+// The grid of one kind, filled; `lien` draws the code cells as links. A chart
+// that cannot be read is said over `fenetre`, and the grid left empty.
+void RemplirGrilleCodes(QWidget* fenetre, Contexte& ctx, Grille& grille, GenreCodes genre, bool lien);
 
 class ListeDesJournaux : public QWidget {
     Q_OBJECT

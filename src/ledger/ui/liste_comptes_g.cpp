@@ -336,8 +336,14 @@ ListeDesComptesG_Saisie::ListeDesComptesG_Saisie(Contexte& ctx, QWidget* parent)
     const std::string t = sansBlancs(PrendreCommandeFeuille(m_ctx));
     m_classe = 1;
     if (!t.empty() && t[0] >= '1' && t[0] <= '9') {
-        m_aSelectionner = CompteGPreselectionne(m_ctx, t);
-        const std::string numero = m_aSelectionner ? std::to_string(NumeroCompteG(m_ctx, m_aSelectionner)) : t;
+        // A chart that cannot be read is said: nothing is preselected, and the typed class is shown.
+        Enr_CompteGeneral compte;
+        if (!lireParNoyau(this, m_ctx, [&]() -> Resultat {
+                if (Resultat r = CompteGPreselectionne(m_ctx, t, m_aSelectionner)) return r;
+                return LireCompteG(m_ctx, m_aSelectionner, compte);
+            }))
+            m_aSelectionner = 0;
+        const std::string numero = m_aSelectionner ? std::to_string(compte.Numero) : t;
         m_classe = numero[0] - '0';
         ListeComptes->setFocus();
     } else {
@@ -348,14 +354,28 @@ ListeDesComptesG_Saisie::ListeDesComptesG_Saisie(Contexte& ctx, QWidget* parent)
     Ajouter->setEnabled(m_ctx.NombreComptesG < kMaxComptesG);
 }
 
-void ListeDesComptesG_Saisie::ajouterLignes(const std::vector<Enr_CompteGeneral>& comptes, bool reference)
+void ListeDesComptesG_Saisie::ajouterLignes(const std::vector<Enr_CompteGeneral>& comptes,
+                                            const std::set<int32_t>* presents)
 {
     for (const Enr_CompteGeneral& c : comptes) {
         AjouterLigneCompte(m_ctx, *ListeComptes, c, true);
         const int ligne = ListeComptes->DerniereLigneAjoutee();
         if (c.Numero >= 10000000 || m_ctx.ModeRecherche == kRechercheComptesTous) FormaterLien(*ListeComptes, 1);
-        if (reference && IndexCompteG(m_ctx, c.Numero) != 0) ListeComptes->DefinirCouleurTexte(1, ligne, kRougeFonce);
+        if (presents && presents->contains(c.Numero)) ListeComptes->DefinirCouleurTexte(1, ligne, kRougeFonce);
     }
+}
+
+bool ListeDesComptesG_Saisie::lireReference(const std::function<Resultat(std::vector<Enr_CompteGeneral>&)>& lire)
+{
+    // The rows that the dossier holds are shown apart: a reference chart or a
+    // chart that cannot be read is said, and nothing is listed.
+    std::vector<Enr_CompteGeneral> reference;
+    std::set<int32_t> presents;
+    if (!lireParNoyau(this, m_ctx, [&] { return lire(reference); }) ||
+        !lireParNoyau(this, m_ctx, [&] { return NumerosDuPlan(m_ctx, presents); }))
+        return false;
+    ajouterLignes(reference, &presents);
+    return true;
 }
 
 void ListeDesComptesG_Saisie::remplir()
@@ -365,7 +385,9 @@ void ListeDesComptesG_Saisie::remplir()
     ListeComptes->Vider();
     int courante = -1;
     if (m_vueReference) {
-        ajouterLignes(ComptesReferenceClasse(m_ctx, m_classe), true);
+        lireReference([&](std::vector<Enr_CompteGeneral>& comptes) {
+            return ComptesReferenceClasse(m_ctx, m_classe, comptes);
+        });
     } else {
         std::vector<Enr_CompteGeneral> plan;
         if (!appelerNoyau(this, m_ctx, [&] { return LirePlanComptable(m_ctx, plan); })) plan.clear();
@@ -375,7 +397,7 @@ void ListeDesComptesG_Saisie::remplir()
             if (i < 1 || std::size_t(i) > plan.size()) continue;
             const Enr_CompteGeneral& c = plan[std::size_t(i - 1)];
             if (c.Numero <= 0 || std::to_string(c.Numero)[0] != chiffre) continue;
-            ajouterLignes({c}, false);
+            ajouterLignes({c}, nullptr);
             if (i == m_aSelectionner) courante = ListeComptes->DerniereLigneAjoutee();
         }
     }
@@ -409,7 +431,7 @@ void ListeDesComptesG_Saisie::rechercherMotCle()
     m_vueReference = true;
     ListeComptes->SuspendreAffichage();
     ListeComptes->Vider();
-    ajouterLignes(ComptesReferenceMotCle(m_ctx, mot), true);
+    lireReference([&](std::vector<Enr_CompteGeneral>& comptes) { return ComptesReferenceMotCle(m_ctx, mot, comptes); });
     ListeComptes->ReprendreAffichage();
     ListeComptes->setFocus();
 }

@@ -3,10 +3,14 @@
 // (the dossier's chart or the reference chart, keyword search, creation
 // from a reference row, "<N>" for the creation window).
 #pragma once
+#include "common/erreur.h"
+
 #include <QDialog>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <vector>
 
 struct Contexte;
@@ -82,7 +86,11 @@ protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
-    void ajouterLignes(const std::vector<Enr_CompteGeneral>& comptes, bool reference);
+    // The rows of `comptes`; those of `presents`, the dossier's numbers, shown apart (reference rows).
+    void ajouterLignes(const std::vector<Enr_CompteGeneral>& comptes, const std::set<int32_t>* presents);
+    // The reference rows that `lire` gives, shown apart when the dossier holds them; false, nothing
+    // listed, when the reference chart or the chart cannot be read (said).
+    bool lireReference(const std::function<Resultat(std::vector<Enr_CompteGeneral>&)>& lire);
     void changerClasse(int classe);
     Contexte& m_ctx;
     int m_classe = 0;

@@ -5,6 +5,7 @@
 #include "ledger/plan_reference.h"
 #include "ledger/ui/liste_comptes_g.h"
 #include "ledger/ui/saisie_comptes_g.h"
+#include "platform/appel_noyau.h"
 #include "platform/grille.h"
 #include "platform/outils_grille.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <set>
 
 ListeDesComptesPCG::ListeDesComptesPCG(Contexte& ctx, SaisieComptesG* editeur)
     : QDialog(editeur), m_ctx(ctx), m_editeur(editeur)
@@ -56,12 +59,19 @@ void ListeDesComptesPCG::afficherClasse(int classe)
     if (classe == m_classe) return;
     m_classe = classe;
     Classes->definir(classe);
+    // A row whose account the dossier holds is not offered again: a reference
+    // chart or a chart that cannot be read is said, and nothing is listed.
+    std::vector<Enr_CompteGeneral> reference;
+    std::set<int32_t> presents;
+    if (!lireParNoyau(this, m_ctx, [&] { return ComptesReferenceClasse(m_ctx, classe, reference); }) ||
+        !lireParNoyau(this, m_ctx, [&] { return NumerosDuPlan(m_ctx, presents); }))
+        reference.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ListeComptes->SuspendreAffichage();
     ListeComptes->Vider();
-    for (const Enr_CompteGeneral& c : ComptesReferenceClasse(m_ctx, classe)) {
+    for (const Enr_CompteGeneral& c : reference) {
         AjouterLigneCompte(m_ctx, *ListeComptes, c, true);
-        if (IndexCompteG(m_ctx, c.Numero) != 0)
+        if (presents.contains(c.Numero))
             ListeComptes->DefinirCouleurTexte(1, ListeComptes->DerniereLigneAjoutee(), QColor(139, 0, 0));
         else
             FormaterLien(*ListeComptes, 1);

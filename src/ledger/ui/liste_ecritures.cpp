@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/texte.h"
 #include "ledger/ui/fenetres_plan.h"
+#include "platform/appel_noyau.h"
 #include "platform/fenetre_fille.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
@@ -276,7 +277,10 @@ void Liste_Ecritures::construireOnglets()
         NomJournal->setText(j ? q(droiteSansBlancs(m_ctx.TableJournaux[std::size_t(j)].Libelle)) : QString());
     });
     connect(LeCompteG, &QLineEdit::textChanged, this, [this](const QString& t) {
-        NomCompteG->setText(q(NumeroLibelleCompteG(m_ctx, IndexCompteGSaisi(m_ctx, s(t)))));
+        CompteGSaisi compte;
+        NomCompteG->setText(lireAuChangement(this, m_ctx, [&] { return LireCompteGSaisi(m_ctx, s(t), compte); })
+                                ? q(compte.texte)
+                                : QString());
     });
     connect(InterroJournal, &QPushButton::clicked, this,
             [this] { RechercherPourChamp(m_ctx, LeJournal, kToucheJournaux, kRechercheAucune); });
@@ -513,7 +517,7 @@ void Liste_Ecritures::menuLigne(int ligne, QPoint position)
     Enr_Ecriture e;
     if (m_ctx.fichier(Fic_LignesEcritures).lire(l, lg) || m_ctx.fichier(Fic_Ecritures).lire(lg.Ecriture, e)) return;
     Feuille_PopUpMenus& menus = Feuille_PopUpMenus::charger(m_ctx);
-    menus.PreparerMenuEcriture(e, lg);
+    if (!menus.PreparerMenuEcriture(this, e, lg)) return;
     const QString balise =
         menus.afficher(menus.menu("Saisie_Des_Ecritures"), ListeEcritures->mapToGlobal(position));
     menus.ReinitialiserMenusContextuels();

@@ -186,10 +186,9 @@ void SaisieCodes::ouvrir()
     std::string code, libelle;
     int16_t piece = 0;
     // A file that cannot be read is said as such, never as an unknown code.
-    const bool lu = lireParNoyau(this, m_ctx, [&] {
-        i = index(s(Reference->text()));
-        if (i != 0) lire(i, code, libelle, piece);
-        return Resultat{};
+    const bool lu = lireParNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = index(s(Reference->text()), i); r || i == 0) return r;
+        return lire(i, code, libelle, piece);
     });
     if (!lu) {
         Reference->setFocus();
@@ -293,12 +292,17 @@ SaisieJournaux::SaisieJournaux(Contexte& ctx, QWidget* parent)
                   parent)
 {
 }
-int16_t SaisieJournaux::index(const std::string& code) const { return IndexJournal(m_ctx, code); }
-void SaisieJournaux::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
+Resultat SaisieJournaux::index(const std::string& code, int16_t& e) const
+{
+    e = IndexJournal(m_ctx, code);
+    return std::nullopt;
+}
+Resultat SaisieJournaux::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
 {
     code = m_ctx.TableJournaux[std::size_t(e)].Code;
     libelle = m_ctx.TableJournaux[std::size_t(e)].Libelle;
     piece = m_ctx.TableJournaux[std::size_t(e)].DernierePiece;
+    return std::nullopt;
 }
 int16_t SaisieJournaux::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreJournaux + 1); }
 bool SaisieJournaux::peutAjouter() const { return PeutAjouterJournal(m_ctx); }
@@ -317,12 +321,17 @@ SaisieSecteurs::SaisieSecteurs(Contexte& ctx, QWidget* parent)
                   parent)
 {
 }
-int16_t SaisieSecteurs::index(const std::string& code) const { return IndexSecteur(m_ctx, code); }
-void SaisieSecteurs::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
+Resultat SaisieSecteurs::index(const std::string& code, int16_t& e) const
+{
+    e = IndexSecteur(m_ctx, code);
+    return std::nullopt;
+}
+Resultat SaisieSecteurs::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
 {
     code = m_ctx.TableSecteurs[std::size_t(e)].Code;
     libelle = m_ctx.TableSecteurs[std::size_t(e)].Libelle;
     piece = 0;
+    return std::nullopt;
 }
 int16_t SaisieSecteurs::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreSecteurs + 1); }
 bool SaisieSecteurs::peutAjouter() const { return PeutAjouterSecteur(m_ctx); }
@@ -360,12 +369,12 @@ SaisieComptesA::SaisieComptesA(Contexte& ctx, QWidget* parent)
                   parent)
 {
 }
-int16_t SaisieComptesA::index(const std::string& code) const { return IndexCompteA(m_ctx, code); }
-void SaisieComptesA::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
+Resultat SaisieComptesA::index(const std::string& code, int16_t& e) const { return IndexCompteA(m_ctx, code, e); }
+Resultat SaisieComptesA::lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const
 {
-    code = ReferenceCompteA(m_ctx, e);
-    libelle = LibelleCompteA(m_ctx, e);
     piece = 0;
+    if (Resultat r = ReferenceCompteA(m_ctx, e, code)) return r;
+    return LibelleCompteA(m_ctx, e, libelle);
 }
 int16_t SaisieComptesA::nouvelEnregistrement() const { return static_cast<int16_t>(m_ctx.NombreComptesA + 1); }
 Resultat SaisieComptesA::utilise(int16_t e, bool& oui) const { return CompteAUtilise(m_ctx, e, oui); }

@@ -54,9 +54,10 @@ protected:
     ~SaisieCodes() override;
 
     // Per kind: record of a code (0 unknown), its texts, the limit, the in-use
-    // check, saving and deleting.
-    [[nodiscard]] virtual int16_t index(const std::string& code) const = 0;
-    virtual void lire(int16_t enregistrement, std::string& code, std::string& libelle, int16_t& piece) const = 0;
+    // check, saving and deleting. A file that cannot be read is the failure.
+    [[nodiscard]] virtual Resultat index(const std::string& code, int16_t& enregistrement) const = 0;
+    [[nodiscard]] virtual Resultat lire(int16_t enregistrement, std::string& code, std::string& libelle,
+                                        int16_t& piece) const = 0;
     [[nodiscard]] virtual int16_t nouvelEnregistrement() const = 0;
     [[nodiscard]] virtual bool peutAjouter() const = 0;
     [[nodiscard]] virtual bool peutCreerDepuisSelecteur() const { return peutAjouter(); }
@@ -90,8 +91,8 @@ public:
     explicit SaisieJournaux(Contexte& ctx, QWidget* parent = nullptr);
 
 protected:
-    int16_t index(const std::string& code) const override;
-    void lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
+    Resultat index(const std::string& code, int16_t& e) const override;
+    Resultat lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
     int16_t nouvelEnregistrement() const override;
     bool peutAjouter() const override;
     Resultat utilise(int16_t e, bool& oui) const override;
@@ -107,8 +108,8 @@ public:
     explicit SaisieSecteurs(Contexte& ctx, QWidget* parent = nullptr);
 
 protected:
-    int16_t index(const std::string& code) const override;
-    void lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
+    Resultat index(const std::string& code, int16_t& e) const override;
+    Resultat lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
     int16_t nouvelEnregistrement() const override;
     bool peutAjouter() const override;
     bool peutCreerDepuisSelecteur() const override;
@@ -125,8 +126,8 @@ public:
     explicit SaisieComptesA(Contexte& ctx, QWidget* parent = nullptr);
 
 protected:
-    int16_t index(const std::string& code) const override;
-    void lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
+    Resultat index(const std::string& code, int16_t& e) const override;
+    Resultat lire(int16_t e, std::string& code, std::string& libelle, int16_t& piece) const override;
     int16_t nouvelEnregistrement() const override;
     bool peutAjouter() const override { return true; }
     Resultat utilise(int16_t e, bool& oui) const override;

@@ -218,7 +218,8 @@ void SaisieComptesG::terminerModification()
     Numero->setEnabled(true);
     InterroCompteG->setEnabled(true);
     OK->setEnabled(true);
-    Ajouter->setEnabled(PeutAjouterCompteG(m_ctx));
+    bool possible = false;
+    Ajouter->setEnabled(appelerNoyau(this, m_ctx, [&] { return PeutAjouterCompteG(m_ctx, possible); }) && possible);
     Quitter->setEnabled(true);
     Totalisateur->setChecked(false);
     Option1[2]->setChecked(true);
@@ -362,7 +363,8 @@ void SaisieComptesG::ouvrirCompte()
 void SaisieComptesG::ajouterCompte()
 {
     if (!Ajouter->isEnabled() && m_ctx.CodeChoisi != kCodeChoisiCreation) return;
-    if (!PeutAjouterCompteG(m_ctx)) return;
+    bool possible = false;
+    if (!appelerNoyau(this, m_ctx, [&] { return PeutAjouterCompteG(m_ctx, possible); }) || !possible) return;
     m_enregistrement = static_cast<int16_t>(m_ctx.NombreComptesG + 1);
     m_compte = Enr_CompteGeneral{};
     NouveauNumero->clear();
@@ -372,7 +374,9 @@ void SaisieComptesG::ajouterCompte()
 void SaisieComptesG::appliquerCodesDefaut()
 {
     std::string db = s(CodeLiasseDB->text()), cr = s(CodeLiasseCR->text());
-    if (CodesLiasseDefaut(m_ctx, s(NouveauNumero->text()), db, cr)) {
+    bool trouve = false;
+    if (appelerNoyau(this, m_ctx, [&] { return CodesLiasseDefaut(m_ctx, s(NouveauNumero->text()), db, cr, trouve); }) &&
+        trouve) {
         CodeLiasseDB->setText(q(db));
         CodeLiasseCR->setText(q(cr));
     }
@@ -440,7 +444,10 @@ void SaisieComptesG::abandonner()
 
 void SaisieComptesG::supprimer()
 {
-    if (!DemanderOuiNonMessage(this, m_ctx, 120, q(NumeroLibelleCompteG(m_ctx, m_enregistrement)))) return;
+    // The question names the account: one that cannot be read is said, and nothing is asked nor deleted.
+    std::string compte;
+    if (!appelerNoyau(this, m_ctx, [&] { return NumeroLibelleCompteG(m_ctx, m_enregistrement, compte); })) return;
+    if (!DemanderOuiNonMessage(this, m_ctx, 120, q(compte))) return;
     if (!appelerNoyau(this, m_ctx, [&] { return SupprimerCompteG(m_ctx, m_enregistrement); })) return;
     terminerModification();
 }

@@ -782,7 +782,7 @@ bool SaisieEcritures::eventFilter(QObject* objet, QEvent* evenement)
             boutonDefautRepos();
         } else if (auto* z = qobject_cast<QLineEdit*>(objet); z && z->parentWidget() == m_lignes) {
             // Every line box selects its text on entry; the account and sector rules run again.
-            if (z == m_compteG) compteGChange();
+            if (z == m_compteG) compteGChange(true);
             if (z == m_secteur) secteurChange();
             QMetaObject::invokeMethod(z, &QLineEdit::selectAll, Qt::QueuedConnection);
         }

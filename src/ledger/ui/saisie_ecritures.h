@@ -97,7 +97,9 @@ private:
     void insererLigne();
     void supprimerLigne();
     void menuLignes(const QPoint& position);
-    void compteGChange();
+    // The rules of the line's account as its box changes (`focus`: as the box
+    // takes the focus, a chart that cannot be read then only noted).
+    void compteGChange(bool focus = false);
     void compteAChange();
     void secteurChange();
     void montantChange(bool debit);

@@ -1,6 +1,7 @@
 // The lines of SaisieEcritures: the grid's rows, the editor boxes laid over
 // the selected row, the defaults of a new line and the rows' pop-up menu.
 #include "ledger/ui/saisie_ecritures.h"
+#include "platform/appel_noyau.h"
 #include "platform/controles_saisie.h"
 
 #include "ledger/comptes.h"
@@ -209,7 +210,9 @@ void SaisieEcritures::FermerEditionLigneEcriture()
                                                       m_secteur, m_interroSecteur})
         w->hide();
     m_colonneFocus = 1;
-    m_infoComptable->setText(m_ligne.CompteG == 0 ? QString() : q(NumeroLibelleCompteG(m_ctx, m_ligne.CompteG)));
+    std::string info;
+    if (!lireSansBoite(m_ctx, [&] { return NumeroLibelleCompteG(m_ctx, m_ligne.CompteG, info); })) info.clear();
+    m_infoComptable->setText(q(info));
     m_editeurOuvert = false;
 }
 
@@ -247,7 +250,10 @@ void SaisieEcritures::ligneSelectionnee(int ligne)
     m_numMouvement->setText(QStringLiteral("Mouvement N° %1/%2")
                                 .arg(q(FormaterNombre(m_entete.PremiereLigne + ligne - 1, "####0")),
                                      q(FormaterNombre(m_ctx.NombreLignesEcritures, "####0"))));
-    // Loading a row never changes its amounts: no balancing proposal here.
+    // Loading a row never changes its amounts: no balancing proposal here. Its
+    // accounts are looked up as its boxes fill: a chart that cannot be read is
+    // said once, after.
+    VeilleLectures veille(m_ctx);
     m_chargementLigne = true;
     m_compteG->setText(m_lignes->Texte(1, ligne));
     m_libelleLigne->setText(m_lignes->Texte(2, ligne));
@@ -260,6 +266,7 @@ void SaisieEcritures::ligneSelectionnee(int ligne)
     m_chargementLigne = false;
     // The account rules run on the loaded row (an imposed sector reaches its cell).
     compteGChange();
+    if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
     m_supprimer->setEnabled(m_enSaisie);
     m_inserer->setEnabled(m_enSaisie);
 }
@@ -274,16 +281,21 @@ void SaisieEcritures::editerLigne()
 
 // ---- box changes ----
 
-void SaisieEcritures::compteGChange()
+void SaisieEcritures::compteGChange(bool focus)
 {
     m_debit->setFocusPolicy(Qt::StrongFocus);
     m_credit->setFocusPolicy(Qt::StrongFocus);
-    m_ligne.CompteG = IndexCompteGSaisi(m_ctx, s(m_compteG->text().left(8)));
-    m_infoComptable->setText(m_ligne.CompteG == 0 ? QString() : q(NumeroLibelleCompteG(m_ctx, m_ligne.CompteG)));
+    // A chart that cannot be read is said: the line then holds no account, and
+    // the entry's validation looks its text up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(m_compteG->text().left(8)), lu); };
+    if (!(focus ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    m_ligne.CompteG = lu.index;
+    m_infoComptable->setText(q(lu.texte));
     m_secteur->setEnabled(true);
     m_interroSecteur->setEnabled(true);
     if (m_ligne.CompteG == 0) return;
-    const Enr_CompteGeneral compte = LireCompteG(m_ctx, m_ligne.CompteG);
+    const Enr_CompteGeneral& compte = lu.compte;
     const QString zero = zeroMontant();
     if (compte.Prepositionnement == 0) {
         m_credit->setFocusPolicy(Qt::ClickFocus);
@@ -308,8 +320,11 @@ void SaisieEcritures::compteGChange()
 
 void SaisieEcritures::compteAChange()
 {
-    m_ligne.CompteA = IndexCompteA(m_ctx, s(m_compteA->text()));
-    m_nomCompteA->setText(m_ligne.CompteA == 0 ? QString() : q(droiteSansBlancs(LibelleCompteA(m_ctx, m_ligne.CompteA))));
+    CompteASaisi lu;
+    if (!lireAuChangement(this, m_ctx, [&] { return LireCompteASaisi(m_ctx, s(m_compteA->text()), lu); }))
+        lu = CompteASaisi{};
+    m_ligne.CompteA = lu.index;
+    m_nomCompteA->setText(q(lu.libelle));
 }
 
 void SaisieEcritures::secteurChange()

@@ -383,11 +383,20 @@ void RechercheClient::ongletDons(int16_t numero)
     ListeDons->Vider();
     std::vector<LigneDon> dons;
     if (!appelerNoyau(this, m_ctx, [&] { return HistoriqueDons(m_ctx, numero, dons); })) return;
+    // The analytic references shown: a chart that cannot be read is said, and nothing is listed.
+    std::vector<std::string> references(dons.size());
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            for (std::size_t k = 0; k < dons.size(); ++k)
+                if (Resultat r = ReferenceCompteA(m_ctx, dons[k].don.CompteA, references[k])) return r;
+            return std::nullopt;
+        }))
+        return;
     // A period has ended once its last day is before the current date and
     // time: a fee ending today is already expired.
     const double maintenant = MaintenantSerie();
     ListeDons->SuspendreAffichage();
-    for (const LigneDon& l : dons) {
+    for (std::size_t n = 0; n < dons.size(); ++n) {
+        const LigneDon& l = dons[n];
         const Enr_DonCotisation& d = l.don;
         const double reste = d.Montant - d.Regle;
         const QStringList cellules = {
@@ -396,7 +405,7 @@ void RechercheClient::ongletDons(int16_t numero)
             q(d.Date),
             q(FormaterNombre(d.Montant, "#,###,##0.00")),
             reste > 0 ? q(FormaterNombre(reste, "#,###,##0.00")) : QString(),
-            q(ReferenceCompteA(m_ctx, d.CompteA)),
+            q(references[n]),
             d.RecuFiscal != 0 ? q(FormaterNombre(d.RecuFiscal, "##,###")) : QString(),
             d.PeriodeDebut != 0 ? q(SerieVersDateCourte(d.PeriodeDebut)) : QString(),
             d.PeriodeFin != 0 ? q(SerieVersDateCourte(d.PeriodeFin)) : QString(),

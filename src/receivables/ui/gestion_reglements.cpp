@@ -256,8 +256,12 @@ void GestionReglements::construire()
         connect(InterroSecteur[std::size_t(i)], &QToolButton::clicked, this,
                 [this, i] { RechercherPourChamp(m_ctx, LeSecteur[std::size_t(i)], kToucheSecteurs, kRechercheAucune); });
     }
-    connect(LeCompteA, &QLineEdit::textChanged, this,
-            [this](const QString& t) { InfoComptable->setText(qt(LibelleCompteA(m_ctx, IndexCompteA(m_ctx, s(t))))); });
+    connect(LeCompteA, &QLineEdit::textChanged, this, [this](const QString& t) {
+        CompteASaisi lu;
+        InfoComptable->setText(lireAuChangement(this, m_ctx, [&] { return LireCompteASaisi(m_ctx, s(t), lu); })
+                                   ? qt(lu.libelle)
+                                   : QString());
+    });
     connect(InterroJournal, &QToolButton::clicked, this,
             [this] { RechercherPourChamp(m_ctx, LeJournal, kToucheJournaux, kRechercheAucune); });
     connect(InterroCompteA, &QToolButton::clicked, this,
@@ -467,19 +471,29 @@ void GestionReglements::choisirMode(int index)
     if (index < 0 || index > 4) return;
     const Enr_ModeReglement& m = m_ctx.DossierCommercialCourant.ModesReglement[std::size_t(index)];
     LeJournal->setText(qt(codeJournal(m_ctx, m.Journal)));
-    LeCompteG[1]->setText(qt(NumeroCompteCourt(NumeroCompteG(m_ctx, m.Compte))));
+    // An account that cannot be read is said (once by a load that fills the
+    // boxes), and the box is emptied: it never keeps the account shown
+    // before, which the save would take.
+    int32_t numero = 0;
+    if (!lireAuChangement(this, m_ctx, [&] { return NumeroCompteG(m_ctx, m.Compte, numero); })) numero = 0;
+    LeCompteG[1]->setText(qt(NumeroCompteCourt(numero)));
     LeSecteur[1]->setText(qt(codeSecteur(m_ctx, m.Secteur)));
 }
 
 void GestionReglements::compteChange(int i)
 {
-    const int16_t k = IndexCompteGSaisi(m_ctx, s(LeCompteG[std::size_t(i)]->text().left(8)));
-    InfoComptable->setText(qt(NumeroLibelleCompteG(m_ctx, k)));
+    // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
+    CompteGSaisi lu;
+    if (!lireAuChangement(this, m_ctx, [&] {
+            return LireCompteGSaisi(m_ctx, s(LeCompteG[std::size_t(i)]->text().left(8)), lu);
+        }))
+        lu = CompteGSaisi{};
+    InfoComptable->setText(qt(lu.texte));
     if (i != 1 || !LeCompteG[1]->isEnabled()) return;
     LeSecteur[1]->setEnabled(true);
     InterroSecteur[1]->setEnabled(true);
-    if (k == 0) return;
-    const Enr_CompteGeneral c = LireCompteG(m_ctx, k);
+    if (lu.index == 0) return;
+    const Enr_CompteGeneral& c = lu.compte;
     if (c.Secteur != 0) {
         LeSecteur[1]->setText(qt(codeSecteur(m_ctx, c.Secteur)));
         LeSecteur[1]->setEnabled(false);

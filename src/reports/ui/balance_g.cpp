@@ -5,6 +5,7 @@
 #include "ledger/ui/feuille_popup_menus.h"
 #include "platform/fenetre_fille.h"
 #include "platform/apercu_impression.h"
+#include "platform/appel_noyau.h"
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
@@ -33,13 +34,14 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const QColor kJauneClair(255, 255, 219);
 const QColor kCyanClair(224, 255, 255);
 
-QComboBox* comboCompte(Contexte& ctx, QWidget* parent, const char* nom)
+QComboBox* comboCompte(const std::vector<Enr_CompteGeneral>& plan, QWidget* parent, const char* nom)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(nom);
@@ -48,8 +50,8 @@ QComboBox* comboCompte(Contexte& ctx, QWidget* parent, const char* nom)
     c->lineEdit()->setMaxLength(8);
     c->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,8}"), c));
     // Every account of the chart in record order.
-    for (int16_t i = 1; i <= ctx.NombreComptesG; ++i)
-        if (const int32_t n = NumeroCompteG(ctx, i); n > 0) c->addItem(QString::number(n));
+    for (const Enr_CompteGeneral& compte : plan)
+        if (compte.Numero > 0) c->addItem(QString::number(compte.Numero));
     return c;
 }
 
@@ -136,8 +138,11 @@ BalanceG::BalanceG(Contexte& ctx, QWidget* parent)
     ListeComptes->DefinirAlignementColonne(3, Qt::AlignRight | Qt::AlignVCenter);
     ListeComptes->DefinirAlignementColonne(4, Qt::AlignRight | Qt::AlignVCenter);
 
-    CompteIni = comboCompte(ctx, this, "CompteIni");
-    CompteFin = comboCompte(ctx, this, "CompteFin");
+    // The bounds offered are the chart's numbers: a chart that cannot be read is said, and none is offered.
+    std::vector<Enr_CompteGeneral> plan;
+    if (!appelerNoyau(this, ctx, [&] { return LirePlanComptable(ctx, plan); })) plan.clear();
+    CompteIni = comboCompte(plan, this, "CompteIni");
+    CompteFin = comboCompte(plan, this, "CompteFin");
     remplirMois(0, NombrePeriodes(ctx));
     CompteIni->setCurrentText("1");
     CompteFin->setCurrentText("9");

@@ -62,11 +62,18 @@ ImpressionGrandLivreAnalyse::ImpressionGrandLivreAnalyse(Contexte& ctx, QWidget*
 
 void ImpressionGrandLivreAnalyse::remplir()
 {
+    // The accounts offered for the printout: an analytic chart that cannot be read is said, and none is offered.
     std::vector<std::pair<std::string, std::string>> comptes;
-    for (int16_t i = 1; i <= m_ctx.NombreComptesA; ++i) {
-        const std::string reference = droiteSansBlancs(ReferenceCompteA(m_ctx, i));
-        if (!reference.empty()) comptes.emplace_back(reference, LibelleCompteA(m_ctx, i));
-    }
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            for (int16_t i = 1; i <= m_ctx.NombreComptesA; ++i) {
+                std::string reference, libelle;
+                if (Resultat r = ReferenceCompteA(m_ctx, i, reference)) return r;
+                if (Resultat r = LibelleCompteA(m_ctx, i, libelle)) return r;
+                if (!droiteSansBlancs(reference).empty()) comptes.emplace_back(droiteSansBlancs(reference), libelle);
+            }
+            return std::nullopt;
+        }))
+        comptes.clear();
     std::sort(comptes.begin(), comptes.end());
     ListeComptes->setRowCount(0);
     for (const auto& [reference, libelle] : comptes) {

@@ -20,6 +20,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -71,9 +73,11 @@ ImpressionGrandLivreGeneral::ImpressionGrandLivreGeneral(Contexte& ctx, QWidget*
 
 void ImpressionGrandLivreGeneral::RemplirComptesGrandLivre()
 {
+    // The bounds offered are the chart's numbers: a chart that cannot be read is said, and none is offered.
+    std::set<int32_t> plan;
+    if (!appelerNoyau(this, m_ctx, [&] { return NumerosDuPlan(m_ctx, plan); })) plan.clear();
     QStringList numeros;
-    for (int16_t i = 1; i <= m_ctx.NombreComptesG; ++i)
-        if (const int32_t n = NumeroCompteG(m_ctx, i); n > 0) numeros << QString::number(n);
+    for (const int32_t n : plan) numeros << QString::number(n);
     numeros.sort();
     for (QComboBox* c : {CompteIni, CompteFin}) {
         c->clear();

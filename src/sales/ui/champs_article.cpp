@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/appel_noyau.h"
 #include "platform/controles_saisie.h"
 #include "platform/grille.h"
 #include "platform/message_box.h"
@@ -72,7 +73,11 @@ ChampsArticle::ChampsArticle(Contexte& ctx, double limitePrix, QWidget* parent)
         g->addWidget(InterroCompteG[i], ligne, 2);
         QLineEdit* champ = Compte[i];
         const auto info = [this, champ] {
-            InfoComptable->setText(q(NumeroLibelleCompteG(m_ctx, IndexCompteGSaisi(m_ctx, s(champ->text())))));
+            CompteGSaisi lu;
+            InfoComptable->setText(
+                lireAuChangement(this, m_ctx, [&] { return LireCompteGSaisi(m_ctx, s(champ->text()), lu); })
+                    ? q(lu.texte)
+                    : QString());
         };
         connect(champ, &QLineEdit::textChanged, this, info);
         connect(InterroCompteG[i], &QToolButton::clicked, this, [this, champ] {
@@ -87,8 +92,13 @@ ChampsArticle::ChampsArticle(Contexte& ctx, double limitePrix, QWidget* parent)
     InterroCompteA->setAccessibleName(InterroCompteA->toolTip());
     etiquette(QStringLiteral("Compte d'analyse"), LeCompteA, 7, 0);
     g->addWidget(InterroCompteA, 7, 2);
-    connect(LeCompteA, &QLineEdit::textChanged, this,
-            [this] { InfoComptable->setText(q(LibelleCompteA(m_ctx, IndexCompteA(m_ctx, s(LeCompteA->text()))))); });
+    connect(LeCompteA, &QLineEdit::textChanged, this, [this] {
+        CompteASaisi lu;
+        InfoComptable->setText(
+            lireAuChangement(this, m_ctx, [&] { return LireCompteASaisi(m_ctx, s(LeCompteA->text()), lu); })
+                ? q(lu.libelle)
+                : QString());
+    });
     connect(InterroCompteA, &QToolButton::clicked, this,
             [this] { RechercherPourChamp(m_ctx, LeCompteA, kToucheComptesA, kRechercheAucune); });
     InfoComptable = new QLabel(this);

@@ -3,6 +3,7 @@
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "ledger/ui/feuille_popup_menus.h"
+#include "platform/appel_noyau.h"
 #include "platform/message_box.h"
 #include "platform/recherche_par_touche.h"
 #include "storage/catalogues.h"
@@ -394,7 +395,12 @@ void ConfigurationFacturation::afficher()
     for (std::size_t n = 0; n < 18; ++n) Compte[n]->setText(q(c.comptes[n]));
     for (std::size_t n = 0; n < 13; ++n) LeSecteur[n]->setText(q(c.secteurs[n]));
     for (std::size_t n = 0; n < 7; ++n) LeJournal[n]->setText(q(c.journaux[n]));
-    for (int n = 5; n < 18; ++n) compteSaisi(n);
+    if (m_lue) {
+        // The sectors that the accounts impose: a chart that cannot be read is said once.
+        VeilleLectures veille(m_ctx);
+        for (int n = 5; n < 18; ++n) compteSaisi(n);
+        if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
+    }
     InfoComptable->clear();
     Check_ExportPDF->setChecked(c.exportPDF);
     montrerCouleurs();
@@ -452,13 +458,16 @@ void ConfigurationFacturation::montrerCouleurs()
 // filled and locked when the account imposes its sector.
 void ConfigurationFacturation::compteSaisi(int n)
 {
-    const int16_t i = IndexCompteGSaisi(m_ctx, s(Compte[std::size_t(n)]->text()));
-    InfoComptable->setText(q(NumeroLibelleCompteG(m_ctx, i)));
+    // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
+    CompteGSaisi lu;
+    if (!lireAuChangement(this, m_ctx, [&] { return LireCompteGSaisi(m_ctx, s(Compte[std::size_t(n)]->text()), lu); }))
+        lu = CompteGSaisi{};
+    InfoComptable->setText(q(lu.texte));
     if (n < 5) return;
     const int secteur = n - 5;
     QLineEdit* boite = LeSecteur[std::size_t(secteur)];
     QToolButton* bouton = InterroSecteur[std::size_t(secteur)];
-    const int16_t impose = i ? LireCompteG(m_ctx, i).Secteur : 0;
+    const int16_t impose = lu.index ? lu.compte.Secteur : 0;
     if (impose > 0 && impose < int16_t(m_ctx.TableSecteurs.size()))
         boite->setText(q(droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(impose)].Code)));
     boite->setEnabled(impose == 0);

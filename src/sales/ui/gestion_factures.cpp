@@ -539,11 +539,17 @@ void GestionFactures::construireEditeurs()
     connect(PoidsUnitaire, &QLineEdit::textChanged, this, [this] { editeurNumerique(PoidsUnitaire, kColPoids); });
     connect(CodeTVA, &QComboBox::currentTextChanged, this, [this](const QString& t) { ecrireCellule(kColTVA, t); });
     connect(CompteGLigne, &QLineEdit::textChanged, this, [this](const QString& t) {
-        InfoComptable[1]->setText(q(NumeroLibelleCompteG(m_ctx, IndexCompteGSaisi(m_ctx, s(t)))));
+        CompteGSaisi lu;
+        InfoComptable[1]->setText(lireAuChangement(this, m_ctx, [&] { return LireCompteGSaisi(m_ctx, s(t), lu); })
+                                      ? q(lu.texte)
+                                      : QString());
         ecrireCellule(kColCompteG, t);
     });
     connect(LeCompteA, &QLineEdit::textChanged, this, [this](const QString& t) {
-        InfoComptable[1]->setText(q(LibelleCompteA(m_ctx, IndexCompteA(m_ctx, s(t)))));
+        CompteASaisi lu;
+        InfoComptable[1]->setText(lireAuChangement(this, m_ctx, [&] { return LireCompteASaisi(m_ctx, s(t), lu); })
+                                      ? q(lu.libelle)
+                                      : QString());
         ecrireCellule(kColCompteA, t);
     });
     connect(InterroArticle, &QToolButton::clicked, this, [this] {
@@ -812,10 +818,15 @@ void GestionFactures::etoileClient()
     SoldeAvantFacture->clear();
 }
 
-void GestionFactures::changerCompteClient()
+void GestionFactures::changerCompteClient(bool silencieux)
 {
-    m_saisie.entete.CompteG = IndexCompteGSaisi(m_ctx, s(CompteGClient->text()));
-    InfoComptable[0]->setText(q(NumeroLibelleCompteG(m_ctx, m_saisie.entete.CompteG)));
+    // A chart that cannot be read is said (only noted as the box takes the
+    // focus): no account is kept, and the save looks the box up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(CompteGClient->text()), lu); };
+    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    m_saisie.entete.CompteG = lu.index;
+    InfoComptable[0]->setText(q(lu.texte));
 }
 
 // ---- lines ----
@@ -840,8 +851,13 @@ void GestionFactures::chargerLigneDansEditeurs()
     PU_TTC->setText(ListeLignes->Texte(kColPrix, r));
     PoidsUnitaire->setText(ListeLignes->Texte(kColPoids, r));
     CodeTVA->setCurrentIndex(std::max(0, CodeTVA->findText(ListeLignes->Texte(kColTVA, r))));
-    CompteGLigne->setText(ListeLignes->Texte(kColCompteG, r));
-    LeCompteA->setText(ListeLignes->Texte(kColCompteA, r));
+    {
+        // The line's accounts are looked up as their boxes fill: a chart that cannot be read is said once.
+        VeilleLectures veille(m_ctx);
+        CompteGLigne->setText(ListeLignes->Texte(kColCompteG, r));
+        LeCompteA->setText(ListeLignes->Texte(kColCompteA, r));
+        if (Resultat e = veille.echec()) AfficherErreur(this, m_ctx, *e);
+    }
     m_chargementLigne = false;
     Le_TTC->setText(ListeLignes->Texte(kColMontant, r));
     Supprimer->setEnabled(true);
@@ -1547,7 +1563,7 @@ bool GestionFactures::eventFilter(QObject* objet, QEvent* e)
         }
         if (objet == DateFacturation || objet == EcheanceReglement || de(ModeReglement) || de(LeTypePiece))
             MasquerEditeursLigne();
-        if (objet == CompteGClient) changerCompteClient();
+        if (objet == CompteGClient) changerCompteClient(true);
         if ((objet == DateIni || objet == DateFin) && static_cast<QLineEdit*>(objet)->text().trimmed().isEmpty() && m_enSaisie)
             static_cast<QLineEdit*>(objet)->setText(q(objet == DateIni ? m_ctx.ExerciceCourant.DateDebut : m_ctx.ExerciceCourant.DateFin));
     } else if (e->type() == QEvent::FocusOut) {

@@ -120,7 +120,7 @@ private:
     void quitterCodeClient();
     void etoileClient();
     void etoileArticle();
-    void changerCompteClient();
+    void changerCompteClient(bool silencieux = false);
     void chargerLigneDansEditeurs();
     void ecrireCellule(int colonne, const QString& texte);
     void editeurNumerique(QLineEdit* editeur, int colonne);

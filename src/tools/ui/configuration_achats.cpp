@@ -153,7 +153,7 @@ void ConfigurationAchats::construire()
     for (int i = 0; i < 7; ++i) {
         QLineEdit* c = Compte[std::size_t(i)];
         connect(c, &QLineEdit::textChanged, this, [this, i] { compteChange(i); });
-        SelectionnerAuFocus(c, [this, i] { compteChange(i); });
+        SelectionnerAuFocus(c, [this, i] { compteChange(i, true); });
         QLineEdit* s = LeSecteur[std::size_t(i)];
         const auto secteur = [this, s] {
             const int16_t k = IndexSecteur(m_ctx, deQ(s->text()));
@@ -192,9 +192,14 @@ void ConfigurationAchats::charger()
     }
     m_lue = true;
     m_configure = config.Configure == "O";
-    for (std::size_t i = 0; i < 7; ++i) {
-        Compte[i]->setText(enQ(s.comptes[i]));
-        LeSecteur[i]->setText(enQ(s.secteurs[i]));
+    {
+        // The sectors that the accounts impose: a chart that cannot be read is said once.
+        VeilleLectures veille(m_ctx);
+        for (std::size_t i = 0; i < 7; ++i) {
+            Compte[i]->setText(enQ(s.comptes[i]));
+            LeSecteur[i]->setText(enQ(s.secteurs[i]));
+        }
+        if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
     }
     for (std::size_t i = 0; i < 6; ++i) LeJournal[i]->setText(enQ(s.journaux[i]));
     for (std::size_t i = 0; i < 5; ++i) LibelleReglt[i]->setText(enQ(s.libelles[i]));
@@ -202,15 +207,18 @@ void ConfigurationAchats::charger()
     InfoComptable->clear();
 }
 
-void ConfigurationAchats::compteChange(int i)
+void ConfigurationAchats::compteChange(int i, bool silencieux)
 {
-    const int16_t k = IndexCompteGSaisi(m_ctx, deQ(Compte[std::size_t(i)]->text()));
-    InfoComptable->setText(enQ(NumeroLibelleCompteG(m_ctx, k)));
+    // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, deQ(Compte[std::size_t(i)]->text()), lu); };
+    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    InfoComptable->setText(enQ(lu.texte));
     QLineEdit* secteur = LeSecteur[std::size_t(i)];
     secteur->setEnabled(true);
     InterroSecteur[std::size_t(i)]->setEnabled(true);
-    if (k == 0) return;
-    const Enr_CompteGeneral c = LireCompteG(m_ctx, k);
+    if (lu.index == 0) return;
+    const Enr_CompteGeneral& c = lu.compte;
     if (c.Secteur > 0 && c.Secteur <= m_ctx.NombreSecteurs) {
         secteur->setText(codeTable(m_ctx.TableSecteurs[std::size_t(c.Secteur)].Code));
         secteur->setEnabled(false);

@@ -44,7 +44,9 @@ protected:
 private:
     void construire();
     void charger();
-    void compteChange(int i);
+    // The rules of account box i as it changes; `silencieux` (as the box takes
+    // the focus) only notes a chart that cannot be read.
+    void compteChange(int i, bool silencieux = false);
     void valider();
 
     Contexte& m_ctx;

@@ -230,12 +230,15 @@ void Frm_Achats::construire()
     for (int i = 0; i < 4; ++i) {
         const std::size_t k = std::size_t(i);
         connect(LeCompteG[k], &QLineEdit::textChanged, this, [this, i] { compteChange(i); });
-        SelectionnerAuFocus(LeCompteG[k], [this, i] { compteChange(i); });
-        const auto compteA = [this, k] {
-            InfoComptable->setText(enQ(LibelleCompteA(m_ctx, IndexCompteA(m_ctx, deQ(LeCompteA[k]->text())))));
+        SelectionnerAuFocus(LeCompteG[k], [this, i] { compteChange(i, true); });
+        const auto compteA = [this, k](bool silencieux) {
+            CompteASaisi lu;
+            const auto lire = [&] { return LireCompteASaisi(m_ctx, deQ(LeCompteA[k]->text()), lu); };
+            const bool lue = silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+            InfoComptable->setText(lue ? enQ(lu.libelle) : QString());
         };
-        connect(LeCompteA[k], &QLineEdit::textChanged, this, compteA);
-        SelectionnerAuFocus(LeCompteA[k], compteA);
+        connect(LeCompteA[k], &QLineEdit::textChanged, this, [compteA] { compteA(false); });
+        SelectionnerAuFocus(LeCompteA[k], [compteA] { compteA(true); });
         const auto secteur = [this, k] {
             const int16_t s = IndexSecteur(m_ctx, deQ(LeSecteur[k]->text()));
             InfoComptable->setText(s ? enQ(droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(s)].Libelle)) : QString());
@@ -283,7 +286,7 @@ void Frm_Achats::AfficherFournisseur()
         m_fournisseur = Enr_Fournisseur{};
         m_fournisseur.Comptes[0] = m_config.CompteFournisseurs;
         m_fournisseur.Secteurs[0] = m_config.SecteurFournisseurs;
-        InfoComptable->setText(enQ(NumeroLibelleCompteG(m_ctx, m_config.CompteFournisseurs)));
+        montrerCompte(m_config.CompteFournisseurs);
         return;
     }
     // Only a supplier read may be deleted: the question names it.
@@ -341,7 +344,7 @@ void Frm_Achats::reglementImmediat()
         afficherMode();
         return;
     }
-    InfoComptable->setText(enQ(NumeroLibelleCompteG(m_ctx, m_fournisseur.Comptes[0])));
+    montrerCompte(m_fournisseur.Comptes[0]);
     RefExterne->clear();
 }
 
@@ -349,20 +352,30 @@ void Frm_Achats::afficherMode()
 {
     const int i = ModeReglement->currentIndex();
     if (i < 0 || i > 4 || !Check_ReglementImmediat->isChecked()) return;
-    InfoComptable->setText(enQ(NumeroLibelleCompteG(m_ctx, m_config.ModesReglement[std::size_t(i)].Compte)));
+    montrerCompte(m_config.ModesReglement[std::size_t(i)].Compte);
+}
+
+void Frm_Achats::montrerCompte(int16_t compte)
+{
+    std::string texte;
+    if (!lireAuChangement(this, m_ctx, [&] { return NumeroLibelleCompteG(m_ctx, compte, texte); })) texte.clear();
+    InfoComptable->setText(enQ(texte));
 }
 
 // ---- the lines ----
 
-void Frm_Achats::compteChange(int i)
+void Frm_Achats::compteChange(int i, bool silencieux)
 {
     const std::size_t k = std::size_t(i);
-    const int16_t c = IndexCompteGSaisi(m_ctx, deQ(LeCompteG[k]->text()));
-    InfoComptable->setText(enQ(NumeroLibelleCompteG(m_ctx, c)));
+    // A chart that cannot be read is said: the line then imposes nothing, and the save looks it up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, deQ(LeCompteG[k]->text()), lu); };
+    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    InfoComptable->setText(enQ(lu.texte));
     LeSecteur[k]->setEnabled(true);
     InterroSecteur[k]->setEnabled(true);
-    if (c == 0) return;
-    const Enr_CompteGeneral compte = LireCompteG(m_ctx, c);
+    if (lu.index == 0) return;
+    const Enr_CompteGeneral& compte = lu.compte;
     if (compte.Secteur > 0 && compte.Secteur <= m_ctx.NombreSecteurs) {
         LeSecteur[k]->setText(codeSecteur(m_ctx, compte.Secteur));
         LeSecteur[k]->setEnabled(false);
@@ -428,7 +441,10 @@ bool Frm_Achats::ViderSaisieAchat()
         Debit[k]->setText(zero());
     }
     if (m_config.AssujettiTVA == "O") {
-        LeCompteG[3]->setText(compteCourt(m_ctx, m_config.CompteTVA));
+        // The VAT account that cannot be read is said, and its box left empty.
+        int32_t tva = 0;
+        if (!lireAuChangement(this, m_ctx, [&] { return NumeroCompteG(m_ctx, m_config.CompteTVA, tva); })) tva = 0;
+        LeCompteG[3]->setText(enQ(NumeroCompteCourt(tva)));
         LeSecteur[3]->setText(codeSecteur(m_ctx, m_config.SecteurTVA));
     } else {
         LeSecteur[3]->setText(codeSecteur(m_ctx, m_ctx.SecteurCourant));

@@ -66,7 +66,11 @@ private:
     void supprimerFournisseur(bool coche);
     void reglementImmediat();
     void afficherMode();
-    void compteChange(int i);
+    // The rules of line i's account as its box changes; `silencieux` (as the
+    // box takes the focus) only notes a chart that cannot be read.
+    void compteChange(int i, bool silencieux = false);
+    // Account record `compte` in the information line.
+    void montrerCompte(int16_t compte);
     void objetChange();
     void montantChange();
     void valider();

@@ -309,8 +309,7 @@ void GestionImmo::construire()
         connect(InterroSecteur[k], &QToolButton::clicked, this,
                 [this, k] { RechercherPourChamp(m_ctx, LeSecteur[k], kToucheSecteurs, kRechercheAucune); });
     }
-    connect(LeCompteA, &QLineEdit::textChanged, this,
-            [this] { InfoComptable->setText(qt(LibelleCompteA(m_ctx, IndexCompteA(m_ctx, s(LeCompteA->text()))))); });
+    connect(LeCompteA, &QLineEdit::textChanged, this, [this] { changerCompteA(); });
     connect(InterroJournal, &QToolButton::clicked, this,
             [this] { RechercherPourChamp(m_ctx, LeJournal, kToucheJournaux, kRechercheAucune); });
     connect(InterroCompteA, &QToolButton::clicked, this,
@@ -416,10 +415,10 @@ void GestionImmo::modifier()
     if (!appelerNoyau(this, m_ctx, [&] { return LireEtatEcritureImmo(m_ctx, numero, etat); })) return;
     m_bloquee = etat.bloquee;
     for (const EtatEcritureImmo::LigneLettree& l : etat.lettrees) {
-        AfficherBoiteMessage(this,
-                             TexteMessageQ(m_ctx, kHp2LigneLettree, q(NumeroLibelleCompteG(m_ctx, l.compte)),
-                                           q(l.lettrage)),
-                             16, QString());
+        // The notice names the line's account: one that cannot be read is said instead.
+        std::string compte;
+        if (appelerNoyau(this, m_ctx, [&] { return NumeroLibelleCompteG(m_ctx, l.compte, compte); }))
+            AfficherBoiteMessage(this, TexteMessageQ(m_ctx, kHp2LigneLettree, q(compte), q(l.lettrage)), 16, QString());
         CodeImmo->setFocus();
     }
     ouvrirSaisie();
@@ -486,8 +485,13 @@ void GestionImmo::ouvrirSaisie()
                                                            InterroCompteG[1], InterroSecteur[0], InterroSecteur[1],
                                                            InterroCompteA})
             w->setEnabled(true);
-        changerCompte(0);
-        changerCompte(1);
+        {
+            // The sectors that the accounts impose: a chart that cannot be read is said once.
+            VeilleLectures veille(m_ctx);
+            changerCompte(0);
+            changerCompte(1);
+            if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
+        }
         if (m_ctx.ExerciceCourant.Ouverture == "1") {
             DotationExercice->setEnabled(true);
             DotationParDefaut->setEnabled(true);
@@ -630,22 +634,33 @@ void GestionImmo::changerEtat()
     }
 }
 
-void GestionImmo::changerCompte(int i)
+void GestionImmo::changerCompte(int i, bool silencieux)
 {
     const auto k = std::size_t(i);
-    const int16_t index = IndexCompteGSaisi(m_ctx, s(LeCompteG[k]->text()));
-    InfoComptable->setText(q(NumeroLibelleCompteG(m_ctx, index)));
+    // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(LeCompteG[k]->text()), lu); };
+    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    InfoComptable->setText(q(lu.texte));
     if (!LeCompteG[k]->isEnabled()) return;
     LeSecteur[k]->setEnabled(true);
     InterroSecteur[k]->setEnabled(true);
-    if (index > 0) {
-        const Enr_CompteGeneral compte = LireCompteG(m_ctx, index);
+    if (lu.index > 0) {
+        const Enr_CompteGeneral& compte = lu.compte;
         if (compte.Secteur > 0 && compte.Secteur <= kMaxSecteurs) {
             LeSecteur[k]->setText(qt(m_ctx.TableSecteurs[std::size_t(compte.Secteur)].Code));
             LeSecteur[k]->setEnabled(false);
             InterroSecteur[k]->setEnabled(false);
         }
     }
+}
+
+void GestionImmo::changerCompteA(bool silencieux)
+{
+    CompteASaisi lu;
+    const auto lire = [&] { return LireCompteASaisi(m_ctx, s(LeCompteA->text()), lu); };
+    const bool lue = silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+    InfoComptable->setText(lue ? qt(lu.libelle) : QString());
 }
 
 void GestionImmo::valider()
@@ -801,9 +816,10 @@ bool GestionImmo::eventFilter(QObject* objet, QEvent* evenement)
         if (auto* z = qobject_cast<QLineEdit*>(objet)) {
             QTimer::singleShot(0, z, &QLineEdit::selectAll);
             if (z == LeJournal) emit LeJournal->textChanged(LeJournal->text());
-            else if (z == LeSecteur[0] || z == LeSecteur[1] || z == LeCompteA) emit z->textChanged(z->text());
-            else if (z == LeCompteG[0]) changerCompte(0);
-            else if (z == LeCompteG[1]) changerCompte(1);
+            else if (z == LeSecteur[0] || z == LeSecteur[1]) emit z->textChanged(z->text());
+            else if (z == LeCompteA) changerCompteA(true);
+            else if (z == LeCompteG[0]) changerCompte(0, true);
+            else if (z == LeCompteG[1]) changerCompte(1, true);
         }
     }
     return QWidget::eventFilter(objet, evenement);

@@ -92,7 +92,10 @@ private:
     void remplirTableau();
     void changerOnglet(int onglet);
     void changerEtat();
-    void changerCompte(int i);
+    // The rules of an account box as it changes; `silencieux` (as the box
+    // takes the focus) only notes a chart that cannot be read.
+    void changerCompte(int i, bool silencieux = false);
+    void changerCompteA(bool silencieux = false);
     void activer();
 
     Contexte& m_ctx;

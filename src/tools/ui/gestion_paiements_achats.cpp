@@ -157,7 +157,13 @@ void GestionPaiementsAchats::afficherMode()
 {
     CalculerTotalPaiement();
     const int i = ModeReglement->currentIndex();
-    if (i >= 0 && i <= 4) InfoReglement->setText(enQ(NumeroLibelleCompteG(m_ctx, m_config.ModesReglement[std::size_t(i)].Compte)));
+    if (i < 0 || i > 4) return;
+    std::string texte;
+    if (!lireAuChangement(this, m_ctx, [&] {
+            return NumeroLibelleCompteG(m_ctx, m_config.ModesReglement[std::size_t(i)].Compte, texte);
+        }))
+        texte.clear();
+    InfoReglement->setText(enQ(texte));
 }
 
 void GestionPaiementsAchats::showEvent(QShowEvent* evenement)

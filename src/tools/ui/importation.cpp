@@ -207,13 +207,17 @@ void Importation::construire()
         const int16_t j = IndexJournal(m_ctx, s(t));
         NomJournal->setText(j ? q(droiteSansBlancs(m_ctx.TableJournaux[std::size_t(j)].Libelle)) : QString());
     });
-    connect(LeCompteA, &QLineEdit::textChanged, this,
-            [this](const QString& t) { NomCompteA->setText(q(LibelleCompteA(m_ctx, IndexCompteA(m_ctx, s(t))))); });
+    connect(LeCompteA, &QLineEdit::textChanged, this, [this](const QString& t) {
+        CompteASaisi lu;
+        NomCompteA->setText(lireAuChangement(this, m_ctx, [&] { return LireCompteASaisi(m_ctx, s(t), lu); })
+                                ? q(lu.libelle)
+                                : QString());
+    });
     connect(LeSecteur, &QLineEdit::textChanged, this, [this](const QString& t) {
         const int16_t sc = IndexSecteur(m_ctx, s(t));
         NomSecteur->setText(sc ? q(droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(sc)].Libelle)) : QString());
     });
-    connect(LeCompteG, &QLineEdit::textChanged, this, &Importation::changerCompteG);
+    connect(LeCompteG, &QLineEdit::textChanged, this, [this] { changerCompteG(); });
     connect(Debit, &QLineEdit::textEdited, this, [this] { changerMontant(Debit, Credit); });
     connect(Credit, &QLineEdit::textEdited, this, [this] { changerMontant(Credit, Debit); });
     for (QLineEdit* e : {Debit, Credit})
@@ -398,10 +402,15 @@ void Importation::afficherLigne(int ligne)
     ActiverZonesLigne();
     m_affichage = true;
     const auto zones = champs();
-    for (int c = 0; c < int(kChampsLigneImport); ++c) {
-        QString texte = ListeLignes->Texte(c + 1, ligne);
-        if (c == int(kDebit) || c == int(kCredit)) texte = formaterMontant(texte);
-        zones[std::size_t(c)]->setText(texte);
+    {
+        // The row's accounts are looked up as their boxes fill: a chart that cannot be read is said once.
+        VeilleLectures veille(m_ctx);
+        for (int c = 0; c < int(kChampsLigneImport); ++c) {
+            QString texte = ListeLignes->Texte(c + 1, ligne);
+            if (c == int(kDebit) || c == int(kCredit)) texte = formaterMontant(texte);
+            zones[std::size_t(c)]->setText(texte);
+        }
+        if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
     }
     m_affichage = false;
     // A row with both amounts keeps its debit.
@@ -422,17 +431,20 @@ void Importation::ecrireCellule(QLineEdit* champ)
     }
 }
 
-void Importation::changerCompteG()
+void Importation::changerCompteG(bool silencieux)
 {
     Debit->setFocusPolicy(Qt::StrongFocus);
     Credit->setFocusPolicy(Qt::StrongFocus);
-    const int16_t i = IndexCompteGSaisi(m_ctx, s(LeCompteG->text().left(8)));
-    NomCompteG->setText(q(NumeroLibelleCompteG(m_ctx, i)));
+    // A chart that cannot be read is said: the row then imposes nothing, and its inclusion looks it up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(LeCompteG->text().left(8)), lu); };
+    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    NomCompteG->setText(q(lu.texte));
     if (!LeCompteG->isEnabled()) return;
     LeSecteur->setEnabled(true);
     InterroSecteur->setEnabled(true);
-    if (i == 0) return;
-    const Enr_CompteGeneral compte = LireCompteG(m_ctx, i);
+    if (lu.index == 0) return;
+    const Enr_CompteGeneral& compte = lu.compte;
     if (compte.Prepositionnement == 0) Credit->setFocusPolicy(Qt::ClickFocus);
     else if (compte.Prepositionnement == 1) Debit->setFocusPolicy(Qt::ClickFocus);
     if (compte.Secteur != 0) {
@@ -670,7 +682,7 @@ bool Importation::eventFilter(QObject* objet, QEvent* evenement)
     }
     if (champ && evenement->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, champ, [champ] { champ->selectAll(); });
-        if (champ == LeCompteG) changerCompteG();
+        if (champ == LeCompteG) changerCompteG(true);
         if (champ == Piece && droiteSansBlancs(s(Piece->text())).empty()) {
             const int16_t j = IndexJournal(m_ctx, s(LeJournal->text()));
             if (j != 0) Piece->setText(q(PieceProposee(m_ctx, j)));

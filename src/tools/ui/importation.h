@@ -84,7 +84,9 @@ private:
     void ChoisirBoutonParDefaut();
     void afficherLigne(int ligne);
     void ecrireCellule(QLineEdit* champ);
-    void changerCompteG();
+    // The rules of the row's account as its box changes; `silencieux` (as the
+    // box takes the focus) only notes a chart that cannot be read.
+    void changerCompteG(bool silencieux = false);
     void changerMontant(QLineEdit* champ, QLineEdit* autre);
     void ajouter();
     void inserer();

@@ -326,23 +326,29 @@ void RemiseCheques::construire()
 
 // ---- fields ----
 
-void RemiseCheques::changerCompteG(int i)
+void RemiseCheques::changerCompteG(int i, bool silencieux)
 {
     if (!m_construit) return;
     QLineEdit* champ = LeCompteG[std::size_t(i)];
-    const int16_t compte = IndexCompteGSaisi(m_ctx, s(champ->text().left(8)));
+    // A chart that cannot be read is said: no account is kept (no cheque is
+    // listed for it, its bank is not known), and the posting looks it up again.
+    CompteGSaisi lu;
+    const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(champ->text().left(8)), lu); };
+    const bool plan = silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+    if (!plan) lu = CompteGSaisi{};
+    const int16_t compte = lu.index;
     m_compte[std::size_t(i)] = compte;
-    InfoComptable->setText(q(NumeroLibelleCompteG(m_ctx, compte)));
+    InfoComptable->setText(q(lu.texte));
     if (i == 1) ChargerListeCheques();
     if (champ->isEnabled()) {
         LeSecteur[std::size_t(i)]->setEnabled(true);
         InterroSecteur[std::size_t(i)]->setEnabled(true);
     }
-    if (i == 0) m_banqueIllisible = false;
+    if (i == 0) m_banqueIllisible = !plan;
     if (compte == 0) return;
     if (i == 1 && m_recharger)
         EcrituresExerciceAnterieur->setChecked(m_ctx.NumeroExercice > 1 && m_ctx.ExerciceCourant.Ouverture == "0");
-    const Enr_CompteGeneral enr = LireCompteG(m_ctx, compte);
+    const Enr_CompteGeneral& enr = lu.compte;
     if (enr.Secteur != 0 && champ->isEnabled()) {
         LeSecteur[std::size_t(i)]->setText(qt(m_ctx.TableSecteurs[std::size_t(enr.Secteur)].Code));
         LeSecteur[std::size_t(i)]->setEnabled(false);
@@ -759,7 +765,7 @@ bool RemiseCheques::eventFilter(QObject* objet, QEvent* evenement)
         for (int i = 0; i < 2; ++i) {
             if (objet == LeCompteG[std::size_t(i)]) {
                 m_recharger = false;
-                changerCompteG(i);
+                changerCompteG(i, true);
                 m_recharger = true;
             } else if (objet == LeSecteur[std::size_t(i)]) {
                 m_recharger = false;

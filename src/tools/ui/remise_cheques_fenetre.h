@@ -73,7 +73,9 @@ protected:
 
 private:
     void construire();
-    void changerCompteG(int i);
+    // The rules of account box i as it changes; `silencieux` (as the box takes
+    // the focus) only notes a chart that cannot be read.
+    void changerCompteG(int i, bool silencieux = false);
     void changerSecteur(int i);
     void changerJournal();
     void proposerPiece();

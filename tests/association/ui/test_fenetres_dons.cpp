@@ -76,6 +76,28 @@ protected:
     }
 };
 
+// A kind chosen proposes its accounts from the chart: one that cannot be
+// read is said once, naming it, and the boxes keep the accounts they held,
+// never a proposal left blank that the save would write.
+TEST_F(FenetresDons, UnGenreChoisiSurUnPlanIllisibleLaisseLesComptes)
+{
+    GestionDons w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.Cmd_Ajouter->click();
+    ASSERT_TRUE(w.enSaisie());
+    const QString compte = w.LeCompteG[0]->text();
+    ASSERT_FALSE(compte.isEmpty());
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    const QStringList textes = BoitesSousPanneLecture(plan, [&] {
+        w.Libelle->setCurrentIndex(w.Libelle->findText("Cotisation"));
+        emit w.Libelle->activated(w.Libelle->currentIndex());
+    }, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(UnSeulAvisNommant(textes, plan));
+    EXPECT_EQ(w.LeCompteG[0]->text(), compte);
+}
+
 TEST_F(FenetresDons, UnNouveauMembreCotiseEtRegleAussitot)
 {
     GestionDons w(ctx());

@@ -86,6 +86,9 @@ TEST_F(EtatsIllisiblesFenetres, UnEtatIllisibleEstDitEtRienNEstFait)
     const fs::path zip = m_home / "S-TVB.EXE sauvegarde.zip";
     ecrireTexteBrut(zip, "PK");
     ListeDesComptesG_Saisie liste(ctx());
+    // The picker turns to the reference chart while the dossier's chart is
+    // open, as the user's typing does: its accounts mark the rows it holds.
+    liste.Text_Recherche->setText("BANQUE");
     struct Cas {
         const char* nom;
         fs::path chemin;   // the folder or file whose status cannot be read

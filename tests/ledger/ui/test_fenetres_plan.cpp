@@ -20,6 +20,7 @@
 #include "platform/recherche_par_touche.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/plan_lu.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -107,7 +108,7 @@ TEST_F(FenetresPlan, EditeurCreeUnTotalisateurEtUnCompteDeDetail)
     EXPECT_FALSE(f.Code_Appel->isEnabled());
     QTest::keyClicks(f.Libelle, "Clients divers");
     f.Valider->click();
-    ASSERT_NE(IndexCompteG(ctx(), 411), 0);
+    ASSERT_NE(IndexCompteGLu(ctx(), 411), 0);
     EXPECT_EQ(ctx().SaisieEnCours, saisie);
 
     // An 8th digit unticks "Compte totalisateur"; 6 digits as a total are refused.
@@ -116,7 +117,7 @@ TEST_F(FenetresPlan, EditeurCreeUnTotalisateurEtUnCompteDeDetail)
     f.Totalisateur->click();
     f.Valider->click();
     EXPECT_EQ(boites.textes.size(), 1);   // message 34
-    EXPECT_EQ(IndexCompteG(ctx(), 445660), 0);
+    EXPECT_EQ(IndexCompteGLu(ctx(), 445660), 0);
     QTest::keyClicks(f.NouveauNumero, "00");
     EXPECT_FALSE(f.Totalisateur->isChecked());
     f.NouveauNumero->setText("6061");
@@ -126,10 +127,10 @@ TEST_F(FenetresPlan, EditeurCreeUnTotalisateurEtUnCompteDeDetail)
     QTest::keyClicks(f.Code_Appel, "fourn");
     EXPECT_EQ(f.Code_Appel->text(), "FOURN");
     f.Valider->click();
-    const int16_t i = IndexCompteG(ctx(), 60610000);
+    const int16_t i = IndexCompteGLu(ctx(), 60610000);
     ASSERT_NE(i, 0);
     EXPECT_EQ(LireCompteG(ctx(), i).Prepositionnement, 2);
-    EXPECT_EQ(CodeAppelCompteG(ctx(), i), "FOURN");
+    EXPECT_EQ(CodeAppelCompteGLu(ctx(), i), "FOURN");
 
     // Opened again by its search code, then deleted (not in use).
     f.Numero->setText("FOURN");
@@ -137,7 +138,7 @@ TEST_F(FenetresPlan, EditeurCreeUnTotalisateurEtUnCompteDeDetail)
     EXPECT_EQ(f.NouveauNumero->text(), "60610000");
     EXPECT_TRUE(f.CmdSupprimer->isEnabled());
     f.CmdSupprimer->click();
-    EXPECT_EQ(IndexCompteG(ctx(), 60610000), 0);
+    EXPECT_EQ(IndexCompteGLu(ctx(), 60610000), 0);
     EXPECT_EQ(NumeroCompteG(ctx(), i), 0);
 
     // The class account 7 keeps its number and cannot be deleted.
@@ -208,7 +209,7 @@ TEST_F(FenetresPlan, SelecteurCreeParLeNEtRendLeNumeroCourt)
     ASSERT_TRUE(RechercherPourChamp(ctx(), &champ, kToucheComptesG, kRechercheComptesDetail));
     EXPECT_TRUE(vuSelecteur);
     EXPECT_EQ(champ.text(), "4456");
-    EXPECT_NE(IndexCompteG(ctx(), 44560000), 0);
+    EXPECT_NE(IndexCompteGLu(ctx(), 44560000), 0);
 }
 
 TEST_F(FenetresPlan, RechercheDesEcrituresEtCapture)
@@ -388,7 +389,7 @@ TEST_F(FenetresPlan, ImportDepuisLePlanDeReference)
         EXPECT_EQ(f.Libelle->text(), "REMISES OBTENUES");
     }
     f.Valider->click();
-    const int16_t i = IndexCompteG(ctx(), 60200000);
+    const int16_t i = IndexCompteGLu(ctx(), 60200000);
     ASSERT_NE(i, 0);
     EXPECT_EQ(LireCompteG(ctx(), i).Prepositionnement, 1);
 }
@@ -425,7 +426,7 @@ TEST_F(FenetresPlan, UnTotalisateurNommeParUnBudgetGardeSonNumero)
     total.Libelle = "FOURNISSEURS";
     bool ajoute = false;
     ASSERT_FALSE(AjouterCompteG(ctx(), total, ajoute));
-    const int16_t i = IndexCompteG(ctx(), 401);
+    const int16_t i = IndexCompteGLu(ctx(), 401);
     std::string budget(155, ' ');
     budget[0] = 'G';
     budget[2] = static_cast<char>(i & 0xff);

@@ -49,7 +49,7 @@ public:
     ListeEcrituresFactice(Contexte& ctx, Feuille_PopUpMenus& feuille) : m_ctx(ctx), m_feuille(feuille) {}
     void clicDroit(const Enr_Ecriture& e, const Enr_LigneEcriture& l)
     {
-        m_feuille.PreparerMenuEcriture(e, l);
+        if (!m_feuille.PreparerMenuEcriture(this, e, l)) return;
         m_feuille.afficher(m_feuille.menu("Saisie_Des_Ecritures"), mapToGlobal(QPoint(10, 10)));
         m_feuille.ReinitialiserMenusContextuels();
         ExecuterMenuEcriture(m_ctx, e, l, this);
@@ -153,7 +153,7 @@ TEST(FeuillePopUpMenus, LesPreparateursDesactiventEtLaReinitialisationRetablit)
 {
     Contexte ctx;
     Feuille_PopUpMenus feuille(ctx);
-    feuille.PreparerMenuEcriture(ecriture("I3", "Dotation"), ligne(5));
+    ASSERT_TRUE(feuille.PreparerMenuEcriture(nullptr, ecriture("I3", "Dotation"), ligne(5)));
     EXPECT_TRUE(feuille.element("Modifier_Ecriture")->isEnabled());
     for (const char* nom : {"Dupliquer_Ecriture", "Contrepasser_Ecriture", "Supprimer_Ecriture"})
         EXPECT_FALSE(feuille.element(nom)->isEnabled()) << nom;
@@ -203,7 +203,7 @@ TEST(FeuillePopUpMenus, MenusImagesEtBalisesSontEnPlace)
     feuille.elementRetrait(4)->trigger();
     EXPECT_EQ(ctx.CommandeFeuille, "<R4>");
 
-    feuille.PreparerMenuEcriture(ecriture("F12", "-XYZ"), ligne(1));
+    ASSERT_TRUE(feuille.PreparerMenuEcriture(nullptr, ecriture("F12", "-XYZ"), ligne(1)));
     EXPECT_TRUE(feuille.menu("Saisie_Des_Ecritures")->grab().save(CheminCapture(QStringLiteral("Saisie_Des_Ecritures.png"))));
     EXPECT_TRUE(feuille.menu("Clients")->grab().save(CheminCapture(QStringLiteral("Menu_Clients.png"))));
     EXPECT_TRUE(feuille.grab().save(CheminCapture(QStringLiteral("Feuille_PopUpMenus.png"))));

@@ -12,6 +12,7 @@
 #include "platform/grille.h"
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
+#include "support/modales.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -315,6 +316,28 @@ TEST_F(FenetreSaisieEcritures, UneEcritureOuverteParSonNumeroEstModifieeEnPlace)
     ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(3, l));
     EXPECT_EQ(l.Ecriture, 0);   // blanked
     EXPECT_EQ(ctx().NombreLignesEcritures, 3);
+}
+
+// A line chosen fills its boxes, each looking its account up: a chart that
+// cannot be read is said once for the line, naming it, and the line shows
+// no account of it.
+TEST_F(FenetreSaisieEcritures, UneLigneChoisieSurUnPlanIllisibleLeDitUneFois)
+{
+    AjouterEcritureExemple(ctx(), "10/02/05", kOD, "", "Virement",
+                           {LigneExemple(kBanque, 80, 0), LigneExemple(kCaisse, 0, 80, 1, 2)});
+    QLineEdit* numero = controle<QLineEdit>(*m_fenetre, "Numero");
+    numero->setFocus();
+    taper(QStringLiteral("1"));
+    touche(Qt::Key_Return);   // "&Modifier"
+    ASSERT_TRUE(m_fenetre->enSaisie());
+    Grille* grille = controle<Grille>(*m_fenetre, "ListeLignes");
+    ASSERT_EQ(grille->NombreLignes(), 2);
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    const QStringList textes = BoitesSousPanneLecture(plan, [&] { grille->SelectionnerLigne(2); }, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(UnSeulAvisNommant(textes, plan));
+    EXPECT_EQ(controle<QLineEdit>(*m_fenetre, "LeCompteG")->text(), QStringLiteral("53"));
+    EXPECT_TRUE(controle<QLabel>(*m_fenetre, "InfoComptable")->text().isEmpty());
 }
 
 TEST_F(FenetreSaisieEcritures, UneAutreFenetreFaitContrePasserUneEcriture)

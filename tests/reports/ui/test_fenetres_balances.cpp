@@ -3,6 +3,7 @@
 // headings and totals to PDF; the analytic balance prints its result; the
 // monthly balances follow the option; the dashboard's links and the menus.
 #include "support/modales.h"
+#include "support/plan_lu.h"
 #include "support/donnees_balances.h"
 #include "support/captures.h"
 
@@ -220,7 +221,7 @@ TEST_F(FenetresBalances, LesSoldesMensuelsChangentDeSigneAvecLOption)
     EXPECT_TRUE(f.OK->isEnabled());
     f.OK->click();
     Grille& g = *f.Soldes;
-    EXPECT_EQ(f.Libelle->text().toStdString(), NumeroLibelleCompteG(ctx(), IndexCompteG(ctx(), 512)));
+    EXPECT_EQ(f.Libelle->text().toStdString(), NumeroLibelleCompteG(ctx(), IndexCompteGLu(ctx(), 512)));
     EXPECT_FALSE(f.Libelle->font().underline());   // a total account is no link
     EXPECT_EQ(g.Texte(1, 1), "Report à nouveau");
     EXPECT_EQ(g.Texte(5, 1), m(1000));
