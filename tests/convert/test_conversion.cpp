@@ -535,7 +535,7 @@ TEST_F(Conversion, UnReglementOuUnDonAncienGardeLeCompteQuIlNomme)
         EXPECT_NE(e->mots.at(1).find(std::string(c.nouveau) + " nomme son enregistrement 2"), std::string::npos)
             << e->mots.at(1);
         EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)), ecrire(clients));
-        EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+        EXPECT_EQ(versionIdentite(), 0);
 
         // Without an order to list it, the file alone names the lost record:
         // no standard account takes it.
@@ -547,7 +547,7 @@ TEST_F(Conversion, UnReglementOuUnDonAncienGardeLeCompteQuIlNomme)
         ASSERT_TRUE(e);
         EXPECT_EQ(e->mots.at(0), "S-TVB_G2.ABC");
         EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_ComptesGeneraux)), ecrire(clients));
-        EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+        EXPECT_EQ(versionIdentite(), 0);
 
         // The same record kept as the free slot of a deleted account.
         for (const auto& f : fs::directory_iterator(dossier)) fs::remove(f.path());
@@ -571,7 +571,7 @@ TEST_F(Conversion, UnReglementOuUnDonAncienGardeLeCompteQuIlNomme)
     ecrireTexteBrut(CheminFichier(ctx(), Fic_OrdreComptesG), ordre);
     ecrireEnregistrementsBruts(dossier / cas[0].ancien, {cas[0].enr});
     EXPECT_EQ(lancer(std::string(TARVO_MAJTARVO) + " ABC 2>/dev/null"), 1);
-    EXPECT_EQ(VersionDuFichierIdentite(CheminFichier(ctx(), Fic_IdentiteDossier)), 0);
+    EXPECT_EQ(versionIdentite(), 0);
 }
 
 // A run stopped after any file write, then run again, gives the same files as
