@@ -36,7 +36,8 @@ Resultat codesDossiersCommerciaux(const Contexte& ctx, std::vector<std::string>&
 }
 
 // The record of the code in one dossier, through its index (slots of
-// `largeur` bytes); `trouve` false when the dossier lacks either file or the code.
+// `largeur` bytes); `trouve` false when the dossier lacks either file or the
+// code. A slot past the end of the file is an error naming the file.
 template <class T>
 Resultat chercherDans(const fs::path& cheminIndex, const fs::path& cheminFichier, const std::string& cherche,
                       std::size_t largeur, T& enr, bool& trouve)
@@ -50,12 +51,11 @@ Resultat chercherDans(const fs::path& cheminIndex, const fs::path& cheminFichier
     for (std::size_t k = 0; (k + 1) * largeur <= octets.size(); ++k) {
         const std::string_view slot = std::string_view(octets).substr(k * largeur, largeur);
         if (droiteSansBlancs(cp1252VersUtf8(slot)) != cherche) continue;
+        // An index that names a record past its file is a dossier to mend,
+        // not a code that no record has.
         FichierDonnees f;
-        int64_t nombre = 0;
         if (Resultat r = f.ouvrir(cheminFichier, int(Disposition<T>::taille))) return r;
-        if (Resultat r = f.nombre(nombre)) return r;
-        if (int64_t(k + 1) > nombre) return std::nullopt;
-        if (Resultat r = f.lire(int64_t(k + 1), enr)) return r;
+        if (Resultat r = f.lireExistant(int64_t(k + 1), enr)) return r;
         trouve = true;
         return std::nullopt;
     }

@@ -8,10 +8,12 @@
 #include "ledger/comptabilisation.h"
 #include "ledger/comptes.h"
 #include "sales/articles.h"
+#include "sales/facture_recherche.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
 #include "parties/clients.h"
 #include "parties/notes_client.h"
+#include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "ledger/dossier_commercial.h"
 #include "support/dossier_factures.h"
@@ -485,4 +487,30 @@ TEST_F(Factures, HorsCEELesPrixSontHorsTaxe)
     const FactureEnregistree r = enregistrer(s);
     verifierEcriture(r.ecriture, {{exemple::kClients, 11.0, 0}, {m_7071, 0, 11.0}});
     EXPECT_DOUBLE_EQ(article(art).PrixTTC, 13.2);
+}
+
+// The "*" key of a code field: another commercial dossier whose index names a
+// record past the end of its file is a dossier to mend, said naming the file,
+// never a code that no dossier has (the window would offer a new customer).
+TEST_F(Factures, LEtoileDitUnIndexQuiSortDeSonFichier)
+{
+    Enr_Client dur;
+    dur.Code = "DUR";
+    dur.Nom = "DURAND";
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "CLIEN_55.XYZ", ecrire(dur)));
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CCL.XYZ", "DUR   PERDU "));
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
+    Enr_DossierCommercial dc = ctx().DossierCommercialCourant;
+    dc.Code = "XYZ";
+    ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(2, dc));
+
+    Enr_Client trouve;
+    bool ok = false;
+    ASSERT_FALSE(ChercherClientAutresDossiers(ctx(), "DUR", trouve, ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(droiteSansBlancs(trouve.Nom), "DURAND");
+    const Resultat r = ChercherClientAutresDossiers(ctx(), "PERDU", trouve, ok);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "CLIEN_55.XYZ");
+    EXPECT_FALSE(ok);
 }
