@@ -66,15 +66,18 @@ Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient
     return std::nullopt;
 }
 
-bool RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& texteAffiche)
+Resultat RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& texteAffiche, bool& relu)
 {
-    if (!note.lue || texteAffiche != note.texteInitial) return false;
+    relu = false;
+    if (!note.lue || texteAffiche != note.texteInitial) return std::nullopt;
     std::string masque;
     bool existe = false;
-    if (LireTexteDossier(CheminMasqueNotes(ctx), masque, existe) || !existe) return false;
+    if (Resultat r = LireTexteDossier(CheminMasqueNotes(ctx), masque, existe)) return r;
+    if (!existe) return std::nullopt;
     note.texteInitial = masque;
     note.texte = masque;
-    return true;
+    relu = true;
+    return std::nullopt;
 }
 
 Resultat FermerNoteClient(const NoteClient& note, const std::string& texte)

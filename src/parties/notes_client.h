@@ -38,9 +38,12 @@ struct NoteClient {
 // A note's file is read before the catalogue, so that its text is there to
 // be shown when only the catalogue fails.
 [[nodiscard]] Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient& note);
-// The template again, after it was edited: true (and `note` updated) when the
-// note, read whole, still showed the proposed text and the template exists.
-[[nodiscard]] bool RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& texteAffiche);
+// The template again, after it was edited: `relu` true (and `note` updated)
+// when the note, read whole, still showed the proposed text and the template
+// exists. A template that cannot be read is that failure, the note left as it
+// was, never a template gone.
+[[nodiscard]] Resultat RelireMasqueNote(const Contexte& ctx, NoteClient& note, const std::string& texteAffiche,
+                                        bool& relu);
 // On closing: a text that is not empty and differs from the proposed one is
 // written (final line ends taken off, one CR LF); an empty text, the proposed
 // text unchanged or one made only of line ends deletes the file. A note that

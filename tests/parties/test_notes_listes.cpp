@@ -4,7 +4,9 @@
 #include "parties/listes_reference.h"
 #include "parties/notes_client.h"
 #include "storage/registre.h"
+#include "support/panne_lecture.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -58,8 +60,21 @@ TEST_F(NotesEtListes, LeMasqueModifieRemplaceUneNoteEncoreInchangee)
     NoteClient note;
     ASSERT_FALSE(OuvrirNoteClient(ctx(), "DUP", note));
     ecrireTexteBrut(CheminMasqueNotes(ctx()), "Nouveau masque\r\n");
-    EXPECT_FALSE(RelireMasqueNote(ctx(), note, "déjà tapé"));
-    EXPECT_TRUE(RelireMasqueNote(ctx(), note, note.texte));
+    bool relu = true;
+    ASSERT_FALSE(RelireMasqueNote(ctx(), note, "déjà tapé", relu));
+    EXPECT_FALSE(relu);
+    // A template that cannot be read again is said, the note left as it was.
+    const std::string avant = note.texte;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, CheminMasqueNotes(ctx()).filename().string(), EIO));
+        const Resultat r = RelireMasqueNote(ctx(), note, note.texte, relu);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mots.at(0), CheminMasqueNotes(ctx()).filename().string());
+    }
+    EXPECT_FALSE(relu);
+    EXPECT_EQ(note.texte, avant);
+    ASSERT_FALSE(RelireMasqueNote(ctx(), note, note.texte, relu));
+    EXPECT_TRUE(relu);
     EXPECT_EQ(note.texte, "Nouveau masque\n");
 }
 

@@ -105,14 +105,6 @@ FormulaireRecu PreparerFormulaireRecu(const Contexte& ctx, bool avecSignature)
     return f;
 }
 
-void ImprimerRecuFiscal(Contexte& ctx, DocumentImpression& document, int16_t numero, bool avecSignature)
-{
-    Enr_RecuFiscal recu;
-    std::map<int16_t, std::string> details;
-    if (LireRecu(ctx, numero, recu) || DetailsRecus(ctx, {numero}, details)) return;
-    ImprimerRecuFiscal(ctx, document, numero, recu, details[numero], PreparerFormulaireRecu(ctx, avecSignature));
-}
-
 void ImprimerRecuFiscal(const Contexte& ctx, DocumentImpression& document, int16_t numero, const Enr_RecuFiscal& r,
                         const std::string& detail, const FormulaireRecu& formulaire)
 {

@@ -26,10 +26,9 @@ struct FormulaireRecu {
 };
 [[nodiscard]] FormulaireRecu PreparerFormulaireRecu(const Contexte& ctx, bool avecSignature);
 
-// Draws receipt `numero` (read from file 52, its detail from files 51 and 60).
-void ImprimerRecuFiscal(Contexte& ctx, DocumentImpression& document, int16_t numero, bool avecSignature);
-// The same from a receipt already read and its detail ("Détail : [...]..."):
-// a series reads the files once for all its receipts.
+// Draws receipt `numero` from the receipt read (file 52) and its detail
+// ("Détail : [...]...", from files 51 and 60): the caller reads them first and
+// says a read that fails; a series reads the files once for all its receipts.
 void ImprimerRecuFiscal(const Contexte& ctx, DocumentImpression& document, int16_t numero,
                         const Enr_RecuFiscal& recu, const std::string& detail, const FormulaireRecu& formulaire);
 // The size in cm the signature picture is drawn at: 2.8 cm high for a tall

@@ -578,11 +578,22 @@ void GestionRF::valider()
         m_signatureADemander = false;
     }
     const int16_t numero = m_numero;
-    const bool avecSignature = m_avecSignature;
+    // The receipt saved is read again to be printed: a read that fails is
+    // said, never printed as an empty receipt.
+    Enr_RecuFiscal recu;
+    std::map<int16_t, std::string> details;
+    if (!lireParNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = LireRecu(m_ctx, numero, recu)) return r;
+            return DetailsRecus(m_ctx, {numero}, details);
+        }))
+        return;
+    const FormulaireRecu formulaire = PreparerFormulaireRecu(m_ctx, m_avecSignature);
     imprimerSurApercu(m_ctx,
                       QStringLiteral("Association\\Reçu fiscal ") + qt(m_ctx.DossierCommercialCourant.Code)
                           + QLatin1Char('-') + q(FormaterNombre(numero, "0000")),
-                      [&](DocumentImpression& d) { ImprimerRecuFiscal(m_ctx, d, numero, avecSignature); });
+                      [&](DocumentImpression& d) {
+                          ImprimerRecuFiscal(m_ctx, d, numero, recu, details[numero], formulaire);
+                      });
 }
 
 void GestionRF::abandonner()

@@ -70,7 +70,10 @@ void Note_Client::construireMasque()
 {
     Masque_saisie masque(m_ctx, this);
     masque.exec();
-    if (RelireMasqueNote(m_ctx, m_note, Text_Note->toPlainText().toStdString()))
+    bool relu = false;
+    if (appelerNoyau(this, m_ctx,
+                     [&] { return RelireMasqueNote(m_ctx, m_note, Text_Note->toPlainText().toStdString(), relu); }) &&
+        relu)
         Text_Note->setPlainText(QString::fromStdString(m_note.texte));
 }
 

@@ -24,6 +24,7 @@
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -298,6 +299,41 @@ TEST_F(FenetresRecus, GestionRFNEcritRienSurCeQuElleNAPasLu)
     EXPECT_FALSE(w.enSaisie());
     EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
     EXPECT_EQ(lireTexteBrut(recus), avant);
+}
+
+// A receipt saved is read again to be printed: a read that fails then is
+// said, naming the file, and no empty receipt is laid out in the preview.
+TEST_F(FenetresRecus, UnRecuQuiNePeutEtreReluNEstPasImprimeVide)
+{
+    don(1, m_dupont, "05/06/24", 100.0, "C");
+    ctx().ConfigAssociationCourante.Signataire = "";
+    GestionRF w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.AjouterRF->click();
+    w.CodeClient->setEditText(QStringLiteral("DUPONT"));
+    w.Calculer->click();
+    ASSERT_TRUE(w.Valider->isEnabled());
+    // The donations file refuses its reads once the save's group is being
+    // made (its journal flushed): the save has read all it needs by then.
+    const std::string journal = CheminJournalAnnulation(ctx()).filename().string();
+    const std::string dons = CheminFichier(ctx(), Fic_DonsCotisations).filename().string();
+    bool faite = false;
+    Boites boites(QMessageBox::No);
+    {
+        const PanneLecture panne([&](const AppelDisque& a) {
+            const std::string nom = a.chemin.filename().string();
+            if (a.appel == AppelLecture::Synchro && nom == journal) faite = true;
+            return faite && a.appel == AppelLecture::Lecture && nom == dons ? EIO : 0;
+        });
+        w.Valider->click();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
+    EXPECT_EQ(lireDon(1).RecuFiscal, 1);
+    ASSERT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(dons))) << boites.textes[0].toStdString();
+    EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
 }
 
 // Both receipt windows relink donations and receipts to their donors when
