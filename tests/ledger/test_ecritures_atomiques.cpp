@@ -115,6 +115,19 @@ RegleLecture MarqueRefusee(const Contexte& ctx)
 
 using Operation = std::function<Resultat(Contexte&)>;
 
+// Waits for a child process of a trial and checks how it ended: killed, or
+// gone through its whole course (exit 0; another code says where it failed).
+void attendreEnfant(pid_t enfant, bool tue)
+{
+    int etat = 0;
+    ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+    if (tue) {
+        ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
+    } else {
+        ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << WEXITSTATUS(etat);
+    }
+}
+
 class EcrituresAtomiques : public DossierExemple {
 protected:
     void TearDown() override
@@ -383,13 +396,7 @@ TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSu
                 session.reset();
                 ::_exit(0);
             }
-            int etat = 0;
-            ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
-            if (tue) {
-                ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
-            } else {
-                ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << WEXITSTATUS(etat);
-            }
+            ASSERT_NO_FATAL_FAILURE(attendreEnfant(enfant, tue));
             std::unique_ptr<Contexte> apres = recharger();
             EXPECT_EQ(apres->NombreEcritures, ecritures);
             EXPECT_EQ(octetsAnnee(*apres), avant);
@@ -441,13 +448,7 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRemiseEnPartieEstDefaiteAuDemarrag
             session.reset();
             ::_exit(0);
         }
-        int etat = 0;
-        ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
-        if (tue) {
-            ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
-        } else {
-            ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << WEXITSTATUS(etat);
-        }
+        ASSERT_NO_FATAL_FAILURE(attendreEnfant(enfant, tue));
         std::unique_ptr<Contexte> apres = recharger();
         EXPECT_EQ(apres->NombreEcritures, ecritures);
         EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
@@ -503,9 +504,7 @@ TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteEstTenteeALaFermetureEtALaSorti
             if (message(annulation) != (disqueRevenu ? 0 : kHp2FermeturePeutEtreEnregistree)) ::_exit(5);
             ::raise(SIGKILL);
         }
-        int etat = 0;
-        ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
-        ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL) << WEXITSTATUS(etat);
+        ASSERT_NO_FATAL_FAILURE(attendreEnfant(enfant, true));
         std::unique_ptr<Contexte> apres = recharger();
         if (disqueRevenu) {
             EXPECT_EQ(apres->NombreEcritures, ecritures);
