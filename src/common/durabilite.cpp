@@ -138,6 +138,26 @@ Erreur ErreurDisque(const fs::path& chemin, std::string_view operation, int nume
                   std::string(operation) + " " + chemin.string() + ": " + texte};
 }
 
+namespace {
+
+// Reads `octets.size()` bytes of the open file `fd` from its start, fewer at
+// its end (`octets` cut to what was read). Gives 0 or an errno.
+int lireDepuisDebut(int fd, std::string& octets)
+{
+    std::size_t lus = 0;
+    while (lus < octets.size()) {
+        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return errno;
+        if (r == 0) break;
+        lus += std::size_t(r);
+    }
+    octets.resize(lus);
+    return 0;
+}
+
+} // namespace
+
 int lireContenu(const fs::path& chemin, std::string& octets, bool& present)
 {
     octets.clear();
@@ -145,31 +165,28 @@ int lireContenu(const fs::path& chemin, std::string& octets, bool& present)
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return e;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return EISDIR;
-    }
-    octets.resize(std::size_t(st.st_size));
-    std::size_t lus = 0;
-    while (lus < octets.size()) {
-        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            const int e = errno;
-            ::close(fd);
-            return e;
-        }
-        if (r == 0) break;
-        lus += std::size_t(r);
+    int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    const std::size_t attendus = e ? 0 : std::size_t(st.st_size);
+    if (!e) {
+        octets.resize(attendus);
+        e = lireDepuisDebut(fd, octets);
     }
     ::close(fd);
+    if (e) return e;
     // A file that changes while it is read is read again later.
-    if (lus != octets.size()) return EAGAIN;
+    if (octets.size() != attendus) return EAGAIN;
     present = true;
     return 0;
+}
+
+int lireDebutContenu(const fs::path& chemin, std::size_t n, std::string& octets, bool& present)
+{
+    octets.assign(n, '\0');
+    present = false;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    present = true;
+    const int e = lireDepuisDebut(fd, octets);
+    ::close(fd);
+    return e;
 }

@@ -74,6 +74,10 @@ inline constexpr int kNomsDeCote = 100;
 // bears its name. Any other failure gives the system's errno, and nothing is
 // then known of the file; a file that changes while it is read gives EAGAIN.
 [[nodiscard]] int lireContenu(const std::filesystem::path& chemin, std::string& octets, bool& present);
+// The first `n` bytes of a file (fewer when it is shorter); `present` false
+// (and 0) when nothing bears its name. Gives 0 or an errno.
+[[nodiscard]] int lireDebutContenu(const std::filesystem::path& chemin, std::size_t n, std::string& octets,
+                                   bool& present);
 
 // Whether anything bears the name `chemin`, from its status (lireEtat); a
 // status that cannot be read is an error naming it, never "not there".

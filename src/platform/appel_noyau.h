@@ -49,6 +49,19 @@ bool lireParNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
     });
 }
 
+// The call's result; an unexpected exception is logged and becomes the
+// generic failure, since none may unwind through Qt's event loop.
+template <class Appel>
+Resultat appelSansException(Appel&& appel)
+{
+    try {
+        return appel();
+    } catch (const std::exception& ex) {
+        journaliser(ex.what());
+        return Erreur{kMsgErreurInterne, {}, {}};
+    }
+}
+
 // For the lookup of a box's change handler, as the user types or as a load
 // fills the box: a failure is said at once, the file named, and the handler
 // gets false, to show and keep nothing of the answer. When the change comes
@@ -59,13 +72,7 @@ bool lireParNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 template <class Appel>
 bool lireAuChangement(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 {
-    Resultat r;
-    try {
-        r = appel();
-    } catch (const std::exception& ex) {
-        journaliser(ex.what());
-        r = Erreur{kMsgErreurInterne, {}, {}};
-    }
+    const Resultat r = appelSansException(appel);
     if (!r) return true;
     const bool recueilli = ctx.VeillesDites > 0;
     NoterEchecLecture(ctx, *r);
@@ -81,13 +88,7 @@ bool lireAuChangement(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 template <class Appel>
 bool lireSansBoite(Contexte& ctx, Appel&& appel)
 {
-    Resultat r;
-    try {
-        r = appel();
-    } catch (const std::exception& ex) {
-        journaliser(ex.what());
-        r = Erreur{kMsgErreurInterne, {}, {}};
-    }
+    const Resultat r = appelSansException(appel);
     if (r) NoterEchecLecture(ctx, *r);
     return !r;
 }

@@ -10,10 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -116,32 +114,6 @@ Resultat autresDossiers(const Contexte& ctx, const fs::path& fichier,
     return refus(kHp2ExterieurDossiersIllisibles, fichier, disque.mots.at(1), disque.detail);
 }
 
-// The first `n` bytes of `chemin` (fewer when it is shorter); `present`
-// false when nothing bears its name. Gives 0 or an errno.
-int lireDebut(const fs::path& chemin, std::size_t n, std::string& octets, bool& present)
-{
-    octets.assign(n, '\0');
-    present = false;
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : errno;
-    present = true;
-    std::size_t lus = 0;
-    while (lus < n) {
-        const ssize_t r = ::read(fd, octets.data() + lus, n - lus);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            const int e = errno;
-            ::close(fd);
-            return e;
-        }
-        if (r == 0) break;
-        lus += std::size_t(r);
-    }
-    ::close(fd);
-    octets.resize(lus);
-    return 0;
-}
-
 // The outside renames that the undo journal of another dossier still holds:
 // a group of its own interrupted there, which its next opening finishes (the
 // group made) or undoes. Whether its rows are posted is not known till then.
@@ -154,7 +126,7 @@ Resultat lireExterieursJournal(const fs::path& journal, std::vector<Remplacement
     std::string octets;
     bool present = false;
     constexpr std::size_t kSignature = 8;
-    if (const int e = lireDebut(journal, kSignature, octets, present)) return ErreurDisque(journal, "lecture", e);
+    if (const int e = lireDebutContenu(journal, kSignature, octets, present)) return ErreurDisque(journal, "lecture", e);
     JournalLu j;
     if (!present || LireJournalAnnulation(octets, j) == LectureJournal::Aucun) return std::nullopt;
     if (const int e = lireContenu(journal, octets, present)) return ErreurDisque(journal, "lecture", e);
