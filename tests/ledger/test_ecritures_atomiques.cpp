@@ -147,6 +147,24 @@ protected:
         return session;
     }
 
+    // After a trial that left a posting undone: the next start finds the year
+    // as it was before (balances agreeing with their lines, no journal left
+    // to roll back); keyed again, the posting is made, once.
+    void verifierAbsentePuisPasseeUneFois(const Operation& passer, int16_t ecritures,
+                                          const std::vector<std::string>& avant)
+    {
+        std::unique_ptr<Contexte> apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, ecritures);
+        EXPECT_EQ(octetsAnnee(*apres), avant);
+        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
+        ASSERT_FALSE(passer(*apres));
+        apres.reset();
+        apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
+        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+    }
+
     // Runs `operation` stopped after its first, second ... data write until
     // it runs to its end; after each stop the year, loaded again, must hold
     // exactly the bytes it held before, or, stopped after the group's
@@ -397,18 +415,8 @@ TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSu
                 ::_exit(0);
             }
             ASSERT_NO_FATAL_FAILURE(attendreEnfant(enfant, tue));
-            std::unique_ptr<Contexte> apres = recharger();
-            EXPECT_EQ(apres->NombreEcritures, ecritures);
-            EXPECT_EQ(octetsAnnee(*apres), avant);
-            EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(*apres)));
-            // Keyed again: made, once.
-            ASSERT_FALSE(passer(*apres));
-            apres.reset();
-            apres = recharger();
-            EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
-            EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+            verifierAbsentePuisPasseeUneFois(passer, ecritures, avant);
             // Back as before for the next case.
-            apres.reset();
             RemettreInstantane(ctx().CheminDossier, depart);
             if (HasFailure()) return;
         }
@@ -449,16 +457,7 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRemiseEnPartieEstDefaiteAuDemarrag
             ::_exit(0);
         }
         ASSERT_NO_FATAL_FAILURE(attendreEnfant(enfant, tue));
-        std::unique_ptr<Contexte> apres = recharger();
-        EXPECT_EQ(apres->NombreEcritures, ecritures);
-        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
-        EXPECT_TRUE(octetsAnnee(*apres) == avant);
-        ASSERT_FALSE(passer(*apres));
-        apres.reset();
-        apres = recharger();
-        EXPECT_EQ(apres->NombreEcritures, ecritures + 1);
-        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
-        apres.reset();
+        verifierAbsentePuisPasseeUneFois(passer, ecritures, avant);
         RemettreInstantane(ctx().CheminDossier, depart);
         if (HasFailure()) return;
     }
