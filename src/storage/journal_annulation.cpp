@@ -779,7 +779,8 @@ Resultat AssurerJournauxTermines(const fs::path& fichier)
 {
     // A roll-back whose spent mark waits still holds writes outside a group:
     // its journal, live on disk, could undo them at the next opening.
-    if (Resultat r = reprendre(dossierDe(fichier), true)) return r;
+    if (g_annulationsEnAttente)
+        if (Resultat r = reprendre(dossierDe(fichier), true)) return r;
     Resultat r;
     // A journal whose mark still cannot be made stays in the list.
     const std::vector<FichierJournalAnnulation*> journaux = marquesEnAttente();
@@ -826,7 +827,12 @@ Resultat AnnulerApresRefus(const fs::path& chemin, JournalLu journal, bool vivan
     return r;
 }
 
-Resultat ReprendreAnnulations(const fs::path& fichier) { return reprendre(dossierDe(fichier), false); }
+Resultat ReprendreAnnulations(const fs::path& fichier)
+{
+    // Every read and write of a data file asks: one test when nothing waits.
+    if (!g_annulationsEnAttente) return std::nullopt;
+    return reprendre(dossierDe(fichier), false);
+}
 
 Resultat ReprendreAnnulationsDuDossier(const fs::path& dossier) { return reprendre(dossier, false); }
 
