@@ -147,6 +147,18 @@ void tenirDansLEcran(QMessageBox* boite)
 
     int ligne = 0, colonne = 0, lignes = 1, colonnes = 1;
     grille->getItemPosition(index, &ligne, &colonne, &lignes, &colonnes);
+    // A question that ends the text stays in view under the scrolled part,
+    // beside the buttons that answer it.
+    const QString tout = texte->text();
+    const qsizetype coupe = tout.lastIndexOf(QLatin1Char('\n'));
+    if (coupe > 0 && tout.trimmed().endsWith(QLatin1Char('?')) && !grille->itemAtPosition(ligne + 1, colonne)) {
+        auto* question = new QLabel(tout.mid(coupe + 1).trimmed(), boite);
+        question->setObjectName(QStringLiteral("QuestionMessage"));
+        question->setWordWrap(true);
+        question->setTextFormat(texte->textFormat());
+        texte->setText(tout.left(coupe));
+        grille->addWidget(question, ligne + 1, colonne);
+    }
     delete grille->takeAt(index);   // the layout's item, not the label
     auto* defilement = new QScrollArea(boite);
     defilement->setObjectName(QStringLiteral("DefilementMessage"));

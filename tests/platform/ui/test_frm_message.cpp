@@ -327,6 +327,7 @@ struct BoiteMesuree {
     bool boutonsEnVue = false;        // every button shown, wholly on the screen
     bool boutonsAuClavier = false;    // every button reached by Tab
     bool defile = false;              // its text in an area with a scroll bar shown
+    QString question;                 // the question kept in view under a scrolled text
     QPixmap image;
 };
 
@@ -371,6 +372,9 @@ private:
         }
         const auto* defilement = boite->findChild<QScrollArea*>("DefilementMessage");
         m.defile = defilement && defilement->verticalScrollBar()->isVisible();
+        if (const auto* question = boite->findChild<QLabel*>("QuestionMessage");
+            question && question->isVisible() && zone.contains(QRect(question->mapToGlobal(QPoint(0, 0)), question->size())))
+            m.question = question->text();
         m.image = boite->grab();
         if (reponse && atteindre(boite, reponse)) QTest::keyClick(reponse, Qt::Key_Space);
         else boite->reject();
@@ -417,6 +421,9 @@ TEST_F(BoiteMessage, UneLongueListeDeFichiersTientDansLEcran)
             EXPECT_TRUE(m.boutonsAuClavier);
             EXPECT_TRUE(m.defile);
         }
+        // The question that ends the second stays in view beside its buttons.
+        EXPECT_TRUE(longues.mesures[0].question.isEmpty());
+        EXPECT_TRUE(longues.mesures[1].question.startsWith("Cesser d'attendre")) << longues.mesures[1].question.toStdString();
         // For a person to look at.
         const fs::path dossier = fs::path(TARVO_BINAIRE_DIR) / "captures";
         fs::create_directories(dossier);
