@@ -99,6 +99,7 @@ Resultat LireListeAttentes(const fs::path& fichier, ListeAttentes& liste)
     const std::string_view octets = liste.octets;
     const bool signe = octets.size() >= kTeteAttentes && octets.compare(0, kSignatureAttentes.size(), kSignatureAttentes) == 0;
     uint32_t version = 0;
+    // Four bytes are there (kTeteAttentes): the read cannot fail.
     if (signe) (void)Lecteur(octets.substr(kSignatureAttentes.size(), 4)).lire(version);
     const bool connue = version == kVersionAttentes || version == kVersionAttentesSansEmpreintes;
     std::vector<bool> surs;
@@ -165,13 +166,23 @@ bool PeutNommerToutFichier(const ListeAttentes& liste)
 Resultat RemettreEnEtatAttentes(const fs::path& fichier, const ListeAttentes& endommagee,
                                 const std::vector<RemplacementExterieur>& ajouts, std::vector<Erreur>* avis)
 {
+    // The damaged list is set aside as a copy of the bytes read, and only
+    // then replaced in one step: a refused write leaves it where the next
+    // opening reads it, with every wait it keeps.
+    const fs::path provisoire = fichier.string() + ".endommage~";
+    if (Resultat r = ecrireFichierAtomique(provisoire, endommagee.octets)) return r;
     fs::path copie;
-    if (const int e = mettreDeCote(fichier, ".endommage", copie)) return ErreurDisque(fichier, "mise de côté", e);
+    if (const int e = mettreDeCote(provisoire, fichier, ".endommage", copie)) {
+        std::error_code ec;
+        fs::remove(provisoire, ec);   // a leftover is written over by the next set-aside
+        return ErreurDisque(fichier, "mise de côté", e);
+    }
     std::vector<RemplacementExterieur> liste = endommagee.remplacements;
     joindreAttentes(liste, ajouts);
     if (Resultat r = EcrireRemplacementsEnAttente(fichier, liste)) {
-        // The list takes its name back: its waits are not lost to the next opening.
-        (void)renommer(copie, fichier);
+        // The list is still in place: its copy aside would only repeat it.
+        std::error_code ec;
+        fs::remove(copie, ec);
         return r;
     }
     // The files named by what could be read and not trusted: their wait is lost.

@@ -896,6 +896,32 @@ TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeBloqueQueSesFichiersJ
         EXPECT_EQ(inclure(ctx(), releve).has_value(), c.toutRefuse);
         EXPECT_EQ(ctx().NombreEcritures, c.toutRefuse ? 0 : 1);
 
+        // The list cannot take its new content, nor be renamed back: it is
+        // left whole where it was, with no copy aside.
+        if (!c.gardees.empty()) {
+            static fs::path refusee;
+            refusee = liste();
+            const fs::path nouvelle = CheminTemporaireAtomique(liste());
+            crochetEtapeDisque = [](EtapeDisque e, const fs::path&, const fs::path& cible) {
+                return e == EtapeDisque::Renommage && cible.filename() == refusee.filename() ? EIO : 0;
+            };
+            {
+                const PanneLecture panne([&](const AppelDisque& a) {
+                    return a.appel == AppelLecture::Ecriture && a.chemin.filename() == nouvelle.filename() ? ENOSPC : 0;
+                });
+                SuiteCommande refus;
+                ctx().AvisEnAttente.clear();
+                (void)ReparerFichiers(ctx(), refus);   // what it says of the list is among its notices
+            }
+            crochetEtapeDisque = nullptr;
+            const std::vector<Erreur> notices = std::exchange(ctx().AvisEnAttente, {});
+            EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [&](const Erreur& e) {
+                return e.detail.find(liste().filename().string()) != std::string::npos;
+            }));
+            EXPECT_EQ(lireTexteBrut(liste()), c.abimer());
+            EXPECT_FALSE(fs::exists(liste().string() + ".endommage"));
+        }
+
         SuiteCommande suite;
         ctx().AvisEnAttente.clear();
         ASSERT_FALSE(ReparerFichiers(ctx(), suite));
