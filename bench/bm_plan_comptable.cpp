@@ -38,6 +38,9 @@ constexpr int kAnnees = 3;
 // which the chart keeps free for the account created.
 constexpr int kComptesNommes = kComptesBench - 1;
 const char* const kCodesCommerciaux[] = {"C01", "C02"};
+// Untimed rounds before the measure, as many as a full run's earlier cases
+// make up for.
+constexpr int kToursAChaud = 5;
 
 void exiger(const Resultat& r, const char* quoi)
 {
@@ -232,15 +235,25 @@ static void BM_CreateAccountAtLimits(benchmark::State& state)
     Enr_CompteGeneral nouveau;
     nouveau.Numero = 40800000;
     nouveau.Libelle = "Fournisseurs divers";
-    ReinitialiserMemoireMaximale();
-    for (auto _ : state) {
+    const auto creer = [&] {
         int16_t enregistrement = static_cast<int16_t>(ctx.NombreComptesG + 1);
         bool ordreChange = false;
         exiger(EnregistrerCompteG(ctx, nouveau, enregistrement, ordreChange), "compte");
-        state.PauseTiming();
+        return enregistrement;
+    };
+    const auto liberer = [&](int16_t enregistrement) {
         if (enregistrement != kComptesBench || ctx.NombreComptesG != kComptesBench)
             throw std::runtime_error("le compte n'a pas pris l'enregistrement libre");
         exiger(SupprimerCompteG(ctx, enregistrement), "suppression");
+    };
+    // A process's first creations run slower (caches cold): made untimed
+    // first, so that the figure is the same alone as in the full run.
+    for (int k = 0; k < kToursAChaud; ++k) liberer(creer());
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        const int16_t enregistrement = creer();
+        state.PauseTiming();
+        liberer(enregistrement);
         state.ResumeTiming();
     }
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
@@ -262,17 +275,29 @@ static void BM_OpenOrderPastChart(benchmark::State& state)
     fs::resize_file(plan, std::size_t(kComptesNommes) * Disposition<Enr_CompteGeneral>::taille);
     std::string ordreAncien;
     for (int k = 1; k <= kComptesBench; ++k) ordreAncien += std::string{char(k & 0xFF), char(k >> 8)};
-    ReinitialiserMemoireMaximale();
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto preparer = [&] {
         OublierExercice(ctx);
         ecrireOctets(ordre, ordreAncien);
         ctx.AvisEnAttente.clear();
-        state.ResumeTiming();
-        exiger(OuvrirExerciceChoisi(ctx, 1, false), "ouverture");
-        state.PauseTiming();
+    };
+    const auto ouvrir = [&] { exiger(OuvrirExerciceChoisi(ctx, 1, false), "ouverture"); };
+    const auto verifier = [&] {
         if (ctx.AvisEnAttente.empty() || ctx.NombreComptesG != kComptesNommes)
             throw std::runtime_error("l'ordre n'a pas été reconstruit");
+    };
+    for (int k = 0; k < kToursAChaud; ++k) {
+        preparer();
+        ouvrir();
+        verifier();
+    }
+    ReinitialiserMemoireMaximale();
+    for (auto _ : state) {
+        state.PauseTiming();
+        preparer();
+        state.ResumeTiming();
+        ouvrir();
+        state.PauseTiming();
+        verifier();
         state.ResumeTiming();
     }
     state.counters["pic_memoire_ko"] = static_cast<double>(MemoireMaximaleKo());
