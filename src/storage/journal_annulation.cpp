@@ -1079,16 +1079,20 @@ void oublierAnnulationsRemises(const fs::path& chemin)
 
 // Whether an outside file of the group holds the content that the group
 // gives it, which is not what the group read of it: renamed, and the rename
-// only follows the group's decision on disk. One that cannot be read proves
-// nothing.
-bool exterieurRenomme(const RemplacementExterieur& r)
+// only follows the group's decision on disk. One that is absent proves
+// nothing; one that cannot be read is said, never taken for one not renamed:
+// the group made would be undone.
+Resultat exterieurRenomme(const RemplacementExterieur& r, bool& renomme)
 {
-    if (!r.lie) return false;
+    renomme = false;
+    if (!r.lie) return std::nullopt;
     std::string octets;
     bool present = false;
-    if (lireContenu(r.chemin, octets, present) != 0 || !present || octets != r.contenu) return false;
-    return r.ancienneLongueur < 0 || int64_t(octets.size()) != r.ancienneLongueur ||
-           empreinte(octets) != r.ancienneEmpreinte;
+    if (const int e = lireContenu(r.chemin, octets, present)) return ErreurDisque(r.chemin, "lecture", e);
+    if (!present || octets != r.contenu) return std::nullopt;
+    renomme = r.ancienneLongueur < 0 || int64_t(octets.size()) != r.ancienneLongueur ||
+              empreinte(octets) != r.ancienneEmpreinte;
+    return std::nullopt;
 }
 
 // What becomes of a group whose journal reads "made". Kept (Acheve) when
@@ -1110,7 +1114,10 @@ Resultat jugerGroupeFait(const fs::path& dossier, const JournalLu& j, EtatJourna
         remis = remis || e == EtatFichierGroupe::Remis;
         endommages.push_back(f.nom);
     }
-    const bool renomme = std::any_of(j.exterieurs.begin(), j.exterieurs.end(), exterieurRenomme);
+    // The outside files decide only between a roll-back finished and damage.
+    bool renomme = false;
+    for (std::size_t i = 0; remis && !renomme && i < j.exterieurs.size(); ++i)
+        if (Resultat r = exterieurRenomme(j.exterieurs[i], renomme)) return r;
     etat = endommages.empty() ? EtatJournal::Acheve
            : remis && !renomme ? EtatJournal::Annule
                                : EtatJournal::Endommage;

@@ -2,6 +2,7 @@
 #include "support/dossier_temporaire.h"
 #include "support/panne_lecture.h"
 
+#include "storage/controle_enregistrements.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
@@ -565,6 +566,65 @@ TEST_F(GroupeEcritures, UneLectureRefuseeDuRetourEnArriereEstDiteEtNeDecideRien)
     EXPECT_EQ(etat, EtatJournal::Acheve);
     EXPECT_EQ(lireTexteBrut(m_fichier), apres);
     EXPECT_NE(apres, avant);
+}
+
+// A group said made whose roll-back had begun (one file back to its old
+// length) is finished only when its outside file was not renamed yet: that
+// file renamed proves the group made, and its rows are gone from it. An
+// outside file that cannot be read proves neither: it is said, and nothing
+// is undone; read again, the renamed file keeps the group, its other file
+// named as damage.
+TEST_F(GroupeEcritures, UnFichierExterieurIllisibleNeFaitPasDefaireUnGroupeFait)
+{
+    const fs::path dehors = m_programme / "dehors";
+    fs::create_directories(dehors);
+    const fs::path banque = dehors / "banque.txt";
+    ecrireTexteBrut(banque, "lignes\r\nreste\r\n");
+    const std::string avant = lireTexteBrut(m_fichier);
+    {
+        GardeEcritures garde(ctx());
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));   // extends the file
+        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+        ASSERT_FALSE(EcrireFichierExterieur(ctx(), banque, "reste\r\n"));
+        ASSERT_FALSE(garde.valider());
+    }
+    ASSERT_EQ(lireTexteBrut(banque), "reste\r\n");
+    const std::string apresAutre = lireTexteBrut(m_autre);
+    FermerFichiers(ctx());
+    // Said made again, and its first file back to its old length.
+    const fs::path journal = CheminJournalAnnulation(ctx());
+    ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
+    ecrireTexteBrut(m_fichier, avant);
+
+    // Its read refused, or a folder found in its place.
+    for (const bool dossier : {false, true}) {
+        SCOPED_TRACE(dossier ? "un dossier à sa place" : "lecture refusée");
+        const fs::path mise = dehors / "banque.bis";
+        EtatJournal etat = EtatJournal::Absent;
+        Resultat r;
+        if (dossier) {
+            fs::rename(banque, mise);
+            fs::create_directory(banque);
+            r = AnnulerJournal(journal, etat);
+            fs::remove(banque);
+            fs::rename(mise, banque);
+        } else {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, banque.filename().string(), EIO, 1, true));
+            r = AnnulerJournal(journal, etat);
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kMsgErreurFichier);
+        EXPECT_EQ(r->mots.at(0), "banque.txt");
+        EXPECT_EQ(lireTexteBrut(journal).substr(0, 8), "TVBANFAI");
+        EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
+        EXPECT_EQ(lireTexteBrut(banque), "reste\r\n");
+    }
+    EtatJournal etat = EtatJournal::Absent;
+    const Resultat r = AnnulerJournal(journal, etat);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+    EXPECT_EQ(r->mots.at(0), m_fichier.filename().string());
+    EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
 }
 
 TEST_F(GroupeEcritures, UnJournalDechireEstAbandonneSansToucherAuxFichiers)
