@@ -138,25 +138,27 @@ Erreur ErreurDisque(const fs::path& chemin, std::string_view operation, int nume
                   std::string(operation) + " " + chemin.string() + ": " + texte};
 }
 
-namespace {
-
-// Reads `octets.size()` bytes of the open file `fd` from its start, fewer at
-// its end (`octets` cut to what was read). Gives 0 or an errno.
-int lireDepuisDebut(int fd, std::string& octets)
+int lirePlage(int fd, int64_t debut, char* sortie, std::size_t n, std::size_t& lus)
 {
-    std::size_t lus = 0;
-    while (lus < octets.size()) {
-        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(lus));
+    lus = 0;
+    while (lus < n) {
+        const ssize_t r = ::pread(fd, sortie + lus, n - lus, off_t(debut) + off_t(lus));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return errno;
         if (r == 0) break;
         lus += std::size_t(r);
     }
-    octets.resize(lus);
     return 0;
 }
 
-} // namespace
+int lirePlage(int fd, int64_t debut, std::size_t n, std::string& octets)
+{
+    octets.resize(n);
+    std::size_t lus = 0;
+    const int e = lirePlage(fd, debut, octets.data(), n, lus);
+    octets.resize(lus);
+    return e;
+}
 
 int lireContenu(const fs::path& chemin, std::string& octets, bool& present)
 {
@@ -167,10 +169,7 @@ int lireContenu(const fs::path& chemin, std::string& octets, bool& present)
     struct stat st {};
     int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     const std::size_t attendus = e ? 0 : std::size_t(st.st_size);
-    if (!e) {
-        octets.resize(attendus);
-        e = lireDepuisDebut(fd, octets);
-    }
+    if (!e) e = lirePlage(fd, 0, attendus, octets);
     ::close(fd);
     if (e) return e;
     // A file that changes while it is read is read again later.
@@ -186,7 +185,7 @@ int lireDebutContenu(const fs::path& chemin, std::size_t n, std::string& octets,
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? 0 : errno;
     present = true;
-    const int e = lireDepuisDebut(fd, octets);
+    const int e = lirePlage(fd, 0, n, octets);
     ::close(fd);
     return e;
 }

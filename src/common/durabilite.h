@@ -6,6 +6,8 @@
 #pragma once
 #include "common/erreur.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -78,6 +80,13 @@ inline constexpr int kNomsDeCote = 100;
 // (and 0) when nothing bears its name. Gives 0 or an errno.
 [[nodiscard]] int lireDebutContenu(const std::filesystem::path& chemin, std::size_t n, std::string& octets,
                                    bool& present);
+
+// Up to `n` bytes of the open file `fd` from byte `debut` into `sortie`,
+// `lus` how many (fewer only at the file's end); a read interrupted by a
+// signal is made again. Gives 0 or an errno.
+[[nodiscard]] int lirePlage(int fd, int64_t debut, char* sortie, std::size_t n, std::size_t& lus);
+// The same into `octets`, cut to what was read.
+[[nodiscard]] int lirePlage(int fd, int64_t debut, std::size_t n, std::string& octets);
 
 // Whether anything bears the name `chemin`, from its status (lireEtat); a
 // status that cannot be read is an error naming it, never "not there".

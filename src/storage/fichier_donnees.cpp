@@ -1,5 +1,6 @@
 #include "storage/fichier_donnees.h"
 
+#include "common/durabilite.h"
 #include "storage/journal_annulation.h"
 #include "storage/transaction_fichiers.h"
 
@@ -46,13 +47,7 @@ std::size_t taillePage()
 bool lireTout(int fd, int64_t debut, char* sortie, std::size_t n)
 {
     std::size_t lus = 0;
-    while (lus < n) {
-        const ssize_t r = ::pread(fd, sortie + lus, n - lus, off_t(debut) + off_t(lus));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        lus += std::size_t(r);
-    }
-    return true;
+    return lirePlage(fd, debut, sortie, n, lus) == 0 && lus == n;
 }
 
 } // namespace

@@ -200,23 +200,6 @@ Resultat restaurer(const fs::path& dossier, const FichierAnnulation& f)
     return r;
 }
 
-// Reads bytes [debut, debut + taille) of `fd` into `octets` (fewer past the
-// end of the file).
-Resultat lirePlage(int fd, int64_t debut, std::size_t taille, std::string& octets, const fs::path& chemin)
-{
-    octets.resize(taille);
-    std::size_t lus = 0;
-    while (lus < taille) {
-        const ssize_t r = ::pread(fd, octets.data() + lus, taille - lus, off_t(debut) + off_t(lus));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return erreurSysteme(chemin, "lecture");
-        if (r == 0) break;
-        lus += std::size_t(r);
-    }
-    octets.resize(lus);
-    return std::nullopt;
-}
-
 // Whether the open file holds what the group wrote: its new length and the
 // checksum of the bytes written.
 Resultat tientLeGroupe(int fd, int64_t taille, const fs::path& chemin, const FichierAnnulation& f, bool& tient)
@@ -225,7 +208,7 @@ Resultat tientLeGroupe(int fd, int64_t taille, const fs::path& chemin, const Fic
     if (f.nouvelleLongueur < 0 || taille != f.nouvelleLongueur) return std::nullopt;
     std::string octets, plage;
     for (const auto& [debut, longueur] : f.nouvellesPlages) {
-        if (Resultat r = lirePlage(fd, debut, longueur, plage, chemin)) return r;
+        if (const int e = lirePlage(fd, debut, longueur, plage)) return ErreurDisque(chemin, "lecture", e);
         if (plage.size() != longueur) return std::nullopt;
         octets += plage;
     }
@@ -264,7 +247,10 @@ Resultat examinerFichier(const fs::path& dossier, const FichierAnnulation& f, co
         std::string octets;
         for (const PlageAnnulation& p : f.plages) {
             if (etat == EtatFichierGroupe::Remis || p.octets.empty()) continue;
-            if ((r = lirePlage(fd, p.debut, p.octets.size(), octets, chemin))) break;
+            if (const int e = lirePlage(fd, p.debut, p.octets.size(), octets)) {
+                r = ErreurDisque(chemin, "lecture", e);
+                break;
+            }
             if (octets == p.octets) etat = EtatFichierGroupe::Remis;
         }
     }

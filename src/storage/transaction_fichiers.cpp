@@ -22,19 +22,12 @@ Erreur erreurSysteme(const fs::path& chemin, const char* operation)
     return ErreurDisque(chemin, operation, errno);
 }
 
+// Past the end of the file the rest is zeros.
 Resultat lireBase(int fd, int64_t debut, int64_t fin, std::string& octets, const fs::path& chemin)
 {
-    octets.assign(std::size_t(fin - debut), '\0');
-    std::size_t lus = 0;
-    while (lus < octets.size()) {
-        const ssize_t r = ::pread(fd, octets.data() + lus, octets.size() - lus, off_t(debut) + off_t(lus));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return erreurSysteme(chemin, "lecture");
-        }
-        if (r == 0) break;
-        lus += std::size_t(r);
-    }
+    const auto n = std::size_t(fin - debut);
+    if (const int e = lirePlage(fd, debut, n, octets)) return ErreurDisque(chemin, "lecture", e);
+    octets.resize(n, '\0');
     return std::nullopt;
 }
 
