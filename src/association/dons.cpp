@@ -12,6 +12,7 @@
 #include "parties/clients.h"
 #include "parties/listes_reference.h"
 #include "parties/notes_client.h"
+#include "sales/facture_recherche.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
 #include "storage/enr_recu_fiscal.h"
@@ -26,7 +27,6 @@
 #include <fstream>
 #include <iterator>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -442,41 +442,5 @@ Resultat ChercherDonateurTousDossiers(Contexte& ctx, std::string_view code, Enr_
         trouve = true;
         return std::nullopt;
     }
-    const bool ouvert = ctx.fichier(Fic_DossiersCommerciaux).estOuvert();
-    if (Resultat r = OuvrirFichier(ctx, Fic_DossiersCommerciaux)) return r;
-    std::vector<std::string> codes;
-    int64_t n = 0;
-    Resultat r = ctx.fichier(Fic_DossiersCommerciaux).nombre(n);
-    for (int64_t k = 1; !r && k <= n; ++k) {
-        Enr_DossierCommercial dc;
-        r = ctx.fichier(Fic_DossiersCommerciaux).lire(k, dc);
-        if (!r) codes.push_back(dc.Code);
-    }
-    if (!ouvert) FermerFichier(ctx, Fic_DossiersCommerciaux);
-    if (r) return r;
-    const std::string cle = ajusterTexte(utf8VersCp1252(cherche), 6);
-    for (const std::string& dossier : codes) {
-        if (!SuffixeValide(dossier) || dossier.size() != 3) continue;
-        // A dossier lacking its index or its customer file has no donor to
-        // give (nothing is created); a file that cannot be read, or that
-        // lacks the record its index names, is said, naming it: the code
-        // would be taken for a new donor's.
-        const fs::path cheminIndex = CheminFichierCode(ctx, "C983_CCL.", dossier);
-        const fs::path cheminClients = CheminFichierCode(ctx, "CLIEN_55.", dossier);
-        bool indexPresent = false, clientsPresents = false;
-        if (Resultat e = LirePresence(cheminIndex, indexPresent, true)) return e;
-        if (Resultat e = LirePresence(cheminClients, clientsPresents, true)) return e;
-        if (!indexPresent || !clientsPresents) continue;
-        std::string index;
-        if (Resultat e = lireFichierEntier(cheminIndex, index)) return e;
-        for (std::size_t slot = 0; slot + 6 <= index.size(); slot += 6) {
-            if (droiteSansBlancs(index.substr(slot, 6)) != droiteSansBlancs(cle)) continue;
-            FichierDonnees clients;
-            if (Resultat e = clients.ouvrir(cheminClients, Disposition<Enr_Client>::taille)) return e;
-            if (Resultat e = clients.lireExistant(int64_t(slot / 6) + 1, client)) return e;
-            trouve = true;
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return ChercherClientAutresDossiers(ctx, cherche, client, trouve);
 }

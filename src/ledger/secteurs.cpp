@@ -19,26 +19,16 @@ int16_t premierSecteurLibre(const Contexte& ctx)
 }
 
 // The record and the table read again over it are one group of writes: a
-// table that cannot be read again leaves the record as it was, and the table
-// in memory with it.
+// table that cannot be read again leaves the record as it was, and the guard
+// puts the table and its order in memory back with it.
 Resultat ecrireEtRecharger(Contexte& ctx, int16_t secteur, const Enr_Journal& e)
 {
-    const auto table = ctx.TableSecteurs;
-    const auto ordre = ctx.OrdreSecteurs;
-    Resultat r;
-    {
-        GardeEcritures garde(ctx);
-        r = ctx.fichier(Fic_Secteurs).ecrire(secteur, e);
-        if (!r) r = OuvrirFichier(ctx, Fic_Secteurs);
-        int16_t faire = 1;
-        if (!r) r = ChargerSecteurs(ctx, faire);
-        if (!r) r = garde.valider();
-    }
-    if (r) {
-        ctx.TableSecteurs = table;
-        ctx.OrdreSecteurs = ordre;
-    }
-    return r;
+    GardeEcritures garde(ctx);
+    if (Resultat r = ctx.fichier(Fic_Secteurs).ecrire(secteur, e)) return r;
+    if (Resultat r = OuvrirFichier(ctx, Fic_Secteurs)) return r;
+    int16_t faire = 1;
+    if (Resultat r = ChargerSecteurs(ctx, faire)) return r;
+    return garde.valider();
 }
 
 } // namespace

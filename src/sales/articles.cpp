@@ -4,9 +4,9 @@
 #include "common/durabilite.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
+#include "sales/facture_recherche.h"
 #include "storage/contexte.h"
 #include "storage/dossier.h"
-#include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -86,17 +85,6 @@ Erreur fichierPlein(const Contexte& ctx, int fichier, int limite)
 {
     return ErreurHP2(kHp2FichierVentesPlein,
                      {CheminFichier(ctx, fichier).filename().string(), std::to_string(limite)});
-}
-
-// Reads a whole file that may not exist, creating nothing: nothing read when
-// it is missing or no file; a file that cannot be read is an error naming it.
-Resultat lireSiPresent(const fs::path& chemin, std::string& octets)
-{
-    octets.clear();
-    fs::file_status etat;
-    if (const int e = lireEtat(chemin, etat, true)) return ErreurDisque(chemin, "état", e);
-    if (!fs::is_regular_file(etat)) return std::nullopt;
-    return lireFichierEntier(chemin, octets);
 }
 
 } // namespace
@@ -233,35 +221,9 @@ Resultat ChercherArticleEtoile(Contexte& ctx, std::string_view code, ArticleEtoi
         resultat.trouve = true;
         return std::nullopt;
     }
-    const std::string cherche = droiteSansBlancs(utf8VersCp1252(texte));
-    std::string dossiers;
-    if (Resultat r = lireSiPresent(CheminFichier(ctx, Fic_DossiersCommerciaux), dossiers)) return r;
-    constexpr std::size_t kLongueurDossier = Disposition<Enr_DossierCommercial>::taille;
-    for (std::size_t p = 0; p + kLongueurDossier <= dossiers.size(); p += kLongueurDossier) {
-        const auto dc = lire<Enr_DossierCommercial>(std::string_view(dossiers).substr(p, kLongueurDossier));
-        // The code names files of the dossier folder: one that is not three
-        // letters or digits could lead elsewhere.
-        if (!SuffixeValide(dc.Code)) continue;
-        std::string index;
-        if (Resultat r = lireSiPresent(CheminFichierCode(ctx, "C983_CAR.", dc.Code), index)) return r;
-        for (std::size_t j = 0; j + kLongueurCode <= index.size(); j += kLongueurCode) {
-            if (droiteSansBlancs(std::string_view(index).substr(j, kLongueurCode)) != cherche) continue;
-            // A dossier without its article file has no article to give (its
-            // file is not created); one whose file cannot give the record its
-            // index names is said, naming the file.
-            const fs::path chemin = CheminFichierCode(ctx, "ARTIC_55.", dc.Code);
-            bool present = false;
-            if (Resultat r = LirePresence(chemin, present, true)) return r;
-            if (!present) break;
-            FichierDonnees articles;
-            if (Resultat r = articles.ouvrir(chemin, int(kLongueurArticle))) return r;
-            if (Resultat r = articles.lireExistant(static_cast<int64_t>(j / kLongueurCode) + 1, resultat.article))
-                return r;
-            resultat.article.Stock = 0.0;
-            resultat.trouve = true;
-            return std::nullopt;
-        }
-    }
+    // Found in another dossier, the article is created here with no stock.
+    if (Resultat r = ChercherArticleAutresDossiers(ctx, texte, resultat.article, resultat.trouve)) return r;
+    if (resultat.trouve) resultat.article.Stock = 0.0;
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/contexte.h"
+#include "storage/dossier.h"
 #include "storage/enr_dossier_commercial.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
@@ -30,7 +31,10 @@ Resultat codesDossiersCommerciaux(const Contexte& ctx, std::vector<std::string>&
     for (int64_t n = 1; n <= nombre; ++n) {
         Enr_DossierCommercial d;
         if (Resultat r = f.lire(n, d)) return r;
-        if (CodeFichierValide(d.Code)) codes.push_back(d.Code);
+        // The code names files of the dossier folder: only the three capitals
+        // or digits that a commercial dossier is created with, none that could
+        // lead elsewhere.
+        if (SuffixeValide(d.Code)) codes.push_back(d.Code);
     }
     return std::nullopt;
 }
@@ -69,7 +73,8 @@ Resultat chercher(const Contexte& ctx, std::string_view code, const char* index,
                   const char* racine, T& enr, bool& trouve)
 {
     trouve = false;
-    const std::string cherche = droiteSansBlancs(code);
+    // Cut to the width of a slot, as the lookup in the open dossier does.
+    const std::string cherche = droiteSansBlancs(debutUtf8(code, largeur));
     if (cherche.empty()) return std::nullopt;
     std::vector<std::string> codes;
     if (Resultat r = codesDossiersCommerciaux(ctx, codes)) return r;

@@ -589,6 +589,9 @@ struct GardeEcritures::EtatMemoire {
     Enr_Exercice ExerciceCourant;
     int32_t CleValidation;
     std::array<Enr_Journal, kMaxJournaux + 1> TableJournaux;
+    std::array<int16_t, kMaxJournaux + 1> OrdreJournaux;
+    std::array<Enr_Journal, kMaxSecteurs + 1> TableSecteurs;
+    std::array<int16_t, kMaxSecteurs + 1> OrdreSecteurs;
     std::array<int16_t, kMaxComptesG + 1> OrdreComptesG;
 };
 
@@ -617,6 +620,9 @@ GardeEcritures::GardeEcritures(Contexte& ctx) : m_ctx(ctx)
     e.ExerciceCourant = ctx.ExerciceCourant;
     e.CleValidation = ctx.CleValidation;
     e.TableJournaux = ctx.TableJournaux;
+    e.OrdreJournaux = ctx.OrdreJournaux;
+    e.TableSecteurs = ctx.TableSecteurs;
+    e.OrdreSecteurs = ctx.OrdreSecteurs;
     e.OrdreComptesG = ctx.OrdreComptesG;
     // The journal kept from the last group, unless ctx now holds another dossier.
     const FichierJournalAnnulation* j = ctx.JournalAnnulation.get();
@@ -665,6 +671,9 @@ void GardeEcritures::abandonner()
     m_ctx.ExerciceCourant = e.ExerciceCourant;
     m_ctx.CleValidation = e.CleValidation;
     m_ctx.TableJournaux = e.TableJournaux;
+    m_ctx.OrdreJournaux = e.OrdreJournaux;
+    m_ctx.TableSecteurs = e.TableSecteurs;
+    m_ctx.OrdreSecteurs = e.OrdreSecteurs;
     m_ctx.OrdreComptesG = e.OrdreComptesG;
 }
 

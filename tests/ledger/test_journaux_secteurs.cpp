@@ -6,6 +6,8 @@
 #include "ledger/soldes.h"
 #include "storage/enr_plan.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
+#include "common/texte.h"
 #include "support/dossier_exemple.h"
 #include "support/plan_lu.h"
 #include "support/epreuve_operation.h"
@@ -167,5 +169,70 @@ TEST_F(JournauxSecteurs, UnCodeQueLeFichierNeRelitPasLaisseLeFichierEtLaTable)
         EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
         EXPECT_EQ(c.index(c.fichier == Fic_Journaux ? "HA" : "PR"), premier);
         EXPECT_EQ(c.index("NV"), 0);
+    }
+}
+
+// A new code that sorts first, whose group of writes the disk refuses as it
+// is decided: the table, its count and its order go back together, so that
+// a list walked by order still shows every earlier code, and the order in
+// memory is the one the file gives when read again.
+TEST_F(JournauxSecteurs, UnCodeRefuseALaValidationRendLOrdreAvecLaTable)
+{
+    struct Cas {
+        const char* genre;
+        std::function<Resultat()> enregistrer;
+        std::function<std::vector<std::string>()> codes;   // non-blank codes, by order
+        std::function<std::vector<int16_t>()> ordre;
+        std::function<Resultat()> recharger;
+    };
+    const auto codesParOrdre = [](int16_t nombre, const auto& table, const auto& ordre) {
+        std::vector<std::string> codes;
+        for (int k = 1; k <= nombre; ++k) {
+            const std::string code = sansBlancs(table[std::size_t(ordre[std::size_t(k)])].Code);
+            if (!code.empty()) codes.push_back(code);
+        }
+        return codes;
+    };
+    ctx().DossierCourant.MaxSecteurs = 3;   // room for a third sector
+    const Cas cas[] = {
+        {"journal",
+         [&] {
+             int16_t j = 0;
+             return EnregistrerJournal(ctx(), j, "AA", "PREMIER", "0");
+         },
+         [&] { return codesParOrdre(ctx().NombreJournaux, ctx().TableJournaux, ctx().OrdreJournaux); },
+         [&] { return std::vector<int16_t>(ctx().OrdreJournaux.begin(), ctx().OrdreJournaux.end()); },
+         [&] {
+             int16_t faire = 1;
+             return ChargerJournaux(ctx(), faire);
+         }},
+        {"secteur",
+         [&] {
+             int16_t s = 0;
+             return EnregistrerSecteur(ctx(), s, "AA", "PREMIER");
+         },
+         [&] { return codesParOrdre(ctx().NombreSecteurs, ctx().TableSecteurs, ctx().OrdreSecteurs); },
+         [&] { return std::vector<int16_t>(ctx().OrdreSecteurs.begin(), ctx().OrdreSecteurs.end()); },
+         [&] {
+             int16_t faire = 1;
+             return ChargerSecteurs(ctx(), faire);
+         }},
+    };
+    const std::string journal = CheminJournalAnnulation(ctx()).filename().string();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.genre);
+        const std::vector<std::string> avant = c.codes();
+        ASSERT_GE(avant.size(), 2u);
+        Resultat r;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Synchro, journal, EIO, 1, true));
+            r = c.enregistrer();
+        }
+        ASSERT_TRUE(r) << "enregistré";
+        EXPECT_EQ(c.codes(), avant);
+        const std::vector<int16_t> ordre = c.ordre();
+        ASSERT_FALSE(c.recharger());
+        EXPECT_EQ(ordre, c.ordre());
+        EXPECT_EQ(c.codes(), avant);
     }
 }

@@ -5,6 +5,7 @@
 #include "ledger/lecture_annee.h"
 #include "ledger/ui/curseur_attente.h"
 #include "ledger/ui/fenetres_plan.h"
+#include "ledger/ui/liste_codes.h"
 #include "platform/appel_noyau.h"
 #include "platform/document_impression.h"
 #include "platform/message_box.h"
@@ -63,26 +64,16 @@ ImpressionGrandLivreAnalyse::ImpressionGrandLivreAnalyse(Contexte& ctx, QWidget*
 void ImpressionGrandLivreAnalyse::remplir()
 {
     // The accounts offered for the printout: an analytic chart that cannot be read is said, and none is offered.
-    std::vector<std::pair<std::string, std::string>> comptes;
-    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            for (int16_t i = 1; i <= m_ctx.NombreComptesA; ++i) {
-                std::string reference, libelle;
-                if (Resultat r = ReferenceCompteA(m_ctx, i, reference)) return r;
-                if (Resultat r = LibelleCompteA(m_ctx, i, libelle)) return r;
-                if (!droiteSansBlancs(reference).empty()) comptes.emplace_back(droiteSansBlancs(reference), libelle);
-            }
-            return std::nullopt;
-        }))
-        comptes.clear();
-    std::sort(comptes.begin(), comptes.end());
+    std::vector<LigneCode> comptes;
+    if (!appelerNoyau(this, m_ctx, [&] { return LignesCodes(m_ctx, GenreCodes::ComptesA, comptes); })) comptes.clear();
     ListeComptes->setRowCount(0);
-    for (const auto& [reference, libelle] : comptes) {
+    for (const LigneCode& compte : comptes) {
         const int r = ListeComptes->rowCount();
         ListeComptes->insertRow(r);
-        auto* c = new QTableWidgetItem(q(reference));
+        auto* c = new QTableWidgetItem(q(compte.code));
         c->setBackground(QColor(255, 233, 186));
         ListeComptes->setItem(r, 0, c);
-        ListeComptes->setItem(r, 1, new QTableWidgetItem(q(libelle)));
+        ListeComptes->setItem(r, 1, new QTableWidgetItem(q(compte.libelle)));
         ListeComptes->setRowHeight(r, PixelsTwips(325));
     }
 }
