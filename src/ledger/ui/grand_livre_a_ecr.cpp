@@ -194,12 +194,17 @@ void Grand_LivreAEcr::rechercher()
     ListeEcritures->setFocus();
 }
 
-bool Grand_LivreAEcr::lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l) const
+bool Grand_LivreAEcr::lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l)
 {
     if (ligne < 1 || std::size_t(ligne) > m_rangs.size()) return false;
     const int32_t record = m_rangs[std::size_t(ligne - 1)].ligne;
     if (record == 0) return false;
-    return !m_ctx.fichier(Fic_LignesEcritures).lire(record, l) && !m_ctx.fichier(Fic_Ecritures).lire(l.Ecriture, e);
+    // A read that fails is said, the file named: only a row without a line
+    // of this year is passed over without a word.
+    return appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat lu = m_ctx.fichier(Fic_LignesEcritures).lire(record, l)) return lu;
+        return m_ctx.fichier(Fic_Ecritures).lire(l.Ecriture, e);
+    });
 }
 
 void Grand_LivreAEcr::ouvrirEcriture(int ligne)

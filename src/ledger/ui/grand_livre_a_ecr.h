@@ -56,7 +56,7 @@ private:
     void menuLigne(int ligne, QPoint position);
     void enlever();
     void imprimer();
-    [[nodiscard]] bool lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l) const;
+    [[nodiscard]] bool lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l);
 
     Contexte& m_ctx;
     int16_t m_compte = 0;

@@ -337,13 +337,18 @@ void Grand_LivreEcr::enlever()
     ListeEcritures->ReprendreAffichage();
 }
 
-bool Grand_LivreEcr::lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l) const
+bool Grand_LivreEcr::lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l)
 {
     if (ligne < 1 || std::size_t(ligne) > m_rangs.size()) return false;
     const RangConsultation& r = m_rangs[std::size_t(ligne - 1)];
     // Lines of earlier years offer neither the entry nor its menu.
     if (r.ligne == 0 || r.annee != m_ctx.NumeroExercice) return false;
-    return !m_ctx.fichier(Fic_LignesEcritures).lire(r.ligne, l) && !m_ctx.fichier(Fic_Ecritures).lire(l.Ecriture, e);
+    // A read that fails is said, the file named: only a row without a line
+    // of this year is passed over without a word.
+    return appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat lu = m_ctx.fichier(Fic_LignesEcritures).lire(r.ligne, l)) return lu;
+        return m_ctx.fichier(Fic_Ecritures).lire(l.Ecriture, e);
+    });
 }
 
 void Grand_LivreEcr::clicLien(int colonne, int ligne)

@@ -73,7 +73,7 @@ private:
     void imprimer();
     void clicLien(int colonne, int ligne);
     void menuLigne(int ligne, QPoint position);
-    [[nodiscard]] bool lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l) const;
+    [[nodiscard]] bool lireLigne(int ligne, Enr_Ecriture& e, Enr_LigneEcriture& l);
 
     Contexte& m_ctx;
     int16_t m_compte = 0;

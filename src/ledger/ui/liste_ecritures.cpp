@@ -482,10 +482,20 @@ void Liste_Ecritures::ouvrirLigne(int ligne)
     const int32_t l = ListeEcritures->Texte(13, ligne).toInt();
     if (l == 0) return;
     Enr_LigneEcriture lg;
-    if (m_ctx.fichier(Fic_LignesEcritures).lire(l, lg)) return;
+    if (!appelerNoyau(this, m_ctx, [&] { return m_ctx.fichier(Fic_LignesEcritures).lire(l, lg); })) return;
     m_ctx.CommandeFeuille = std::string(BaliseCommande::Modifier);
     m_ctx.NumeroAOuvrir = lg.Ecriture;
     ouvrirFenetre(NomFenetre::SaisieEcritures, DemandeFenetre{m_ctx, this});
+}
+
+// The line of a row and its entry, as a link or the menu acts on them: a read
+// that fails is said, the file named, and nothing is done.
+bool Liste_Ecritures::lireLigneEtEcriture(int32_t l, Enr_LigneEcriture& lg, Enr_Ecriture& e)
+{
+    return appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        if (Resultat r = m_ctx.fichier(Fic_LignesEcritures).lire(l, lg)) return r;
+        return m_ctx.fichier(Fic_Ecritures).lire(lg.Ecriture, e);
+    });
 }
 
 void Liste_Ecritures::clicLien(int colonne, int ligne)
@@ -495,8 +505,7 @@ void Liste_Ecritures::clicLien(int colonne, int ligne)
         const int32_t l = ListeEcritures->Texte(13, ligne).toInt();
         Enr_LigneEcriture lg;
         Enr_Ecriture e;
-        if (l == 0 || m_ctx.fichier(Fic_LignesEcritures).lire(l, lg) || m_ctx.fichier(Fic_Ecritures).lire(lg.Ecriture, e))
-            return;
+        if (l == 0 || !lireLigneEtEcriture(l, lg, e)) return;
         m_ctx.CommandeFeuille = std::string(BaliseCommande::Modifier);
         ExecuterLienEcriture(m_ctx, e, lg, this);
     } else if (colonne == 5) {
@@ -515,7 +524,7 @@ void Liste_Ecritures::menuLigne(int ligne, QPoint position)
     if (l == 0) return;
     Enr_LigneEcriture lg;
     Enr_Ecriture e;
-    if (m_ctx.fichier(Fic_LignesEcritures).lire(l, lg) || m_ctx.fichier(Fic_Ecritures).lire(lg.Ecriture, e)) return;
+    if (!lireLigneEtEcriture(l, lg, e)) return;
     Feuille_PopUpMenus& menus = Feuille_PopUpMenus::charger(m_ctx);
     if (!menus.PreparerMenuEcriture(this, e, lg)) return;
     const QString balise =

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 struct Contexte;
+struct Enr_Ecriture;
+struct Enr_LigneEcriture;
 class Grille;
 class QCheckBox;
 class QComboBox;
@@ -61,6 +63,7 @@ private:
     void largeurs();
     void ongletChange(int onglet);
     void ouvrirLigne(int ligne);
+    [[nodiscard]] bool lireLigneEtEcriture(int32_t l, Enr_LigneEcriture& lg, Enr_Ecriture& e);
     void clicLien(int colonne, int ligne);
     void menuLigne(int ligne, QPoint position);
     QWidget* champ(ChampRecherche c);

@@ -540,13 +540,16 @@ void SaisieEcritures::marquerLignesDuLibelle()
 
 void SaisieEcritures::RemplirLibellesStandards()
 {
+    // A file that cannot be read is said, never taken for "no standard
+    // label": the window still opens, with no label to choose from.
+    if (!appelerNoyau(this, m_ctx, [&] { return LireLibellesStandards(m_ctx, m_libellesStandards); }))
+        m_libellesStandards.clear();
     const QString texte = m_libelle->currentText();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QSignalBlocker bloqueur(m_libelle);
     m_libelle->clear();
-    if (!LireLibellesStandards(m_ctx, m_libellesStandards))
-        for (std::size_t i = 0; i < m_libellesStandards.size(); ++i)
-            m_libelle->addItem(q(droiteSansBlancs(m_libellesStandards[i].Libelle)), static_cast<int>(i + 1));
+    for (std::size_t i = 0; i < m_libellesStandards.size(); ++i)
+        m_libelle->addItem(q(droiteSansBlancs(m_libellesStandards[i].Libelle)), static_cast<int>(i + 1));
     m_libelle->setCurrentIndex(-1);
     m_libelle->setEditText(texte);
     QApplication::restoreOverrideCursor();

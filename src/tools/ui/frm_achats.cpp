@@ -415,6 +415,9 @@ void Frm_Achats::montantChange()
 
 bool Frm_Achats::ViderSaisieAchat()
 {
+    // The boxes filled look their accounts up: a chart that cannot be read is
+    // said once at the end, for all of them, and their boxes left empty.
+    VeilleLectures veille(m_ctx);
     CodeFournisseur->setEditText(QString());
     fournisseurChange();
     {
@@ -441,16 +444,15 @@ bool Frm_Achats::ViderSaisieAchat()
         Debit[k]->setText(zero());
     }
     if (m_config.AssujettiTVA == "O") {
-        // The VAT account that cannot be read is said, and its box left empty.
-        int32_t tva = 0;
-        if (!lireAuChangement(this, m_ctx, [&] { return NumeroCompteG(m_ctx, m_config.CompteTVA, tva); })) tva = 0;
-        LeCompteG[3]->setText(enQ(NumeroCompteCourt(tva)));
+        LeCompteG[3]->setText(compteCourt(m_ctx, m_config.CompteTVA));
         LeSecteur[3]->setText(codeSecteur(m_ctx, m_config.SecteurTVA));
     } else {
         LeSecteur[3]->setText(codeSecteur(m_ctx, m_ctx.SecteurCourant));
     }
     Debit[3]->setText(zero());
     reglementImmediat();
+    // A list refused has said its failure already, which may be the one noted.
+    if (Resultat r = veille.echec(); r && listes) AfficherErreur(this, m_ctx, *r);
     return listes;
 }
 

@@ -4,6 +4,7 @@
 #include "ledger/ui/fenetres_consultation.h"
 #include "ledger/ui/grand_livre_a_ecr.h"
 #include "ledger/ui/grand_livre_ecr.h"
+#include "ledger/ui/liste_ecritures.h"
 
 #include "common/dates.h"
 #include "common/texte.h"
@@ -16,6 +17,8 @@
 #include "storage/registre.h"
 #include "support/captures.h"
 #include "support/dossier_exemple.h"
+#include "support/instantane_dossier.h"
+#include "support/modales.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +39,7 @@ using namespace exemple;
 namespace {
 
 // Chooses the item of the next pop-up menu whose tag is `balise`.
-void choisirDansMenu(const QString& balise)
+void choisirDansMenuSuivant(const QString& balise)
 {
     QTimer::singleShot(50, [balise] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
@@ -113,7 +116,7 @@ TEST_F(GrandLivre, RechercheLettrageManuelPuisAutomatique)
     EXPECT_EQ(codeSurDisque(f.rangs()[0].ligne), "A");
 
     // "&Auto" then "<L>": the other pair takes B.
-    choisirDansMenu("<L>");
+    choisirDansMenuSuivant("<L>");
     f.LettrageAutomatique->click();
     EXPECT_EQ(f.ListeEcritures->Texte(8, 3), "B");
     EXPECT_EQ(f.ListeEcritures->Texte(8, 4), "B");
@@ -177,6 +180,65 @@ TEST_F(GrandLivre, LeLienDuCompteGeneralOuvreLaConsultationGenerale)
     EXPECT_EQ(g->Numero->text(), "411");
     EXPECT_TRUE(ctx().CommandeFeuille.empty());
     EXPECT_EQ(g->ListeEcritures->NombreLignes(), 4);
+}
+
+// A row's line or entry that cannot be read is said, the file named, as the
+// row is opened, its link followed or its menu asked for: nothing opens,
+// nothing is written, where it once did nothing without a word.
+TEST_F(GrandLivre, UneLigneIllisibleEstDiteAuLieuDeNeRienFaire)
+{
+    int ouvertes = 0;
+    enregistrerFenetre(NomFenetre::SaisieEcritures, [&ouvertes](const DemandeFenetre&) { ++ouvertes; });
+    Liste_Ecritures liste(ctx());
+    liste.show();
+    ctx().CommandeFeuille = "VT";   // the journal's lines listed
+    liste.activer();
+    Grand_LivreEcr general(ctx());
+    general.show();
+    QTest::keyClicks(general.Numero, "411");
+    general.SEL->setChecked(false);
+    general.OK->click();
+    Grand_LivreAEcr analytique(ctx());
+    analytique.show();
+    ctx().CommandeFeuille = "ANI";
+    analytique.activer();
+
+    struct Cas {
+        const char* geste;
+        Grille* grille;
+        std::function<void(Grille*)> faire;
+    };
+    const auto doubleClic = [](Grille* g) { emit g->doubleClicLigne(1); };
+    const auto lien = [](Grille* g) { emit g->clicLien(1, 1); };
+    const auto menu = [](Grille* g) { emit g->boutonSouris(Qt::RightButton, 1, 1, QPoint(5, 5)); };
+    const Cas cas[] = {
+        {"liste, double clic", liste.ListeEcritures, doubleClic},
+        {"liste, lien", liste.ListeEcritures, lien},
+        {"liste, menu", liste.ListeEcritures, menu},
+        {"général, lien", general.ListeEcritures, lien},
+        {"général, menu", general.ListeEcritures, menu},
+        {"analytique, double clic", analytique.ListeEcritures, doubleClic},
+        {"analytique, menu", analytique.ListeEcritures, menu},
+    };
+    const std::string lignes = CheminFichier(ctx(), Fic_LignesEcritures).filename().string();
+    // Read plainly, as a file that the system would not map is: a read of
+    // the mapping never fails.
+    ctx().fichier(Fic_LignesEcritures).oublierImage();
+    ctx().fichier(Fic_Ecritures).oublierImage();
+    const InstantaneDossier avant = PrendreInstantane(ctx().CheminDossier);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.geste);
+        ASSERT_GE(c.grille->NombreLignes(), 1);
+        const QStringList textes = BoitesSousPanneLecture(lignes, [&] {
+            c.faire(c.grille);
+            QApplication::processEvents();
+        });
+        EXPECT_TRUE(UnSeulAvisNommant(textes, lignes));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    retirerFenetre(NomFenetre::SaisieEcritures);
+    EXPECT_EQ(ouvertes, 0);
+    EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
 }
 
 TEST(GrandLivreMenus, LesEntreesDeConsultationSontActivees)

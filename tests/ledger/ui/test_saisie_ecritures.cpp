@@ -245,6 +245,23 @@ TEST_F(FenetreSaisieEcritures, UnLibelleStandardDonneSesComptesAuxTroisPremieres
     EXPECT_EQ(gardien.boites(), 0);
 }
 
+// A file of standard labels that cannot be read is said as it opens, the
+// file named, never taken for "no label": the window opens with none to choose.
+TEST_F(FenetreSaisieEcritures, DesLibellesStandardsIllisiblesSontDitsALOuverture)
+{
+    ASSERT_FALSE(EnregistrerLibellesStandards(
+        ctx(), {Enr_LibelleStandard{"Achat comptant", {"606", "53", ""}, {"", "", ""}}}));
+    const std::string fichier = CheminFichier(ctx(), Fic_LibellesStandards).filename().string();
+    std::unique_ptr<SaisieEcritures> autre;
+    const QStringList textes = BoitesSousPanneLecture(fichier, [&] {
+        autre = std::make_unique<SaisieEcritures>(ctx());
+        autre->show();
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(UnSeulAvisNommant(textes, fichier));
+    EXPECT_EQ(controle<QComboBox>(*autre, "Libelle")->count(), 0);
+}
+
 // An entry saved without lines in a year whose line file holds its 32767
 // lines reads back as an entry without lines, and the year still opens.
 TEST_F(FenetreSaisieEcritures, UneEcritureSansLignesDansUnExercicePleinLaisseLExerciceOuvrable)

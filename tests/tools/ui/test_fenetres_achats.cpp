@@ -418,6 +418,41 @@ TEST_F(FenetresAchats, ASupplierNotReadIsNeverSavedOverFromTheBoxes)
     EXPECT_EQ(droiteSansBlancs(martin.Nom), "PAPETERIE MARTIN");
 }
 
+// The form made ready again (as the window opens, as a save ends with
+// "règlement immédiat" checked) looks up several accounts: a chart that
+// cannot be read is said once, naming it, and the VAT line shows no account.
+TEST_F(FenetresAchats, AChartNotReadAsTheFormIsClearedIsSaidOnce)
+{
+    configurer();
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    struct Cas {
+        const char* moment;
+        bool reglementImmediat;
+    };
+    for (const Cas c : {Cas{"ouverture", false}, Cas{"après un règlement immédiat", true}}) {
+        SCOPED_TRACE(c.moment);
+        std::unique_ptr<Frm_Achats> f;
+        if (c.reglementImmediat) {
+            f = std::make_unique<Frm_Achats>(ctx());
+            f->show();
+            attendre();
+            f->Check_ReglementImmediat->setChecked(true);
+        }
+        Boites boites;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+            if (f) (void)f->ViderSaisieAchat();   // what a save ends with
+            else f = std::make_unique<Frm_Achats>(ctx());
+            attendre();
+        }
+        ASSERT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+        EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(plan))) << boites.textes[0].toStdString();
+        EXPECT_FALSE(f->Check_ReglementImmediat->isChecked());
+        EXPECT_TRUE(f->LeCompteG[3]->text().isEmpty());
+        EXPECT_TRUE(f->InfoComptable->text().isEmpty());
+    }
+}
+
 // The supplier chosen next could not be read: the lines of the one listed
 // before are not left to be paid under it, and the save reads it again.
 TEST_F(FenetresAchats, APaymentNeverPaysTheLinesOfAnotherSupplier)
