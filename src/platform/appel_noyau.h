@@ -69,26 +69,17 @@ Resultat appelSansException(Appel&& appel)
 // lireParNoyau), the failure is noted for that load to say once instead of a
 // box for each box filled. Noted either way, so that a group of writes under
 // way refuses.
+// Without `dire`, for a lookup that only refreshes what a window shows of a
+// box it read already (as the box takes the focus, as its editor closes): the
+// failure is noted, never said in a box, which would give the focus back as
+// it closes and come again; the change of the box's text said it.
 template <class Appel>
-bool lireAuChangement(QWidget* fenetre, Contexte& ctx, Appel&& appel)
+bool lireAuChangement(QWidget* fenetre, Contexte& ctx, Appel&& appel, bool dire = true)
 {
     const Resultat r = appelSansException(appel);
     if (!r) return true;
     const bool recueilli = ctx.VeillesDites > 0;
     NoterEchecLecture(ctx, *r);
-    if (!recueilli) AfficherErreur(fenetre, ctx, *r);
+    if (dire && !recueilli) AfficherErreur(fenetre, ctx, *r);
     return false;
-}
-
-// For a lookup that only refreshes what a window shows of a box it read
-// already (as the box takes the focus, as its editor closes): its failure is
-// noted, never said in a box, which would give the focus back as it closes
-// and come again; the change of the box's text said it. False: the handler
-// shows nothing of the answer.
-template <class Appel>
-bool lireSansBoite(Contexte& ctx, Appel&& appel)
-{
-    const Resultat r = appelSansException(appel);
-    if (r) NoterEchecLecture(ctx, *r);
-    return !r;
 }

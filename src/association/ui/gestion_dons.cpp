@@ -1036,7 +1036,7 @@ void GestionDons::changerCompte(int i, bool silencieux)
     // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(LeCompteG[k]->text()), lu); };
-    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    if (!lireAuChangement(this, m_ctx, lire, !silencieux)) lu = CompteGSaisi{};
     const std::string& info = lu.texte;
     InfoComptable->setText(q(info));
     if (!LeCompteG[k]->isEnabled()) return;

@@ -360,7 +360,7 @@ void GestionLibelleStandard::montrerCompte(const QString& texte, bool focus)
 {
     CompteGSaisi compte;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(texte), compte); };
-    const bool lu = focus ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+    const bool lu = lireAuChangement(this, m_ctx, lire, !focus);
     m_infoComptable->setText(lu ? q(compte.texte) : QString());
 }
 

@@ -211,7 +211,8 @@ void SaisieEcritures::FermerEditionLigneEcriture()
         w->hide();
     m_colonneFocus = 1;
     std::string info;
-    if (!lireSansBoite(m_ctx, [&] { return NumeroLibelleCompteG(m_ctx, m_ligne.CompteG, info); })) info.clear();
+    const auto lire = [&] { return NumeroLibelleCompteG(m_ctx, m_ligne.CompteG, info); };
+    if (!lireAuChangement(this, m_ctx, lire, false)) info.clear();
     m_infoComptable->setText(q(info));
     m_editeurOuvert = false;
 }
@@ -289,7 +290,7 @@ void SaisieEcritures::compteGChange(bool focus)
     // the entry's validation looks its text up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(m_compteG->text().left(8)), lu); };
-    if (!(focus ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    if (!lireAuChangement(this, m_ctx, lire, !focus)) lu = CompteGSaisi{};
     m_ligne.CompteG = lu.index;
     m_infoComptable->setText(q(lu.texte));
     m_secteur->setEnabled(true);

@@ -824,7 +824,7 @@ void GestionFactures::changerCompteClient(bool silencieux)
     // focus): no account is kept, and the save looks the box up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(CompteGClient->text()), lu); };
-    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    if (!lireAuChangement(this, m_ctx, lire, !silencieux)) lu = CompteGSaisi{};
     m_saisie.entete.CompteG = lu.index;
     InfoComptable[0]->setText(q(lu.texte));
 }

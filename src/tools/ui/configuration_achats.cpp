@@ -212,7 +212,7 @@ void ConfigurationAchats::compteChange(int i, bool silencieux)
     // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, deQ(Compte[std::size_t(i)]->text()), lu); };
-    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    if (!lireAuChangement(this, m_ctx, lire, !silencieux)) lu = CompteGSaisi{};
     InfoComptable->setText(enQ(lu.texte));
     QLineEdit* secteur = LeSecteur[std::size_t(i)];
     secteur->setEnabled(true);

@@ -234,7 +234,7 @@ void Frm_Achats::construire()
         const auto compteA = [this, k](bool silencieux) {
             CompteASaisi lu;
             const auto lire = [&] { return LireCompteASaisi(m_ctx, deQ(LeCompteA[k]->text()), lu); };
-            const bool lue = silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+            const bool lue = lireAuChangement(this, m_ctx, lire, !silencieux);
             InfoComptable->setText(lue ? enQ(lu.libelle) : QString());
         };
         connect(LeCompteA[k], &QLineEdit::textChanged, this, [compteA] { compteA(false); });
@@ -370,7 +370,7 @@ void Frm_Achats::compteChange(int i, bool silencieux)
     // A chart that cannot be read is said: the line then imposes nothing, and the save looks it up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, deQ(LeCompteG[k]->text()), lu); };
-    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    if (!lireAuChangement(this, m_ctx, lire, !silencieux)) lu = CompteGSaisi{};
     InfoComptable->setText(enQ(lu.texte));
     LeSecteur[k]->setEnabled(true);
     InterroSecteur[k]->setEnabled(true);

@@ -640,7 +640,7 @@ void GestionImmo::changerCompte(int i, bool silencieux)
     // A chart that cannot be read is said: the box then imposes nothing, and the save looks it up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(LeCompteG[k]->text()), lu); };
-    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    if (!lireAuChangement(this, m_ctx, lire, !silencieux)) lu = CompteGSaisi{};
     InfoComptable->setText(q(lu.texte));
     if (!LeCompteG[k]->isEnabled()) return;
     LeSecteur[k]->setEnabled(true);
@@ -659,7 +659,7 @@ void GestionImmo::changerCompteA(bool silencieux)
 {
     CompteASaisi lu;
     const auto lire = [&] { return LireCompteASaisi(m_ctx, s(LeCompteA->text()), lu); };
-    const bool lue = silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+    const bool lue = lireAuChangement(this, m_ctx, lire, !silencieux);
     InfoComptable->setText(lue ? qt(lu.libelle) : QString());
 }
 

@@ -438,7 +438,7 @@ void Importation::changerCompteG(bool silencieux)
     // A chart that cannot be read is said: the row then imposes nothing, and its inclusion looks it up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(LeCompteG->text().left(8)), lu); };
-    if (!(silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire))) lu = CompteGSaisi{};
+    if (!lireAuChangement(this, m_ctx, lire, !silencieux)) lu = CompteGSaisi{};
     NomCompteG->setText(q(lu.texte));
     if (!LeCompteG->isEnabled()) return;
     LeSecteur->setEnabled(true);

@@ -334,7 +334,7 @@ void RemiseCheques::changerCompteG(int i, bool silencieux)
     // listed for it, its bank is not known), and the posting looks it up again.
     CompteGSaisi lu;
     const auto lire = [&] { return LireCompteGSaisi(m_ctx, s(champ->text().left(8)), lu); };
-    const bool plan = silencieux ? lireSansBoite(m_ctx, lire) : lireAuChangement(this, m_ctx, lire);
+    const bool plan = lireAuChangement(this, m_ctx, lire, !silencieux);
     if (!plan) lu = CompteGSaisi{};
     const int16_t compte = lu.index;
     m_compte[std::size_t(i)] = compte;
