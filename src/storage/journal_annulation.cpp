@@ -216,43 +216,52 @@ Resultat tientLeGroupe(int fd, int64_t taille, const fs::path& chemin, const Fic
     return std::nullopt;
 }
 
-// What a file holds of the group of a journal: what the group wrote, or
-// what shows the group's roll-back at work (its old length where the group
-// changed it, or the old bytes of a range it changed), or neither.
-enum class EtatFichierGroupe { Ecrit, Remis, Autre };
+// What a file holds of the group of a journal, as the group's roll-back
+// finds it: the roll-back puts the files back one after the other, in the
+// journal's order, each one whole (its old bytes, its old length) and flushed
+// before the next.
+struct ExamenFichier {
+    bool ecrit = false;    // what the group wrote: its new length, the checksum of its bytes
+    bool remis = false;    // put back whole: its old length, the old bytes of every range it changed
+    bool entame = false;   // some of that: its old length where the group changed it, or one range's old bytes
+};
 
 // A file that cannot be read is said, never taken for one that does not hold
 // the group: the group would be undone, or taken for damage.
 Resultat examinerFichier(const fs::path& dossier, const FichierAnnulation& f, const std::vector<std::string>& crees,
-                         EtatFichierGroupe& etat)
+                         ExamenFichier& examen)
 {
-    etat = EtatFichierGroupe::Autre;
+    examen = ExamenFichier{};
     const fs::path chemin = dossier / f.nom;
     const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) return erreurSysteme(chemin, "ouverture");
-        // A file that the group made is taken away by its roll-back.
+        // A file that the group made is taken away as the group is given up
+        // (as soon as it is empty) and by the end of its roll-back.
         if (f.longueur == 0 && std::find(crees.begin(), crees.end(), f.nom) != crees.end())
-            etat = EtatFichierGroupe::Remis;
+            examen.remis = examen.entame = true;
         return std::nullopt;
     }
     Resultat r;
     struct stat st {};
-    bool tient = false;
     if (::fstat(fd, &st) != 0) r = erreurSysteme(chemin, "état");
-    if (!r) r = tientLeGroupe(fd, int64_t(st.st_size), chemin, f, tient);
-    if (!r && tient) etat = EtatFichierGroupe::Ecrit;
-    if (!r && !tient) {
-        if (int64_t(st.st_size) == f.longueur && f.longueur != f.nouvelleLongueur) etat = EtatFichierGroupe::Remis;
+    if (!r) r = tientLeGroupe(fd, int64_t(st.st_size), chemin, f, examen.ecrit);
+    if (!r) {
+        const bool longueurRemise = int64_t(st.st_size) == f.longueur;
+        bool toutes = true, une = false;
         std::string octets;
         for (const PlageAnnulation& p : f.plages) {
-            if (etat == EtatFichierGroupe::Remis || p.octets.empty()) continue;
+            if (p.octets.empty()) continue;
             if (const int e = lirePlage(fd, p.debut, p.octets.size(), octets)) {
                 r = ErreurDisque(chemin, "lecture", e);
                 break;
             }
-            if (octets == p.octets) etat = EtatFichierGroupe::Remis;
+            const bool remise = octets == p.octets;
+            toutes = toutes && remise;
+            une = une || remise;
         }
+        examen.remis = longueurRemise && toutes;
+        examen.entame = examen.remis || une || (longueurRemise && f.longueur != f.nouvelleLongueur);
     }
     ::close(fd);
     return r;
@@ -1065,9 +1074,12 @@ void oublierAnnulationsRemises(const fs::path& chemin)
 
 // Whether an outside file of the group holds the content that the group
 // gives it, which is not what the group read of it: renamed, and the rename
-// only follows the group's decision on disk. One that is absent proves
-// nothing; one that cannot be read is said, never taken for one not renamed:
-// the group made would be undone.
+// only follows the group's decision on disk. One that cannot be read is said,
+// never taken for one not renamed: the group made would be undone. One that
+// is missing cannot be seen either when it was there before the group (taken
+// away, or on a medium, a share, a folder not there now), nor when its folder
+// is missing: said too, naming it, until it can be seen. A file missing in
+// its folder, where the group found none, is one not renamed.
 Resultat exterieurRenomme(const RemplacementExterieur& r, bool& renomme)
 {
     renomme = false;
@@ -1075,7 +1087,16 @@ Resultat exterieurRenomme(const RemplacementExterieur& r, bool& renomme)
     std::string octets;
     bool present = false;
     if (const int e = lireContenu(r.chemin, octets, present)) return ErreurDisque(r.chemin, "lecture", e);
-    if (!present || octets != r.contenu) return std::nullopt;
+    if (!present) {
+        const auto invisible = [&](int e) { return ErreurHP2(kHp2ExterieurInvisible, {r.chemin, std::strerror(e)}); };
+        if (r.ancienneLongueur >= 0) return invisible(ENOENT);
+        fs::file_status etat;
+        if (const int e = lireEtat(fs::path(r.chemin).parent_path(), etat, true)) return invisible(e);
+        if (etat.type() == fs::file_type::not_found) return invisible(ENOENT);
+        if (etat.type() != fs::file_type::directory) return invisible(ENOTDIR);
+        return std::nullopt;
+    }
+    if (octets != r.contenu) return std::nullopt;
     renomme = r.ancienneLongueur < 0 || int64_t(octets.size()) != r.ancienneLongueur ||
               empreinte(octets) != r.ancienneEmpreinte;
     return std::nullopt;
@@ -1084,29 +1105,40 @@ Resultat exterieurRenomme(const RemplacementExterieur& r, bool& renomme)
 // What becomes of a group whose journal reads "made". Kept (Acheve) when
 // every file holds what it wrote. Else the decision may be that of a group
 // said failed, which could not take it back, and whose roll-back had begun
-// when the program stopped: a file found back to its old length, or holding
-// the old bytes of a range the group changed, shows it, and the roll-back is
-// finished (Annule). Neither an outside file renamed, which proves the group
-// made, nor any file put back: the files that do not hold the group are
-// damage (Endommage, named in `endommages`), never a group to undo.
+// when the program stopped. That roll-back leaves only this: the first files
+// of the journal's order put back whole, the next one put back whole or in
+// part or not at all, every later one holding the group (a file that the
+// group made, gone, is one put back). There, and only when no
+// outside file shows the group made (renamed, which only follows the decision
+// on disk), the roll-back is finished (Annule); an outside file that cannot
+// be seen decides nothing: said, and the group left as it is. Any other
+// state cannot come from a roll-back (a file back to its old length after a
+// file that holds the group: storage that lost the end of a file it said
+// flushed): the files that do not hold the group are damage (Endommage,
+// named in `endommages`), never a group to undo.
 Resultat jugerGroupeFait(const fs::path& dossier, const JournalLu& j, EtatJournal& etat,
                          std::vector<std::string>& endommages)
 {
-    bool remis = false;
-    for (const FichierAnnulation& f : j.fichiers) {
-        EtatFichierGroupe e = EtatFichierGroupe::Ecrit;
-        if (Resultat r = examinerFichier(dossier, f, j.crees, e)) return r;
-        if (e == EtatFichierGroupe::Ecrit) continue;
-        remis = remis || e == EtatFichierGroupe::Remis;
-        endommages.push_back(f.nom);
+    std::vector<ExamenFichier> examens(j.fichiers.size());
+    for (std::size_t k = 0; k < j.fichiers.size(); ++k) {
+        if (Resultat r = examinerFichier(dossier, j.fichiers[k], j.crees, examens[k])) return r;
+        if (!examens[k].ecrit) endommages.push_back(j.fichiers[k].nom);
     }
-    // The outside files decide only between a roll-back finished and damage.
+    if (endommages.empty()) {
+        etat = EtatJournal::Acheve;
+        return std::nullopt;
+    }
+    std::size_t suivant = 0;
+    while (suivant < examens.size() && examens[suivant].remis) ++suivant;
+    bool retourEnArriere = true;
+    if (suivant < examens.size()) {
+        retourEnArriere = examens[suivant].ecrit || examens[suivant].entame;
+        for (std::size_t k = suivant + 1; k < examens.size(); ++k) retourEnArriere = retourEnArriere && examens[k].ecrit;
+    }
     bool renomme = false;
-    for (std::size_t i = 0; remis && !renomme && i < j.exterieurs.size(); ++i)
+    for (std::size_t i = 0; retourEnArriere && !renomme && i < j.exterieurs.size(); ++i)
         if (Resultat r = exterieurRenomme(j.exterieurs[i], renomme)) return r;
-    etat = endommages.empty() ? EtatJournal::Acheve
-           : remis && !renomme ? EtatJournal::Annule
-                               : EtatJournal::Endommage;
+    etat = retourEnArriere && !renomme ? EtatJournal::Annule : EtatJournal::Endommage;
     return std::nullopt;
 }
 

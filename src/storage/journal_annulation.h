@@ -114,6 +114,10 @@ enum class IssueRemplacement {
 inline constexpr int kHp2ExterieurModifie = 1247;
 inline constexpr int kHp2ExterieurEnAttente = 1248;
 inline constexpr int kHp2ExterieurNonJournalisable = 1249;
+// HP2 message: a group said made whose files show its roll-back under way
+// cannot be judged while its outside file cannot be seen (the file's path,
+// the system's reason): left as it is until it can.
+inline constexpr int kHp2ExterieurInvisible = 1330;
 // The journal's bytes: a signature, a version, the length of the whole
 // journal, the files, the outside files replaced with the group, the names
 // of the files it made, then the checksum of all that but the signature
@@ -324,13 +328,16 @@ enum class EtatJournal {
 // being set aside and made again for them (RemettreEnEtatAttentes, said in
 // `avis`); a list that cannot be read is the failure returned, the journal
 // left made, not spent, so that they join it at the next opening
-// (AjouterAttentes). Said made over files of which one at least is found
-// back to its old length or holding old bytes of a range that the group
-// changed, it is a group said failed whose decision could not be taken back,
-// stopped as its roll-back put the files back: rolled back (Annule). Said
-// made over files that do not hold the group without any put back, or when
-// an outside file holds what the group gave it (renamed, so made for sure),
-// the group is never undone: those files are damage (Endommage), said by
+// (AjouterAttentes). Said made over files that show what the roll-back of a
+// group said failed leaves when it stops half way (the first files of the
+// journal's order put back whole, the next put back in part or not, the
+// others holding the group), it is such a group, whose decision could not be
+// taken back: rolled back (Annule), unless an outside file holds what the
+// group gave it (renamed, so made for sure); an outside file that cannot be
+// seen then is said (kHp2ExterieurInvisible, or the read's failure) and the
+// journal left as it is. Any other state (a file without the group before one
+// that holds it), or an outside file renamed, and the group is never undone:
+// the files that do not hold it are damage (Endommage), said by
 // kHp2FichierEndommage naming them, the journal left as it is so that each
 // opening says it, until a call with `garderEndommage` (the repair) keeps the
 // files as they are and marks the journal spent. Journals of the previous

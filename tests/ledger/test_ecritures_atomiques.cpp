@@ -463,6 +463,64 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRemiseEnPartieEstDefaiteAuDemarrag
     }
 }
 
+// A power cut a few seconds after a posting: its decision "made" on disk, its
+// spent mark not yet. Storage that lost the end of a file it said flushed then
+// gives back the date index, or the entries file, at its length before the
+// posting while the lines file, first in the posting's order, still holds it:
+// no roll-back leaves that, so the posting is never undone in silence. Each
+// opening names the file as damaged and changes nothing; the repair keeps the
+// posting's lines and has the balances rebuilt from them.
+TEST_F(EcrituresAtomiques, UneComptabilisationFaiteNEstJamaisDefaiteEnSilence)
+{
+    remplir(ctx());
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    for (const int coupe : {Fic_IndexEcritures, Fic_Ecritures}) {
+        SCOPED_TRACE(coupe == Fic_Ecritures ? "écritures coupées" : "index des dates coupé");
+        RemettreInstantane(ctx().CheminDossier, depart);
+        const fs::path fichier = CheminFichier(ctx(), coupe);
+        const auto longueurAvant = fs::file_size(fichier);
+        {
+            std::unique_ptr<Contexte> session = recharger();
+            ASSERT_FALSE(PasserEcriture(*session,
+                                        nouvelle(*session, "05/05/05", "VT0004",
+                                                 {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)}),
+                                        TriIndex::Immediat));
+        }
+        const fs::path journal = CheminJournalAnnulation(ctx());
+        ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
+        ASSERT_GT(fs::file_size(fichier), longueurAvant);
+        fs::resize_file(fichier, longueurAvant);
+        const fs::path lignes = CheminFichier(ctx(), Fic_LignesEcritures);
+        const std::string lignesPassees = lireTexteBrut(lignes);
+
+        for (int ouverture = 0; ouverture < 2; ++ouverture) {
+            const Resultat r = AnnulerEcrituresInterrompues(ctx());
+            ASSERT_TRUE(r) << "ouverture " << ouverture;
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+            EXPECT_EQ(r->mots.at(0), fichier.filename().string());
+            EXPECT_EQ(lireTexteBrut(lignes), lignesPassees);
+            EXPECT_EQ(fs::file_size(fichier), longueurAvant);
+        }
+        SuiteCommande suite;
+        (void)ReparerFichiers(ctx(), suite);
+        EXPECT_TRUE(suite.executee);
+        EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
+        EXPECT_EQ(lireTexteBrut(lignes), lignesPassees);
+        bool marque = false;
+        ASSERT_FALSE(SoldesARecalculer(ctx().CheminDossier, marque));
+        EXPECT_TRUE(marque);
+        FermerFichiers(ctx());
+        if (coupe == Fic_IndexEcritures) {
+            // The index is derived: rebuilt at the loading, the posting whole.
+            const std::unique_ptr<Contexte> apres = recharger();
+            EXPECT_EQ(apres->NombreEcritures, 5);
+            EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        }
+        if (HasFailure()) return;
+    }
+}
+
 // A posting whose decision's flush and every write after it are refused
 // cannot be undone, and the disk may read its decision: it is said possibly
 // recorded, and so is each write refused while its undo waits, and the

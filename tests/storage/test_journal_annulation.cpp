@@ -627,6 +627,131 @@ TEST_F(GroupeEcritures, UnFichierExterieurIllisibleNeFaitPasDefaireUnGroupeFait)
     EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
 }
 
+// A group said made whose files no longer all hold it. Its roll-back, had it
+// been said failed, puts the files back in the journal's order, each one whole
+// before the next: only the first files back whole, the next back in part or
+// not, and the others holding the group, show it under way, and it is
+// finished. Any other state (a file back to its old length after one that
+// holds the group: storage that lost what it said was flushed) is damage,
+// named, the files and the journal left as they are.
+TEST_F(GroupeEcritures, UnGroupeFaitNEstDefaitQueDansLOrdreDeSonRetourEnArriere)
+{
+    const std::string avant = lireTexteBrut(m_fichier);
+    const std::string avantAutre = lireTexteBrut(m_autre);
+    {
+        GardeEcritures garde(ctx());
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(2, std::string(20, 'x')));
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));   // extends the file
+        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+        ASSERT_FALSE(garde.valider());
+    }
+    FermerFichiers(ctx());
+    const std::string apres = lireTexteBrut(m_fichier);
+    const std::string apresAutre = lireTexteBrut(m_autre);
+    ASSERT_EQ(apres.size(), 400u);
+    const fs::path journal = CheminJournalAnnulation(ctx());
+    const std::string fait = "TVBANFAI" + lireTexteBrut(journal).substr(8);
+    // The first file put back in part: its range back, its length not yet;
+    // or its length back, its range not yet.
+    const std::string plageRemise = avant.substr(0, 300) + apres.substr(300);
+    const std::string longueurRemise = apres.substr(0, 300);
+    const std::string nomFichier = m_fichier.filename().string(), nomAutre = m_autre.filename().string();
+
+    struct Cas {
+        const char* nom;
+        const std::string& fichier;
+        const std::string& autre;
+        EtatJournal etat;
+        std::vector<std::string> endommages;
+    };
+    const Cas cas[] = {
+        {"tout remis", avant, avantAutre, EtatJournal::Annule, {}},
+        {"le premier remis", avant, apresAutre, EtatJournal::Annule, {}},
+        {"le premier remis en partie (plage)", plageRemise, apresAutre, EtatJournal::Annule, {}},
+        {"le premier remis en partie (longueur)", longueurRemise, apresAutre, EtatJournal::Annule, {}},
+        {"tout écrit", apres, apresAutre, EtatJournal::Acheve, {}},
+        {"le second remis, le premier écrit", apres, avantAutre, EtatJournal::Endommage, {nomAutre}},
+        {"le second remis, le premier en partie", plageRemise, avantAutre, EtatJournal::Endommage,
+         {nomFichier, nomAutre}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ecrireTexteBrut(m_fichier, c.fichier);
+        ecrireTexteBrut(m_autre, c.autre);
+        ecrireTexteBrut(journal, fait);
+        EtatJournal etat = EtatJournal::Absent;
+        const Resultat r = AnnulerJournal(journal, etat);
+        if (c.etat == EtatJournal::Endommage) {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+            std::string noms;
+            for (const std::string& n : c.endommages) noms += (noms.empty() ? "" : ", ") + n;
+            EXPECT_EQ(r->mots.at(0), noms);
+            EXPECT_EQ(lireTexteBrut(m_fichier), c.fichier);
+            EXPECT_EQ(lireTexteBrut(m_autre), c.autre);
+            EXPECT_EQ(lireTexteBrut(journal).substr(0, 8), "TVBANFAI");
+            // The repair keeps the files as they are.
+            ASSERT_FALSE(AnnulerJournal(journal, etat, true, nullptr, true));
+            EXPECT_EQ(etat, EtatJournal::Endommage);
+            EXPECT_EQ(lireTexteBrut(m_autre), c.autre);
+            continue;
+        }
+        ASSERT_FALSE(r) << r->detail;
+        EXPECT_EQ(etat, c.etat);
+        EXPECT_EQ(lireTexteBrut(m_fichier), c.etat == EtatJournal::Annule ? avant : apres);
+        EXPECT_EQ(lireTexteBrut(m_autre), c.etat == EtatJournal::Annule ? avantAutre : apresAutre);
+        EXPECT_FALSE(JournalAnnulationEnAttente(journal));
+    }
+}
+
+// The same group with an outside file, its files showing its roll-back under
+// way: the outside file decides, and while it cannot be seen (its folder
+// gone: a medium not plugged in) nothing is decided. Said naming it, the
+// files and the journal left as they are; seen again holding what the group
+// read of it, the roll-back is finished.
+TEST_F(GroupeEcritures, UnGroupeFaitDontLeFichierExterieurEstInvisibleResteTelQuel)
+{
+    const fs::path dehors = m_programme / "dehors";
+    fs::create_directories(dehors);
+    const fs::path banque = dehors / "banque.txt";
+    ecrireTexteBrut(banque, "lignes\r\nreste\r\n");
+    const std::string avant = lireTexteBrut(m_fichier);
+    {
+        GardeEcritures garde(ctx());
+        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));
+        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+        ASSERT_FALSE(EcrireFichierExterieur(ctx(), banque, "reste\r\n"));
+        ASSERT_FALSE(garde.valider());
+    }
+    FermerFichiers(ctx());
+    const std::string apresAutre = lireTexteBrut(m_autre);
+    // Said made again, its first file back, and the outside file as the group
+    // found it, the rename not made.
+    const fs::path journal = CheminJournalAnnulation(ctx());
+    ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
+    ecrireTexteBrut(m_fichier, avant);
+    ecrireTexteBrut(banque, "lignes\r\nreste\r\n");
+
+    const fs::path ailleurs = m_programme / "ailleurs";
+    fs::rename(dehors, ailleurs);
+    for (int ouverture = 0; ouverture < 2; ++ouverture) {
+        EtatJournal etat = EtatJournal::Absent;
+        const Resultat r = AnnulerJournal(journal, etat);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2ExterieurInvisible);
+        EXPECT_EQ(r->mots.at(0), banque.string());
+        EXPECT_EQ(lireTexteBrut(journal).substr(0, 8), "TVBANFAI");
+        EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
+    }
+    fs::rename(ailleurs, dehors);
+    EtatJournal etat = EtatJournal::Absent;
+    ASSERT_FALSE(AnnulerJournal(journal, etat));
+    EXPECT_EQ(etat, EtatJournal::Annule);
+    EXPECT_EQ(lireTexteBrut(m_fichier), avant);
+    EXPECT_EQ(lireTexteBrut(m_autre), "0123456789");
+    EXPECT_EQ(lireTexteBrut(banque), "lignes\r\nreste\r\n");
+}
+
 TEST_F(GroupeEcritures, UnJournalDechireEstAbandonneSansToucherAuxFichiers)
 {
     const std::string avant = lireTexteBrut(m_fichier);

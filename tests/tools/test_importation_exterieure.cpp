@@ -384,6 +384,60 @@ TEST_F(ImportationExterieure, UnGroupeDontLeFichierAEteRenommeNEstJamaisDefait)
     }
 }
 
+// Killed once the file has taken its new content, then a data file of the
+// import found back at its length before it (storage that lost what it said
+// flushed), and the file's folder out of reach at the next start. The import
+// is never undone on a guess, which would lose its rows from both the entries
+// and the file. The entries file cut after the lines that hold the import is
+// damage, whatever the file; the lines file cut, first in the import's order,
+// is what its roll-back under way would leave, and only the file can tell:
+// while it cannot be seen, each opening says so and changes nothing. The
+// folder back, the file renamed proves the import made, the cut file is named
+// as damaged, and the repair keeps what the files hold.
+TEST_F(ImportationExterieure, UnGroupeDontLeFichierEstHorsDAtteinteNEstNiDefaitNiTermine)
+{
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const std::pair<int, int> cas[] = {{Fic_Ecritures, kHp2FichierEndommage},
+                                       {Fic_LignesEcritures, kHp2ExterieurInvisible}};
+    for (const auto& [coupe, message] : cas) {
+        SCOPED_TRACE(coupe == Fic_Ecritures ? "écritures coupées" : "lignes coupées");
+        RemettreInstantane(ctx().CheminDossier, depart);
+        const fs::path fichier = CheminFichier(ctx(), coupe);
+        const auto longueurAvant = fs::file_size(fichier);
+        ecrireTexteBrut(m_chemin, kDeuxGroupes);
+        crochets().renomme = false;
+        crochetEtapeDisque = tuerApresRenommage;
+        ASSERT_TRUE(session([&](Contexte& s) { (void)inclure(s); }, true));
+        crochetEtapeDisque = nullptr;
+        ASSERT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        ASSERT_GT(fs::file_size(fichier), longueurAvant);
+        fs::resize_file(fichier, longueurAvant);
+        const InstantaneDossier coupee = PrendreInstantane(ctx().CheminDossier);
+        const fs::path ailleurs = m_dehors.string() + "-debranche";
+        fs::rename(m_dehors, ailleurs);
+
+        for (int ouverture = 0; ouverture < 2; ++ouverture) {
+            const Resultat r = AnnulerEcrituresInterrompues(ctx());
+            ASSERT_TRUE(r) << "ouverture " << ouverture;
+            EXPECT_EQ(r->message, kDebutMessagesHP2 + message) << r->detail;
+            EXPECT_EQ(FichiersDifferents(coupee, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+        }
+        fs::rename(ailleurs, m_dehors);
+        const Resultat r = AnnulerEcrituresInterrompues(ctx());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
+        EXPECT_EQ(r->mots.at(0), fichier.filename().string());
+        SuiteCommande suite;
+        (void)ReparerFichiers(ctx(), suite);
+        EXPECT_TRUE(suite.executee);
+        EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
+        EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        FermerFichiers(ctx());
+        if (HasFailure()) return;
+    }
+}
+
 // Killed at the same point, and the file's folder out of reach at the next
 // start (a medium not plugged in): the rename waits, said, the dossier opens
 // with its entries, and the file cannot be loaded meanwhile. Once the folder
