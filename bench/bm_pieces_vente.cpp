@@ -52,7 +52,7 @@ void BM_InvoicePdf20Pages(benchmark::State& etat)
     qint64 octets = 0;
     int pages = 0;
     for (auto _ : etat) {
-        const PieceImprimee piece = ComposerPieceVente(ctx, 1, true, e, lignes, {"Merci de votre confiance"});
+        const PieceImprimee piece = ComposerPieceVente(ctx, 1, true, e, lignes, {"Merci de votre confiance"}, {});
         DocumentImpression document;
         MettreEnPagePieceVente(ctx, document, piece);
         if (!document.EcrirePdf(chemin, QStringLiteral("Facture BEN 1"))) etat.SkipWithError("PDF non écrit");

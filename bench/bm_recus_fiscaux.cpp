@@ -168,7 +168,8 @@ static void BM_ReceiptSeries(benchmark::State& state)
         DocumentImpression document;
         PreparerImpression(ctx, document, "1cm", 1, true);
         document.CommencerDocument();
-        const FormulaireRecu formulaire = PreparerFormulaireRecu(ctx, false);
+        FormulaireRecu formulaire;
+        exiger(LireFormulaireRecu(ctx, formulaire), "textes");
         for (std::size_t i = 0; i < g.aImprimer.size(); ++i) {
             if (i > 0) document.NouvellePage();
             ImprimerRecuFiscal(ctx, document, g.aImprimer[i], recus[i], details[g.aImprimer[i]], formulaire);

@@ -8,6 +8,7 @@
 #include "storage/enr_don_cotisation.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/textes_dossier.h"
 
 #include <cmath>
 #include <cstring>
@@ -85,4 +86,9 @@ Resultat PreparerTexteRelanceCotisations(const Contexte& ctx)
                               "Dans l'attente de votre paiement, nous vous prions d'agréer nos salutations "
                               "distinguées.\r\n";
     return ecrireFichierAtomique(chemin, utf8VersCp1252(texte));
+}
+
+Resultat LireTexteRelanceCotisations(const Contexte& ctx, std::string& texte)
+{
+    return LireTexteCommercial(ctx, kRacineRelancesCotisations, texte);
 }

@@ -34,3 +34,7 @@ struct CotisationNonSoldee {
 // The letter text file; created with the built-in text when it is empty or missing.
 [[nodiscard]] std::filesystem::path CheminTexteRelanceCotisations(const Contexte& ctx);
 [[nodiscard]] Resultat PreparerTexteRelanceCotisations(const Contexte& ctx);
+// The letter text into `texte` (UTF-8, line breaks "\n"), empty when the file
+// is missing: one that is there but cannot be read is that failure, naming
+// it, and no letter is printed without its text.
+[[nodiscard]] Resultat LireTexteRelanceCotisations(const Contexte& ctx, std::string& texte);

@@ -3,12 +3,14 @@
 #include "association/fichier_temporaire.h"
 #include "common/dates.h"
 #include "common/texte.h"
+#include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/enr_client.h"
 #include "storage/enr_don_cotisation.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/textes_dossier.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
@@ -639,4 +641,17 @@ std::string TextePeriodeRecu(const Enr_RecuFiscal& recu)
     const std::string du = droiteSansBlancs(recu.VersementDu);
     const std::string au = droiteSansBlancs(recu.VersementAu);
     return du != au ? "Du " + du + " au " + au : du;
+}
+
+Resultat LireTextesRecu(const Contexte& ctx, TextesRecu& textes)
+{
+    textes = TextesRecu{};
+    const std::pair<int, std::string*> fixes[] = {
+        {kHp2TexteRecuTitre, &textes.titre},
+        {kHp2TexteRecuArticles, &textes.articles},
+        {kHp2TexteRecuSomme, &textes.somme},
+    };
+    for (const auto& [numero, texte] : fixes)
+        if (Resultat r = TexteMessage(ctx, numero, "", "", *texte)) return r;
+    return LireTexteCommercial(ctx, "RF_TEXTE.", textes.texteLibre);
 }

@@ -134,5 +134,20 @@ struct GenerationSerieRecus {
 [[nodiscard]] std::string TexteTypesVersement(std::string_view typesVersement);
 // "Du 01/01/24 au 31/12/24", or the date alone for a one-day period.
 [[nodiscard]] std::string TextePeriodeRecu(const Enr_RecuFiscal& recu);
+
+// The texts that every printed receipt carries: the three fixed texts of the
+// catalogue and the dossier's free text ("RF_TEXTE." and the commercial code).
+struct TextesRecu {
+    std::string titre;
+    std::string articles;
+    std::string somme;
+    std::string texteLibre;
+};
+// Reads them, for the receipts to be laid out with. A catalogue or a free
+// text that is there but cannot be read is that failure, naming the file: a
+// receipt is never printed without its texts. A free text that is missing
+// is empty, as are the catalogue's texts when the catalogue is missing (said
+// through message 129).
+[[nodiscard]] Resultat LireTextesRecu(const Contexte& ctx, TextesRecu& textes);
 // Record n of file 52.
 [[nodiscard]] Resultat LireRecu(Contexte& ctx, int16_t numero, Enr_RecuFiscal& recu);

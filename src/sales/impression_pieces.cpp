@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* kFormatMontant = "###,###,##0.00";
+// HP2 text: the mention of the VAT exemption of an intra-EU delivery.
+constexpr int kHp2MentionExoneration = 37;
 
 std::string montantDevise(double montant, const std::string& symbole)
 {
@@ -56,7 +58,7 @@ int NombrePagesPiece(int32_t premiere, int32_t derniere)
 
 PieceImprimee ComposerPieceVente(const Contexte& ctx, int numero, bool facture, const Enr_PieceVente& e,
                                  const std::vector<Enr_LignePieceVente>& lignes,
-                                 const std::vector<std::string>& notePied)
+                                 const std::vector<std::string>& notePied, const std::string& exoneration)
 {
     const Enr_DossierCommercial& dc = ctx.DossierCommercialCourant;
     const int devise = LigneDeviseDossier(ctx);
@@ -74,7 +76,7 @@ PieceImprimee ComposerPieceVente(const Contexte& ctx, int numero, bool facture, 
     p.texteDate = "Date de ce document : " + e.Date;
     p.texteCodeClient = "Votre code " + Minuscules(droiteSansBlancs(e.TypeClient)) + " : " + droiteSansBlancs(e.CodeClient);
     p.titre = droiteSansBlancs(e.TypePiece) + "-" + FormaterNombre(numero, "####0");
-    if (e.Categorie == 2) p.texteExoneration = TexteMessage(ctx, 37, {}, {});
+    if (e.Categorie == 2) p.texteExoneration = exoneration;
     if (const std::string tva = droiteSansBlancs(e.NumeroTVA); !tva.empty()) p.texteTvaIntra = "V/Id CEE : " + tva;
     const Enr_Devise& euro = ctx.TableDevises[1];
     const bool correspondance = euro.Correspondance == "O";
@@ -150,7 +152,11 @@ Resultat LirePieceImprimee(Contexte& ctx, int numero, int fichierEntetes, int fi
     std::vector<std::string> note;
     if (Resultat r = LireListe(ctx, Fic_NotePiedDeFacture, note)) return r;
     while (!note.empty() && note.back().empty()) note.pop_back();   // the final line break ends the last line
-    piece = ComposerPieceVente(ctx, numero, fichierEntetes != Fic_Commandes, entete, lignes, note);
+    std::string exoneration;
+    if (entete.Categorie == 2)
+        if (Resultat r = TexteMessage(ctx, kHp2MentionExoneration, {}, {}, exoneration)) return r;
+    piece = ComposerPieceVente(ctx, numero, fichierEntetes != Fic_Commandes, entete, lignes, note,
+                               exoneration);
     return std::nullopt;
 }
 

@@ -69,14 +69,20 @@ struct PieceImprimee {
 // The page count of a line range: (last − first) / 20 + 1.
 [[nodiscard]] int NombrePagesPiece(int32_t premiere, int32_t derniere);
 
-// The printout of a document from its header and lines (no file read).
+// The printout of a document from its header and lines (no file read):
+// `exoneration` is the mention of the VAT exemption, printed for an exempt
+// customer (category 2).
 [[nodiscard]] PieceImprimee ComposerPieceVente(const Contexte& ctx, int numero, bool facture, const Enr_PieceVente& entete,
                                                const std::vector<Enr_LignePieceVente>& lignes,
-                                               const std::vector<std::string>& notePied);
+                                               const std::vector<std::string>& notePied,
+                                               const std::string& exoneration);
 
 // Reads document `numero` of headers file 34 (invoice) or 40 (order), its
-// lines and the footer note. `vide` is set, and nothing else, for a document
-// without lines (orders transferred or deleted carry the range 1..0).
+// lines, the footer note and, for an exempt customer, the catalogue's
+// mention of the exemption (text 37): one that cannot be read is that
+// failure, naming the file, never a document without it. `vide` is set, and
+// nothing else, for a document without lines (orders transferred or deleted
+// carry the range 1..0).
 [[nodiscard]] Resultat LirePieceImprimee(Contexte& ctx, int numero, int fichierEntetes, int fichierLignes,
                                          PieceImprimee& piece, bool& vide);
 

@@ -2,7 +2,9 @@
 
 #include "common/cp1252.h"
 #include "common/durabilite.h"
+#include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
+#include "storage/registre.h"
 
 #include <system_error>
 
@@ -33,6 +35,15 @@ Resultat LireTexteDossier(const fs::path& chemin, std::string& texte, bool& exis
         texte += utf8[i];
     }
     return std::nullopt;
+}
+
+Resultat LireTexteCommercial(const Contexte& ctx, std::string_view racine, std::string& texte)
+{
+    texte.clear();
+    const fs::path chemin = CheminFichierCode(ctx, racine, ctx.DossierCommercialCourant.Code);
+    if (chemin.empty()) return ErreurAucunExerciceCharge(racine);
+    bool existe = false;
+    return LireTexteDossier(chemin, texte, existe);
 }
 
 std::string OctetsTexteDossier(const std::string& texte)

@@ -3,6 +3,7 @@
 // receipts of a period and the texts of the printed form.
 #include "support/dossier_association.h"
 
+#include "association/cotisations_non_soldees.h"
 #include "association/recus_fiscaux.h"
 #include "common/dates.h"
 #include "common/texte.h"
@@ -10,9 +11,14 @@
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
+#include "storage/textes_dossier.h"
 #include "support/epreuve_operation.h"
+#include "support/panne_lecture.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -433,4 +439,47 @@ TEST_F(RecusFiscaux, TextesDuFormulaire)
     EXPECT_EQ(TextePeriodeRecu(r), "05/06/24");
     r.VersementAu = "31/12/24";
     EXPECT_EQ(TextePeriodeRecu(r), "Du 05/06/24 au 31/12/24");
+}
+
+// The free texts printed on the association's documents: a missing one is
+// empty, as it always was; one that is there but whose status or bytes
+// cannot be read is that failure, naming the file, never an empty text for a
+// document to be printed without. The receipt's catalogue texts the same.
+TEST_F(RecusFiscaux, UnTexteDeDocumentIllisibleEstSonEchec)
+{
+    ajouterMessagesInstalles({34});
+    TextesRecu recu;
+    std::string texte;
+    struct Cas {
+        const char* fichier;
+        std::function<Resultat()> lire;
+        const std::string* lu;
+    };
+    const Cas cas[] = {
+        {"RF_TEXTE.ABC", [&] { return LireTextesRecu(ctx(), recu); }, &recu.texteLibre},
+        {"AT_TEXTE.ABC", [&] { return LireTexteCommercial(ctx(), "AT_TEXTE.", texte); }, &texte},
+        {"RELCOTIS.ABC", [&] { return LireTexteRelanceCotisations(ctx(), texte); }, &texte},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.fichier);
+        const fs::path chemin = ctx().CheminDossier / c.fichier;
+        fs::remove(chemin);
+        ASSERT_FALSE(c.lire());
+        EXPECT_EQ(*c.lu, "");
+        ecrireTexteBrut(chemin, "Votre don ouvre droit \xE0 r\xE9" "duction.\r\nMerci.\r\n");
+        ASSERT_FALSE(c.lire());
+        EXPECT_EQ(*c.lu, "Votre don ouvre droit à réduction.\nMerci.\n");
+        for (const AppelLecture appel : {AppelLecture::Etat, AppelLecture::Lecture}) {
+            const PanneLecture panne(EchouerSur(appel, c.fichier, EIO));
+            const Resultat r = c.lire();
+            ASSERT_TRUE(r) << "pris pour un texte absent";
+            EXPECT_EQ(r->mots.at(0), c.fichier);
+            EXPECT_EQ(r->mots.at(1), std::strerror(EIO));
+        }
+    }
+    EXPECT_EQ(recu.titre, "Reçu au titre des dons à certains organismes d'intérêt général");
+    const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO));
+    const Resultat r = LireTextesRecu(ctx(), recu);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mots.at(0), "Messages.HP2");
 }

@@ -72,7 +72,7 @@ TEST_F(ImpressionPieces, LeRecapitulatifTVAArrondiUneFoisEtSAdditionne)
     EXPECT_DOUBLE_EQ(r.totalBase, 2.00);
     EXPECT_DOUBLE_EQ(r.totalTVA, 0.26);
 
-    const PieceImprimee p = ComposerPieceVente(ctx(), 12, true, entete(2.26, 0, 1), lignes, {});
+    const PieceImprimee p = ComposerPieceVente(ctx(), 12, true, entete(2.26, 0, 1), lignes, {}, {});
     EXPECT_EQ(p.cellulesTVA[5][1], "2,00");
     EXPECT_EQ(p.cellulesTVA[5][3], "0,26");
     EXPECT_EQ(p.cellulesTVA[5][4], "2,26");
@@ -107,7 +107,7 @@ TEST_F(ImpressionPieces, LesCellulesSuiventLaDispositionHTOuTTC)
 {
     const std::vector<Enr_LignePieceVente> lignes = {lignePiece("LIVRE", 12.0, 2, 20, 0, 10), lignePiece("TRANSFER", 0, 1, 0, 0),
                                                      lignePiece("VIS", 1.2, 2.5, 20, 0)};
-    const PieceImprimee ht = ComposerPieceVente(ctx(), 12, true, entete(24.6, 0, 1), lignes, {"Merci", "A bientôt"});
+    const PieceImprimee ht = ComposerPieceVente(ctx(), 12, true, entete(24.6, 0, 1), lignes, {"Merci", "A bientôt"}, {});
     EXPECT_EQ(ht.titre, "FACTURE ABC-12");
     EXPECT_EQ(ht.texteCodeClient, "Votre code client : C00012");
     EXPECT_EQ(ht.texteDate, "Date de ce document : 15/03/05");
@@ -122,7 +122,7 @@ TEST_F(ImpressionPieces, LesCellulesSuiventLaDispositionHTOuTTC)
     EXPECT_EQ(ht.echeance, "Echéance de règlement : 15/04/05");
     EXPECT_TRUE(ht.verse.empty());
 
-    const PieceImprimee ttc = ComposerPieceVente(ctx(), 12, true, entete(24.6, 0, 0), lignes, {});
+    const PieceImprimee ttc = ComposerPieceVente(ctx(), 12, true, entete(24.6, 0, 0), lignes, {}, {});
     EXPECT_EQ(ttc.enteteLignes[2], "PU TTC");
     EXPECT_EQ(ttc.lignes[0][2], "12,00");
     EXPECT_EQ(ttc.lignes[0][4], "10,80");
@@ -133,11 +133,11 @@ TEST_F(ImpressionPieces, LesCellulesSuiventLaDispositionHTOuTTC)
     EXPECT_EQ(ttc.netAPayer, ht.netAPayer);
 
     // Paid in full: no due date; an order never shows one.
-    EXPECT_TRUE(ComposerPieceVente(ctx(), 12, true, entete(24.6, 24.6, 1), lignes, {}).echeance.empty());
-    EXPECT_FALSE(ComposerPieceVente(ctx(), 12, true, entete(24.6, 10, 1), lignes, {}).verse.empty());
-    EXPECT_TRUE(ComposerPieceVente(ctx(), 12, false, entete(24.6, 0, 1), lignes, {}).echeance.empty());
+    EXPECT_TRUE(ComposerPieceVente(ctx(), 12, true, entete(24.6, 24.6, 1), lignes, {}, {}).echeance.empty());
+    EXPECT_FALSE(ComposerPieceVente(ctx(), 12, true, entete(24.6, 10, 1), lignes, {}, {}).verse.empty());
+    EXPECT_TRUE(ComposerPieceVente(ctx(), 12, false, entete(24.6, 0, 1), lignes, {}, {}).echeance.empty());
     // "Total TTC" is the stored total even when the table's sum differs by a cent.
-    EXPECT_TRUE(ComposerPieceVente(ctx(), 12, true, entete(24.61, 0, 1), lignes, {}).totalTTC.starts_with("24,61"));
+    EXPECT_TRUE(ComposerPieceVente(ctx(), 12, true, entete(24.61, 0, 1), lignes, {}, {}).totalTTC.starts_with("24,61"));
 }
 
 TEST_F(ImpressionPieces, PagesEtCheminsDesPieces)

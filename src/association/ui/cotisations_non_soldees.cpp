@@ -195,16 +195,24 @@ void CotisationsNonSoldees::imprimerRelances()
         AfficherMessage(this, m_ctx, kMsgAucuneLigne);
         return;
     }
+    // The letters' text is read before the preview is shown: one that cannot
+    // be read is said, naming its file, the list kept in view, and no letter
+    // is laid out without it.
+    std::string lu;
+    if (!VSPrinter1->isVisible()
+        && !lireParNoyau(this, m_ctx, [&] { return LireTexteRelanceCotisations(m_ctx, lu); }))
+        return;
     if (!m_bascule->afficherApercu()) return;
+    const QString corps = q(lu);
     PreparerImpression(m_ctx, *m_document, QStringLiteral("9cm"), 1, true);
     m_document->CommencerDocument();
     int nombre = 0;
-    for (const int l : choisies) imprimerLettre(ListeCotisations->Texte(2, l).toInt(), nombre);
+    for (const int l : choisies) imprimerLettre(ListeCotisations->Texte(2, l).toInt(), corps, nombre);
     m_document->TerminerDocument();
     VSPrinter1->Rafraichir();
 }
 
-void CotisationsNonSoldees::imprimerLettre(int numero, int& nombre)
+void CotisationsNonSoldees::imprimerLettre(int numero, const QString& corps, int& nombre)
 {
     Enr_DonCotisation d;
     if (!appelerNoyau(this, m_ctx, [&] { return LireDon(m_ctx, static_cast<int16_t>(numero), d); })) return;
@@ -258,13 +266,12 @@ void CotisationsNonSoldees::imprimerLettre(int numero, int& nombre)
                   + QStringLiteral(" F) : ") + q(FormaterNombre(contre, "##,###,##0.00")) + ' ' + symbole(1 - devise),
               1, 11.1, 12, 0.5, 10, false, Qt::black, Alignement::GaucheHaut);
     }
-    std::string octets;
-    if (!lireFichierEntier(CheminTexteRelanceCotisations(m_ctx), octets)) {
+    if (!corps.isEmpty()) {
         m_document->DefinirPolice(PoliceDocument{police, 12, false, false, false});
         m_document->DefinirCouleurTexte(Qt::black);
         m_document->DefinirAlignement(Alignement::GaucheHaut);
         m_document->DefinirPositionY(13);
-        m_document->Paragraphe(q(cp1252VersUtf8(octets)));
+        m_document->Paragraphe(corps);
     }
     ++nombre;
 }

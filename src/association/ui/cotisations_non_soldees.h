@@ -12,6 +12,7 @@ class DocumentImpression;
 class Grille;
 class QLabel;
 class QPushButton;
+class QString;
 struct Contexte;
 
 class CotisationsNonSoldees : public QWidget {
@@ -45,7 +46,8 @@ private:
     void activer();
     void ajusterColonnes();
     void menuLigne(int ligne, QPoint position);
-    void imprimerLettre(int numero, int& nombre);
+    // One letter laid out with `corps`, the letters' text read once for all.
+    void imprimerLettre(int numero, const QString& corps, int& nombre);
 
     Contexte& m_ctx;
     std::unique_ptr<BasculeListeApercu> m_bascule;

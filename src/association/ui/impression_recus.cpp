@@ -8,10 +8,8 @@
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/services_impression.h"
-#include "storage/catalogues.h"
 #include "storage/contexte.h"
 #include "storage/enr_don_cotisation.h"
-#include "storage/registre.h"
 #include "storage/textes_dossier.h"
 
 #include <QApplication>
@@ -58,16 +56,6 @@ QString lignes(const std::string& a, const std::string& b, const std::string& c)
     return qt(a) + QStringLiteral("\r\n") + qt(b) + QStringLiteral("\r\n") + qt(c);
 }
 
-// The free text of the dossier's receipts or attestations; empty when missing.
-QString texteLibre(const Contexte& ctx, const char* racine)
-{
-    std::string texte;
-    bool existe = false;
-    const auto chemin = CheminFichierCode(ctx, racine, ctx.DossierCommercialCourant.Code);
-    if (chemin.empty() || LireTexteDossier(chemin, texte, existe) || !existe) return {};
-    return q(texte);
-}
-
 // The currency symbol meant for printing (the third of the dossier's currency).
 QString symboleImpression(const Contexte& ctx)
 {
@@ -92,17 +80,23 @@ void TailleSignature(const QImage& image, double& largeur, double& hauteur)
     }
 }
 
-FormulaireRecu PreparerFormulaireRecu(const Contexte& ctx, bool avecSignature)
+Resultat LireFormulaireRecu(const Contexte& ctx, FormulaireRecu& formulaire)
 {
-    FormulaireRecu f;
-    f.titre = q(TexteMessage(ctx, kHp2TexteRecuTitre, "", ""));
-    f.articles = q(TexteMessage(ctx, kHp2TexteRecuArticles, "", ""));
-    f.somme = q(TexteMessage(ctx, kHp2TexteRecuSomme, "", ""));
-    f.texteLibre = texteLibre(ctx, "RF_TEXTE.");
-    if (avecSignature)
-        if (Feuille_PopUpMenus* p = Feuille_PopUpMenus::instance())
-            f.signature = p->image(QStringLiteral("Picture_signature_recus")).toImage();
-    return f;
+    formulaire = FormulaireRecu{};
+    TextesRecu textes;
+    if (Resultat r = LireTextesRecu(ctx, textes)) return r;
+    formulaire.titre = q(textes.titre);
+    formulaire.articles = q(textes.articles);
+    formulaire.somme = q(textes.somme);
+    formulaire.texteLibre = q(textes.texteLibre);
+    return std::nullopt;
+}
+
+QImage SignatureRecus()
+{
+    if (Feuille_PopUpMenus* p = Feuille_PopUpMenus::instance())
+        return p->image(QStringLiteral("Picture_signature_recus")).toImage();
+    return {};
 }
 
 void ImprimerRecuFiscal(const Contexte& ctx, DocumentImpression& document, int16_t numero, const Enr_RecuFiscal& r,
@@ -185,9 +179,26 @@ Resultat lireDonAttestation(Contexte& ctx, int16_t numero, Enr_DonCotisation& do
     return std::nullopt;
 }
 
-void dessinerAttestation(const Contexte& ctx, DocumentImpression& document, int16_t numero,
-                         const Enr_DonCotisation& n)
+// What an attestation is drawn from: its donation and the dossier's free
+// text, both read before anything is drawn.
+struct Attestation {
+    Enr_DonCotisation don;
+    QString texteLibre;
+};
+
+Resultat lireAttestation(Contexte& ctx, int16_t numero, Attestation& attestation)
 {
+    if (Resultat r = lireDonAttestation(ctx, numero, attestation.don)) return r;
+    std::string texte;
+    if (Resultat r = LireTexteCommercial(ctx, "AT_TEXTE.", texte)) return r;
+    attestation.texteLibre = q(texte);
+    return std::nullopt;
+}
+
+void dessinerAttestation(const Contexte& ctx, DocumentImpression& document, int16_t numero,
+                         const Attestation& attestation)
+{
+    const Enr_DonCotisation& n = attestation.don;
     const Boite texte{document, document.Police().nom};
     const Enr_DossierCommercial& c = ctx.DossierCommercialCourant;
     const QString symbole = symboleImpression(ctx);
@@ -231,16 +242,16 @@ void dessinerAttestation(const Contexte& ctx, DocumentImpression& document, int1
     texte(QStringLiteral("NET A PAYER"), 1, 14.2, 6, 0.6, 12, true, Alignement::GaucheHaut, kMarine);
     texte(montant(du, "###,###,##0.00"), 7, 14.2, 3, 0.6, 12, true, Alignement::DroiteHaut, kMarine);
     if (du > 0 && n.Echeance > 0) texte(date(n.Echeance), 7, 14.8, 3, 0.6, 12, true, Alignement::DroiteHaut);
-    texte(texteLibre(ctx, "AT_TEXTE."), 1, 16, 19, 11, 9);
+    texte(attestation.texteLibre, 1, 16, 19, 11, 9);
 }
 
 } // namespace
 
 Resultat DessinerAttestation(Contexte& ctx, DocumentImpression& document, int16_t numero)
 {
-    Enr_DonCotisation n;
-    if (Resultat r = lireDonAttestation(ctx, numero, n)) return r;
-    dessinerAttestation(ctx, document, numero, n);
+    Attestation a;
+    if (Resultat r = lireAttestation(ctx, numero, a)) return r;
+    dessinerAttestation(ctx, document, numero, a);
     return std::nullopt;
 }
 
@@ -248,13 +259,13 @@ Resultat ImprimerAttestation(Contexte& ctx, int16_t& numero)
 {
     ctx.CommandeFeuille.clear();
     if (numero == 0) return std::nullopt;
-    Enr_DonCotisation n;
-    if (Resultat r = lireDonAttestation(ctx, numero, n)) return r;
+    Attestation a;
+    if (Resultat r = lireAttestation(ctx, numero, a)) return r;
     PrintPreviewMDI& apercu = PrintPreviewMDI::Instance(ctx);
     DocumentImpression& document = apercu.NouveauDocument();
     PreparerImpression(ctx, document, QStringLiteral("1cm"), 1, true);
     document.CommencerDocument();
-    dessinerAttestation(ctx, document, numero, n);
+    dessinerAttestation(ctx, document, numero, a);
     document.TerminerDocument();
     apercu.Afficher(QStringLiteral("Association\\Attestation ") + q(ctx.DossierCommercialCourant.Code)
                     + QLatin1Char('-') + q(FormaterNombre(numero, "#####")));

@@ -24,7 +24,13 @@ struct FormulaireRecu {
     QString texteLibre;
     QImage signature;
 };
-[[nodiscard]] FormulaireRecu PreparerFormulaireRecu(const Contexte& ctx, bool avecSignature);
+// Reads the texts of the form (LireTextesRecu), the signature left null: a
+// text that cannot be read is that failure, naming its file, and nothing is
+// to be laid out. Read before a receipt is numbered, so that none is
+// recorded that could not be printed.
+[[nodiscard]] Resultat LireFormulaireRecu(const Contexte& ctx, FormulaireRecu& formulaire);
+// The signature picture chosen for the receipts (null: none).
+[[nodiscard]] QImage SignatureRecus();
 
 // Draws receipt `numero` from the receipt read (file 52) and its detail
 // ("Détail : [...]...", from files 51 and 60): the caller reads them first and
@@ -38,7 +44,8 @@ void TailleSignature(const QImage& image, double& largeur, double& hauteur);
 // The attestation of donation `numero` laid out in the print preview, whose
 // caption names it; `numero` is then 0. Nothing for 0. CommandeFeuille is
 // emptied first. A number that no donation has is refused (210), a donation
-// that cannot be read is that failure, naming its file: no page is shown.
+// or a free text ("AT_TEXTE." and the commercial code) that cannot be read is
+// that failure, naming its file: no page is shown.
 [[nodiscard]] Resultat ImprimerAttestation(Contexte& ctx, int16_t& numero);
 // The attestation's page drawn into a started document (the preview and
 // tests), with the same refusals, nothing drawn.

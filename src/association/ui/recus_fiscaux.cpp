@@ -545,6 +545,11 @@ void GestionRF::valider()
         return;
     }
     DateRF->setText(q(*date));
+    // The receipt's texts are read before it is numbered and recorded: one
+    // that cannot be read is said, naming its file, and nothing is recorded,
+    // the entry kept to be validated again.
+    FormulaireRecu formulaire;
+    if (!lireParNoyau(this, m_ctx, [&] { return LireFormulaireRecu(m_ctx, formulaire); })) return;
     SaisieRecu saisie;
     saisie.numero = m_numero;
     Enr_RecuFiscal& r = saisie.recu;
@@ -587,7 +592,7 @@ void GestionRF::valider()
             return DetailsRecus(m_ctx, {numero}, details);
         }))
         return;
-    const FormulaireRecu formulaire = PreparerFormulaireRecu(m_ctx, m_avecSignature);
+    if (m_avecSignature) formulaire.signature = SignatureRecus();
     imprimerSurApercu(m_ctx,
                       QStringLiteral("Association\\Reçu fiscal ") + qt(m_ctx.DossierCommercialCourant.Code)
                           + QLatin1Char('-') + q(FormaterNombre(numero, "0000")),
@@ -875,6 +880,10 @@ void Recus_fiscaux::valider()
         return;
     }
     DateRF->setText(q(*date));
+    // The receipts' texts are read before any is numbered: one that cannot be
+    // read is said, naming its file, and nothing is generated nor printed.
+    FormulaireRecu formulaire;
+    if (!lireParNoyau(this, m_ctx, [&] { return LireFormulaireRecu(m_ctx, formulaire); })) return;
     const QString signataire = Text_NomQualiteSignataire->text().trimmed();
     if (signataire.isEmpty()) {
         m_avecSignature = false;
@@ -882,6 +891,7 @@ void Recus_fiscaux::valider()
         m_avecSignature = DemanderSignatureRecus(m_ctx, this, signataire);
         m_signatureADemander = false;
     }
+    if (m_avecSignature) formulaire.signature = SignatureRecus();
     std::vector<LigneSerieRecus> choisies;
     for (int l = 1; l <= TList1->NombreLignes(); ++l)
         if (TList1->EstSelectionnee(l) && std::size_t(l) <= m_lignes.size()) choisies.push_back(m_lignes[std::size_t(l - 1)]);
@@ -901,7 +911,6 @@ void Recus_fiscaux::valider()
         return DetailsRecus(m_ctx, g.aImprimer, details);
     });
     if (lus && !g.aImprimer.empty()) {
-        const FormulaireRecu formulaire = PreparerFormulaireRecu(m_ctx, m_avecSignature);
         imprimerSurApercu(m_ctx, QStringLiteral("Association\\Reçus fiscaux ") + qt(m_ctx.DossierCommercialCourant.Code),
                           [&](DocumentImpression& d) {
                               bool premier = true;

@@ -22,6 +22,7 @@
 #include "platform/document_impression.h"
 #include "platform/fenetres_apercu.h"
 #include "platform/grille.h"
+#include "platform/ui/lecture_pdf.h"
 #include "shell/ui/les_menus.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
@@ -40,6 +41,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -511,4 +513,42 @@ TEST_F(FenetresDons, LaListeDesNonSoldesImprimeLaRelanceDUneCotisationEnRetard)
     EXPECT_TRUE(texte.contains(">50,00<"));
     w.ImprimerRelances->click();
     EXPECT_TRUE(w.ListeCotisations->isVisible());
+}
+
+// The letters' text is read before the preview is shown: one that cannot be
+// read is said, naming it, the list kept in view, and no letter is laid out
+// without it; once it reads, the letter carries it.
+TEST_F(FenetresDons, UneRelanceNEstPasImprimeeSansSonTexte)
+{
+    Enr_DonCotisation d;
+    d.CodeClient = "RET";
+    d.Nom = "RETARD";
+    d.Libelle = "Cotisation 2005";
+    d.Montant = 50.0;
+    d.Echeance = 38000.0;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    ASSERT_FALSE(ctx().fichier(Fic_DonsCotisations).ecrire(1, d));
+    FermerFichier(ctx(), Fic_DonsCotisations);
+    CotisationsNonSoldees w(ctx());
+    w.resize(1000, 600);
+    w.show();
+    QApplication::processEvents();
+    w.construireListe();
+    ASSERT_EQ(w.ListeCotisations->NombreLignes(), 1);
+    w.ListeCotisations->DefinirSelection(1, true);
+    const std::string texte = CheminTexteRelanceCotisations(ctx()).filename().string();
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(texte, [&] { w.ImprimerRelances->click(); }), texte));
+    EXPECT_TRUE(w.ListeCotisations->isVisible());
+    EXPECT_FALSE(w.VSPrinter1->isVisible());
+    EXPECT_EQ(w.document().NombrePages(), 0);
+
+    w.ImprimerRelances->click();
+    ASSERT_TRUE(w.VSPrinter1->isVisible());
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("relance.pdf"));
+    ASSERT_TRUE(w.document().EcrirePdf(pdf));
+    const std::vector<PagePdf> pages = lirePdf(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].trouver(QStringLiteral("RETARD")));
+    EXPECT_TRUE(pages[0].trouver(QStringLiteral("Cher(e)")));
 }

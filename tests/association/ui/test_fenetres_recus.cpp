@@ -336,6 +336,114 @@ TEST_F(FenetresRecus, UnRecuQuiNePeutEtreReluNEstPasImprimeVide)
     EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
 }
 
+// A receipt's texts are read before it is numbered: a free text or a
+// catalogue that cannot be read is said, naming its file, and the receipt is
+// neither recorded nor printed without them. Validated once the file reads,
+// it is recorded once, printed with its text, and printed again when taken up.
+TEST_F(FenetresRecus, UnRecuNEstNiNumeroteNiImprimeSansSesTextes)
+{
+    ajouterMessagesInstalles({34, 35});
+    don(1, m_dupont, "05/06/24", 100.0, "C");
+    ctx().ConfigAssociationCourante.Signataire = "";
+    std::ofstream(ctx().CheminDossier / "RF_TEXTE.ABC", std::ios::binary) << "Texte fiscal du dossier.";
+    GestionRF w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.AjouterRF->click();
+    w.CodeClient->setEditText(QStringLiteral("DUPONT"));
+    w.Calculer->click();
+    ASSERT_TRUE(w.Valider->isEnabled());
+    for (const char* fichier : {"RF_TEXTE.ABC", "Messages.HP2"}) {
+        SCOPED_TRACE(fichier);
+        EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(fichier, [&] { w.Valider->click(); }), fichier));
+        EXPECT_TRUE(w.enSaisie());
+        EXPECT_EQ(ctx().NombreRecusFiscaux, 0);
+        EXPECT_EQ(lireDon(1).RecuFiscal, 0);
+        EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
+    }
+    const auto imprime = [&] {
+        PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
+        if (!apercu) return QString();
+        const std::vector<PagePdf> pages = pdf(apercu->VSPrinter1());
+        const QString texte = pages.size() == 1 ? textePage(pages[0]) : QString();
+        apercu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return texte;
+    };
+    w.Valider->click();
+    EXPECT_FALSE(w.enSaisie());
+    EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
+    EXPECT_EQ(lireDon(1).RecuFiscal, 1);
+    QString texte = imprime();
+    EXPECT_TRUE(texte.contains("Texte fiscal du dossier.")) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("Reçu au titre des dons")) << texte.toStdString();
+
+    // Taken up again, it is printed again, still the one receipt.
+    w.NumeroRF->setText(QStringLiteral("1"));
+    w.Modifier->click();
+    ASSERT_TRUE(w.Valider->isEnabled());
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
+    texte = imprime();
+    EXPECT_TRUE(texte.contains("Texte fiscal du dossier.")) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("ABC-0001")) << texte.toStdString();
+}
+
+// The series reads the receipts' texts before it numbers any: a free text
+// that cannot be read is said, naming it, and nothing is generated nor
+// printed; once it reads, the receipts are generated once and printed with
+// it, and one already issued is printed again, never numbered again.
+TEST_F(FenetresRecus, UneSerieNEstNiNumeroteeNiImprimeeSansSonTexte)
+{
+    don(1, m_dupont, "05/06/24", 100.0, "C");
+    don(2, m_martin, "07/06/24", 35.0, "E");
+    ctx().ConfigAssociationCourante.Signataire = "";
+    std::ofstream(ctx().CheminDossier / "RF_TEXTE.ABC", std::ios::binary) << "Texte fiscal du dossier.";
+    Recus_fiscaux w(ctx());
+    w.show();
+    QApplication::processEvents();
+    w.Calculer->click();
+    ASSERT_EQ(w.TList1->NombreLignes(), 2);
+    w.Cmd_ToutSelectionner->click();
+    const auto valider = [&](int ligne) {
+        if (ligne) {
+            w.TList1->SelectionnerLigne(-1);
+            w.TList1->DefinirSelection(ligne, true);
+        }
+        return BoitesSousPanneLecture("RF_TEXTE.ABC", [&] { w.Valider->click(); });
+    };
+    EXPECT_TRUE(UnSeulAvisNommant(valider(0), "RF_TEXTE.ABC"));
+    EXPECT_EQ(ctx().NombreRecusFiscaux, 0);
+    EXPECT_EQ(lireDon(1).RecuFiscal, 0);
+    EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
+    EXPECT_TRUE(w.TList1->Texte(4, 1).isEmpty());
+
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreRecusFiscaux, 2);
+    PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
+    ASSERT_NE(apercu, nullptr);
+    std::vector<PagePdf> pages = pdf(apercu->VSPrinter1());
+    ASSERT_EQ(pages.size(), 2u);
+    for (const PagePdf& page : pages) EXPECT_TRUE(textePage(page).contains("Texte fiscal du dossier."));
+    apercu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The receipt already issued: refused while its text cannot be read,
+    // printed again once it reads.
+    ASSERT_EQ(w.TList1->Texte(4, 1), "1");
+    EXPECT_TRUE(UnSeulAvisNommant(valider(1), "RF_TEXTE.ABC"));
+    EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
+    w.TList1->DefinirSelection(1, true);
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreRecusFiscaux, 2);
+    apercu = PrintPreviewMDI::InstanceExistante();
+    ASSERT_NE(apercu, nullptr);
+    pages = pdf(apercu->VSPrinter1());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(textePage(pages[0]).contains("Texte fiscal du dossier."));
+    EXPECT_TRUE(textePage(pages[0]).contains("ABC-0001"));
+}
+
 // Both receipt windows relink donations and receipts to their donors when
 // they open, and say how many they relinked, as the repair command does.
 TEST_F(FenetresRecus, LesDeuxFenetresSignalentLesDonateursRelies)
@@ -551,4 +659,35 @@ TEST_F(FenetresRecus, AttestationDUneCotisationSoldee)
         EXPECT_EQ(boites.textes.size(), 1);
     }
     EXPECT_EQ(PrintPreviewMDI::InstanceExistante()->windowTitle(), "Association\\Attestation ABC-1");
+}
+
+// The attestation's free text is read before anything is drawn: one that
+// cannot be read is said, naming it, and no attestation is shown without
+// it; it is shown with it once it reads.
+TEST_F(FenetresRecus, UneAttestationNEstPasImprimeeSansSonTexte)
+{
+    don(1, m_dupont, "05/06/24", 40.0, "C", false, 40.0);
+    std::ofstream(ctx().CheminDossier / "AT_TEXTE.ABC", std::ios::binary)
+        << utf8VersCp1252("Merci de votre adhésion.");
+    const ProcedureFenetre* imprimer = ProcedureDe(QStringLiteral("ImprimerAttestation"));
+    ASSERT_NE(imprimer, nullptr);
+    const auto attestation = [&] { (*imprimer)(ctx(), nullptr, {{QStringLiteral("Numero"), 1}}); };
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture("AT_TEXTE.ABC", attestation), "AT_TEXTE.ABC"));
+    EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
+    {
+        DocumentImpression document;
+        PreparerImpression(ctx(), document, QStringLiteral("1cm"), 1, true);
+        document.CommencerDocument();
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "AT_TEXTE.ABC", EIO));
+        const Resultat r = DessinerAttestation(ctx(), document, 1);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->mots.at(0), "AT_TEXTE.ABC");
+    }
+
+    attestation();
+    PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
+    ASSERT_NE(apercu, nullptr);
+    const std::vector<PagePdf> pages = pdf(apercu->VSPrinter1());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(textePage(pages[0]).contains("Merci de votre adhésion.")) << textePage(pages[0]).toStdString();
 }

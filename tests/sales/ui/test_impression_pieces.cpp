@@ -329,6 +329,38 @@ TEST_F(ImpressionPiecesUi, ReeditionDeDouzeACinq)
 // (the invoice view's among them), Enter on the preview window, the invoice
 // view's print command, and a series of invoices, which stops at the
 // document refused and says from which one nothing was printed.
+// An exempt customer's invoice carries the catalogue's mention of the
+// exemption: a catalogue that cannot be read is said, naming it, and no
+// invoice is printed nor made a PDF without the mention.
+TEST_F(ImpressionPiecesUi, UneFactureExonereeNeSortPasSansSaMention)
+{
+    ajouterMessagesInstalles({37});
+    ecrireFacture(1, 2);
+    Enr_PieceVente e;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_Factures));
+    ASSERT_FALSE(ctx().fichier(Fic_Factures).lire(1, e));
+    e.Categorie = 2;
+    ASSERT_FALSE(ctx().fichier(Fic_Factures).ecrire(1, e));
+    FermerFichier(ctx(), Fic_Factures);
+    for (const bool pdfSeul : {true, false}) {
+        SCOPED_TRACE(pdfSeul);
+        SortiePieceVente s;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, "Messages.HP2", EIO));
+            s = ImprimerPieceVente(ctx(), nullptr, 1, Fic_Factures, Fic_LignesFactures, pdfSeul, false);
+        }
+        ASSERT_TRUE(s.erreur);
+        EXPECT_EQ(s.erreur->mots.at(0), "Messages.HP2");
+        EXPECT_FALSE(s.imprime);
+        EXPECT_TRUE(s.fichier.isEmpty());
+    }
+    EXPECT_TRUE(m_imprimees.isEmpty());
+    EXPECT_FALSE(QFile::exists(q(CheminPdfPiece(ctx(), true, 1))));
+    const std::vector<PagePdf> pages = pdf(1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].trouver(QStringLiteral("Exonération")));
+}
+
 TEST_F(ImpressionPiecesUi, ChaqueImpressionQuiEchoueLeDit)
 {
     ajouterMessagesInstalles({1215, 1216, 1217, 1218, 1225});
