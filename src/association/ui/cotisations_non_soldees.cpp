@@ -99,7 +99,9 @@ CotisationsNonSoldees::CotisationsNonSoldees(Contexte& ctx, QWidget* parent) : Q
     VSPrinter1->hide();
     racine->addWidget(VSPrinter1, 1);
 
-    appelerNoyau(this, m_ctx, [&] { return PreparerTexteRelanceCotisations(m_ctx); });
+    // A default text that cannot be made is said; the print reads the text
+    // itself and says it again when it cannot.
+    (void)appelerNoyau(this, m_ctx, [&] { return PreparerTexteRelanceCotisations(m_ctx); });
     enregistrerGrilleListe(this, "CotisationsNonSoldees", "ListeCotisations", [this] { ListeCotisations->Vider(); });
 
     connect(ToutSelectionner, &QPushButton::clicked, this, [this] {
@@ -195,16 +197,22 @@ void CotisationsNonSoldees::imprimerRelances()
         AfficherMessage(this, m_ctx, kMsgAucuneLigne);
         return;
     }
+    // The letters' text, read once: one that cannot be read is said, and no
+    // letter is laid out without it.
+    std::string octets;
+    if (!appelerNoyau(this, m_ctx, [&] { return lireFichierEntier(CheminTexteRelanceCotisations(m_ctx), octets); }))
+        return;
+    const QString corps = q(cp1252VersUtf8(octets));
     if (!m_bascule->afficherApercu()) return;
     PreparerImpression(m_ctx, *m_document, QStringLiteral("9cm"), 1, true);
     m_document->CommencerDocument();
     int nombre = 0;
-    for (const int l : choisies) imprimerLettre(ListeCotisations->Texte(2, l).toInt(), nombre);
+    for (const int l : choisies) imprimerLettre(ListeCotisations->Texte(2, l).toInt(), corps, nombre);
     m_document->TerminerDocument();
     VSPrinter1->Rafraichir();
 }
 
-void CotisationsNonSoldees::imprimerLettre(int numero, int& nombre)
+void CotisationsNonSoldees::imprimerLettre(int numero, const QString& corps, int& nombre)
 {
     Enr_DonCotisation d;
     if (!appelerNoyau(this, m_ctx, [&] { return LireDon(m_ctx, static_cast<int16_t>(numero), d); })) return;
@@ -258,14 +266,11 @@ void CotisationsNonSoldees::imprimerLettre(int numero, int& nombre)
                   + QStringLiteral(" F) : ") + q(FormaterNombre(contre, "##,###,##0.00")) + ' ' + symbole(1 - devise),
               1, 11.1, 12, 0.5, 10, false, Qt::black, Alignement::GaucheHaut);
     }
-    std::string octets;
-    if (!lireFichierEntier(CheminTexteRelanceCotisations(m_ctx), octets)) {
-        m_document->DefinirPolice(PoliceDocument{police, 12, false, false, false});
-        m_document->DefinirCouleurTexte(Qt::black);
-        m_document->DefinirAlignement(Alignement::GaucheHaut);
-        m_document->DefinirPositionY(13);
-        m_document->Paragraphe(q(cp1252VersUtf8(octets)));
-    }
+    m_document->DefinirPolice(PoliceDocument{police, 12, false, false, false});
+    m_document->DefinirCouleurTexte(Qt::black);
+    m_document->DefinirAlignement(Alignement::GaucheHaut);
+    m_document->DefinirPositionY(13);
+    m_document->Paragraphe(corps);
     ++nombre;
 }
 

@@ -45,7 +45,7 @@ private:
     void activer();
     void ajusterColonnes();
     void menuLigne(int ligne, QPoint position);
-    void imprimerLettre(int numero, int& nombre);
+    void imprimerLettre(int numero, const QString& corps, int& nombre);
 
     Contexte& m_ctx;
     std::unique_ptr<BasculeListeApercu> m_bascule;
