@@ -271,6 +271,19 @@ TEST_F(FenetresArticles, UnArticleSesMouvementsSaListeEtLInventaire)
     EXPECT_NEAR(titre->haut, 3.6, 0.4);
     inventaire.imprimer();
     EXPECT_EQ(inventaire.Imprimer->text(), QStringLiteral("Imprimer"));
+
+    // An inventory that cannot be worked out is said, and lists no article
+    // and no stock value, never a value of nothing.
+    FermeBoites boites;
+    {
+        const PanneLecture panne(
+            EchouerSur(AppelLecture::Ouverture, CheminFichier(ctx(), Fic_Articles).filename().string(), EIO, 1, true));
+        inventaire.remplir();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_EQ(g.NombreLignes(), 0);
+    EXPECT_TRUE(inventaire.ValeurDuStock->text().isEmpty()) << inventaire.ValeurDuStock->text().toStdString();
 }
 
 // A movement that the disk refuses (the movements file full) is said failed
