@@ -553,4 +553,19 @@ TEST_F(FenetresDons, UnFichierRefuseNeLaisseNiChoixNiNumeroQuIlNeTientPas)
     EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
     EXPECT_EQ(w.ImprimerAttestation->isChecked(), avant);
     EXPECT_EQ(ctx().ConfigAssociationCourante.ImprimerAttestation == "O", avant);
+    w.Abandonner->click();
+    ASSERT_EQ(ctx().SaisieEnCours, 0);
+
+    // Nor is a payment numbered from a count of its file not taken again.
+    GestionVersementsCotisations v(ctx());
+    v.show();
+    QApplication::processEvents();
+    const std::string versements = CheminFichier(ctx(), Fic_Versements).filename().string();
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Ouverture, versements, EIO, 1, true, true));
+        v.Ajouter->click();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+    EXPECT_TRUE(v.NumeroRecouvrement->text().isEmpty()) << v.NumeroRecouvrement->text().toStdString();
 }
