@@ -22,6 +22,8 @@
 #include "sales/ui/mouvements_stock.h"
 #include "shell/ui/les_menus.h"
 #include "storage/enr_article.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/champ.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "storage/passage.h"
@@ -389,6 +391,55 @@ TEST_F(FenetresArticles, UnArticleIllisibleNEstJamaisReecritDepuisLesChamps)
     EXPECT_EQ(fiche.Champs->Compte[0]->text(), QStringLiteral("706"));
     fiche.abandonner();
     EXPECT_GE(boites.textes.size(), 3);
+}
+
+// The "*" lookup of an article of another commercial dossier shows it whole
+// or not at all: with the analytic chart refused as its boxes are filled,
+// Valider looks for it again rather than make the article without its
+// accounts, and the article made carries them.
+TEST_F(FenetresArticles, UneEtoileSurUnPlanIllisibleNeFaitPasLArticleSansSesComptes)
+{
+    Enr_Article boulon;
+    boulon.Code = "BOULON";
+    boulon.Designation = "Boulon M8";
+    boulon.PrixTTC = 0.5;
+    boulon.EnVente = "O";
+    boulon.CompteA = 1;   // ANI
+    for (int16_t& c : boulon.Comptes) ASSERT_FALSE(IndexCompteGSaisi(ctx(), "706", c));
+    Enr_DossierCommercial aut = ctx().DossierCommercialCourant;
+    aut.Code = "AUT";
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
+    ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(ctx().NombreDossiersCommerciaux + 1, aut));
+    FermerFichier(ctx(), Fic_DossiersCommerciaux);
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CAR.AUT", "BOULON  "));
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "ARTIC_55.AUT", ecrire(boulon)));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesAnalytiques).filename().string();
+
+    MouvementsStock mvt(ctx());
+    mvt.show();
+    mvt.ajouter();
+    ASSERT_TRUE(mvt.enSaisie());
+    mvt.CodeArticle->setEditText(QStringLiteral("BOULON"));
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+        QTest::keyClick(mvt.CodeArticle->lineEdit(), '*');
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    mvt.codeQuitte();
+    mvt.Quantite->setText(QStringLiteral("5"));
+    mvt.valider();
+    if (NumeroArticleLu(ctx(), "BOULON") == 0) {
+        EXPECT_TRUE(mvt.enSaisie());
+        EXPECT_EQ(mvt.Champs->LeCompteA->text(), QStringLiteral("ANI"));
+        mvt.valider();
+    }
+    EXPECT_FALSE(mvt.enSaisie()) << boites.textes.join(" | ").toStdString();
+    const Enr_Article fait = article("BOULON");
+    EXPECT_EQ(fait.CompteA, 1);
+    EXPECT_EQ(fait.Comptes[0], boulon.Comptes[0]);
+    EXPECT_EQ(fait.Stock, 5.0);
 }
 
 // An articles or stock movements file that cannot be opened (a folder in its
