@@ -197,13 +197,15 @@ void CotisationsNonSoldees::imprimerRelances()
         AfficherMessage(this, m_ctx, kMsgAucuneLigne);
         return;
     }
+    if (!m_bascule->afficherApercu()) return;
     // The letters' text, read once: one that cannot be read is said, and no
     // letter is laid out without it.
     std::string octets;
-    if (!appelerNoyau(this, m_ctx, [&] { return lireFichierEntier(CheminTexteRelanceCotisations(m_ctx), octets); }))
+    if (!appelerNoyau(this, m_ctx, [&] { return lireFichierEntier(CheminTexteRelanceCotisations(m_ctx), octets); })) {
+        m_bascule->afficherListe();
         return;
+    }
     const QString corps = q(cp1252VersUtf8(octets));
-    if (!m_bascule->afficherApercu()) return;
     PreparerImpression(m_ctx, *m_document, QStringLiteral("9cm"), 1, true);
     m_document->CommencerDocument();
     int nombre = 0;
