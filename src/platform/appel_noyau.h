@@ -18,7 +18,7 @@ void journaliser(const char* texte);
 // chart that could not be read said "unknown account") is said as that
 // read's failure, the first noted during the call: it is what is true.
 template <class Appel>
-bool appelerNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
+[[nodiscard]] bool appelerNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 {
     try {
         const VeilleLectures veille(ctx, VeilleLectures::Genre::Muette);
@@ -40,7 +40,7 @@ bool appelerNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 // saved again on its answer. Never for a call that writes: its group of
 // writes already refuses on such a read.
 template <class Appel>
-bool lireParNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
+[[nodiscard]] bool lireParNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 {
     return appelerNoyau(fenetre, ctx, [&]() -> Resultat {
         const VeilleLectures veille(ctx);
@@ -52,7 +52,7 @@ bool lireParNoyau(QWidget* fenetre, Contexte& ctx, Appel&& appel)
 // The call's result; an unexpected exception is logged and becomes the
 // generic failure, since none may unwind through Qt's event loop.
 template <class Appel>
-Resultat appelSansException(Appel&& appel)
+[[nodiscard]] Resultat appelSansException(Appel&& appel)
 {
     try {
         return appel();
@@ -74,7 +74,7 @@ Resultat appelSansException(Appel&& appel)
 // failure is noted, never said in a box, which would give the focus back as
 // it closes and come again; the change of the box's text said it.
 template <class Appel>
-bool lireAuChangement(QWidget* fenetre, Contexte& ctx, Appel&& appel, bool dire = true)
+[[nodiscard]] bool lireAuChangement(QWidget* fenetre, Contexte& ctx, Appel&& appel, bool dire = true)
 {
     const Resultat r = appelSansException(appel);
     if (!r) return true;

@@ -99,7 +99,9 @@ CotisationsNonSoldees::CotisationsNonSoldees(Contexte& ctx, QWidget* parent) : Q
     VSPrinter1->hide();
     racine->addWidget(VSPrinter1, 1);
 
-    appelerNoyau(this, m_ctx, [&] { return PreparerTexteRelanceCotisations(m_ctx); });
+    // A default text that cannot be made is said; the print reads the text
+    // itself and says it again when it cannot.
+    (void)appelerNoyau(this, m_ctx, [&] { return PreparerTexteRelanceCotisations(m_ctx); });
     enregistrerGrilleListe(this, "CotisationsNonSoldees", "ListeCotisations", [this] { ListeCotisations->Vider(); });
 
     connect(ToutSelectionner, &QPushButton::clicked, this, [this] {

@@ -299,13 +299,19 @@ void GestionDons::construire()
     });
     connect(ImprimerAttestation, &QCheckBox::toggled, this, [this](bool coche) {
         if (!m_charge) return;
+        const std::string avant = m_ctx.ConfigAssociationCourante.ImprimerAttestation;
         m_ctx.ConfigAssociationCourante.ImprimerAttestation = coche ? "O" : "N";
-        appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            if (Resultat r = OuvrirFichier(m_ctx, Fic_ConfigAssociation)) return r;
-            Resultat r = m_ctx.fichier(Fic_ConfigAssociation).ecrire(1, m_ctx.ConfigAssociationCourante);
-            FermerFichier(m_ctx, Fic_ConfigAssociation);
-            return r;
-        });
+        if (appelerNoyau(this, m_ctx, [&]() -> Resultat {
+                if (Resultat r = OuvrirFichier(m_ctx, Fic_ConfigAssociation)) return r;
+                Resultat r = m_ctx.fichier(Fic_ConfigAssociation).ecrire(1, m_ctx.ConfigAssociationCourante);
+                FermerFichier(m_ctx, Fic_ConfigAssociation);
+                return r;
+            }))
+            return;
+        // Not written: the settings and the box say again what the file holds.
+        m_ctx.ConfigAssociationCourante.ImprimerAttestation = avant;
+        const QSignalBlocker bloque(ImprimerAttestation);
+        ImprimerAttestation->setChecked(!coche);
     });
 
     // Field handlers.
@@ -404,9 +410,11 @@ void GestionDons::EnregistrerListes()
         if (l.lue) {
             std::vector<std::string> elements;
             for (int i = 0; i < l.combo->count(); ++i) elements.push_back(s(l.combo->itemText(i)));
-            appelerNoyau(this, m_ctx, [&] { return EcrireListe(m_ctx, l.fichier, elements); });
+            // Written as the window closes: a list refused is said, and its
+            // file keeps what it held.
+            (void)appelerNoyau(this, m_ctx, [&] { return EcrireListe(m_ctx, l.fichier, elements); });
         } else if (!l.ajoutes.empty()) {
-            appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, l.fichier, l.ajoutes); });
+            (void)appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, l.fichier, l.ajoutes); });
         }
         l.ajoutes.clear();
     }
@@ -499,8 +507,11 @@ void GestionDons::PasserEnSaisie()
         LeTypeClient->setFocus();
     }
     if (!nouveau && !m_etaitImmediat) {
+        // A donation whose payments cannot be looked for keeps its second
+        // account and sector, as one that has payments.
         bool avecVersements = false;
-        appelerNoyau(this, m_ctx, [&] { return DonAVersements(m_ctx, m_numero, avecVersements); });
+        if (!appelerNoyau(this, m_ctx, [&] { return DonAVersements(m_ctx, m_numero, avecVersements); }))
+            avecVersements = true;
         if (avecVersements) {
             LeCompteG[1]->setEnabled(false);
             InterroCompteG[1]->setEnabled(false);
@@ -600,7 +611,10 @@ bool GestionDons::lireNumero(int16_t& numero)
     }
     const int64_t n = ValeurEntiere(texte);
     NumeroDon->setText(QString::number(n));
-    compterDons();
+    if (!compterDons()) {
+        NumeroDon->setFocus();
+        return false;
+    }
     if (n < 1 || n > m_ctx.NombreCotisations) {
         refuser(kMsgNumeroDonHorsFichier, NumeroDon);
         return false;
@@ -609,10 +623,11 @@ bool GestionDons::lireNumero(int16_t& numero)
     return true;
 }
 
-// NombreCotisations as the file holds it now.
-void GestionDons::compterDons()
+// NombreCotisations as the file holds it now; a file that cannot be opened
+// is said (false), and no number is taken from the count held before.
+bool GestionDons::compterDons()
 {
-    appelerNoyau(this, m_ctx, [&]() -> Resultat {
+    return appelerNoyau(this, m_ctx, [&]() -> Resultat {
         if (Resultat r = OuvrirFichier(m_ctx, Fic_DonsCotisations)) return r;
         FermerFichier(m_ctx, Fic_DonsCotisations);
         return std::nullopt;
@@ -630,9 +645,9 @@ bool GestionDons::chargerDonSaisi(int16_t& numero)
     return lireNumero(numero) && ChargerDon(numero);
 }
 
-void GestionDons::preparerNouveau()
+bool GestionDons::preparerNouveau()
 {
-    compterDons();
+    if (!compterDons()) return false;
     m_numero = static_cast<int16_t>(m_ctx.NombreCotisations + 1);
     NumeroDon->setText(QString::number(m_numero));
     m_ecriture = 0;
@@ -640,6 +655,7 @@ void GestionDons::preparerNouveau()
     m_don.Regle = 0.0;
     m_ancienDiffere = 0.0;
     m_etaitImmediat = true;
+    return true;
 }
 
 void GestionDons::ajouter()
@@ -658,7 +674,11 @@ void GestionDons::ajouter()
     m_client = Enr_Client{};
     m_donateur = 0;
     m_donateurIllisible = false;
-    preparerNouveau();
+    if (!preparerNouveau()) {
+        PasserEnConsultation();   // the boxes emptied: nothing is left half prepared
+        NumeroDon->setFocus();
+        return;
+    }
     PasserEnSaisie();
     DateDon->setText(q(m_dateProposee));
     Echeance->setText(q(m_echeanceProposee));
@@ -703,7 +723,11 @@ void GestionDons::dupliquer()
     NumeroRF->clear();
     DateDon->setText(q(m_dateProposee));
     Echeance->setText(q(m_echeanceProposee));
-    preparerNouveau();
+    if (!preparerNouveau()) {
+        PasserEnConsultation();   // the boxes emptied: nothing is left half prepared
+        NumeroDon->setFocus();
+        return;
+    }
     PasserEnSaisie();
 }
 
@@ -713,7 +737,11 @@ void GestionDons::contrepasser()
     if (!chargerDonSaisi(n)) return;
     NumeroRF->clear();
     LeMontant->setText(TexteMontantSaisi(-m_don.Montant));
-    preparerNouveau();
+    if (!preparerNouveau()) {
+        PasserEnConsultation();   // the boxes emptied: nothing is left half prepared
+        NumeroDon->setFocus();
+        return;
+    }
     PasserEnSaisie();
     CodeClient->setEnabled(false);
     InterroClient->setEnabled(false);
@@ -1149,7 +1177,10 @@ void GestionDons::activer()
 
 void GestionDons::desactiver()
 {
-    if (m_indexAFaire != 0) appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexAFaire, kModeRetrier); });
+    // A failure is said; the index is still due (m_indexAFaire kept), and the
+    // next deactivation sorts it again.
+    if (m_indexAFaire != 0)
+        (void)appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexAFaire, kModeRetrier); });
 }
 
 void GestionDons::changeEvent(QEvent* evenement)

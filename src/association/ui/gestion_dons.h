@@ -98,12 +98,12 @@ private:
     void EnregistrerListes();
     void PasserEnConsultation();
     void PasserEnSaisie();
-    bool ChargerDon(int16_t numero);
+    [[nodiscard]] bool ChargerDon(int16_t numero);
     void AfficherClient(const Enr_Client& c);
-    bool lireNumero(int16_t& numero);
-    void compterDons();
-    bool chargerDonSaisi(int16_t& numero);
-    void preparerNouveau();
+    [[nodiscard]] bool lireNumero(int16_t& numero);
+    [[nodiscard]] bool compterDons();
+    [[nodiscard]] bool chargerDonSaisi(int16_t& numero);
+    [[nodiscard]] bool preparerNouveau();
 
     void ajouter();
     void modifier();

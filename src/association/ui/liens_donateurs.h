@@ -13,4 +13,4 @@ struct LiensDonateurs;
 void SignalerLiensDonateurs(QWidget* fenetre, Contexte& ctx, const LiensDonateurs& liens);
 // Relinks every donation and receipt, then shows the warnings; a failure is
 // shown as well. False on a failure.
-bool VerifierEtSignalerLiensDonateurs(QWidget* fenetre, Contexte& ctx);
+[[nodiscard]] bool VerifierEtSignalerLiensDonateurs(QWidget* fenetre, Contexte& ctx);

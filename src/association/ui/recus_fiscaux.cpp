@@ -135,7 +135,7 @@ GestionRF::GestionRF(Contexte& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     setWindowTitle(QStringLiteral("Gestion des reçus fiscaux - Dossier ") + q(ctx.DossierCommercialCourant.Code));
     setWindowIcon(Feuille_PopUpMenus::charger(ctx).icone(QStringLiteral("IconeFacture")));
     construire();
-    VerifierEtSignalerLiensDonateurs(this, m_ctx);
+    m_pret = VerifierEtSignalerLiensDonateurs(this, m_ctx);
     m_dateProchain = ctx.DateDuJour;
     Text_NomQualiteSignataire->setText(qt(ctx.ConfigAssociationCourante.Signataire));
     std::vector<std::string> codes;
@@ -639,10 +639,9 @@ void GestionRF::supprimer()
                          && DemanderOuiNonMessage(this, m_ctx, kHp2ConfirmerSuppressionRecu, {}, {},
                                                   QMessageBox::Question, false);
         QuitterModeSaisie();
-        if (oui) {
-            appelerNoyau(this, m_ctx, [&] { return SupprimerDernierRecu(m_ctx, m_numero); });
+        // Refused, the deletion is said; the last receipt is shown as the file holds it either way.
+        if (oui && appelerNoyau(this, m_ctx, [&] { return SupprimerDernierRecu(m_ctx, m_numero); }))
             ViderListesClients();
-        }
         afficherDernier();
     }
     NumeroRF->setFocus();
@@ -705,7 +704,7 @@ Recus_fiscaux::Recus_fiscaux(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     DebuterSaisie(m_ctx, kSaisieDocument);
     m_enSaisie = true;
     construire();
-    VerifierEtSignalerLiensDonateurs(this, m_ctx);
+    m_pret = VerifierEtSignalerLiensDonateurs(this, m_ctx);
     const PeriodeRecu defaut = PeriodeRecuParDefaut(ctx.DateDuJour);
     DteVersementDebut->setText(q(defaut.du));
     DteVersementFin->setText(q(defaut.au));
@@ -983,11 +982,18 @@ bool Recus_fiscaux::eventFilter(QObject* objet, QEvent* evenement)
 
 void enregistrerFenetresRecusFiscaux()
 {
+    // A window whose donors could not be linked again has said so, and is not shown.
     EnregistrerFenetre(QStringLiteral("GestionRF"), [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
-        return new GestionRF(ctx);
+        auto* f = new GestionRF(ctx);
+        if (f->pret()) return f;
+        delete f;
+        return nullptr;
     });
     EnregistrerFenetre(QStringLiteral("Recus_fiscaux"), [](Contexte& ctx, const ProprietesFenetre&) -> QWidget* {
-        return new Recus_fiscaux(ctx);
+        auto* f = new Recus_fiscaux(ctx);
+        if (f->pret()) return f;
+        delete f;
+        return nullptr;
     });
     // The attestation of a donation, by number: the "Numero" property, else NumeroAOuvrir.
     EnregistrerProcedure(QStringLiteral("ImprimerAttestation"),

@@ -60,6 +60,10 @@ public:
     void abandonner();
     void basculer(int ligne);
     [[nodiscard]] bool enSaisie() const { return m_enSaisie; }
+    // False when the donors could not be linked again as the window opened
+    // (said then): its receipts would rest on links not checked, and it is
+    // not shown.
+    [[nodiscard]] bool pret() const { return m_pret; }
 
 protected:
     void closeEvent(QCloseEvent* evenement) override;
@@ -90,6 +94,7 @@ private:
     bool m_avecSignature = false;
     Enr_RecuFiscal m_recu;
     bool m_donateurIllisible = false;   // the donor could not be read: nothing is computed for it
+    bool m_pret = false;
     std::vector<ElementRecu> m_elements;
 };
 
@@ -115,6 +120,8 @@ public:
     void calculer();
     void valider();
     void CompterSelection();
+    // As GestionRF::pret.
+    [[nodiscard]] bool pret() const { return m_pret; }
 
 protected:
     bool event(QEvent* evenement) override;
@@ -127,6 +134,7 @@ private:
     void viderListe();
 
     Contexte& m_ctx;
+    bool m_pret = false;
     bool m_enSaisie = false;
     bool m_signatureADemander = true;
     bool m_avecSignature = false;

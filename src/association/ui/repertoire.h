@@ -42,7 +42,7 @@ public:
 
     // Checks the boxes and saves; false (with its message shown) when refused,
     // and always when the stored format could not be read.
-    bool valider();
+    [[nodiscard]] bool valider();
     // Whether the stored format was read when the dialog opened.
     [[nodiscard]] bool formatLu() const { return m_formatLu; }
 

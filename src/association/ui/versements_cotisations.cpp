@@ -325,12 +325,17 @@ void GestionVersementsCotisations::ajouter()
         return;
     }
     etatRepos();
+    // The new number follows the file's count as it is now: a file that
+    // cannot be opened is said, and no payment is started on the count held before.
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = OuvrirFichier(m_ctx, Fic_Versements)) return r;
+            FermerFichier(m_ctx, Fic_Versements);
+            return std::nullopt;
+        })) {
+        NumeroRecouvrement->setFocus();
+        return;
+    }
     DateRecouvrement->setText(q(m_dateProposee));
-    appelerNoyau(this, m_ctx, [&]() -> Resultat {
-        if (Resultat r = OuvrirFichier(m_ctx, Fic_Versements)) return r;
-        FermerFichier(m_ctx, Fic_Versements);
-        return std::nullopt;
-    });
     m_numero = static_cast<int16_t>(m_ctx.NombreVersements + 1);
     NumeroRecouvrement->setText(QString::number(m_numero));
     m_ancienRegle = 0.0;
@@ -446,11 +451,14 @@ void GestionVersementsCotisations::modifier()
     }
     const int64_t n = ValeurEntiere(texte);
     NumeroRecouvrement->setText(QString::number(n));
-    appelerNoyau(this, m_ctx, [&]() -> Resultat {
-        if (Resultat r = OuvrirFichier(m_ctx, Fic_Versements)) return r;
-        FermerFichier(m_ctx, Fic_Versements);
-        return std::nullopt;
-    });
+    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
+            if (Resultat r = OuvrirFichier(m_ctx, Fic_Versements)) return r;
+            FermerFichier(m_ctx, Fic_Versements);
+            return std::nullopt;
+        })) {
+        NumeroRecouvrement->setFocus();
+        return;
+    }
     if (n < 1 || n > m_ctx.NombreVersements) {
         AfficherErreur(this, m_ctx, Erreur{kMsgNumeroVersementHorsFichier, {std::to_string(m_ctx.NombreVersements)}, {}});
         NumeroRecouvrement->setFocus();
@@ -630,7 +638,9 @@ void GestionVersementsCotisations::closeEvent(QCloseEvent* evenement)
         evenement->ignore();
         return;
     }
-    if (m_indexAFaire != 0) appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexAFaire, kModeRetrier); });
+    // A failure is said; the window closes all the same, nothing in it would mend the index.
+    if (m_indexAFaire != 0)
+        (void)appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexAFaire, kModeRetrier); });
     m_ctx.NumeroAOuvrir = 0;
     m_premiereActivation = true;
     if (m_enSaisie) {

@@ -21,7 +21,7 @@ public:
     QPushButton* Quitter() const { return m_quitter; }
 
     // Activation check: false (after message 54) when the window must close.
-    bool verifierComptes();
+    [[nodiscard]] bool verifierComptes();
 
 public slots:
     void cloturer();

@@ -69,7 +69,9 @@ void enregistrerFenetresDossier()
         auto* d = qobject_cast<ChoixSuffixe*>(parent);
         const std::string suffixe = d ? d->Suffixe->text().toStdString() : ctx.SuffixeDossier;
         if (!SuffixeValide(suffixe)) return;
-        RestaurerDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr, [d, &ctx, suffixe] {
+        // The restore says how it ended, a failure included; the dialog reads
+        // its list of dossiers again after this hook either way.
+        (void)RestaurerDossierUI(parent, ctx, suffixe, d ? d->ProgressBar1 : nullptr, [d, &ctx, suffixe] {
             ctx.SuffixeDossier = suffixe;
             ctx.CheminDossier = CheminDossierDe(ctx, suffixe);
             return d ? d->MiseAJourOK() : true;

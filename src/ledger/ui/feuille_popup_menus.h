@@ -92,12 +92,12 @@ private:
 // when the window is not available, nor on a chart that cannot be read (said
 // over `appelant`); CommandeFeuille and NumeroAOuvrir are then left empty.
 // Returns true when a window was opened.
-bool ExecuterMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+[[nodiscard]] bool ExecuterMenuEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
                           QWidget* appelant);
 
 // The link cell of an entry row: "<M>" for the entry, whatever the menu's
 // items would allow; an entry of another commercial dossier opens nothing.
-bool ExecuterLienEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
+[[nodiscard]] bool ExecuterLienEcriture(Contexte& ctx, const Enr_Ecriture& ecriture, const Enr_LigneEcriture& ligne,
                           QWidget* appelant);
 
 // "*" typed in an amount field: converts the field's amount from the other

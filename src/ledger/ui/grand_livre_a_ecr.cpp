@@ -213,7 +213,8 @@ void Grand_LivreAEcr::ouvrirEcriture(int ligne)
     Enr_LigneEcriture l;
     if (!lireLigne(ligne, e, l)) return;
     m_ctx.CommandeFeuille = std::string(BaliseCommande::Modifier);
-    ExecuterMenuEcriture(m_ctx, e, l, this);
+    // Whether a window opened or not, nothing more is shown here: a failure is said by it.
+    (void)ExecuterMenuEcriture(m_ctx, e, l, this);
 }
 
 void Grand_LivreAEcr::clicLien(int colonne, int ligne)
@@ -237,7 +238,8 @@ void Grand_LivreAEcr::menuLigne(int ligne, QPoint position)
     if (QAction* a = menus.element("ConsulterCompteA_Ecriture")) a->setVisible(false);
     const QString balise = menus.afficher(menus.menu("Saisie_Des_Ecritures"), ListeEcritures->mapToGlobal(position));
     menus.ReinitialiserMenusContextuels();
-    if (!balise.isEmpty()) ExecuterMenuEcriture(m_ctx, e, l, this);
+    // Whether a window opened or not, nothing more is shown here: a failure is said by it.
+    if (!balise.isEmpty()) (void)ExecuterMenuEcriture(m_ctx, e, l, this);
 }
 
 void Grand_LivreAEcr::enlever()

@@ -359,7 +359,8 @@ void Grand_LivreEcr::clicLien(int colonne, int ligne)
         Enr_LigneEcriture l;
         if (!lireLigne(ligne, e, l)) return;
         m_ctx.CommandeFeuille = std::string(BaliseCommande::Modifier);
-        ExecuterLienEcriture(m_ctx, e, l, this);
+        // Whether a window opened or not, nothing more is shown here: a failure is said by it.
+        (void)ExecuterLienEcriture(m_ctx, e, l, this);
     } else if (colonne == 5) {
         m_ctx.CommandeFeuille = s(ListeEcritures->Texte(5, ligne));
         ouvrirFenetre(NomFenetre::Grand_LivreAEcr, DemandeFenetre{m_ctx, this});
@@ -376,7 +377,8 @@ void Grand_LivreEcr::menuLigne(int ligne, QPoint position)
     if (QAction* a = menus.element("ConsulterCompteG_Ecriture")) a->setVisible(false);
     const QString balise = menus.afficher(menus.menu("Saisie_Des_Ecritures"), ListeEcritures->mapToGlobal(position));
     menus.ReinitialiserMenusContextuels();
-    if (!balise.isEmpty()) ExecuterMenuEcriture(m_ctx, e, l, this);
+    // Whether a window opened or not, nothing more is shown here: a failure is said by it.
+    if (!balise.isEmpty()) (void)ExecuterMenuEcriture(m_ctx, e, l, this);
 }
 
 void Grand_LivreEcr::imprimer()

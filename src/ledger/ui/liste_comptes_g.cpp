@@ -365,7 +365,7 @@ void ListeDesComptesG_Saisie::ajouterLignes(const std::vector<Enr_CompteGeneral>
     }
 }
 
-bool ListeDesComptesG_Saisie::lireReference(const std::function<Resultat(std::vector<Enr_CompteGeneral>&)>& lire)
+void ListeDesComptesG_Saisie::lireReference(const std::function<Resultat(std::vector<Enr_CompteGeneral>&)>& lire)
 {
     // The rows that the dossier holds are shown apart: a reference chart or a
     // chart that cannot be read is said, and nothing is listed.
@@ -373,9 +373,8 @@ bool ListeDesComptesG_Saisie::lireReference(const std::function<Resultat(std::ve
     std::set<int32_t> presents;
     if (!lireParNoyau(this, m_ctx, [&] { return lire(reference); }) ||
         !lireParNoyau(this, m_ctx, [&] { return NumerosDuPlan(m_ctx, presents); }))
-        return false;
+        return;
     ajouterLignes(reference, &presents);
-    return true;
 }
 
 void ListeDesComptesG_Saisie::remplir()

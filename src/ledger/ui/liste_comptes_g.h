@@ -90,7 +90,7 @@ private:
     void ajouterLignes(const std::vector<Enr_CompteGeneral>& comptes, const std::set<int32_t>* presents);
     // The reference rows that `lire` gives, shown apart when the dossier holds them; false, nothing
     // listed, when the reference chart or the chart cannot be read (said).
-    bool lireReference(const std::function<Resultat(std::vector<Enr_CompteGeneral>&)>& lire);
+    void lireReference(const std::function<Resultat(std::vector<Enr_CompteGeneral>&)>& lire);
     void changerClasse(int classe);
     Contexte& m_ctx;
     int m_classe = 0;

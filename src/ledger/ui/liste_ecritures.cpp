@@ -507,7 +507,8 @@ void Liste_Ecritures::clicLien(int colonne, int ligne)
         Enr_Ecriture e;
         if (l == 0 || !lireLigneEtEcriture(l, lg, e)) return;
         m_ctx.CommandeFeuille = std::string(BaliseCommande::Modifier);
-        ExecuterLienEcriture(m_ctx, e, lg, this);
+        // Whether a window opened or not, nothing more is shown here: a failure is said by it.
+        (void)ExecuterLienEcriture(m_ctx, e, lg, this);
     } else if (colonne == 5) {
         m_ctx.CommandeFeuille = s(ListeEcritures->Texte(5, ligne));
         ouvrirFenetre(NomFenetre::Grand_LivreEcr, DemandeFenetre{m_ctx, this});
@@ -530,6 +531,7 @@ void Liste_Ecritures::menuLigne(int ligne, QPoint position)
     const QString balise =
         menus.afficher(menus.menu("Saisie_Des_Ecritures"), ListeEcritures->mapToGlobal(position));
     menus.ReinitialiserMenusContextuels();
-    if (!balise.isEmpty()) ExecuterMenuEcriture(m_ctx, e, lg, this);
+    // Whether a window opened or not, nothing more is shown here: a failure is said by it.
+    if (!balise.isEmpty()) (void)ExecuterMenuEcriture(m_ctx, e, lg, this);
 }
 

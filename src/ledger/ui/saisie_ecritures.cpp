@@ -659,7 +659,11 @@ void SaisieEcritures::clicSupprimer()
     }
     if (DemanderOuiNonMessage(this, m_ctx, kQuestionSupprimer, {}, {}, QMessageBox::Question, false)) {
         ViderListesEcritures();
-        appelerNoyau(this, m_ctx, [&] { return SupprimerEcriture(m_ctx, numero); });
+        // A deletion refused is said, and the entry stays shown as the file still holds it.
+        if (!appelerNoyau(this, m_ctx, [&] { return SupprimerEcriture(m_ctx, numero); })) {
+            m_numero->setFocus();
+            return;
+        }
     }
     viderChamps();
     m_numero->clear();
@@ -722,7 +726,9 @@ void SaisieEcritures::activer()
 
 void SaisieEcritures::desactiver()
 {
-    appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexAFaire, kModeRetrier); });
+    // A failure is said; the index is still due (m_indexAFaire kept), and the
+    // next deactivation sorts it again.
+    (void)appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexAFaire, kModeRetrier); });
 }
 
 void SaisieEcritures::changeEvent(QEvent* evenement)

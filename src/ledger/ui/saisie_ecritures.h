@@ -76,7 +76,7 @@ private:
     void marquerLignesDuLibelle();
 
     // Existing entries.
-    bool debutCommande(int32_t& numero);
+    [[nodiscard]] bool debutCommande(int32_t& numero);
     // False, said, when the entry or the chart that names its accounts cannot be read.
     [[nodiscard]] bool afficherEcriture(int32_t numero);
     void clicModifier();

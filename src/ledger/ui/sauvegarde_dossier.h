@@ -15,5 +15,5 @@ void SauvegarderDossierUI(QWidget* parent, Contexte& ctx, const std::string& suf
 // asks before replacing an existing dossier, restores it safely, checks its
 // data version with `miseAJourOK`, then rebuilds its balances; message 73.
 // True when the dossier folder was replaced.
-bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffixe, QProgressBar* barre,
+[[nodiscard]] bool RestaurerDossierUI(QWidget* parent, Contexte& ctx, const std::string& suffixe, QProgressBar* barre,
                         const std::function<bool()>& miseAJourOK);

@@ -265,8 +265,10 @@ std::vector<QWidget*> FicheTiers::champs() const
 
 void FicheTiers::RemplirListesFiche()
 {
+    // A list that cannot be read is said and offers nothing, never the part
+    // read before the failure: the codes can still be typed.
     std::vector<std::string> codes;
-    appelerNoyau(this, m_ctx, [&] { return CodesClients(m_ctx, true, codes); });
+    if (!appelerNoyau(this, m_ctx, [&] { return CodesClients(m_ctx, true, codes); })) codes.clear();
     const QSignalBlocker bloque(CodeClient);
     CodeClient->clear();
     for (const std::string& c : codes) CodeClient->addItem(q(c));
@@ -285,7 +287,7 @@ void FicheTiers::RemplirListesFiche()
     }
     for (const std::string& t : types) LeTypeClient->addItem(q(t));
     std::vector<std::string> qualites;
-    appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_Qualites, qualites); });
+    if (!appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_Qualites, qualites); })) qualites.clear();
     for (const std::string& t : qualites) Qualite->addItem(q(t));
 }
 
@@ -598,8 +600,10 @@ void FicheTiers::closeEvent(QCloseEvent* evenement)
         evenement->ignore();
         return;
     }
-    appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_TypesClients, m_typesAjoutes); });
-    appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_Qualites, m_qualitesAjoutees); });
+    // Written as the window closes: a list refused is said, and its file
+    // keeps what it held.
+    (void)appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_TypesClients, m_typesAjoutes); });
+    (void)appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_Qualites, m_qualitesAjoutees); });
     m_typesAjoutes.clear();
     m_qualitesAjoutees.clear();
     if (HoteFenetres* h = HotePrincipal()) h->ecrireIndication(QString());

@@ -59,9 +59,11 @@ void Note_Client::setLeCodeClient(const QString& code)
         setWindowTitle(QStringLiteral("Notes sur le nouveau membre, donateur ou client"));
     else
         setWindowTitle(QStringLiteral("Notes sur le membre, donateur ou client de code ") + c);
-    appelerNoyau(this, m_ctx, [&] { return OuvrirNoteClient(m_ctx, c.toStdString(), m_note); });
+    // A failure is said, and m_note.lue stays false: the text shown is only
+    // what was read whole (none when the note itself could not be), shown
+    // only, and every close leaves its file as it is.
+    (void)appelerNoyau(this, m_ctx, [&] { return OuvrirNoteClient(m_ctx, c.toStdString(), m_note); });
     Text_Note->setPlainText(QString::fromStdString(m_note.texte));
-    // A note not read whole is shown only: every close leaves its file as it is.
     Text_Note->setReadOnly(!m_note.lue);
     Label_masque->setEnabled(m_note.lue);
 }
@@ -105,7 +107,8 @@ void Note_Client::done(int resultat)
     // OK, Esc and the close box all save (a note read whole).
     if (!m_enregistree) {
         m_enregistree = true;
-        appelerNoyau(this, m_ctx, [&] { return FermerNoteClient(m_note, Text_Note->toPlainText().toStdString()); });
+        // A note that cannot be written is said; its file keeps what it held.
+        (void)appelerNoyau(this, m_ctx, [&] { return FermerNoteClient(m_note, Text_Note->toPlainText().toStdString()); });
     }
     QDialog::done(resultat);
 }

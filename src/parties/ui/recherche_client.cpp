@@ -321,10 +321,13 @@ void RechercheClient::rechercher()
     ListeArticles->Vider();
     std::vector<LigneTiers> lignes;
     const std::string extrait = s(c.Extrait->text());
-    appelerNoyau(this, m_ctx, [&] {
-        return RechercherTiers(m_ctx, m_extraitLitteral ? MotifLitteral(extrait) : extrait,
-                               c.Check_ClientHorsListes->isChecked(), lignes);
-    });
+    // A search that cannot read the file is said and lists nothing, never
+    // the records read before the failure as if they were all.
+    if (!appelerNoyau(this, m_ctx, [&] {
+            return RechercherTiers(m_ctx, m_extraitLitteral ? MotifLitteral(extrait) : extrait,
+                                   c.Check_ClientHorsListes->isChecked(), lignes);
+        }))
+        lignes.clear();
     remplirListe(m_ctx, *c.ListeClients, lignes, false);
     c.ListeClients->SelectionnerLigne(-1);
     m_remplissage = false;
@@ -750,9 +753,11 @@ void RechercheClientSaisie::rechercher()
     CurseurAttente attente;
     c.ListeClients->Vider();
     std::vector<LigneTiers> lignes;
-    appelerNoyau(this, m_ctx, [&] {
-        return RechercherTiers(m_ctx, s(c.Extrait->text()), c.Check_ClientHorsListes->isChecked(), lignes);
-    });
+    // As the search window's: nothing listed on a failure.
+    if (!appelerNoyau(this, m_ctx, [&] {
+            return RechercherTiers(m_ctx, s(c.Extrait->text()), c.Check_ClientHorsListes->isChecked(), lignes);
+        }))
+        lignes.clear();
     remplirListe(m_ctx, *c.ListeClients, lignes, true);
     c.ListeClients->SelectionnerLigne(-1);
     c.ListeClients->setFocus();

@@ -149,7 +149,9 @@ FacturesNonSoldees::FacturesNonSoldees(Contexte& ctx, QWidget* parent) : QWidget
 
     DefinirTailleFenetre(this, {0, 0, 9435, 4000, true, true});
     DefinirBoutonAnnuler(this, Quitter);
-    appelerNoyau(this, m_ctx, [&] { return PreparerTexteRelances(m_ctx); });
+    // A default text that cannot be made is said; the print reads the text
+    // itself and says it again when it cannot.
+    (void)appelerNoyau(this, m_ctx, [&] { return PreparerTexteRelances(m_ctx); });
 }
 
 FacturesNonSoldees::~FacturesNonSoldees()

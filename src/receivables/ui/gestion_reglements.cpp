@@ -722,7 +722,7 @@ void GestionReglements::terminer()
     if (m_indexATrier) {
         // A failure is shown; the window closes all the same, nothing in it
         // would mend the index.
-        appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexATrier, kModeRetrier); });
+        (void)appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexATrier, kModeRetrier); });
         m_indexATrier = 0;
     }
     m_ctx.NumeroAOuvrir = 0;

@@ -147,14 +147,16 @@ ListeDesFactures::ListeDesFactures(Contexte& ctx, QWidget* parent) : QWidget(par
     CodeClient->setEditText({});
 
     connect(CodeClient, &QComboBox::editTextChanged, this, &ListeDesFactures::codeChange);
-    connect(CodeClient, qOverload<int>(&QComboBox::activated), this, [this] { chercherClient(); });
+    // A code chosen, picked or left is looked up; a failure is said by the
+    // lookup, and nothing of it shown.
+    connect(CodeClient, qOverload<int>(&QComboBox::activated), this, [this] { (void)chercherClient(); });
     connect(DateDebut, &QComboBox::editTextChanged, this, [this] { Imprimer->setEnabled(false); });
     connect(InterroClient, &QToolButton::clicked, this, [this] {
         CodeClient->setFocus();
         const QString code = ChoisirClient(m_ctx, this, false);
         if (!code.isEmpty()) {
             CodeClient->setEditText(code);
-            chercherClient();
+            (void)chercherClient();
         }
     });
     connect(OK, &QPushButton::clicked, this, &ListeDesFactures::consulter);
@@ -234,11 +236,15 @@ bool ListeDesFactures::chercherClient()
     const std::string code = s(CodeClient->currentText());
     int16_t numero = 0;
     Enr_Client c;
+    // A customer that cannot be looked up or read is said, and no name is
+    // left shown for its code.
     if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
             if (Resultat r = TrouverClient(m_ctx, code, numero)) return r;
             return numero != 0 ? LireClient(m_ctx, numero, c) : Resultat{};
-        }))
+        })) {
+        NomClient->clear();
         return false;
+    }
     m_client = numero;
     if (m_client == 0) return true;
     NomClient->setText(qt(droiteSansBlancs(c.Civilite) + " " + droiteSansBlancs(c.Nom) + " - " + droiteSansBlancs(c.Adresse3)));
@@ -457,7 +463,8 @@ bool ListeDesFactures::eventFilter(QObject* objet, QEvent* evenement)
             return true;
         }
     }
-    if (evenement->type() == QEvent::FocusOut && (objet == CodeClient || objet == CodeClient->lineEdit())) chercherClient();
+    if (evenement->type() == QEvent::FocusOut && (objet == CodeClient || objet == CodeClient->lineEdit()))
+        (void)chercherClient();   // as a code chosen
     return QWidget::eventFilter(objet, evenement);
 }
 

@@ -47,7 +47,7 @@ private:
     void ajusterColonnes();
     // The customer of the code typed into m_client (0 when none has it) and
     // its name shown; false when the lookup or the record cannot be read (said).
-    bool chercherClient();
+    [[nodiscard]] bool chercherClient();
     void codeChange();
     void ouvrirLigne(int ligne);
     void menuLigne(const QPoint& position);

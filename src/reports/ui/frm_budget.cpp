@@ -208,7 +208,10 @@ void FrmBudget::showEvent(QShowEvent* e)
             fermerAuxModifications();
             return;
         }
-        afficherBudget(b);
+        if (!afficherBudget(b)) {
+            fermerAuxModifications();
+            return;
+        }
         verrouiller();
     }
 }
@@ -249,16 +252,15 @@ void FrmBudget::verrouiller()
     InterroSecteur->setEnabled(false);
 }
 
-void FrmBudget::afficherBudget(const Enr_Budget& b)
+// The line into the boxes. Its account is saved again from its box: one that
+// cannot be read is said, and nothing is shown (false).
+bool FrmBudget::afficherBudget(const Enr_Budget& b)
 {
     const std::string type = droiteSansBlancs(b.Type);
     const int k = type == "G" ? 0 : type == "A" ? 1 : type == "S" ? 2 : -1;
-    if (k < 0) return;
-    OptionTypeCompte[std::size_t(k)]->setChecked(true);
-    // An account that cannot be read is said and left out of the box, never shown as another one.
-    QString reference = q(droiteSansBlancs(b.CodeSynthese));
-    appelerNoyau(this, m_ctx, [&]() -> Resultat {
-        reference.clear();
+    if (k < 0) return true;
+    QString reference;
+    const bool lu = appelerNoyau(this, m_ctx, [&]() -> Resultat {
         if (k == 0) {
             int32_t numero = 0;
             if (Resultat r = NumeroCompteG(m_ctx, b.Compte, numero)) return r;
@@ -272,12 +274,15 @@ void FrmBudget::afficherBudget(const Enr_Budget& b)
         }
         return std::nullopt;
     });
+    if (!lu) return false;
+    OptionTypeCompte[std::size_t(k)]->setChecked(true);
     ReferenceCompte->setText(reference);
     if (b.Secteur >= 0 && b.Secteur <= kMaxSecteurs)
         LeSecteur->setText(q(droiteSansBlancs(m_ctx.TableSecteurs[std::size_t(b.Secteur)].Code)));
     OptionSensCompte[droiteSansBlancs(b.Sens) == "D" ? 0 : 1]->setChecked(true);
     Libelle->setText(q(droiteSansBlancs(b.Libelle)));
     for (std::size_t m = 0; m < 12; ++m) Text_BudgetMois[m]->setText(formate(b.Montants[m]));
+    return true;
 }
 
 void FrmBudget::changerReference()
@@ -368,9 +373,11 @@ bool FrmBudget::Verification()
     if (!appelerNoyau(this, m_ctx, [&] { return BudgetExistant(m_ctx, m_budget, existant); })) return false;
     if (existant > 0) {
         Enr_Budget b;
-        if (!appelerNoyau(this, m_ctx, [&] { return LireBudget(m_ctx, existant, b); })) return false;
+        // The line already on file takes the boxes: one that cannot be read or
+        // shown is said, and nothing is saved over it.
+        if (!appelerNoyau(this, m_ctx, [&] { return LireBudget(m_ctx, existant, b); }) || !afficherBudget(b))
+            return false;
         m_numero = existant;
-        afficherBudget(b);
         verrouiller();
     }
     return true;

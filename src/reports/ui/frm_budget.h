@@ -25,7 +25,7 @@ public:
     [[nodiscard]] int16_t budgetAModifier() const { return m_numero; }
     // Checks the reference and the sector, completes the line, and turns a new
     // line into the existing one of the same sector, kind and account.
-    bool Verification();
+    [[nodiscard]] bool Verification();
 
     std::array<QRadioButton*, 3> OptionTypeCompte{};
     std::array<QRadioButton*, 2> OptionSensCompte{};
@@ -57,7 +57,7 @@ private:
     void repartir();
     void reprendreRealise();
     void valider();
-    void afficherBudget(const Enr_Budget& b);
+    [[nodiscard]] bool afficherBudget(const Enr_Budget& b);
     void verrouiller();
     void fermerAuxModifications();
     [[nodiscard]] char typeChoisi() const;

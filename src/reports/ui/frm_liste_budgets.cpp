@@ -333,7 +333,7 @@ void FrmListeBudgets::proposerReprise()
     int copies = 0;
     // A failure is shown; the list read next by the activation shows what
     // was copied before it.
-    appelerNoyau(this, m_ctx, [&] { return ReprendreBudgetsPrecedents(m_ctx, copies); });
+    (void)appelerNoyau(this, m_ctx, [&] { return ReprendreBudgetsPrecedents(m_ctx, copies); });
 }
 
 void FrmListeBudgets::activation(bool actif)

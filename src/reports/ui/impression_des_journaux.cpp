@@ -104,7 +104,7 @@ ImpressionDesJournaux::ImpressionDesJournaux(Contexte& ctx, QWidget* parent)
         // The double click has just toggled the row: keep it selected.
         ListeJournaux->selectionModel()->select(ListeJournaux->model()->index(ligne, 0),
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        valider();
+        (void)valider();   // as OK: what it could not do, it has said
     });
     connect(m_document, &DocumentImpression::evenementPage, this, [this](int) { enTetePage(); });
     connect(m_document, &DocumentImpression::nouvellePage, this, [this](int) {

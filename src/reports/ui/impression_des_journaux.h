@@ -18,7 +18,7 @@ public:
 
     void RemplirListeJournaux();
     // "Aperçu" / "Exporter": false when a check refused the criteria.
-    bool valider();
+    [[nodiscard]] bool valider();
 
     QTableWidget* ListeJournaux = nullptr;
     QCheckBox* Check_ExporterTXT = nullptr;

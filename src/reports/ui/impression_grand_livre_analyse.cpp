@@ -52,7 +52,7 @@ ImpressionGrandLivreAnalyse::ImpressionGrandLivreAnalyse(Contexte& ctx, QWidget*
     connect(ListeComptes, &QTableWidget::cellDoubleClicked, this, [this](int ligne, int) {
         ListeComptes->selectionModel()->select(ListeComptes->model()->index(ligne, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        valider();
+        (void)valider();   // as OK: what it could not do, it has said
     });
     connect(m_document, &DocumentImpression::evenementPage, this, [this](int) { enTetePage(); });
     connect(m_document, &DocumentImpression::nouvellePage, this, [this](int) {

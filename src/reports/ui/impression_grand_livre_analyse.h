@@ -15,7 +15,7 @@ public:
     // The hand-over of CommandeFeuille, run on every activation.
     void activer();
     // "Aperçu": false when a check refused the criteria.
-    bool valider();
+    [[nodiscard]] bool valider();
 
     QTableWidget* ListeComptes = nullptr;
 

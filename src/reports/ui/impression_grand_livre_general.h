@@ -16,7 +16,7 @@ public:
     // Both limits set to one account (the account consultation's hand-over).
     void definirComptes(const QString& ini, const QString& fin);
     // "Aperçu": false when a check refused the criteria.
-    bool valider();
+    [[nodiscard]] bool valider();
 
     QComboBox* CompteIni = nullptr;
     QComboBox* CompteFin = nullptr;

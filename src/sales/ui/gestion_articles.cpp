@@ -115,8 +115,10 @@ GestionArticles::~GestionArticles()
 
 void GestionArticles::remplirCodes()
 {
+    // A list that cannot be read is said and offers nothing, never the part
+    // read before the failure: the codes can still be typed.
     std::vector<std::string> codes;
-    appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, true, codes); });
+    if (!appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, true, codes); })) codes.clear();
     const QSignalBlocker bloque(CodeArticle);
     CodeArticle->clear();
     for (const std::string& c : codes) CodeArticle->addItem(q(c));

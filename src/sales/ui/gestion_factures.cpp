@@ -62,6 +62,14 @@ const QColor kCouleurCode(255, 233, 186);
 constexpr int kMinLargeur = 9990, kMinHauteur = 6120;
 constexpr int kMinLargeurCommande = 9630;
 constexpr int kMinColonnes[kNombreColonnesFacture] = {1500, 1500, 700, 700, 900, 900, 600, 600, 900, 700};
+// A hidden column of the line grid, past the invoice's own: the mark of a row
+// whose article could not be read as it was shown ("C" its code left, "E" its
+// star lookup), so that Valider reads it again before anything is saved. It
+// moves with its row as rows are inserted or removed, and never reaches the
+// invoice (lignesGrille reads the invoice's columns only).
+constexpr int kColNonLue = kNombreColonnesFacture + 1;
+const QString kNonLueCode = QStringLiteral("C");
+const QString kNonLueEtoile = QStringLiteral("E");
 
 QComboBox* combo(QWidget* parent, const char* nom, int longueur, bool majuscules)
 {
@@ -446,6 +454,8 @@ QWidget* GestionFactures::construireOngletFacture()
     ListeLignes->DefinirRechercheAuClavier(false);
     ListeLignes->setTabKeyNavigation(false);
     ListeLignes->DefinirEntete(QStringLiteral("Code art.\tLibellé\tQuantité\tRéduc.\tPU TTC\tTTC\tg\tTVA\tCompte G\tCompte A"));
+    ListeLignes->DefinirNombreColonnes(kColNonLue);
+    ListeLignes->MasquerColonne(kColNonLue);
     ListeLignes->DefinirCouleurFondColonne(kColCode, kCouleurCode);
     for (int c : {kColQuantite, kColRemise, kColPrix, kColMontant, kColPoids}) ListeLignes->DefinirAlignementColonne(c, Qt::AlignRight);
     v->addWidget(ListeLignes, 1);
@@ -561,14 +571,16 @@ void GestionFactures::construireEditeurs()
 
 void GestionFactures::RemplirListesPiece()
 {
+    // A list that cannot be read is said and offers nothing: the codes can
+    // still be typed.
     std::vector<std::string> codes;
-    appelerNoyau(this, m_ctx, [&] { return CodesClients(m_ctx, false, codes); });
+    if (!appelerNoyau(this, m_ctx, [&] { return CodesClients(m_ctx, false, codes); })) codes.clear();
     {
         const QSignalBlocker bloque(CodeClient);
         CodeClient->clear();
         for (const std::string& c : codes) CodeClient->addItem(q(c));
     }
-    appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, false, codes); });
+    if (!appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, false, codes); })) codes.clear();
     {
         const QSignalBlocker bloque(CodeArticle);
         CodeArticle->clear();
@@ -578,7 +590,7 @@ void GestionFactures::RemplirListesPiece()
     for (const Enr_ModeReglement& m : m_ctx.DossierCommercialCourant.ModesReglement) ModeReglement->addItem(q(droiteSansBlancs(m.Libelle)));
     const auto liste = [&](QComboBox* c, int fichier) {
         std::vector<std::string> elements;
-        appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, fichier, elements); });
+        if (!appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, fichier, elements); })) elements.clear();
         for (const std::string& e : elements)
             if (!droiteSansBlancs(e).empty()) c->addItem(q(droiteSansBlancs(e)));
     };
@@ -647,6 +659,20 @@ void GestionFactures::PasserEnSaisie()
 
 void GestionFactures::AfficherSaisie(const SaisieFacture& f)
 {
+    afficherEntete(f);
+    ListeLignes->SuspendreAffichage();
+    ListeLignes->Vider();
+    for (const LigneFacture& l : f.lignes) {
+        QStringList cellules;
+        for (const std::string& c : l.cellules) cellules << q(c);
+        ListeLignes->AjouterLigne(cellules.join(QLatin1Char('\t')));
+    }
+    ListeLignes->ReprendreAffichage();
+}
+
+// Every box but the line grid.
+void GestionFactures::afficherEntete(const SaisieFacture& f)
+{
     m_saisie = f;
     const QSignalBlocker bloqueCode(CodeClient);
     CodeClient->setEditText(q(f.codeClient));
@@ -678,14 +704,6 @@ void GestionFactures::AfficherSaisie(const SaisieFacture& f)
     DateFacturation->setText(q(f.dateFacturation));
     EcheanceReglement->setText(q(f.echeance));
     ModeReglement->setEditText(q(f.modeReglement));
-    ListeLignes->SuspendreAffichage();
-    ListeLignes->Vider();
-    for (const LigneFacture& l : f.lignes) {
-        QStringList cellules;
-        for (const std::string& c : l.cellules) cellules << q(c);
-        ListeLignes->AjouterLigne(cellules.join(QLatin1Char('\t')));
-    }
-    ListeLignes->ReprendreAffichage();
     m_saisie.entete = f.entete;
 }
 
@@ -738,17 +756,21 @@ SaisieFacture GestionFactures::LireSaisie() const
     return f;
 }
 
-void GestionFactures::afficherClient(const Enr_Client& c)
+// The customer's fields into the boxes. Its account goes into a box saved
+// with the invoice: a chart that cannot be read is said and nothing is shown
+// (false), the boxes keep what they held. The line grid is left as it is.
+bool GestionFactures::afficherClient(const Enr_Client& c)
 {
     SaisieFacture f = LireSaisie();
-    // Its account goes into a box saved with the invoice: one that could not be read is said.
-    lireParNoyau(this, m_ctx, [&] {
-        AfficherClientFacture(m_ctx, f, c);
-        return Resultat{};
-    });
+    if (!lireParNoyau(this, m_ctx, [&] {
+            AfficherClientFacture(m_ctx, f, c);
+            return Resultat{};
+        }))
+        return false;
     f.entete.Client = m_saisie.entete.Client;
-    AfficherSaisie(f);
+    afficherEntete(f);
     SoldeAvantFacture->setText(q(TexteMontantDevise(m_ctx, ::SoldeAvantFacture(f), "#,###,##0.00")));
+    return true;
 }
 
 // ---- customer ----
@@ -789,13 +811,13 @@ bool GestionFactures::chercherClient(const std::string& code, int16_t& numero)
     return !m_clientIllisible;
 }
 
-// A customer whose record cannot be read is said, and remembered: the boxes
-// do not show it, and the save must not write them into it.
+// A customer whose record, or whose account, cannot be read is said, and
+// remembered: the boxes do not show it, and the save must not write them
+// into it.
 void GestionFactures::lireClient(int16_t numero)
 {
     Enr_Client c;
-    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); });
-    if (!m_clientIllisible) afficherClient(c);
+    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); }) || !afficherClient(c);
 }
 
 void GestionFactures::etoileClient()
@@ -813,7 +835,9 @@ void GestionFactures::etoileClient()
     if (!appelerNoyau(this, m_ctx, [&] { return ChercherClientAutresDossiers(m_ctx, code, c, trouve); }) || !trouve)
         return;
     c.Solde = 0.0;
-    afficherClient(c);
+    // Not shown, it is not taken up: the code has no customer in this
+    // dossier, and the boxes keep what the user gave them.
+    if (!afficherClient(c)) return;
     m_saisie.entete.Client = 0;
     SoldeAvantFacture->clear();
 }
@@ -939,14 +963,44 @@ void GestionFactures::changerCodeArticle()
 
 // Leaving the article code: a known code shows its article. A code that no
 // article has yet may be saved too, since the save asks whether to create
-// the article (131); an empty code leaves Valider disabled.
+// the article (131); an empty code leaves Valider disabled. A code whose
+// article could not be looked up, read or shown marks its row, which Valider
+// reads again before it saves anything: the boxes hold none of the article,
+// and saved they would write it over, or make it, without what was not read.
 void GestionFactures::quitterCodeArticle()
 {
     const std::string code = s(CodeArticle->currentText());
     Valider->setEnabled(m_enSaisie && !droiteSansBlancs(code).empty());
     int16_t n = 0;
-    if (!lireArticleDuCode(code, n) || !n) return;
-    afficherArticle();
+    const bool lu = lireArticleDuCode(code, n) && (n == 0 || afficherArticle());
+    noterLigne(lu ? LigneNonLue::Aucune : LigneNonLue::Code);
+}
+
+void GestionFactures::noterLigne(LigneNonLue etat)
+{
+    const int r = ListeLignes->LigneSelectionnee();
+    if (r < 1) return;
+    ListeLignes->DefinirTexte(kColNonLue, r, etat == LigneNonLue::Code     ? kNonLueCode
+                                             : etat == LigneNonLue::Etoile ? kNonLueEtoile
+                                                                           : QString());
+}
+
+// The first row whose article could not be read is looked for again as it
+// was (its code, or the star lookup) and shown, or its failure said again:
+// true when there was one, and nothing is saved on this Valider.
+bool GestionFactures::relireLigneNonLue()
+{
+    for (int r = 1; r <= ListeLignes->NombreLignes(); ++r) {
+        const QString etat = ListeLignes->Texte(kColNonLue, r);
+        if (etat.isEmpty()) continue;
+        Onglet->setCurrentIndex(1);
+        ListeLignes->SelectionnerLigne(r);
+        chargerLigneDansEditeurs();
+        if (etat == kNonLueEtoile) etoileArticle();
+        else quitterCodeArticle();
+        return true;
+    }
+    return false;
 }
 
 // The article of a code into m_article, `numero` 0 when no article has it;
@@ -962,20 +1016,23 @@ bool GestionFactures::lireArticleDuCode(const std::string& code, int16_t& numero
 }
 
 // The line editors take the article read into m_article, priced for the
-// customer's category.
-void GestionFactures::afficherArticle()
+// customer's category. Its accounts go into boxes saved with the line: a
+// chart that cannot be read is said, and nothing is shown (false).
+bool GestionFactures::afficherArticle()
 {
     ArticleLigne a;
-    lireParNoyau(this, m_ctx, [&] {
-        a = AfficherArticleLigne(m_ctx, m_article, CategorieClient->currentIndex());
-        return Resultat{};
-    });
+    if (!lireParNoyau(this, m_ctx, [&] {
+            a = AfficherArticleLigne(m_ctx, m_article, CategorieClient->currentIndex());
+            return Resultat{};
+        }))
+        return false;
     PU_TTC->setText(q(a.prix));
     DesignationArticle->setText(q(a.designation));
     CodeTVA->setCurrentIndex(a.codeTVA);
     CompteGLigne->setText(q(a.compteG));
     PoidsUnitaire->setText(q(a.poids));
     LeCompteA->setText(q(a.compteA));
+    return true;
 }
 
 void GestionFactures::etoileArticle()
@@ -983,15 +1040,20 @@ void GestionFactures::etoileArticle()
     const std::string code = s(CodeArticle->currentText());
     if (droiteSansBlancs(code).empty()) return;
     int16_t n = 0;
-    if (!appelerNoyau(this, m_ctx, [&] { return TrouverArticle(m_ctx, code, n); })) return;
+    if (!appelerNoyau(this, m_ctx, [&] { return TrouverArticle(m_ctx, code, n); })) {
+        noterLigne(LigneNonLue::Etoile);
+        return;
+    }
     if (n) {
         quitterCodeArticle();
         return;
     }
+    // As a code left: an article of another dossier not read, or not shown, marks the row.
     bool trouve = false;
-    if (appelerNoyau(this, m_ctx, [&] { return ChercherArticleAutresDossiers(m_ctx, code, m_article, trouve); }) &&
-        trouve)
-        afficherArticle();
+    const bool lu =
+        appelerNoyau(this, m_ctx, [&] { return ChercherArticleAutresDossiers(m_ctx, code, m_article, trouve); }) &&
+        (!trouve || afficherArticle());
+    noterLigne(lu ? LigneNonLue::Aucune : LigneNonLue::Etoile);
 }
 
 void GestionFactures::DimensionnerColonnesLignes()
@@ -1159,11 +1221,16 @@ void GestionFactures::clicAjouterFacture()
     m_enSaisie = true;
     ReinitialiserFenetre();
     SupprimerNoteNouveau(m_ctx);
+    // Its default accounts go into boxes saved with it: when the chart cannot
+    // be read, the failure is said and no document is started.
     SaisieFacture f;
-    lireParNoyau(this, m_ctx, [&] {
-        NouvelleFacture(m_ctx, f, m_dateProposee, m_genre);
-        return Resultat{};
-    });
+    if (!lireParNoyau(this, m_ctx, [&] {
+            NouvelleFacture(m_ctx, f, m_dateProposee, m_genre);
+            return Resultat{};
+        })) {
+        NumeroFacture->setFocus();
+        return;
+    }
     AfficherSaisie(f);
     NumeroFacture->setText(QString::number(f.numero));
     PasserEnSaisie();
@@ -1275,6 +1342,7 @@ void GestionFactures::clicValider()
         quitterCodeClient();   // read again and shown, or its failure said again; nothing saved
         return;
     }
+    if (relireLigneNonLue()) return;
     MasquerEditeursLigne();
     if (m_genre == GenrePiece::Commande) ViderListesCommandes();
     SaisieFacture f = LireSaisie();
@@ -1347,8 +1415,9 @@ void GestionFactures::proposerReglement(int16_t numero, std::string_view fenetre
     const int32_t saisie = m_ctx.SaisieEnCours;
     m_ctx.SaisieEnCours = 0;
     // The payment window says its own failures; an unexpected one ends here,
-    // shown, and the document stays saved.
-    appelerNoyau(this, m_ctx, [&]() -> Resultat {
+    // shown, and the document stays saved: the paid amount is read below
+    // either way.
+    (void)appelerNoyau(this, m_ctx, [&]() -> Resultat {
         ouvrirFenetre(fenetre, DemandeFenetre{m_ctx, this});
         return std::nullopt;
     });
@@ -1448,7 +1517,9 @@ void GestionFactures::activer()
 void GestionFactures::desactiver()
 {
     if (m_genre == GenrePiece::Commande) return;   // orders have no entries to index
-    appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexARetrier, kModeRetrier); });
+    // A failure is said; the index is still due (m_indexARetrier kept), and
+    // the next deactivation sorts it again.
+    (void)appelerNoyau(this, m_ctx, [&] { return IndexerEcritures(m_ctx, m_indexARetrier, kModeRetrier); });
 }
 
 void GestionFactures::changeEvent(QEvent* e)
@@ -1492,7 +1563,9 @@ void GestionFactures::closeEvent(QCloseEvent* e)
     const auto ecrire = [&](QComboBox* c, int fichier) {
         std::vector<std::string> elements;
         for (int i = 0; i < c->count(); ++i) elements.push_back(s(c->itemText(i)));
-        appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, fichier, elements); });
+        // A list that cannot be written is said, and keeps in its file what
+        // it held: the window closes all the same.
+        (void)appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, fichier, elements); });
     };
     ecrire(LeTypeClient, Fic_TypesClients);
     ecrire(LeTypePiece, m_genre == GenrePiece::Commande ? Fic_TypesCommandes : Fic_TypesFactures);

@@ -114,8 +114,9 @@ private:
     void ReinitialiserFenetre();
     void PasserEnSaisie();
     void AfficherSaisie(const SaisieFacture& s);
+    void afficherEntete(const SaisieFacture& s);
     [[nodiscard]] SaisieFacture LireSaisie() const;
-    void afficherClient(const Enr_Client& c);
+    [[nodiscard]] bool afficherClient(const Enr_Client& c);
     void changerCodeClient();
     void quitterCodeClient();
     void etoileClient();
@@ -129,14 +130,19 @@ private:
     void changerCodeArticle();
     void quitterCodeArticle();
     [[nodiscard]] bool lireArticleDuCode(const std::string& code, int16_t& numero);
-    void afficherArticle();
+    [[nodiscard]] bool afficherArticle();
+    // How the article of the current row was last looked for, when that
+    // failed (LigneNonLue::Aucune once it is shown, or known to be none).
+    enum class LigneNonLue { Aucune, Code, Etoile };
+    void noterLigne(LigneNonLue etat);
+    [[nodiscard]] bool relireLigneNonLue();
     void nouvelleLigne(int ligne);
     void commencerCopie(const SaisieFacture& f);
     void DimensionnerColonnesLignes();
     void placerEditeurs();
     void apresEnregistrement(const SaisieFacture& f, const FactureEnregistree& r, bool nouvelle);
     void menuLignes(const QPoint& position);
-    bool commencerCommande(SaisieFacture& s);
+    [[nodiscard]] bool commencerCommande(SaisieFacture& s);
     void ajouterALaListe(QComboBox* combo);
     [[nodiscard]] bool chercherClient(const std::string& code, int16_t& numero);
     void lireClient(int16_t numero);

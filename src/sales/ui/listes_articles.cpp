@@ -219,8 +219,10 @@ ListeMvtStock::ListeMvtStock(Contexte& ctx, QWidget* parent) : QWidget(parent), 
     for (int c = 4; c <= 5; ++c) ListeMouvements->DefinirAlignementColonne(c, Qt::AlignRight | Qt::AlignVCenter);
     racine->addWidget(ListeMouvements, 1);
 
+    // A list that cannot be read is said and offers nothing, never the part
+    // read before the failure: the codes can still be typed.
     std::vector<std::string> codes;
-    appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, false, codes); });
+    if (!appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, false, codes); })) codes.clear();
     std::sort(codes.begin(), codes.end());
     for (const std::string& c : codes) CodeArticle->addItem(q(c));
     CodeArticle->setEditText(QString());
@@ -393,7 +395,10 @@ void Inventaire::remplir()
     g.SuspendreAffichage();
     std::vector<LigneInventaire> lignes;
     double total = 0.0;
-    appelerNoyau(this, m_ctx, [&] { return CalculerInventaire(m_ctx, lignes, total); });
+    // An inventory that cannot be worked out is said: no article is listed,
+    // and no stock value is given.
+    const bool calcule = appelerNoyau(this, m_ctx, [&] { return CalculerInventaire(m_ctx, lignes, total); });
+    if (!calcule) lignes.clear();
     for (const LigneInventaire& l : lignes) {
         const int r = g.AjouterLigne(q(l.code) + "\t" + q(l.designation) + "\t" + quantite(l.stock) + "\t"
                                      + q(TexteMontantDevise(m_ctx, l.valeur, "###,##0.00")) + "\t"
@@ -402,7 +407,8 @@ void Inventaire::remplir()
     }
     g.TrierSur(QStringLiteral("Code"));
     g.ReprendreAffichage();
-    ValeurDuStock->setText(QStringLiteral("Valeur du stock : ") + q(TexteMontantDevise(m_ctx, total, "###,###,##0.00")));
+    ValeurDuStock->setText(calcule ? QStringLiteral("Valeur du stock : ") + q(TexteMontantDevise(m_ctx, total, "###,###,##0.00"))
+                                   : QString());
     QApplication::restoreOverrideCursor();
 }
 

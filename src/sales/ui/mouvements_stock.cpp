@@ -181,8 +181,10 @@ MouvementsStock::~MouvementsStock()
 
 void MouvementsStock::remplirCodes()
 {
+    // A list that cannot be read is said and offers nothing, never the part
+    // read before the failure: the codes can still be typed.
     std::vector<std::string> codes;
-    appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, false, codes); });
+    if (!appelerNoyau(this, m_ctx, [&] { return RemplirCodesArticles(m_ctx, false, codes); })) codes.clear();
     const QSignalBlocker bloque(CodeArticle);
     CodeArticle->clear();
     for (const std::string& c : codes) CodeArticle->addItem(q(c));
@@ -239,13 +241,19 @@ void MouvementsStock::codeQuitte()
 
 void MouvementsStock::etoile()
 {
+    m_etoileNonLue = CodeArticle->currentText();
     ArticleEtoile e;
     if (!appelerNoyau(this, m_ctx, [&] { return ChercherArticleEtoile(m_ctx, s(CodeArticle->currentText()), e); }))
         return;
-    if (!e.trouve) return;
+    if (!e.trouve) {
+        m_etoileNonLue.reset();
+        return;
+    }
     m_article = e.article;
     CodeArticle->setEditText(qt(e.article.Code));
     Champs->afficher(m_article);
+    if (Champs->complet()) m_etoileNonLue.reset();
+    else m_etoileNonLue = CodeArticle->currentText();
     AfficherNouveauStock();
 }
 
@@ -270,6 +278,7 @@ void MouvementsStock::ReinitialiserFenetre()
     m_article = Enr_Article{};
     m_articleIllisible = false;
     m_codeLu.reset();
+    m_etoileNonLue.reset();
     m_quantiteInitiale = 0.0;
     m_quantite = 0.0;
     CodeArticle->setEditText(QString());
@@ -357,6 +366,10 @@ void MouvementsStock::modifier()
 
 void MouvementsStock::valider()
 {
+    if (m_etoileNonLue && *m_etoileNonLue == CodeArticle->currentText()) {
+        etoile();   // looked for again and shown, or its failure said again; nothing saved
+        return;
+    }
     if (m_articleIllisible) {
         codeQuitte();   // read again and shown, or its failure said again; nothing saved
         return;

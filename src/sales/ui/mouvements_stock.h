@@ -77,6 +77,10 @@ private:
     // (or shown whole): saved, the boxes would replace what it holds.
     bool m_articleIllisible = false;
     std::optional<QString> m_codeLu;   // the code whose article the fields show, looked up
+    // The code whose "*" lookup failed, or whose article it found was not
+    // shown whole: while the code stays, Valider looks for it again instead
+    // of saving boxes that hold none, or part, of it.
+    std::optional<QString> m_etoileNonLue;
     double m_quantiteInitiale = 0.0;
     double m_quantite = 0.0;
 };

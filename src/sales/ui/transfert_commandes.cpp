@@ -159,8 +159,9 @@ TransfertCommandes::TransfertCommandes(Contexte& ctx, QWidget* parent) : QWidget
     const QString aujourdhui = q(m_ctx.DateDuJour);
     DateFacturation->setText(aujourdhui);
     EcheanceReglement->setText(aujourdhui);
+    // A list that cannot be read is said and offers nothing; a type can still be typed.
     std::vector<std::string> types;
-    appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_TypesFactures, types); });
+    if (!appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_TypesFactures, types); })) types.clear();
     for (const std::string& t : types)
         if (!droiteSansBlancs(t).empty()) LeTypePiece->addItem(q(droiteSansBlancs(t)));
     LeTypePiece->setEditText(q(droiteSansBlancs(m_ctx.DossierCommercialCourant.TypeFactureDefaut)));
@@ -369,7 +370,8 @@ void TransfertCommandes::closeEvent(QCloseEvent* e)
 {
     std::vector<std::string> types;
     for (int i = 0; i < LeTypePiece->count(); ++i) types.push_back(s(LeTypePiece->itemText(i)));
-    appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_TypesFactures, types); });
+    // Written as the window closes: a list refused is said, and its file keeps what it held.
+    (void)appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_TypesFactures, types); });
     e->accept();
 }
 

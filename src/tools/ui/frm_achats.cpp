@@ -327,7 +327,7 @@ void Frm_Achats::supprimerFournisseur(bool coche)
     if (DemanderOuiNonMessage(this, m_ctx, kTexteSupprimerFournisseur, enQ(droiteSansBlancs(m_fournisseur.Nom)), {},
                               QMessageBox::Question, false)) {
         if (appelerNoyau(this, m_ctx, [&] { return SupprimerFournisseur(m_ctx, m_numero); })) {
-            ViderSaisieAchat();
+            if (!ViderSaisieAchat()) close();   // not made ready again (said): as at the opening, not shown
             return;
         }
     }
@@ -452,8 +452,9 @@ bool Frm_Achats::ViderSaisieAchat()
     Debit[3]->setText(zero());
     reglementImmediat();
     // A list refused has said its failure already, which may be the one noted.
-    if (Resultat r = veille.echec(); r && listes) AfficherErreur(this, m_ctx, *r);
-    return listes;
+    const Resultat echec = veille.echec();
+    if (echec && listes) AfficherErreur(this, m_ctx, *echec);
+    return listes && !echec;
 }
 
 SaisieAchat Frm_Achats::saisie() const
@@ -513,12 +514,18 @@ void Frm_Achats::valider()
         m_ctx.CommandeFeuille = deQ(CodeFournisseur->currentText());
         // The payments window says its own failures; an unexpected one ends
         // here, shown, and the invoice stays saved.
-        appelerNoyau(this, m_ctx, [&]() -> Resultat {
+        (void)appelerNoyau(this, m_ctx, [&]() -> Resultat {
             ouvrirFenetre("GestionPaiementsAchats", DemandeFenetre{m_ctx, this});
             return std::nullopt;
         });
         m_ctx.CommandeFeuille.clear();
     }
-    ViderSaisieAchat();
+    // A form that cannot be made ready again is said, and the window closes,
+    // as it does not open on one: its boxes would post the next invoice on
+    // accounts not read.
+    if (!ViderSaisieAchat()) {
+        close();
+        return;
+    }
     if (CodeFournisseur->isEnabled()) CodeFournisseur->setFocus();
 }

@@ -52,7 +52,7 @@ public:
     void AfficherFournisseur();
     // Prepares the window for the next invoice; false when its settings or
     // its lists could not be read (the failure was shown).
-    bool ViderSaisieAchat();
+    [[nodiscard]] bool ViderSaisieAchat();
     // False when the window could not read what it shows (the failure was
     // shown while it was made): it is not to be shown.
     [[nodiscard]] bool pret() const { return m_pret; }

@@ -318,8 +318,9 @@ void GestionImmo::construire()
 
 void GestionImmo::remplirCodes()
 {
+    // A list that cannot be read is said and offers nothing; a code can still be typed.
     std::vector<std::string> codes;
-    appelerNoyau(this, m_ctx, [&] { return CodesImmobilisations(m_ctx, codes); });
+    if (!appelerNoyau(this, m_ctx, [&] { return CodesImmobilisations(m_ctx, codes); })) codes.clear();
     const QString code = CodeImmo->currentText();
     CodeImmo->clear();
     NouveauCodeImmo->clear();

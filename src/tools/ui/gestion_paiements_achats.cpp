@@ -295,9 +295,15 @@ void GestionPaiementsAchats::valider()
         return;
     }
     if (fait.ecriture) m_datePaiementParDefaut = fait.date;
-    ViderSaisiePaiement();
+    const bool pret = ViderSaisiePaiement();
     if (m_pourUnFournisseur) {
         accept();
+        return;
+    }
+    // The next payment cannot be made ready (said): the dialog closes, as it
+    // does not open on lists it could not read.
+    if (!pret) {
+        QDialog::reject();
         return;
     }
     if (CodeFournisseur->isEnabled()) CodeFournisseur->setFocus();

@@ -41,7 +41,7 @@ protected:
 
 private:
     void construire();
-    bool ViderSaisiePaiement();
+    [[nodiscard]] bool ViderSaisiePaiement();
     void ChargerFournisseur();
     void viderFournisseur();
     void ChargerLignesFournisseur();

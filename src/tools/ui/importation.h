@@ -60,7 +60,7 @@ public:
     void ChargerFeuilleSaisie();
     // Writes the grid back into the current file; false, nothing written,
     // when it failed (said) or when the file could not be read.
-    bool EnregistrerFeuilleSaisie();
+    [[nodiscard]] bool EnregistrerFeuilleSaisie();
     // False while the current file could not be read (failed read, or an
     // import of it not yet finished): the grid shows nothing of it, takes no
     // row, and is never written back into it.
@@ -97,7 +97,7 @@ private:
     // mode, asked in import mode); false when rows the user changed could not
     // be saved (the save failed, or its question could not be asked): the
     // grid keeps them.
-    bool demanderEnregistrement();
+    [[nodiscard]] bool demanderEnregistrement();
     [[nodiscard]] bool fermerSansEnregistrer();
     [[nodiscard]] bool grilleModifiee() const;
     void permettreLignes();

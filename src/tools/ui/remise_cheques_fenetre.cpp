@@ -82,8 +82,10 @@ RemiseCheques::RemiseCheques(Contexte& ctx, QWidget* parent) : QWidget(parent), 
         return NumeroCompteG(m_ctx, banque.CompteG, compteBanque);
     });
     if (banqueLue && derniere > 0) LeCompteG[0]->setText(q(NumeroCompteCourt(compteBanque)));
+    // A list that cannot be read is said and offers nothing; a bank can still be typed.
     std::vector<std::string> banques;
-    appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_EtablissementsFinanciers, banques); });
+    if (!appelerNoyau(this, m_ctx, [&] { return LireListe(m_ctx, Fic_EtablissementsFinanciers, banques); }))
+        banques.clear();
     for (const std::string& b : banques)
         if (!droiteSansBlancs(b).empty()) BanqueClient->addItem(qt(b));
     if (m_ctx.NumeroExercice <= 1) {
@@ -576,7 +578,9 @@ void RemiseCheques::MemoriserBanqueTire(int ligne)
     if (!banque.isEmpty() && BanqueClient->findText(banque, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
         BanqueClient->addItem(banque);
     const ChequeRemise c = chequeDeLigne(ligne);
-    if (c.ligne != 0) appelerNoyau(this, m_ctx, [&] { return ::MemoriserBanqueTire(m_ctx, c); });
+    // The drawer's bank kept as its customer's usual one: a refusal is said,
+    // the customer keeps the bank it had, and the remittance the one typed.
+    if (c.ligne != 0) (void)appelerNoyau(this, m_ctx, [&] { return ::MemoriserBanqueTire(m_ctx, c); });
 }
 
 // ---- printing and posting ----
@@ -730,7 +734,8 @@ void RemiseCheques::enregistrerBanques()
     m_banquesEnregistrees = true;
     std::vector<std::string> banques;
     for (int i = 0; i < BanqueClient->count(); ++i) banques.push_back(s(BanqueClient->itemText(i)));
-    appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_EtablissementsFinanciers, banques); });
+    // Written as the window closes: a list refused is said, and its file keeps what it held.
+    (void)appelerNoyau(this, m_ctx, [&] { return AjouterElementsListe(m_ctx, Fic_EtablissementsFinanciers, banques); });
 }
 
 bool RemiseCheques::eventFilter(QObject* objet, QEvent* evenement)

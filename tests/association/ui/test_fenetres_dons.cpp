@@ -513,6 +513,63 @@ TEST_F(FenetresDons, LaListeDesNonSoldesImprimeLaRelanceDUneCotisationEnRetard)
     EXPECT_TRUE(texte.contains(">50,00<"));
     w.ImprimerRelances->click();
     EXPECT_TRUE(w.ListeCotisations->isVisible());
+
+    // A text that cannot be read is said, naming it, and no letter is laid
+    // out without it.
+    const std::string relance = CheminTexteRelanceCotisations(ctx()).filename().string();
+    EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(relance, [&] { w.ImprimerRelances->click(); }), relance));
+    EXPECT_TRUE(w.ListeCotisations->isVisible());
+}
+
+// The donation window never takes a value that it could not read or write:
+// the attestation choice that the settings file refuses is put back as the
+// file holds it, and no donation is numbered from a count of the donations'
+// file that could not be taken again.
+TEST_F(FenetresDons, UnFichierRefuseNeLaisseNiChoixNiNumeroQuIlNeTientPas)
+{
+    GestionDons w(ctx());
+    w.show();
+    QApplication::processEvents();
+    const std::string dons = CheminFichier(ctx(), Fic_DonsCotisations).filename().string();
+    {
+        FermeBoites boites;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Ouverture, dons, EIO, 1, true, true));
+            w.Cmd_Ajouter->click();
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        EXPECT_FALSE(boites.textes.isEmpty());
+        EXPECT_FALSE(w.enSaisie());
+    }
+    w.Cmd_Ajouter->click();
+    ASSERT_TRUE(w.enSaisie());
+    ASSERT_TRUE(w.ImprimerAttestation->isEnabled());
+    const bool avant = w.ImprimerAttestation->isChecked();
+    const std::string reglages = CheminFichier(ctx(), Fic_ConfigAssociation).filename().string();
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Ecriture, reglages, EIO, 1, true, true));
+        w.ImprimerAttestation->click();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_EQ(w.ImprimerAttestation->isChecked(), avant);
+    EXPECT_EQ(ctx().ConfigAssociationCourante.ImprimerAttestation == "O", avant);
+    w.Abandonner->click();
+    ASSERT_EQ(ctx().SaisieEnCours, 0);
+
+    // Nor is a payment numbered from a count of its file not taken again.
+    GestionVersementsCotisations v(ctx());
+    v.show();
+    QApplication::processEvents();
+    const std::string versements = CheminFichier(ctx(), Fic_Versements).filename().string();
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Ouverture, versements, EIO, 1, true, true));
+        v.Ajouter->click();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(ctx().SaisieEnCours, 0);
+    EXPECT_TRUE(v.NumeroRecouvrement->text().isEmpty()) << v.NumeroRecouvrement->text().toStdString();
 }
 
 // The letters' text is read before the preview is shown: one that cannot be

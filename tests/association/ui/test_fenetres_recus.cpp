@@ -514,6 +514,18 @@ TEST_F(FenetresRecus, LOuvertureSurUnIndexIllisibleNeTouchePasAuxDonateurs)
         EXPECT_EQ(FichiersDifferents(avant, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
         EXPECT_EQ(lireDon(1).Client, m_dupont);
     }
+    // Nor is either window shown: its receipts would rest on links not checked.
+    for (const char* nom : {"GestionRF", "Recus_fiscaux"}) {
+        SCOPED_TRACE(nom);
+        const FabriqueFenetre* fabrique = FabriqueDe(QString::fromLatin1(nom));
+        ASSERT_NE(fabrique, nullptr);
+        std::unique_ptr<QWidget> fenetre;
+        EXPECT_TRUE(UnSeulAvisNommant(
+            BoitesSousPanneLecture(index, [&] { fenetre.reset((*fabrique)(ctx(), {})); }), index));
+        EXPECT_EQ(fenetre, nullptr);
+        fenetre.reset((*fabrique)(ctx(), {}));   // linked, it opens
+        EXPECT_NE(fenetre, nullptr);
+    }
 }
 
 TEST_F(FenetresRecus, GestionRFLaisseAuxDatesEtAuLibelleLaPlaceDeLeurTexte)

@@ -52,7 +52,7 @@ public:
         if (!m_feuille.PreparerMenuEcriture(this, e, l)) return;
         m_feuille.afficher(m_feuille.menu("Saisie_Des_Ecritures"), mapToGlobal(QPoint(10, 10)));
         m_feuille.ReinitialiserMenusContextuels();
-        ExecuterMenuEcriture(m_ctx, e, l, this);
+        (void)ExecuterMenuEcriture(m_ctx, e, l, this);   // as the list windows: the tests look at what opened
     }
 
 private:

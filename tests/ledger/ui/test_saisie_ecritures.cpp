@@ -13,6 +13,7 @@
 #include "storage/registre.h"
 #include "support/dossier_exemple.h"
 #include "support/modales.h"
+#include "support/panne_lecture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace exemple;
 
@@ -333,6 +336,28 @@ TEST_F(FenetreSaisieEcritures, UneEcritureOuverteParSonNumeroEstModifieeEnPlace)
     ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).lire(3, l));
     EXPECT_EQ(l.Ecriture, 0);   // blanked
     EXPECT_EQ(ctx().NombreLignesEcritures, 3);
+}
+
+// A deletion that the disk refuses is said, and the entry stays shown with
+// its number, as the file still holds it.
+TEST_F(FenetreSaisieEcritures, UneSuppressionRefuseeLaisseLEcritureAffichee)
+{
+    AjouterEcritureExemple(ctx(), "10/02/05", kOD, "", "Virement",
+                           {LigneExemple(kBanque, 80, 0), LigneExemple(kCaisse, 0, 80)});
+    QLineEdit* numero = controle<QLineEdit>(*m_fenetre, "Numero");
+    numero->setFocus();
+    taper(QStringLiteral("1"));
+    const std::string ecritures = ctx().fichier(Fic_Ecritures).chemin().filename().string();
+    GardienBoites gardien(true);   // the question answered Yes, the refusal closed
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Ecriture, ecritures, EIO, 1, true, true));
+        controle<QPushButton>(*m_fenetre, "SupprimerEcriture")->click();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(gardien.boites(), 2);
+    EXPECT_EQ(ctx().NombreEcritures, 1);
+    EXPECT_EQ(numero->text(), QStringLiteral("1"));
+    EXPECT_EQ(controle<Grille>(*m_fenetre, "ListeLignes")->NombreLignes(), 2);
 }
 
 // A line chosen fills its boxes, each looking its account up: a chart that

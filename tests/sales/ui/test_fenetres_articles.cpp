@@ -22,6 +22,8 @@
 #include "sales/ui/mouvements_stock.h"
 #include "shell/ui/les_menus.h"
 #include "storage/enr_article.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/champ.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 #include "storage/passage.h"
@@ -271,6 +273,19 @@ TEST_F(FenetresArticles, UnArticleSesMouvementsSaListeEtLInventaire)
     EXPECT_NEAR(titre->haut, 3.6, 0.4);
     inventaire.imprimer();
     EXPECT_EQ(inventaire.Imprimer->text(), QStringLiteral("Imprimer"));
+
+    // An inventory that cannot be worked out is said, and lists no article
+    // and no stock value, never a value of nothing.
+    FermeBoites boites;
+    {
+        const PanneLecture panne(
+            EchouerSur(AppelLecture::Ouverture, CheminFichier(ctx(), Fic_Articles).filename().string(), EIO, 1, true));
+        inventaire.remplir();
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    EXPECT_EQ(g.NombreLignes(), 0);
+    EXPECT_TRUE(inventaire.ValeurDuStock->text().isEmpty()) << inventaire.ValeurDuStock->text().toStdString();
 }
 
 // A movement that the disk refuses (the movements file full) is said failed
@@ -376,6 +391,55 @@ TEST_F(FenetresArticles, UnArticleIllisibleNEstJamaisReecritDepuisLesChamps)
     EXPECT_EQ(fiche.Champs->Compte[0]->text(), QStringLiteral("706"));
     fiche.abandonner();
     EXPECT_GE(boites.textes.size(), 3);
+}
+
+// The "*" lookup of an article of another commercial dossier shows it whole
+// or not at all: with the analytic chart refused as its boxes are filled,
+// Valider looks for it again rather than make the article without its
+// accounts, and the article made carries them.
+TEST_F(FenetresArticles, UneEtoileSurUnPlanIllisibleNeFaitPasLArticleSansSesComptes)
+{
+    Enr_Article boulon;
+    boulon.Code = "BOULON";
+    boulon.Designation = "Boulon M8";
+    boulon.PrixTTC = 0.5;
+    boulon.EnVente = "O";
+    boulon.CompteA = 1;   // ANI
+    for (int16_t& c : boulon.Comptes) ASSERT_FALSE(IndexCompteGSaisi(ctx(), "706", c));
+    Enr_DossierCommercial aut = ctx().DossierCommercialCourant;
+    aut.Code = "AUT";
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
+    ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(ctx().NombreDossiersCommerciaux + 1, aut));
+    FermerFichier(ctx(), Fic_DossiersCommerciaux);
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CAR.AUT", "BOULON  "));
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "ARTIC_55.AUT", ecrire(boulon)));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesAnalytiques).filename().string();
+
+    MouvementsStock mvt(ctx());
+    mvt.show();
+    mvt.ajouter();
+    ASSERT_TRUE(mvt.enSaisie());
+    mvt.CodeArticle->setEditText(QStringLiteral("BOULON"));
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+        QTest::keyClick(mvt.CodeArticle->lineEdit(), '*');
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
+    mvt.codeQuitte();
+    mvt.Quantite->setText(QStringLiteral("5"));
+    mvt.valider();
+    if (NumeroArticleLu(ctx(), "BOULON") == 0) {
+        EXPECT_TRUE(mvt.enSaisie());
+        EXPECT_EQ(mvt.Champs->LeCompteA->text(), QStringLiteral("ANI"));
+        mvt.valider();
+    }
+    EXPECT_FALSE(mvt.enSaisie()) << boites.textes.join(" | ").toStdString();
+    const Enr_Article fait = article("BOULON");
+    EXPECT_EQ(fait.CompteA, 1);
+    EXPECT_EQ(fait.Comptes[0], boulon.Comptes[0]);
+    EXPECT_EQ(fait.Stock, 5.0);
 }
 
 // An articles or stock movements file that cannot be opened (a folder in its

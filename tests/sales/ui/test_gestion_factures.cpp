@@ -7,6 +7,7 @@
 #include "support/panne_lecture.h"
 #include "support/systeme_impression_essai.h"
 
+#include "common/cp1252.h"
 #include "common/texte.h"
 #include "ledger/comptes.h"
 #include "parties/clients.h"
@@ -17,6 +18,9 @@
 #include "sales/impression_pieces.h"
 #include "sales/piece_vente.h"
 #include "sales/ui/gestion_factures.h"
+#include "storage/champ.h"
+#include "storage/enr_dossier_commercial.h"
+#include "storage/fichier_donnees.h"
 #include "storage/registre.h"
 
 #include <QApplication>
@@ -34,7 +38,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -320,6 +326,204 @@ TEST_F(FenetreFactures, UnArticleIllisibleEstDitCommeTel)
         [&] { QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Return); },
     };
     for (const auto& action : actions) EXPECT_TRUE(UnSeulAvisNommant(BoitesSousPanneLecture(index, action), index));
+}
+
+namespace {
+
+// Refuses the first `n` reads of the file named `nom`, as a disk that gives
+// an error and then recovers.
+RegleLecture refuserLectures(std::string nom, int n)
+{
+    auto vues = std::make_shared<int>(0);
+    return [=](const AppelDisque& a) {
+        return a.appel == AppelLecture::Lecture && a.chemin.filename() == nom && ++*vues <= n ? EIO : 0;
+    };
+}
+
+} // namespace
+
+// The article of a line is shown whole or not at all. An analytic chart that
+// cannot be read as the article is shown, once or twice in a row, through
+// the star lookup of a code of another commercial dossier or a code of this
+// one typed and left: neither the line, nor its entry line, nor the article
+// is saved without its analytic account ANI, and no change of it that the
+// user never made is asked about.
+TEST_F(FenetreFactures, UnArticleLuSansSonCompteAnalytiqueNEstPasEnregistreSansLui)
+{
+    Enr_Client dupont;
+    dupont.Code = "DUPONT";
+    dupont.Nom = "DUPONT SA";
+    dupont.Adresse3 = "75000 PARIS";
+    ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", dupont.CompteG));
+    dupont.Secteur = 1;
+    int16_t numeroClient = 0;
+    ASSERT_FALSE(AjouterClient(ctx(), dupont, numeroClient));
+    Enr_Article ecrou = article(ajouterArticle("ECROU", 2.0));
+    ecrou.CompteA = 1;
+    int16_t numeroEcrou = NumeroArticleLu(ctx(), "ECROU");
+    ASSERT_FALSE(EcrireArticle(ctx(), numeroEcrou, ecrou));
+    // Another commercial dossier, AUT, whose articles BOULON1.. carry ANI.
+    Enr_DossierCommercial aut = ctx().DossierCommercialCourant;
+    aut.Code = "AUT";
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
+    ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(2, aut));
+    FermerFichier(ctx(), Fic_DossiersCommerciaux);
+    std::string index, articles;
+    for (int k = 1; k <= 4; ++k) {
+        Enr_Article a = ecrou;
+        a.Code = "BOULON" + std::to_string(k);
+        index += ajusterTexte(a.Code, 8);
+        articles += ecrire(a);
+    }
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CAR.AUT", index));
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "ARTIC_55.AUT", articles));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesAnalytiques).filename().string();
+
+    struct Cas {
+        GenrePiece genre;
+        bool etoile;
+        int refus;
+    };
+    int boulons = 0;
+    for (const Cas& c : {Cas{GenrePiece::Facture, true, 1}, Cas{GenrePiece::Facture, false, 1},
+                         Cas{GenrePiece::Facture, false, 2}, Cas{GenrePiece::Commande, true, 2},
+                         Cas{GenrePiece::Commande, false, 1}, Cas{GenrePiece::Commande, false, 2}}) {
+        const bool facture = c.genre == GenrePiece::Facture;
+        const QString code = c.etoile ? QStringLiteral("BOULON%1").arg(++boulons) : QStringLiteral("ECROU");
+        SCOPED_TRACE(testing::Message() << code.toStdString() << (facture ? " facture" : " commande") << ", refus "
+                                        << c.refus);
+        GestionFactures f(ctx(), nullptr, c.genre);
+        QStringList questions;
+        f.questionner = [&](int numero, const QString& texte, bool) {
+            questions << QString::number(numero) + ":" + texte;
+            return numero == 131;   // the new article is created
+        };
+        ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
+        QTest::keyClick(f.CodeClient->lineEdit(), Qt::Key_Tab);
+        f.Onglet->setCurrentIndex(1);
+        f.AjouterLigne->click();
+        ASSERT_TRUE(f.CodeArticle->isVisible());
+        taper(f.CodeArticle->lineEdit(), code.toLower());
+        FermeBoites boites;
+        {
+            const PanneLecture panne(refuserLectures(plan, c.refus));
+            if (c.etoile) QTest::keyClick(f.CodeArticle->lineEdit(), '*');
+            else QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        taper(f.Quantite, QStringLiteral("2"));
+        const int16_t pieces = facture ? ctx().NombreFactures : ctx().NombreCommandes;
+        const int32_t ecritures = ctx().NombreEcritures;
+        f.Valider->click();
+        if ((facture ? ctx().NombreFactures : ctx().NombreCommandes) == pieces) {
+            EXPECT_TRUE(f.enSaisie());
+            EXPECT_EQ(ctx().NombreEcritures, ecritures);
+            EXPECT_EQ(NumeroArticleLu(ctx(), code.toStdString()) != 0, !c.etoile);
+            f.Valider->click();   // the chart reads again
+        }
+        EXPECT_FALSE(f.enSaisie()) << boites.textes.join(" | ").toStdString();
+        const int16_t numero = facture ? ctx().NombreFactures : ctx().NombreCommandes;
+        EXPECT_EQ(numero, pieces + 1) << boites.textes.join(" | ").toStdString();
+        if (numero != pieces + 1) continue;
+        for (const QString& q : questions) EXPECT_FALSE(q.startsWith("0:")) << q.toStdString();
+        Enr_PieceVente e;
+        std::vector<Enr_LignePieceVente> lignes;
+        ASSERT_FALSE(LirePieceVente(ctx(), FichierEntetes(c.genre), FichierLignes(c.genre), numero, e, lignes));
+        ASSERT_EQ(lignes.size(), 1u);
+        EXPECT_EQ(lignes[0].CompteA, 1);
+        const int16_t n = NumeroArticleLu(ctx(), code.toStdString());
+        ASSERT_NE(n, 0);
+        EXPECT_EQ(article(n).CompteA, 1);
+        if (facture) {
+            bool vente = false;
+            for (const Enr_LigneEcriture& l : lignesEcriture(ctx().NombreEcritures))
+                if (l.CompteG == m_707) {
+                    vente = true;
+                    EXPECT_EQ(l.CompteA, 1);
+                }
+            EXPECT_TRUE(vente);
+        }
+        ASSERT_FALSE(boites.textes.isEmpty());
+        for (const QString& t : boites.textes)   // the failure alone, said as such
+            EXPECT_TRUE(t.contains(QString::fromStdString(plan))) << t.toStdString();
+    }
+}
+
+// The customer's account box is never filled from a chart that could not be
+// read: not as a customer of the file is shown, not as a new invoice or order
+// is started (its default account). Valider saves nothing on it, never refuses
+// it as an unknown account, and the document saved carries the account.
+TEST_F(FenetreFactures, UnCompteClientIllisibleNEstNiMontreNiRefuseCommeInconnu)
+{
+    ajouterArticle("LIVRE", 10.0);
+    Enr_Client dupont;
+    dupont.Code = "DUPONT";
+    dupont.Nom = "DUPONT SA";
+    dupont.Adresse3 = "75000 PARIS";
+    ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", dupont.CompteG));
+    dupont.Secteur = 1;
+    int16_t numeroClient = 0;
+    ASSERT_FALSE(AjouterClient(ctx(), dupont, numeroClient));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    struct Cas {
+        GenrePiece genre;
+        bool nouvellePiece;   // the refusal as the document starts, else as the customer is shown
+        const char* client;
+    };
+    for (const Cas& c : {Cas{GenrePiece::Facture, false, "DUPONT"}, Cas{GenrePiece::Facture, true, "NEUF1"},
+                         Cas{GenrePiece::Commande, false, "DUPONT"}, Cas{GenrePiece::Commande, true, "NEUF2"}}) {
+        const bool facture = c.genre == GenrePiece::Facture;
+        SCOPED_TRACE(testing::Message() << c.client << (facture ? " facture" : " commande"));
+        GestionFactures f(ctx(), nullptr, c.genre);
+        f.questionner = [](int, const QString&, bool) { return false; };
+        f.resize(1000, 600);
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        FermeBoites boites;
+        const int16_t pieces = facture ? ctx().NombreFactures : ctx().NombreCommandes;
+        if (c.nouvellePiece) {
+            {
+                const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+                f.AjouterFacture->click();
+                EXPECT_GT(panne.echecs(), 0);
+            }
+            EXPECT_TRUE(!f.enSaisie() || f.CompteGClient->text() == "411") << f.CompteGClient->text().toStdString();
+            if (!f.enSaisie()) f.AjouterFacture->click();
+            ASSERT_TRUE(f.enSaisie());
+            taper(f.CodeClient->lineEdit(), QString::fromLatin1(c.client));
+            taper(f.NomClient, QString::fromLatin1(c.client));
+        } else {
+            f.AjouterFacture->click();
+            ASSERT_TRUE(f.enSaisie());
+            taper(f.CodeClient->lineEdit(), QString::fromLatin1(c.client));
+            {
+                const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
+                f.NomClient->setFocus();   // leaves the code: the customer is shown
+                EXPECT_GT(panne.echecs(), 0);
+            }
+            EXPECT_TRUE(f.CompteGClient->text() == "411" || f.NomClient->text().isEmpty())
+                << f.CompteGClient->text().toStdString();
+        }
+        f.Onglet->setCurrentIndex(1);
+        f.AjouterLigne->click();
+        taper(f.CodeArticle->lineEdit(), QStringLiteral("LIVRE"));
+        QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Return);
+        f.Valider->click();
+        if ((facture ? ctx().NombreFactures : ctx().NombreCommandes) == pieces) f.Valider->click();
+        const int16_t numero = facture ? ctx().NombreFactures : ctx().NombreCommandes;
+        EXPECT_EQ(numero, pieces + 1) << boites.textes.join(" | ").toStdString();
+        if (numero != pieces + 1) continue;
+        EXPECT_FALSE(f.enSaisie());
+        ASSERT_FALSE(boites.textes.isEmpty());
+        for (const QString& t : boites.textes)   // the failure alone, never an unknown account
+            EXPECT_TRUE(t.contains(QString::fromStdString(plan))) << t.toStdString();
+        Enr_PieceVente e;
+        std::vector<Enr_LignePieceVente> lignes;
+        ASSERT_FALSE(LirePieceVente(ctx(), FichierEntetes(c.genre), FichierLignes(c.genre), numero, e, lignes));
+        EXPECT_EQ(e.CompteG, dupont.CompteG);
+        EXPECT_EQ(droiteSansBlancs(e.CodeClient), c.client);
+    }
 }
 
 TEST_F(FenetreFactures, LeNumeroPasseParLesGlobalesOuvreLAvoir)

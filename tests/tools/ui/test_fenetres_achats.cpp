@@ -420,7 +420,8 @@ TEST_F(FenetresAchats, ASupplierNotReadIsNeverSavedOverFromTheBoxes)
 
 // The form made ready again (as the window opens, as a save ends with
 // "règlement immédiat" checked) looks up several accounts: a chart that
-// cannot be read is said once, naming it, and the VAT line shows no account.
+// cannot be read is said once, naming it, the VAT line shows no account, and
+// the form is not ready: the window is not shown, or closes after its save.
 TEST_F(FenetresAchats, AChartNotReadAsTheFormIsClearedIsSaidOnce)
 {
     configurer();
@@ -439,12 +440,18 @@ TEST_F(FenetresAchats, AChartNotReadAsTheFormIsClearedIsSaidOnce)
             f->Check_ReglementImmediat->setChecked(true);
         }
         Boites boites;
+        bool pret = true;
         {
             const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO, 1, true));
-            if (f) (void)f->ViderSaisieAchat();   // what a save ends with
-            else f = std::make_unique<Frm_Achats>(ctx());
+            if (f) {
+                pret = f->ViderSaisieAchat();   // what a save ends with
+            } else {
+                f = std::make_unique<Frm_Achats>(ctx());
+                pret = f->pret();
+            }
             attendre();
         }
+        EXPECT_FALSE(pret);
         ASSERT_EQ(boites.textes.size(), 1) << boites.textes.join(" | ").toStdString();
         EXPECT_TRUE(boites.textes[0].contains(QString::fromStdString(plan))) << boites.textes[0].toStdString();
         EXPECT_FALSE(f->Check_ReglementImmediat->isChecked());
