@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -114,7 +115,7 @@ void imprimerSurApercu(Contexte& ctx, const QString& titre, const std::function<
 
 } // namespace
 
-bool DemanderSignatureRecus(Contexte& ctx, QWidget* parent, const QString& signataire)
+std::optional<bool> DemanderSignatureRecus(Contexte& ctx, QWidget* parent, const QString& signataire)
 {
     if (!DemanderOuiNonMessage(parent, ctx, kHp2SignatureRecu, signataire)) return false;
     QFileDialog dialogue(parent, QStringLiteral("Fichier avec la signature de ") + signataire,
@@ -123,8 +124,14 @@ bool DemanderSignatureRecus(Contexte& ctx, QWidget* parent, const QString& signa
     dialogue.setDefaultSuffix(QStringLiteral("jpg"));
     dialogue.setNameFilter(QStringLiteral("Fichier jpg (*.jpg)"));
     if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty()) return false;
-    return Feuille_PopUpMenus::charger(ctx).chargerImage(QStringLiteral("Picture_signature_recus"),
-                                                         dialogue.selectedFiles().constFirst());
+    const QString chemin = dialogue.selectedFiles().constFirst();
+    if (Feuille_PopUpMenus::charger(ctx).chargerImage(QStringLiteral("Picture_signature_recus"), chemin)) return true;
+    // The signature asked for and chosen is never left out in silence.
+    const std::filesystem::path fichier(chemin.toStdString());
+    AfficherErreur(parent, ctx,
+                   Erreur{kMsgErreurFichier, {fichier.filename().string(), "image illisible"},
+                          "signature des reçus : " + fichier.string() + " : image illisible"});
+    return std::nullopt;
 }
 
 // =================================================================== GestionRF
@@ -579,7 +586,12 @@ void GestionRF::valider()
     if (signataire.isEmpty()) {
         m_avecSignature = false;
     } else if (m_signatureADemander) {
-        m_avecSignature = DemanderSignatureRecus(m_ctx, this, signataire);
+        // A signature chosen that cannot be read is said, and the receipt,
+        // recorded, is not printed without it: it is printed again once a
+        // signature is chosen that reads (Modifier, then Valider).
+        const std::optional<bool> signature = DemanderSignatureRecus(m_ctx, this, signataire);
+        if (!signature) return;
+        m_avecSignature = *signature;
         m_signatureADemander = false;
     }
     const int16_t numero = m_numero;
@@ -887,7 +899,11 @@ void Recus_fiscaux::valider()
     if (signataire.isEmpty()) {
         m_avecSignature = false;
     } else if (m_signatureADemander) {
-        m_avecSignature = DemanderSignatureRecus(m_ctx, this, signataire);
+        // A signature chosen that cannot be read is said, and no receipt is
+        // numbered nor printed without it.
+        const std::optional<bool> signature = DemanderSignatureRecus(m_ctx, this, signataire);
+        if (!signature) return;
+        m_avecSignature = *signature;
         m_signatureADemander = false;
     }
     if (m_avecSignature) formulaire.signature = SignatureRecus();

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ struct Contexte;
 
 // Asks whether the signature picture is to be printed for `signataire` and,
 // on Yes, has the user choose it; the picture is then the one kept by the
-// pop-up window. Returns the answer (False when the choice failed).
-bool DemanderSignatureRecus(Contexte& ctx, QWidget* parent, const QString& signataire);
+// pop-up window. Returns the answer (false when no file was chosen); nothing
+// when the picture chosen cannot be read, said naming it: the receipts are
+// then not printed without it.
+[[nodiscard]] std::optional<bool> DemanderSignatureRecus(Contexte& ctx, QWidget* parent, const QString& signataire);
 
 class GestionRF : public QWidget {
     Q_OBJECT

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -442,6 +443,68 @@ TEST_F(FenetresRecus, UneSerieNEstNiNumeroteeNiImprimeeSansSonTexte)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(textePage(pages[0]).contains("Texte fiscal du dossier."));
     EXPECT_TRUE(textePage(pages[0]).contains("ABC-0001"));
+}
+
+// A signature asked for and chosen that cannot be read is said, naming its
+// file, and no receipt is printed without it: the one-donor receipt stays
+// recorded and is printed with the signature once one that reads is chosen;
+// the series numbers nothing.
+TEST_F(FenetresRecus, UneSignatureIllisibleNEstPasOmiseEnSilence)
+{
+    don(1, m_dupont, "05/06/24", 100.0, "C");
+    don(2, m_martin, "07/06/24", 35.0, "E");
+    ctx().ConfigAssociationCourante.Signataire = "Le trésorier";
+    const QString illisible = m_sortie.filePath(QStringLiteral("illisible.jpg"));
+    std::ofstream(illisible.toStdString(), std::ios::binary) << "pas une image";
+    const QString lisible = m_sortie.filePath(QStringLiteral("lisible.jpg"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(lisible, "PNG"));
+    const auto valider = [](QPushButton* bouton, const QString& signature) {
+        Boites boites(QMessageBox::Yes);
+        repondreFichier(signature);
+        bouton->click();
+        return boites.textes;
+    };
+    {
+        SCOPED_TRACE("un donateur");
+        GestionRF w(ctx());
+        w.show();
+        QApplication::processEvents();
+        w.AjouterRF->click();
+        w.CodeClient->setEditText(QStringLiteral("DUPONT"));
+        w.Calculer->click();
+        ASSERT_TRUE(w.Valider->isEnabled());
+        const QStringList textes = valider(w.Valider, illisible);
+        ASSERT_EQ(textes.size(), 2) << textes.join(" | ").toStdString();
+        EXPECT_TRUE(textes[1].contains("illisible.jpg")) << textes[1].toStdString();
+        EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
+        EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
+
+        w.NumeroRF->setText(QStringLiteral("1"));
+        w.Modifier->click();
+        ASSERT_TRUE(w.Valider->isEnabled());
+        EXPECT_EQ(valider(w.Valider, lisible).size(), 1);
+        EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
+        PrintPreviewMDI* apercu = PrintPreviewMDI::InstanceExistante();
+        ASSERT_NE(apercu, nullptr);
+        apercu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        SCOPED_TRACE("une série");
+        Recus_fiscaux w(ctx());
+        w.show();
+        QApplication::processEvents();
+        w.Calculer->click();
+        ASSERT_GE(w.TList1->NombreLignes(), 1);
+        w.Cmd_ToutSelectionner->click();
+        const QStringList textes = valider(w.Valider, illisible);
+        ASSERT_EQ(textes.size(), 2) << textes.join(" | ").toStdString();
+        EXPECT_TRUE(textes[1].contains("illisible.jpg")) << textes[1].toStdString();
+        EXPECT_EQ(ctx().NombreRecusFiscaux, 1);
+        EXPECT_EQ(PrintPreviewMDI::InstanceExistante(), nullptr);
+    }
 }
 
 // Both receipt windows relink donations and receipts to their donors when
