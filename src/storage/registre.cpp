@@ -252,6 +252,13 @@ Resultat OuvrirFichier(Contexte& ctx, int numero)
     return std::nullopt;
 }
 
+Resultat RecompterFichier(Contexte& ctx, int numero)
+{
+    if (Resultat r = OuvrirFichier(ctx, numero)) return r;
+    FermerFichier(ctx, numero);
+    return std::nullopt;
+}
+
 void FermerFichiers(Contexte& ctx)
 {
     for (int n = 1; n <= kMaxNumeroFichier; ++n)

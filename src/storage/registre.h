@@ -118,6 +118,10 @@ inline constexpr int kHp2AucunExerciceCharge = 1156;
 [[nodiscard]] Resultat OuvrirFichier(Contexte& ctx, int numero);
 // Closes a file number (never the lock file).
 void FermerFichier(Contexte& ctx, int numero);
+// File N opened and closed again, for its record count as the disk holds it
+// now: a file that cannot be opened is that failure, and nothing is to be
+// numbered on the count held before.
+[[nodiscard]] Resultat RecompterFichier(Contexte& ctx, int numero);
 // Closes every data file but the lock file.
 void FermerFichiers(Contexte& ctx);
 

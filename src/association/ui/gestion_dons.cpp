@@ -627,11 +627,7 @@ bool GestionDons::lireNumero(int16_t& numero)
 // is said (false), and no number is taken from the count held before.
 bool GestionDons::compterDons()
 {
-    return appelerNoyau(this, m_ctx, [&]() -> Resultat {
-        if (Resultat r = OuvrirFichier(m_ctx, Fic_DonsCotisations)) return r;
-        FermerFichier(m_ctx, Fic_DonsCotisations);
-        return std::nullopt;
-    });
+    return appelerNoyau(this, m_ctx, [&] { return RecompterFichier(m_ctx, Fic_DonsCotisations); });
 }
 
 // Modifier, Dupliquer and Contre-passer start alike: no other edit under way,

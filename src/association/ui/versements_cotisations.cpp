@@ -327,11 +327,7 @@ void GestionVersementsCotisations::ajouter()
     etatRepos();
     // The new number follows the file's count as it is now: a file that
     // cannot be opened is said, and no payment is started on the count held before.
-    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            if (Resultat r = OuvrirFichier(m_ctx, Fic_Versements)) return r;
-            FermerFichier(m_ctx, Fic_Versements);
-            return std::nullopt;
-        })) {
+    if (!appelerNoyau(this, m_ctx, [&] { return RecompterFichier(m_ctx, Fic_Versements); })) {
         NumeroRecouvrement->setFocus();
         return;
     }
@@ -451,11 +447,7 @@ void GestionVersementsCotisations::modifier()
     }
     const int64_t n = ValeurEntiere(texte);
     NumeroRecouvrement->setText(QString::number(n));
-    if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
-            if (Resultat r = OuvrirFichier(m_ctx, Fic_Versements)) return r;
-            FermerFichier(m_ctx, Fic_Versements);
-            return std::nullopt;
-        })) {
+    if (!appelerNoyau(this, m_ctx, [&] { return RecompterFichier(m_ctx, Fic_Versements); })) {
         NumeroRecouvrement->setFocus();
         return;
     }
