@@ -145,6 +145,32 @@ protected:
         DossierTemporaire::TearDown();
     }
 
+    // A group made with an outside file, "dehors/banque.txt" whose rows it
+    // takes out, then said made again (its spent mark lost) with its first
+    // file back to its old length: its roll-back under way, as far as the
+    // dossier's files tell. The outside file's path.
+    fs::path groupeFaitAvecFichierExterieur()
+    {
+        const fs::path dehors = m_programme / "dehors";
+        fs::create_directories(dehors);
+        const fs::path banque = dehors / "banque.txt";
+        ecrireTexteBrut(banque, "lignes\r\nreste\r\n");
+        const std::string avant = lireTexteBrut(m_fichier);
+        {
+            GardeEcritures garde(ctx());
+            EXPECT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));   // extends the file
+            EXPECT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
+            EXPECT_FALSE(EcrireFichierExterieur(ctx(), banque, "reste\r\n"));
+            EXPECT_FALSE(garde.valider());
+        }
+        EXPECT_EQ(lireTexteBrut(banque), "reste\r\n");
+        FermerFichiers(ctx());
+        const fs::path journal = CheminJournalAnnulation(ctx());
+        ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
+        ecrireTexteBrut(m_fichier, avant);
+        return banque;
+    }
+
     fs::path m_fichier, m_autre;
 };
 
@@ -576,25 +602,10 @@ TEST_F(GroupeEcritures, UneLectureRefuseeDuRetourEnArriereEstDiteEtNeDecideRien)
 // named as damage.
 TEST_F(GroupeEcritures, UnFichierExterieurIllisibleNeFaitPasDefaireUnGroupeFait)
 {
-    const fs::path dehors = m_programme / "dehors";
-    fs::create_directories(dehors);
-    const fs::path banque = dehors / "banque.txt";
-    ecrireTexteBrut(banque, "lignes\r\nreste\r\n");
-    const std::string avant = lireTexteBrut(m_fichier);
-    {
-        GardeEcritures garde(ctx());
-        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));   // extends the file
-        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
-        ASSERT_FALSE(EcrireFichierExterieur(ctx(), banque, "reste\r\n"));
-        ASSERT_FALSE(garde.valider());
-    }
-    ASSERT_EQ(lireTexteBrut(banque), "reste\r\n");
-    const std::string apresAutre = lireTexteBrut(m_autre);
-    FermerFichiers(ctx());
-    // Said made again, and its first file back to its old length.
+    const fs::path banque = groupeFaitAvecFichierExterieur();
+    const fs::path dehors = banque.parent_path();
     const fs::path journal = CheminJournalAnnulation(ctx());
-    ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
-    ecrireTexteBrut(m_fichier, avant);
+    const std::string apresAutre = lireTexteBrut(m_autre);
 
     // Its read refused, or a folder found in its place.
     for (const bool dossier : {false, true}) {
@@ -711,25 +722,12 @@ TEST_F(GroupeEcritures, UnGroupeFaitNEstDefaitQueDansLOrdreDeSonRetourEnArriere)
 // read of it, the roll-back is finished.
 TEST_F(GroupeEcritures, UnGroupeFaitDontLeFichierExterieurEstInvisibleResteTelQuel)
 {
-    const fs::path dehors = m_programme / "dehors";
-    fs::create_directories(dehors);
-    const fs::path banque = dehors / "banque.txt";
-    ecrireTexteBrut(banque, "lignes\r\nreste\r\n");
     const std::string avant = lireTexteBrut(m_fichier);
-    {
-        GardeEcritures garde(ctx());
-        ASSERT_FALSE(ctx().fichier(Fic_Ecritures).ecrireBloc(40, std::string(10, 'y')));
-        ASSERT_FALSE(ctx().fichier(Fic_LignesEcritures).ecrireBloc(4, "zz"));
-        ASSERT_FALSE(EcrireFichierExterieur(ctx(), banque, "reste\r\n"));
-        ASSERT_FALSE(garde.valider());
-    }
-    FermerFichiers(ctx());
-    const std::string apresAutre = lireTexteBrut(m_autre);
-    // Said made again, its first file back, and the outside file as the group
-    // found it, the rename not made.
+    const fs::path banque = groupeFaitAvecFichierExterieur();
+    const fs::path dehors = banque.parent_path();
     const fs::path journal = CheminJournalAnnulation(ctx());
-    ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
-    ecrireTexteBrut(m_fichier, avant);
+    const std::string apresAutre = lireTexteBrut(m_autre);
+    // The outside file as the group found it: the rename not made.
     ecrireTexteBrut(banque, "lignes\r\nreste\r\n");
 
     const fs::path ailleurs = m_programme / "ailleurs";
