@@ -457,14 +457,24 @@ TEST_F(FenetreSaisieEcritures, LesLignesQuiPortentLeLibelleDeLEcritureLeSuivent)
 // While the roll-back of a refused posting waits, every read of the dossier
 // is refused with it: Valider says it once and stops there, the entry kept as
 // it was keyed and the focus on Valider. Going on to the line whose account
-// could not be read looked it up again, each lookup a box, and left the keys
-// typed meanwhile nowhere.
+// could not be read looked it up again, and the window, deactivated by the
+// box, sorted the index of the entry saved before: each a box of its own,
+// the keys typed meanwhile left nowhere.
 TEST_F(FenetreSaisieEcritures, UneAnnulationEnAttenteEstDiteUneFoisALaValidation)
 {
+    QPushButton* valider = controle<QPushButton>(*m_fenetre, "Valider");
+    controle<QLineEdit>(*m_fenetre, "Numero")->setFocus();
+    touche(Qt::Key_Return);   // "&Ajouter (+)"
+    QApplication::processEvents();
+    taper(QStringLiteral("14/03/05"));
+    touche(Qt::Key_Tab);
+    taper(QStringLiteral("od"));
+    touche(Qt::Key_Tab);
+    QTest::mouseClick(valider, Qt::LeftButton);   // saved: the index is sorted as the window is left
+    ASSERT_FALSE(m_fenetre->enSaisie());
     saisirEcriture();
     touche(Qt::Key_Return);   // closes the editor: the entry balances
     const int16_t ecritures = ctx().NombreEcritures;
-    QPushButton* valider = controle<QPushButton>(*m_fenetre, "Valider");
     QStringList textes;
     {
         const PanneLecture panne(RefuserDecision(CheminJournalAnnulation(ctx()), -1, true));
@@ -494,3 +504,4 @@ TEST_F(FenetreSaisieEcritures, UneAnnulationEnAttenteEstDiteUneFoisALaValidation
     EXPECT_FALSE(m_fenetre->enSaisie());
     EXPECT_EQ(ctx().NombreEcritures, ecritures + 1);
 }
+
