@@ -533,9 +533,17 @@ Resultat ElargirEnregistrements(const fs::path& dossier, const std::string& anci
 IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::string& suffixe, Resultat& erreur)
 {
     erreur.reset();
+    if (!SuffixeValide(suffixe)) return IssueConversion::SuffixeRefuse;
     const fs::path dossier = dossierProgramme / ("S-TVB." + suffixe);
-    std::error_code ec;
-    if (!SuffixeValide(suffixe) || !fs::is_directory(dossier, ec)) return IssueConversion::SuffixeRefuse;
+    // A folder whose status cannot be read is no missing dossier: its
+    // failure is said, naming it, and nothing is converted.
+    fs::file_status etatDossier;
+    if (const int e = lireEtat(dossier, etatDossier, true)) {
+        erreur = ErreurHP2(kHp2DossierIllisibleConversion, {dossier.filename().string(), std::strerror(e)});
+        erreur->detail = "état de " + dossier.string();
+        return IssueConversion::Echec;
+    }
+    if (!fs::is_directory(etatDossier)) return IssueConversion::SuffixeRefuse;
     Contexte ctx;
     ctx.DossierProgramme = dossierProgramme;
     ctx.SuffixeDossier = suffixe;
@@ -567,14 +575,27 @@ IssueConversion ConvertirDossier(const fs::path& dossierProgramme, const std::st
         return IssueConversion::Echec;
     }
     if (version >= kVersionDonneesProgramme) return IssueConversion::DejaAJour;
-    // Without the catalogue the standard accounts would be read as 0: convert nothing.
-    if (!fs::is_regular_file(dossierProgramme / "Messages.HP2", ec)) {
+    // Without the catalogue the standard accounts would be read as 0: convert
+    // nothing. One whose status cannot be read is not known to be missing.
+    const fs::path catalogue = dossierProgramme / "Messages.HP2";
+    fs::file_status etatCatalogue;
+    if (const int e = lireEtat(catalogue, etatCatalogue, true)) {
+        erreur = Erreur{kMsgConversionEchouee, {catalogue.filename().string(), std::strerror(e)},
+                        "état de " + catalogue.string()};
+        return IssueConversion::Echec;
+    }
+    if (!fs::is_regular_file(etatCatalogue)) {
         erreur = Erreur{kMsgHp2Absent, {}, {}};
         return IssueConversion::Echec;
     }
     // Without its list of years no year would be converted, and the dossier
     // stamped as converted would open as a new one over them.
-    if (const std::optional<Dommage> perdue = ListeExercicesPerdue(dossier, suffixe)) {
+    std::optional<Dommage> perdue;
+    if (Resultat r = ListeExercicesPerdue(dossier, suffixe, perdue)) {
+        erreur = r;
+        return IssueConversion::Echec;
+    }
+    if (perdue) {
         erreur = Erreur{kMsgConversionEchouee, {perdue->fichier, DecrireDommage(*perdue)}, {}};
         return IssueConversion::Echec;
     }

@@ -15,6 +15,9 @@
 
 inline constexpr int kMsgHp2Absent = kDebutMessagesHP2 + 820;      // built-in text, catalogue missing
 inline constexpr int kMsgConversionEchouee = kDebutMessagesHP2 + 821;  // file, system reason
+// HP2 message: the dossier's folder whose status cannot be read, nothing
+// converted (words: the folder, the system's reason).
+inline constexpr int kHp2DossierIllisibleConversion = 1321;
 inline constexpr const char* kTexteHp2Absent =
     "Le fichier Message.Hp2 est absent du répertoire d'installation de votre logiciel.";
 
@@ -46,9 +49,13 @@ struct Contexte;
 
 enum class IssueConversion { Convertie, DejaAJour, SuffixeRefuse, Echec };
 
-// The whole run for the dossier `suffixe` of the program folder. An identity
-// file of another length than 141 or 139 bytes, or an old file that is not a
-// whole number of its records, stops the run before that file is touched.
+// The whole run for the dossier `suffixe` of the program folder: refused
+// (SuffixeRefuse) for a suffix that is not one or a folder that is not
+// there. An identity file of another length than 141 or 139 bytes, or an old
+// file that is not a whole number of its records, stops the run before that
+// file is touched; so does a status that the disk will not give (the
+// folder's, the catalogue's, a file's), said as that failure, never taken
+// for a missing one.
 [[nodiscard]] IssueConversion ConvertirDossier(const std::filesystem::path& dossierProgramme,
                                                const std::string& suffixe, Resultat& erreur);
 

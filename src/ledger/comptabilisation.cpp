@@ -8,6 +8,7 @@
 #include "ledger/soldes.h"
 #include "storage/controle_enregistrements.h"
 #include "storage/enr_plan.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/transaction_fichiers.h"
 
@@ -77,51 +78,74 @@ namespace {
 // The lines of the entries that a posting writes.
 using LignesAPasser = std::vector<const std::vector<Enr_LigneEcriture>*>;
 
-// The records of chart `fichier` (general or analytic accounts) that the
-// lines name, read in one block: whether each holds an account. A free slot,
-// which a deletion leaves (number 0, blank reference), holds none: the next
-// account created there would find the lines' amounts as its own.
+// Whether each record of a chart (general or analytic accounts) holds an
+// account. A free slot, which a deletion leaves (number 0, blank reference),
+// holds none: the next account created there would find the lines' amounts
+// as its own. The answer comes from the copy that ctx keeps of the chart
+// (PlansEnMemoire) while the chart's file is the one it was read from,
+// unchanged since through it: every write of the program reaches the chart
+// through that file, so that the copy is what the disk holds. Otherwise the
+// chart is read again, whole, and kept unless it holds changes of a group of
+// writes still under way, which may be undone.
 class PlanNomme {
 public:
-    PlanNomme(const Contexte& ctx, bool general) : m_general(general)
+    PlanNomme(const Contexte& ctx, bool general)
+        : m_general(general),
+          m_fichier(general ? Fic_ComptesGeneraux : Fic_ComptesAnalytiques),
+          m_nombre(general ? ctx.NombreComptesG : ctx.NombreComptesA),
+          m_copie(ctx.PlansEnMemoire[general ? 0 : 1])
     {
-        m_fichier = general ? Fic_ComptesGeneraux : Fic_ComptesAnalytiques;
-        m_nombre = general ? ctx.NombreComptesG : ctx.NombreComptesA;
-        m_longueur = general ? Disposition<Enr_CompteGeneral>::taille : Disposition<Enr_CompteAnalytique>::taille;
-        m_premier = m_nombre + 1;
     }
     // The record a line names, if the chart holds it.
     void noter(int16_t compte)
     {
-        if (compte < 1 || compte > m_nombre) return;
-        m_premier = std::min<int>(m_premier, compte);
-        m_dernier = std::max<int>(m_dernier, compte);
+        if (compte >= 1 && compte <= m_nombre) m_lu = true;
     }
     [[nodiscard]] Resultat lire(const Contexte& ctx)
     {
-        if (m_premier > m_dernier) return std::nullopt;
-        return ctx.fichier(m_fichier).lireBloc(m_premier, m_dernier - m_premier + 1, m_octets);
+        if (!m_lu) return std::nullopt;
+        const FichierDonnees& f = ctx.fichier(m_fichier);
+        const bool aJour = m_copie.version != 0 && m_copie.version == f.version() &&
+                           m_copie.tenus.size() == std::size_t(m_nombre) + 1;
+        if (aJour) {
+            // A roll-back waiting in the dossier refuses the posting as a read of the chart would.
+            m_tenus = &m_copie.tenus;
+            return ReprendreAnnulations(f.chemin());
+        }
+        std::string octets;
+        if (Resultat r = f.lireBloc(1, m_nombre, octets)) return r;
+        const std::size_t longueur = m_general ? Disposition<Enr_CompteGeneral>::taille
+                                               : Disposition<Enr_CompteAnalytique>::taille;
+        m_lus.assign(std::size_t(m_nombre) + 1, false);
+        for (int k = 1; k <= m_nombre; ++k) {
+            const char* enr = octets.data() + std::size_t(k - 1) * longueur;
+            m_lus[std::size_t(k)] = m_general ? codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(enr)) != 0
+                                              : !droiteSansBlancs(std::string_view(enr, 3)).empty();
+        }
+        m_tenus = &m_lus;
+        if (f.changeDansLeGroupe()) return std::nullopt;
+        m_copie.tenus = m_lus;
+        m_copie.version = f.version();
+        return std::nullopt;
     }
     // What keeps record `compte` (noted) from being an account: empty when it is one.
     [[nodiscard]] std::string manque(int16_t compte) const
     {
         if (compte == 0) return "aucun compte";
         if (compte < 0) return "enregistrement hors du plan";
-        const char* enr = m_octets.data() + std::size_t(compte - m_premier) * m_longueur;
-        const bool libre = m_general ? codec::lireEntier<int32_t>(reinterpret_cast<const uint8_t*>(enr)) == 0
-                                     : droiteSansBlancs(std::string_view(enr, 3)).empty();
-        return libre ? "emplacement libre d'un compte supprimé" : "";
+        return (*m_tenus)[std::size_t(compte)] ? "" : "emplacement libre d'un compte supprimé";
     }
     [[nodiscard]] int fichier() const { return m_fichier; }
     [[nodiscard]] int nombre() const { return m_nombre; }
 
 private:
     bool m_general;
-    int m_fichier = 0;
-    int m_nombre = 0;
-    std::size_t m_longueur = 0;
-    int m_premier = 0, m_dernier = 0;
-    std::string m_octets;
+    int m_fichier;
+    int m_nombre;
+    Contexte::ComptesDuPlan& m_copie;
+    bool m_lu = false;
+    std::vector<bool> m_lus;
+    const std::vector<bool>* m_tenus = nullptr;
 };
 
 // A line that names a general or analytic account the chart does not hold is

@@ -423,7 +423,9 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
         if (marque) journal = AnnulerEcrituresInterrompues(ctx, etat, true);
     }
     if (journal) return journal;
-    RemplacementsExterieursALOuverture(ctx, true);
+    // A list of waits that cannot be read stops the repair, left as it is:
+    // the repair is not said done while what it keeps is unknown.
+    if (Resultat r = RemplacementsExterieursALaReparation(ctx)) return r;
     if (Resultat r = TerminerOptimisationInterrompue(ctx)) return r;
     if (Resultat r = ControlerExerciceTout(ctx, ctx.NumeroExercice, PorteeControle::Complete, suite.dommages))
         return r;

@@ -55,7 +55,8 @@ struct SuiteCommande {
 // "&Réparation des fichiers": writes left half-done by a crash rolled back
 // (the undo journal), the list of imported files' renames waiting made again
 // when damaged and those whose file is not found asked about
-// (RemplacementsExterieursALOuverture); every file of the dossier and of year NumeroExercice
+// (RemplacementsExterieursALaReparation: a list that cannot be read stops
+// it, left as it is); every file of the dossier and of year NumeroExercice
 // checked, then the account order, date index and balances rebuilt from the
 // files they come from when those are sound, then the registered repairs.
 // An entry whose empty range left the line file gets back the one run of

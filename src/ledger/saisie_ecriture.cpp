@@ -31,12 +31,10 @@ std::optional<RefusSaisie> verifierLigne(const Contexte& ctx, const LigneSaisie&
 {
     ligne = Enr_LigneEcriture{};
     // A chart that cannot be read is said as such, never as an unknown account.
-    if (Resultat r = IndexCompteGSaisi(ctx, saisie.compteG, ligne.CompteG))
-        return RefusSaisie{{*r}, ChampRefuse::Ligne, rang, 1};
+    if (Resultat r = IndexCompteGSaisi(ctx, saisie.compteG, ligne.CompteG)) return RefusSaisie{{*r}, ChampRefuse::Aucun};
     const bool sansAnalytique = sansBlancs(saisie.compteA).empty();
     if (!sansAnalytique)
-        if (Resultat r = IndexCompteA(ctx, saisie.compteA, ligne.CompteA))
-            return RefusSaisie{{*r}, ChampRefuse::Ligne, rang, 7};
+        if (Resultat r = IndexCompteA(ctx, saisie.compteA, ligne.CompteA)) return RefusSaisie{{*r}, ChampRefuse::Aucun};
     ligne.Secteur = IndexSecteur(ctx, saisie.secteur);
     if (ligne.CompteG == 0) return refus(ChampRefuse::Ligne, {kMsgCompteGInconnu}, rang, 1);
     if (!sansAnalytique && ligne.CompteA == 0) return refus(ChampRefuse::Ligne, {kMsgCompteAInconnu}, rang, 7);

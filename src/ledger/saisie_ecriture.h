@@ -43,8 +43,10 @@ struct SaisieEcriture {
     std::vector<LigneSaisie> lignes;
 };
 
-// Where a refused entry sends the focus.
-enum class ChampRefuse { Date, Journal, Piece, Ligne, Equilibre };
+// Where a refused entry sends the focus. Aucun: a read that failed (its
+// failure the one message), nothing of what was typed at fault: the entry
+// stays as it is, and nothing more is looked up for it.
+enum class ChampRefuse { Date, Journal, Piece, Ligne, Equilibre, Aucun };
 
 struct RefusSaisie {
     std::vector<Erreur> messages;   // shown one after the other

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -232,9 +233,33 @@ void AfficherMessage(QWidget* parent, Contexte& ctx, int numero)
     montrer(parent, PreparerMessage(ctx, numero));
 }
 
+namespace {
+
+// The failures whose box is up, the innermost last.
+std::vector<Erreur>& erreursAffichees()
+{
+    static std::vector<Erreur> erreurs;
+    return erreurs;
+}
+
+} // namespace
+
 void AfficherErreur(QWidget* parent, Contexte& ctx, const Erreur& erreur)
 {
     if (!erreur.detail.empty()) journaliser(erreur.detail.c_str());
+    // What a box sets off as it shows (the window under it deactivated, its
+    // index sorted then) may meet the failure that it is saying: the same
+    // failure is said once, by the box already up.
+    std::vector<Erreur>& affichees = erreursAffichees();
+    if (std::any_of(affichees.begin(), affichees.end(), [&](const Erreur& e) {
+            return e.message == erreur.message && e.mots == erreur.mots;
+        }))
+        return;
+    affichees.push_back(erreur);
+    struct Retrait {
+        std::vector<Erreur>& affichees;
+        ~Retrait() { affichees.pop_back(); }
+    } retrait{affichees};
     montrer(parent, PreparerErreur(ctx, erreur));
 }
 

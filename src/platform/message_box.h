@@ -19,7 +19,9 @@ void AfficherMessage(QWidget* parent, Contexte& ctx, int numero);
 // Shows FrmMessage modal with these three values; nothing when the text is empty.
 void AfficherBoiteMessage(QWidget* parent, const QString& texte, int icone, const QString& titre);
 
-// Shows a core failure through the catalogue (see Erreur::message).
+// Shows a core failure through the catalogue (see Erreur::message). Nothing
+// while a box saying the same failure (its number and words) is up: what that
+// box set off met it again.
 void AfficherErreur(QWidget* parent, Contexte& ctx, const Erreur& erreur);
 
 // Shows the core's refusal of a window's call, or rather the failure of a

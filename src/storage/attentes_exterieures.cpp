@@ -209,20 +209,27 @@ Resultat ReprendreRemplacementsExterieurs(const fs::path& journal, std::vector<E
                                           RepriseAttentes reprise)
 {
     const fs::path fichier = CheminListeAttentes(journal);
-    ListeAttentes liste;
     // A list that cannot be read is said, never set aside nor written: what
-    // it keeps may be read again once the disk answers.
-    if (Resultat r = LireListeAttentes(fichier, liste)) {
-        if (seul.empty()) return r;
-        Erreur e = ErreurHP2(kHp2ExterieurAttentesIllisibles, {seul.string(), fichier.filename().string()});
-        e.detail = r->detail;
+    // it keeps may be read again once the disk answers. The repair stops on it.
+    const auto illisible = [&](const Erreur& lecture) -> Erreur {
+        if (!seul.empty()) {
+            Erreur e = ErreurHP2(kHp2ExterieurAttentesIllisibles, {seul.string(), fichier.filename().string()});
+            e.detail = lecture.detail;
+            return e;
+        }
+        if (reprise != RepriseAttentes::Reparation) return lecture;
+        Erreur e = ErreurHP2(kHp2AttentesIllisiblesReparation,
+                             {fichier.filename().string(), lecture.mots.size() > 1 ? lecture.mots[1] : lecture.detail});
+        e.detail = lecture.detail;
         return e;
-    }
+    };
+    ListeAttentes liste;
+    if (Resultat r = LireListeAttentes(fichier, liste)) return illisible(*r);
     // The repair makes a damaged list again from what can be trusted of it.
     const bool reparer = seul.empty() && reprise != RepriseAttentes::Ouverture;
     if (reparer && liste.etat == ListeAttentes::Etat::Endommagee) {
         if (Resultat r = RemettreEnEtatAttentes(fichier, liste, {}, &avis)) return r;
-        if (Resultat r = LireListeAttentes(fichier, liste)) return r;
+        if (Resultat r = LireListeAttentes(fichier, liste)) return illisible(*r);
     }
     if (liste.etat == ListeAttentes::Etat::Absente) return std::nullopt;
     if (liste.etat == ListeAttentes::Etat::Endommagee) {

@@ -36,6 +36,9 @@ inline constexpr int kHp2AttentesNonNotees = 1281;
 // HP2 message: an import refused because the list of the dossier could not
 // be read, and may name the file (words: the file, the list).
 inline constexpr int kHp2ExterieurAttentesIllisibles = 1282;
+// HP2 message: the repair stopped on the list, which could not be read; it
+// is left as it is (words: the list, the system's reason).
+inline constexpr int kHp2AttentesIllisiblesReparation = 1320;
 
 // The outside renames that a stop left unmade and that could not be finished
 // when the journal was rolled back (the file's folder not reachable) are kept
@@ -51,7 +54,8 @@ enum class RepriseAttentes {
     Ouverture,
     // At the repair: a damaged list set aside and made again first
     // (RemettreEnEtatAttentes); then as at the opening, except for the files
-    // not found, asked about in one question (kHp2ExterieursIntrouvables).
+    // not found, asked about in one question (kHp2ExterieursIntrouvables). A
+    // list that cannot be read is kHp2AttentesIllisiblesReparation.
     Reparation,
     // The user's answer to that question: the waits whose file is still not
     // found end (their rows stay posted); the others are kept, unsaid.

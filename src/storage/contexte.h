@@ -134,6 +134,17 @@ struct Contexte {
     // than saying it at once.
     mutable int VeillesDites = 0;
 
+    // What the posting's check of its lines keeps of the general (0) and
+    // analytic (1) charts: whether each record (from 1) holds an account, as
+    // read whole from the chart's open file at its `version`
+    // (FichierDonnees::version). Any change made through that file since,
+    // its closing or its reopening makes it stale: the chart is read again.
+    struct ComptesDuPlan {
+        uint64_t version = 0;
+        std::vector<bool> tenus;   // index 0 unused
+    };
+    mutable std::array<ComptesDuPlan, 2> PlansEnMemoire;
+
     // What the core found and mended on its way without stopping (a derived
     // file rebuilt after damage, a damaged remembered value set aside), for
     // the window that started the work to show once it ends, then clear.

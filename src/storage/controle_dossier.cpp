@@ -147,8 +147,9 @@ Resultat controlerExercices(const Contexte& ctx, std::vector<Dommage>& dommages)
     // The 99 slots are written together when the dossier is made; an empty
     // file is still to be made by the opening, unless years were opened.
     if (octets.empty()) {
-        if (std::optional<Dommage> perdue = ListeExercicesPerdue(ctx.CheminDossier, ctx.SuffixeDossier))
-            dommages.push_back(*perdue);
+        std::optional<Dommage> perdue;
+        if (Resultat r = ListeExercicesPerdue(ctx.CheminDossier, ctx.SuffixeDossier, perdue)) return r;
+        if (perdue) dommages.push_back(*perdue);
         return std::nullopt;
     }
     if (octets.size() != kTailleExercice * kNombreExercices) {
@@ -214,30 +215,42 @@ std::string EtatFichierDit(const fs::path& chemin, const std::string& present)
     return etat.type() == fs::file_type::not_found ? "fichier absent" : present;
 }
 
-std::optional<Dommage> ListeExercicesPerdue(const fs::path& dossier, std::string_view suffixe)
+Resultat ListeExercicesPerdue(const fs::path& dossier, std::string_view suffixe, std::optional<Dommage>& perdue)
 {
+    perdue.reset();
     const fs::path chemin = dossier / ("S-TVB_EX." + std::string(suffixe));
-    std::error_code ec;
-    const bool absent = fs::symlink_status(chemin, ec).type() == fs::file_type::not_found;
+    // A status or a length that the disk will not give says nothing of the
+    // years: the list is not known to be there, nor to be new.
+    fs::file_status etat;
+    if (const int e = lireEtat(chemin, etat)) return ErreurDisque(chemin, "état", e);
+    const bool absent = etat.type() == fs::file_type::not_found;
     if (!absent) {
         // Any other state of the file is for the check of its records.
-        const bool vide = fs::is_regular_file(chemin, ec) && fs::file_size(chemin, ec) == 0 && !ec;
-        if (!vide) return std::nullopt;
+        fs::file_status cible;
+        if (const int e = lireEtat(chemin, cible, true)) return ErreurDisque(chemin, "état", e);
+        if (!fs::is_regular_file(cible)) return std::nullopt;
+        std::error_code ec;
+        const auto taille = fs::file_size(chemin, ec);
+        if (ec) return ErreurDisque(chemin, "taille", ec.value());
+        if (taille != 0) return std::nullopt;
     }
     std::vector<std::string> annuels;
     // A folder whose listing the disk stops may hold the years' files: the
     // list is then not known to be new, and no blank one goes in its place.
-    if (const int e = FichiersAnnuelsDuDossier(dossier, suffixe, annuels))
-        return Dommage{chemin.filename().string(), 0,
-                       std::string(absent ? "fichier absent" : "fichier vide") +
-                           ", et les fichiers du dossier ne peuvent pas être listés (" + std::strerror(e) + ")"};
+    if (const int e = FichiersAnnuelsDuDossier(dossier, suffixe, annuels)) {
+        perdue = Dommage{chemin.filename().string(), 0,
+                         std::string(absent ? "fichier absent" : "fichier vide") +
+                             ", et les fichiers du dossier ne peuvent pas être listés (" + std::strerror(e) + ")"};
+        return std::nullopt;
+    }
     if (annuels.empty()) return std::nullopt;
     std::string trace = annuels.front();
     if (annuels.size() > 1)
         trace += " et " + std::to_string(annuels.size() - 1) + (annuels.size() > 2 ? " autres" : " autre");
-    return Dommage{chemin.filename().string(), 0,
-                   std::string(absent ? "fichier absent" : "fichier vide") +
-                       ", alors que le dossier a les fichiers d'exercices " + trace};
+    perdue = Dommage{chemin.filename().string(), 0,
+                     std::string(absent ? "fichier absent" : "fichier vide") +
+                         ", alors que le dossier a les fichiers d'exercices " + trace};
+    return std::nullopt;
 }
 
 Resultat JugerIdentite(const fs::path& dossier, std::string_view suffixe, bool& entiere)
@@ -276,7 +289,12 @@ std::optional<Dommage> IdentiteIllisible(const fs::path& dossier, std::string_vi
 std::optional<Dommage> DossierIllisible(const fs::path& dossier, std::string_view suffixe)
 {
     if (std::optional<Dommage> d = IdentiteIllisible(dossier, suffixe)) return d;
-    return ListeExercicesPerdue(dossier, suffixe);
+    std::optional<Dommage> perdue;
+    // As for the identity, a list that cannot be judged keeps the dossier from being copied.
+    if (const Resultat r = ListeExercicesPerdue(dossier, suffixe, perdue))
+        return Dommage{"S-TVB_EX." + std::string(suffixe), 0,
+                       "fichier illisible (" + (r->mots.size() > 1 ? r->mots[1] : r->detail) + ")"};
+    return perdue;
 }
 
 Resultat ControlerDossierTout(const Contexte& ctx, std::vector<Dommage>& dommages)

@@ -33,10 +33,12 @@ struct Contexte;
 // The list of fiscal years ("S-TVB_EX." + suffix) missing or empty while the
 // folder holds fiscal-year files: the years' dates are lost, and the slots of
 // a new dossier written in its place would hide every year but the first.
-// Its damage; nothing while the list is there or no year was ever opened.
-// A folder that cannot be listed is damage too: its years may be there.
-[[nodiscard]] std::optional<Dommage> ListeExercicesPerdue(const std::filesystem::path& dossier,
-                                                          std::string_view suffixe);
+// Its damage in `perdue`; nothing while the list is there or no year was
+// ever opened. A folder that cannot be listed is damage too: its years may be
+// there. A list whose status or length cannot be read is that failure,
+// naming it: never taken for one that is there, nor for a missing one.
+[[nodiscard]] Resultat ListeExercicesPerdue(const std::filesystem::path& dossier, std::string_view suffixe,
+                                            std::optional<Dommage>& perdue);
 // The identity file ("S-TVB_NM." + suffix) missing, empty or unreadable
 // while the folder holds other files: a dossier that cannot be read, not an
 // abandoned creation. Its damage; nothing for a readable identity or an

@@ -242,8 +242,9 @@ Resultat CreerDossier(Contexte& ctx)
 Resultat CreerExercices(Contexte& ctx)
 {
     if (!SuffixeValide(ctx.SuffixeDossier)) return erreurSuffixe(ctx.SuffixeDossier);
-    if (std::optional<Dommage> perdue = ListeExercicesPerdue(ctx.CheminDossier, ctx.SuffixeDossier))
-        return ErreurDommage(*perdue);
+    std::optional<Dommage> perdue;
+    if (Resultat r = ListeExercicesPerdue(ctx.CheminDossier, ctx.SuffixeDossier, perdue)) return r;
+    if (perdue) return ErreurDommage(*perdue);
     const fs::path chemin = CheminFichier(ctx, Fic_Exercices);
     // Only a list missing or empty gets the blank years: one whose length
     // cannot be read is never written over.

@@ -5,6 +5,7 @@
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -159,6 +160,16 @@ bool ImageFichier::tronquer(int64_t longueur)
     return reserver(longueur);
 }
 
+namespace {
+
+// Versions are drawn from one count for every object: a version seen once
+// is never given again, to this object or to another.
+std::atomic<uint64_t> g_versions{0};
+
+} // namespace
+
+void FichierDonnees::changer() { m_version = g_versions.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
     : m_fd(autre.m_fd), m_cree(autre.m_cree), m_transaction(autre.m_transaction), m_recouvrement(autre.m_recouvrement),
       m_longueur(autre.m_longueur), m_chemin(std::move(autre.m_chemin)), m_image(std::move(autre.m_image))
@@ -167,6 +178,8 @@ FichierDonnees::FichierDonnees(FichierDonnees&& autre) noexcept
     autre.m_fd = -1;
     autre.m_transaction = nullptr;
     autre.m_recouvrement = nullptr;
+    changer();
+    autre.changer();
 }
 
 FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
@@ -185,6 +198,8 @@ FichierDonnees& FichierDonnees::operator=(FichierDonnees&& autre) noexcept
         autre.m_fd = -1;
         autre.m_transaction = nullptr;
         autre.m_recouvrement = nullptr;
+        changer();
+        autre.changer();
     }
     return *this;
 }
@@ -214,6 +229,7 @@ Resultat FichierDonnees::ouvrir(const std::filesystem::path& chemin, int longueu
         else if (errno == EEXIST) m_fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC);
     }
     if (m_fd < 0) return erreurSysteme("ouverture");
+    changer();
     if (m_cree && m_transaction) m_transaction->noterCree(m_chemin);
     return std::nullopt;
 }
@@ -236,6 +252,7 @@ void FichierDonnees::fermer()
     m_cree = false;
     m_recouvrement = nullptr;
     m_image.reset();
+    changer();
 }
 
 void FichierDonnees::rattacher(TransactionFichiers* transaction)
@@ -387,6 +404,7 @@ Resultat FichierDonnees::lireBloc(int64_t premier, int64_t nombre, std::string& 
 
 Resultat FichierDonnees::ecrireBlocSansCopie(int64_t premier, std::string&& octets)
 {
+    changer();
     RecouvrementFichier* r = nullptr;
     if (m_fd >= 0 && premier >= 1)
         if (Resultat e = rejoindre(r)) return e;
@@ -397,6 +415,8 @@ Resultat FichierDonnees::ecrireBlocSansCopie(int64_t premier, std::string&& octe
 
 Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
 {
+    // A write refused half way may have changed part of the file: the version changes first.
+    changer();
     if (m_fd < 0 || premier < 1)
         return Erreur{kMsgErreurFichier, {m_chemin.filename().string(), "écriture"},
                       "écriture hors fichier " + m_chemin.string()};
@@ -424,6 +444,7 @@ Resultat FichierDonnees::ecrireBloc(int64_t premier, std::string_view octets)
 
 Resultat FichierDonnees::tronquer(int64_t nombre)
 {
+    changer();
     RecouvrementFichier* recouvre = nullptr;
     if (Resultat e = rejoindre(recouvre)) return e;
     if (recouvre) {

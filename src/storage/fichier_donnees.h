@@ -141,8 +141,22 @@ public:
     // reopened. Every write and cut must then go through this object. Left
     // without a mapping (plain reads and writes) when the file cannot be mapped.
     [[nodiscard]] Resultat garderImage();
-    void oublierImage() { m_image.reset(); }
+    // The file may have changed under the mapping (a roll-back): both are forgotten.
+    void oublierImage()
+    {
+        m_image.reset();
+        changer();
+    }
     [[nodiscard]] bool imageGardee() const { return image() != nullptr; }
+    // Changes, never to come back, at every write and cut made through this
+    // object (those a group of writes holds too), at its opening and closing,
+    // and when its mapping is forgotten: what a caller keeps in memory of
+    // what it read from the file stands while this stays the same. 0 only
+    // for an object never opened.
+    [[nodiscard]] uint64_t version() const { return m_version; }
+    // True while the group of writes under way holds changes of this file
+    // not made yet: what is read of it then may be undone with the group.
+    [[nodiscard]] bool changeDansLeGroupe() const { return recouvrement() != nullptr; }
 
     template <Enregistrement T>
     [[nodiscard]] Resultat lire(int64_t n, T& enr) const
@@ -176,8 +190,11 @@ private:
     // The same, made on first use from the file's length; null outside a transaction.
     [[nodiscard]] Resultat rejoindre(RecouvrementFichier*& r);
     [[nodiscard]] ImageFichier* image() const;
+    // A new version (see version()).
+    void changer();
 
     int m_fd = -1;
+    uint64_t m_version = 0;
     bool m_cree = false;
     TransactionFichiers* m_transaction = nullptr;
     mutable RecouvrementFichier* m_recouvrement = nullptr;

@@ -844,7 +844,12 @@ Resultat RestaurerSauvegarde(const fs::path& dossierProgramme, const std::string
         return erreurZip(kMsgRestaurationImpossible, "identité du dossier illisible", zip);
     }
     // Restored, it would open as a new dossier over its years.
-    if (const std::optional<Dommage> perdue = ListeExercicesPerdue(nouveau, suffixe)) {
+    std::optional<Dommage> perdue;
+    if (Resultat r = ListeExercicesPerdue(nouveau, suffixe, perdue)) {
+        fs::remove_all(nouveau, ec);
+        return r;
+    }
+    if (perdue) {
         fs::remove_all(nouveau, ec);
         return sauvegardeRefusee(zip, "son fichier " + perdue->fichier + " est endommagé (" + DecrireDommage(*perdue) + ")");
     }

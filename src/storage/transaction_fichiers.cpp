@@ -552,14 +552,21 @@ Resultat EcrireFichierExterieur(Contexte& ctx, const fs::path& chemin, std::stri
     return std::nullopt;
 }
 
-void RemplacementsExterieursALOuverture(Contexte& ctx, bool reparation)
+void RemplacementsExterieursALOuverture(Contexte& ctx)
 {
     std::vector<Erreur> avis;
     if (Resultat r = ReprendreRemplacementsExterieurs(CheminJournalAnnulation(ctx), avis, {},
-                                                      reparation ? RepriseAttentes::Reparation
-                                                                 : RepriseAttentes::Ouverture))
+                                                      RepriseAttentes::Ouverture))
         avis.push_back(std::move(*r));
     for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
+}
+
+Resultat RemplacementsExterieursALaReparation(Contexte& ctx)
+{
+    std::vector<Erreur> avis;
+    Resultat r = ReprendreRemplacementsExterieurs(CheminJournalAnnulation(ctx), avis, {}, RepriseAttentes::Reparation);
+    for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
+    return r;
 }
 
 fs::path CheminJournalAnnulation(const Contexte& ctx)

@@ -189,12 +189,15 @@ void RattacherAuGroupe(Contexte& ctx, FichierDonnees& f);
 
 // The outside renames of the dossier open in ctx that a stop left unmade and
 // that could not be finished yet (ReprendreRemplacementsExterieurs), tried
-// again at the opening of the dossier or, with `reparation`, at its
-// repair, which makes a damaged list again first and asks about the files not
-// found (RepriseAttentes): what is said joins ctx.AvisEnAttente, a failure too
-// (an outside file out of reach, or the list that keeps them, never keeps the
-// user out of the dossier).
-void RemplacementsExterieursALOuverture(Contexte& ctx, bool reparation = false);
+// again at the opening of the dossier: what is said joins ctx.AvisEnAttente,
+// a failure too (an outside file out of reach, or the list that keeps them,
+// never keeps the user out of the dossier).
+void RemplacementsExterieursALOuverture(Contexte& ctx);
+// The same at the repair, which makes a damaged list again first and asks
+// about the files not found (RepriseAttentes::Reparation): the notices join
+// ctx.AvisEnAttente, and a failure (the list that cannot be read,
+// kHp2AttentesIllisiblesReparation) is returned, for the repair to stop on.
+[[nodiscard]] Resultat RemplacementsExterieursALaReparation(Contexte& ctx);
 
 // Rolls back the undo journal left in the dossier folder of ctx by an
 // interrupted group of writes (see AnnulerJournal); `etat` tells what was

@@ -412,6 +412,33 @@ TEST_F(Conversion, UnFichierIllisibleArreteLaConversionSansRienEcrire)
     }
 }
 
+// A status that the disk will not give is no missing file: the dossier's
+// folder, the catalogue or the list of years whose status cannot be read
+// stops the run, naming it, with nothing written. Taken for missing, it was
+// a refused suffix, a missing catalogue, or a dossier without years whose
+// years would stay unconverted under the stamp.
+TEST_F(Conversion, UnEtatIllisibleArreteLaConversionEnNommantLeFichier)
+{
+    ecrireEnregistrementsBruts(dossier / "C983_REC.V01", {EnrBrut::motif(60)});
+    ecrireEnregistrementsBruts(dossier / "ECR6-1.ABC", {EnrBrut::motif(68)});
+    fs::remove(CheminFichier(ctx(), Fic_Exercices));
+    const auto avant = contenu();
+    for (const std::string& nom : {dossier.filename().string(), std::string("Messages.HP2"),
+                                  CheminFichier(ctx(), Fic_Exercices).filename().string()}) {
+        SCOPED_TRACE(nom);
+        Resultat e;
+        IssueConversion issue;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Etat, nom, EIO));
+            issue = ConvertirDossier(m_programme, "ABC", e);
+        }
+        EXPECT_EQ(issue, IssueConversion::Echec);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->mots.empty() ? std::string() : e->mots.front(), nom);
+        EXPECT_EQ(contenu(), avant);
+    }
+}
+
 // A cut file is not an older layout: an identity of no release's length,
 // or an old file that is not a whole number of its records, stops the run
 // before anything is written, naming the file.

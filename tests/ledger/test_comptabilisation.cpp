@@ -10,6 +10,7 @@
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/instantane_dossier.h"
 #include "support/panne_lecture.h"
@@ -517,7 +518,11 @@ TEST_F(Comptabilisation, UneLigneSansCompteOuSurUnCompteSupprimeEstRefusee)
             EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
         }
     }
-    // A chart that cannot be read is said: never taken for one that holds the account.
+    // A chart that cannot be read is said: never taken for one that holds the
+    // account. It is read once what the posting keeps of it is stale (here
+    // its file reopened, as the loading of a year does).
+    FermerFichier(ctx(), Fic_ComptesGeneraux);
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_ComptesGeneraux));
     {
         PanneLecture panne(EchouerSur(AppelLecture::Lecture, "S-TVB_G2.EXE", EIO, 1, true));
         const Resultat r = PasserEcriture(ctx(), nouvelle(ctx(), "07/01/05", kOD, "",
@@ -528,4 +533,39 @@ TEST_F(Comptabilisation, UneLigneSansCompteOuSurUnCompteSupprimeEstRefusee)
     }
     EXPECT_EQ(FichiersDifferents(PrendreInstantane(ctx().CheminDossier), avant), std::vector<std::string>{});
     EXPECT_FALSE(ControlerOuvertureExercice(ctx(), 1));
+}
+
+// What the check of a posting's accounts keeps of the charts follows them:
+// an account deleted after a posting is refused at the next one, and a
+// deletion undone with its group of writes leaves the account to post on.
+TEST_F(Comptabilisation, LaVerificationDesComptesSuitLesSuppressionsDuPlan)
+{
+    const auto passer = [&](int16_t compteG, int16_t compteA) {
+        return PasserEcriture(ctx(), nouvelle(ctx(), "06/01/05", kOD, "",
+                                              {LigneExemple(kBanque, 5, 0), LigneExemple(compteG, 0, 5, 1, compteA)}),
+                              TriIndex::Immediat);
+    };
+    const auto sansCompte = [](const Resultat& r) {
+        return r && r->message == kDebutMessagesHP2 + kHp2LigneSansCompte;
+    };
+    // Deleted as the editors delete them: number 0, the label kept; blank reference.
+    Enr_CompteGeneral achats;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).lire(kAchats, achats));
+    const int32_t numero = achats.Numero;
+    achats.Numero = 0;
+    ASSERT_FALSE(passer(kAchats, 2));
+    {
+        GardeEcritures groupe(ctx());
+        ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(kAchats, achats));
+        EXPECT_TRUE(sansCompte(passer(kAchats, 0)));
+    }   // left unmade: the account is back
+    EXPECT_FALSE(passer(kAchats, 0));
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(kAchats, achats));
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesAnalytiques).ecrire(2, Enr_CompteAnalytique{"   ", "Formation"}));
+    EXPECT_TRUE(sansCompte(passer(kAchats, 0)));
+    EXPECT_TRUE(sansCompte(passer(kCaisse, 2)));
+    // Created again in that slot: posted on at once.
+    achats.Numero = numero;
+    ASSERT_FALSE(ctx().fichier(Fic_ComptesGeneraux).ecrire(kAchats, achats));
+    EXPECT_FALSE(passer(kAchats, 1));
 }

@@ -788,9 +788,9 @@ TEST_F(ImportationExterieure, UneCopieDansLeDossierNEstPasPasseeDeuxFois)
     }
 }
 
-// The list of waits that cannot be read is no damaged list: at the repair,
-// or at an opening where a stopped import's rename must join it, it is said,
-// naming it, left as it is and never set aside; the stopped group's journal
+// The list of waits that cannot be read is no damaged list: at the repair
+// (which stops on it), or at an opening where a stopped import's rename must
+// join it, it is said, naming it, left as it is and never set aside; the stopped group's journal
 // stays made, the dossier closed, so that its rename joins the list at the
 // next opening. Once the disk answers and the media are back, every wait is
 // finished and the rows of each file are posted once.
@@ -807,14 +807,15 @@ TEST_F(ImportationExterieure, UneListeDAttentesIllisibleEstLaisseeTelleQuelle)
     {
         SuiteCommande suite;
         ctx().AvisEnAttente.clear();
+        Resultat r;
         {
             const PanneLecture panne(EchouerSur(AppelLecture::Lecture, nom, EIO, 1, true));
-            ASSERT_FALSE(ReparerFichiers(ctx(), suite));
+            r = ReparerFichiers(ctx(), suite);
         }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2AttentesIllisiblesReparation);
+        EXPECT_EQ(r->mots.at(0), nom);
         const std::vector<Erreur> avis = std::exchange(ctx().AvisEnAttente, {});
-        EXPECT_TRUE(std::any_of(avis.begin(), avis.end(), [&](const Erreur& e) {
-            return e.message == kMsgErreurFichier && e.mots.at(0) == nom;
-        }));
         EXPECT_FALSE(ditNumero(avis, kHp2AttentesMisesDeCote));
         EXPECT_FALSE(ditNumero(avis, kHp2AttentesMisesDeCoteEnPartie));
         constaterIntacte();
@@ -965,13 +966,13 @@ TEST_F(ImportationExterieure, UneListeDAttentesEndommageeNeBloqueQueSesFichiersJ
                 });
                 SuiteCommande refus;
                 ctx().AvisEnAttente.clear();
-                (void)ReparerFichiers(ctx(), refus);   // what it says of the list is among its notices
+                // The repair stops on the list it could not make again, naming it.
+                const Resultat r = ReparerFichiers(ctx(), refus);
+                EXPECT_TRUE(r && r->detail.find(liste().filename().string()) != std::string::npos)
+                    << (r ? r->detail : "aucun échec");
             }
             crochetEtapeDisque = nullptr;
-            const std::vector<Erreur> notices = std::exchange(ctx().AvisEnAttente, {});
-            EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [&](const Erreur& e) {
-                return e.detail.find(liste().filename().string()) != std::string::npos;
-            }));
+            ctx().AvisEnAttente.clear();
             EXPECT_EQ(lireTexteBrut(liste()), c.abimer());
             EXPECT_FALSE(fs::exists(liste().string() + ".endommage"));
         }

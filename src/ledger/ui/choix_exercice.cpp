@@ -88,7 +88,8 @@ ChoixExercice::ChoixExercice(Contexte& ctx, QWidget* parent)
         principale->ecrireIndication(TexteMessageQ(ctx, kIndicationChoixExercice));
 }
 
-void ChoixExercice::afficherAvis() { MontrerAvisEnAttente(this, m_ctx); }
+// Nothing is asked of the user at the opening: the dialog goes on whatever is said.
+void ChoixExercice::afficherAvis() { (void)MontrerAvisEnAttente(this, m_ctx); }
 
 void ChoixExercice::remplirListe()
 {

@@ -20,7 +20,8 @@ constexpr int kHp2OptimisationTerminee = 622;
 // The two maintenance commands of the menus: the core runs, then what it
 // mended on its way is said, then every failure is shown in turn, or the
 // repair's report of the damaged records it left as they are, or the end of
-// the work is confirmed. The menu entry has closed the
+// the work is confirmed: only when nothing failed, what the user answered on
+// the way included. The menu entry has closed the
 // child windows before and brings the dashboard forward after.
 int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Contexte&, SuiteCommande&), int fin)
 {
@@ -34,7 +35,7 @@ int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Conte
     // What the command found on its way (an account order rebuilt, an
     // imported file still to be brought up to date, or not found), said or
     // asked before its result.
-    MontrerAvisEnAttente(parent, ctx);
+    const bool avisFaits = MontrerAvisEnAttente(parent, ctx);
     if (!suite.echecs.empty()) {
         for (const Erreur& e : suite.echecs) AfficherErreur(parent, ctx, e);
     } else if (resultat) {
@@ -45,10 +46,10 @@ int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Conte
             liste += QStringLiteral("\n- %1 : %2").arg(QString::fromStdString(d.fichier),
                                                         QString::fromStdString(DecrireDommage(d)));
         boites::texte(parent, ctx, kHp2ReparationIncomplete, liste + QStringLiteral("\n"), QMessageBox::Warning);
-    } else {
+    } else if (avisFaits) {
         AfficherBoiteMessage(parent, TexteMessageQ(ctx, fin), 64, QString::fromStdString(ctx.TitreApplication));
     }
-    return int(resultat ? QDialog::Rejected : QDialog::Accepted);
+    return int(resultat || !avisFaits ? QDialog::Rejected : QDialog::Accepted);
 }
 
 } // namespace

@@ -496,6 +496,9 @@ void SaisieEcritures::montrerRefus(const RefusSaisie& refus)
     case ChampRefuse::Journal: m_journal->setFocus(); break;
     case ChampRefuse::Piece: m_piece->setFocus(); break;
     case ChampRefuse::Equilibre: m_valider->setFocus(); break;
+    // Selecting the line or opening its editor would look its accounts up
+    // again, each refused and said: the one failure is said once.
+    case ChampRefuse::Aucun: m_valider->setFocus(); break;
     case ChampRefuse::Ligne:
         m_colonneFocus = refus.colonne;
         ActiverEditionLigneEcriture();

@@ -28,8 +28,9 @@ void montrer(QWidget* parent, Contexte& ctx, const Erreur& avis)
 
 } // namespace
 
-void MontrerAvisEnAttente(QWidget* parent, Contexte& ctx)
+bool MontrerAvisEnAttente(QWidget* parent, Contexte& ctx)
 {
+    bool fait = true;
     for (const Erreur& avis : std::exchange(ctx.AvisEnAttente, {})) {
         if (avis.message != kDebutMessagesHP2 + kHp2ExterieursIntrouvables) {
             montrer(parent, ctx, avis);
@@ -38,7 +39,12 @@ void MontrerAvisEnAttente(QWidget* parent, Contexte& ctx)
         if (!boites::questionMessage(parent, ctx, kHp2ExterieursIntrouvables, QMessageBox::Warning, mot(avis, 0)))
             continue;
         std::vector<Erreur> suite;
-        if (Resultat r = CesserAttentesIntrouvables(ctx, suite)) suite.push_back(std::move(*r));
+        const Resultat r = CesserAttentesIntrouvables(ctx, suite);
         for (const Erreur& e : suite) montrer(parent, ctx, e);
+        if (r) {
+            montrer(parent, ctx, *r);
+            fait = false;
+        }
     }
+    return fait;
 }

@@ -10,5 +10,6 @@ class QWidget;
 // HP2 notice with the warning icon, a core failure numbered otherwise (a file
 // that cannot be read) as its own message. The files whose rename waits and
 // that are not found are asked about (kHp2ExterieursIntrouvables, No by
-// default): Yes ends their waits (CesserAttentesIntrouvables).
-void MontrerAvisEnAttente(QWidget* parent, Contexte& ctx);
+// default): Yes ends their waits (CesserAttentesIntrouvables). False when
+// that could not be done (its failure said): the work that asked is not done.
+[[nodiscard]] bool MontrerAvisEnAttente(QWidget* parent, Contexte& ctx);

@@ -466,7 +466,7 @@ void ChoixSuffixe::supprimer()
     if (!boites::questionMessage(this, m_ctx, kHp2QuestionSupprimerDossier, QMessageBox::Critical, suffixe)) return;
     if (const Resultat r = SupprimerDossier(m_ctx, suffixe.toStdString())) boites::erreur(this, m_ctx, *r);
     // A roll-back that waited for the deleted dossier's files, ended with them.
-    MontrerAvisEnAttente(this, m_ctx);
+    (void)MontrerAvisEnAttente(this, m_ctx);
     m_ctx.SuffixeDossier.clear();
     RemplirListeDossiersComptables();
 }

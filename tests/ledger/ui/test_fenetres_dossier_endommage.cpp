@@ -441,6 +441,55 @@ TEST_F(FenetresDossierEndommage, LaReparationDemandeDeCesserDAttendreLesFichiers
     FermerFichiers(ctx());
 }
 
+// The repair is said done only once it is: a list of waits whose read the
+// disk refuses stops it, said as such and left as it is; the waits that the
+// user asked to end are said kept when the list cannot be read again for it.
+TEST_F(FenetresDossierEndommage, UneListeDAttentesIllisibleNeLaissePasDireLaReparationTerminee)
+{
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(ctx(), longueur));
+    ChoixExercice ouverture(ctx());
+    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
+    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    const fs::path liste = dossier() / "S-TVB_RE.FEN";
+    const std::vector<RemplacementExterieur> attentes{RemplacementExterieur{
+        (m_racine->chemin() / "supprime" / "banque.txt").string(), 10, EmpreinteOctets("0123456789"), "01"}};
+    ASSERT_FALSE(EcrireRemplacementsEnAttente(liste, attentes));
+    const std::string avant = lireTexteBrut(liste);
+
+    enregistrerFenetresExercice();
+    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
+    ASSERT_TRUE(reparation);
+    for (const bool aLaQuestion : {false, true}) {
+        SCOPED_TRACE(aLaQuestion ? "refusée après la question" : "refusée à la réparation");
+        std::unique_ptr<PanneLecture> panne;
+        if (!aLaQuestion) panne = std::make_unique<PanneLecture>(EchouerSur(AppelLecture::Lecture, "S-TVB_RE.FEN", EIO));
+        boites::definirInterception([&](const QString&, int numero, const QString&) {
+            EXPECT_EQ(numero, kHp2ExterieursIntrouvables);
+            panne = std::make_unique<PanneLecture>(EchouerSur(AppelLecture::Lecture, "S-TVB_RE.FEN", EIO, 1, true));
+            return true;   // stop waiting
+        });
+        int resultat = 0;
+        QStringList textes;
+        {
+            FermeBoites boites;
+            resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
+            textes = boites.textes;
+        }
+        panne.reset();
+        boites::definirInterception({});
+        EXPECT_EQ(resultat, int(QDialog::Rejected));
+        EXPECT_TRUE(UnSeulAvisNommant(textes, "S-TVB_RE.FEN"));
+        for (const QString& t : textes) EXPECT_FALSE(t.contains("terminée")) << t.toStdString();
+        if (!aLaQuestion && !textes.isEmpty()) {
+            EXPECT_TRUE(textes.front().contains("s'est arrêtée")) << textes.front().toStdString();
+        }
+        EXPECT_EQ(lireTexteBrut(liste), avant);
+    }
+    RetirerProcedure(procedures::ReparationFichiers);
+    FermerFichiers(ctx());
+}
+
 namespace {
 
 // Runs the start-up dialogs as the user of a damaged dossier does: the

@@ -10,7 +10,9 @@
 #include "common/texte.h"
 #include "platform/fermeture_par_le_programme.h"
 #include "platform/grille.h"
+#include "storage/journal_annulation.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "support/dossier_exemple.h"
 #include "support/modales.h"
 #include "support/panne_lecture.h"
@@ -476,3 +478,55 @@ TEST_F(FenetreSaisieEcritures, LesLignesQuiPortentLeLibelleDeLEcritureLeSuivent)
     EXPECT_EQ(grille->Texte(2, 3), QStringLiteral("Autre"));
     EXPECT_EQ(gardien.boites(), 0);
 }
+
+// While the roll-back of a refused posting waits, every read of the dossier
+// is refused with it: Valider says it once and stops there, the entry kept as
+// it was keyed and the focus on Valider. Going on to the line whose account
+// could not be read looked it up again, and the window, deactivated by the
+// box, sorted the index of the entry saved before: each a box of its own,
+// the keys typed meanwhile left nowhere.
+TEST_F(FenetreSaisieEcritures, UneAnnulationEnAttenteEstDiteUneFoisALaValidation)
+{
+    QPushButton* valider = controle<QPushButton>(*m_fenetre, "Valider");
+    controle<QLineEdit>(*m_fenetre, "Numero")->setFocus();
+    touche(Qt::Key_Return);   // "&Ajouter (+)"
+    QApplication::processEvents();
+    taper(QStringLiteral("14/03/05"));
+    touche(Qt::Key_Tab);
+    taper(QStringLiteral("od"));
+    touche(Qt::Key_Tab);
+    QTest::mouseClick(valider, Qt::LeftButton);   // saved: the index is sorted as the window is left
+    ASSERT_FALSE(m_fenetre->enSaisie());
+    saisirEcriture();
+    touche(Qt::Key_Return);   // closes the editor: the entry balances
+    const int16_t ecritures = ctx().NombreEcritures;
+    QStringList textes;
+    {
+        const PanneLecture panne(RefuserDecision(CheminJournalAnnulation(ctx()), -1, true));
+        EcritureAPasser autre;
+        autre.entete.Date = "05/05/05";
+        autre.entete.Periode = PeriodeExercice(ctx(), autre.entete.Date);
+        autre.entete.Journal = kOD;
+        autre.entete.Valide = "0";
+        autre.lignes = {LigneExemple(kBanque, 7, 0), LigneExemple(kCaisse, 0, 7)};
+        const Resultat refus = PasserEcriture(ctx(), autre, TriIndex::Immediat);
+        ASSERT_TRUE(refus);
+        ASSERT_EQ(refus->message, kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree);
+        FermeBoites boites;
+        QTest::mouseClick(valider, Qt::LeftButton);
+        textes = boites.textes;
+    }
+    ASSERT_FALSE(AssurerJournauxTermines());   // the roll-back made once the disk answers
+    ASSERT_EQ(textes.size(), 1) << textes.join(" | ").toStdString();
+    EXPECT_TRUE(textes.front().contains(QString::number(kHp2AnnulationEnAttenteIncertaine)) ||
+                textes.front().contains(QStringLiteral("refuse les écritures")))
+        << textes.front().toStdString();
+    EXPECT_TRUE(m_fenetre->enSaisie());
+    EXPECT_EQ(controle<Grille>(*m_fenetre, "ListeLignes")->NombreLignes(), 3);
+    EXPECT_EQ(m_fenetre->focusWidget(), valider);
+    EXPECT_EQ(ctx().NombreEcritures, ecritures);
+    QTest::mouseClick(valider, Qt::LeftButton);   // the disk back: the entry is saved as it was keyed
+    EXPECT_FALSE(m_fenetre->enSaisie());
+    EXPECT_EQ(ctx().NombreEcritures, ecritures + 1);
+}
+

@@ -411,7 +411,7 @@ TEST_F(BoiteMessage, UneLongueListeDeFichiersTientDansLEcran)
                            ErreurHP2(kHp2ExterieursIntrouvables, {introuvables})};
     {
         MesureBoites longues;
-        MontrerAvisEnAttente(nullptr, ctx());   // the question answered No
+        EXPECT_TRUE(MontrerAvisEnAttente(nullptr, ctx()));   // the question answered No
         ASSERT_EQ(longues.mesures.size(), 2);
         for (const BoiteMesuree& m : longues.mesures) {
             SCOPED_TRACE(m.texte.left(60).toStdString());
