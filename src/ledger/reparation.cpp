@@ -423,6 +423,12 @@ Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
         if (marque) journal = AnnulerEcrituresInterrompues(ctx, etat, true);
     }
     if (journal) return journal;
+    // No year chosen yet in this session (the listing of the years refused,
+    // by the damage repaired now): the year checked is the one the dossier
+    // opens on, never a year 0 named as damage.
+    if (ctx.NumeroExercice < 1 && ctx.DossierCourant.DernierExercice >= 1 &&
+        ctx.DossierCourant.DernierExercice <= kNombreExercices)
+        ctx.NumeroExercice = ctx.DossierCourant.DernierExercice;
     // A list of waits that cannot be read stops the repair, left as it is:
     // the repair is not said done while what it keeps is unknown.
     if (Resultat r = RemplacementsExterieursALaReparation(ctx)) return r;

@@ -502,9 +502,17 @@ TEST_F(EcrituresAtomiques, UneComptabilisationFaiteNEstJamaisDefaiteEnSilence)
             EXPECT_EQ(lireTexteBrut(lignes), lignesPassees);
             EXPECT_EQ(fs::file_size(fichier), longueurAvant);
         }
+        // The repair, run with no year chosen (the opening refused before
+        // the choice), checks the dossier's year, never a year 0.
+        ctx().NumeroExercice = 0;
         SuiteCommande suite;
         (void)ReparerFichiers(ctx(), suite);
         EXPECT_TRUE(suite.executee);
+        for (const Dommage& d : suite.dommages)
+            EXPECT_NE(d.fichier, CheminFichier(ctx(), Fic_Exercices).filename().string()) << d.champ;
+        if (coupe == Fic_IndexEcritures) {
+            EXPECT_TRUE(suite.dommages.empty());
+        }
         EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
         EXPECT_EQ(lireTexteBrut(lignes), lignesPassees);
         bool marque = false;
