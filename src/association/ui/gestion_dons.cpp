@@ -643,7 +643,11 @@ bool GestionDons::chargerDonSaisi(int16_t& numero)
 
 bool GestionDons::preparerNouveau()
 {
-    if (!compterDons()) return false;
+    if (!compterDons()) {
+        PasserEnConsultation();   // the boxes emptied: nothing is left half prepared
+        NumeroDon->setFocus();
+        return false;
+    }
     m_numero = static_cast<int16_t>(m_ctx.NombreCotisations + 1);
     NumeroDon->setText(QString::number(m_numero));
     m_ecriture = 0;
@@ -670,11 +674,7 @@ void GestionDons::ajouter()
     m_client = Enr_Client{};
     m_donateur = 0;
     m_donateurIllisible = false;
-    if (!preparerNouveau()) {
-        PasserEnConsultation();   // the boxes emptied: nothing is left half prepared
-        NumeroDon->setFocus();
-        return;
-    }
+    if (!preparerNouveau()) return;
     PasserEnSaisie();
     DateDon->setText(q(m_dateProposee));
     Echeance->setText(q(m_echeanceProposee));
@@ -719,11 +719,7 @@ void GestionDons::dupliquer()
     NumeroRF->clear();
     DateDon->setText(q(m_dateProposee));
     Echeance->setText(q(m_echeanceProposee));
-    if (!preparerNouveau()) {
-        PasserEnConsultation();   // the boxes emptied: nothing is left half prepared
-        NumeroDon->setFocus();
-        return;
-    }
+    if (!preparerNouveau()) return;
     PasserEnSaisie();
 }
 
@@ -733,11 +729,7 @@ void GestionDons::contrepasser()
     if (!chargerDonSaisi(n)) return;
     NumeroRF->clear();
     LeMontant->setText(TexteMontantSaisi(-m_don.Montant));
-    if (!preparerNouveau()) {
-        PasserEnConsultation();   // the boxes emptied: nothing is left half prepared
-        NumeroDon->setFocus();
-        return;
-    }
+    if (!preparerNouveau()) return;
     PasserEnSaisie();
     CodeClient->setEnabled(false);
     InterroClient->setEnabled(false);

@@ -103,6 +103,8 @@ private:
     [[nodiscard]] bool lireNumero(int16_t& numero);
     [[nodiscard]] bool compterDons();
     [[nodiscard]] bool chargerDonSaisi(int16_t& numero);
+    // The number of a new donation, from the file counted again; a count that
+    // cannot be taken is said, and the window goes back to consultation (false).
     [[nodiscard]] bool preparerNouveau();
 
     void ajouter();

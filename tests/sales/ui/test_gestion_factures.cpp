@@ -73,6 +73,19 @@ protected:
         DossierFactures::SetUp();
         ctx().DateDuJour = "15/03/05";
     }
+    // Customer DUPONT SA (code DUPONT) on account 411, sector 1: its record.
+    int16_t ajouterDupont()
+    {
+        Enr_Client dupont;
+        dupont.Code = "DUPONT";
+        dupont.Nom = "DUPONT SA";
+        dupont.Adresse3 = "75000 PARIS";
+        EXPECT_FALSE(IndexCompteGSaisi(ctx(), "411", dupont.CompteG));
+        dupont.Secteur = 1;
+        int16_t numero = 0;
+        EXPECT_FALSE(AjouterClient(ctx(), dupont, numero));
+        return numero;
+    }
 };
 
 TEST_F(FenetreFactures, UneFactureSaisieAuClavierEstEnregistreeEtSeModifie)
@@ -250,14 +263,7 @@ TEST_F(FenetreFactures, UnCodeArticleInconnuPermetDeValiderEtCreeLArticle)
 TEST_F(FenetreFactures, UnClientIllisibleNEstPasReecritDepuisLesChamps)
 {
     ajouterArticle("LIVRE", 10.0);
-    Enr_Client dupont;
-    dupont.Code = "DUPONT";
-    dupont.Nom = "DUPONT SA";
-    dupont.Adresse3 = "75000 PARIS";
-    ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", dupont.CompteG));
-    dupont.Secteur = 1;
-    int16_t numero = 0;
-    ASSERT_FALSE(AjouterClient(ctx(), dupont, numero));
+    const int16_t numero = ajouterDupont();
     const std::string clients = CheminFichier(ctx(), Fic_Clients).filename().string();
     // The file that the lookup of a code reads (the codes' index).
     std::string index;
@@ -350,14 +356,7 @@ RegleLecture refuserLectures(std::string nom, int n)
 // user never made is asked about.
 TEST_F(FenetreFactures, UnArticleLuSansSonCompteAnalytiqueNEstPasEnregistreSansLui)
 {
-    Enr_Client dupont;
-    dupont.Code = "DUPONT";
-    dupont.Nom = "DUPONT SA";
-    dupont.Adresse3 = "75000 PARIS";
-    ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", dupont.CompteG));
-    dupont.Secteur = 1;
-    int16_t numeroClient = 0;
-    ASSERT_FALSE(AjouterClient(ctx(), dupont, numeroClient));
+    ajouterDupont();
     Enr_Article ecrou = article(ajouterArticle("ECROU", 2.0));
     ecrou.CompteA = 1;
     int16_t numeroEcrou = NumeroArticleLu(ctx(), "ECROU");
@@ -456,14 +455,7 @@ TEST_F(FenetreFactures, UnArticleLuSansSonCompteAnalytiqueNEstPasEnregistreSansL
 TEST_F(FenetreFactures, UnCompteClientIllisibleNEstNiMontreNiRefuseCommeInconnu)
 {
     ajouterArticle("LIVRE", 10.0);
-    Enr_Client dupont;
-    dupont.Code = "DUPONT";
-    dupont.Nom = "DUPONT SA";
-    dupont.Adresse3 = "75000 PARIS";
-    ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", dupont.CompteG));
-    dupont.Secteur = 1;
-    int16_t numeroClient = 0;
-    ASSERT_FALSE(AjouterClient(ctx(), dupont, numeroClient));
+    ajouterDupont();
     const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
     struct Cas {
         GenrePiece genre;
@@ -521,7 +513,9 @@ TEST_F(FenetreFactures, UnCompteClientIllisibleNEstNiMontreNiRefuseCommeInconnu)
         Enr_PieceVente e;
         std::vector<Enr_LignePieceVente> lignes;
         ASSERT_FALSE(LirePieceVente(ctx(), FichierEntetes(c.genre), FichierLignes(c.genre), numero, e, lignes));
-        EXPECT_EQ(e.CompteG, dupont.CompteG);
+        int16_t compte411 = 0;
+        ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", compte411));
+        EXPECT_EQ(e.CompteG, compte411);
         EXPECT_EQ(droiteSansBlancs(e.CodeClient), c.client);
     }
 }
