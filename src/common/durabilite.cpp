@@ -138,6 +138,13 @@ Erreur ErreurDisque(const fs::path& chemin, std::string_view operation, int nume
                   std::string(operation) + " " + chemin.string() + ": " + texte};
 }
 
+Erreur ErreurDisqueExterieur(const fs::path& chemin, std::string_view operation, int numero)
+{
+    Erreur e = ErreurDisque(chemin, operation, numero);
+    e.mots[0] = chemin.string();
+    return e;
+}
+
 int lirePlage(int fd, int64_t debut, char* sortie, std::size_t n, std::size_t& lus)
 {
     lus = 0;

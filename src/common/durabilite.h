@@ -96,3 +96,6 @@ inline constexpr int kNomsDeCote = 100;
 // the system's reason for errno `numero` (kMsgErreurFichier), the operation
 // and the whole path kept in the detail.
 [[nodiscard]] Erreur ErreurDisque(const std::filesystem::path& chemin, std::string_view operation, int numero);
+// The same naming the whole path: a file outside the dossier (an imported
+// file), which its name alone does not find.
+[[nodiscard]] Erreur ErreurDisqueExterieur(const std::filesystem::path& chemin, std::string_view operation, int numero);

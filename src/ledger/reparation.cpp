@@ -4,6 +4,7 @@
 #include "common/durabilite.h"
 #include "ledger/comptabilisation.h"
 #include "ledger/controle_exercice.h"
+#include "ledger/groupe_endommage.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/soldes.h"
 #include "ledger/soldes_exercice.h"
@@ -405,22 +406,37 @@ Resultat reparerPlagesSansLignes(Contexte& ctx, bool& reparees, std::vector<Domm
 
 } // namespace
 
-Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite)
+Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite, const QuestionsReparation& questions)
 {
     suite = SuiteCommande{};
     if (ctx.SaisieEnCours != 0) return std::nullopt;
     suite.executee = true;
     EtatJournal etat = EtatJournal::Absent;
     Resultat journal = AnnulerEcrituresInterrompues(ctx, etat, false);
+    // An import that only its outside file, not found, keeps from being
+    // finished: the user may say that file gone for good.
+    if (journal && journal->message == kDebutMessagesHP2 + kHp2ExterieurInvisible && journal->mots.size() >= 2 &&
+        questions.defaireSansFichier && questions.defaireSansFichier(journal->mots[0], journal->mots[1])) {
+        journal = TerminerRetourSansExterieur(ctx, journal->mots[0]);
+        // Judged again when that could not be done: the file may be back.
+        if (journal) journal = AnnulerEcrituresInterrompues(ctx, etat, false);
+    }
     if (journal && etat == EtatJournal::Endommage) {
-        // A group made over files that no longer hold it is kept as the
-        // files are: the balances, which may hold what the lines lost, are
-        // rebuilt from the lines before anything reads them. The mark is on
-        // the disk before the journal that says the damage is spent.
-        MarquerSoldesARecalculer(ctx.CheminDossier, true);
-        bool marque = false;
-        if (Resultat r = SoldesARecalculer(ctx.CheminDossier, marque)) return r;
-        if (marque) journal = AnnulerEcrituresInterrompues(ctx, etat, true);
+        // Undone whole where it cannot be kept whole, and said; or kept.
+        IssueGroupeEndommage issue = IssueGroupeEndommage::Garde;
+        if (Resultat r = ReparerGroupeEndommage(ctx, issue)) return r;
+        if (issue == IssueGroupeEndommage::Defait) {
+            journal = std::nullopt;
+        } else {
+            // Kept as the files are: the balances, which may hold what the
+            // lines lost, are rebuilt from the lines before anything reads
+            // them. The mark is on the disk before the journal that says the
+            // damage is spent.
+            MarquerSoldesARecalculer(ctx.CheminDossier, true);
+            bool marque = false;
+            if (Resultat r = SoldesARecalculer(ctx.CheminDossier, marque)) return r;
+            if (marque) journal = AnnulerEcrituresInterrompues(ctx, etat, true);
+        }
     }
     if (journal) return journal;
     // No year chosen yet in this session (the listing of the years refused,

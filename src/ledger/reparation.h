@@ -8,6 +8,7 @@
 #include "storage/controle_enregistrements.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct Contexte;
@@ -53,7 +54,8 @@ struct SuiteCommande {
     std::vector<Dommage> dommages;
 };
 // "&Réparation des fichiers": writes left half-done by a crash rolled back
-// (the undo journal), the list of imported files' renames waiting made again
+// (the undo journal; an operation made whose files lost part of it kept or
+// undone whole, ReparerGroupeEndommage), the list of imported files' renames waiting made again
 // when damaged and those whose file is not found asked about
 // (RemplacementsExterieursALaReparation: a list that cannot be read stops
 // it, left as it is); every file of the dossier and of year NumeroExercice
@@ -70,7 +72,16 @@ struct SuiteCommande {
 // child windows before calling it (and does nothing while SaisieEnCours).
 // A registered repair that fails does not stop the next ones: each failure
 // goes into suite.echecs, and the first one is returned.
-[[nodiscard]] Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite);
+// What the repair asks the user on its way, when the window gives it a way to.
+struct QuestionsReparation {
+    // An interrupted import whose files show its roll-back under way, and
+    // whose outside file is not found (its path, the system's reason): true
+    // to finish that roll-back without it, the imported rows then in neither
+    // the dossier nor the file. Not asked, or No: the repair stops there, the
+    // dossier left as it is.
+    std::function<bool(const std::string& fichier, const std::string& raison)> defaireSansFichier;
+};
+[[nodiscard]] Resultat ReparerFichiers(Contexte& ctx, SuiteCommande& suite, const QuestionsReparation& questions = {});
 // "Optimisation du &fichier des écritures".
 [[nodiscard]] Resultat OptimiserEcritures(Contexte& ctx, SuiteCommande& suite);
 

@@ -28,7 +28,10 @@ constexpr std::string_view kSignature = "TVBANNUL";
 constexpr std::string_view kSignatureFaite = "TVBANFAI";
 // What overwrites the signature of a journal whose group is made whole.
 constexpr std::string_view kSignatureTerminee = "TVBANFIN";
-constexpr uint32_t kVersion = 6;
+constexpr uint32_t kVersion = 7;
+// Journals before an outside file's old content was kept: read, with none
+// (the repair cannot give it back).
+constexpr uint32_t kVersionSansAncienContenu = 6;
 // Journals before the files a group made were named: read, with none (the
 // roll-back left those files empty).
 constexpr uint32_t kVersionSansCrees = 5;
@@ -109,7 +112,7 @@ std::vector<Erreur>& avisAnnulationsTerminees()
 }
 
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
-                        bool garderEndommage);
+                        bool garderEndommage, const std::string* sansExterieur = nullptr);
 Resultat reprendreAnnulation(AnnulationEnAttente& a);
 Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause = nullptr);
 // The folder of `fichier`, or nothing (any folder) when it is empty.
@@ -320,6 +323,18 @@ bool remplacementDuGroupe(const RemplacementExterieur& r)
     return lireContenu(CheminRemplacement(r.chemin), octets, present) == 0 && present && octets == r.contenu;
 }
 
+// Whether a journal keeps what an outside file held before its group: known,
+// and of the length the group read (none when there was no file).
+bool ancienContenuJournalise(const RemplacementExterieur& r)
+{
+    return r.ancienContenu &&
+           (r.ancienneLongueur < 0 ? r.ancienContenu->empty() : int64_t(r.ancienContenu->size()) == r.ancienneLongueur);
+}
+std::size_t ancienContenuAEcrire(const RemplacementExterieur& r)
+{
+    return r.ancienneLongueur > 0 ? std::size_t(r.ancienneLongueur) : 0;
+}
+
 void retirerAttente(const fs::path& fichier)
 {
     std::error_code ec;
@@ -455,7 +470,8 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
                                      const std::vector<std::string>& crees)
 {
     std::size_t taille = kTete + 4 + 4 + 4 + kQueue;
-    for (const RemplacementExterieur& r : remplacements) taille += TailleRemplacementExterieur(r);
+    for (const RemplacementExterieur& r : remplacements)
+        taille += TailleRemplacementExterieur(r) + 1 + (ancienContenuJournalise(r) ? ancienContenuAEcrire(r) : 0);
     for (const std::string& nom : crees) taille += 2 + nom.size();
     for (const FichierAnnulation& f : fichiers) {
         taille += 2 + f.nom.size() + 8 + 4;
@@ -487,7 +503,14 @@ std::string EncoderJournalAnnulation(const std::vector<FichierAnnulation>& fichi
         ajouter(sortie, f.empreinteNouvelle);
     }
     ajouter(sortie, static_cast<uint32_t>(remplacements.size()));
-    for (const RemplacementExterieur& r : remplacements) EncoderRemplacementExterieur(sortie, r);
+    for (const RemplacementExterieur& r : remplacements) {
+        EncoderRemplacementExterieur(sortie, r);
+        // What the file held, after the record: the list of renames waiting,
+        // which shares the record, never holds it.
+        const bool connu = ancienContenuJournalise(r);
+        ajouter(sortie, static_cast<uint8_t>(connu ? 1 : 0));
+        if (connu) sortie.append(*r.ancienContenu, 0, ancienContenuAEcrire(r));
+    }
     ajouter(sortie, static_cast<uint32_t>(crees.size()));
     for (const std::string& nom : crees) {
         ajouter(sortie, static_cast<uint16_t>(nom.size()));
@@ -509,7 +532,8 @@ LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& j)
     Lecteur tete(octets.substr(kSignature.size(), kTete - kSignature.size()));
     uint64_t longueur = 0;
     if (!tete.lire(j.version) ||
-        (j.version != kVersion && j.version != kVersionSansCrees && j.version != kVersionSansDecision &&
+        (j.version != kVersion && j.version != kVersionSansAncienContenu && j.version != kVersionSansCrees &&
+         j.version != kVersionSansDecision &&
          j.version != kVersionSansExterieurs && j.version != kVersionSansNouveau) ||
         !tete.lire(longueur))
         return LectureJournal::Dechire;
@@ -570,10 +594,21 @@ LectureJournal LireJournalAnnulation(std::string_view octets, JournalLu& j)
                 r.lie = false;
             }
             if (!cheminExterieurSur(r.chemin)) return refuser();
+            if (j.version > kVersionSansAncienContenu) {
+                uint8_t connu = 0;
+                if (!l.lire(connu) || connu > 1) return refuser();
+                if (connu) {
+                    std::string ancien;
+                    const std::size_t taille = r.ancienneLongueur > 0 ? std::size_t(r.ancienneLongueur) : 0;
+                    if (!l.lire(taille, ancien)) return refuser();
+                    if (r.ancienneLongueur >= 0 && empreinte(ancien) != r.ancienneEmpreinte) return refuser();
+                    r.ancienContenu = std::move(ancien);
+                }
+            }
             j.exterieurs.push_back(std::move(r));
         }
     }
-    if (j.version >= kVersion) {
+    if (j.version >= kVersionSansAncienContenu) {
         uint32_t n = 0;
         if (!l.lire(n)) return refuser();
         for (uint32_t i = 0; i < n; ++i) {
@@ -881,14 +916,17 @@ Resultat ReprendreAnnulationsALaFermeture(const fs::path& fichier)
     // Said of the first left waiting (the one that failed first), and
     // possibly recorded when any may be found so by the next opening.
     std::string dossier;
-    bool incertaine = false;
+    bool incertaine = false, remises = true;
     for (const AnnulationEnAttente& a : annulationsEnAttente()) {
         const fs::path chemin(a.chemin);
         if (!fichier.empty() && chemin.parent_path() != fichier.parent_path()) continue;
         if (dossier.empty()) dossier = chemin.parent_path().filename().string();
         incertaine = incertaine || peutEtreEnregistree(a);
+        remises = remises && a.remis;
     }
-    Erreur e = ErreurHP2(incertaine ? kHp2FermeturePeutEtreEnregistree : kHp2FermetureSansAnnulation,
+    Erreur e = ErreurHP2(incertaine ? kHp2FermeturePeutEtreEnregistree
+                         : remises  ? kHp2FermetureMarqueEnAttente
+                                    : kHp2FermetureSansAnnulation,
                          {dossier, raisonSysteme(*cause)});
     e.detail = std::move(r->detail);
     return e;
@@ -1053,7 +1091,9 @@ Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause)
         }
         // Its files back now, they may be read.
         if (!(a.remis && !marques) && !echec) {
-            echec = ErreurHP2(peutEtreEnregistree(a) ? kHp2AnnulationEnAttenteIncertaine : kHp2AnnulationEnAttente,
+            echec = ErreurHP2(a.remis                  ? kHp2AnnulationMarqueEnAttente
+                              : peutEtreEnregistree(a) ? kHp2AnnulationEnAttenteIncertaine
+                                                       : kHp2AnnulationEnAttente,
                               {chemin.parent_path().filename().string()});
             echec->detail = "retour en arrière de " + a.chemin + " refusé : " + r->detail;
             if (cause) *cause = r;
@@ -1086,7 +1126,7 @@ Resultat exterieurRenomme(const RemplacementExterieur& r, bool& renomme)
     if (!r.lie) return std::nullopt;
     std::string octets;
     bool present = false;
-    if (const int e = lireContenu(r.chemin, octets, present)) return ErreurDisque(r.chemin, "lecture", e);
+    if (const int e = lireContenu(r.chemin, octets, present)) return ErreurDisqueExterieur(r.chemin, "lecture", e);
     if (!present) {
         const auto invisible = [&](int e) { return ErreurHP2(kHp2ExterieurInvisible, {r.chemin, std::strerror(e)}); };
         if (r.ancienneLongueur >= 0) return invisible(ENOENT);
@@ -1117,7 +1157,7 @@ Resultat exterieurRenomme(const RemplacementExterieur& r, bool& renomme)
 // flushed): the files that do not hold the group are damage (Endommage,
 // named in `endommages`), never a group to undo.
 Resultat jugerGroupeFait(const fs::path& dossier, const JournalLu& j, EtatJournal& etat,
-                         std::vector<std::string>& endommages)
+                         std::vector<std::string>& endommages, const std::string* sansExterieur)
 {
     std::vector<ExamenFichier> examens(j.fichiers.size());
     for (std::size_t k = 0; k < j.fichiers.size(); ++k) {
@@ -1137,13 +1177,109 @@ Resultat jugerGroupeFait(const fs::path& dossier, const JournalLu& j, EtatJourna
     }
     bool renomme = false;
     for (std::size_t i = 0; retourEnArriere && !renomme && i < j.exterieurs.size(); ++i)
-        if (Resultat r = exterieurRenomme(j.exterieurs[i], renomme)) return r;
+        if (Resultat r = exterieurRenomme(j.exterieurs[i], renomme)) {
+            // The user said this file is gone for good: it proves nothing,
+            // and the roll-back that the files show is finished.
+            const bool abandonne = sansExterieur && *sansExterieur == j.exterieurs[i].chemin &&
+                                   r->message == kDebutMessagesHP2 + kHp2ExterieurInvisible;
+            if (!abandonne) return r;
+        }
     etat = retourEnArriere && !renomme ? EtatJournal::Annule : EtatJournal::Endommage;
     return std::nullopt;
 }
 
+// Whether every byte that `f`'s file lost below the length it had before
+// the group is one that the group overwrote, whose old bytes the journal
+// keeps: the file can then be put back whole. A file missing is so only
+// when it was empty before the group (or the group made it).
+Resultat fichierRemettable(const fs::path& dossier, const FichierAnnulation& f, bool& remettable)
+{
+    remettable = false;
+    struct stat st {};
+    const fs::path chemin = dossier / f.nom;
+    if (::stat(chemin.c_str(), &st) != 0) {
+        if (errno != ENOENT) return erreurSysteme(chemin, "état");
+        remettable = f.longueur == 0;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    int64_t couvert = int64_t(st.st_size);
+    std::vector<std::pair<int64_t, int64_t>> plages;
+    for (const PlageAnnulation& p : f.plages) plages.emplace_back(p.debut, p.debut + int64_t(p.octets.size()));
+    std::sort(plages.begin(), plages.end());
+    for (const auto& [debut, fin] : plages)
+        if (debut <= couvert) couvert = std::max(couvert, fin);
+    remettable = couvert >= f.longueur;
+    return std::nullopt;
+}
+
+// What an outside file holds against its group, for the undoing of a group
+// made: what it held before (or no file, as before), what the group gave it,
+// missing where it was (its folder there), or anything else.
+enum class EtatExterieur { Ancien, DuGroupe, Disparu, Autre };
+
+Resultat lireEtatExterieur(const RemplacementExterieur& r, EtatExterieur& etat)
+{
+    etat = EtatExterieur::Autre;
+    std::string octets;
+    bool present = false;
+    if (const int e = lireContenu(r.chemin, octets, present)) return ErreurDisqueExterieur(r.chemin, "lecture", e);
+    if (!present) {
+        if (r.ancienneLongueur < 0) {
+            etat = EtatExterieur::Ancien;
+            return std::nullopt;
+        }
+        fs::file_status dossier;
+        if (const int e = lireEtat(fs::path(r.chemin).parent_path(), dossier, true))
+            return ErreurDisqueExterieur(fs::path(r.chemin).parent_path(), "état", e);
+        if (dossier.type() == fs::file_type::directory) etat = EtatExterieur::Disparu;
+        return std::nullopt;
+    }
+    if (r.ancienneLongueur >= 0 && int64_t(octets.size()) == r.ancienneLongueur &&
+        empreinte(octets) == r.ancienneEmpreinte)
+        etat = EtatExterieur::Ancien;
+    else if (octets == r.contenu)
+        etat = EtatExterieur::DuGroupe;
+    return std::nullopt;
+}
+
+// Judges a group made whose files do not all hold it: which do not, and
+// whether it can be undone whole (see GroupeEndommage).
+Resultat examinerGroupeEndommage(const fs::path& chemin, const std::string& octets, GroupeEndommage& g, bool& trouve)
+{
+    trouve = false;
+    g = GroupeEndommage{};
+    if (LireJournalAnnulation(octets, g.journal) != LectureJournal::Vivant || !g.journal.fait ||
+        g.journal.version < kVersionSansCrees)
+        return std::nullopt;
+    EtatJournal etat = EtatJournal::Absent;
+    if (Resultat r = jugerGroupeFait(chemin.parent_path(), g.journal, etat, g.endommages, nullptr)) return r;
+    if (etat != EtatJournal::Endommage) return std::nullopt;
+    trouve = true;
+    g.defaisable = true;
+    for (const FichierAnnulation& f : g.journal.fichiers) {
+        bool remettable = false;
+        if (Resultat r = fichierRemettable(chemin.parent_path(), f, remettable)) return r;
+        g.defaisable = g.defaisable && remettable;
+    }
+    for (const RemplacementExterieur& e : g.journal.exterieurs) {
+        if (!e.lie) {
+            g.defaisable = false;
+            continue;
+        }
+        EtatExterieur etatExterieur = EtatExterieur::Autre;
+        // One that cannot be read cannot be given back: the group is kept.
+        if (lireEtatExterieur(e, etatExterieur)) etatExterieur = EtatExterieur::Autre;
+        const bool rendu = etatExterieur == EtatExterieur::Ancien ||
+                           ((etatExterieur == EtatExterieur::DuGroupe || etatExterieur == EtatExterieur::Disparu) &&
+                            e.ancienContenu);
+        g.defaisable = g.defaisable && rendu;
+    }
+    return std::nullopt;
+}
+
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
-                        bool garderEndommage)
+                        bool garderEndommage, const std::string* sansExterieur)
 {
     etat = EtatJournal::Absent;
     std::string octets;
@@ -1161,7 +1297,7 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
         if (!garderAcheve) {
             etat = EtatJournal::Annule;
         } else if (j.version >= kVersionSansCrees && j.fait) {
-            if (Resultat r = jugerGroupeFait(chemin.parent_path(), j, etat, endommages)) return r;
+            if (Resultat r = jugerGroupeFait(chemin.parent_path(), j, etat, endommages, sansExterieur)) return r;
         } else if (j.version >= kVersionSansCrees) {
             // Never said made: undone, even where every data write landed.
             etat = EtatJournal::Annule;
@@ -1198,6 +1334,57 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
 }
 
 } // namespace
+
+Resultat ExaminerGroupeEndommage(const fs::path& chemin, GroupeEndommage& groupe, bool& trouve)
+{
+    trouve = false;
+    groupe = GroupeEndommage{};
+    std::string octets;
+    if (Resultat r = lireJournal(chemin, octets)) return r;
+    return examinerGroupeEndommage(chemin, octets, groupe, trouve);
+}
+
+Resultat DefaireGroupeEndommage(const fs::path& chemin, std::vector<std::string>& rendus)
+{
+    rendus.clear();
+    std::string octets;
+    if (Resultat r = lireJournal(chemin, octets)) return r;
+    GroupeEndommage g;
+    bool trouve = false;
+    if (Resultat r = examinerGroupeEndommage(chemin, octets, g, trouve)) return r;
+    if (!trouve || !g.defaisable)
+        return Erreur{kMsgErreurInterne, {}, "journal " + chemin.string() + " : plus de groupe à défaire entier"};
+    // The outside files first: given back what they held, the group looks
+    // like one whose decision was not followed by its renames, which any
+    // later opening judges by its files alone.
+    for (const RemplacementExterieur& e : g.journal.exterieurs) {
+        EtatExterieur etat = EtatExterieur::Autre;
+        if (Resultat r = lireEtatExterieur(e, etat)) return r;
+        if (etat == EtatExterieur::DuGroupe && e.ancienneLongueur < 0) {
+            if (::unlink(e.chemin.c_str()) != 0 && errno != ENOENT)
+                return ErreurDisqueExterieur(e.chemin, "suppression", errno);
+            if (synchronisation()) SynchroniserDossier(fs::path(e.chemin).parent_path());
+            rendus.push_back(e.chemin);
+        } else if (etat == EtatExterieur::DuGroupe || etat == EtatExterieur::Disparu) {
+            if (Resultat r = ecrireFichierAtomique(e.chemin, *e.ancienContenu)) {
+                if (!r->mots.empty()) r->mots[0] = e.chemin;
+                return r;
+            }
+            rendus.push_back(e.chemin);
+        } else if (etat != EtatExterieur::Ancien) {
+            return Erreur{kMsgErreurInterne, {}, "fichier " + e.chemin + " : changé depuis l'examen"};
+        }
+        if (remplacementDuGroupe(e)) retirerAttente(e.chemin);
+    }
+    if (Resultat r = defaire(chemin.parent_path(), g.journal, true)) return r;
+    return ecrireSignature(chemin, kSignatureTerminee);
+}
+
+Resultat TerminerRetourSansExterieur(const fs::path& chemin, const std::string& exterieur, EtatJournal& etat)
+{
+    return annulerJournal(chemin, etat, true, nullptr, false, &exterieur);
+}
+
 
 
 void SynchroniserDossier(const fs::path& dossier)

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,11 @@ struct RemplacementExterieur {
     // Journals of the previous version named the file only: their rename is
     // finished as it was then, without these checks.
     bool lie = true;
+    // What it held before the group ("" when there was no file), kept by the
+    // journal alone, so that the repair can give it back when it undoes a
+    // group made; unknown in journals of the previous versions and in the
+    // list of renames waiting.
+    std::optional<std::string> ancienContenu{};
 };
 [[nodiscard]] std::filesystem::path CheminRemplacement(const std::filesystem::path& fichier);
 // Whether a name can name a file of the journal's folder in a journal: a
@@ -226,6 +232,9 @@ private:
 // nothing more is written until it is, and the next opening puts the files
 // back (word: the dossier's folder).
 inline constexpr int kHp2AnnulationEnAttente = 1231;
+// The same once the files are back as before the group, and only the
+// journal's spent mark waits for the disk (word: the dossier's folder).
+inline constexpr int kHp2AnnulationMarqueEnAttente = 1233;
 // HP2 messages of a group said failed whose roll-back waits while neither
 // its journal's live signature nor its files put back are known on disk, so
 // that the next opening may find it recorded: what refuses a write while it
@@ -248,6 +257,8 @@ inline constexpr int kHp2AnnulationAbandonnee = 1292;
 // recorded.
 inline constexpr int kHp2FermetureSansAnnulation = 1293;
 inline constexpr int kHp2FermeturePeutEtreEnregistree = 1294;
+// The same when the files are back and only the spent mark could not be written.
+inline constexpr int kHp2FermetureMarqueEnAttente = 1295;
 // The roll-back of a group said failed (a write, a flush or its decision
 // refused), made at once from `journal`, what the group wrote to the journal
 // at `chemin`: never from what the disk reads back there, where a decision
@@ -350,6 +361,36 @@ enum class EtatJournal {
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
                                       bool garderAcheve = true, std::vector<Erreur>* avis = nullptr,
                                       bool garderEndommage = false);
+
+// A group said made whose files no longer all hold what it wrote (what
+// AnnulerJournal finds Endommage), as the repair judges it.
+struct GroupeEndommage {
+    JournalLu journal;
+    std::vector<std::string> endommages;   // the files of the folder that do not hold it
+    // Whether it can be undone whole: every file of the folder can be put
+    // back to what it held before the group (none lost bytes below its old
+    // length that the group did not overwrite, whose old bytes the journal
+    // keeps), and every outside file holds what it held before the group, or
+    // what the group gave it, or is gone from its folder, the journal keeping
+    // what it held.
+    bool defaisable = false;
+};
+// Reads the journal at `chemin`: `trouve` when it holds such a group.
+[[nodiscard]] Resultat ExaminerGroupeEndommage(const std::filesystem::path& chemin, GroupeEndommage& groupe,
+                                               bool& trouve);
+// Undoes whole the damaged group of the journal at `chemin`, refused unless
+// it can be (examined again here): each outside file given back what it held
+// before the group (`rendus`: those written back or removed), then every file
+// of the folder put back to its old bytes and length, flushed, the files that
+// the group made removed, and the journal marked spent.
+[[nodiscard]] Resultat DefaireGroupeEndommage(const std::filesystem::path& chemin, std::vector<std::string>& rendus);
+// AnnulerJournal, the outside file `exterieur` said gone for good by the
+// user: where only it kept the group from being judged (kHp2ExterieurInvisible,
+// the files showing the roll-back of a group said failed under way), the
+// roll-back is finished. The group's rows are then in neither the dossier nor
+// the file.
+[[nodiscard]] Resultat TerminerRetourSansExterieur(const std::filesystem::path& chemin, const std::string& exterieur,
+                                                   EtatJournal& etat);
 
 // Whether journals are flushed to disk (fsync) before the first data write.
 // Always on in the program; the benchmarks turn it off to show its cost.

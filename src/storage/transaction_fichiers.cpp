@@ -531,11 +531,14 @@ Resultat EcrireFichierExterieur(Contexte& ctx, const fs::path& chemin, std::stri
     RemplacementExterieur remplacement{complet.native(), -1, 0, std::string(octets)};
     bool present = false;
     if (Resultat r = LirePresence(complet, present, true)) return r;
+    // What it holds goes to the journal too: the repair may have to give it back.
+    remplacement.ancienContenu.emplace();
     if (present) {
         std::string actuel;
         if (Resultat r = lireFichierEntier(complet, actuel)) return r;
         remplacement.ancienneLongueur = int64_t(actuel.size());
         remplacement.ancienneEmpreinte = EmpreinteOctets(actuel);
+        remplacement.ancienContenu = std::move(actuel);
     }
     const fs::path attente = CheminRemplacement(complet);
     if (Resultat r = ecrireFichierDurable(attente, octets, complet)) return r;
@@ -719,6 +722,21 @@ Resultat AnnulerEcrituresInterrompues(Contexte& ctx, EtatJournal& etat, bool rep
     // The files changed under the copies kept in memory.
     if (etat == EtatJournal::Annule || r)
         for (FichierDonnees& f : ctx.fichiers) f.oublierImage();
+    return r;
+}
+
+Resultat DefaireGroupeEndommage(Contexte& ctx, std::vector<std::string>& rendus)
+{
+    Resultat r = DefaireGroupeEndommage(CheminJournalAnnulation(ctx), rendus);
+    for (FichierDonnees& f : ctx.fichiers) f.oublierImage();
+    return r;
+}
+
+Resultat TerminerRetourSansExterieur(Contexte& ctx, const std::string& exterieur)
+{
+    EtatJournal etat = EtatJournal::Absent;
+    Resultat r = TerminerRetourSansExterieur(CheminJournalAnnulation(ctx), exterieur, etat);
+    for (FichierDonnees& f : ctx.fichiers) f.oublierImage();
     return r;
 }
 

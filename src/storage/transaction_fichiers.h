@@ -208,5 +208,11 @@ void RemplacementsExterieursALOuverture(Contexte& ctx);
 // opening; the repair (`reparation`) keeps it as it is (EtatJournal::Endommage).
 [[nodiscard]] Resultat AnnulerEcrituresInterrompues(Contexte& ctx, bool* annule = nullptr);
 [[nodiscard]] Resultat AnnulerEcrituresInterrompues(Contexte& ctx, EtatJournal& etat, bool reparation);
+// The same two ways out of the repair, in the dossier of ctx, the copies in
+// memory of its files dropped after: a damaged group made undone whole
+// (DefaireGroupeEndommage), and a roll-back finished without its outside
+// file, which the user said gone for good (TerminerRetourSansExterieur).
+[[nodiscard]] Resultat DefaireGroupeEndommage(Contexte& ctx, std::vector<std::string>& rendus);
+[[nodiscard]] Resultat TerminerRetourSansExterieur(Contexte& ctx, const std::string& exterieur);
 // Closes the journal file that ctx keeps open (with its data files).
 void FermerJournalAnnulation(Contexte& ctx);

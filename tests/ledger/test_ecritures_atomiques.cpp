@@ -5,6 +5,7 @@
 #include "ledger/comptabilisation.h"
 #include "ledger/ecriture_modif.h"
 #include "ledger/exercice.h"
+#include "ledger/groupe_endommage.h"
 #include "ledger/index_ecritures.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
@@ -400,16 +401,19 @@ TEST_F(EcrituresAtomiques, UneComptabilisationDiteEchoueeEstAbsenteAuDemarrageSu
             if (enfant == 0) {
                 std::unique_ptr<Contexte> session = recharger();
                 bool retenue = false;
+                bool remise = false;
                 {
                     PanneLecture p(panne(*session));
                     if (!passer(*session)) ::_exit(2);   // said made: not the case tried
                     // What any write outside a group asks first: refused while
-                    // the undo waits, never let through over a posting left.
+                    // the undo waits, never let through over a posting left;
+                    // said back as before only once the files are.
                     const Resultat suite = AssurerJournauxTermines(CheminFichier(*session, Fic_Ecritures));
-                    if (suite && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
+                    remise = suite && suite->message == kDebutMessagesHP2 + kHp2AnnulationMarqueEnAttente;
+                    if (suite && !remise && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
                     retenue = suite.has_value();
                 }
-                if (!retenue && !commeAvant(*session)) ::_exit(4);   // said failed, let through, and there
+                if ((!retenue || remise) && !commeAvant(*session)) ::_exit(4);   // said failed or back, and there
                 if (tue) ::raise(SIGKILL);
                 session.reset();
                 ::_exit(0);
@@ -463,23 +467,43 @@ TEST_F(EcrituresAtomiques, UneComptabilisationRemiseEnPartieEstDefaiteAuDemarrag
     }
 }
 
-// A power cut a few seconds after a posting: its decision "made" on disk, its
-// spent mark not yet. Storage that lost the end of a file it said flushed then
-// gives back the date index, or the entries file, at its length before the
-// posting while the lines file, first in the posting's order, still holds it:
-// no roll-back leaves that, so the posting is never undone in silence. Each
-// opening names the file as damaged and changes nothing; the repair keeps the
-// posting's lines and has the balances rebuilt from them.
+// A posting made, the program stopped before its spent mark, and storage
+// that then lost part of what the posting wrote. Each opening says the damage
+// and changes nothing. The repair keeps the posting where only what the
+// loading rebuilds lacks it (the date index); undoes it whole where it cannot
+// be kept whole, saying it with what the files still show of it (journal,
+// date, piece, amount), the files back as before it; and where storage lost
+// more than the posting wrote, names the damage. Run with no year chosen (the
+// opening refused before the choice), it checks the dossier's year, never a
+// year 0. After it the year opens with balances equal to their lines.
 TEST_F(EcrituresAtomiques, UneComptabilisationFaiteNEstJamaisDefaiteEnSilence)
 {
     remplir(ctx());
     FermerFichiers(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
     const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
-    for (const int coupe : {Fic_IndexEcritures, Fic_Ecritures}) {
-        SCOPED_TRACE(coupe == Fic_Ecritures ? "écritures coupées" : "index des dates coupé");
+    const int64_t ecriture = LongueurEnregistrement(Fic_Ecritures);
+    enum class Issue { Gardee, Defaite, Dommage };
+    struct Cas {
+        const char* nom;
+        std::vector<int> coupes;   // cut back to their length before the posting
+        int64_t enPlus;            // bytes left (or, below 0, lost) past that length
+        Issue issue;
+        const char* dit;           // what the undoing names of the posting
+    };
+    const Cas cas[] = {
+        {"index des dates coupé", {Fic_IndexEcritures}, 0, Issue::Gardee, ""},
+        {"écritures coupées", {Fic_Ecritures}, 0, Issue::Defaite, "montant 7,00"},
+        {"écriture coupée en partie", {Fic_Ecritures}, 30, Issue::Defaite, "montant 7,00"},
+        {"lignes et index coupés", {Fic_LignesEcritures, Fic_IndexEcritures}, 0, Issue::Defaite,
+         "journal VT, 05/05/05, pièce VT0004"},
+        {"écritures coupées plus loin", {Fic_Ecritures}, -ecriture, Issue::Dommage, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
         RemettreInstantane(ctx().CheminDossier, depart);
-        const fs::path fichier = CheminFichier(ctx(), coupe);
-        const auto longueurAvant = fs::file_size(fichier);
+        std::vector<std::uintmax_t> longueurs;
+        for (const int n : c.coupes) longueurs.push_back(fs::file_size(CheminFichier(ctx(), n)));
         {
             std::unique_ptr<Contexte> session = recharger();
             ASSERT_FALSE(PasserEcriture(*session,
@@ -489,42 +513,62 @@ TEST_F(EcrituresAtomiques, UneComptabilisationFaiteNEstJamaisDefaiteEnSilence)
         }
         const fs::path journal = CheminJournalAnnulation(ctx());
         ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
-        ASSERT_GT(fs::file_size(fichier), longueurAvant);
-        fs::resize_file(fichier, longueurAvant);
-        const fs::path lignes = CheminFichier(ctx(), Fic_LignesEcritures);
-        const std::string lignesPassees = lireTexteBrut(lignes);
+        for (std::size_t k = 0; k < c.coupes.size(); ++k) {
+            const fs::path fichier = CheminFichier(ctx(), c.coupes[k]);
+            ASSERT_GT(fs::file_size(fichier), longueurs[k]);
+            fs::resize_file(fichier, std::uintmax_t(int64_t(longueurs[k]) + (k == 0 ? c.enPlus : 0)));
+        }
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
 
         for (int ouverture = 0; ouverture < 2; ++ouverture) {
             const Resultat r = AnnulerEcrituresInterrompues(ctx());
             ASSERT_TRUE(r) << "ouverture " << ouverture;
             EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
-            EXPECT_EQ(r->mots.at(0), fichier.filename().string());
-            EXPECT_EQ(lireTexteBrut(lignes), lignesPassees);
-            EXPECT_EQ(fs::file_size(fichier), longueurAvant);
+            EXPECT_NE(r->mots.at(0).find(CheminFichier(ctx(), c.coupes[0]).filename().string()), std::string::npos);
+            EXPECT_EQ(FichiersDifferents(abime, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
         }
-        // The repair, run with no year chosen (the opening refused before
-        // the choice), checks the dossier's year, never a year 0.
         ctx().NumeroExercice = 0;
+        ctx().AvisEnAttente.clear();
         SuiteCommande suite;
-        (void)ReparerFichiers(ctx(), suite);
+        const Resultat r = ReparerFichiers(ctx(), suite);
         EXPECT_TRUE(suite.executee);
         for (const Dommage& d : suite.dommages)
             EXPECT_NE(d.fichier, CheminFichier(ctx(), Fic_Exercices).filename().string()) << d.champ;
-        if (coupe == Fic_IndexEcritures) {
-            EXPECT_TRUE(suite.dommages.empty());
-        }
+        const auto defaite = std::find_if(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(), [](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2OperationDefaite;
+        });
         EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
-        EXPECT_EQ(lireTexteBrut(lignes), lignesPassees);
-        bool marque = false;
-        ASSERT_FALSE(SoldesARecalculer(ctx().CheminDossier, marque));
-        EXPECT_TRUE(marque);
         FermerFichiers(ctx());
-        if (coupe == Fic_IndexEcritures) {
-            // The index is derived: rebuilt at the loading, the posting whole.
+        switch (c.issue) {
+        case Issue::Gardee:
+            EXPECT_FALSE(r);
+            EXPECT_TRUE(suite.dommages.empty());
+            EXPECT_EQ(defaite, ctx().AvisEnAttente.end());
+            break;
+        case Issue::Defaite: {
+            EXPECT_FALSE(r);
+            EXPECT_TRUE(suite.dommages.empty());
+            ASSERT_NE(defaite, ctx().AvisEnAttente.end());
+            EXPECT_NE(defaite->mots.at(0).find(c.dit), std::string::npos) << defaite->mots.at(0);
+            // The entries, lines, index and journals as before the posting.
+            const std::vector<std::string> apres = octetsAnnee(ctx());
+            for (const std::size_t k : {0u, 1u, 2u, 5u})
+                EXPECT_TRUE(apres[k] == avant[k]) << "fichier " << kFichiersAnnee[k];
+            break;
+        }
+        case Issue::Dommage:
+            // Lost more than the posting wrote: nothing can put it back, the damage is named.
+            EXPECT_EQ(defaite, ctx().AvisEnAttente.end());
+            EXPECT_FALSE(suite.dommages.empty());
+            break;
+        }
+        if (c.issue != Issue::Dommage) {
+            // The year opens: the posting whole, or absent.
             const std::unique_ptr<Contexte> apres = recharger();
-            EXPECT_EQ(apres->NombreEcritures, 5);
+            EXPECT_EQ(apres->NombreEcritures, c.issue == Issue::Gardee ? 5 : 4);
             EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
         }
+        ctx().AvisEnAttente.clear();
         if (HasFailure()) return;
     }
 }
@@ -733,8 +777,10 @@ TEST_F(EcrituresAtomiques, UneDecisionRefuseeLaisseLaComptabilisationAbsente)
         EXPECT_EQ(ctx().NombreEcritures, ecritures);
         const Resultat refus = libelles.ecrire(1, Enr_LibelleStandard{});
         ASSERT_TRUE(refus);
-        EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2AnnulationEnAttente);
+        // The files are back already: only the mark that says so waits.
+        EXPECT_EQ(refus->message, kDebutMessagesHP2 + kHp2AnnulationMarqueEnAttente);
         EXPECT_EQ(refus->mots.at(0), ctx().CheminDossier.filename().string());
+        EXPECT_EQ(octetsAnnee(ctx()), avant);
     }
     EXPECT_FALSE(libelles.ecrire(1, Enr_LibelleStandard{}));
     EXPECT_FALSE(JournalAnnulationEnAttente(CheminJournalAnnulation(ctx())));

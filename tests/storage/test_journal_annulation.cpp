@@ -624,8 +624,9 @@ TEST_F(GroupeEcritures, UnFichierExterieurIllisibleNeFaitPasDefaireUnGroupeFait)
             r = AnnulerJournal(journal, etat);
         }
         ASSERT_TRUE(r);
+        // Named whole, as nothing in the dossier finds it by its name.
         EXPECT_EQ(r->message, kMsgErreurFichier);
-        EXPECT_EQ(r->mots.at(0), "banque.txt");
+        EXPECT_EQ(r->mots.at(0), banque.string());
         EXPECT_EQ(lireTexteBrut(journal).substr(0, 8), "TVBANFAI");
         EXPECT_EQ(lireTexteBrut(m_autre), apresAutre);
         EXPECT_EQ(lireTexteBrut(banque), "reste\r\n");

@@ -130,7 +130,8 @@ enum class Dite { Faite, Echouee, PeutEtreEnregistree };
 // `d` says, ended by a kill (`tue`) or left as the program leaves. Said
 // failed, that session finds the operation absent (`absente`, the disk read
 // as it stands) unless every write outside a group is held there (1231, or
-// 1290 when the operation was said possibly recorded). What was said;
+// 1290 when the operation was said possibly recorded; 1233 once its files
+// are back, which they then are). What was said;
 // nothing, with a test failure, when the session went otherwise.
 std::optional<Dite> premiereSession(Contexte& ctx, const DecisionRefusee& d, bool tue,
                                     const std::function<Resultat()>& faire, const std::function<bool()>& absente)
@@ -147,18 +148,22 @@ std::optional<Dite> premiereSession(Contexte& ctx, const DecisionRefusee& d, boo
         ::close(tube[0]);
         bool retenue = false;
         bool incertaine = false;
+        bool remise = false;
         {
             const PanneLecture panne(RefuserDecision(journal, d.retraits, d.donnees, d.coupes));
             const Resultat r = faire();
             if (!r) ::_exit(5);
             incertaine = r->message == kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree;
-            // What any write outside a group asks first.
+            // What any write outside a group asks first: held while the undo
+            // waits, or while only its spent mark does, the files back.
             const Resultat suite = AssurerJournauxTermines(journal);
             const int attendu = incertaine ? kHp2AnnulationEnAttenteIncertaine : kHp2AnnulationEnAttente;
-            if (suite && suite->message != kDebutMessagesHP2 + attendu) ::_exit(3);
+            remise = suite && suite->message == kDebutMessagesHP2 + kHp2AnnulationMarqueEnAttente;
+            if (suite && !remise && suite->message != kDebutMessagesHP2 + attendu) ::_exit(3);
             retenue = suite.has_value();
         }
         if (!retenue && !incertaine && !absente()) ::_exit(4);   // said failed, let through, and there
+        if (remise && !absente()) ::_exit(7);                     // said back as before, and not
         const char dite = incertaine ? 'P' : 'E';
         if (::write(tube[1], &dite, 1) != 1) ::_exit(6);
         if (tue) ::raise(SIGKILL);

@@ -7,6 +7,7 @@
 #include "tools/importation_ecritures.h"
 
 #include "common/durabilite.h"
+#include "ledger/groupe_endommage.h"
 #include "ledger/reparation.h"
 #include "ledger/soldes.h"
 #include "storage/attentes_exterieures.h"
@@ -286,16 +287,20 @@ TEST_F(ImportationExterieure, UneInclusionDiteEchoueeEstAbsenteAuDemarrageSuivan
             ASSERT_TRUE(session(
                 [&](Contexte& c) {
                     bool retenue = false;
+                    bool remise = false;
                     {
                         const PanneLecture p(panne(c));
                         if (!inclure(c)) ::_exit(2);   // said made: not the case tried
                         const Resultat suite = AssurerJournauxTermines(CheminFichier(c, Fic_Ecritures));
-                        if (suite && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente) ::_exit(3);
+                        remise = suite && suite->message == kDebutMessagesHP2 + kHp2AnnulationMarqueEnAttente;
+                        if (suite && !remise && suite->message != kDebutMessagesHP2 + kHp2AnnulationEnAttente)
+                            ::_exit(3);
                         retenue = suite.has_value();
                     }
-                    // Said failed and let through: no entry, the rows in the file, nothing beside it.
+                    // Said failed and let through, or said back: no entry, the
+                    // rows in the file, nothing beside it.
                     std::string entrees;
-                    if (!retenue && (lireFichierEntier(CheminFichier(c, Fic_Ecritures), entrees) || !entrees.empty() ||
+                    if ((!retenue || remise) && (lireFichierEntier(CheminFichier(c, Fic_Ecritures), entrees) || !entrees.empty() ||
                                      lireTexteBrut(m_chemin) != kDeuxGroupes || fs::exists(CheminRemplacement(m_chemin))))
                         ::_exit(4);
                 },
@@ -327,9 +332,11 @@ TEST_F(ImportationExterieure, UnFichierModifieDepuisLArretGardeLesLignesDeLUtili
 // Killed once the file has taken its new content, then a data file of the
 // group found altered at the next start (a line cut off, two bytes of an
 // entry changed). The group was made, since the rename only follows its
-// decision on disk, and the file no longer holds its rows: it is never
-// rolled back. The altered file is damage, said naming it at each opening
-// until the repair, which keeps the entries and has the balances rebuilt.
+// decision on disk, and the file no longer holds its rows: no opening rolls
+// it back. The altered file is damage, said naming it at each opening until
+// the repair, which undoes the import whole, the file given back the rows
+// it held (kept by the journal), and says so naming the file: the year then
+// holds none of its entries, and the rows can be imported again.
 TEST_F(ImportationExterieure, UnGroupeDontLeFichierAEteRenommeNEstJamaisDefait)
 {
     struct Cas {
@@ -349,6 +356,7 @@ TEST_F(ImportationExterieure, UnGroupeDontLeFichierAEteRenommeNEstJamaisDefait)
     FermerFichiers(ctx());
     const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
     const std::size_t deuxEcritures = 2 * std::size_t(LongueurEnregistrement(Fic_Ecritures));
+    const std::string ecrituresAvant = lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures));
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         RemettreInstantane(ctx().CheminDossier, depart);
@@ -370,15 +378,27 @@ TEST_F(ImportationExterieure, UnGroupeDontLeFichierAEteRenommeNEstJamaisDefait)
             EXPECT_EQ(r->mots.at(0), abime.filename().string());
             EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)).size(), deuxEcritures);
         }
+        ctx().AvisEnAttente.clear();
         SuiteCommande suite;
-        (void)ReparerFichiers(ctx(), suite);
+        EXPECT_FALSE(ReparerFichiers(ctx(), suite));
         EXPECT_TRUE(suite.executee);
+        EXPECT_TRUE(suite.dommages.empty());
         EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
-        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)).size(), deuxEcritures);
+        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)), ecrituresAvant);
+        EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
+        EXPECT_FALSE(fs::exists(CheminRemplacement(m_chemin)));
+        EXPECT_TRUE(std::any_of(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(), [&](const Erreur& e) {
+            return e.message == kDebutMessagesHP2 + kHp2OperationDefaite && e.mots.size() == 2 &&
+                   e.mots[1].find(m_chemin.string()) != std::string::npos;
+        }));
+        ctx().AvisEnAttente.clear();
+        FermerFichiers(ctx());
+        // The year opens without the import; imported again, its rows are posted once.
+        ChargerDossierExemple(ctx());
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+        ASSERT_FALSE(inclure(ctx()));
+        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)).size(), ecrituresAvant.size() + deuxEcritures);
         EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
-        bool marque = false;
-        ASSERT_FALSE(SoldesARecalculer(ctx().CheminDossier, marque));
-        EXPECT_TRUE(marque);
         FermerFichiers(ctx());
         if (HasFailure()) return;
     }
@@ -393,7 +413,8 @@ TEST_F(ImportationExterieure, UnGroupeDontLeFichierAEteRenommeNEstJamaisDefait)
 // is what its roll-back under way would leave, and only the file can tell:
 // while it cannot be seen, each opening says so and changes nothing. The
 // folder back, the file renamed proves the import made, the cut file is named
-// as damaged, and the repair keeps what the files hold.
+// as damaged, and the repair undoes the import whole, the file given back
+// its rows.
 TEST_F(ImportationExterieure, UnGroupeDontLeFichierEstHorsDAtteinteNEstNiDefaitNiTermine)
 {
     FermerFichiers(ctx());
@@ -429,13 +450,69 @@ TEST_F(ImportationExterieure, UnGroupeDontLeFichierEstHorsDAtteinteNEstNiDefaitN
         EXPECT_EQ(r->message, kDebutMessagesHP2 + kHp2FichierEndommage);
         EXPECT_EQ(r->mots.at(0), fichier.filename().string());
         SuiteCommande suite;
-        (void)ReparerFichiers(ctx(), suite);
+        EXPECT_FALSE(ReparerFichiers(ctx(), suite));
         EXPECT_TRUE(suite.executee);
         EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
-        EXPECT_EQ(lireTexteBrut(m_chemin), kIllisible);
+        EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
+        ctx().AvisEnAttente.clear();
         FermerFichiers(ctx());
         if (HasFailure()) return;
     }
+}
+
+// Killed once the file has taken its new content, the lines file then found
+// back at its length before the import (what the import's roll-back under
+// way leaves too), and the file deleted by its user since. Without it nothing
+// tells a roll-back from damage: each opening says so (naming the file, and
+// the repair as the way out) and changes nothing. The repair asks, naming the
+// file: No, or no one to ask, leaves the dossier as it is; Yes finishes the
+// roll-back, and the year opens without the import.
+TEST_F(ImportationExterieure, UnFichierSupprimeLaisseLaReparationTerminerLeRetourEnArriere)
+{
+    FermerFichiers(ctx());
+    const std::string ecrituresAvant = lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures));
+    const std::string lignesAvant = lireTexteBrut(CheminFichier(ctx(), Fic_LignesEcritures));
+    ecrireTexteBrut(m_chemin, kDeuxGroupes);
+    crochets().renomme = false;
+    crochetEtapeDisque = tuerApresRenommage;
+    ASSERT_TRUE(session([&](Contexte& s) { (void)inclure(s); }, true));
+    crochetEtapeDisque = nullptr;
+    fs::resize_file(CheminFichier(ctx(), Fic_LignesEcritures), lignesAvant.size());
+    fs::remove(m_chemin);
+    const InstantaneDossier coupee = PrendreInstantane(ctx().CheminDossier);
+    const auto invisible = [&](const Resultat& r) {
+        return r && r->message == kDebutMessagesHP2 + kHp2ExterieurInvisible && r->mots.at(0) == m_chemin.string();
+    };
+    EXPECT_TRUE(invisible(AnnulerEcrituresInterrompues(ctx())));
+
+    std::vector<std::string> demandes;
+    for (const bool repondre : {false, true}) {
+        for (const bool oui : repondre ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+            SCOPED_TRACE(repondre ? (oui ? "Oui" : "Non") : "sans question");
+            QuestionsReparation questions;
+            if (repondre)
+                questions.defaireSansFichier = [&](const std::string& fichier, const std::string&) {
+                    demandes.push_back(fichier);
+                    return oui;
+                };
+            SuiteCommande suite;
+            const Resultat r = ReparerFichiers(ctx(), suite, questions);
+            if (!oui) {
+                EXPECT_TRUE(invisible(r));
+                EXPECT_EQ(FichiersDifferents(coupee, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+                continue;
+            }
+            EXPECT_FALSE(r) << r->detail;
+            EXPECT_EQ(demandes, (std::vector<std::string>{m_chemin.string(), m_chemin.string()}));
+        }
+    }
+    EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)), ecrituresAvant);
+    EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_LignesEcritures)), lignesAvant);
+    EXPECT_FALSE(fs::exists(m_chemin));
+    FermerFichiers(ctx());
+    ChargerDossierExemple(ctx());
+    EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
 }
 
 // Killed at the same point, and the file's folder out of reach at the next

@@ -12,10 +12,15 @@
 
 #include <QDialog>
 
+#include <functional>
+
 namespace {
 
 constexpr int kHp2ReparationTerminee = 621;
 constexpr int kHp2OptimisationTerminee = 622;
+// The question of an interrupted import whose file is not found (its path,
+// the system's reason).
+constexpr int kHp2DefaireSansFichier = 1331;
 
 // The two maintenance commands of the menus: the core runs, then what it
 // mended on its way is said, then every failure is shown in turn, or the
@@ -23,7 +28,8 @@ constexpr int kHp2OptimisationTerminee = 622;
 // the work is confirmed: only when nothing failed, what the user answered on
 // the way included. The menu entry has closed the
 // child windows before and brings the dashboard forward after.
-int lancerMaintenance(Contexte& ctx, QWidget* parent, Resultat (*commande)(Contexte&, SuiteCommande&), int fin)
+int lancerMaintenance(Contexte& ctx, QWidget* parent, const std::function<Resultat(Contexte&, SuiteCommande&)>& commande,
+                      int fin)
 {
     SuiteCommande suite;
     Resultat resultat;
@@ -73,7 +79,17 @@ void enregistrerFenetresExercice()
         return int(QDialog::Accepted);
     });
     EnregistrerProcedure(procedures::ReparationFichiers, [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
-        return lancerMaintenance(ctx, parent, ReparerFichiers, kHp2ReparationTerminee);
+        // An interrupted import that its file, not found, keeps from being
+        // finished is asked about, No by default.
+        QuestionsReparation questions;
+        questions.defaireSansFichier = [&ctx, parent](const std::string& fichier, const std::string& raison) {
+            return boites::questionMessage(parent, ctx, kHp2DefaireSansFichier, QMessageBox::Warning,
+                                           QString::fromStdString(fichier), QString::fromStdString(raison));
+        };
+        const auto reparer = [&questions](Contexte& c, SuiteCommande& suite) {
+            return ReparerFichiers(c, suite, questions);
+        };
+        return lancerMaintenance(ctx, parent, reparer, kHp2ReparationTerminee);
     });
     EnregistrerProcedure(procedures::OptimiserFichierEcritures,
                          [](Contexte& ctx, QWidget* parent, const ProprietesFenetre&) {
