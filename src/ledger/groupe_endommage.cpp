@@ -7,7 +7,6 @@
 #include "storage/enr_plan.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
-#include "storage/sauvegarde.h"
 #include "storage/transaction_fichiers.h"
 
 #include <algorithm>
@@ -24,17 +23,14 @@ constexpr std::size_t kLongueurLigne = Disposition<Enr_LigneEcriture>::taille;
 // Beyond this many entries, the others are counted.
 constexpr std::size_t kEcrituresNommees = 12;
 
-// The files that the next loading rebuilds from the others, those of the
-// year the dossier opens on (the balances, under the mark that the repair
-// sets, and the date index): an operation that only they lack is whole once
-// they are rebuilt. Another year's balances would keep the damage, the mark
-// being taken away by the first loading.
+// The files that the next loading rebuilds from the others: every year's
+// balances, under the mark that the repair sets, and the date index of the
+// year loaded. An operation that only they lack is whole once they are.
 bool fichierReconstruit(const Contexte& ctx, const std::string& nom)
 {
-    const int annee = ctx.NumeroExercice >= 1 ? ctx.NumeroExercice : ctx.DossierCourant.DernierExercice;
-    if (annee < 1 || annee > kNombreExercices) return false;
-    for (const int fichier : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques, Fic_IndexEcritures})
-        if (CheminFichierExercice(ctx, fichier, annee).filename() == nom) return true;
+    for (int n = 1; n <= kNombreExercices; ++n)
+        for (const int fichier : {Fic_SoldesGeneraux, Fic_SoldesAnalytiques, Fic_IndexEcritures})
+            if (CheminFichierExercice(ctx, fichier, n).filename() == nom) return true;
     return false;
 }
 
@@ -174,14 +170,9 @@ Resultat ReparerGroupeEndommage(Contexte& ctx, IssueGroupeEndommage& issue)
                     [&](const std::string& nom) { return fichierReconstruit(ctx, nom); }))
         return std::nullopt;
     // Named from the files before they are put back: what is lost of it is
-    // told by what is left.
+    // told by what is left. The balances go back with the rest, whole: every
+    // byte below their old length that they lost is one the journal keeps.
     const std::string operation = DecrireOperation(ctx, groupe.journal);
-    // The balances that the operation changed go back with it; rebuilt all
-    // the same at the next loading, whatever the damage left in them.
-    MarquerSoldesARecalculer(ctx.CheminDossier, true);
-    bool marque = false;
-    if (Resultat r = SoldesARecalculer(ctx.CheminDossier, marque)) return r;
-    if (!marque) return std::nullopt;
     std::vector<std::string> rendus;
     if (Resultat r = DefaireGroupeEndommage(ctx, rendus)) return r;
     std::string fichiers;

@@ -1,10 +1,16 @@
 #include "support/epreuve_operation.h"
 
+#include "ledger/controle_exercice.h"
+#include "ledger/groupe_endommage.h"
+#include "ledger/reparation.h"
+#include "ledger/soldes_dossier.h"
 #include "parties/notes_client.h"
+#include "storage/controle_enregistrements.h"
 #include "storage/contexte.h"
 #include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
+#include "storage/sauvegarde.h"
 #include "storage/transaction_fichiers.h"
 #include "support/dossier_temporaire.h"
 #include "support/etapes_disque.h"
@@ -187,6 +193,151 @@ std::optional<Dite> premiereSession(Contexte& ctx, const DecisionRefusee& d, boo
     return dite == 'P' ? Dite::PeutEtreEnregistree : Dite::Echouee;
 }
 
+// The operation made, the program stopped before its spent mark reached the
+// disk, then storage that lost part of what the operation's last group of
+// writes wrote: a file it extended found back at its old length, or cut
+// inside what it added; a file it only overwrote found holding its old
+// bytes. Each opening says the damage and changes nothing, or finds what the
+// group's roll-back under way leaves and finishes it. The repair then leaves
+// no damage: the dossier opens, checked, with the operation whole (only
+// what the loading rebuilds lacked it), or with the group undone whole and
+// said; never anything between. `fait` and `avant` as EprouverOperation
+// found them.
+void eprouverPertes(Contexte& ctx, const EpreuveOperation& e, const std::function<void()>& remettre,
+                    const std::function<bool()>& constater, const InstantaneDossier& fait,
+                    const InstantaneDossier& avant)
+{
+    remettre();
+    e.ouvrir(ctx);
+    if (const Resultat r = e.faire(ctx)) {
+        ADD_FAILURE() << r->detail;
+        return;
+    }
+    FermerFichiers(ctx);
+    // What the checks already find in the dossier the operation leaves (a
+    // sample dossier may hold records of its own that they name): only
+    // damage beyond it is the repair's.
+    std::vector<Dommage> dommagesFait;
+    EXPECT_FALSE(ControlerExerciceTout(ctx, ctx.NumeroExercice, PorteeControle::Complete, dommagesFait));
+    FermerFichiers(ctx);
+    const auto connu = [&](const Dommage& d) {
+        return std::any_of(dommagesFait.begin(), dommagesFait.end(), [&](const Dommage& f) {
+            return f.fichier == d.fichier && f.enregistrement == d.enregistrement && f.champ == d.champ;
+        });
+    };
+    const fs::path journal = CheminJournalAnnulation(ctx);
+    std::string octets = lireTexteBrut(journal);
+    if (octets.size() < 8) return;
+    octets.replace(0, 8, "TVBANFAI");
+    JournalLu groupe;
+    ASSERT_EQ(LireJournalAnnulation(octets, groupe), LectureJournal::Vivant);
+    ecrireTexteBrut(journal, octets);
+    const InstantaneDossier faitDisque = PrendreInstantane(ctx.CheminDossier);
+    InstantaneDossier exterieurs;
+    for (const fs::path& x : e.exterieurs) exterieurs[x.string()] = lireTexteBrut(x);
+    // The state before the last group: that of the whole operation but for
+    // an operation of several groups.
+    InstantaneDossier avantGroupe = etat(ctx, e.exterieurs);
+    for (const FichierAnnulation& f : groupe.fichiers) {
+        std::string& o = avantGroupe[f.nom];
+        for (const PlageAnnulation& p : f.plages) {
+            if (o.size() < std::size_t(p.debut) + p.octets.size()) o.resize(std::size_t(p.debut) + p.octets.size());
+            o.replace(std::size_t(p.debut), p.octets.size(), p.octets);
+        }
+        o.resize(std::size_t(f.longueur));
+    }
+    for (const RemplacementExterieur& x : groupe.exterieurs)
+        if (x.ancienContenu) avantGroupe[x.chemin] = *x.ancienContenu;
+    std::erase_if(avantGroupe, [](const auto& f) { return f.second.empty(); });
+    const std::string ordre = CheminFichier(ctx, Fic_OrdreComptesG).filename().string();
+    avantGroupe.erase(ordre);
+    InstantaneDossier faitSansOrdre = fait;
+    faitSansOrdre.erase(ordre);
+
+    struct Perte {
+        std::string fichier;
+        std::string nom;
+        std::function<void(std::string&)> abimer;
+    };
+    std::vector<Perte> pertes;
+    for (const FichierAnnulation& f : groupe.fichiers) {
+        if (f.nouvelleLongueur > f.longueur) {
+            const auto longueur = std::size_t(f.longueur);
+            pertes.push_back({f.nom, "revenu à sa longueur d'avant", [longueur](std::string& o) { o.resize(longueur); }});
+            const auto milieu = std::size_t(f.longueur + (f.nouvelleLongueur - f.longueur) / 2);
+            if (milieu > longueur)
+                pertes.push_back({f.nom, "coupé dans ce qui lui est ajouté", [milieu](std::string& o) { o.resize(milieu); }});
+        } else if (!f.plages.empty()) {
+            pertes.push_back({f.nom, "réécriture perdue", [&f](std::string& o) {
+                                  for (const PlageAnnulation& p : f.plages)
+                                      if (std::size_t(p.debut) + p.octets.size() <= o.size())
+                                          o.replace(std::size_t(p.debut), p.octets.size(), p.octets);
+                              }});
+        }
+    }
+    for (const Perte& perte : pertes) {
+        SCOPED_TRACE(testing::Message() << "fait puis " << perte.fichier << " " << perte.nom);
+        FermerFichiers(ctx);
+        RemettreInstantane(ctx.CheminDossier, faitDisque);
+        for (const auto& [x, contenu] : exterieurs) ecrireTexteBrut(x, contenu);
+        std::string abime = faitDisque.at(perte.fichier);
+        perte.abimer(abime);
+        if (abime == faitDisque.at(perte.fichier)) continue;
+        ecrireTexteBrut(ctx.CheminDossier / perte.fichier, abime);
+        const InstantaneDossier abimeDisque = PrendreInstantane(ctx.CheminDossier);
+
+        bool annule = false;
+        const Resultat ouverture = AnnulerEcrituresInterrompues(ctx, &annule);
+        if (ouverture) {
+            EXPECT_EQ(ouverture->message, kDebutMessagesHP2 + kHp2FichierEndommage) << ouverture->detail;
+            EXPECT_EQ(FichiersDifferents(abimeDisque, PrendreInstantane(ctx.CheminDossier)), std::vector<std::string>{})
+                << "changé par l'ouverture";
+            ctx.AvisEnAttente.clear();
+            SuiteCommande suite;
+            const Resultat reparation = ReparerFichiers(ctx, suite);
+            EXPECT_FALSE(reparation) << reparation->detail;
+            for (const Dommage& d : suite.dommages)
+                if (!connu(d)) ADD_FAILURE() << "laissé : " << d.fichier << " " << d.champ;
+            const bool dite = std::any_of(ctx.AvisEnAttente.begin(), ctx.AvisEnAttente.end(), [](const Erreur& a) {
+                return a.message == kDebutMessagesHP2 + kHp2OperationDefaite;
+            });
+            ctx.AvisEnAttente.clear();
+            FermerFichiers(ctx);
+            const InstantaneDossier trouve = [&] {
+                e.ouvrir(ctx);
+                // As the preparation of the year does first: the balances
+                // that the repair marked are rebuilt from the lines.
+                bool marque = false;
+                EXPECT_FALSE(SoldesARecalculer(ctx.CheminDossier, marque));
+                if (marque) {
+                    EXPECT_FALSE(RecalculerSoldesMarques(ctx));
+                    FermerFichiers(ctx);
+                    e.ouvrir(ctx);
+                }
+                e.verifier(ctx);
+                FermerFichiers(ctx);
+                InstantaneDossier t = etat(ctx, e.exterieurs);
+                // The account order, derived from the chart, is rebuilt by every repair.
+                t.erase(ordre);
+                return t;
+            }();
+            if (trouve == faitSansOrdre) {
+                EXPECT_FALSE(dite) << "gardée, dite défaite";
+            } else {
+                EXPECT_EQ(FichiersDifferents(avantGroupe, trouve), std::vector<std::string>{})
+                    << "ni défaite ni gardée ; différent de l'opération faite : "
+                    << testing::PrintToString(FichiersDifferents(faitSansOrdre, trouve));
+                EXPECT_TRUE(dite) << "défaite sans le dire";
+            }
+        } else {
+            // What a roll-back under way leaves: finished, as before the group.
+            EXPECT_TRUE(annule);
+            EXPECT_TRUE(avantGroupe == avant ? !constater() : true);
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 } // namespace
 
 BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
@@ -313,6 +464,8 @@ BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
             EXPECT_TRUE(constater()) << "refaite après l'échec";
             if (::testing::Test::HasFailure()) return bilan;
         }
+
+    eprouverPertes(ctx, e, remettre, constater, fait, avant);
     remettre();
     return bilan;
 }
