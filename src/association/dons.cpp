@@ -271,12 +271,8 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
                                     don.CodeClient));
     }
 
-    // The notes typed for a new donor take its code before the group of
-    // writes, and go back to "New" should the group fail.
-    NoteNouveauEnAttente notes(ctx);
-    if (nouveauClient)
-        if (Resultat r = notes.attribuer(don.CodeClient)) return r;
-    // One group of writes: the entry, the donor and the donation land together.
+    // One group of writes: the entry, the donor (with the notes typed for a
+    // new one) and the donation land together.
     GardeEcritures garde(ctx);
     EcriturePassee passee;
     if (Resultat r = PasserEcriture(ctx, a, TriIndex::Differe, &passee)) return r;
@@ -313,6 +309,7 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
     c.Solde = ArrondirCentimes(c.Solde - s.ancienDiffere + (immediat ? 0.0 : montant));
     if (nouveauClient) {
         if (Resultat r = AjouterClient(ctx, c, client)) return r;
+        if (Resultat r = DonnerNotesNouveau(ctx, don.CodeClient)) return r;
     } else {
         if (Resultat r = clients->ecrire(client, c)) return r;
     }
@@ -335,11 +332,8 @@ Resultat EnregistrerDon(Contexte& ctx, SaisieDon& s, DonEnregistre& fait)
         if (Resultat r = OuvrirFichier(ctx, Fic_DonsCotisations)) return r;
     if (Resultat r = dons->ecrire(s.numero, don)) return r;
     if (nouveauDon) ctx.NombreCotisations = s.numero;
-    if (Resultat r = garde.valider()) {
-        notes.echec(*r);
-        return r;
-    }
-    notes.confirmer();
+    if (Resultat r = garde.valider()) return r;
+    if (nouveauClient) RetirerNoteNouveauVide(ctx);
 
     fait.client = client;
     fait.nouveauClient = nouveauClient;

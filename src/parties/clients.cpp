@@ -426,23 +426,16 @@ Resultat EnregistrerFiche(Contexte& ctx, FenetreTiers fenetre, SaisieFiche& sais
     // The record, its code in the index and, for a new record, the notes
     // typed for it land together: a save stopped or refused half-way leaves
     // nothing, so that saving again makes the record once.
-    NoteNouveauEnAttente notes(ctx);
-    if (nouveau)
-        if (Resultat r = notes.attribuer(f.Code)) {
-            FermerFichier(ctx, Fic_Clients);
-            return r;
-        }
     GardeEcritures garde(ctx);
     Resultat r = fichier.ecrire(numero, f);
     FermerFichier(ctx, Fic_Clients);
     if (r) return r;
     if (nouveau) ctx.NombreClients = numero;
     if (Resultat e = ecrireSlot(ctx, numero, f)) return e;
-    if (Resultat e = garde.valider()) {
-        notes.echec(*e);
-        return e;
-    }
-    notes.confirmer();
+    if (nouveau)
+        if (Resultat e = DonnerNotesNouveau(ctx, f.Code)) return e;
+    if (Resultat e = garde.valider()) return e;
+    if (nouveau) RetirerNoteNouveauVide(ctx);
     numeroFiche = numero;
     saisie.fiche = f;
     return std::nullopt;

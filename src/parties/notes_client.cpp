@@ -9,6 +9,7 @@
 #include "storage/journal_annulation.h"
 #include "storage/registre.h"
 #include "storage/textes_dossier.h"
+#include "storage/transaction_fichiers.h"
 
 #include <system_error>
 
@@ -49,6 +50,7 @@ Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient
     note.fichier = CheminNoteClient(ctx, code);
     bool existe = false;
     if (Resultat r = LireTexteDossier(note.fichier, note.texte, existe)) return r;
+    if (note.texte.empty()) existe = false;
     std::string proposee;
     if (Resultat r = TexteMessage(ctx, kHp2TexteNoteInitial, "", "", proposee)) return r;
     // The editor works with "\n" line ends, as LireTexteDossier gives them.
@@ -100,76 +102,36 @@ void SupprimerNoteNouveau(const Contexte& ctx)
     fs::remove(CheminNoteClient(ctx, kCodeNoteNouveau), ec);
 }
 
-NoteNouveauEnAttente::~NoteNouveauEnAttente()
+Resultat DonnerNotesNouveau(Contexte& ctx, std::string_view code)
 {
-    if (std::uncaught_exceptions() > m_exceptions) return;
-    try {
-        remettre();
-    } catch (...) {
-        // Memory exhausted while putting the notes back: they stay under the
-        // code's name, whole.
-    }
-}
-
-Resultat NoteNouveauEnAttente::attribuer(std::string_view code)
-{
-    remettre();
-    m_nouveau = CheminNoteClient(m_ctx, kCodeNoteNouveau);
-    m_cible = CheminNoteClient(m_ctx, code);
-    if (m_nouveau.empty() || m_cible.empty() || m_nouveau == m_cible) return std::nullopt;
+    // Outside a group, the notes would be the code's whatever became of the record.
+    if (!ctx.TransactionEnCours)
+        return Erreur{kMsgErreurInterne, {}, "notes du nouveau données hors d'un groupe d'écritures"};
+    const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
+    const fs::path cible = CheminNoteClient(ctx, code);
+    if (nouveau.empty() || cible.empty() || nouveau == cible) return std::nullopt;
     // A note whose status cannot be read is never taken for a missing one:
-    // the rename would put the new notes over it.
+    // the new notes would be written over it.
     bool enAttente = false, prise = false;
-    if (Resultat r = LirePresence(m_nouveau, enAttente)) return r;
+    if (Resultat r = LirePresence(nouveau, enAttente)) return r;
     if (!enAttente) return std::nullopt;
-    if (Resultat r = LirePresence(m_cible, prise)) return r;
-    if (!prise) {
-        if (const int e = renommerSansRemplacer(m_nouveau, m_cible)) return ErreurDisque(m_cible, "renommage", e);
-        m_etat = Etat::Renommee;
-        // The new name holds before the record is written: lost in a power
-        // cut after it, the notes would be "New" again beside their record.
-        if (const int e = synchroniserDossierDisque(m_cible.parent_path())) {
-            remettre();
-            return ErreurDisque(m_cible.parent_path(), "synchronisation", e);
-        }
-        return std::nullopt;
-    }
-    std::string ajout, existant;
-    if (Resultat r = lireFichierEntier(m_nouveau, ajout)) return r;
-    if (Resultat r = lireFichierEntier(m_cible, existant)) return r;
-    std::string notes = existant;
+    std::string ajout;
+    if (Resultat r = lireFichierEntier(nouveau, ajout)) return r;
+    if (ajout.empty()) return std::nullopt;
+    if (Resultat r = LirePresence(cible, prise)) return r;
+    // The code's notes already there (left by a creation that a stop undid,
+    // or typed under a code that names the same file) come first.
+    std::string notes;
+    if (prise)
+        if (Resultat r = lireFichierEntier(cible, notes)) return r;
     if (!notes.empty() && notes.back() != '\n') notes += "\r\n";
     notes += ajout;
-    if (Resultat r = ecrireFichierAtomique(m_cible, notes)) return r;
-    m_ancien = std::move(existant);
-    m_etat = Etat::Ajoutee;
-    return std::nullopt;
+    if (Resultat r = EcrireFichierEntier(ctx, cible, notes)) return r;
+    return EcrireFichierEntier(ctx, nouveau, {});
 }
 
-void NoteNouveauEnAttente::confirmer()
+void RetirerNoteNouveauVide(const Contexte& ctx)
 {
-    // Added to the code's notes, the "New" ones are a copy: should they stay
-    // (a failed removal), the next new record deletes them.
-    if (m_etat == Etat::Ajoutee) {
-        std::error_code ec;
-        fs::remove(m_nouveau, ec);
-    }
-    m_etat = Etat::Rien;
-}
-
-void NoteNouveauEnAttente::echec(const Erreur& e)
-{
-    if (OperationPeutEtreEnregistree(e)) confirmer();
-}
-
-void NoteNouveauEnAttente::remettre()
-{
-    // Failures here leave the notes under the code's name: whole, and the
-    // code's once it is created.
-    if (m_etat == Etat::Renommee) {
-        if (renommerSansRemplacer(m_cible, m_nouveau) == 0) (void)synchroniserDossierDisque(m_cible.parent_path());
-    } else if (m_etat == Etat::Ajoutee) {
-        (void)ecrireFichierAtomique(m_cible, m_ancien);
-    }
-    m_etat = Etat::Rien;
+    const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
+    if (!nouveau.empty()) (void)RetirerFichierVide(nouveau);
 }

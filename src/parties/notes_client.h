@@ -1,12 +1,11 @@
 // The notes of a customer, member or donor: one text file per code in the
 // dossier folder, "<commercial code> - <code>.txt", started from the
 // dossier's template "MASQU_62.<commercial code>" (or HP2 message 54). The
-// notes typed for a record not yet created go to "<code> - New.txt" and take
-// the new code's name when the record is saved.
+// notes typed for a record not yet created go to "<code> - New.txt" and
+// become the new code's with the group of writes that saves the record.
 #pragma once
 #include "common/erreur.h"
 
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -36,7 +35,9 @@ struct NoteClient {
     bool lue = false;
 };
 // A note's file is read before the catalogue, so that its text is there to
-// be shown when only the catalogue fails.
+// be shown when only the catalogue fails. An empty file is no note (the
+// template is proposed): what a creation's group leaves of the "New" notes
+// it gave, or of a code's notes file it made before a stop.
 [[nodiscard]] Resultat OuvrirNoteClient(const Contexte& ctx, std::string_view code, NoteClient& note);
 // The template again, after it was edited: `relu` true (and `note` updated)
 // when the note, read whole, still showed the proposed text and the template
@@ -53,44 +54,17 @@ struct NoteClient {
 // A new record or document is started: the notes left by an abandoned creation go.
 void SupprimerNoteNouveau(const Contexte& ctx);
 
-// The notes typed for a record not yet created ("New") given to its code
-// before the record's group of writes, so that no stop can leave the record
-// written and its notes behind under "New", where the next new record would
-// delete them. When the code has no notes yet, the "New" file takes its name;
-// when it has (left by a creation that a stop undid), the new notes go at
-// their end and the "New" file goes once the record is written (`confirmer`).
-// Leaving the object unconfirmed after a failure said (nothing of the group
-// written) puts the notes back as they were. Left by an exception, or a stop
-// of the program, or after a failure said possibly recorded (`echec`),
-// whether the record reached the disk is known only at the next opening:
-// the notes stay under the code's name, with the record or
-// without one, and then they are that code's notes when it is created again;
-// they are never deleted.
-class NoteNouveauEnAttente {
-public:
-    explicit NoteNouveauEnAttente(const Contexte& ctx) : m_ctx(ctx), m_exceptions(std::uncaught_exceptions()) {}
-    ~NoteNouveauEnAttente();
-    NoteNouveauEnAttente(const NoteNouveauEnAttente&) = delete;
-    NoteNouveauEnAttente& operator=(const NoteNouveauEnAttente&) = delete;
-
-    // Gives the "New" notes, when there are any, to `code`; on failure
-    // nothing is changed.
-    [[nodiscard]] Resultat attribuer(std::string_view code);
-    // The record is written: the notes stay with it.
-    void confirmer();
-    // The record's save failed with `e`. Said possibly recorded (its undo
-    // waits, its decision perhaps on disk: OperationPeutEtreEnregistree),
-    // the notes stay with the code as after a stop; otherwise they go back
-    // under "New" when the object is left.
-    void echec(const Erreur& e);
-
-private:
-    void remettre();
-
-    const Contexte& m_ctx;
-    std::filesystem::path m_nouveau;
-    std::filesystem::path m_cible;
-    enum class Etat { Rien, Renommee, Ajoutee } m_etat = Etat::Rien;
-    std::string m_ancien;   // the code's notes before the new ones were added
-    int m_exceptions;       // exceptions under way when the object was made
-};
+// The notes typed for a record not yet created ("New") given to `code`,
+// within the group of writes that creates the record (a GardeEcritures open
+// in ctx; refused outside one): the code's notes file takes them, at the end
+// of those it already has, and the "New" file is emptied, both written with
+// the group (EcrireFichierEntier). So the notes follow the record: the group
+// made, they are the code's; not made (failed at once, or rolled back later,
+// while waiting or at the next opening after a stop), both files are back as
+// they were, the notes under "New" for the record's next save. Nothing when
+// there are no "New" notes (no file, or an empty one).
+[[nodiscard]] Resultat DonnerNotesNouveau(Contexte& ctx, std::string_view code);
+// Once the group that gave the "New" notes is made: their file, left empty,
+// goes. Never a "New" file that holds notes. Left by a stop or a failed
+// removal, an empty one reads as no notes.
+void RetirerNoteNouveauVide(const Contexte& ctx);

@@ -702,11 +702,7 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
 
     const Enr_PieceVente enteteAvant = s.entete;
     const Enr_Client clientAvant = s.client;
-    // The notes typed for a new customer take its code before the group of
-    // writes, and go back to "New" should the group fail.
-    NoteNouveauEnAttente notes(ctx);
-    if (s.entete.Client == 0)
-        if (Resultat r = notes.attribuer(s.client.Code)) return refusErreur(*r);
+    const bool nouveauClient = s.entete.Client == 0;
     Resultat r;
     {
         GardeEcritures garde(ctx);
@@ -719,6 +715,8 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         if (!r) r = ecrireLignes(ctx, s, p);
         if (!r && !commande) r = PasserEcriture(ctx, a, TriIndex::Differe, &passee);
         if (!r) r = ecrireClient(ctx, s, res);
+        // The notes typed for a new customer become its code's with the group.
+        if (!r && nouveauClient) r = DonnerNotesNouveau(ctx, s.client.Code);
         if (!r && !sansEntete) r = ecrireEntete(ctx, s);
         if (!r) r = garde.valider();
         res.ecriture = passee.numero;
@@ -729,13 +727,12 @@ std::optional<RefusFacture> EnregistrerFacture(Contexte& ctx, SaisieFacture& s, 
         s.entete = enteteAvant;
         s.client = clientAvant;
         res = FactureEnregistree{};
-        notes.echec(*r);
         return refusErreur(*r);
     }
     // The counts follow the records written (as reopening the files would give).
     int32_t& lignes = commande ? ctx.NombreLignesCommandes : ctx.NombreLignesFactures;
     lignes = std::max<int32_t>(lignes, s.entete.DerniereLigne);
-    notes.confirmer();
+    if (nouveauClient) RetirerNoteNouveauVide(ctx);
     res.commandeSansLigne = sansEntete;
     res.numero = sansEntete ? 0 : s.numero;
     res.total = s.entete.TotalTTC;

@@ -3,6 +3,7 @@
 #include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/fichier_donnees.h"
+#include "storage/journal_annulation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -669,6 +670,10 @@ fs::path CheminArchiveNotes(const fs::path& cheminDossier, const std::string& su
 
 Resultat RegrouperNotes(const fs::path& cheminDossier, const std::string& suffixe)
 {
+    // The notes that a group gives a new record are among its files: while
+    // its roll-back waits, they are packed once it is made, never before
+    // (gone from the folder, they would end it unplayed).
+    if (Resultat r = ReprendreAnnulationsDuDossier(cheminDossier)) return r;
     if (Resultat r = regrouper(cheminDossier, suffixe))
         return erreurOperation(kHp2NotesNonRegroupees, nomArchive(suffixe), *r);
     return std::nullopt;

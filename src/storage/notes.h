@@ -59,8 +59,10 @@ inline constexpr const char* kFinArchiveConservee = ".conserve";
 // holds its entries but the notes that have a file, then every file, then
 // the later entries of those files' names; it is written beside
 // it, made durable and renamed over it before any file is deleted. Nothing
-// when there is no ".txt" file. On failure (kHp2NotesNonRegroupees) every
-// note stays as it was, the files in place.
+// when there is no ".txt" file. A roll-back waiting in the folder is made
+// first; while it cannot be, its failure is returned (kHp2AnnulationEnAttente,
+// ReprendreAnnulationsDuDossier) and nothing is packed. On failure
+// (kHp2NotesNonRegroupees) every note stays as it was, the files in place.
 [[nodiscard]] Resultat RegrouperNotes(const std::filesystem::path& cheminDossier, const std::string& suffixe);
 // Unpacks every note of the archive that has no file in the folder, then
 // deletes the archive once they are all durably there. When the archive

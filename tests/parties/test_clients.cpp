@@ -10,11 +10,20 @@
 #include "storage/enr_don_cotisation.h"
 #include "storage/enr_piece_vente.h"
 #include "storage/registre.h"
+#include "storage/journal_annulation.h"
+#include "storage/notes.h"
+#include "storage/transaction_fichiers.h"
 #include "support/epreuve_operation.h"
+#include "support/instantane_dossier.h"
+#include "support/panne_lecture.h"
 
 #include <bit>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -376,22 +385,118 @@ TEST_F(Clients, ArreteeOuEnPanneUneFicheEstEntiereOuAbsente)
     }
 }
 
-// Met by a failure of the disk anywhere, or killed anywhere, in the save of a
-// new record, the notes typed for it are never lost: with the record once it
-// is there, never left under "New" for the next new record to delete.
+// Met by a failure of the disk anywhere, by a disk that goes away as its
+// group is decided, or killed anywhere, in the save of a new record, the notes
+// typed for it are never lost and follow the record: with it once it is there,
+// never left under "New" for the next new record to delete; without it, back
+// under "New", never left under the code of a record that does not exist.
+// The same when the code already had notes (left by a creation that a stop
+// undid): the new ones go at their end with the record, and those stay as they
+// were without it.
 TEST_F(Clients, TueeEnCoursUneNouvelleFicheGardeSesNotes)
 {
     ajouterClient("AA");
-    ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "Premier contact\r\n");
-    const BilanEpreuve bilan = EprouverNotesNouvelles(
-        ctx(), {[](Contexte& x) {
-                    SaisieFiche s = saisie("NOUV");
-                    int16_t numero = 2;
-                    ChampFiche champ;
-                    return EnregistrerFiche(x, FenetreTiers::Donateurs, s, numero, champ);
-                },
-                ouvrirTiers, [](Contexte& x) { return NumeroClientLu(x, "NOUV") != 0; }, "NOUV"});
-    EXPECT_GE(bilan.ecritures, 2);
+    for (const char* anciennes : {"", "Deja note"}) {
+        SCOPED_TRACE(*anciennes ? "le code avait des notes" : "le code n'avait pas de notes");
+        FermerFichiers(ctx());
+        ecrireTexteBrut(CheminNoteClient(ctx(), kCodeNoteNouveau), "Premier contact\r\n");
+        if (*anciennes) ecrireTexteBrut(CheminNoteClient(ctx(), "NOUV"), anciennes);
+        const BilanEpreuve bilan = EprouverNotesNouvelles(
+            ctx(), {[](Contexte& x) {
+                        SaisieFiche s = saisie("NOUV");
+                        int16_t numero = 2;
+                        ChampFiche champ;
+                        return EnregistrerFiche(x, FenetreTiers::Donateurs, s, numero, champ);
+                    },
+                    ouvrirTiers, [](Contexte& x) { return NumeroClientLu(x, "NOUV") != 0; }, "NOUV"});
+        EXPECT_GE(bilan.ecritures, 2);
+        if (HasFailure()) return;
+    }
+}
+
+// A new customer saved while the disk refuses the flush of its group's
+// decision and every write after it is said possibly recorded (1291), its
+// undo waiting. Whenever the save is undone after that (at the next opening
+// after a stop, once the disk answers again at the next write, or as the
+// dossier is left, which packs the notes), the notes typed for it are back
+// under "New" as typed and the code's as they were; kept, they are the code's.
+TEST_F(Clients, UneFicheDitePeutEtreEnregistreeEmporteSesNotesAvecElle)
+{
+    ajouterClient("AA");
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const fs::path nouveau = CheminNoteClient(ctx(), kCodeNoteNouveau);
+    const fs::path cible = CheminNoteClient(ctx(), "NOUV");
+    const fs::path journal = CheminJournalAnnulation(ctx());
+    // A notes file as the program reads it: missing and empty alike.
+    const auto notes = [](const fs::path& f) { return fs::exists(f) ? lireTexteBrut(f) : std::string(); };
+    enum class Suite { Arret, ArretDecisionPerdue, EcritureSuivante, DossierQuitte };
+    struct Cas {
+        const char* nom;
+        Suite suite;
+        bool faite;   // what the next opening finds
+    };
+    const Cas cas[] = {
+        {"arrêt, décision lue faite : gardée", Suite::Arret, true},
+        {"arrêt, décision perdue : défaite à l'ouverture suivante", Suite::ArretDecisionPerdue, false},
+        {"disque revenu : défaite à l'écriture suivante", Suite::EcritureSuivante, false},
+        {"disque revenu : défaite en quittant le dossier, notes regroupées", Suite::DossierQuitte, false},
+    };
+    // Written as the program writes a note, with a final CR LF, which the
+    // packing of the notes gives every line.
+    for (const std::string anciennes : {"", "Deja note\r\n"})
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(testing::Message() << c.nom << (anciennes.empty() ? "" : ", le code avait des notes"));
+            FermerFichiers(ctx());
+            RemettreInstantane(ctx().CheminDossier, depart);
+            ecrireTexteBrut(nouveau, "Premier contact\r\n");
+            if (!anciennes.empty()) ecrireTexteBrut(cible, anciennes);
+            ouvrirTiers(ctx());
+            const pid_t enfant = ::fork();
+            ASSERT_GE(enfant, 0);
+            if (enfant == 0) {
+                auto panne = std::make_unique<PanneLecture>(RefuserDecision(journal, -1, true));
+                SaisieFiche s = saisie("NOUV");
+                int16_t numero = 2;
+                ChampFiche champ;
+                const Resultat r = EnregistrerFiche(ctx(), FenetreTiers::Clients, s, numero, champ);
+                if (!r || r->message != kDebutMessagesHP2 + kHp2OperationPeutEtreEnregistree) ::_exit(2);
+                if (c.suite == Suite::Arret || c.suite == Suite::ArretDecisionPerdue) ::raise(SIGKILL);
+                panne.reset();
+                const Resultat suite = c.suite == Suite::DossierQuitte
+                                           ? RegrouperNotes(ctx().CheminDossier, ctx().SuffixeDossier)
+                                           : AssurerJournauxTermines(journal);
+                if (suite) ::_exit(3);
+                FermerFichiers(ctx());
+                ::_exit(0);
+            }
+            int statut = 0;
+            ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+            const bool arret = c.suite == Suite::Arret || c.suite == Suite::ArretDecisionPerdue;
+            ASSERT_TRUE(arret ? WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL
+                              : WIFEXITED(statut) && WEXITSTATUS(statut) == 0)
+                << WEXITSTATUS(statut);
+            FermerFichiers(ctx());
+            if (c.suite == Suite::ArretDecisionPerdue) {
+                // The decision written but never flushed, lost with the power.
+                const std::string octets = lireTexteBrut(journal);
+                ASSERT_EQ(octets.substr(0, 8), "TVBANFAI");
+                ecrireTexteBrut(journal, "TVBANNUL" + octets.substr(8));
+            }
+            // As a start opens the dossier: its notes unpacked, then the group rolled back or kept.
+            std::optional<Erreur> ecartees;
+            ASSERT_FALSE(ExtraireNotes(ctx().CheminDossier, ctx().SuffixeDossier, ecartees));
+            ouvrirTiers(ctx());
+            EXPECT_EQ(NumeroClientLu(ctx(), "NOUV") != 0, c.faite);
+            if (c.faite) {
+                EXPECT_EQ(notes(nouveau), "");
+                EXPECT_EQ(notes(cible), anciennes + "Premier contact\r\n");
+            } else {
+                EXPECT_EQ(notes(nouveau), "Premier contact\r\n");
+                EXPECT_EQ(notes(cible), anciennes);
+            }
+            if (HasFailure()) return;
+        }
 }
 
 TEST_F(Clients, LesNotesDUneNouvelleFicheSuiventSonCode)

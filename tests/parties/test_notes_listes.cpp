@@ -4,6 +4,7 @@
 #include "parties/listes_reference.h"
 #include "parties/notes_client.h"
 #include "storage/registre.h"
+#include "storage/transaction_fichiers.h"
 #include "support/panne_lecture.h"
 
 #include <cerrno>
@@ -85,44 +86,59 @@ TEST_F(NotesEtListes, LesNotesNouvellesSEffacentAuDebutDUneCreation)
     EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), kCodeNoteNouveau)));
 }
 
-// The notes typed for a new record follow its code while the record is
-// written: renamed when the code has none, added at the end of those it has
-// (left by a creation that a stop undid). Until the record is written,
-// leaving puts everything back as it was.
-TEST_F(NotesEtListes, LesNotesNouvellesSuiventLeCodeJusquALaFinDeLEcriture)
+// The notes typed for a new record are given to its code with the group of
+// writes that makes the record: the whole file when the code has none, at the
+// end of those it has. The group not made, both files are as they were. Made,
+// the "New" file is left empty, then removed; left by a stop, an empty one is
+// no note: the template is proposed for the next new record.
+TEST_F(NotesEtListes, LesNotesNouvellesSontDonneesAuCodeAvecLeGroupeDeLaFiche)
 {
     const fs::path nouveau = CheminNoteClient(ctx(), kCodeNoteNouveau);
-    const fs::path ab = CheminNoteClient(ctx(), "AB");
-    const fs::path cd = CheminNoteClient(ctx(), "CD");
-    ecrireTexteBrut(nouveau, "nouvelles\r\n");
-    ecrireTexteBrut(ab, "anciennes");
-    for (const bool confirme : {false, true}) {
-        SCOPED_TRACE(confirme ? "enregistrement fait" : "enregistrement manqué");
-        {
-            NoteNouveauEnAttente notes(ctx());
-            ASSERT_FALSE(notes.attribuer("AB"));
-            EXPECT_EQ(lireTexteBrut(ab), "anciennes\r\nnouvelles\r\n");
-            if (confirme) notes.confirmer();
-        }
-        EXPECT_EQ(lireTexteBrut(ab), confirme ? "anciennes\r\nnouvelles\r\n" : "anciennes");
-        EXPECT_EQ(fs::exists(nouveau), !confirme);
-    }
-    ecrireTexteBrut(nouveau, "pour CD\r\n");
-    for (const bool confirme : {false, true}) {
-        SCOPED_TRACE(confirme ? "enregistrement fait" : "enregistrement manqué");
-        {
-            NoteNouveauEnAttente notes(ctx());
-            ASSERT_FALSE(notes.attribuer("CD"));
+    ecrireTexteBrut(CheminNoteClient(ctx(), "AB"), "anciennes");
+    ecrireTexteBrut(CheminMasqueNotes(ctx()), "Objet :\r\n");
+    struct Cas {
+        const char* code;
+        const char* donnees;   // the code's notes once given
+    };
+    const Cas cas[] = {{"AB", "anciennes\r\nnouvelles\r\n"}, {"CD", "nouvelles\r\n"}};
+    for (const Cas& c : cas)
+        for (const bool fait : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.code << (fait ? ", groupe fait" : ", groupe abandonné"));
+            const fs::path cible = CheminNoteClient(ctx(), c.code);
+            const bool avait = fs::exists(cible);
+            const std::string avant = avait ? lireTexteBrut(cible) : "";
+            ecrireTexteBrut(nouveau, "nouvelles\r\n");
+            {
+                GardeEcritures garde(ctx());
+                ASSERT_FALSE(DonnerNotesNouveau(ctx(), c.code));
+                if (fait) {
+                    ASSERT_FALSE(garde.valider());
+                }
+            }
+            if (!fait) {
+                EXPECT_EQ(lireTexteBrut(nouveau), "nouvelles\r\n");
+                EXPECT_EQ(fs::exists(cible), avait);
+                if (avait) {
+                    EXPECT_EQ(lireTexteBrut(cible), avant);
+                }
+                continue;
+            }
+            EXPECT_EQ(lireTexteBrut(cible), c.donnees);
+            EXPECT_EQ(lireTexteBrut(nouveau), "");
+            NoteClient note;
+            ASSERT_FALSE(OuvrirNoteClient(ctx(), kCodeNoteNouveau, note));
+            EXPECT_EQ(note.texte, "Objet :\n");
+            RetirerNoteNouveauVide(ctx());
             EXPECT_FALSE(fs::exists(nouveau));
-            if (confirme) notes.confirmer();
         }
-        EXPECT_EQ(lireTexteBrut(confirme ? cd : nouveau), "pour CD\r\n");
-        EXPECT_NE(fs::exists(nouveau), fs::exists(cd));
+    // No notes typed, or an empty "New" file: nothing to give.
+    for (const bool vide : {false, true}) {
+        if (vide) ecrireTexteBrut(nouveau, "");
+        GardeEcritures garde(ctx());
+        ASSERT_FALSE(DonnerNotesNouveau(ctx(), "EF"));
+        ASSERT_FALSE(garde.valider());
+        EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), "EF")));
     }
-    // No notes typed: nothing to give.
-    NoteNouveauEnAttente aucune(ctx());
-    ASSERT_FALSE(aucune.attribuer("EF"));
-    EXPECT_FALSE(fs::exists(CheminNoteClient(ctx(), "EF")));
 }
 
 TEST_F(NotesEtListes, LEditeurDeListesEcritSansLignesVidesAvecUneMajuscule)

@@ -338,6 +338,15 @@ void eprouverPertes(Contexte& ctx, const EpreuveOperation& e, const std::functio
     }
 }
 
+// What a notes file holds; nothing when it is missing or empty, as the
+// program reads an empty one.
+std::optional<std::string> notesDuFichier(const fs::path& chemin)
+{
+    std::string octets;
+    if (!fs::exists(chemin) || lireFichierEntier(chemin, octets) || octets.empty()) return std::nullopt;
+    return octets;
+}
+
 } // namespace
 
 BilanEpreuve EprouverOperation(Contexte& ctx, const EpreuveOperation& e)
@@ -551,29 +560,31 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
     const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
     const fs::path cible = CheminNoteClient(ctx, e.code);
     const std::string texte = lireTexteBrut(nouveau);
+    // The code's notes before the save, if any, and after it.
+    const std::optional<std::string> anciennes = notesDuFichier(cible);
+    std::string donnees = anciennes.value_or("");
+    if (!donnees.empty() && donnees.back() != '\n') donnees += "\r\n";
+    donnees += texte;
     const auto remettre = [&]() {
         FermerFichiers(ctx);
         RemettreInstantane(ctx.CheminDossier, avant);
         e.ouvrir(ctx);
+    };
+    // The notes under "New" and the code's as they were, or given with the record.
+    const auto commeAvant = [&]() {
+        return notesDuFichier(nouveau) == texte && notesDuFichier(cible) == anciennes;
     };
     // The dossier opened again as after a start; true when the record is there.
     const auto constater = [&]() {
         FermerFichiers(ctx);
         e.ouvrir(ctx);
         const bool cree = e.cree(ctx);
-        const bool enAttente = fs::exists(nouveau);
-        const bool donnees = fs::exists(cible);
         if (cree) {
-            EXPECT_FALSE(enAttente) << "notes du nouveau laissées à côté de sa fiche";
-            EXPECT_TRUE(donnees);
-            if (donnees) {
-                EXPECT_EQ(lireTexteBrut(cible), texte);
-            }
+            EXPECT_EQ(notesDuFichier(nouveau), std::nullopt) << "notes du nouveau laissées à côté de sa fiche";
+            EXPECT_EQ(notesDuFichier(cible), donnees) << "notes absentes de la fiche faite";
         } else {
-            EXPECT_NE(enAttente, donnees) << "notes perdues ou en double";
-            if (enAttente != donnees) {
-                EXPECT_EQ(lireTexteBrut(enAttente ? nouveau : cible), texte);
-            }
+            EXPECT_EQ(notesDuFichier(nouveau), texte) << "notes du nouveau non remises sans la fiche";
+            EXPECT_EQ(notesDuFichier(cible), anciennes) << "notes du code changées sans la fiche";
         }
         return cree;
     };
@@ -598,10 +609,6 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
             r = e.faire(ctx);
         }
         EXPECT_EQ(constater(), !r) << (r ? r->detail : "dite faite");
-        if (r) {
-            EXPECT_TRUE(fs::exists(nouveau)) << "notes du nouveau non remises";
-            EXPECT_FALSE(fs::exists(cible));
-        }
     });
     if (::testing::Test::HasFailure()) return bilan;
 
@@ -614,7 +621,7 @@ BilanEpreuve EprouverNotesNouvelles(Contexte& ctx, const EpreuveNotes& e)
             remettre();
             const std::optional<Dite> dite = premiereSession(
                 ctx, d, tue, [&]() { return e.faire(ctx); },
-                [&]() { return !e.cree(ctx) && fs::exists(nouveau) && !fs::exists(cible); });
+                [&]() { return !e.cree(ctx) && commeAvant(); });
             if (!dite) return bilan;
             // Said possibly recorded: the record there or not, its notes whole either way.
             const bool cree = constater();

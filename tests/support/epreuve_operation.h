@@ -67,15 +67,16 @@ BilanEpreuve EprouverOuverture(Contexte& ctx, const EpreuveOuverture& epreuve);
 
 // A save that creates a record (a customer, a member or donor) with the notes
 // typed for it under "New", met by a failure of the disk at each of its calls
-// on the dossier's files, then killed in a child process at each of its disk
-// steps (renames, syncs) and just after each of its data writes, as a crash
-// or a power cut stops the program. Each time, the dossier opened again holds
-// the notes whole, never lost: with the record when it is there (under its
-// code, no "New" left for the next new record to delete), back under "New"
-// when the save was said failed, and after a kill without the record either
-// under "New" or under the code, where they become the record's when it is
-// saved again. The "New" notes must be in ctx's dossier. The bilan counts the
-// data writes and the calls on the disk.
+// on the dossier's files, by a disk that goes away as its group is decided,
+// then killed in a child process at each of its disk steps (renames, syncs)
+// and just after each of its data writes, as a crash or a power cut stops the
+// program. Each time, the dossier opened again (a stopped group rolled back)
+// holds the notes whole, never lost, and with the record: when it is there,
+// under its code (after the notes the code already had, if any), no "New"
+// notes left; when it is not, back under "New" as typed, the code's notes as
+// they were. An empty file counts as none, as the program reads it. The "New"
+// notes must be in ctx's dossier. The bilan counts the data writes and the
+// calls on the disk.
 struct EpreuveNotes {
     std::function<Resultat(Contexte&)> faire;
     std::function<void(Contexte&)> ouvrir;

@@ -20,6 +20,7 @@
 #include "storage/registre.h"
 #include "storage/sauvegarde.h"
 #include "storage/textes_dossier.h"
+#include "storage/transaction_fichiers.h"
 #include "tools/importation_ecritures.h"
 #include "tools/remise_cheques.h"
 #include "support/dossier_ventes.h"
@@ -211,8 +212,8 @@ TEST_F(EtatsIllisibles, UnFichierIlliseNEstJamaisRemplace)
          [&] { return ChargerFeuilleSaisie(ctx(), CheminFeuilleSaisie(ctx()), feuille); }},
         {"note du client qui reçoit celle du nouveau", AppelLecture::Etat, CheminNoteClient(ctx(), "C00012"),
          [&] {
-             NoteNouveauEnAttente notes(ctx());
-             return notes.attribuer("C00012");
+             GardeEcritures garde(ctx());
+             return DonnerNotesNouveau(ctx(), "C00012");
          }},
         {"liste des exercices", AppelLecture::Etat, CheminFichier(ctx(), Fic_Exercices),
          [&] { return CreerExercices(ctx()); }},
