@@ -712,8 +712,10 @@ void Frm_Repertoire::AjouterLigneRepertoire(const FicheRepertoire& fiche)
     if (t.icone == IconeCivilite::Femme) TList1->DefinirImage(2, l, f.image(QStringLiteral("IconeFemme")));
     else if (t.icone == IconeCivilite::Homme) TList1->DefinirImage(2, l, f.image(QStringLiteral("IconeHomme")));
     for (int c = 2; c <= 5; ++c) TList1->DefinirCouleurFond(c, l, Qt::white);
+    // An empty notes file is no note, as everywhere notes are read.
     std::error_code ec;
-    if (std::filesystem::exists(CheminNoteClient(m_ctx, t.code), ec))
+    const std::filesystem::path note = CheminNoteClient(m_ctx, t.code);
+    if (std::filesystem::is_regular_file(note, ec) && std::filesystem::file_size(note, ec) > 0 && !ec)
         TList1->DefinirImage(6, l, f.image(QStringLiteral("Picture_stylo")), Qt::AlignRight);
     int lignes = 1;
     for (int c = 3; c <= 6; ++c) lignes = std::max(lignes, int(cellules[c - 1].count('\n')) + 1);

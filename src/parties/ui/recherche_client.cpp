@@ -375,7 +375,7 @@ void RechercheClient::ongletCoordonnees(int16_t numero)
     std::string texte;
     bool existe = false;
     if (appelerNoyau(this, m_ctx, [&] { return LireTexteDossier(CheminNoteClient(m_ctx, client.Code), texte, existe); })
-        && existe) {
+        && existe && !texte.empty()) {
         Lbl_Notes->setText(q(texte));
         Lbl_Notes->show();
     }

@@ -8,6 +8,7 @@
 #include "storage/dossier.h"
 #include "storage/attentes_exterieures.h"
 #include "storage/journal_annulation.h"
+#include "ledger/comptabilisation.h"
 #include "ledger/exercices.h"
 #include "ledger/ui/choix_exercice.h"
 #include "ledger/ui/fenetres_exercice.h"
@@ -487,6 +488,125 @@ TEST_F(FenetresDossierEndommage, UneListeDAttentesIllisibleNeLaissePasDireLaRepa
         EXPECT_EQ(lireTexteBrut(liste), avant);
     }
     RetirerProcedure(procedures::ReparationFichiers);
+    FermerFichiers(ctx());
+}
+
+// A posting made, the program stopped before its spent mark, and storage
+// that then lost its entry: the repair undoes it whole and says so, naming
+// it by what the files still show (its amount), before it says it done; the
+// year then opens without it.
+TEST_F(FenetresDossierEndommage, LaReparationDitLOperationQuElleDefait)
+{
+    ChoixExercice ouverture(ctx());
+    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
+    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    const fs::path ecritures = CheminFichier(ctx(), Fic_Ecritures);
+    const auto longueur = fs::file_size(ecritures);
+    EcritureAPasser e;
+    e.entete.Date = "05/05/05";
+    e.entete.Journal = exemple::kVT;
+    e.entete.Piece = "VT0009";
+    e.entete.Libelle = "Vente";
+    e.lignes = {LigneExemple(exemple::kBanque, 14.5, 0), LigneExemple(exemple::kPrestations, 0, 14.5)};
+    ASSERT_FALSE(PasserEcriture(ctx(), e, TriIndex::Immediat));
+    const int16_t ecrituresAvant = ctx().NombreEcritures - 1;
+    FermerFichiers(ctx());
+    const fs::path journal = dossier() / ("S-TVB_AN.FEN");
+    ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
+    fs::resize_file(ecritures, longueur);
+
+    enregistrerFenetresExercice();
+    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
+    ASSERT_TRUE(reparation);
+    QStringList textes;
+    int resultat = 0;
+    {
+        FermeBoites boites;
+        resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
+        textes = boites.textes;
+    }
+    RetirerProcedure(procedures::ReparationFichiers);
+    EXPECT_EQ(resultat, int(QDialog::Accepted));
+    ASSERT_EQ(textes.size(), 2) << textes.join(" | ").toStdString();
+    EXPECT_TRUE(textes[0].contains("défaite entièrement")) << textes[0].toStdString();
+    EXPECT_TRUE(textes[0].contains("montant 14,50")) << textes[0].toStdString();
+    EXPECT_TRUE(textes[1].contains("terminée")) << textes[1].toStdString();
+    FermerFichiers(ctx());
+    ChoixExercice encore(ctx());
+    QTest::mouseClick(encore.OK(), Qt::LeftButton);
+    EXPECT_EQ(encore.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx().NombreEcritures, ecrituresAvant);
+    FermerFichiers(ctx());
+}
+
+// An import whose files show its roll-back under way, its file deleted since:
+// the repair asks, naming the file and what Yes does. No leaves the dossier
+// as it is, the file said missing; Yes finishes the roll-back and the repair
+// is said done.
+TEST_F(FenetresDossierEndommage, LaReparationDemandeDeTerminerUneImportationSansSonFichier)
+{
+    ChoixExercice ouverture(ctx());
+    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
+    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    FermerFichiers(ctx());
+    // A group said made over the entries file found back at its old length,
+    // which a roll-back under way leaves, and its outside file gone.
+    const fs::path ecritures = CheminFichier(ctx(), Fic_Ecritures);
+    const auto longueur = int64_t(fs::file_size(ecritures));
+    FichierAnnulation f;
+    f.nom = ecritures.filename().string();
+    f.longueur = longueur;
+    f.nouvelleLongueur = longueur + 68;
+    f.nouvellesPlages = {{longueur, 68}};
+    f.empreinteNouvelle = EmpreinteOctets(std::string(68, 'x'));
+    const fs::path importe = m_racine->chemin() / "supprime" / "import.txt";
+    RemplacementExterieur x{importe.string(), 5, EmpreinteOctets("ligne"), ""};
+    x.ancienContenu = "ligne";
+    const fs::path journal = dossier() / ("S-TVB_AN.FEN");
+    ecrireTexteBrut(journal, "TVBANFAI" + EncoderJournalAnnulation({f}, {x}).substr(8));
+    fs::create_directories(importe.parent_path());
+
+    enregistrerFenetresExercice();
+    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
+    ASSERT_TRUE(reparation);
+    for (const bool oui : {false, true}) {
+        SCOPED_TRACE(oui ? "oui" : "non");
+        QStringList questions;
+        boites::definirInterception([&](const QString& genre, int numero, const QString& texte) {
+            EXPECT_EQ(genre, "question");
+            EXPECT_EQ(numero, 1331);
+            questions << texte;
+            return oui;
+        });
+        QStringList textes;
+        int resultat = 0;
+        {
+            FermeBoites boites;
+            resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
+            textes = boites.textes;
+        }
+        boites::definirInterception({});
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QString::fromStdString(importe.string()))) << questions[0].toStdString();
+        EXPECT_TRUE(questions[0].contains("importer de nouveau")) << questions[0].toStdString();
+        ASSERT_EQ(textes.size(), 1);
+        if (oui) {
+            EXPECT_EQ(resultat, int(QDialog::Accepted));
+            EXPECT_TRUE(textes[0].contains("terminée")) << textes[0].toStdString();
+            EXPECT_FALSE(JournalAnnulationEnAttente(journal));
+            EXPECT_NE(lireTexteBrut(journal).substr(0, 8), "TVBANFAI");
+        } else {
+            EXPECT_EQ(resultat, int(QDialog::Rejected));
+            EXPECT_TRUE(textes[0].contains(QString::fromStdString(importe.string()))) << textes[0].toStdString();
+            EXPECT_TRUE(textes[0].contains("Réparation des fichiers")) << textes[0].toStdString();
+            EXPECT_EQ(lireTexteBrut(journal).substr(0, 8), "TVBANFAI");
+        }
+        FermerFichiers(ctx());
+    }
+    RetirerProcedure(procedures::ReparationFichiers);
+    ChoixExercice encore(ctx());
+    QTest::mouseClick(encore.OK(), Qt::LeftButton);
+    EXPECT_EQ(encore.result(), QDialog::Accepted);
     FermerFichiers(ctx());
 }
 
