@@ -9,7 +9,6 @@
 #include <vector>
 
 struct Contexte;
-struct JournalLu;
 
 // HP2 message: an operation undone whole by the repair (words: the entries
 // it wrote, as the files still show them, one a line; what became of its
@@ -29,9 +28,3 @@ enum class IssueGroupeEndommage {
 // said; otherwise kept, the files that lost more than it wrote being damage
 // that the checks name.
 [[nodiscard]] Resultat ReparerGroupeEndommage(Contexte& ctx, IssueGroupeEndommage& issue);
-
-// The entries that the operation of `journal` wrote, as the files of ctx's
-// dossier show them now, or as they were before it (an entry it deleted or
-// changed): "- journal, date, piece, amount" one a line; the files it changed
-// when it wrote no entry.
-[[nodiscard]] std::string DecrireOperation(const Contexte& ctx, const JournalLu& journal);

@@ -112,7 +112,8 @@ std::vector<Erreur>& avisAnnulationsTerminees()
 }
 
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
-                        bool garderEndommage, const std::string* sansExterieur = nullptr);
+                        bool garderEndommage, const std::string* sansExterieur = nullptr,
+                        const std::function<std::string(const JournalLu&)>* decrire = nullptr);
 Resultat reprendreAnnulation(AnnulationEnAttente& a);
 Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause = nullptr);
 // The folder of `fichier`, or nothing (any folder) when it is empty.
@@ -867,7 +868,7 @@ Resultat ReprendreAnnulations(const fs::path& fichier)
 Resultat ReprendreAnnulationsDuDossier(const fs::path& dossier) { return reprendre(dossier, false); }
 
 Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
-                        bool garderEndommage)
+                        bool garderEndommage, const std::function<std::string(const JournalLu&)>& decrire)
 {
     // A group said failed in this process is never kept, even when its writes
     // all landed, and is undone from the journal it wrote, over the files it
@@ -890,7 +891,7 @@ Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
             if (memes) return std::nullopt;
         }
     }
-    return annulerJournal(chemin, etat, garderAcheve, avis, garderEndommage);
+    return annulerJournal(chemin, etat, garderAcheve, avis, garderEndommage, nullptr, &decrire);
 }
 
 void TerminerAnnulationsDuDossier(const fs::path& dossier, const std::string& raison)
@@ -1279,7 +1280,8 @@ Resultat examinerGroupeEndommage(const fs::path& chemin, const std::string& octe
 }
 
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
-                        bool garderEndommage, const std::string* sansExterieur)
+                        bool garderEndommage, const std::string* sansExterieur,
+                        const std::function<std::string(const JournalLu&)>* decrire)
 {
     etat = EtatJournal::Absent;
     std::string octets;
@@ -1311,7 +1313,17 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
             etat = garder ? EtatJournal::Acheve : EtatJournal::Annule;
         }
         if (etat == EtatJournal::Annule) {
+            // A group said made, undone: the user may have been told it made,
+            // or possibly recorded. Named from its files before they go back.
+            std::optional<Erreur> dite;
+            if (j.fait && garderAcheve && avis) {
+                dite = ErreurHP2(kHp2OperationDefaiteALOuverture,
+                                 {chemin.parent_path().filename().string(),
+                                  decrire && *decrire ? (*decrire)(j) : std::string()});
+                dite->detail = "journal " + chemin.string() + " : groupe fait, retour en arrière terminé";
+            }
             if (Resultat r = defaire(chemin.parent_path(), j, true)) return r;
+            if (dite) avis->push_back(std::move(*dite));
             break;
         }
         if (etat == EtatJournal::Endommage && !garderEndommage) {

@@ -358,9 +358,18 @@ enum class EtatJournal {
 // group said failed in this process (AnnulerApresRefus) is made from the
 // journal the group wrote, whatever the disk reads. A whole journal that
 // names a file it may not touch is said, never dropped.
+// A group said made whose roll-back it finishes may be one the user was told
+// made (storage that lost what it said flushed, in just that shape) or
+// possibly recorded: it is said in `avis` (kHp2OperationDefaiteALOuverture),
+// named by `decrire` from its files before they are put back.
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
                                       bool garderAcheve = true, std::vector<Erreur>* avis = nullptr,
-                                      bool garderEndommage = false);
+                                      bool garderEndommage = false,
+                                      const std::function<std::string(const JournalLu&)>& decrire = {});
+// HP2 message: a group said made whose files showed its roll-back under way,
+// that roll-back finished at an opening (words: the dossier's folder, the
+// operation as its files showed it).
+inline constexpr int kHp2OperationDefaiteALOuverture = 1333;
 
 // A group said made whose files no longer all hold what it wrote (what
 // AnnulerJournal finds Endommage), as the repair judges it.

@@ -3,6 +3,7 @@
 #include "common/durabilite.h"
 #include "storage/attentes_exterieures.h"
 #include "storage/contexte.h"
+#include "storage/description_operation.h"
 #include "storage/fichier_donnees.h"
 #include "storage/journal_annulation.h"
 
@@ -714,7 +715,8 @@ Resultat AnnulerEcrituresInterrompues(Contexte& ctx, EtatJournal& etat, bool rep
 {
     etat = EtatJournal::Absent;
     std::vector<Erreur> avis;
-    Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat, true, &avis, reparation);
+    Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat, true, &avis, reparation,
+                                [&ctx](const JournalLu& j) { return DecrireOperation(ctx, j); });
     for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
     // A roll-back that waited for files gone since (here or in another
     // dossier) is said at the next opening.

@@ -287,6 +287,7 @@ void eprouverPertes(Contexte& ctx, const EpreuveOperation& e, const std::functio
         const InstantaneDossier abimeDisque = PrendreInstantane(ctx.CheminDossier);
 
         bool annule = false;
+        ctx.AvisEnAttente.clear();
         const Resultat ouverture = AnnulerEcrituresInterrompues(ctx, &annule);
         if (ouverture) {
             EXPECT_EQ(ouverture->message, kDebutMessagesHP2 + kHp2FichierEndommage) << ouverture->detail;
@@ -330,8 +331,14 @@ void eprouverPertes(Contexte& ctx, const EpreuveOperation& e, const std::functio
                 EXPECT_TRUE(dite) << "défaite sans le dire";
             }
         } else {
-            // What a roll-back under way leaves: finished, as before the group.
+            // What a roll-back under way leaves: finished, as before the
+            // group, and said, for the user may have been told it made.
             EXPECT_TRUE(annule);
+            EXPECT_TRUE(std::any_of(ctx.AvisEnAttente.begin(), ctx.AvisEnAttente.end(), [](const Erreur& a) {
+                return a.message == kDebutMessagesHP2 + kHp2OperationDefaiteALOuverture && a.mots.size() == 2 &&
+                       !a.mots[1].empty();
+            })) << "défaite à l'ouverture sans le dire";
+            ctx.AvisEnAttente.clear();
             EXPECT_TRUE(avantGroupe == avant ? !constater() : true);
         }
         if (::testing::Test::HasFailure()) return;
