@@ -324,6 +324,10 @@ TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
         if (fichier == Fic_CodesClients) {
             EXPECT_TRUE(lireEnPanne(fichier, [&] { w.Cmd_Notes->click(); }));
         }
+        // The user goes on to the date, leaving the code box (which keeps
+        // Valider disabled while it has the focus, as the box that said the
+        // failure gave it back).
+        w.DateDon->setFocus();
         w.DateDon->setText("15/03/05");
         w.LeMontant->setText("40");
         w.ImprimerAttestation->setChecked(false);
@@ -333,6 +337,9 @@ TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
         EXPECT_EQ(lireTexteBrut(clients), clientsAvant);
         EXPECT_EQ(lireTexteBrut(dons), donsAvant);
         EXPECT_EQ(w.NomClient->text(), "DUPONT");
+        // The donor read again, the focus is in its code: the user leaves it.
+        EXPECT_TRUE(w.CodeClient->hasFocus() || w.CodeClient->lineEdit()->hasFocus());
+        w.DateDon->setFocus();
         w.Valider->click();
         EXPECT_FALSE(w.enSaisie());
         EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
