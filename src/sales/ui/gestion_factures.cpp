@@ -1384,9 +1384,10 @@ bool GestionFactures::question(int numero, const QString& texte, bool ouiParDefa
 void GestionFactures::clicValider()
 {
     Valider->setFocus();
-    // A customer lookup that failed is made again (shown, or its failure said
-    // again), then each row's: nothing is saved on this click.
+    // A customer lookup that failed is made again (shown on its tab, or its
+    // failure said again), then each row's: nothing is saved on this click.
     if (const std::optional<Recherche> recherche = m_clientNonLu.aRefaire(CodeClient->currentText())) {
+        Onglet->setCurrentIndex(0);
         if (*recherche == Recherche::Etoile) etoileClient();
         else quitterCodeClient();
         return;

@@ -639,6 +639,7 @@ TEST_F(FenetreFactures, UneEtoileClientEchoueeEstRefaiteParValider)
         EXPECT_EQ(pieces(), avant);
         EXPECT_TRUE(f.enSaisie());
         EXPECT_EQ(NumeroClientLu(ctx(), code), 0);
+        EXPECT_EQ(f.Onglet->currentIndex(), 0);   // the customer read again is shown
         EXPECT_EQ(f.NomClient->text(), "DURAND");
         EXPECT_EQ(f.Adresse1->text(), "3 PLACE BELLECOUR");
 
