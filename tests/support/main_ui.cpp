@@ -4,7 +4,8 @@
 // the main window, the hand-over openers and list grids, the dossier
 // dialog's hooks and run settings, the printer and print system of the
 // documents) are emptied, so that every test starts as the program does,
-// with nothing registered.
+// with nothing registered. A window whose modal box closes gets its
+// activation back, as a window manager gives it (see ActivationRendue).
 #include "platform/document_impression.h"
 #include "platform/fenetres.h"
 #include "platform/passage_fenetres.h"
@@ -14,6 +15,9 @@
 #include "storage/ui/choix_suffixe.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -40,6 +44,42 @@ class RemiseAZero : public ::testing::EmptyTestEventListener {
     }
 };
 
+// On a desktop, the window manager gives the activation back to the window
+// under a modal box once the box closes: the window's focus widget gets its
+// focus again, and the user's next move (a Tab, a click elsewhere) takes it
+// away, running the box's exit handling. The offscreen platform activates a
+// window as it shows, never the one under it as it hides: without this, no
+// focus event reached a window again once one of its boxes had closed, and
+// a test passed that fails on a desktop. The window active as a modal box
+// shows is remembered, and activated again as the box hides, at once (the
+// user acts after the window manager has answered).
+class ActivationRendue : public QObject {
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override
+    {
+        if (evenement->type() != QEvent::Show && evenement->type() != QEvent::Hide) return false;
+        auto* boite = qobject_cast<QWidget*>(objet);
+        if (!boite || !boite->isWindow() || boite->windowType() == Qt::Popup || boite->windowType() == Qt::ToolTip)
+            return false;
+        const auto* dialogue = qobject_cast<QDialog*>(boite);
+        if (boite->windowModality() == Qt::NonModal && !(dialogue && dialogue->isModal())) return false;
+        if (evenement->type() == QEvent::Show) {
+            QWidget* active = QApplication::activeWindow();
+            if (active != boite) m_dessous.insert(boite, active);
+            return false;
+        }
+        const QPointer<QWidget> dessous = m_dessous.take(boite);
+        if (dessous && dessous->isVisible()) {
+            dessous->activateWindow();               // the platform's own record of it
+            QApplication::setActiveWindow(dessous);  // its widgets told now
+        }
+        return false;
+    }
+
+private:
+    QHash<QObject*, QPointer<QWidget>> m_dessous;
+};
+
 }   // namespace
 
 int main(int argc, char* argv[])
@@ -48,6 +88,8 @@ int main(int argc, char* argv[])
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     configurerFrancais(app);
+    ActivationRendue activation;
+    app.installEventFilter(&activation);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RemiseAZero);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,7 @@
 // Window tests: answering the modal windows that a window opens on its own.
+// As each closes, the window under it gets its activation back (main_ui.cpp),
+// as on a desktop: the focus returns to the box that had it, and the test's
+// next move of the focus runs that box's exit handling as a user's would.
 #pragma once
 
 #include "platform/frm_message.h"

@@ -549,7 +549,7 @@ bool GestionDons::ChargerDon(int16_t numero)
     m_don = d;
     m_client = Enr_Client{};
     m_donateur = 0;
-    m_donateurIllisible = false;
+    m_donateurNonLu.oublier();
     // A donor that could not be read is said and the donation is not taken up:
     // saved, the window's empty donor would be written over the record.
     if (d.Client > 0 && !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, d.Client, m_client); })) {
@@ -673,7 +673,7 @@ void GestionDons::ajouter()
     m_don = Enr_DonCotisation{};
     m_client = Enr_Client{};
     m_donateur = 0;
-    m_donateurIllisible = false;
+    m_donateurNonLu.oublier();
     if (!preparerNouveau()) return;
     PasserEnSaisie();
     DateDon->setText(q(m_dateProposee));
@@ -795,9 +795,12 @@ void GestionDons::valider()
         return;
     }
     // A donor whose record could not be read is read again, and shown, before
-    // anything is saved: the window's fields would be written over the record.
-    if (m_donateurIllisible) {
-        lireDonateur(code);
+    // anything is saved: the window's fields would be written over the
+    // record, or make a new donor of the code without what its star lookup
+    // should have given.
+    if (const std::optional<CodeNonLu::Recherche> r = m_donateurNonLu.aRefaire(CodeClient->currentText())) {
+        if (*r == CodeNonLu::Recherche::Etoile) chercherEtoile();
+        else lireDonateur(code);
         CodeClient->setFocus();
         return;
     }
@@ -1110,17 +1113,21 @@ void GestionDons::lireDonateur(const std::string& code)
 {
     m_client = Enr_Client{};
     m_donateur = 0;
-    m_donateurIllisible = false;
+    const QString cle = CodeClient->currentText();
+    m_donateurNonLu.suivre(cle);
     int16_t numero = 0;
     Enr_Client c;
     if (!appelerNoyau(this, m_ctx, [&]() -> Resultat {
             if (Resultat r = TrouverClient(m_ctx, code, numero)) return r;
             return numero > 0 ? LireClient(m_ctx, numero, c) : Resultat{};
         })) {
-        m_donateurIllisible = true;
+        m_donateurNonLu.noter(cle, CodeNonLu::Recherche::Code);
         return;
     }
     m_donateur = numero;
+    // A donor of this dossier shown is what the star lookup would show too;
+    // a code without one leaves that lookup to be made again.
+    m_donateurNonLu.lever(cle, numero > 0 ? CodeNonLu::Recherche::Etoile : CodeNonLu::Recherche::Code);
     if (numero <= 0) return;
     m_client = c;
     AfficherClient(c);
@@ -1128,14 +1135,16 @@ void GestionDons::lireDonateur(const std::string& code)
 
 void GestionDons::chercherEtoile()
 {
+    const QString cle = CodeClient->currentText();
     Enr_Client c;
     bool trouve = false;
-    if (!appelerNoyau(this, m_ctx,
-                      [&] { return ChercherDonateurTousDossiers(m_ctx, s(CodeClient->currentText()), c, trouve); }))
+    if (!appelerNoyau(this, m_ctx, [&] { return ChercherDonateurTousDossiers(m_ctx, s(cle), c, trouve); })) {
+        m_donateurNonLu.noter(cle, CodeNonLu::Recherche::Etoile);
         return;
+    }
+    m_donateurNonLu.lever(cle, CodeNonLu::Recherche::Etoile);
     if (!trouve) return;
     m_client = c;
-    m_donateurIllisible = false;
     AfficherClient(c);
 }
 

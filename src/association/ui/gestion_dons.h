@@ -2,6 +2,7 @@
 // modified, duplicated and reversed, one at a time with their donor.
 #pragma once
 #include "association/dons.h"
+#include "platform/code_non_lu.h"
 #include "storage/enr_client.h"
 #include "storage/enr_don_cotisation.h"
 
@@ -129,8 +130,10 @@ private:
     void changerCode();
     // The donor of the code looked up into m_client and m_donateur, and
     // shown (none for a code that no record has). A lookup or a record that
-    // cannot be read is said and remembered (m_donateurIllisible).
+    // cannot be read is said and kept with the code (m_donateurNonLu).
     void lireDonateur(const std::string& code);
+    // The "*" lookup of the code: its donor here, else in another commercial
+    // dossier, shown; a failure is said and kept with the code.
     void chercherEtoile();
     void activer();
     void desactiver();
@@ -148,7 +151,10 @@ private:
     Enr_DonCotisation m_don;
     Enr_Client m_client;
     int16_t m_donateur = 0;             // the record of m_client, 0 for a new donor
-    bool m_donateurIllisible = false;   // the code's donor could not be read: nothing is saved over it
+    // The code's donor could not be read, by the code's lookup or by its star
+    // lookup: nothing is saved over it, nor made a new donor without it,
+    // until that lookup gives its answer or the code changes.
+    CodeNonLu m_donateurNonLu;
     double m_ancienDiffere = 0.0;
     bool m_etaitImmediat = true;
     std::string m_dateProposee;

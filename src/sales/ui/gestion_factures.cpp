@@ -62,14 +62,13 @@ const QColor kCouleurCode(255, 233, 186);
 constexpr int kMinLargeur = 9990, kMinHauteur = 6120;
 constexpr int kMinLargeurCommande = 9630;
 constexpr int kMinColonnes[kNombreColonnesFacture] = {1500, 1500, 700, 700, 900, 900, 600, 600, 900, 700};
-// A hidden column of the line grid, past the invoice's own: the mark of a row
-// whose article could not be read as it was shown ("C" its code left, "E" its
-// star lookup), so that Valider reads it again before anything is saved. It
-// moves with its row as rows are inserted or removed, and never reaches the
-// invoice (lignesGrille reads the invoice's columns only).
+// A hidden column of the line grid, past the invoice's own: the failed lookup
+// of a row's article (its code left, or its star lookup) with the code it was
+// made for, so that Valider makes it again before anything is saved. It moves
+// with its row as rows are inserted or removed, and never reaches the invoice
+// (lignesGrille reads the invoice's columns only).
 constexpr int kColNonLue = kNombreColonnesFacture + 1;
-const QString kNonLueCode = QStringLiteral("C");
-const QString kNonLueEtoile = QStringLiteral("E");
+using Recherche = CodeNonLu::Recherche;
 
 QComboBox* combo(QWidget* parent, const char* nom, int longueur, bool majuscules)
 {
@@ -603,7 +602,7 @@ void GestionFactures::RemplirListesPiece()
 
 void GestionFactures::ReinitialiserFenetre()
 {
-    m_clientIllisible = false;
+    m_clientNonLu.oublier();
     AfficherSaisie(SaisieFacture{});
     ListeLignes->Vider();
     MasquerEditeursLigne();
@@ -783,63 +782,82 @@ void GestionFactures::changerCodeClient()
         return;
     }
     Onglet->setCurrentIndex(0);
-    // A lookup that cannot be read is said and remembered: the save looks
-    // the code up again before anything is written.
+    // Another code: a failure kept for the one before ends. A lookup that
+    // cannot be read is said and kept: the save looks the code up again
+    // before anything is written.
+    m_clientNonLu.suivre(code);
     int16_t n = 0;
-    if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, s(code), n); })) m_clientIllisible = true;
+    if (!appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, s(code), n); }))
+        m_clientNonLu.noter(code, Recherche::Code);
     m_saisie.entete.Client = n;
     const bool connu = n != 0;
     Label_historique->setEnabled(connu);
     Label_historique->setCursor(connu ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+// Leaving the customer code: the customer of a known code is shown. A code
+// that no customer of this dossier has is a new customer's, unless its star
+// lookup failed: leaving the code does not answer that one, which Valider
+// makes again.
 void GestionFactures::quitterCodeClient()
 {
     Valider->setEnabled(m_enSaisie);
     SoldeAvantFacture->clear();
+    const QString code = CodeClient->currentText();
     int16_t n = 0;
-    if (!chercherClient(s(CodeClient->currentText()), n)) return;
+    if (!chercherClient(s(code), n)) {
+        m_clientNonLu.noter(code, Recherche::Code);
+        return;
+    }
     m_saisie.entete.Client = n;
-    if (n != 0) lireClient(n);
+    if (n == 0) m_clientNonLu.lever(code, Recherche::Code);
+    // Shown, the customer is what the star lookup would have shown too.
+    else if (lireClient(n)) m_clientNonLu.lever(code, Recherche::Etoile);
+    else m_clientNonLu.noter(code, Recherche::Code);
 }
 
-// The customer of a code, looked up: a lookup that cannot be read is said,
-// and remembered, for the code may name a customer that the boxes do not show.
+// The customer of a code, looked up: a lookup that cannot be read is said
+// (false), for the code may name a customer that the boxes do not show.
 bool GestionFactures::chercherClient(const std::string& code, int16_t& numero)
 {
-    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, code, numero); });
-    return !m_clientIllisible;
+    return appelerNoyau(this, m_ctx, [&] { return TrouverClient(m_ctx, code, numero); });
 }
 
-// A customer whose record, or whose account, cannot be read is said, and
-// remembered: the boxes do not show it, and the save must not write them
-// into it.
-void GestionFactures::lireClient(int16_t numero)
+// The customer of record `numero` into the boxes: one whose record, or whose
+// account, cannot be read is said, and nothing of it is shown (false).
+bool GestionFactures::lireClient(int16_t numero)
 {
     Enr_Client c;
-    m_clientIllisible = !appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); }) || !afficherClient(c);
+    return appelerNoyau(this, m_ctx, [&] { return LireClient(m_ctx, numero, c); }) && afficherClient(c);
 }
 
 void GestionFactures::etoileClient()
 {
-    const std::string code = s(CodeClient->currentText());
-    if (droiteSansBlancs(code).empty()) return;
+    const QString code = CodeClient->currentText();
+    if (droiteSansBlancs(s(code)).empty()) return;
+    if (chercherClientEtoile(s(code))) m_clientNonLu.lever(code, Recherche::Etoile);
+    else m_clientNonLu.noter(code, Recherche::Etoile);
+}
+
+// The star lookup of a customer code: its customer in this dossier, else the
+// first customer of that code in another commercial dossier, shown for a new
+// customer of this one. False when a read failed on the way: said, and the
+// boxes keep what they held.
+bool GestionFactures::chercherClientEtoile(const std::string& code)
+{
     int16_t n = 0;
-    if (!chercherClient(code, n)) return;
-    if (n != 0) {
-        lireClient(n);
-        return;
-    }
+    if (!chercherClient(code, n)) return false;
+    m_saisie.entete.Client = n;
+    if (n != 0) return lireClient(n);
     Enr_Client c;
     bool trouve = false;
-    if (!appelerNoyau(this, m_ctx, [&] { return ChercherClientAutresDossiers(m_ctx, code, c, trouve); }) || !trouve)
-        return;
+    if (!appelerNoyau(this, m_ctx, [&] { return ChercherClientAutresDossiers(m_ctx, code, c, trouve); })) return false;
+    if (!trouve) return true;
     c.Solde = 0.0;
-    // Not shown, it is not taken up: the code has no customer in this
-    // dossier, and the boxes keep what the user gave them.
-    if (!afficherClient(c)) return;
+    if (!afficherClient(c)) return false;
     m_saisie.entete.Client = 0;
     SoldeAvantFacture->clear();
+    return true;
 }
 
 void GestionFactures::changerCompteClient(bool silencieux)
@@ -955,6 +973,12 @@ void GestionFactures::changerCodeArticle()
     }
     DesignationArticle->setFocusPolicy(Qt::StrongFocus);
     if (!m_chargementLigne) {
+        // Another code on the row: a failure kept for the one before ends.
+        if (const int r = ListeLignes->LigneSelectionnee(); r >= 1) {
+            CodeNonLu nonLue = ligneNonLue(r);
+            nonLue.suivre(code);
+            garderLigneNonLue(r, nonLue);
+        }
         int16_t n = 0;
         if (lireArticleDuCode(s(code), n) && n) DesignationArticle->setFocusPolicy(Qt::ClickFocus);
     }
@@ -967,36 +991,56 @@ void GestionFactures::changerCodeArticle()
 // article could not be looked up, read or shown marks its row, which Valider
 // reads again before it saves anything: the boxes hold none of the article,
 // and saved they would write it over, or make it, without what was not read.
+// Nor does a code that no article of this dossier has answer its star
+// lookup that failed: the row stays marked for that one.
 void GestionFactures::quitterCodeArticle()
 {
-    const std::string code = s(CodeArticle->currentText());
-    Valider->setEnabled(m_enSaisie && !droiteSansBlancs(code).empty());
+    const int r = ListeLignes->LigneSelectionnee();
+    const QString code = CodeArticle->currentText();
+    Valider->setEnabled(m_enSaisie && !droiteSansBlancs(s(code)).empty());
     int16_t n = 0;
-    const bool lu = lireArticleDuCode(code, n) && (n == 0 || afficherArticle());
-    noterLigne(lu ? LigneNonLue::Aucune : LigneNonLue::Code);
+    if (!lireArticleDuCode(s(code), n)) noterLigne(r, code, Recherche::Code, false);
+    else if (n == 0) noterLigne(r, code, Recherche::Code, true);
+    // Shown, the article is what the star lookup would have shown too.
+    else if (afficherArticle()) noterLigne(r, code, Recherche::Etoile, true);
+    else noterLigne(r, code, Recherche::Code, false);
 }
 
-void GestionFactures::noterLigne(LigneNonLue etat)
+CodeNonLu GestionFactures::ligneNonLue(int ligne) const
 {
-    const int r = ListeLignes->LigneSelectionnee();
-    if (r < 1) return;
-    ListeLignes->DefinirTexte(kColNonLue, r, etat == LigneNonLue::Code     ? kNonLueCode
-                                             : etat == LigneNonLue::Etoile ? kNonLueEtoile
-                                                                           : QString());
+    return CodeNonLu::depuisTexte(ListeLignes->Texte(kColNonLue, ligne));
+}
+
+void GestionFactures::garderLigneNonLue(int ligne, const CodeNonLu& nonLue)
+{
+    if (ligne >= 1 && ligne <= ListeLignes->NombreLignes()) ListeLignes->DefinirTexte(kColNonLue, ligne, nonLue.enTexte());
+}
+
+void GestionFactures::noterLigne(int ligne, const QString& code, Recherche recherche, bool lue)
+{
+    if (ligne < 1) return;
+    CodeNonLu nonLue = ligneNonLue(ligne);
+    if (lue) nonLue.lever(code, recherche);
+    else nonLue.noter(code, recherche);
+    garderLigneNonLue(ligne, nonLue);
 }
 
 // The first row whose article could not be read is looked for again as it
 // was (its code, or the star lookup) and shown, or its failure said again:
-// true when there was one, and nothing is saved on this Valider.
+// true when there was one, and nothing is saved on this Valider. A failure
+// kept for a code that the row no longer holds is dropped.
 bool GestionFactures::relireLigneNonLue()
 {
     for (int r = 1; r <= ListeLignes->NombreLignes(); ++r) {
-        const QString etat = ListeLignes->Texte(kColNonLue, r);
-        if (etat.isEmpty()) continue;
+        const std::optional<Recherche> recherche = ligneNonLue(r).aRefaire(ListeLignes->Texte(kColCode, r));
+        if (!recherche) {
+            garderLigneNonLue(r, CodeNonLu{});
+            continue;
+        }
         Onglet->setCurrentIndex(1);
         ListeLignes->SelectionnerLigne(r);
         chargerLigneDansEditeurs();
-        if (etat == kNonLueEtoile) etoileArticle();
+        if (*recherche == Recherche::Etoile) etoileArticle();
         else quitterCodeArticle();
         return true;
     }
@@ -1035,25 +1079,27 @@ bool GestionFactures::afficherArticle()
     return true;
 }
 
+// The star lookup of the current row's code: as a code left, an article that
+// could not be looked up, read or shown marks the row, here for this lookup.
 void GestionFactures::etoileArticle()
 {
-    const std::string code = s(CodeArticle->currentText());
-    if (droiteSansBlancs(code).empty()) return;
+    const int r = ListeLignes->LigneSelectionnee();
+    const QString code = CodeArticle->currentText();
+    if (droiteSansBlancs(s(code)).empty()) return;
+    noterLigne(r, code, Recherche::Etoile, chercherArticleEtoile(s(code)));
+}
+
+// The article of the code in this dossier, else the first article of that
+// code in another commercial dossier, into the line editors; false when a
+// read failed on the way (said).
+bool GestionFactures::chercherArticleEtoile(const std::string& code)
+{
     int16_t n = 0;
-    if (!appelerNoyau(this, m_ctx, [&] { return TrouverArticle(m_ctx, code, n); })) {
-        noterLigne(LigneNonLue::Etoile);
-        return;
-    }
-    if (n) {
-        quitterCodeArticle();
-        return;
-    }
-    // As a code left: an article of another dossier not read, or not shown, marks the row.
+    if (!lireArticleDuCode(code, n)) return false;
+    if (n) return afficherArticle();
     bool trouve = false;
-    const bool lu =
-        appelerNoyau(this, m_ctx, [&] { return ChercherArticleAutresDossiers(m_ctx, code, m_article, trouve); }) &&
-        (!trouve || afficherArticle());
-    noterLigne(lu ? LigneNonLue::Aucune : LigneNonLue::Etoile);
+    return appelerNoyau(this, m_ctx, [&] { return ChercherArticleAutresDossiers(m_ctx, code, m_article, trouve); }) &&
+           (!trouve || afficherArticle());
 }
 
 void GestionFactures::DimensionnerColonnesLignes()
@@ -1338,8 +1384,12 @@ bool GestionFactures::question(int numero, const QString& texte, bool ouiParDefa
 void GestionFactures::clicValider()
 {
     Valider->setFocus();
-    if (m_clientIllisible) {
-        quitterCodeClient();   // read again and shown, or its failure said again; nothing saved
+    // A customer lookup that failed is made again (shown on its tab, or its
+    // failure said again), then each row's: nothing is saved on this click.
+    if (const std::optional<Recherche> recherche = m_clientNonLu.aRefaire(CodeClient->currentText())) {
+        Onglet->setCurrentIndex(0);
+        if (*recherche == Recherche::Etoile) etoileClient();
+        else quitterCodeClient();
         return;
     }
     if (relireLigneNonLue()) return;

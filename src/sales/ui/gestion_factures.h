@@ -7,6 +7,7 @@
 // window reads its controls into an invoice, hands it to the core and shows
 // what the core says; it writes no file itself.
 #pragma once
+#include "platform/code_non_lu.h"
 #include "sales/facture.h"
 
 #include <QString>
@@ -120,6 +121,7 @@ private:
     void changerCodeClient();
     void quitterCodeClient();
     void etoileClient();
+    [[nodiscard]] bool chercherClientEtoile(const std::string& code);
     void etoileArticle();
     void changerCompteClient(bool silencieux = false);
     void chargerLigneDansEditeurs();
@@ -131,10 +133,14 @@ private:
     void quitterCodeArticle();
     [[nodiscard]] bool lireArticleDuCode(const std::string& code, int16_t& numero);
     [[nodiscard]] bool afficherArticle();
-    // How the article of the current row was last looked for, when that
-    // failed (LigneNonLue::Aucune once it is shown, or known to be none).
-    enum class LigneNonLue { Aucune, Code, Etoile };
-    void noterLigne(LigneNonLue etat);
+    [[nodiscard]] bool chercherArticleEtoile(const std::string& code);
+    // The failed lookup of the article of row `ligne`, kept in a hidden cell
+    // of the row with its code.
+    [[nodiscard]] CodeNonLu ligneNonLue(int ligne) const;
+    void garderLigneNonLue(int ligne, const CodeNonLu& nonLue);
+    // The lookup `recherche` of the code of row `ligne` failed (`lue` false)
+    // or gave its answer.
+    void noterLigne(int ligne, const QString& code, CodeNonLu::Recherche recherche, bool lue);
     [[nodiscard]] bool relireLigneNonLue();
     void nouvelleLigne(int ligne);
     void commencerCopie(const SaisieFacture& f);
@@ -145,7 +151,7 @@ private:
     [[nodiscard]] bool commencerCommande(SaisieFacture& s);
     void ajouterALaListe(QComboBox* combo);
     [[nodiscard]] bool chercherClient(const std::string& code, int16_t& numero);
-    void lireClient(int16_t numero);
+    [[nodiscard]] bool lireClient(int16_t numero);
     void desactiver();
     [[nodiscard]] bool question(int numero, const QString& texte, bool ouiParDefaut);
     [[nodiscard]] std::vector<LigneFacture> lignesGrille() const;
@@ -159,10 +165,10 @@ private:
     bool m_suitSousFenetre = false;
     int m_colonneAEditer = 1;
     int16_t m_indexARetrier = 0;
-    // The customer of the code could not be looked up or read when the code
-    // was left: the save, which writes the customer boxes into it, reads it
-    // again instead.
-    bool m_clientIllisible = false;
+    // The customer of the code could not be looked up, read or shown, as the
+    // code was typed or left or by its star lookup: the save, which writes
+    // the customer boxes into its record, looks it up again instead.
+    CodeNonLu m_clientNonLu;
     std::string m_dateProposee;
     LigneFacture m_modele;
     Enr_Article m_article;

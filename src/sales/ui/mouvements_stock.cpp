@@ -241,19 +241,20 @@ void MouvementsStock::codeQuitte()
 
 void MouvementsStock::etoile()
 {
-    m_etoileNonLue = CodeArticle->currentText();
+    const QString code = CodeArticle->currentText();
     ArticleEtoile e;
-    if (!appelerNoyau(this, m_ctx, [&] { return ChercherArticleEtoile(m_ctx, s(CodeArticle->currentText()), e); }))
-        return;
-    if (!e.trouve) {
-        m_etoileNonLue.reset();
+    if (!appelerNoyau(this, m_ctx, [&] { return ChercherArticleEtoile(m_ctx, s(code), e); })) {
+        m_etoileNonLue.noter(code, CodeNonLu::Recherche::Etoile);
         return;
     }
+    m_etoileNonLue.lever(code, CodeNonLu::Recherche::Etoile);
+    if (!e.trouve) return;
     m_article = e.article;
     CodeArticle->setEditText(qt(e.article.Code));
     Champs->afficher(m_article);
-    if (Champs->complet()) m_etoileNonLue.reset();
-    else m_etoileNonLue = CodeArticle->currentText();
+    // The code as the article found gives it: shown whole, it is answered.
+    if (Champs->complet()) m_etoileNonLue.lever(CodeArticle->currentText(), CodeNonLu::Recherche::Etoile);
+    else m_etoileNonLue.noter(CodeArticle->currentText(), CodeNonLu::Recherche::Etoile);
     AfficherNouveauStock();
 }
 
@@ -278,7 +279,7 @@ void MouvementsStock::ReinitialiserFenetre()
     m_article = Enr_Article{};
     m_articleIllisible = false;
     m_codeLu.reset();
-    m_etoileNonLue.reset();
+    m_etoileNonLue.oublier();
     m_quantiteInitiale = 0.0;
     m_quantite = 0.0;
     CodeArticle->setEditText(QString());
@@ -366,7 +367,7 @@ void MouvementsStock::modifier()
 
 void MouvementsStock::valider()
 {
-    if (m_etoileNonLue && *m_etoileNonLue == CodeArticle->currentText()) {
+    if (m_etoileNonLue.aRefaire(CodeArticle->currentText())) {
         etoile();   // looked for again and shown, or its failure said again; nothing saved
         return;
     }

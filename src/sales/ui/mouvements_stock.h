@@ -4,6 +4,7 @@
 // SaisieEnCours; a movement number left in CommandeFeuille is opened for
 // modification when the window is activated.
 #pragma once
+#include "platform/code_non_lu.h"
 #include "storage/enr_article.h"
 
 #include <QWidget>
@@ -80,7 +81,7 @@ private:
     // The code whose "*" lookup failed, or whose article it found was not
     // shown whole: while the code stays, Valider looks for it again instead
     // of saving boxes that hold none, or part, of it.
-    std::optional<QString> m_etoileNonLue;
+    CodeNonLu m_etoileNonLue;
     double m_quantiteInitiale = 0.0;
     double m_quantite = 0.0;
 };

@@ -346,7 +346,12 @@ void RemiseCheques::changerCompteG(int i, bool silencieux)
         LeSecteur[std::size_t(i)]->setEnabled(true);
         InterroSecteur[std::size_t(i)]->setEnabled(true);
     }
-    if (i == 0) m_banqueIllisible = !plan;
+    if (i == 0) {
+        m_banqueNonLue.suivre(champ->text());
+        if (!plan) m_banqueNonLue.noter(champ->text(), CodeNonLu::Recherche::Code);
+        // No account: no bank to read, and the posting refuses the account.
+        else if (compte == 0 && m_recharger) m_banqueNonLue.lever(champ->text(), CodeNonLu::Recherche::Code);
+    }
     if (compte == 0) return;
     if (i == 1 && m_recharger)
         EcrituresExerciceAnterieur->setChecked(m_ctx.NumeroExercice > 1 && m_ctx.ExerciceCourant.Ouverture == "0");
@@ -363,7 +368,8 @@ void RemiseCheques::changerCompteG(int i, bool silencieux)
             if (Resultat r = NumeroBanque(m_ctx, compte, numero); r || numero <= 0) return r;
             return LireBanque(m_ctx, numero, b);
         });
-        m_banqueIllisible = !lue;
+        if (lue) m_banqueNonLue.lever(champ->text(), CodeNonLu::Recherche::Code);
+        else m_banqueNonLue.noter(champ->text(), CodeNonLu::Recherche::Code);
         if (lue && numero > 0) {
             LeJournal->setText(b.Journal > 0 && b.Journal < int16_t(m_ctx.TableJournaux.size())
                                    ? qt(m_ctx.TableJournaux[std::size_t(b.Journal)].Code)
@@ -635,7 +641,7 @@ void RemiseCheques::genererEcriture()
     Valider->setFocus();
     FermerEditionCheque();
     if (std::fabs(m_total) < 0.01) return;
-    if (m_banqueIllisible) {
+    if (m_banqueNonLue.aRefaire(LeCompteG[0]->text())) {
         changerCompteG(0);   // read again and shown, or its failure said again; nothing posted
         return;
     }

@@ -2,6 +2,7 @@
 // remitted, lets the user choose them and complete each drawer's name and
 // bank, prints the remittance list and then posts the remittance entry.
 #pragma once
+#include "platform/code_non_lu.h"
 #include "tools/remise_cheques.h"
 #include "tools/ui/bordereau_remise.h"
 
@@ -98,9 +99,12 @@ private:
     bool m_construit = false;
     bool m_suitCadre = false;
     bool m_dimensionnement = false;
-    // The bank record of the bank account could not be read: the posting,
-    // which writes the particulars shown into it, reads it again instead.
-    bool m_banqueIllisible = false;
+    // The bank account whose chart, or whose bank record, could not be read:
+    // the posting, which writes the particulars shown into the record, reads
+    // it again instead, until that lookup gives its answer for that text.
+    // The box taking the focus again, which looks the account up without its
+    // bank, does not end it.
+    CodeNonLu m_banqueNonLue;
     bool m_banquesEnregistrees = false;   // the column widths being set
     int m_ligneEdition = -1;
     std::array<QString, 2> m_textesSauves;

@@ -24,6 +24,8 @@
 #include "platform/grille.h"
 #include "platform/ui/lecture_pdf.h"
 #include "shell/ui/les_menus.h"
+#include "storage/champ.h"
+#include "storage/enr_dossier_commercial.h"
 #include "storage/enr_reglement.h"
 #include "storage/fichier_donnees.h"
 #include "storage/registre.h"
@@ -324,6 +326,10 @@ TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
         if (fichier == Fic_CodesClients) {
             EXPECT_TRUE(lireEnPanne(fichier, [&] { w.Cmd_Notes->click(); }));
         }
+        // The user goes on to the date, leaving the code box (which keeps
+        // Valider disabled while it has the focus, as the box that said the
+        // failure gave it back).
+        w.DateDon->setFocus();
         w.DateDon->setText("15/03/05");
         w.LeMontant->setText("40");
         w.ImprimerAttestation->setChecked(false);
@@ -333,6 +339,9 @@ TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
         EXPECT_EQ(lireTexteBrut(clients), clientsAvant);
         EXPECT_EQ(lireTexteBrut(dons), donsAvant);
         EXPECT_EQ(w.NomClient->text(), "DUPONT");
+        // The donor read again, the focus is in its code: the user leaves it.
+        EXPECT_TRUE(w.CodeClient->hasFocus() || w.CodeClient->lineEdit()->hasFocus());
+        w.DateDon->setFocus();
         w.Valider->click();
         EXPECT_FALSE(w.enSaisie());
         EXPECT_TRUE(boites.textes.isEmpty()) << boites.textes.join(" | ").toStdString();
@@ -340,6 +349,64 @@ TEST_F(FenetresDons, UnDonateurIllisibleNEstPasRemplaceParLaFenetre)
         EXPECT_EQ(droiteSansBlancs(lireClient(membre).Adresse3), "75001 PARIS");
     }
     EXPECT_EQ(ctx().NombreClients, 1);
+}
+
+// The "*" lookup of a donor code whose read failed (the customers of the
+// other commercial dossier that has the code) leaves the donor's boxes blank
+// and stays to be made again, whatever the focus does meanwhile: Valider
+// makes it and saves nothing on that click, never a new donor without the
+// name and address that the lookup should have given.
+TEST_F(FenetresDons, UneEtoileDonateurEchoueeEstRefaiteParValider)
+{
+    Enr_DossierCommercial aut = ctx().DossierCommercialCourant;
+    aut.Code = "AUT";
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
+    ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(ctx().NombreDossiersCommerciaux + 1, aut));
+    FermerFichier(ctx(), Fic_DossiersCommerciaux);
+    Enr_Client durand;
+    durand.Code = "DUR";
+    durand.Nom = "DURAND";
+    durand.Adresse1 = "3 PLACE BELLECOUR";
+    durand.Adresse3 = "69002 LYON";
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CCL.AUT", "DUR   "));
+    const std::string autres = "CLIEN_55.AUT";
+    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / autres, ecrire(durand)));
+    const std::filesystem::path dons = CheminFichier(ctx(), Fic_DonsCotisations);
+
+    GestionDons w(ctx());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Cmd_Ajouter->click();
+    ASSERT_TRUE(w.enSaisie());
+    taper(w.CodeClient->lineEdit(), "dur");
+    FermeBoites boites;
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, autres, EIO));
+        QTest::keyClick(w.CodeClient->lineEdit(), '*');
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    EXPECT_TRUE(UnSeulAvisNommant(boites.textes, autres));
+    EXPECT_TRUE(w.NomClient->text().isEmpty());
+    w.DateDon->setFocus();   // the code left, as a user goes on to the date
+    w.DateDon->setText("15/03/05");
+    w.LeMontant->setText("40");
+    w.ImprimerAttestation->setChecked(false);
+    const std::string donsAvant = lireTexteBrut(dons);
+    w.Valider->click();
+    EXPECT_TRUE(w.enSaisie());
+    EXPECT_EQ(lireTexteBrut(dons), donsAvant);
+    EXPECT_EQ(NumeroClientLu(ctx(), "DUR"), 0);
+    EXPECT_EQ(w.NomClient->text(), "DURAND");
+    w.DateDon->setFocus();
+    w.Valider->click();
+    EXPECT_FALSE(w.enSaisie());
+    EXPECT_TRUE(UnSeulAvisNommant(boites.textes, autres));
+    const int16_t donateur = NumeroClientLu(ctx(), "DUR");
+    ASSERT_GT(donateur, 0);
+    EXPECT_EQ(droiteSansBlancs(lireClient(donateur).Nom), "DURAND");
+    EXPECT_EQ(droiteSansBlancs(lireClient(donateur).Adresse1), "3 PLACE BELLECOUR");
+    EXPECT_EQ(droiteSansBlancs(lireClient(donateur).Adresse3), "69002 LYON");
 }
 
 // "Valider" with the attestation ticked, in the main window: the attestation's

@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,30 @@ protected:
         int16_t numero = 0;
         EXPECT_FALSE(AjouterClient(ctx(), dupont, numero));
         return numero;
+    }
+    // Another commercial dossier, AUT, whose articles and customers are these.
+    void dossierAut(const std::vector<Enr_Article>& articles, const std::vector<Enr_Client>& clients = {})
+    {
+        Enr_DossierCommercial aut = ctx().DossierCommercialCourant;
+        aut.Code = "AUT";
+        ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
+        ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(2, aut));
+        FermerFichier(ctx(), Fic_DossiersCommerciaux);
+        std::string index, fichier;
+        for (const Enr_Article& a : articles) {
+            index += ajusterTexte(a.Code, 8);
+            fichier += ecrire(a);
+        }
+        ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CAR.AUT", index));
+        ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "ARTIC_55.AUT", fichier));
+        index.clear();
+        fichier.clear();
+        for (const Enr_Client& c : clients) {
+            index += ajusterTexte(c.Code, 6);
+            fichier += ecrire(c);
+        }
+        ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CCL.AUT", index));
+        ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "CLIEN_55.AUT", fichier));
     }
 };
 
@@ -361,21 +386,13 @@ TEST_F(FenetreFactures, UnArticleLuSansSonCompteAnalytiqueNEstPasEnregistreSansL
     ecrou.CompteA = 1;
     int16_t numeroEcrou = NumeroArticleLu(ctx(), "ECROU");
     ASSERT_FALSE(EcrireArticle(ctx(), numeroEcrou, ecrou));
-    // Another commercial dossier, AUT, whose articles BOULON1.. carry ANI.
-    Enr_DossierCommercial aut = ctx().DossierCommercialCourant;
-    aut.Code = "AUT";
-    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DossiersCommerciaux));
-    ASSERT_FALSE(ctx().fichier(Fic_DossiersCommerciaux).ecrire(2, aut));
-    FermerFichier(ctx(), Fic_DossiersCommerciaux);
-    std::string index, articles;
+    // Articles BOULON1.. of another commercial dossier, carrying ANI.
+    std::vector<Enr_Article> autres;
     for (int k = 1; k <= 4; ++k) {
-        Enr_Article a = ecrou;
-        a.Code = "BOULON" + std::to_string(k);
-        index += ajusterTexte(a.Code, 8);
-        articles += ecrire(a);
+        autres.push_back(ecrou);
+        autres.back().Code = "BOULON" + std::to_string(k);
     }
-    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "C983_CAR.AUT", index));
-    ASSERT_FALSE(ecrireFichierAtomique(ctx().CheminDossier / "ARTIC_55.AUT", articles));
+    ASSERT_NO_FATAL_FAILURE(dossierAut(autres));
     const std::string plan = CheminFichier(ctx(), Fic_ComptesAnalytiques).filename().string();
 
     struct Cas {
@@ -445,6 +462,197 @@ TEST_F(FenetreFactures, UnArticleLuSansSonCompteAnalytiqueNEstPasEnregistreSansL
         ASSERT_FALSE(boites.textes.isEmpty());
         for (const QString& t : boites.textes)   // the failure alone, said as such
             EXPECT_TRUE(t.contains(QString::fromStdString(plan))) << t.toStdString();
+    }
+}
+
+// A star lookup whose read failed is no answer, whatever the user does next.
+// Leaving the code (TAB, Enter, a click on the quantity), once the box that
+// said the failure has given the window back its focus, finds no article of
+// that code in this dossier, but does not take it for a new article's:
+// Valider looks for it again and saves nothing on that click, and the next
+// one saves the line, the article and the sale's entry with the label, the
+// price and the analytic account of the other dossier's article. Another
+// code typed ends the failure: it is saved on the first Valider.
+TEST_F(FenetreFactures, UneEtoileArticleEchoueeNEstPasPriseParLaSortieDuCode)
+{
+    ajouterDupont();
+    enum class Sortie { Tab, Entree, Clic, AutreCode };
+    struct Cas {
+        GenrePiece genre;
+        Sortie sortie;
+        const char* nom;
+    };
+    const Cas cas[] = {
+        {GenrePiece::Facture, Sortie::Tab, "facture, TAB"},
+        {GenrePiece::Facture, Sortie::Entree, "facture, Entrée"},
+        {GenrePiece::Facture, Sortie::Clic, "facture, clic sur la quantité"},
+        {GenrePiece::Facture, Sortie::AutreCode, "facture, autre code"},
+        {GenrePiece::Commande, Sortie::Tab, "commande, TAB"},
+        {GenrePiece::Commande, Sortie::Entree, "commande, Entrée"},
+        {GenrePiece::Commande, Sortie::Clic, "commande, clic sur la quantité"},
+    };
+    // One article of another commercial dossier a case, BOULON1.. (3,50, ANI):
+    // once saved here, a code is this dossier's.
+    std::vector<Enr_Article> boulons;
+    for (std::size_t k = 1; k <= std::size(cas); ++k) {
+        Enr_Article a;
+        a.Code = "BOULON" + std::to_string(k);
+        a.Designation = "Boulon M8";
+        a.PrixTTC = 3.5;
+        a.EnVente = "O";
+        a.CompteA = 1;   // ANI
+        for (int16_t& c : a.Comptes) c = m_707;
+        boulons.push_back(a);
+    }
+    ASSERT_NO_FATAL_FAILURE(dossierAut(boulons));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesAnalytiques).filename().string();
+
+    for (std::size_t k = 0; k < std::size(cas); ++k) {
+        const Cas& c = cas[k];
+        const std::string code = boulons[k].Code;
+        SCOPED_TRACE(testing::Message() << code << ", " << c.nom);
+        const bool facture = c.genre == GenrePiece::Facture;
+        GestionFactures f(ctx(), nullptr, c.genre);
+        QStringList questions;
+        f.questionner = [&](int numero, const QString& texte, bool) {
+            questions << QString::number(numero) + ":" + texte;
+            return numero == 131;   // the new article is created
+        };
+        ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
+        QTest::keyClick(f.CodeClient->lineEdit(), Qt::Key_Tab);
+        f.Onglet->setCurrentIndex(1);
+        f.AjouterLigne->click();
+        ASSERT_TRUE(f.CodeArticle->isVisible());
+        taper(f.CodeArticle->lineEdit(), QString::fromStdString(code).toLower());
+        FermeBoites boites;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO));
+            QTest::keyClick(f.CodeArticle->lineEdit(), '*');
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        EXPECT_TRUE(UnSeulAvisNommant(boites.textes, plan));
+        EXPECT_TRUE(f.ListeLignes->Texte(kColDesignation, 1).isEmpty());
+        EXPECT_TRUE(f.ListeLignes->Texte(kColCompteA, 1).isEmpty());
+        switch (c.sortie) {
+        case Sortie::Tab: QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab); break;
+        case Sortie::Entree: QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Return); break;
+        case Sortie::Clic: QTest::mouseClick(f.Quantite, Qt::LeftButton); break;
+        case Sortie::AutreCode:
+            taper(f.CodeArticle->lineEdit(), QStringLiteral("NEUF"));
+            QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);
+            break;
+        }
+        f.EditerLigne(kColQuantite);
+        taper(f.Quantite, QStringLiteral("2"));
+        const auto pieces = [&] { return facture ? ctx().NombreFactures : ctx().NombreCommandes; };
+        const int16_t avant = pieces();
+        ASSERT_TRUE(f.Valider->isEnabled());
+        f.Valider->click();
+        if (c.sortie == Sortie::AutreCode) {
+            EXPECT_EQ(pieces(), avant + 1);
+            ASSERT_FALSE(questions.isEmpty());
+            EXPECT_TRUE(questions.front().startsWith("131:")) << questions.join('|').toStdString();
+            EXPECT_TRUE(questions.front().contains("NEUF")) << questions.front().toStdString();
+            EXPECT_NE(NumeroArticleLu(ctx(), "NEUF"), 0);
+            EXPECT_EQ(NumeroArticleLu(ctx(), code), 0);
+            continue;
+        }
+        EXPECT_EQ(pieces(), avant);
+        EXPECT_TRUE(f.enSaisie());
+        EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+        EXPECT_EQ(NumeroArticleLu(ctx(), code), 0);
+        EXPECT_EQ(f.ListeLignes->Texte(kColDesignation, 1), "Boulon M8");
+        EXPECT_EQ(f.ListeLignes->Texte(kColPrix, 1), "3,50");
+        EXPECT_EQ(f.ListeLignes->Texte(kColCompteA, 1), "ANI");
+
+        f.Valider->click();
+        ASSERT_EQ(pieces(), avant + 1) << boites.textes.join(" | ").toStdString();
+        EXPECT_FALSE(f.enSaisie());
+        EXPECT_TRUE(UnSeulAvisNommant(boites.textes, plan));   // the failure alone, never an unknown account
+        Enr_PieceVente e;
+        std::vector<Enr_LignePieceVente> lignes;
+        ASSERT_FALSE(LirePieceVente(ctx(), FichierEntetes(c.genre), FichierLignes(c.genre), pieces(), e, lignes));
+        EXPECT_DOUBLE_EQ(e.TotalTTC, 7.0);
+        ASSERT_EQ(lignes.size(), 1u);
+        EXPECT_EQ(lignes[0].CompteA, 1);
+        const int16_t n = NumeroArticleLu(ctx(), code);
+        ASSERT_NE(n, 0);
+        const Enr_Article fait = article(n);
+        EXPECT_EQ(droiteSansBlancs(fait.Designation), "Boulon M8");
+        EXPECT_DOUBLE_EQ(fait.PrixTTC, 3.5);
+        EXPECT_EQ(fait.CompteA, 1);
+        if (facture) {
+            const std::vector<Enr_LigneEcriture> vente = lignesEcriture(ctx().NombreEcritures);
+            EXPECT_FALSE(vente.empty());
+            bool ventilee = false;
+            for (const Enr_LigneEcriture& l : vente)
+                if (l.CompteG == m_707) ventilee = l.CompteA == 1;
+            EXPECT_TRUE(ventilee);
+        }
+    }
+}
+
+// The star lookup of a customer code whose read failed (the general chart,
+// as the customer found in another commercial dossier is shown) leaves the
+// name and address blank and stays to be made again, the code left or not:
+// Valider makes it and saves nothing on that click; the next one saves the
+// invoice or order and its new customer with that customer's name and address.
+TEST_F(FenetreFactures, UneEtoileClientEchoueeEstRefaiteParValider)
+{
+    ajouterArticle("LIVRE", 10.0);
+    std::vector<Enr_Client> durand(2);
+    for (std::size_t k = 0; k < durand.size(); ++k) {
+        durand[k].Code = k == 0 ? "DUR" : "DUR2";
+        durand[k].Nom = "DURAND";
+        durand[k].Adresse1 = "3 PLACE BELLECOUR";
+        durand[k].Adresse3 = "69002 LYON";
+        ASSERT_FALSE(IndexCompteGSaisi(ctx(), "411", durand[k].CompteG));
+        durand[k].Secteur = 1;
+    }
+    ASSERT_NO_FATAL_FAILURE(dossierAut({}, durand));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    for (const GenrePiece genre : {GenrePiece::Facture, GenrePiece::Commande}) {
+        const bool facture = genre == GenrePiece::Facture;
+        const std::string code = durand[facture ? 0 : 1].Code;
+        SCOPED_TRACE(code);
+        GestionFactures f(ctx(), nullptr, genre);
+        f.questionner = [](int, const QString&, bool) { return false; };
+        ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QString::fromStdString(code).toLower()));
+        FermeBoites boites;
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO));
+            QTest::keyClick(f.CodeClient->lineEdit(), '*');
+            EXPECT_GT(panne.echecs(), 0);
+        }
+        EXPECT_TRUE(UnSeulAvisNommant(boites.textes, plan));
+        EXPECT_TRUE(f.NomClient->text().isEmpty());
+        QTest::keyClick(f.CodeClient->lineEdit(), Qt::Key_Tab);   // the code left, as everyone does
+        f.Onglet->setCurrentIndex(1);
+        f.AjouterLigne->click();
+        taper(f.CodeArticle->lineEdit(), QStringLiteral("LIVRE"));
+        QTest::keyClick(f.CodeArticle->lineEdit(), Qt::Key_Tab);
+        taper(f.Quantite, QStringLiteral("1"));
+        QTest::keyClick(f.Quantite, Qt::Key_Return);
+        const auto pieces = [&] { return facture ? ctx().NombreFactures : ctx().NombreCommandes; };
+        const int16_t avant = pieces();
+        f.Valider->click();
+        EXPECT_EQ(pieces(), avant);
+        EXPECT_TRUE(f.enSaisie());
+        EXPECT_EQ(NumeroClientLu(ctx(), code), 0);
+        EXPECT_EQ(f.Onglet->currentIndex(), 0);   // the customer read again is shown
+        EXPECT_EQ(f.NomClient->text(), "DURAND");
+        EXPECT_EQ(f.Adresse1->text(), "3 PLACE BELLECOUR");
+
+        f.Valider->click();
+        ASSERT_EQ(pieces(), avant + 1) << boites.textes.join(" | ").toStdString();
+        EXPECT_TRUE(UnSeulAvisNommant(boites.textes, plan));
+        const int16_t n = NumeroClientLu(ctx(), code);
+        ASSERT_NE(n, 0);
+        Enr_Client fait;
+        ASSERT_FALSE(LireClient(ctx(), n, fait));
+        EXPECT_EQ(droiteSansBlancs(fait.Nom), "DURAND");
+        EXPECT_EQ(droiteSansBlancs(fait.Adresse1), "3 PLACE BELLECOUR");
+        EXPECT_EQ(droiteSansBlancs(fait.Adresse3), "69002 LYON");
     }
 }
 

@@ -537,6 +537,68 @@ TEST_F(RemiseFenetre, UneBanqueIllisibleNEstPasReecrite)
     w.close();
 }
 
+// The same bank account typed by the user, the focus in its box: the box that
+// says the failure gives the focus back to the account box as it closes, and
+// the user may come back to it later. The account looked up again as its box
+// takes the focus (no bank read then) does not end the failure: the posting
+// reads the bank again and writes nothing, and the bank record keeps its
+// particulars.
+TEST_F(RemiseFenetre, UneBanqueIllisibleLeResteQuandSonCompteReprendLeFocus)
+{
+    Enr_Banque banque;
+    banque.CompteG = kBanque;
+    banque.Journal = kBQ;
+    banque.Libelle = "Remise chèques";
+    banque.Nom = "BANQUE DU NORD";
+    banque.ReferenceCompte = "FR76 0000";
+    const std::filesystem::path banques = CheminFichier(ctx(), Fic_Banques);
+    {
+        FichierDonnees f;
+        ASSERT_FALSE(f.ouvrir(banques, EntreeDuRegistre(Fic_Banques).longueur));
+        ASSERT_FALSE(f.ecrire(1, banque));
+    }
+    const std::string octets = lireOctets(banques);
+    BoitesNotees boites;
+    RemiseCheques w(ctx());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.LeCompteG[1]->setText("53");
+    w.LeSecteur[1]->setText("PR");
+    w.basculerCheque(2);
+    w.LeCompteG[0]->setFocus();
+    {
+        const PanneLecture panne(EchouerSur(AppelLecture::Lecture, banques.filename().string(), EIO, 1, true));
+        QTest::keyClicks(w.LeCompteG[0], "512");
+        EXPECT_GT(panne.echecs(), 0);
+    }
+    ASSERT_TRUE(attendre([&] { return boites.vues.size() == 1; }));
+    EXPECT_TRUE(w.LeCompteG[0]->hasFocus());
+    EXPECT_TRUE(w.Nom->text().isEmpty());
+    w.LeSecteur[0]->setFocus();
+    w.LeCompteG[0]->setFocus();   // back to the account, then on
+    w.LeSecteur[0]->setFocus();
+    w.LeSecteur[0]->setText("PR");
+    w.LeJournal->setText("BQ");
+    w.LaDate->setText("28/02/05");
+    w.Imprimer->click();
+    ASSERT_TRUE(w.Valider->isEnabled());
+    const int16_t avant = ctx().NombreEcritures;
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreEcritures, avant);
+    EXPECT_EQ(lireOctets(banques), octets);
+    EXPECT_EQ(w.Nom->text(), "BANQUE DU NORD");
+    w.Imprimer->click();
+    w.Valider->click();
+    EXPECT_EQ(ctx().NombreEcritures, avant + 1);
+    Enr_Banque relue;
+    ASSERT_FALSE(LireBanque(ctx(), 1, relue));
+    EXPECT_EQ(droiteSansBlancs(relue.Nom), "BANQUE DU NORD");
+    EXPECT_EQ(droiteSansBlancs(relue.ReferenceCompte), "FR76 0000");
+    EXPECT_EQ(boites.vues.size(), 1) << boites.vues.join(" / ").toStdString();
+    w.close();
+}
+
 TEST_F(FenetresImportRemise, LeBordereauTientVingtSeptChequesParPage)
 {
     BordereauRemise b;
