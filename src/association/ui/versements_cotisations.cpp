@@ -375,8 +375,17 @@ void GestionVersementsCotisations::chargerCotisation()
     LeCompteG[2]->setText(LeCompteG[0]->text());
     LeMontant[1]->setText(LeMontant[0]->text());
     LeCompteA->clear();
+    // A fee whose accounts could not be read is not taken up: its boxes lack
+    // them, and saved they would post the payment without them. The number
+    // left again, or the date box entered, reads it again.
+    if (Resultat r = veille.echec()) {
+        activerLignes(false);
+        Valider->setEnabled(false);
+        AfficherErreur(this, m_ctx, *r);
+        NumeroCotisation->setFocus();
+        return;
+    }
     activerLignes(true);
-    if (Resultat r = veille.echec()) AfficherErreur(this, m_ctx, *r);
 }
 
 void GestionVersementsCotisations::choisirMode()

@@ -639,6 +639,50 @@ TEST_F(FenetresDons, UnFichierRefuseNeLaisseNiChoixNiNumeroQuIlNeTientPas)
     EXPECT_TRUE(v.NumeroRecouvrement->text().isEmpty()) << v.NumeroRecouvrement->text().toStdString();
 }
 
+// A fee whose member's account cannot be read as it is loaded for a payment
+// is said and not taken up, whatever focus comes back after the box: Valider
+// stays disabled, never saving a payment without that account. The number
+// left again reads it, and the payment can be taken.
+TEST_F(FenetresDons, UneCotisationChargeeSansSonCompteNEstPasPrise)
+{
+    SaisieDon s;
+    ASSERT_FALSE(OuvrirFichier(ctx(), Fic_DonsCotisations));
+    FermerFichier(ctx(), Fic_DonsCotisations);
+    s.numero = static_cast<int16_t>(ctx().NombreCotisations + 1);
+    s.don.CodeClient = "LER";
+    s.don.Nom = "LEROY";
+    s.don.Date = "10/02/05";
+    s.don.Libelle = "Cotisation";
+    s.don.Montant = 40.0;
+    s.don.Comptes = {m_cotisations, m_membres};
+    s.don.Secteurs = {1, 1};
+    s.don.Journal = exemple::kOD;
+    s.don.ReglementImmediat = "N";
+    DonEnregistre fait;
+    ASSERT_FALSE(EnregistrerDon(ctx(), s, fait));
+
+    GestionVersementsCotisations v(ctx());
+    v.show();
+    v.activateWindow();
+    QApplication::processEvents();
+    v.Ajouter->click();
+    ASSERT_TRUE(v.NumeroCotisation->isEnabled());
+    v.NumeroCotisation->setText(QString::number(s.numero));
+    const std::string plan = CheminFichier(ctx(), Fic_ComptesGeneraux).filename().string();
+    // Loaded as the date box is entered, the focus coming back to it after the box.
+    EXPECT_TRUE(UnSeulAvisNommant(
+        BoitesSousPanneLecture(plan, [&] { QTest::mouseClick(v.DateRecouvrement, Qt::LeftButton); }), plan));
+    QApplication::processEvents();
+    EXPECT_FALSE(v.Valider->isEnabled());
+    // The number left again, as a user goes on: the fee is read again.
+    v.NumeroCotisation->setFocus();
+    QTest::mouseClick(v.DateRecouvrement, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(v.Valider->isEnabled());
+    EXPECT_FALSE(v.LeCompteG[0]->text().isEmpty());
+    v.Abandonner->click();
+}
+
 // The letters' text is read before the preview is shown: one that cannot be
 // read is said, naming it, the list kept in view, and no letter is laid out
 // without it; once it reads, the letter carries it.
