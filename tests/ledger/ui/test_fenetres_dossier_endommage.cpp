@@ -497,11 +497,13 @@ TEST_F(FenetresDossierEndommage, UneListeDAttentesIllisibleNeLaissePasDireLaRepa
 // year then opens without it.
 TEST_F(FenetresDossierEndommage, LaReparationDitLOperationQuElleDefait)
 {
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(ctx(), longueur));
     ChoixExercice ouverture(ctx());
     QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
     ASSERT_EQ(ouverture.result(), QDialog::Accepted);
     const fs::path ecritures = CheminFichier(ctx(), Fic_Ecritures);
-    const auto longueur = fs::file_size(ecritures);
+    const auto longueurEcritures = fs::file_size(ecritures);
     EcritureAPasser e;
     e.entete.Date = "05/05/05";
     e.entete.Journal = exemple::kVT;
@@ -513,7 +515,7 @@ TEST_F(FenetresDossierEndommage, LaReparationDitLOperationQuElleDefait)
     FermerFichiers(ctx());
     const fs::path journal = dossier() / ("S-TVB_AN.FEN");
     ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
-    fs::resize_file(ecritures, longueur);
+    fs::resize_file(ecritures, longueurEcritures);
 
     enregistrerFenetresExercice();
     const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
@@ -545,6 +547,8 @@ TEST_F(FenetresDossierEndommage, LaReparationDitLOperationQuElleDefait)
 // is said done.
 TEST_F(FenetresDossierEndommage, LaReparationDemandeDeTerminerUneImportationSansSonFichier)
 {
+    int64_t longueur = 0;
+    ASSERT_FALSE(LireIdentite(ctx(), longueur));
     ChoixExercice ouverture(ctx());
     QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
     ASSERT_EQ(ouverture.result(), QDialog::Accepted);
@@ -552,12 +556,12 @@ TEST_F(FenetresDossierEndommage, LaReparationDemandeDeTerminerUneImportationSans
     // A group said made over the entries file found back at its old length,
     // which a roll-back under way leaves, and its outside file gone.
     const fs::path ecritures = CheminFichier(ctx(), Fic_Ecritures);
-    const auto longueur = int64_t(fs::file_size(ecritures));
+    const auto longueurEcritures = int64_t(fs::file_size(ecritures));
     FichierAnnulation f;
     f.nom = ecritures.filename().string();
-    f.longueur = longueur;
-    f.nouvelleLongueur = longueur + 68;
-    f.nouvellesPlages = {{longueur, 68}};
+    f.longueur = longueurEcritures;
+    f.nouvelleLongueur = longueurEcritures + 68;
+    f.nouvellesPlages = {{longueurEcritures, 68}};
     f.empreinteNouvelle = EmpreinteOctets(std::string(68, 'x'));
     const fs::path importe = m_racine->chemin() / "supprime" / "import.txt";
     RemplacementExterieur x{importe.string(), 5, EmpreinteOctets("ligne"), ""};
