@@ -117,6 +117,34 @@ protected:
     // Year 1 opened once through the dialog, as the user first does, then the
     // files closed for the test to damage them.
     void ouvrirUneFoisEtFermer() { OuvrirUneFoisEtFermer(ctx()); }
+
+    // Year 1 opened through its dialog, the dossier's identity read first as a
+    // start reads it; its files stay open.
+    void ouvrirAnnee()
+    {
+        int64_t longueur = 0;
+        ASSERT_FALSE(LireIdentite(ctx(), longueur));
+        ChoixExercice ouverture(ctx());
+        QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
+        ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    }
+
+    // The repair run as its menu entry runs it, the program's boxes closed as
+    // they show: what it returns, and their texts in `textes`.
+    int reparer(QStringList& textes)
+    {
+        enregistrerFenetresExercice();
+        const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
+        EXPECT_TRUE(reparation);
+        int resultat = -1;
+        {
+            FermeBoites boites;
+            if (reparation) resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
+            textes = boites.textes;
+        }
+        RetirerProcedure(procedures::ReparationFichiers);
+        return resultat;
+    }
 };
 
 } // namespace
@@ -343,11 +371,7 @@ TEST_F(FenetresDossierEndommage, UnOrdreDesComptesReconstruitEstSignale)
 // told so before the end of the repair is confirmed.
 TEST_F(FenetresDossierEndommage, UnOrdreReconstruitParLaReparationEstSignale)
 {
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    ChoixExercice ouverture(ctx());
-    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
-    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    ASSERT_NO_FATAL_FAILURE(ouvrirAnnee());
     // Damaged while the year is open: two records more than the chart.
     const fs::path ordre = dossier() / "S-TVBC.FEN";
     const std::string sain = lireTexteBrut(ordre);
@@ -400,11 +424,7 @@ TEST_F(FenetresDossierEndommage, UnAvisQuiNEstPasUnTexteHP2EstMontreParLeChoixDe
 // waits, Yes ends them.
 TEST_F(FenetresDossierEndommage, LaReparationDemandeDeCesserDAttendreLesFichiersIntrouvables)
 {
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    ChoixExercice ouverture(ctx());
-    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
-    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    ASSERT_NO_FATAL_FAILURE(ouvrirAnnee());
     const fs::path liste = dossier() / "S-TVB_RE.FEN";
     std::vector<RemplacementExterieur> attentes;
     for (const char* nom : {"banque.txt", "caisse.txt"})
@@ -447,20 +467,13 @@ TEST_F(FenetresDossierEndommage, LaReparationDemandeDeCesserDAttendreLesFichiers
 // user asked to end are said kept when the list cannot be read again for it.
 TEST_F(FenetresDossierEndommage, UneListeDAttentesIllisibleNeLaissePasDireLaReparationTerminee)
 {
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    ChoixExercice ouverture(ctx());
-    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
-    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    ASSERT_NO_FATAL_FAILURE(ouvrirAnnee());
     const fs::path liste = dossier() / "S-TVB_RE.FEN";
     const std::vector<RemplacementExterieur> attentes{RemplacementExterieur{
         (m_racine->chemin() / "supprime" / "banque.txt").string(), 10, EmpreinteOctets("0123456789"), "01"}};
     ASSERT_FALSE(EcrireRemplacementsEnAttente(liste, attentes));
     const std::string avant = lireTexteBrut(liste);
 
-    enregistrerFenetresExercice();
-    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
-    ASSERT_TRUE(reparation);
     for (const bool aLaQuestion : {false, true}) {
         SCOPED_TRACE(aLaQuestion ? "refusée après la question" : "refusée à la réparation");
         std::unique_ptr<PanneLecture> panne;
@@ -470,13 +483,8 @@ TEST_F(FenetresDossierEndommage, UneListeDAttentesIllisibleNeLaissePasDireLaRepa
             panne = std::make_unique<PanneLecture>(EchouerSur(AppelLecture::Lecture, "S-TVB_RE.FEN", EIO, 1, true));
             return true;   // stop waiting
         });
-        int resultat = 0;
         QStringList textes;
-        {
-            FermeBoites boites;
-            resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
-            textes = boites.textes;
-        }
+        const int resultat = reparer(textes);
         panne.reset();
         boites::definirInterception({});
         EXPECT_EQ(resultat, int(QDialog::Rejected));
@@ -487,7 +495,6 @@ TEST_F(FenetresDossierEndommage, UneListeDAttentesIllisibleNeLaissePasDireLaRepa
         }
         EXPECT_EQ(lireTexteBrut(liste), avant);
     }
-    RetirerProcedure(procedures::ReparationFichiers);
     FermerFichiers(ctx());
 }
 
@@ -497,11 +504,7 @@ TEST_F(FenetresDossierEndommage, UneListeDAttentesIllisibleNeLaissePasDireLaRepa
 // year then opens without it.
 TEST_F(FenetresDossierEndommage, LaReparationDitLOperationQuElleDefait)
 {
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    ChoixExercice ouverture(ctx());
-    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
-    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    ASSERT_NO_FATAL_FAILURE(ouvrirAnnee());
     const fs::path ecritures = CheminFichier(ctx(), Fic_Ecritures);
     const auto longueurEcritures = fs::file_size(ecritures);
     EcritureAPasser e;
@@ -517,18 +520,8 @@ TEST_F(FenetresDossierEndommage, LaReparationDitLOperationQuElleDefait)
     ecrireTexteBrut(journal, "TVBANFAI" + lireTexteBrut(journal).substr(8));
     fs::resize_file(ecritures, longueurEcritures);
 
-    enregistrerFenetresExercice();
-    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
-    ASSERT_TRUE(reparation);
     QStringList textes;
-    int resultat = 0;
-    {
-        FermeBoites boites;
-        resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
-        textes = boites.textes;
-    }
-    RetirerProcedure(procedures::ReparationFichiers);
-    EXPECT_EQ(resultat, int(QDialog::Accepted));
+    EXPECT_EQ(reparer(textes), int(QDialog::Accepted));
     ASSERT_EQ(textes.size(), 2) << textes.join(" | ").toStdString();
     EXPECT_TRUE(textes[0].contains("défaite entièrement")) << textes[0].toStdString();
     EXPECT_TRUE(textes[0].contains("montant 14,50")) << textes[0].toStdString();
@@ -547,11 +540,7 @@ TEST_F(FenetresDossierEndommage, LaReparationDitLOperationQuElleDefait)
 // is said done.
 TEST_F(FenetresDossierEndommage, LaReparationDemandeDeTerminerUneImportationSansSonFichier)
 {
-    int64_t longueur = 0;
-    ASSERT_FALSE(LireIdentite(ctx(), longueur));
-    ChoixExercice ouverture(ctx());
-    QTest::mouseClick(ouverture.OK(), Qt::LeftButton);
-    ASSERT_EQ(ouverture.result(), QDialog::Accepted);
+    ASSERT_NO_FATAL_FAILURE(ouvrirAnnee());
     FermerFichiers(ctx());
     // A group said made over the entries file found back at its old length,
     // which a roll-back under way leaves, and its outside file gone.
@@ -570,9 +559,6 @@ TEST_F(FenetresDossierEndommage, LaReparationDemandeDeTerminerUneImportationSans
     ecrireTexteBrut(journal, "TVBANFAI" + EncoderJournalAnnulation({f}, {x}).substr(8));
     fs::create_directories(importe.parent_path());
 
-    enregistrerFenetresExercice();
-    const ProcedureFenetre* reparation = ProcedureDe(procedures::ReparationFichiers);
-    ASSERT_TRUE(reparation);
     for (const bool oui : {false, true}) {
         SCOPED_TRACE(oui ? "oui" : "non");
         QStringList questions;
@@ -583,12 +569,7 @@ TEST_F(FenetresDossierEndommage, LaReparationDemandeDeTerminerUneImportationSans
             return oui;
         });
         QStringList textes;
-        int resultat = 0;
-        {
-            FermeBoites boites;
-            resultat = (*reparation)(ctx(), nullptr, ProprietesFenetre{});
-            textes = boites.textes;
-        }
+        const int resultat = reparer(textes);
         boites::definirInterception({});
         ASSERT_EQ(questions.size(), 1);
         EXPECT_TRUE(questions[0].contains(QString::fromStdString(importe.string()))) << questions[0].toStdString();
@@ -607,7 +588,6 @@ TEST_F(FenetresDossierEndommage, LaReparationDemandeDeTerminerUneImportationSans
         }
         FermerFichiers(ctx());
     }
-    RetirerProcedure(procedures::ReparationFichiers);
     ChoixExercice encore(ctx());
     QTest::mouseClick(encore.OK(), Qt::LeftButton);
     EXPECT_EQ(encore.result(), QDialog::Accepted);

@@ -65,6 +65,18 @@ void commencerFacture(GestionFactures& f, const QString& client)
     taper(f.CodeClient->lineEdit(), client);
 }
 
+// A new document for DUPONT, its customer left, on a new line whose article
+// code receives `code` typed: the state in which an article is looked up.
+void commencerLigne(GestionFactures& f, const QString& code)
+{
+    ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
+    QTest::keyClick(f.CodeClient->lineEdit(), Qt::Key_Tab);
+    f.Onglet->setCurrentIndex(1);
+    f.AjouterLigne->click();
+    ASSERT_TRUE(f.CodeArticle->isVisible());
+    taper(f.CodeArticle->lineEdit(), code);
+}
+
 } // namespace
 
 class FenetreFactures : public DossierFactures {
@@ -414,12 +426,7 @@ TEST_F(FenetreFactures, UnArticleLuSansSonCompteAnalytiqueNEstPasEnregistreSansL
             questions << QString::number(numero) + ":" + texte;
             return numero == 131;   // the new article is created
         };
-        ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
-        QTest::keyClick(f.CodeClient->lineEdit(), Qt::Key_Tab);
-        f.Onglet->setCurrentIndex(1);
-        f.AjouterLigne->click();
-        ASSERT_TRUE(f.CodeArticle->isVisible());
-        taper(f.CodeArticle->lineEdit(), code.toLower());
+        ASSERT_NO_FATAL_FAILURE(commencerLigne(f, code.toLower()));
         FermeBoites boites;
         {
             const PanneLecture panne(refuserLectures(plan, c.refus));
@@ -518,12 +525,7 @@ TEST_F(FenetreFactures, UneEtoileArticleEchoueeNEstPasPriseParLaSortieDuCode)
             questions << QString::number(numero) + ":" + texte;
             return numero == 131;   // the new article is created
         };
-        ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
-        QTest::keyClick(f.CodeClient->lineEdit(), Qt::Key_Tab);
-        f.Onglet->setCurrentIndex(1);
-        f.AjouterLigne->click();
-        ASSERT_TRUE(f.CodeArticle->isVisible());
-        taper(f.CodeArticle->lineEdit(), QString::fromStdString(code).toLower());
+        ASSERT_NO_FATAL_FAILURE(commencerLigne(f, QString::fromStdString(code).toLower()));
         FermeBoites boites;
         {
             const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO));

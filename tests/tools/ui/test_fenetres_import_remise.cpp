@@ -407,6 +407,46 @@ protected:
         AjouterEcritureExemple(ctx(), "06/02/05", kBQ, "BQ5", "Divers",
                                {LigneReference(kCaisse, 30, 0, "CHQ123"), LigneExemple(kPrestations, 0, 30)});
     }
+
+    // The remittance of `w`, whose bank (bank 1, holding `octets`) could not
+    // be read, completed and posted: the first Valider reads the bank again,
+    // shows it and writes nothing; the next posts, the bank record keeping
+    // its particulars.
+    void validerApresBanqueIllisible(RemiseCheques& w, const std::string& octets)
+    {
+        const std::filesystem::path banques = CheminFichier(ctx(), Fic_Banques);
+        w.LeSecteur[0]->setText("PR");
+        w.LeJournal->setText("BQ");
+        w.LaDate->setText("28/02/05");
+        w.Imprimer->click();
+        ASSERT_TRUE(w.Valider->isEnabled());
+        const int16_t avant = ctx().NombreEcritures;
+        w.Valider->click();
+        EXPECT_EQ(ctx().NombreEcritures, avant);
+        EXPECT_EQ(lireOctets(banques), octets);
+        EXPECT_EQ(w.Nom->text(), "BANQUE DU NORD");
+        w.Imprimer->click();
+        w.Valider->click();
+        EXPECT_EQ(ctx().NombreEcritures, avant + 1);
+        Enr_Banque relue;
+        ASSERT_FALSE(LireBanque(ctx(), 1, relue));
+        EXPECT_EQ(droiteSansBlancs(relue.Nom), "BANQUE DU NORD");
+        EXPECT_EQ(droiteSansBlancs(relue.ReferenceCompte), "FR76 0000");
+    }
+
+    // Bank 1: the account 512 with its journal and particulars.
+    void ecrireBanqueDuNord()
+    {
+        Enr_Banque banque;
+        banque.CompteG = kBanque;
+        banque.Journal = kBQ;
+        banque.Libelle = "Remise chèques";
+        banque.Nom = "BANQUE DU NORD";
+        banque.ReferenceCompte = "FR76 0000";
+        FichierDonnees f;
+        ASSERT_FALSE(f.ouvrir(CheminFichier(ctx(), Fic_Banques), EntreeDuRegistre(Fic_Banques).longueur));
+        ASSERT_FALSE(f.ecrire(1, banque));
+    }
 };
 
 TEST_F(RemiseFenetre, DeLaSelectionALEcriture)
@@ -491,18 +531,8 @@ TEST_F(RemiseFenetre, DeLaSelectionALEcriture)
 // reads it again and shows it; only the next posting is made.
 TEST_F(RemiseFenetre, UneBanqueIllisibleNEstPasReecrite)
 {
-    Enr_Banque banque;
-    banque.CompteG = kBanque;
-    banque.Journal = kBQ;
-    banque.Libelle = "Remise chèques";
-    banque.Nom = "BANQUE DU NORD";
-    banque.ReferenceCompte = "FR76 0000";
     const std::filesystem::path banques = CheminFichier(ctx(), Fic_Banques);
-    {
-        FichierDonnees f;
-        ASSERT_FALSE(f.ouvrir(banques, EntreeDuRegistre(Fic_Banques).longueur));
-        ASSERT_FALSE(f.ecrire(1, banque));
-    }
+    ASSERT_NO_FATAL_FAILURE(ecrireBanqueDuNord());
     const std::string octets = lireOctets(banques);
     BoitesNotees boites;
     RemiseCheques w(ctx());
@@ -517,23 +547,7 @@ TEST_F(RemiseFenetre, UneBanqueIllisibleNEstPasReecrite)
     }
     ASSERT_TRUE(attendre([&] { return boites.vues.size() == 1; }));
     EXPECT_TRUE(w.Nom->text().isEmpty());
-    w.LeSecteur[0]->setText("PR");
-    w.LeJournal->setText("BQ");
-    w.LaDate->setText("28/02/05");
-    w.Imprimer->click();
-    ASSERT_TRUE(w.Valider->isEnabled());
-    const int16_t avant = ctx().NombreEcritures;
-    w.Valider->click();
-    EXPECT_EQ(ctx().NombreEcritures, avant);
-    EXPECT_EQ(lireOctets(banques), octets);
-    EXPECT_EQ(w.Nom->text(), "BANQUE DU NORD");
-    w.Imprimer->click();
-    w.Valider->click();
-    EXPECT_EQ(ctx().NombreEcritures, avant + 1);
-    Enr_Banque relue;
-    ASSERT_FALSE(LireBanque(ctx(), 1, relue));
-    EXPECT_EQ(droiteSansBlancs(relue.Nom), "BANQUE DU NORD");
-    EXPECT_EQ(droiteSansBlancs(relue.ReferenceCompte), "FR76 0000");
+    ASSERT_NO_FATAL_FAILURE(validerApresBanqueIllisible(w, octets));
     w.close();
 }
 
@@ -545,18 +559,8 @@ TEST_F(RemiseFenetre, UneBanqueIllisibleNEstPasReecrite)
 // particulars.
 TEST_F(RemiseFenetre, UneBanqueIllisibleLeResteQuandSonCompteReprendLeFocus)
 {
-    Enr_Banque banque;
-    banque.CompteG = kBanque;
-    banque.Journal = kBQ;
-    banque.Libelle = "Remise chèques";
-    banque.Nom = "BANQUE DU NORD";
-    banque.ReferenceCompte = "FR76 0000";
     const std::filesystem::path banques = CheminFichier(ctx(), Fic_Banques);
-    {
-        FichierDonnees f;
-        ASSERT_FALSE(f.ouvrir(banques, EntreeDuRegistre(Fic_Banques).longueur));
-        ASSERT_FALSE(f.ecrire(1, banque));
-    }
+    ASSERT_NO_FATAL_FAILURE(ecrireBanqueDuNord());
     const std::string octets = lireOctets(banques);
     BoitesNotees boites;
     RemiseCheques w(ctx());
@@ -578,23 +582,7 @@ TEST_F(RemiseFenetre, UneBanqueIllisibleLeResteQuandSonCompteReprendLeFocus)
     w.LeSecteur[0]->setFocus();
     w.LeCompteG[0]->setFocus();   // back to the account, then on
     w.LeSecteur[0]->setFocus();
-    w.LeSecteur[0]->setText("PR");
-    w.LeJournal->setText("BQ");
-    w.LaDate->setText("28/02/05");
-    w.Imprimer->click();
-    ASSERT_TRUE(w.Valider->isEnabled());
-    const int16_t avant = ctx().NombreEcritures;
-    w.Valider->click();
-    EXPECT_EQ(ctx().NombreEcritures, avant);
-    EXPECT_EQ(lireOctets(banques), octets);
-    EXPECT_EQ(w.Nom->text(), "BANQUE DU NORD");
-    w.Imprimer->click();
-    w.Valider->click();
-    EXPECT_EQ(ctx().NombreEcritures, avant + 1);
-    Enr_Banque relue;
-    ASSERT_FALSE(LireBanque(ctx(), 1, relue));
-    EXPECT_EQ(droiteSansBlancs(relue.Nom), "BANQUE DU NORD");
-    EXPECT_EQ(droiteSansBlancs(relue.ReferenceCompte), "FR76 0000");
+    ASSERT_NO_FATAL_FAILURE(validerApresBanqueIllisible(w, octets));
     EXPECT_EQ(boites.vues.size(), 1) << boites.vues.join(" / ").toStdString();
     w.close();
 }
