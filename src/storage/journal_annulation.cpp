@@ -1397,8 +1397,6 @@ Resultat TerminerRetourSansExterieur(const fs::path& chemin, const std::string& 
     return annulerJournal(chemin, etat, true, nullptr, false, &exterieur);
 }
 
-
-
 void SynchroniserDossier(const fs::path& dossier)
 {
     const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
