@@ -40,7 +40,8 @@ Resultat ReparerGroupeEndommage(Contexte& ctx, IssueGroupeEndommage& issue)
     // Named from the files before they are put back: what is lost of it is
     // told by what is left. The balances go back with the rest, whole: every
     // byte below their old length that they lost is one the journal keeps.
-    const std::string operation = DecrireOperation(ctx, groupe.journal);
+    std::string operation;
+    if (Resultat r = DecrireOperation(ctx, groupe.journal, operation)) return r;
     std::vector<std::string> rendus;
     if (Resultat r = DefaireGroupeEndommage(ctx, rendus)) return r;
     std::string fichiers;

@@ -133,5 +133,6 @@ Resultat DonnerNotesNouveau(Contexte& ctx, std::string_view code)
 void RetirerNoteNouveauVide(const Contexte& ctx)
 {
     const fs::path nouveau = CheminNoteClient(ctx, kCodeNoteNouveau);
+    // Left there, an empty "New" notes file reads as no notes: nothing is lost.
     if (!nouveau.empty()) (void)RetirerFichierVide(nouveau);
 }

@@ -1,5 +1,6 @@
 #include "storage/description_operation.h"
 
+#include "common/durabilite.h"
 #include "common/texte.h"
 #include "storage/contexte.h"
 #include "storage/enr_dossier.h"
@@ -53,11 +54,14 @@ bool blanc(std::string_view octets)
     return std::all_of(octets.begin(), octets.end(), [](char c) { return c == '\0' || c == ' '; });
 }
 
-std::string lireOuRien(const fs::path& chemin)
+// A file the group names, whole: a missing one holds nothing to show (a file
+// the group made, taken away); one that cannot be read is said, never taken
+// for an empty one.
+Resultat lireSiPresent(const fs::path& chemin, std::string& octets)
 {
-    std::string octets;
-    if (lireFichierEntier(chemin, octets)) octets.clear();
-    return octets;
+    bool present = false;
+    if (const int e = lireContenu(chemin, octets, present)) return ErreurDisque(chemin, "lecture", e);
+    return std::nullopt;
 }
 
 struct EcritureVue {
@@ -69,8 +73,9 @@ struct EcritureVue {
 
 } // namespace
 
-std::string DecrireOperation(const Contexte& ctx, const JournalLu& journal)
+Resultat DecrireOperation(const Contexte& ctx, const JournalLu& journal, std::string& texte)
 {
+    texte.clear();
     // Entries by year and number, from the headers and the lines the group wrote.
     std::map<std::pair<int, int32_t>, EcritureVue> ecritures;
     for (int n = 1; n <= kNombreExercices; ++n) {
@@ -78,7 +83,8 @@ std::string DecrireOperation(const Contexte& ctx, const JournalLu& journal)
         const std::string nomLignes = CheminFichierExercice(ctx, Fic_LignesEcritures, n).filename().string();
         for (const FichierAnnulation& f : journal.fichiers) {
             if (f.nom == nomEcritures) {
-                const std::string octets = lireOuRien(ctx.CheminDossier / f.nom);
+                std::string octets;
+                if (Resultat r = lireSiPresent(ctx.CheminDossier / f.nom, octets)) return r;
                 for (const int32_t k : enregistrementsTouches(f, kLongueurEcriture)) {
                     EcritureVue& vue = ecritures[{n, k}];
                     const std::size_t debut = std::size_t(k - 1) * kLongueurEcriture;
@@ -91,7 +97,8 @@ std::string DecrireOperation(const Contexte& ctx, const JournalLu& journal)
                     }
                 }
             } else if (f.nom == nomLignes) {
-                const std::string octets = lireOuRien(ctx.CheminDossier / f.nom);
+                std::string octets;
+                if (Resultat r = lireSiPresent(ctx.CheminDossier / f.nom, octets)) return r;
                 for (const int32_t k : enregistrementsTouches(f, kLongueurLigne)) {
                     const std::size_t debut = std::size_t(k - 1) * kLongueurLigne;
                     if (debut + kLongueurLigne > octets.size()) continue;
@@ -109,7 +116,8 @@ std::string DecrireOperation(const Contexte& ctx, const JournalLu& journal)
     for (const auto& [cle, vue] : ecritures) annees.insert(cle.first);
 
     // The journals' codes, as the dossier holds them.
-    const std::string journaux = lireOuRien(CheminFichier(ctx, Fic_Journaux));
+    std::string journaux;
+    if (Resultat r = lireSiPresent(CheminFichier(ctx, Fic_Journaux), journaux)) return r;
     constexpr std::size_t kLongueurJournal = Disposition<Enr_Journal>::taille;
     const auto codeJournal = [&](int16_t j) -> std::string {
         const std::size_t debut = std::size_t(std::max<int>(j, 1) - 1) * kLongueurJournal;
@@ -118,7 +126,6 @@ std::string DecrireOperation(const Contexte& ctx, const JournalLu& journal)
         return code.empty() ? "n° " + std::to_string(j) : code;
     };
 
-    std::string texte;
     std::size_t nommees = 0;
     for (const auto& [cle, vue] : ecritures) {
         if (nommees == kEcrituresNommees) break;
@@ -143,6 +150,6 @@ std::string DecrireOperation(const Contexte& ctx, const JournalLu& journal)
         for (std::size_t k = 0; k < journal.fichiers.size(); ++k)
             texte += (k ? ", " : "") + journal.fichiers[k].nom;
     }
-    return texte;
+    return std::nullopt;
 }
 

@@ -113,7 +113,7 @@ std::vector<Erreur>& avisAnnulationsTerminees()
 
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
                         bool garderEndommage, const std::string* sansExterieur = nullptr,
-                        const std::function<std::string(const JournalLu&)>* decrire = nullptr);
+                        const std::function<Resultat(const JournalLu&, std::string&)>* decrire = nullptr);
 Resultat reprendreAnnulation(AnnulationEnAttente& a);
 Resultat reprendre(const fs::path& dossier, bool marques, Resultat* cause = nullptr);
 // The folder of `fichier`, or nothing (any folder) when it is empty.
@@ -868,7 +868,7 @@ Resultat ReprendreAnnulations(const fs::path& fichier)
 Resultat ReprendreAnnulationsDuDossier(const fs::path& dossier) { return reprendre(dossier, false); }
 
 Resultat AnnulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
-                        bool garderEndommage, const std::function<std::string(const JournalLu&)>& decrire)
+                        bool garderEndommage, const std::function<Resultat(const JournalLu&, std::string&)>& decrire)
 {
     // A group said failed in this process is never kept, even when its writes
     // all landed, and is undone from the journal it wrote, over the files it
@@ -1268,9 +1268,9 @@ Resultat examinerGroupeEndommage(const fs::path& chemin, const std::string& octe
             g.defaisable = false;
             continue;
         }
+        // One that cannot be read is said: whether it can be given back is not known.
         EtatExterieur etatExterieur = EtatExterieur::Autre;
-        // One that cannot be read cannot be given back: the group is kept.
-        if (lireEtatExterieur(e, etatExterieur)) etatExterieur = EtatExterieur::Autre;
+        if (Resultat r = lireEtatExterieur(e, etatExterieur)) return r;
         const bool rendu = etatExterieur == EtatExterieur::Ancien ||
                            ((etatExterieur == EtatExterieur::DuGroupe || etatExterieur == EtatExterieur::Disparu) &&
                             e.ancienContenu);
@@ -1281,7 +1281,7 @@ Resultat examinerGroupeEndommage(const fs::path& chemin, const std::string& octe
 
 Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAcheve, std::vector<Erreur>* avis,
                         bool garderEndommage, const std::string* sansExterieur,
-                        const std::function<std::string(const JournalLu&)>* decrire)
+                        const std::function<Resultat(const JournalLu&, std::string&)>* decrire)
 {
     etat = EtatJournal::Absent;
     std::string octets;
@@ -1315,11 +1315,15 @@ Resultat annulerJournal(const fs::path& chemin, EtatJournal& etat, bool garderAc
         if (etat == EtatJournal::Annule) {
             // A group said made, undone: the user may have been told it made,
             // or possibly recorded. Named from its files before they go back.
+            // One whose files cannot be read is neither named nor undone:
+            // the failure is said, and the next opening tries again.
             std::optional<Erreur> dite;
             if (j.fait && garderAcheve && avis) {
+                std::string operation;
+                if (decrire && *decrire)
+                    if (Resultat r = (*decrire)(j, operation)) return r;
                 dite = ErreurHP2(kHp2OperationDefaiteALOuverture,
-                                 {chemin.parent_path().filename().string(),
-                                  decrire && *decrire ? (*decrire)(j) : std::string()});
+                                 {chemin.parent_path().filename().string(), operation});
                 dite->detail = "journal " + chemin.string() + " : groupe fait, retour en arrière terminé";
             }
             if (Resultat r = defaire(chemin.parent_path(), j, true)) return r;

@@ -365,7 +365,7 @@ enum class EtatJournal {
 [[nodiscard]] Resultat AnnulerJournal(const std::filesystem::path& chemin, EtatJournal& etat,
                                       bool garderAcheve = true, std::vector<Erreur>* avis = nullptr,
                                       bool garderEndommage = false,
-                                      const std::function<std::string(const JournalLu&)>& decrire = {});
+                                      const std::function<Resultat(const JournalLu&, std::string&)>& decrire = {});
 // HP2 message: a group said made whose files showed its roll-back under way,
 // that roll-back finished at an opening (words: the dossier's folder, the
 // operation as its files showed it).

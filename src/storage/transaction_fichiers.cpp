@@ -716,7 +716,9 @@ Resultat AnnulerEcrituresInterrompues(Contexte& ctx, EtatJournal& etat, bool rep
     etat = EtatJournal::Absent;
     std::vector<Erreur> avis;
     Resultat r = AnnulerJournal(CheminJournalAnnulation(ctx), etat, true, &avis, reparation,
-                                [&ctx](const JournalLu& j) { return DecrireOperation(ctx, j); });
+                                [&ctx](const JournalLu& j, std::string& texte) {
+                                    return DecrireOperation(ctx, j, texte);
+                                });
     for (Erreur& a : avis) ctx.AvisEnAttente.push_back(std::move(a));
     // A roll-back that waited for files gone since (here or in another
     // dossier) is said at the next opening.

@@ -573,6 +573,73 @@ TEST_F(EcrituresAtomiques, UneComptabilisationFaiteNEstJamaisDefaiteEnSilence)
     }
 }
 
+// An operation said made is undone only once it is named, and never named
+// from part of its files: the journals file (which the posting did not
+// change, read to name its journal) refused, the opening that finishes its
+// roll-back, and the repair that undoes it, each say the failure and change
+// nothing; the disk answering, each undoes it and names it.
+TEST_F(EcrituresAtomiques, UneOperationNEstDefaiteQueNommeeDeSesFichiersEntiers)
+{
+    remplir(ctx());
+    FermerFichiers(ctx());
+    const InstantaneDossier depart = PrendreInstantane(ctx().CheminDossier);
+    const std::string journaux = CheminFichier(ctx(), Fic_Journaux).filename().string();
+    const fs::path journal = CheminJournalAnnulation(ctx());
+    for (const bool aLOuverture : {true, false}) {
+        SCOPED_TRACE(aLOuverture ? "retour en arrière fini à l'ouverture" : "défaite par la réparation");
+        RemettreInstantane(ctx().CheminDossier, depart);
+        {
+            std::unique_ptr<Contexte> session = recharger();
+            EcritureAPasser e = nouvelle(*session, "05/05/05", "VT0004",
+                                         {LigneExemple(kBanque, 7, 0), LigneExemple(kPrestations, 0, 7)});
+            e.suivreCompteurPiece = false;
+            ASSERT_FALSE(PasserEcriture(*session, e, TriIndex::Immediat));
+        }
+        std::string octets = "TVBANFAI" + lireTexteBrut(journal).substr(8);
+        ecrireTexteBrut(journal, octets);
+        JournalLu groupe;
+        ASSERT_EQ(LireJournalAnnulation(octets, groupe), LectureJournal::Vivant);
+        for (const FichierAnnulation& f : groupe.fichiers) ASSERT_NE(f.nom, journaux);
+        // Its first file put back: what its roll-back under way leaves; its
+        // entries file put back: damage, for the repair.
+        const std::string coupe = aLOuverture ? groupe.fichiers.front().nom
+                                              : CheminFichier(ctx(), Fic_Ecritures).filename().string();
+        const auto f = std::find_if(groupe.fichiers.begin(), groupe.fichiers.end(),
+                                    [&](const FichierAnnulation& x) { return x.nom == coupe; });
+        ASSERT_NE(f, groupe.fichiers.end());
+        fs::resize_file(ctx().CheminDossier / coupe, std::uintmax_t(f->longueur));
+        const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+        const auto essayer = [&]() -> Resultat {
+            ctx().AvisEnAttente.clear();
+            if (aLOuverture) return AnnulerEcrituresInterrompues(ctx());
+            if (Resultat r = AnnulerEcrituresInterrompues(ctx()); !r) return Erreur{0, {}, "pas de dommage dit"};
+            SuiteCommande suite;
+            return ReparerFichiers(ctx(), suite);
+        };
+        {
+            const PanneLecture panne(EchouerSur(AppelLecture::Lecture, journaux, EIO, 1, true));
+            const Resultat r = essayer();
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->message, kMsgErreurFichier) << r->detail;
+            EXPECT_EQ(r->mots.at(0), journaux);
+        }
+        EXPECT_EQ(FichiersDifferents(abime, PrendreInstantane(ctx().CheminDossier)), std::vector<std::string>{});
+        EXPECT_FALSE(essayer());
+        const int dit = aLOuverture ? kHp2OperationDefaiteALOuverture : kHp2OperationDefaite;
+        const auto avis = std::find_if(ctx().AvisEnAttente.begin(), ctx().AvisEnAttente.end(),
+                                       [&](const Erreur& a) { return a.message == kDebutMessagesHP2 + dit; });
+        ASSERT_NE(avis, ctx().AvisEnAttente.end());
+        const std::string& operation = avis->mots.at(aLOuverture ? 1 : 0);
+        EXPECT_NE(operation.find(aLOuverture ? "journal VT" : "montant 7,00"), std::string::npos) << operation;
+        ctx().AvisEnAttente.clear();
+        FermerFichiers(ctx());
+        const std::unique_ptr<Contexte> apres = recharger();
+        EXPECT_EQ(apres->NombreEcritures, 4);
+        EXPECT_TRUE(SoldesEgauxReconstruction(*apres));
+        if (HasFailure()) return;
+    }
+}
+
 // A posting whose decision's flush and every write after it are refused
 // cannot be undone, and the disk may read its decision: it is said possibly
 // recorded, and so is each write refused while its undo waits, and the
