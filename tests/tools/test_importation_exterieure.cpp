@@ -404,6 +404,73 @@ TEST_F(ImportationExterieure, UnGroupeDontLeFichierAEteRenommeNEstJamaisDefait)
     }
 }
 
+// The repair that undoes such an import killed before each of its writes
+// and flushes (the file given back its rows, its folder flushed, the
+// dossier's files put back and flushed, the journal spent, the rebuilds),
+// then run again at the next start: the import is undone whole, the file
+// holding its rows once, whatever write the kill came at.
+TEST_F(ImportationExterieure, UneReparationQuiDefaitUneImportationSeReprendApresUnArret)
+{
+    FermerFichiers(ctx());
+    const std::string ecrituresAvant = lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures));
+    ecrireTexteBrut(m_chemin, kDeuxGroupes);
+    crochets().renomme = false;
+    crochetEtapeDisque = tuerApresRenommage;
+    ASSERT_TRUE(session([&](Contexte& s) { (void)inclure(s); }, true));
+    crochetEtapeDisque = nullptr;
+    const fs::path lignes = CheminFichier(ctx(), Fic_LignesEcritures);
+    std::string octets = lireTexteBrut(lignes);
+    octets.resize(octets.size() - std::size_t(LongueurEnregistrement(Fic_LignesEcritures)));
+    ecrireTexteBrut(lignes, octets);
+    const InstantaneDossier abime = PrendreInstantane(ctx().CheminDossier);
+    const std::string fichierAbime = lireTexteBrut(m_chemin);
+    const auto reparer = [&] {
+        SuiteCommande suite;
+        (void)ReparerFichiers(ctx(), suite);
+        FermerFichiers(ctx());
+    };
+    // Its writes and flushes, each a point where a kill may stop it.
+    const auto ecriture = [](const AppelDisque& a) {
+        return a.appel == AppelLecture::Ecriture || a.appel == AppelLecture::Synchro;
+    };
+    const std::vector<AppelDisque> appels = AppelsDisque(reparer, true);
+    const int etapes = int(std::count_if(appels.begin(), appels.end(), ecriture));
+    ASSERT_GT(etapes, 2);
+    for (int arret = 1; arret <= etapes; ++arret) {
+        SCOPED_TRACE(testing::Message() << "tuée avant l'écriture " << arret << " sur " << etapes);
+        RemettreInstantane(ctx().CheminDossier, abime);
+        ecrireTexteBrut(m_chemin, fichierAbime);
+        const pid_t enfant = ::fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            int vues = 0;
+            const PanneLecture panne([&](const AppelDisque& a) {
+                if (ecriture(a) && ++vues == arret) ::raise(SIGKILL);
+                return 0;
+            });
+            reparer();
+            ::_exit(0);
+        }
+        int etat = 0;
+        ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+        ASSERT_TRUE(WIFSIGNALED(etat) && WTERMSIG(etat) == SIGKILL);
+        ctx().AvisEnAttente.clear();
+        SuiteCommande suite;
+        const Resultat r = ReparerFichiers(ctx(), suite);
+        EXPECT_FALSE(r) << r->detail;
+        EXPECT_TRUE(suite.dommages.empty());
+        EXPECT_FALSE(AnnulerEcrituresInterrompues(ctx()));
+        EXPECT_EQ(lireTexteBrut(CheminFichier(ctx(), Fic_Ecritures)), ecrituresAvant);
+        EXPECT_EQ(lireTexteBrut(m_chemin), kDeuxGroupes);
+        EXPECT_FALSE(fs::exists(CheminRemplacement(m_chemin)));
+        FermerFichiers(ctx());
+        ChargerDossierExemple(ctx());
+        EXPECT_TRUE(SoldesEgauxReconstruction(ctx()));
+        FermerFichiers(ctx());
+        if (HasFailure()) return;
+    }
+}
+
 // Killed once the file has taken its new content, then a data file of the
 // import found back at its length before it (storage that lost what it said
 // flushed), and the file's folder out of reach at the next start. The import
