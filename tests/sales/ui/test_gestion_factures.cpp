@@ -67,8 +67,14 @@ void commencerFacture(GestionFactures& f, const QString& client)
 
 // A new document for DUPONT, its customer left, on a new line whose article
 // code receives `code` typed: the state in which an article is looked up.
-void commencerLigne(GestionFactures& f, const QString& code)
+// The window's questions go to `questions`, each as "number:text", and a new
+// article's creation is accepted.
+void commencerLigne(GestionFactures& f, const QString& code, QStringList& questions)
 {
+    f.questionner = [&questions](int numero, const QString& texte, bool) {
+        questions << QString::number(numero) + ":" + texte;
+        return numero == 131;
+    };
     ASSERT_NO_FATAL_FAILURE(commencerFacture(f, QStringLiteral("DUPONT")));
     QTest::keyClick(f.CodeClient->lineEdit(), Qt::Key_Tab);
     f.Onglet->setCurrentIndex(1);
@@ -422,11 +428,7 @@ TEST_F(FenetreFactures, UnArticleLuSansSonCompteAnalytiqueNEstPasEnregistreSansL
                                         << c.refus);
         GestionFactures f(ctx(), nullptr, c.genre);
         QStringList questions;
-        f.questionner = [&](int numero, const QString& texte, bool) {
-            questions << QString::number(numero) + ":" + texte;
-            return numero == 131;   // the new article is created
-        };
-        ASSERT_NO_FATAL_FAILURE(commencerLigne(f, code.toLower()));
+        ASSERT_NO_FATAL_FAILURE(commencerLigne(f, code.toLower(), questions));
         FermeBoites boites;
         {
             const PanneLecture panne(refuserLectures(plan, c.refus));
@@ -521,11 +523,7 @@ TEST_F(FenetreFactures, UneEtoileArticleEchoueeNEstPasPriseParLaSortieDuCode)
         const bool facture = c.genre == GenrePiece::Facture;
         GestionFactures f(ctx(), nullptr, c.genre);
         QStringList questions;
-        f.questionner = [&](int numero, const QString& texte, bool) {
-            questions << QString::number(numero) + ":" + texte;
-            return numero == 131;   // the new article is created
-        };
-        ASSERT_NO_FATAL_FAILURE(commencerLigne(f, QString::fromStdString(code).toLower()));
+        ASSERT_NO_FATAL_FAILURE(commencerLigne(f, QString::fromStdString(code).toLower(), questions));
         FermeBoites boites;
         {
             const PanneLecture panne(EchouerSur(AppelLecture::Lecture, plan, EIO));
