@@ -824,6 +824,36 @@ TEST_F(EcrituresAtomiques, UneAnnulationEnAttenteNeSurvitPasASesFichiers)
     }
 }
 
+// A posting whose undo put its files back but could not write that it is
+// done: the dossier closed then says so (its files back, nothing lost), the
+// program is killed, and the next start finds the year as before the posting,
+// as said.
+TEST_F(EcrituresAtomiques, UneFermetureDitLesFichiersRemisQuandSeuleLaMarqueAttend)
+{
+    remplir(ctx());
+    const std::vector<std::string> avant = octetsAnnee(ctx());
+    const int16_t ecritures = ctx().NombreEcritures;
+    FermerFichiers(ctx());
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        std::unique_ptr<Contexte> session = recharger();
+        const PanneLecture panne(MarqueRefusee(*session));
+        const Resultat r = PasserEcriture(*session, nouvelle(*session, "05/05/05", "VT0004",
+                                                             {LigneExemple(kBanque, 50, 0), LigneExemple(kPrestations, 0, 50)}),
+                                          TriIndex::Immediat);
+        if (!r) ::_exit(2);
+        const Resultat fermeture = FermerDossier(*session);
+        if (!fermeture || fermeture->message != kDebutMessagesHP2 + kHp2FermetureMarqueEnAttente) ::_exit(3);
+        ::raise(SIGKILL);
+    }
+    ASSERT_NO_FATAL_FAILURE(attendreEnfant(enfant, true));
+    const std::unique_ptr<Contexte> apres = recharger();
+    EXPECT_EQ(apres->NombreEcritures, ecritures);
+    FermerFichiers(*apres);
+    EXPECT_TRUE(octetsAnnee(*apres) == avant);
+}
+
 // In this session, a write outside a group is refused while the undo of a
 // posting said failed cannot be finished; once the disk answers, the undo is
 // made first, and the posting stays absent.
